@@ -145,7 +145,7 @@ void CMainView::SetUpSkinnedUi() {
     skin.Format(u"%s\\res", folder.GetString());
     m_mainScreen = new NaviMainScreen();
     m_mainScreen->CreateRcBuilder(m_config->GetInitialMenuCommand());
-    m_mainScreen->OpenSkin(skin);
+    m_skinReady = m_mainScreen->OpenSkin(skin);
     m_mainScreen->SetListener(this);
     m_mainScreen->CreateControls();
     m_messageBox = std::make_unique<NaviMessageBox>();
@@ -192,6 +192,28 @@ void CMainView::OpenMapAtDocument() {
 
 // ---- map window ----
 
+namespace {
+// A layer name as text for a message: a damaged "para.bin" gives names of any bytes, and control
+// characters (shown as \xNN) or bytes that were no code-page-949 text (shown as ?) must not
+// reach the screen or a log raw.
+std::u16string ShownLayerName(const CString& name) {
+    std::u16string shown;
+    for (const char16_t c : std::u16string(name.GetString())) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            static const char16_t kHex[] = u"0123456789ABCDEF";
+            shown += u"\\x";
+            shown += kHex[(c >> 4) & 0xF];
+            shown += kHex[c & 0xF];
+        } else if (c == 0xFFFD || (c >= 0xD800 && c < 0xE000)) {
+            shown += u'?';
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+} // namespace
+
 bool CMainView::OpenMapLayers() {
     if (!m_doc) return false;
     VARIANT folder = StringVariant(m_doc->dataFolder);
@@ -207,7 +229,7 @@ bool CMainView::OpenMapLayers() {
             // The map window reports nothing itself: a base-map layer that does not open ends
             // the start-up with the layer named.
             CString text(u"'%1' 지도를 읽을 수 없습니다.");
-            text.Replace(u"%1", record.name.GetString());
+            text.Replace(u"%1", ShownLayerName(record.name).c_str());
             AfxMessageBox(text.GetString(), MB_ICONSTOP);
             return false;
         }

@@ -113,6 +113,8 @@ public:
     // harmless.
     void SetUpSkinnedUi();
     void TearDownSkinnedUi();
+    // Whether the skin archive opened whole: without it the screens have no buttons to use.
+    bool IsSkinReady() const { return m_skinReady; }
     // The document's drawing configuration and positions (the view reads them, and writes the
     // positions back); set from the document in OnInitialUpdate, or directly by a host.
     void SetDocState(CMapDocState* doc) { m_doc = doc; }
@@ -148,6 +150,7 @@ public:
     // and false returned (the start goes on).
     bool OpenAreaTable(const CString& dataFolder);
     // The guidance manager made and its data loaded (a failure is not fatal; the code returned).
+    // Guidance whose voice files cannot be used runs without spoken prompts and says so.
     int LoadGuidanceData(const CString& dataFolder);
     // The route the user was on (the route table), taken into guidance; false when none.
     bool RestoreLastRoute();
@@ -1049,6 +1052,7 @@ private:
     std::unique_ptr<CLogPanelWnd, LogPanelDeleter> m_logPanelWnd;
     bool m_servicesUsed = false;
     bool m_voiceGuidance = true;
+    bool m_skinReady = false;
 public:
     // ---- traffic broadcast (MainViewTraffic.cpp) ----
     // The broadcast reception: made with the position services, on the receiver library's decoder

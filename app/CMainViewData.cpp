@@ -4,6 +4,7 @@
 // by the caller (InitViewFirstTime).
 #include "app/CMainView.h"
 
+#include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr const char16_t* kTrailPath = u"\\My Documents\\Velko\\locus.bin";
 // The route display state of a route being driven.
 constexpr int kRouteDisplayDriving = 15;
+constexpr const char16_t* kVoiceUnusable =
+    u"음성 안내 데이터를 읽을 수 없습니다. 음성 안내 없이 경로를 안내합니다. 지도 데이터를 다시 설치하시기 바랍니다.";
 
 // The message of each header result that makes the data set unusable (0 when it is usable).
 UINT HeaderMessage(int result) {
@@ -66,7 +69,12 @@ bool CMainView::OpenAreaTable(const CString& dataFolder) {
 
 int CMainView::LoadGuidanceData(const CString& dataFolder) {
     if (!m_guide) m_guide.reset(new CGuideManager());
-    return m_guide->LoadData(dataFolder.Str(), 1);
+    const int result = m_guide->LoadData(dataFolder.Str(), 1);
+    // The result names only the last file that failed: the voice is asked for itself. Without
+    // it guidance runs silent, which the driver must know.
+    if (!m_guide->Voice().IsLoaded())
+        NaviMessageBox::ShowMessage(CString(kVoiceUnusable), NaviMessageBox::kNotice);
+    return result;
 }
 
 bool CMainView::RestoreLastRoute() {

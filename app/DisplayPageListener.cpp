@@ -196,17 +196,21 @@ bool CDisplayPageListener::Save() {
     // The bar's entry and setting 49 take the plain selection; setting 3 keeps the inversion
     // that says "표시 안함".
     const std::int32_t selection = m_poi < 0 ? ~m_poi : m_poi;
-    if (m_poi != c.GetValue(3)) {
-        if (m_view) m_view->SetPoiBarEntry(selection);
-        c.SetValue(49, selection);
-    }
-    if (m_view) m_view->SetPoiBarSelection(m_showNothing ? -1 : selection);
+    const bool entryChanged = m_poi != c.GetValue(3);
+    if (entryChanged) c.SetValue(49, selection);
     c.SetValue(3, m_poi);
     const bool saved = SaveFile();
+    m_changed = 0;
+    // The screen takes the change once the file holds it: a change that was not stored would
+    // be gone at the next start.
+    if (!saved) return false;
+    if (m_view) {
+        if (entryChanged) m_view->SetPoiBarEntry(selection);
+        m_view->SetPoiBarSelection(m_showNothing ? -1 : selection);
+    }
     if (m_coloursChanged) {
         if (m_view && !m_view->UpdateDayNightColors()) m_view->ApplyDayNightColors();
         m_coloursChanged = 0;
     }
-    m_changed = 0;
-    return saved;
+    return true;
 }

@@ -253,6 +253,15 @@ bool CMainDoc::LoadLevelFile() {
     };
     const std::uint32_t base = scale(0);
     if (base == 0) return false; // every ratio is relative to level 0's scale
+    // The levels step one way, each showing less (or more) than the one before: a scale that is
+    // 0 or out of that order is a damaged record, and a map drawn with it would show nothing.
+    bool down = true, up = true;
+    for (int j = 1; j < records; ++j) {
+        if (scale(j) == 0) return false;
+        down = down && scale(j) <= scale(j - 1);
+        up = up && scale(j) >= scale(j - 1);
+    }
+    if (!down && !up) return false;
     // Entry j: the scale of level j + 1 and of level j relative to level 0. Levels past the
     // records read are disabled.
     for (int j = 0; j < kLevels; ++j) {

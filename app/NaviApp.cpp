@@ -2,6 +2,7 @@
 
 #include "app/PositionStore.h"
 #include "app/StorageLocation.h"
+#include "commondlg/NaviMessageBox.h"
 
 #include "app/AboutDlg.h"
 #include "app/CInitGpsConfigDlg.h"
@@ -51,6 +52,8 @@ constexpr DWORD kFolderAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TE
 constexpr DWORD kNoMoreFiles = 18;
 constexpr const char16_t* kBtApplications = u"SOFTWARE\\Widcomm\\BTConfig\\Applications";
 constexpr const char16_t* kBtAutoConnect = u"SOFTWARE\\Widcomm\\BTConfig\\AutoConnect";
+constexpr const char16_t* kSkinUnusable =
+    u"화면 구성 데이터(res\\ResData.bin)를 읽을 수 없습니다. 프로그램을 다시 설치하시기 바랍니다.";
 
 struct ModelRow {
     const char16_t* oem;
@@ -310,30 +313,48 @@ bool CNaviApp::OpenPilotDatabases() {
     return true;
 }
 
-void CNaviApp::LoadList(const CString& path, bool deletedSafePoints, bool recent) {
+template <class List> void CNaviApp::LoadList(List& list, const CString& path, const char16_t* item) {
     CBinFile file;
-    if (file.Open(path.GetString(), CBinFile::kModeRead) == 0) {
-        if (recent) CRecentDestList::Instance().Load(file);
-        else if (deletedSafePoints) CSafePointList::Removed().Load(file);
-        else CSafePointList::Added().Load(file);
-    } else {
+    if (file.Open(path.GetString(), CBinFile::kModeRead) != 0) {
+        list.Clear();
         file.Create(path.GetString()); // an empty list from now on
+        file.Close();
+        return;
     }
     file.Close();
+    list.LoadUserFile(path.GetString());
+    if (!list.IsDamaged()) return;
+    // Said once, when the main screen is up: which list, what was kept, where the file went.
+    CString note;
+    if (!list.GetKeptCopy().IsEmpty())
+        note.Format(u"%s: 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일은 '%s'에 보관하였습니다.", item,
+                    list.GetCount(), list.GetKeptCopy().GetString());
+    else
+        note.Format(u"%s: 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.",
+                    item, list.GetCount());
+    m_damagedLists.push_back(note);
 }
 
 void CNaviApp::LoadDeletedSafePoints() {
     CSafePointList::Removed().SetMode(1);
-    LoadList(m_config->GetItemPath(u"안전운행지점(지운것)", -1), true, false);
+    LoadList(CSafePointList::Removed(), m_config->GetItemPath(u"안전운행지점(지운것)", -1), u"안전운행지점(지운것)");
 }
 
 void CNaviApp::LoadRecentDestinations() {
     navi::g_recentDestPath = CRecentDestList::FilePath(navi::g_deviceType, *m_config);
-    LoadList(navi::g_recentDestPath, false, true);
+    LoadList(CRecentDestList::Instance(), navi::g_recentDestPath, u"최근목적지");
 }
 
 void CNaviApp::LoadSafePoints() {
-    LoadList(m_config->GetItemPath(u"안전운행지점", -1), false, false);
+    LoadList(CSafePointList::Added(), m_config->GetItemPath(u"안전운행지점", -1), u"안전운행지점");
+}
+
+void CNaviApp::TellDamagedLists() {
+    if (m_damagedLists.empty()) return;
+    CString text(u"저장된 정보 파일이 손상되었습니다.");
+    for (const CString& note : m_damagedLists) text += CString(u"\n") + note;
+    m_damagedLists.clear();
+    NaviMessageBox::ShowMessage(text, NaviMessageBox::kNotice);
 }
 
 void CNaviApp::SetupBluetoothPort() {
@@ -410,6 +431,12 @@ bool CNaviApp::StartMainWindow() {
     DoWaitCursor(1);
     view->SetUpSkinnedUi();
     DoWaitCursor(-1);
+    if (!view->IsSkinReady()) {
+        // No menu, no buttons: nothing could be done on such a screen. The skinned box has no
+        // skin to draw with, so the system's own box says it.
+        AfxMessageBox(kSkinUnusable, MB_OK | MB_ICONSTOP);
+        return false;
+    }
     // The logo covers the screen from here until the main window takes over.
     CLogoWnd logo;
     if (NaviMainScreen* screen = view->GetMainScreen(); screen && screen->GetRcBuilder())
@@ -435,5 +462,6 @@ bool CNaviApp::StartMainWindow() {
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     if (logo.GetSafeHwnd()) logo.DestroyWindow();
+    TellDamagedLists();
     return true;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CAboutDlg;
 class CNaviConfig;
@@ -84,7 +85,11 @@ public:
 private:
     // Steps 12-19: the document template, the logo, the start sound and the view's first loading.
     bool StartMainWindow();
-    void LoadList(const CString& path, bool deletedSafePoints, bool recent);
+    // Loads one of the user's stored lists (item: its name for the user); a missing file becomes
+    // an empty one, a damaged one is kept aside and noted for TellDamagedLists.
+    template <class List> void LoadList(List& list, const CString& path, const char16_t* item);
+    // One notice for every damaged list found at start-up, once the main screen is up.
+    void TellDamagedLists();
 
     std::uint8_t m_pilotReady = 0;
     CNaviConfig* m_config = nullptr;
@@ -93,4 +98,5 @@ private:
     std::int32_t m_btPort = 0;
     HANDLE m_instanceMutex = nullptr;
     bool m_viewInitialised = false;
+    std::vector<CString> m_damagedLists;
 };

@@ -10,6 +10,8 @@
 namespace {
 constexpr RECT kListRect{11, 50, 11 + 218, 50 + 194};
 constexpr int kStringRouteNeedsDestination = 61210;
+// "저장장치에 파일을 저장할 수 없습니다. ..."
+constexpr int kStringCannotStore = 61219;
 } // namespace
 
 CRecentDestTab::CRecentDestTab(CWnd* parent, CRecentDestList& list, const CString& listFile)
@@ -105,9 +107,17 @@ void CRecentDestTab::Delete() {
     if (Ask(question) != NaviMessageBox::kYes) return;
     // The row the user chose goes (not the first entry at its place), then the list is put back
     // in its order and shown again, so that rows and entries match.
+    const CRecentDestList before = m_list;
     m_list.RemoveAt(row);
     m_list.StableSort([](const CRecentDestRecord& a, const CRecentDestRecord& b) { return a.values[0] < b.values[0]; });
-    m_list.SaveTo(m_listFile.GetString()); // a failed save leaves the old file whole
+    if (!m_list.SaveTo(m_listFile.GetString())) {
+        // The old file is whole and still holds the entry: so does the list, and the row stays.
+        m_list = before;
+        Notify(AfxLoadString(kStringCannotStore));
+        m_selection.index = row;
+        FillList();
+        return;
+    }
     const int count = m_list.GetCount();
     m_selection.index = row < count ? row : row - 1;
     FillList();

@@ -3,6 +3,7 @@
 // old one and renamed over it, so a failed save leaves the old list whole.
 #pragma once
 
+#include "platform/base/CString.h"
 #include "route/base/BinFile.h"
 
 #include <algorithm>
@@ -19,9 +20,11 @@ public:
     virtual int IsLoaded() const { return m_loaded; }
     // Reads the count; false when the file ends first.
     virtual bool ReadHeader(CBinFile& file, std::int32_t& count);
-    // Replaces the list with the file's records, read from the file's current position. A file
-    // that ends inside its records gives the whole records before the cut. False (the list empty
-    // and not loaded) when the count is outside 0-2000 or no byte of its records is in the file.
+    // Replaces the list with the file's records, read from the file's current position. The
+    // count is checked against what the file holds: every whole record there is kept (at most
+    // 2000), and a count that differs from them (negative, too large, too small), a record cut
+    // short or more than 2000 records mark the list damaged (IsDamaged). False (the list empty
+    // and not loaded) only for a file with no byte at all, the empty list the program creates.
     virtual bool Load(CBinFile& file);
     virtual bool WriteHeader(CBinFile& file) const;
     // Writes the count and every record at the file's current position in one piece.
@@ -33,8 +36,19 @@ public:
 
     // Opens path and loads it; false when it cannot be opened or does not load.
     bool LoadFrom(const char16_t* path);
-    // Writes the list to path aside and renames it over the old file; false on failure.
+    // The user's own list file: loads it as LoadFrom does and, when it is damaged, moves the file
+    // aside (KeepDamagedFile) and writes the records kept in its place. A damaged file that
+    // cannot be moved makes the list read-only, so that no save replaces it.
+    bool LoadUserFile(const char16_t* path);
+    // Writes the list to path aside and renames it over the old file; false on failure and for
+    // a read-only list.
     bool SaveTo(const char16_t* path);
+
+    // Whether the last load found the file damaged, and where the damaged file was kept (empty
+    // when it was not moved).
+    bool IsDamaged() const { return m_damaged; }
+    const CString& GetKeptCopy() const { return m_keptCopy; }
+    bool IsReadOnly() const { return m_readOnly; }
 
     std::int32_t GetCount() const { return m_count; }
     const R* GetAt(int index) const {
@@ -46,6 +60,9 @@ public:
         m_records.clear();
         m_count = 0;
         m_loaded = 0;
+        m_damaged = false;
+        m_readOnly = false;
+        m_keptCopy.Empty();
     }
     // Takes records read elsewhere as the list's contents (marked loaded).
     void Assign(std::vector<R> records) {
@@ -86,6 +103,9 @@ protected:
     std::int32_t m_count = 0;
     std::int16_t m_mode = 0;
     std::vector<R> m_records;
+    bool m_damaged = false;
+    bool m_readOnly = false;
+    CString m_keptCopy;
 };
 
 #include "app/RecordList.inl"

@@ -1,6 +1,7 @@
 // Template bodies of CRecordList (included by RecordList.h).
 #pragma once
 
+#include "config/DamagedFile.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/store/StoreFile.h"
 
@@ -16,24 +17,34 @@ template <class R> bool CRecordList<R>::ReadHeader(CBinFile& file, std::int32_t&
 
 template <class R> bool CRecordList<R>::Load(CBinFile& file) {
     Clear();
-    std::int32_t count = 0;
-    if (!ReadHeader(file, count) || count < 0 || count > kMaxRecords) return false;
     const int size = R().GetSize();
-    const int bytes = count * size;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(bytes) + 1, 0);
-    // A file cut short keeps the records that are whole in it (a trailing part of one is not a
-    // record): dropping them all would let the next save overwrite them with the new record only.
-    int got = bytes > 0 ? file.Read(block.data(), bytes) : 0;
-    if (got < 0) got = 0;
-    if (bytes > 0 && got == 0) return false;
-    const std::int32_t whole = size > 0 ? std::min<std::int32_t>(count, got / size) : 0;
-    std::vector<R> records(static_cast<std::size_t>(whole));
-    for (std::int32_t i = 0; i < whole; ++i) {
+    if (size <= 0) return false;
+    // Read what the file holds, up to one byte past the largest list, so that the count can be
+    // checked against it: a damaged count must neither empty the list nor hide records.
+    const std::size_t most = 4 + static_cast<std::size_t>(kMaxRecords) * static_cast<std::size_t>(size);
+    std::vector<std::uint8_t> bytes(most + 1, 0);
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const int got = file.Read(bytes.data() + have, static_cast<int>(bytes.size() - have));
+        if (got <= 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    if (have == 0) return false; // an empty file: the empty list the program creates
+    std::int32_t count = -1;
+    if (have >= 4)
+        count = static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                          (static_cast<std::uint32_t>(bytes[3]) << 24));
+    const std::size_t body = have >= 4 ? have - 4 : 0;
+    const std::size_t present = std::min<std::size_t>(body / static_cast<std::size_t>(size), kMaxRecords);
+    m_damaged = have < 4 || have > most || body % static_cast<std::size_t>(size) != 0 ||
+                count != static_cast<std::int32_t>(present);
+    std::vector<R> records(present);
+    for (std::size_t i = 0; i < present; ++i) {
         Prepare(records[i]);
-        records[i].Read(block.data() + static_cast<std::size_t>(i) * size);
+        records[i].Read(bytes.data() + 4 + i * static_cast<std::size_t>(size));
     }
     m_records = std::move(records);
-    m_count = whole;
+    m_count = static_cast<std::int32_t>(m_records.size());
     m_loaded = 1;
     return true;
 }
@@ -63,6 +74,7 @@ template <class R> std::vector<std::uint8_t> CRecordList<R>::Pack() {
 }
 
 template <class R> bool CRecordList<R>::Save(CBinFile& file) {
+    if (m_readOnly) return false;
     const std::vector<std::uint8_t> bytes = Pack();
     if (file.Write(bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size())) return false;
     m_loaded = 1;
@@ -101,8 +113,22 @@ template <class R> bool CRecordList<R>::LoadFrom(const char16_t* path) {
     return ok;
 }
 
+template <class R> bool CRecordList<R>::LoadUserFile(const char16_t* path) {
+    const bool loaded = LoadFrom(path);
+    if (!m_damaged) return loaded;
+    // The damaged file stays the user's: kept aside under a name of its own, and the records
+    // read from it written in its place. Where it cannot be moved, nothing may replace it.
+    m_keptCopy = KeepDamagedFile(CString(path));
+    if (m_keptCopy.IsEmpty()) {
+        m_readOnly = true;
+        return loaded;
+    }
+    SaveTo(path);
+    return loaded;
+}
+
 template <class R> bool CRecordList<R>::SaveTo(const char16_t* path) {
-    if (!path) return false;
+    if (!path || m_readOnly) return false;
     const std::vector<std::uint8_t> bytes = Pack();
     if (!storefile::WriteReplacing(DeviceRoot::Resolve(path),
                                    std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())))

@@ -14,6 +14,8 @@
 namespace {
 constexpr RECT kListRect{19, 60, 19 + 202, 60 + 175};
 constexpr int kStringRouteNeedsDestination = 61210;
+// "저장장치에 파일을 저장할 수 없습니다. ..."
+constexpr int kStringCannotStore = 61219;
 } // namespace
 
 CSafeDrivingDlg::CSafeDrivingDlg(CWnd* parent, CSafePointList& registered, const CString& registeredFile,
@@ -147,9 +149,17 @@ void CSafeDrivingDlg::DeleteOrRestore() {
                     text.GetString());
     if (Ask(question) != NaviMessageBox::kYes) return;
     // The row the user chose goes, not the first point at its place.
+    const CSafePointRecord record = *list.GetAt(row);
     list.RemoveAt(row);
+    if (!list.SaveTo(CurrentFile().GetString())) {
+        // The old file is whole and still holds the point: so does the list, and the row stays.
+        list.InsertAt(row, record);
+        Notify(AfxLoadString(kStringCannotStore));
+        m_selection.index = row;
+        FillList();
+        return;
+    }
     if (m_selection.listKind == 1) m_restored = true;
-    list.SaveTo(CurrentFile().GetString()); // a failed save leaves the old file whole
     m_selection.index = row < list.GetCount() ? row : row - 1;
     FillList();
 }

@@ -20,7 +20,7 @@ void CSaveLocationPageListener::OnControl(const NaviCommand& cmd) {
 }
 
 void CSaveLocationPageListener::OnApply() {
-    if (m_changed) Save();
+    if (m_changed && !SaveOrTell()) return; // not stored: said, and the page stays
     Notice(kApplied);
     SetResult(3);
     Close();

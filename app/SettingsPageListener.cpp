@@ -4,9 +4,18 @@
 #include "commondlg/CNaviCommonDlg.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
+#include "platform/window/Afx.h"
 #include "skinui/controls/NaviControlIds.h"
 
+#include <array>
+
 namespace {
+// "저장장치에 파일을 저장할 수 없습니다. ..."
+constexpr UINT kStringCannotStore = 61219;
+constexpr const char16_t* kDaySchemeKey = u"기본지도색상";
+constexpr const char16_t* kNightSchemeKey = u"야간지도색상";
+// A scheme name field: 100 bytes of UTF-16.
+constexpr int kSchemeNameChars = 50;
 constexpr int kCmdSetValue = 2014;
 constexpr int kCmdShowHide = 2010;
 constexpr int kCmdAppendItem = 2021;
@@ -52,11 +61,12 @@ void CSettingsPageListener::ProcessEvent(NaviCommand& cmd) {
 }
 
 void CSettingsPageListener::AskSave() {
-    if (m_changed && Ask(kSaveQuestion) == NaviMessageBox::kYes) Save();
+    if (m_changed && Ask(kSaveQuestion) == NaviMessageBox::kYes) SaveOrTell();
 }
 
 void CSettingsPageListener::OnApply() {
-    if (m_changed) Save();
+    // A change that could not be stored is not applied: the page stays, the user told.
+    if (m_changed && !SaveOrTell()) return;
     if (Ask(kApplyQuestion) == NaviMessageBox::kNo) {
         SetResult(4);
         Close();
@@ -100,3 +110,21 @@ void CSettingsPageListener::Close() {
 }
 
 bool CSettingsPageListener::SaveFile() { return m_config->SaveSettings(-1); }
+
+bool CSettingsPageListener::SaveOrTell() {
+    // The store as it was: what the settings file still holds when the save fails.
+    std::array<std::int32_t, CNaviConfig::kSettingCount> values{};
+    for (int i = 0; i < CNaviConfig::kSettingCount; ++i) values[i] = m_config->GetValue(i);
+    char16_t day[kSchemeNameChars] = {}, night[kSchemeNameChars] = {};
+    m_config->GetMapColorName(kDaySchemeKey, day);
+    m_config->GetMapColorName(kNightSchemeKey, night);
+    if (Save()) return true;
+    // Nothing of the change stays in effect: the store goes back to what the file holds, so the
+    // screen and the next start agree; the page keeps the user's values for another try.
+    for (int i = 0; i < CNaviConfig::kSettingCount; ++i) m_config->SetValue(i, values[i]);
+    m_config->SetMapColorName(kDaySchemeKey, day);
+    m_config->SetMapColorName(kNightSchemeKey, night);
+    m_changed = 1;
+    Notice(AfxLoadString(kStringCannotStore));
+    return false;
+}

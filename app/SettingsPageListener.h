@@ -5,7 +5,7 @@
 //
 // Common buttons: "이전" asks to save, leaves result 3 and closes; "현위치" asks to save and closes
 // (with the page's own result, if any); "Apply" saves what changed and asks whether to stay (no
-// leaves result 4 and closes); "환경설정탭" shows the tab's panel. A combo's pop-up list runs over
+// leaves result 4 and closes; a save that fails is said and the page stays); "환경설정탭" shows the tab's panel. A combo's pop-up list runs over
 // the page. Before a message box the dialog is marked as having a child up (state 3), so the
 // activation that follows the box does not redo the full-screen set-up.
 #pragma once
@@ -35,8 +35,11 @@ public:
 
     // Writes the copy to the store and the settings file; the file's save result.
     virtual bool Save() = 0;
-    // When something changed: asks whether to save, and saves on yes.
+    // When something changed: asks whether to save, and saves on yes (SaveOrTell).
     void AskSave();
+    // Saves; when the settings file cannot be written the store is put back as it was (the
+    // change is not applied), the page stays changed and the user is told. The save's result.
+    bool SaveOrTell();
     bool IsChanged() const { return m_changed != 0; }
 
 protected:

@@ -32,7 +32,8 @@ bool CSoundPageListener::Save() {
     m_config->SetValue(66, m_buttonSound);
     m_changed = 0;
     const bool saved = SaveFile();
-    if (m_view) {
+    // Applied once stored: a change the file does not hold would be gone at the next start.
+    if (saved && m_view) {
         m_view->SetVoiceGuidance(m_voice != 0);
         m_view->SetClickSound(m_buttonSound != 0);
         m_view->SetMessageBoxSound(m_buttonSound != 0);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's main job on the built-in sample device: the navigator itself. With a display it
-# opens velko's window on the sample device until the window is closed; without one it runs velko
+# opens velko's window on a working copy of the sample device (BUILD/device, whose user files are
+# kept when the sample is rebuilt) until the window is closed; without one it runs velko
 # headless with the showcase script on a copy of the sample device, writes the frames and logs to
 # BUILD/run/ and prints frames=, sounds= and exit= (failing when velko does).
 set -euo pipefail
@@ -15,6 +16,10 @@ if [ ! -f "$sample/device.ini" ] || [ "$builder" -nt "$sample/device.ini" ]; the
   "$builder" --out "$sample"
 fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # The window runs on the user's working copy of the sample (BUILD/device): what the user saves
+  # there (recent destinations, points, settings) stays across rebuilds of the sample.
+  bash "$here/device-copy.sh" "$sample" "$build/device"
+  sample="$build/device"
   # A drive along a sample route (eastbound through the region to 가람시청), synthesised as NMEA
   # at 60 km/h and replayed in a loop into COM1 (DIR/dev/COM1, where velko looks for it), so the
   # car follows its fixes in the window. Without the tools' output velko runs without a feed.

@@ -1,5 +1,7 @@
 #include "config/NaviConfig.h"
 
+#include "config/DamagedFile.h"
+
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/store/ObjectStore.h"
@@ -272,9 +274,9 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
 
 bool CNaviConfig::KeepRejectedFile() {
     if (m_rejectedFile.IsEmpty() || !m_rejectedCopy.IsEmpty()) return true;
-    CString copy;
-    copy.Format(u"%s.bad", m_rejectedFile.GetString());
-    if (!MoveFileExW(m_rejectedFile, copy, MOVEFILE_REPLACE_EXISTING)) return false;
+    // Kept under a name of its own: a copy kept at an earlier start is not overwritten.
+    const CString copy = KeepDamagedFile(m_rejectedFile);
+    if (copy.IsEmpty()) return false;
     m_rejectedCopy = copy;
     return true;
 }

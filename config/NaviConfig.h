@@ -41,7 +41,8 @@ public:
     // Stores the data folder, finds and reads the settings file, or imports the old profile
     // databases (saving the settings before deleting them). Setting 2 is 0 afterwards.
     // A settings file that cannot be read whole is rejected: it is renamed to "<name>.bad" beside
-    // itself (replacing an older one) so that no later save overwrites it, and the values it
+    // itself ("<name>.bad2" and on when earlier copies are there) so that no later save
+    // overwrites it, and the values it
     // still holds whole (a file cut short after a good mark) are kept over the defaults and saved.
     void Load(const char16_t* dataFolder);
     // Writes the settings file of the storage (-1 current, 0 memory, 1 card) aside and renames

@@ -17,6 +17,17 @@ bool InBox(const MRMapRecord& r, std::int32_t x, std::int32_t y) {
     return x >= r.west && x < r.east && y >= r.south && y < r.north;
 }
 
+// Edges further out than this are no part of any road network: the users of a box add 16-bit
+// map-relative offsets and margins to its edges and subtract fixes from them in 32 bits.
+constexpr std::int32_t kFarthestEdge = 1 << 30;
+
+// A map box as the file gives it: edges in order and within +-2^30.
+bool UsableBox(const MRMapRecord& r) {
+    auto inRange = [](std::int32_t v) { return v >= -kFarthestEdge && v <= kFarthestEdge; };
+    return inRange(r.west) && inRange(r.east) && inRange(r.south) && inRange(r.north) && r.west <= r.east &&
+           r.south <= r.north;
+}
+
 } // namespace
 
 CMRNetReader* CMRNetReader::GetInstance() {
@@ -127,9 +138,13 @@ bool CMRNetReader::ReadFrom(FileIndex f, std::int64_t offset, void* buffer, std:
 
 bool CMRNetReader::ReadMapFromFile(int mapId, RawMapRecord& record) {
     ++m_recordReads;
-    return ReadFile(kManage,
-                    mrformat::kManageHeaderSize + static_cast<std::int64_t>(mapId) * mrformat::kMapRecordSize,
-                    record.data(), mrformat::kMapRecordSize);
+    if (!ReadFile(kManage, mrformat::kManageHeaderSize + static_cast<std::int64_t>(mapId) * mrformat::kMapRecordSize,
+                  record.data(), mrformat::kMapRecordSize))
+        return false;
+    // A damaged box is refused here, once, so that no user of a map record meets it.
+    MRMapRecord r;
+    r.Unpack(record.data());
+    return UsableBox(r);
 }
 
 int CMRNetReader::GetMapRecord(int mapId, RawMapRecord& record) {
@@ -286,7 +301,7 @@ int CMRNetReader::FindMap(std::int32_t x, std::int32_t y) {
     MRMapRecord r;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        if (!ReadMapFromFile(mid, raw)) return -1;
+        if (!ReadMapFromFile(mid, raw)) break; // a refused record: every map is looked at below
         r.Unpack(raw.data());
         if (InBox(r, x, y)) return mid;
         if (x < r.west || (y < r.south && x < r.east))
@@ -295,7 +310,7 @@ int CMRNetReader::FindMap(std::int32_t x, std::int32_t y) {
             lo = mid + 1;
     }
     for (int id = 0; id < m_mapCount; ++id) {
-        if (!ReadMapFromFile(id, raw)) return -1;
+        if (!ReadMapFromFile(id, raw)) continue;
         r.Unpack(raw.data());
         if (InBox(r, x, y)) return id;
     }

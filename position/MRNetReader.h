@@ -38,6 +38,8 @@ public:
     void SetMemoryCopies(const std::uint8_t* nodes, std::size_t nodeSize, const std::uint8_t* links,
                          std::size_t linkSize, const std::uint8_t* junctions, std::size_t junctionSize);
 
+    // A map's record; 0 for an id outside the count, a failed read or a damaged box (edges out of
+    // order or beyond +-2^30), which no user of the record can work with.
     int GetMapRecord(int mapId, RawMapRecord& record);
     int GetMapRecord(int mapId, MRMapRecord& record);
 

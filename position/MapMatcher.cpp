@@ -297,6 +297,22 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
                 w.checkCode = code;
             }
         }
+    } else if (!searched && !first && prev.status == 1 && (code == -1 || effective == 0)) {
+        // A usable fix that no map holds (beyond the service area, or where no map box is): the
+        // car has left the roads the previous result was on. Repeating that result would keep
+        // it "matched" on a link far behind; it reads as off road at the fix instead.
+        w = MatchResult();
+        w.status = 2;
+        w.reverse = 0xFF;
+        w.slot = 4;
+        w.mapId = -1;
+        w.linkIndex = -1;
+        w.heading = static_cast<std::int16_t>(f.course);
+        w.x = f.longitude;
+        w.y = f.latitude;
+        w.speedMps = static_cast<std::int16_t>(f.speed < 36 ? 0 : (f.speed + 5) / 36);
+        w.checkCode = code;
+        m_offsetX = m_offsetY = 0;
     } else {
         w = prev;
         w.moved = 0;

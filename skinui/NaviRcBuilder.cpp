@@ -73,10 +73,10 @@ NaviImageCtrl* NaviRcBuilder::CreateImageCtrl(const CString& name, bool enabled,
     return image;
 }
 
-void NaviRcBuilder::OpenSkin(const CString& folder) {
+bool NaviRcBuilder::OpenSkin(const CString& folder) {
     m_skinFolder = folder;
     m_archive->SetFolder(folder);
-    m_archive->Open();
+    return m_archive->Open() && m_archive->IsWhole();
 }
 
 NaviBitmap* NaviRcBuilder::LoadImage(const CString& name) {

@@ -35,8 +35,9 @@ public:
     // rule the name meets builds it. A name no row takes leaves root untouched.
     virtual void BuildPanel(CWnd* owner, NaviPanel* root, CString screenName);
 
-    // Opens "<folder>\ResData.bin" (closing one opened before) and indexes it.
-    void OpenSkin(const CString& folder);
+    // Opens "<folder>\ResData.bin" (closing one opened before) and indexes it; false when the
+    // archive cannot be opened or its index is damaged (what it holds whole is still indexed).
+    bool OpenSkin(const CString& folder);
     CString GetSkinFolder() const { return m_skinFolder; }
     CString GetSkinPath() const { return m_skinFolder; }
     // A new image of the archive entry of that name (owned by the caller), or null.

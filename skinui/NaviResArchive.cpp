@@ -33,6 +33,7 @@ bool NaviResArchive::Open() {
     if (m_file) m_file->Close();
     m_file.reset();
     m_index.clear();
+    m_whole = false;
     m_fileSize = 0;
     auto file = std::make_unique<CBinFile>(m_path.GetString());
     if (file->Open(CBinFile::kModeRead) < 0) return false;
@@ -42,9 +43,13 @@ bool NaviResArchive::Open() {
     if (m_file->Seek(0, 0) < 0 || m_file->Read(header, kHeaderBytes) != kHeaderBytes) return true;
     const auto count = static_cast<std::int16_t>(header[6] | header[7] << 8);
     BYTE record[kEntryBytes];
+    m_whole = count > 0;
     for (int i = 0; i < count; ++i) {
         // A cut table keeps the entries it holds whole.
-        if (m_file->Read(record, kEntryBytes) != kEntryBytes) break;
+        if (m_file->Read(record, kEntryBytes) != kEntryBytes) {
+            m_whole = false;
+            break;
+        }
         const std::size_t length = strnlen(reinterpret_cast<const char*>(record), kNameBytes);
         Entry entry;
         entry.name = CString(Cp949ToUtf16(std::string_view(reinterpret_cast<const char*>(record), length)));
@@ -54,6 +59,7 @@ bool NaviResArchive::Open() {
         if (entry.size > kMaxSkinEntry || end > static_cast<std::uint64_t>(m_fileSize)) {
             std::fprintf(stderr, "skin archive: entry %d (offset %u, size %u) refused: file has %ld bytes\n", i,
                          entry.offset, entry.size, m_fileSize);
+            m_whole = false;
             continue;
         }
         m_index[entry.name.Str()] = entry;

@@ -37,6 +37,9 @@ public:
     // Opens the archive (closing one opened before) and builds the index; false when the file
     // cannot be opened, which leaves the index empty.
     bool Open();
+    // Whether the last Open read the whole index: its header, a positive entry count and every
+    // entry inside the file. A damaged archive leaves out what it cannot use, and says so here.
+    bool IsWhole() const { return m_whole; }
     // A new image decoded from the entry (owned by the caller), or null when there is none. An
     // entry that cannot be read whole gives an image without pixels.
     NaviBitmap* LoadImage(const CString& name);
@@ -54,6 +57,7 @@ public:
 
 private:
     std::map<std::u16string, Entry> m_index;
+    bool m_whole = false;
     std::unique_ptr<CBinFile> m_file;
     CString m_fileName{u"ResData.bin"};
     CString m_folder;

@@ -234,6 +234,32 @@ TEST_F(MainDocTest, ShortOrZeroBasedLevelFiles) {
     }
     EXPECT_EQ(doc.GetLevelRecordCount(), 3);
 
+    // Scales stepping one way, as a builder writes them (whole map first, then finer), load; one
+    // damaged value breaks the order (or is 0) and makes the file unreadable.
+    auto levelFile = [](std::vector<std::uint32_t> scales) {
+        std::string bytes;
+        for (std::uint32_t v : scales) bytes += std::string(1, 1) + std::string(3, '\0') + Le32(v) + Le32(0);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> scales;
+        bool loads;
+    } cases[] = {
+        {"falling", {80000, 40000, 20000, 10000}, true},
+        {"level 0 lost its high byte", {80000 & 0xFF, 40000, 20000, 10000}, false},
+        {"a middle level made large", {80000, 40000, 20000 | 0x01000000, 10000}, false},
+        {"a middle level made 0", {80000, 40000, 0, 10000}, false},
+        {"the last level made 0", {80000, 40000, 20000, 0}, false},
+        {"equal neighbours", {80000, 40000, 40000, 10000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root.MakeFile(std::string(kData) + "/level.bin", levelFile(c.scales));
+        CMainDoc d;
+        EXPECT_EQ(d.LoadLevelFile(), c.loads);
+    }
+
     root.MakeFile(std::string(kData) + "/level.bin", "");
     CMainDoc empty;
     EXPECT_FALSE(empty.LoadLevelFile());

@@ -138,10 +138,14 @@ TEST_F(MainViewDataTest, WithoutTheAreaTablesTheFolderIsShownAndPlacesStayUnname
 TEST_F(MainViewDataTest, GuidanceIsMadeEvenWhenItsDataIsMissing) {
     Open();
     EXPECT_EQ(m_view->GetGuideManager(), nullptr);
-    // A folder without voice, highway or guide-point data: guidance exists, reports the failure.
+    // A folder without voice, highway or guide-point data: guidance exists, reports the failure
+    // and tells the driver that it will be silent.
     EXPECT_NE(m_view->LoadGuidanceData(CString(u"\\Nowhere")), CGuideManager::kLoaded);
     ASSERT_NE(m_view->GetGuideManager(), nullptr);
-    // The sample's data loads into the same manager.
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(u"음성 안내 데이터를 읽을 수 없습니다."), std::u16string::npos);
+    shown.clear();
+    // The sample's data loads into the same manager, without a word.
     EXPECT_EQ(m_view->LoadGuidanceData(kFolder), CGuideManager::kLoaded);
     EXPECT_TRUE(shown.empty());
 }

@@ -191,8 +191,9 @@ TEST_F(MainViewSettingsTest, AFailedMoveIsReportedAndTheCardStaysInUse) {
     const HostedRun run = Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer ok\nanswer ok\n") + kApply +
                                   "wait 100\n",
                               [&] {
-                                  // The storage refuses every change from here on.
-                                  FilesFailNextOperations(1000);
+                                  // The page's settings file is written; the storage refuses
+                                  // every change after it (the move).
+                                  FilesFailNextOperations(1000, 1);
                                   m_view->ShowSaveLocationSettings();
                                   FilesFailNextOperations(0);
                               });

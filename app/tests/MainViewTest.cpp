@@ -35,20 +35,33 @@ TEST_F(MainViewTest, MapWindowFillsTheViewUnderTheMainScreen) {
     EXPECT_NE(Pixel(cx, cy), withOverlay);
 }
 
+// A base layer that does not open is named as text: the name a damaged "para.bin" gives may
+// hold control characters and bytes that were no text.
 TEST_F(MainViewTest, ABaseLayerThatDoesNotOpenIsNamedAndFails) {
+    struct Case {
+        std::u16string name, shown;
+    } cases[] = {
+        {u"MAP\\NOWHERE.MDC", u"'MAP\\NOWHERE.MDC' 지도를 읽을 수 없습니다."},
+        {std::u16string(u"MAP\\\x01\x1F") + u"\x7F.MDC", u"'MAP\\\\x01\\x1F\\x7F.MDC' 지도를 읽을 수 없습니다."},
+        {u"\xFFFD\xFFFD지도.MDC", u"'??지도.MDC' 지도를 읽을 수 없습니다."},
+    };
     Open();
     std::vector<std::u16string> shown;
     WinSetMessageBoxHandler([&](HWND, const std::u16string& text, const std::u16string&, UINT) {
         shown.push_back(text);
         return IDOK;
     });
-    MapLayerRecord missing;
-    missing.name = u"MAP\\NOWHERE.MDC";
-    m_doc->layers.insert(m_doc->layers.begin() + 1, missing);
-    EXPECT_FALSE(m_view->OpenMapLayers());
+    const MapLayerRecord first = m_doc->layers.front();
+    for (const Case& c : cases) {
+        shown.clear();
+        MapLayerRecord missing;
+        missing.name = CString(c.name.c_str());
+        m_doc->layers = {first, missing};
+        EXPECT_FALSE(m_view->OpenMapLayers());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], c.shown);
+    }
     WinSetMessageBoxHandler(nullptr);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], u"'MAP\\NOWHERE.MDC' 지도를 읽을 수 없습니다.");
 }
 
 TEST_F(MainViewTest, FirstRunOpensAtTheDefaultPlaceFollowingTheVehicle) {

@@ -3,6 +3,7 @@
 #include "app/SafePointList.h"
 #include "app/SelectedPoint.h"
 
+#include "platform/files/Files.h"
 #include "platform/files/tests/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -35,36 +36,54 @@ CRecentDestRecord Recent(const char* name, std::int32_t x, std::int32_t y) {
 
 } // namespace
 
-TEST(RecordLists, LoadTakesTheWholeRecordsOfAListOfAtMost2000) {
+TEST(RecordLists, LoadKeepsEveryWholeRecordAndMarksAWrongCountDamaged) {
     TempRoot root;
     const std::string two = RecentBytes("home", 100, 200, 8) + RecentBytes("office", -5, 7, 2);
+    std::string many;
+    for (int i = 0; i < 2001; ++i) many += RecentBytes("p", i, i, 0);
     struct Case {
         const char* what;
         std::string bytes;
         bool loads;
         int count;
+        bool damaged;
     } cases[] = {
-        {"count 0", Le32(0), true, 0},
-        {"two records", Le32(2) + two, true, 2},
-        {"2001 records claimed", Le32(2001) + two, false, 0},
-        // A list cut short keeps the records that are whole in it.
-        {"three claimed, two there", Le32(3) + two, true, 2},
-        {"cut inside the second record", Le32(2) + two.substr(0, 60), true, 1},
-        {"cut inside the first record", Le32(2) + two.substr(0, 10), true, 0},
-        {"two claimed, none there", Le32(2), false, 0},
-        {"negative count", Le32(-1) + two, false, 0},
-        {"no count", std::string("\x01\x00", 2), false, 0},
-        {"empty file", std::string(), false, 0},
+        {"count 0", Le32(0), true, 0, false},
+        {"two records", Le32(2) + two, true, 2, false},
+        {"2000 records", Le32(2000) + many.substr(0, 2000 * 44), true, 2000, false},
+        // The count is checked against the file: the whole records there are what the list holds.
+        {"2001 claimed, two there", Le32(2001) + two, true, 2, true},
+        {"three claimed, two there", Le32(3) + two, true, 2, true},
+        {"one claimed, two there", Le32(1) + two, true, 2, true},
+        {"negative count", Le32(-1) + two, true, 2, true},
+        {"cut inside the second record", Le32(2) + two.substr(0, 60), true, 1, true},
+        {"cut inside the first record", Le32(2) + two.substr(0, 10), true, 0, true},
+        {"two claimed, none there", Le32(2), true, 0, true},
+        {"no whole count", std::string("\x01\x00", 2), true, 0, true},
+        {"2001 records", Le32(2001) + many, true, 2000, true},
+        // The file the program creates for a list it has not got yet.
+        {"empty file", std::string(), false, 0, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         root.MakeFile("DestPosition", c.bytes);
         CRecentDestList list;
         list.Add(Recent("stale", 1, 1));
-        EXPECT_EQ(list.LoadFrom(u"\\DestPosition"), c.loads) << c.what;
-        EXPECT_EQ(list.IsLoaded(), c.loads ? 1 : 0) << c.what;
-        EXPECT_EQ(list.GetCount(), c.count) << c.what;
-        EXPECT_EQ(list.GetAt(c.count), nullptr) << c.what;
+        EXPECT_EQ(list.LoadFrom(u"\\DestPosition"), c.loads);
+        EXPECT_EQ(list.IsLoaded(), c.loads ? 1 : 0);
+        EXPECT_EQ(list.GetCount(), c.count);
+        EXPECT_EQ(list.IsDamaged(), c.damaged);
+        EXPECT_EQ(list.GetAt(c.count), nullptr);
+        // Loading alone never changes the file.
+        EXPECT_EQ(root.Read("DestPosition"), c.bytes);
     }
+    // The records of a damaged count are the file's own, in order.
+    root.MakeFile("DestPosition", Le32(-7) + two);
+    CRecentDestList damaged;
+    ASSERT_TRUE(damaged.LoadFrom(u"DestPosition"));
+    ASSERT_EQ(damaged.GetCount(), 2);
+    EXPECT_STREQ(damaged.GetAt(0)->name, "home");
+    EXPECT_STREQ(damaged.GetAt(1)->name, "office");
     root.MakeFile("DestPosition", Le32(2) + two);
     CRecentDestList list;
     ASSERT_TRUE(list.LoadFrom(u"DestPosition"));
@@ -154,6 +173,48 @@ TEST(RecordLists, SafePointsInPointFileCoordinatesAndTheShortNameForm) {
     EXPECT_EQ(again.GetAt(0)->form, 1);
     EXPECT_EQ(again.GetAt(0)->x, q.x);
     EXPECT_EQ(again.GetAt(0)->y, q.y);
+}
+
+// The user's list file found damaged is kept aside (each time under a new name) and the records
+// read from it are written in its place; where it cannot be moved the list is read-only.
+TEST(RecordLists, ADamagedUserFileIsKeptAsideAndNeverOverwritten) {
+    TempRoot root;
+    const std::string two = RecentBytes("home", 100, 200, 8) + RecentBytes("office", -5, 7, 2);
+    const std::string whole = Le32(2) + two;
+    const std::string first = Le32(-1) + two, second = Le32(9) + two;
+    root.MakeFile("Velko/DestPosition", first);
+    CRecentDestList list;
+    ASSERT_TRUE(list.LoadUserFile(u"Velko\\DestPosition"));
+    EXPECT_TRUE(list.IsDamaged());
+    EXPECT_EQ(list.GetKeptCopy(), CString(u"Velko\\DestPosition.bad"));
+    EXPECT_EQ(root.Read("Velko/DestPosition.bad"), first);
+    EXPECT_EQ(root.Read("Velko/DestPosition"), whole);
+    // Whole now: loaded again, nothing is moved.
+    CRecentDestList again;
+    ASSERT_TRUE(again.LoadUserFile(u"Velko\\DestPosition"));
+    EXPECT_FALSE(again.IsDamaged());
+    EXPECT_TRUE(again.GetKeptCopy().IsEmpty());
+    // Damaged a second time: the first copy stays, the second gets a name of its own.
+    root.MakeFile("Velko/DestPosition", second);
+    ASSERT_TRUE(again.LoadUserFile(u"Velko\\DestPosition"));
+    EXPECT_EQ(again.GetKeptCopy(), CString(u"Velko\\DestPosition.bad2"));
+    EXPECT_EQ(root.Read("Velko/DestPosition.bad"), first);
+    EXPECT_EQ(root.Read("Velko/DestPosition.bad2"), second);
+    EXPECT_EQ(root.Read("Velko/DestPosition"), whole);
+    // A storage that refuses the move: the list holds what could be read, but no save may
+    // replace the damaged file.
+    root.MakeFile("Velko/DestPosition", first);
+    FilesFailNextOperations(1);
+    ASSERT_TRUE(again.LoadUserFile(u"Velko\\DestPosition"));
+    FilesFailNextOperations(0);
+    EXPECT_TRUE(again.IsDamaged());
+    EXPECT_TRUE(again.GetKeptCopy().IsEmpty());
+    EXPECT_TRUE(again.IsReadOnly());
+    EXPECT_EQ(again.GetCount(), 2);
+    ASSERT_TRUE(again.Add(Recent("park", 3, 4)));
+    EXPECT_FALSE(again.SaveTo(u"Velko\\DestPosition"));
+    EXPECT_EQ(root.Read("Velko/DestPosition"), first);
+    EXPECT_FALSE(root.Exists("Velko/DestPosition.bad3"));
 }
 
 TEST(RecordLists, AFailedSaveLeavesTheOldFileWhole) {

@@ -1,4 +1,5 @@
 #include "config/NaviConfig.h"
+#include "config/DamagedFile.h"
 
 #include "platform/files/Files.h"
 #include "platform/files/tests/TempRoot.h"
@@ -357,4 +358,48 @@ TEST(NaviConfig, ItemPaths) {
     auto card = Loaded(7);
     EXPECT_EQ(card->GetItemPath(u"old등록지점2", 0), CString(u"Storage Card\\Position"));
     EXPECT_EQ(card->GetItemPath(u"old등록지점", 0), CString(u"Storage Card\\MapData\\Position"));
+}
+
+// A damaged file is kept under the first free name beside it: copies kept earlier stay as they
+// were, and a file that cannot be moved stays where it is.
+TEST(DamagedFile, KeepsEachCopyUnderANameOfItsOwn) {
+    TempRoot root;
+    const CString path(u"Storage Card\\VelkoData\\guidepoint");
+    struct Case {
+        const char* bytes;
+        const char16_t* kept;
+        const char* keptHost;
+    } cases[] = {
+        {"first", u"Storage Card\\VelkoData\\guidepoint.bad", "Storage Card/VelkoData/guidepoint.bad"},
+        {"second", u"Storage Card\\VelkoData\\guidepoint.bad2", "Storage Card/VelkoData/guidepoint.bad2"},
+        {"third", u"Storage Card\\VelkoData\\guidepoint.bad3", "Storage Card/VelkoData/guidepoint.bad3"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.bytes);
+        root.MakeFile("Storage Card/VelkoData/guidepoint", k.bytes);
+        EXPECT_EQ(KeepDamagedFile(path), CString(k.kept));
+        EXPECT_FALSE(root.Exists("Storage Card/VelkoData/guidepoint"));
+        EXPECT_EQ(root.Read(k.keptHost), k.bytes);
+    }
+    EXPECT_EQ(root.Read("Storage Card/VelkoData/guidepoint.bad"), "first");
+    EXPECT_EQ(root.Read("Storage Card/VelkoData/guidepoint.bad2"), "second");
+    // A storage that refuses the move: nothing kept, the file where it was.
+    root.MakeFile("Storage Card/VelkoData/guidepoint", "fourth");
+    FilesFailNextOperations(1);
+    EXPECT_TRUE(KeepDamagedFile(path).IsEmpty());
+    FilesFailNextOperations(0);
+    EXPECT_EQ(root.Read("Storage Card/VelkoData/guidepoint"), "fourth");
+    EXPECT_FALSE(root.Exists("Storage Card/VelkoData/guidepoint.bad4"));
+}
+
+// A settings file rejected at a later start is kept beside the copy of the earlier one.
+TEST(NaviConfig, ARejectedFileDoesNotReplaceOneKeptBefore) {
+    TempRoot root;
+    root.MakeFile("Storage Card/VelkoData/config.bin.bad", "kept at an earlier start");
+    root.MakeFile("Storage Card/VelkoData/config.bin", "damaged again");
+    auto c = Loaded();
+    EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
+    EXPECT_EQ(c->GetRejectedCopy(), CString(u"Storage Card\\VelkoData\\config.bin.bad2"));
+    EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), "kept at an earlier start");
+    EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad2"), "damaged again");
 }

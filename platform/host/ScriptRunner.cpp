@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -56,9 +57,33 @@ bool ReadFeedFile(const std::string& path, std::vector<BYTE>& out) {
 
 } // namespace
 
+// The sound output of a scripted run: one summary per sound, the sound itself dropped.
+class PlayedSoundLog : public SoundOutput {
+public:
+    void Play(const SoundClip& clip) override {
+        PlayedSound s;
+        s.startTick = clip.startTick;
+        s.name = clip.name;
+        s.bytes = clip.image.size();
+        s.durationMs = clip.durationMs;
+        s.flags = clip.flags;
+        s.hash = SoundHash(clip.image);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sounds.push_back(std::move(s));
+    }
+    std::vector<PlayedSound> Sounds() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sounds;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<PlayedSound> m_sounds;
+};
+
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, std::string outDir)
     : m_commands(std::move(commands)), m_outDir(std::move(outDir)),
-      m_recorder(std::make_shared<SoundRecorder>()) {}
+      m_recorder(std::make_shared<PlayedSoundLog>()) {}
 
 ScriptRunner::~ScriptRunner() = default;
 
@@ -321,13 +346,17 @@ void ScriptRunner::Run(const ScriptCommand& c) {
     }
 }
 
+std::vector<PlayedSound> ScriptRunner::Sounds() const {
+    return m_recorder->Sounds();
+}
+
 bool ScriptRunner::WriteLogs() const {
     std::string sounds;
-    for (const SoundClip& clip : m_recorder->Clips()) {
+    for (const PlayedSound& clip : m_recorder->Sounds()) {
         sounds += std::to_string(clip.startTick) + "\t" +
                   (clip.name.empty() ? std::string("memory") : Field(clip.name)) + "\t" +
-                  std::to_string(clip.image.size()) + "\t" + std::to_string(clip.durationMs) + "\t" +
-                  Hex(clip.flags, 8) + "\t" + Hex(SoundHash(clip.image), 8) + "\n";
+                  std::to_string(clip.bytes) + "\t" + std::to_string(clip.durationMs) + "\t" +
+                  Hex(clip.flags, 8) + "\t" + Hex(clip.hash, 8) + "\n";
     }
     std::string boxes;
     for (const std::string& line : m_messageBoxes) boxes += line + "\n";

@@ -1,7 +1,7 @@
 // Drives the UI thread's message loop from a script: each time the loop has nothing to do, the
 // next command runs (input, waits in simulated time, snapshots, message-box answers, serial
 // feeds). It also answers message boxes (writing the screen with the box as frames/msgbox-N.png),
-// records every sound played and writes the logs.
+// logs every sound played (not the sound itself) and writes the logs.
 // When the script is exhausted the run ends with WM_QUIT; when a modal loop is still waiting
 // for input at that point, the run fails instead of hanging.
 #pragma once
@@ -18,6 +18,18 @@
 #include <vector>
 
 class PseudoTerminal;
+class PlayedSoundLog;
+
+// A sound as the run's log keeps it: what sounds.log shows of it, without the sound itself, so
+// that a long run (hours of spoken prompts) does not hold every prompt it played.
+struct PlayedSound {
+    std::uint64_t startTick = 0;
+    std::u16string name; // empty for a memory image
+    std::size_t bytes = 0;
+    std::uint64_t durationMs = 0;
+    DWORD flags = 0;
+    std::uint32_t hash = 0; // SoundHash of the image
+};
 
 class ScriptRunner {
 public:
@@ -43,7 +55,8 @@ public:
     bool Finished() const { return m_next >= m_commands.size() && m_waitUntil == 0; }
     // sounds.log, msgbox.log and host.log in the output folder.
     bool WriteLogs() const;
-    std::shared_ptr<SoundRecorder> Recorder() const { return m_recorder; }
+    // Every sound played since Install, in order.
+    std::vector<PlayedSound> Sounds() const;
 
     // The idle step (public for hosts that call it from their own idle handler).
     bool Idle(int modalDepth);
@@ -78,7 +91,7 @@ private:
     std::vector<std::string> m_messageBoxes;
     int m_pendingBox = -1; // the line of a box left to its buttons
     std::vector<std::string> m_hostLog;
-    std::shared_ptr<SoundRecorder> m_recorder;
+    std::shared_ptr<PlayedSoundLog> m_recorder;
     std::shared_ptr<SoundOutput> m_previousOutput;
     std::map<int, std::unique_ptr<PseudoTerminal>> m_ports;
     int m_step = 0;

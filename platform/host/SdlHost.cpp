@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -303,6 +304,17 @@ bool SdlHost::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL video does not start");
     s.videoStarted = true;
+    // Without a display SDL falls back to a driver that shows nothing: a window there would wait
+    // for a person who cannot see it. Only a run that asks for such a driver gets one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (!asked || !*asked)) {
+        s.error = std::string("no display: SDL found no screen to open a window on (only its '") + driver +
+                  "' driver)";
+        if (error) *error = s.error;
+        return false;
+    }
     if (gdi::Bitmap* screen = gdi::Resolve<gdi::Bitmap>(GdiGetScreenBitmap())) {
         s.width = screen->Width();
         s.height = screen->Height();

@@ -1,5 +1,8 @@
 #include "position/MRNetReader.h"
 
+#include "position/MapMatcher.h"
+#include "position/tests/MatchFixtures.h"
+
 #include "route/tests/NetTestSupport.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 
@@ -203,24 +206,66 @@ TEST_F(MRNetReaderGridTest, LocateFillsTheSlotsOfTheQuadrantAndSlides) {
     EXPECT_FALSE(reader.Locate(X(5, 0), Y(1, 0)));
 }
 
-TEST(MRNetReaderCorrupt, LocateOnAMapWithHugeCornersWorksOutTheQuadrantWithoutOverflow) {
-    // The second map's box lies at the top of the 32-bit range: west + east would overflow.
+// A map box that cannot be a road network's (an edge at INT_MIN or near INT_MAX, edges out of
+// order) is refused as it is read: the map is not found and its record is not given out, while the
+// other map is still found and matched.
+TEST(MRNetReaderCorrupt, DamagedMapBoxesAreRefusedWhenRead) {
+    struct Case {
+        const char* what;
+        std::uint32_t west, south, east, north;
+        bool usable;
+    } cases[] = {
+        {"west at INT_MIN", 0x80000000u, 11910000, 45002000, 11911000, false},
+        {"near the top of 32 bits", 2000000000u, 2000000000u, 2100000000u, 2100000000u, false},
+        {"east before west", 45002000, 11910000, 45001000, 11911000, false},
+        {"north before south", 45001000, 11911000, 45002000, 11910000, false},
+        {"edges at +-2^30", static_cast<std::uint32_t>(-(1 << 30)), static_cast<std::uint32_t>(-(1 << 30)),
+         1u << 30, 1u << 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto files = handnet::Files();
+        auto& manage = files["MRManage.bin"];
+        handnet::PutU32(manage, handnet::MapField(1, 24), c.west);
+        handnet::PutU32(manage, handnet::MapField(1, 28), c.south);
+        handnet::PutU32(manage, handnet::MapField(1, 32), c.east);
+        handnet::PutU32(manage, handnet::MapField(1, 36), c.north);
+        NetRoot root;
+        root.Write(files);
+        CMRNetReader reader;
+        ASSERT_TRUE(reader.Open(NetRoot::Folder()));
+        MRMapRecord r;
+        EXPECT_EQ(reader.GetMapRecord(1, r), c.usable ? 1 : 0);
+        // Map 0 is still found, whatever map 1 holds.
+        EXPECT_EQ(reader.FindMap(handnet::kWest0 + 500, handnet::kSouth + 500), 0);
+        ASSERT_TRUE(reader.Locate(handnet::kWest0 + 500, handnet::kSouth + 500));
+        EXPECT_EQ(reader.WindowMapId(4), 0);
+        // Map 0's eastern neighbour (slot 5) is map 1 only when its box could be used.
+        EXPECT_EQ(reader.WindowMapId(5), c.usable ? 1 : -1);
+    }
+}
+
+// A drive on map 1 of the hand network whose western neighbour, map 0, has its west edge damaged
+// to INT_MIN: the matcher scans the neighbour's links only through boxes the reader accepted, so
+// no box arithmetic overflows (the sanitizer would stop the test) and the drive matches map 1's
+// road.
+TEST(MRNetReaderCorrupt, TheMatcherDrivesNextToAMapWithADamagedBox) {
     auto files = handnet::Files();
-    auto& manage = files["MRManage.bin"];
-    handnet::PutU32(manage, handnet::MapField(1, 24), 2000000000u);
-    handnet::PutU32(manage, handnet::MapField(1, 28), 2000000000u);
-    handnet::PutU32(manage, handnet::MapField(1, 32), 2100000000u);
-    handnet::PutU32(manage, handnet::MapField(1, 36), 2100000000u);
+    handnet::PutU32(files["MRManage.bin"], handnet::MapField(0, 24), 0x80000000u);
     NetRoot root;
     root.Write(files);
     CMRNetReader reader;
     ASSERT_TRUE(reader.Open(NetRoot::Folder()));
-    // The middle is (2050000000, 2050000000): east of it and south of it is quadrant 1.
-    ASSERT_TRUE(reader.Locate(2060000000, 2040000000));
-    EXPECT_EQ(reader.WindowMapId(4), 1);
-    EXPECT_EQ(reader.Quadrant(), 1);
-    ASSERT_TRUE(reader.Locate(2040000000, 2060000000));
-    EXPECT_EQ(reader.Quadrant(), 2);
+    CMapMatcher matcher(&reader);
+    MatchResult r;
+    int status = 0;
+    // Along link k0 of map 1, eastbound at 40 km/h, 10 m (36 x units) a second.
+    for (int i = 0; i < 8; ++i)
+        status = matcher.Match(matchtest::Fix(handnet::kWest0 + 1000 + 20 + 36 * i, handnet::kSouth + 100, 90, 400, i),
+                               r);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(r.mapId, 1);
+    EXPECT_EQ(r.linkIndex, 0);
 }
 
 } // namespace

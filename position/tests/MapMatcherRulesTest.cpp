@@ -185,6 +185,36 @@ TEST_F(RulesTest, OneWayLinkIsRefusedAgainstItsDirectionAboveWalkingPace) {
     }
 }
 
+// A car matched on the road whose fixes then lie where no map is (900 km east, beyond the service
+// area; or inside the area but off every map sheet) is off road: status 2 at the fix with no
+// link, for that fix and every following one, never the old link repeated.
+TEST_F(RulesTest, AFixFarFromEveryMapReadsAsOffRoad) {
+    struct Case {
+        const char* what;
+        std::int32_t x, y;
+        int check;
+    } cases[] = {
+        {"900 km east, beyond the service area", kX0 + EastUnits(900000), kRoadY, -1},
+        {"inside the service area, no map sheet there", 45100000, 12000000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetFixture net([](NetModel& m) { Straight(m); });
+        CMapMatcher m(&net.reader);
+        MatchResult r;
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(m.Match(Fix(kX0 + 10000 + 40 * i, kRoadY, 90, 400, i), r), 1);
+        for (int i = 3; i < 8; ++i) {
+            const std::int32_t x = c.x + 40 * (i - 3);
+            EXPECT_EQ(m.Match(Fix(x, c.y, 90, 400, i), r), 2) << i;
+            EXPECT_EQ(r.status, 2) << i;
+            EXPECT_EQ(r.linkIndex, -1) << i;
+            EXPECT_EQ(r.x, x) << i;
+            EXPECT_EQ(r.y, c.y) << i;
+            EXPECT_EQ(r.checkCode, c.check) << i;
+        }
+    }
+}
+
 TEST_F(RulesTest, UnmatchedFixesCarryTheLastOffsetWhichDecays) {
     NetFixture net([](NetModel& m) { Straight(m); });
     CMapMatcher m(&net.reader);

@@ -58,12 +58,13 @@ void NaviMainScreen::CreateRcBuilder(int startMode) {
     m_builder = new NaviRcBuilder();
 }
 
-void NaviMainScreen::OpenSkin(const CString& folder) {
-    if (!m_builder) return;
-    m_builder->OpenSkin(folder);
+bool NaviMainScreen::OpenSkin(const CString& folder) {
+    if (!m_builder) return false;
+    const bool opened = m_builder->OpenSkin(folder);
     delete m_clickSound;
     m_clickSound = new NaviClickSound();
     m_clickSound->Load(folder);
+    return opened;
 }
 
 CString NaviMainScreen::GetSkinFolder() const {

@@ -54,7 +54,8 @@ public:
     virtual ~NaviMainScreen();
 
     void CreateRcBuilder(int startMode);
-    void OpenSkin(const CString& folder);
+    // The builder's OpenSkin: false when the skin archive is missing or damaged.
+    bool OpenSkin(const CString& folder);
     CString GetSkinFolder() const;
     NaviRcBuilder* GetRcBuilder() const { return m_builder; }
     int GetUIType() const { return m_uiType; }

@@ -141,3 +141,33 @@ TEST(RcBuilder, DefaultsBeforeAnySkin) {
     EXPECT_EQ(builder.GetButtonCount(), 0);
     EXPECT_TRUE(builder.GetImageGroup().IsEmpty());
 }
+
+// OpenSkin says whether the skin can be used: the archive opens and its whole index is read. A
+// missing file, a cut header or table, no entries or an entry outside the file make it damaged
+// (the entries it holds whole are still indexed).
+TEST_F(ArchiveTest, OpenSkinTellsAWholeArchiveFromADamagedOne) {
+    const Bytes png = SolidPng(2, 2, RGB(9, 9, 9));
+    const Bytes two = ArchiveBytes({{"A", png}, {"B", png}}, 2);
+    // An entry whose data lies in the header, so that it stays inside a file cut in its table.
+    const Bytes early = ArchiveBytes({ArchiveEntry{"A", {}, true, 0, 10}, {"B", png}}, 2);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool whole;
+        std::size_t indexed;
+    } cases[] = {
+        {"whole", two, true, 2},
+        {"header cut", Bytes(two.begin(), two.begin() + 5), false, 0},
+        {"count 0", ArchiveBytes({{"A", png}}, 0), false, 0},
+        {"table cut inside the second entry", Bytes(early.begin(), early.begin() + 10 + 264 + 100), false, 1},
+        {"an entry past the end", ArchiveBytes({{"A", png}, ArchiveEntry{"Past", {}, true, 100, 100000}}, 2), false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.bytes);
+        EXPECT_EQ(builder.OpenSkin(u"\\res"), c.whole);
+        EXPECT_EQ(builder.GetArchive()->Index().size(), c.indexed);
+    }
+    std::filesystem::remove(root.Host("res/ResData.bin"));
+    EXPECT_FALSE(builder.OpenSkin(u"\\res"));
+}

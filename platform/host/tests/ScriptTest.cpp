@@ -372,3 +372,49 @@ TEST(HeadlessHost, TheScriptGoesOnWhileTheUiThreadSleepsInALoopOfItsOwn) {
     WinResetForTests();
     std::filesystem::remove_all(dir);
 }
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#define VELKO_ALLOCATED_BYTES 1
+#endif
+#endif
+
+namespace {
+
+// A scripted run logs each sound it is given (start, name, size, length, flags, hash) and drops the
+// sound: hours of spoken prompts must not pile up in memory.
+TEST(ScriptRunner, SoundsAreLoggedWithoutKeepingThem) {
+    ScriptRunner runner({}, std::filesystem::temp_directory_path().string());
+    std::string error;
+    ASSERT_TRUE(runner.Install(&error)) << error;
+    std::shared_ptr<SoundOutput> output = SoundGetOutput();
+    ASSERT_NE(output, nullptr);
+    SoundClip clip;
+    clip.image.assign(512 * 1024, 0x5A);
+    clip.durationMs = 11888;
+    clip.flags = 5;
+    const std::uint32_t hash = SoundHash(clip.image);
+#ifdef VELKO_ALLOCATED_BYTES
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
+#endif
+    constexpr int kSounds = 64; // 32 MB of sound
+    for (int i = 0; i < kSounds; ++i) {
+        clip.startTick = 1000u * static_cast<unsigned>(i);
+        output->Play(clip);
+    }
+#ifdef VELKO_ALLOCATED_BYTES
+    const std::size_t after = __sanitizer_get_current_allocated_bytes();
+    EXPECT_LT(after > before ? after - before : 0, std::size_t{1} << 20) << "the sounds were kept";
+#endif
+    const std::vector<PlayedSound> sounds = runner.Sounds();
+    ASSERT_EQ(sounds.size(), static_cast<std::size_t>(kSounds));
+    EXPECT_EQ(sounds[63].startTick, 63000u);
+    EXPECT_EQ(sounds[63].bytes, 512u * 1024u);
+    EXPECT_EQ(sounds[63].durationMs, 11888u);
+    EXPECT_EQ(sounds[63].flags, 5u);
+    EXPECT_EQ(sounds[63].hash, hash);
+    runner.Uninstall();
+}
+
+} // namespace

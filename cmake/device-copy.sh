@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# device-copy.sh SAMPLE WORK: makes WORK the user's working copy of the sample device SAMPLE. The
+# first time it is a copy of SAMPLE; when SAMPLE has been built again since, WORK takes the new
+# sample but keeps the user's own files from before (recent destinations, registered and
+# safe-driving points, settings, saved routes, the stored map position, the registry), so that a
+# rebuild never replaces what the user saved.
+set -euo pipefail
+sample=${1:?sample device}
+work=${2:?working copy}
+[ -f "$sample/device.ini" ] || { echo "device-copy: no sample device in $sample" >&2; exit 2; }
+# What the navigator writes on a device: the user folders of the handheld's memory and of the
+# storage cards, the flash disk, the object stores and the registry.
+user_paths=("My Documents" "Flash Disk" "objectstore" "registry.reg")
+while IFS= read -r line; do
+  case "$line" in card=*) user_paths+=("${line#card=}/VelkoData") ;; esac
+done < "$sample/device.ini"
+[ -d "$sample/Storage Card" ] && user_paths+=("Storage Card/VelkoData")
+stamp="$work/.sample-stamp"
+if [ -f "$stamp" ] && [ ! "$sample/device.ini" -nt "$stamp" ]; then exit 0; fi
+new="$work.new"
+old="$work.old"
+rm -rf "$new" "$old"
+cp -r "$sample" "$new"
+if [ -d "$work" ]; then
+  for p in "${user_paths[@]}"; do
+    [ -e "$work/$p" ] || continue
+    rm -rf "${new:?}/$p"
+    mkdir -p "$(dirname "$new/$p")"
+    cp -a "$work/$p" "$new/$p"
+  done
+  mv "$work" "$old"
+fi
+mv "$new" "$work"
+touch "$stamp"
+rm -rf "$old"
+echo "device-copy: $work is up to date with $sample (the user's files kept)"

@@ -1,0 +1,50 @@
+#!/bin/sh
+# cmake/device-copy.sh, the working copy that "make run" opens in a window: made from the sample
+# device at first; after the sample is built again it takes the new map data but keeps the
+# user's own files (recent destinations, points, settings, stored positions, registry).
+set -u
+copy=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+same() { [ "$(cat "$dir/work/$1")" = "$2" ] || fail "$1 holds '$(cat "$dir/work/$1" 2> /dev/null)', expected '$2'"; }
+# sample VERSION: a small device as velko-mkdevice lays it out.
+sample() {
+  rm -rf "$dir/sample"
+  mkdir -p "$dir/sample/Storage Card/MapData" "$dir/sample/Storage Card/VelkoData" "$dir/sample/My Documents/Velko" \
+    "$dir/sample/objectstore"
+  printf 'card=Storage Card\n' > "$dir/sample/device.ini"
+  echo "map $1" > "$dir/sample/Storage Card/MapData/level.bin"
+  echo "sample points $1" > "$dir/sample/Storage Card/VelkoData/guidepoint"
+  echo "sample recent $1" > "$dir/sample/My Documents/Velko/DestPosition"
+  echo "sample position $1" > "$dir/sample/objectstore/pilot1"
+  echo "sample registry $1" > "$dir/sample/registry.reg"
+}
+sample 1
+bash "$copy" "$dir/sample" "$dir/work" > /dev/null || fail "first copy"
+same "Storage Card/MapData/level.bin" "map 1"
+same "My Documents/Velko/DestPosition" "sample recent 1"
+# The user saves in the working copy.
+echo "user recent" > "$dir/work/My Documents/Velko/DestPosition"
+echo "user points" > "$dir/work/Storage Card/VelkoData/guidepoint"
+echo "user settings" > "$dir/work/Storage Card/VelkoData/config.bin"
+echo "user position" > "$dir/work/objectstore/pilot1"
+echo "user registry" > "$dir/work/registry.reg"
+# Run again with the same sample: nothing changes.
+bash "$copy" "$dir/sample" "$dir/work" > /dev/null || fail "second run"
+same "My Documents/Velko/DestPosition" "user recent"
+# The sample is built again (newer): the map data is the new one, the user's files stay.
+sleep 1
+sample 2
+bash "$copy" "$dir/sample" "$dir/work" > /dev/null || fail "copy after the rebuild"
+same "Storage Card/MapData/level.bin" "map 2"
+same "My Documents/Velko/DestPosition" "user recent"
+same "Storage Card/VelkoData/guidepoint" "user points"
+same "Storage Card/VelkoData/config.bin" "user settings"
+same "objectstore/pilot1" "user position"
+same "registry.reg" "user registry"
+[ -e "$dir/work.new" ] || [ -e "$dir/work.old" ] && fail "a temporary copy was left"
+# No sample: refused.
+bash "$copy" "$dir/none" "$dir/work" > /dev/null 2>&1 && fail "a missing sample accepted"
+same "My Documents/Velko/DestPosition" "user recent"
+echo "device copy ok"
