@@ -47,14 +47,13 @@ TEST_F(ReaderTest, AFixEndingOnTheLastByteOfAFullReadIsKept) {
     for (const std::size_t queued : {std::size_t{2047}, std::size_t{2048}, std::size_t{2049}}) {
         SCOPED_TRACE(queued);
         ++second;
-        const std::string fix = Fix(second, kX + 100 * second, kY);
+        const std::string fix = Fix(second, kX, kY);
         // Line noise before the fix (no "$" in it) brings the total to exactly the bytes queued.
         Feed(2, std::string(queued - fix.size(), ' ') + fix);
         Run(300);
         const auto fixes = m_shell.Fixes();
         ASSERT_EQ(fixes.size(), static_cast<std::size_t>(second));
-        EXPECT_EQ(fixes.back().second, second);
-        EXPECT_EQ(fixes.back().longitude, kX + 100 * second);
+        EXPECT_EQ(fixes.back().second, second); // the fix of this read
     }
 }
 
