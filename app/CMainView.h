@@ -10,6 +10,7 @@
 
 #include "admin/AdminSearch.h"
 #include "app/GpsLogFile.h"
+#include "app/GuideSafePoints.h"
 #include "app/MainViewBroadcast.h"
 #include "app/MapMarkIcon.h"
 #include "app/TrafficDownload.h"
@@ -163,6 +164,8 @@ public:
     DWORD GetHighwayBarStart() const { return m_highwayBarStart; }
     CLockSet* GetLockSet() const { return m_lockSet.get(); }
     CPositionWorkers* GetPositionWorkers() const { return m_workers.get(); }
+    // What the GPS workers call of the view (null before CreatePositionServices).
+    IPositionShell* GetPositionShell() const;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- hardware keys ----
@@ -503,6 +506,10 @@ public:
     // One-shot requests the next fix carries out on the GPS thread: a reset of the engine in use,
     // and the engine's re-match request (key function 3).
     void RequestMatcherReset() { m_resetMatcherRequest = true; }
+    // The receiver's link was reset: the match state goes (the vehicle record, the fix and the
+    // new-match flags, the route start from the vehicle) and the engine in use is reset at the
+    // next fix, so that the car is matched afresh once positions come again.
+    void ClearMatchState();
     void RequestMatcherRematch() { m_matcherRequest = true; }
     // The route changed: the map goes back to the vehicle at the next fix.
     void SetRouteChanged() { m_routeChanged = true; }
@@ -744,6 +751,8 @@ private:
     CRouteManager m_routeManager;
     // Guidance outlives the workers (declared before them).
     std::unique_ptr<CGuideManager, CGuideManagerDeleter> m_guide;
+    // The registered safe-driving points as guidance checks them.
+    CGuideSafePoints m_guideSafePoints;
     int m_routeDisplayState = 0;
     DWORD m_highwayBarStart = 0;
     // The GPS reader's services; made in this order and destroyed in the reverse (the table
@@ -1032,12 +1041,14 @@ public:
     CLogPanelWnd* GetLogPanelWnd() const { return m_logPanelWnd.get(); }
     // First-time steps of the start (MainViewStart.cpp): the POI bar's category and open state from
     // the settings and the display flags; whether any information service is switched on; the
-    // guide points the user switched off handed to guidance; the main screen's first state
+    // guide points the user switched off and the user's registered points handed to guidance
+    // (again whenever either list changes); the main screen's first state
     // (waypoint buttons of a restored route, view mode, pedestrian control, user menu buttons,
     // volume) with the voice-guidance switch and the button sounds.
     void PrepareOverlayControls();
     void NoteServicesUsed();
     void ApplyDisabledGuidePoints();
+    void ApplyUserSafePoints();
     void PrepareMainScreen();
     // The active safe-driving alert's sign at its point on the map (overlay, levels above 4).
     void DrawSafeAlertSign(CDC* dc);

@@ -35,35 +35,27 @@ int CDisplayPageListener::LevelToIndex(std::int32_t value) {
 
 void CDisplayPageListener::LoadCopy() {
     const CNaviConfig& c = *m_config;
-    // A stored value that no control can show is shown as its default, which a save then keeps.
-    bool normalised = false;
-    auto inRange = [&normalised](std::int32_t value, std::int32_t first, std::int32_t last, std::int32_t fallback) {
-        if (value >= first && value <= last) return value;
-        normalised = true;
-        return fallback;
+    // A stored value that no control can show is shown as its default, which a save then keeps;
+    // that is no change of the user's, so leaving the page untouched asks nothing.
+    auto inRange = [](std::int32_t value, std::int32_t first, std::int32_t last, std::int32_t fallback) {
+        return value >= first && value <= last ? value : fallback;
     };
     m_mapMode = c.GetValue(0);
     m_trail = c.GetValue(1);
     m_mode = c.GetValue(2);
     for (int i = 0; i < 5; ++i) {
         m_levels[i] = c.GetValue(4 + i);
-        if (LevelToIndex(m_levels[i]) < 0) {
-            m_levels[i] = kLevelDefaults[i];
-            normalised = true;
-        }
+        if (LevelToIndex(m_levels[i]) < 0) m_levels[i] = kLevelDefaults[i];
     }
     m_nightStart = inRange(c.GetValue(9), kNightStartFirst, kNightStartLast, kNightStartDefault);
     m_nightEnd = inRange(c.GetValue(10), kNightEndFirst, kNightEndLast, kNightEndDefault);
     m_flags = c.GetValue(11);
     m_poi = c.GetValue(3);
     const std::int32_t plain = m_poi < 0 ? ~m_poi : m_poi;
-    if (plain < 0 || plain >= kPoiChoices) {
-        m_poi = 1;
-        normalised = true;
-    }
+    if (plain < 0 || plain >= kPoiChoices) m_poi = 1;
     m_showNothing = m_poi < 0 ? 1 : 0;
     m_coloursChanged = 0;
-    m_changed = normalised ? 1 : 0;
+    m_changed = 0;
 }
 
 void CDisplayPageListener::ShowTimeControls(bool show) {

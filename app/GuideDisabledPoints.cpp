@@ -1,7 +1,7 @@
 #include "app/GuideDisabledPoints.h"
 
 #include "position/GuideManager.h"
-#include "position/SafePointList.h"
+#include "position/UserPointList.h"
 
 void SetGuideDisabledPoints(CGuideManager& guide, const std::vector<CSafePointRecord>& removed) {
     std::vector<SafePointEntry> deleted;

@@ -250,7 +250,8 @@ void CMainView::GuideSimulatedStep(CRoutePath& path) {
     // as a fix takes it.
     const bool locked = !m_lockSet || m_lockSet->Lock(1, 10);
     if (!locked) {
-        m_guide->Guide(drive.guidance, car, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+        m_guide->Guide(drive.guidance, car, nullptr, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(),
+                       0, 0, 0, 0);
         m_guide->GetTurnInfo(m_guideInfo);
         return;
     }
@@ -264,7 +265,8 @@ void CMainView::GuideSimulatedStep(CRoutePath& path) {
     }
     const POINT goal = m_routeManager.GetGoalPos();
     if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, goalX, goalY);
-    m_guide->Guide(drive.guidance, car, &path, nullptr, nullptr, waypointX, waypointY, goalX, goalY);
+    m_guide->Guide(drive.guidance, car, &path, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(),
+                   waypointX, waypointY, goalX, goalY);
     m_guide->GetTurnInfo(m_guideInfo);
     if (m_highwayPanel && m_highwayPanel->visible) {
         const int listType = m_highwayPanel->GetListType();

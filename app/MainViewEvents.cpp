@@ -3,10 +3,8 @@
 #include "app/CMainView.h"
 
 #include "app/DorvaMoveDlg.h"
-#include "app/GuideDisabledPoints.h"
 #include "app/MainDoc.h"
 #include "app/PointRegDlg.h"
-#include "app/SafePointList.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
@@ -14,8 +12,6 @@
 #include "skinui/controls/NaviControlIds.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/main/NaviMainScreen.h"
-
-#include <vector>
 
 namespace {
 
@@ -110,13 +106,7 @@ void CMainView::DeleteSafeZoneSection() {
     if (!adder.AddRemovedSafeDrivePoint(static_cast<std::uint16_t>(kind), static_cast<std::uint16_t>(heading),
                                         static_cast<std::uint16_t>(extra)))
         return; // the list and the file stay as they were; the adder has told the user
-    if (m_guide) {
-        std::vector<CSafePointRecord> removed;
-        const CSafePointList& list = CSafePointList::Removed();
-        for (int i = 0; i < list.GetCount(); ++i)
-            if (const CSafePointRecord* r = list.GetAt(i)) removed.push_back(*r);
-        SetGuideDisabledPoints(*m_guide, removed);
-    }
+    ApplyDisabledGuidePoints();
     mark->ResetBlink();
     m_safeZoneKind = 0;
 }

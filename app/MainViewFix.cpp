@@ -12,6 +12,7 @@
 #include "app/HighwayPanel.h"
 #include "app/LockSet.h"
 #include "app/UiWorkQueue.h"
+#include "app/ViewPositionShell.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -150,6 +152,22 @@ bool CMainView::GetMatchedVehicle(std::int32_t& mapX, std::int32_t& mapY, int& h
     return true;
 }
 
+IPositionShell* CMainView::GetPositionShell() const { return m_positionShell.get(); }
+
+void CMainView::ClearMatchState() {
+    RequestMatcherReset();
+    {
+        std::lock_guard lock(m_vehicleLock);
+        std::memset(static_cast<void*>(&m_vehicleRecord), 0xFF, sizeof m_vehicleRecord);
+    }
+    m_newMatchedFix = false;
+    m_fixProcessed = false;
+    SetFix(GpsPosRecord{}, false);
+    SetMatchedVehicle(0, 0, 0, -1, -1);
+    // A re-route now plans from the route's own start, as after a fix without a position.
+    SetRerouteStart(3, 0, 0, 0, -1, -1);
+}
+
 // ---- the GPS thread's half ----
 
 void CMainView::MatchFix(const GpsPosRecord& fix, MatchResult& matched, int& fixRate) {
@@ -213,7 +231,8 @@ void CMainView::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapsho
         }
         const POINT goal = m_routeManager.GetGoalPos();
         if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, destX, destY);
-        guide->Guide(cont, matched, path, nullptr, nullptr, wpX, wpY, destX, destY);
+        guide->Guide(cont, matched, path, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), wpX, wpY,
+                     destX, destY);
         NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(), guide->RemainingDistance());
         guide->GetTurnInfo(snap.guide);
         FillHighwayInfo(*guide, matched, path, snap);
@@ -223,7 +242,8 @@ void CMainView::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapsho
         m_guideState = cont;
     } else {
         // Without the route (none, or its entry busy): the step on the position alone.
-        guide->Guide(cont, matched, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+        guide->Guide(cont, matched, nullptr, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), 0, 0, 0,
+                     0);
         guide->GetTurnInfo(snap.guide);
         // On foot without a route, the arrival prompt at the target means arrival.
         if (routeHeld && pedestrian && guide->Voice().LastFixedCode() == kArrivalPrompt) snap.arrived = true;
@@ -286,9 +306,15 @@ void CMainView::OnGpsFix(const GpsPosRecord& position) {
         snap.vehicle = matched;
         if (m_followShared.load()) {
             GuideFix(matched, pedestrian, snap);
-            if (m_darcMatch.load())
-                CDARC::instance()->SetMatchDARCID(static_cast<std::uint16_t>(matched.mapId),
-                                                  static_cast<std::uint16_t>(matched.linkIndex));
+            if (m_darcMatch.load()) {
+                // The broadcast's link-table indices that the matched link's record holds for its
+                // two directions (bytes 24 and 26), each widened with its sign.
+                const auto widen = [](std::int16_t index) {
+                    return static_cast<unsigned long>(static_cast<std::uint32_t>(static_cast<std::int32_t>(index)));
+                };
+                CDARC::instance()->SetMatchDARCID(widen(mrformat::I16(matched.link + 24)),
+                                                  widen(mrformat::I16(matched.link + 26)));
+            }
         }
         m_newMatchedFix = true;
     }

@@ -380,6 +380,7 @@ void CMainView::AddSafeDrivePointHere() {
     // Stored as (0 a point of the user's, road class, heading).
     if (!adder.AddSafeDrivePoint(0, static_cast<std::uint16_t>(heading), static_cast<std::uint16_t>(roadClass)))
         return;
+    ApplyUserSafePoints();
     if (m_doc) m_doc->safePointsExist = true;
     if (m_guide) m_guide->PlayMessage(kMessageSafePointAdded);
     if (m_mapWnd.m_hWnd) m_mapWnd.RequestRedraw(1);
@@ -393,6 +394,10 @@ void CMainView::ManageSafeDrivePoints(int reenter) {
         bool restored = false;
         const int result = RunSafeDrivingPoints(this, PointsBuilder(), m_routeManager.HasGoal(), m_safeSelection,
                                                 chosen, restored);
+        // Guidance follows the lists as the dialog left them: a deleted point is no longer
+        // announced, a restored one is guided again at once.
+        ApplyUserSafePoints();
+        if (restored) ApplyDisabledGuidePoints();
         if (result == 0) { // both lists empty: nothing opened
             Notice(u"등록/삭제된 안전운행 구간이 존재하지 않습니다.");
             RestoreMainScreen();

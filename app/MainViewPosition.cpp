@@ -40,6 +40,7 @@ void CMainViewPosition::SetStatusText(const char16_t* text) { m_view.SetEventTex
 void CMainViewPosition::SetEventText(const char16_t* text) { m_view.SetEventText(u"%s", text ? text : u""); }
 
 void CMainViewPosition::OnLinkReset(const char16_t*) {
+    m_view.ClearMatchState();
     m_view.StartAutoReturn();
     RedrawMap();
 }

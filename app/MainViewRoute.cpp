@@ -1,6 +1,7 @@
 // Route search, the route result on the main screen, the route points and following the vehicle.
 #include "app/CMainView.h"
 
+#include "app/HighwayPanel.h"
 #include "app/LockSet.h"
 #include "app/RouteOptionListener.h"
 #include "commondlg/CNaviCommonDlg.h"
@@ -570,6 +571,12 @@ void CMainView::StartGuidance() {
     StopAutoReturn();
     if (m_guide) m_guide->Reset();
     ShowRouteOverview();
+    // The highway panel starts the new route on its first page, free to follow guidance.
+    if (m_highwayPanel) {
+        m_highwayPanel->SetPageIndex(0);
+        m_highwayPanel->held = 0;
+        SyncHighwayPanelView();
+    }
     m_guideInfo.Clear();
     m_guideProgress = 0;
     m_routeProgress = 0;

@@ -44,12 +44,21 @@ void CMainView::NoteServicesUsed() {
 }
 
 void CMainView::ApplyDisabledGuidePoints() {
-    if (!m_guide) return;
     std::vector<CSafePointRecord> removed;
     const CSafePointList& list = CSafePointList::Removed();
     for (int i = 0; i < list.GetCount(); ++i)
         if (const CSafePointRecord* r = list.GetAt(i)) removed.push_back(*r);
-    SetGuideDisabledPoints(*m_guide, removed);
+    // The GPS thread checks the guide points under the guidance lock.
+    std::lock_guard hold(m_guideLock);
+    if (m_guide) SetGuideDisabledPoints(*m_guide, removed);
+}
+
+void CMainView::ApplyUserSafePoints() {
+    std::vector<CSafePointRecord> registered;
+    const CSafePointList& list = CSafePointList::Added();
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (const CSafePointRecord* r = list.GetAt(i)) registered.push_back(*r);
+    m_guideSafePoints.Publish(registered);
 }
 
 void CMainView::PrepareMainScreen() {
@@ -128,6 +137,7 @@ bool InitViewFirstTime(CMainView& view, CMainDoc& doc) {
     view.RestoreLastRoute();
     view.ApplyGuidanceOptions();
     view.ApplyDisabledGuidePoints();
+    view.ApplyUserSafePoints();
     view.GetMapWnd().RequestRedraw(1);
     view.LoadTrail();
     if (CNaviConfig* config = CNaviConfig::GetInstance()) view.SetPedestrianMode(config->GetValue(2) != 0);

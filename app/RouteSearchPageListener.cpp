@@ -9,8 +9,6 @@ constexpr const char16_t* kTrafficReroute = u"교통정보재탐색버튼그룹"
 constexpr const char16_t* kInterval = u"재탐색표시간격";
 constexpr const char16_t* kOffRoute = u"경로이탈후재탐색그룹";
 constexpr int kPriorities = 4;
-constexpr int kIntervals = 7;
-constexpr std::int32_t kIntervalMinutes[kIntervals] = {0, 5, 10, 15, 30, 45, 60};
 
 int OnOffIndex(std::int32_t setting) { return setting == 0 ? 1 : 0; }
 } // namespace
@@ -19,15 +17,12 @@ void CRouteSearchPageListener::OnPageBuilt(const NaviCommand&) {
     const CNaviConfig& c = *m_config;
     m_changed = 0;
     m_priority = c.GetValue(12);
-    // Values the controls cannot show are shown as their defaults, which a save then keeps.
-    if (m_priority < 1 || m_priority > kPriorities) {
-        m_priority = 1;
-        m_changed = 1;
-    }
+    // Values the controls cannot show are shown as their defaults, which a save then keeps; that
+    // is no change of the user's, so leaving the page untouched asks nothing.
+    if (m_priority < 1 || m_priority > kPriorities) m_priority = 1;
     m_useTraffic = c.GetValue(14);
     m_trafficReroute = c.GetValue(15);
     m_interval = c.GetTrafficRerouteIntervalIndex();
-    if (kIntervalMinutes[m_interval] != c.GetValue(16)) m_changed = 1;
     m_offRouteReroute = c.GetValue(17);
     SetControl(kPriority, m_priority - 1);
     SetControl(kUseTraffic, OnOffIndex(m_useTraffic));

@@ -19,11 +19,9 @@ void CSafeDrivePageListener::OnPageBuilt(const NaviCommand&) {
     m_changed = 0;
     for (int i = 0; i < 5; ++i) {
         m_speeds[i] = c.GetValue(23 + i);
-        // A speed the list does not hold is shown as "없음", and saved so.
-        if (m_speeds[i] < 0 || m_speeds[i] > kTopSpeed) {
-            m_speeds[i] = 0;
-            m_changed = 1;
-        }
+        // A speed the list does not hold is shown as "없음", and saved so with the user's next
+        // change (by itself it is none: leaving the page untouched asks nothing).
+        if (m_speeds[i] < 0 || m_speeds[i] > kTopSpeed) m_speeds[i] = 0;
     }
     m_row = -1;
     ShowValues();

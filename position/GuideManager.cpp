@@ -162,7 +162,7 @@ bool CGuideManager::Expressway() const {
 }
 
 void CGuideManager::Guide(int& cont, MatchResult pos, CRoutePath* route, CAlertPointList* alerts,
-                          CSafePointList* userPoints, std::int32_t wpX, std::int32_t wpY, std::int32_t destX,
+                          CUserPointList* userPoints, std::int32_t wpX, std::int32_t wpY, std::int32_t destX,
                           std::int32_t destY) {
     const int lastFixed = m_voice.LastFixedCode();
     if (lastFixed == kArrival || lastFixed == kGoalAhead) {

@@ -11,7 +11,7 @@
 #include "position/GuideRecords.h"
 #include "position/HighwayDB.h"
 #include "position/MatchResult.h"
-#include "position/SafePointList.h"
+#include "position/UserPointList.h"
 #include "position/VoicePlayer.h"
 
 #include <cstdint>
@@ -42,7 +42,7 @@ public:
 
     // One guidance step. Positions are network coordinates; x below 1 means none.
     void Guide(int& cont, MatchResult position, CRoutePath* route, CAlertPointList* alerts,
-               CSafePointList* userPoints, std::int32_t waypointX, std::int32_t waypointY, std::int32_t destX,
+               CUserPointList* userPoints, std::int32_t waypointX, std::int32_t waypointY, std::int32_t destX,
                std::int32_t destY);
     void GetTurnInfo(CGuideInfo& info) const;
     // listType: 2 rest areas, 3 junctions, 4 interchanges, 5 all.

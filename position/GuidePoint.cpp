@@ -137,7 +137,7 @@ bool CGuidePoint::OnCarRoad(Point& p, const MatchResult& pos, CRoutePath* route)
     return false;
 }
 
-bool CGuidePoint::Check(const MatchResult& pos, CSafePointList* userPoints, CRoutePath* route) {
+bool CGuidePoint::Check(const MatchResult& pos, CUserPointList* userPoints, CRoutePath* route) {
     const bool expressway = m_roadClass == 1 || m_roadClass == 2;
     const int lookAhead = expressway ? 1200 : 780;
     const int step = expressway ? 12 : 8;

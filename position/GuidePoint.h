@@ -7,7 +7,7 @@
 #include "position/GuideRecords.h"
 #include "position/LinkReach.h"
 #include "position/MatchResult.h"
-#include "position/SafePointList.h"
+#include "position/UserPointList.h"
 
 #include <cstdint>
 #include <string>
@@ -56,7 +56,7 @@ public:
     void SetContext(int roadClass, bool restart, int carItem);
     void SetSwitches(const Switches& switches) { m_switches = switches; }
     // Finds the point to announce; true when one was found (Result() holds it).
-    bool Check(const MatchResult& position, CSafePointList* userPoints, CRoutePath* route);
+    bool Check(const MatchResult& position, CUserPointList* userPoints, CRoutePath* route);
     const GuidePointNotice& Result() const { return m_result; }
     void SetDisabledPoints(const std::vector<SafePointEntry>& deleted);
 

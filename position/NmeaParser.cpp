@@ -101,9 +101,6 @@ private:
     bool m_badNumber = false;
 };
 
-// Satellites used in a fix: a GPS receiver reports at most 12.
-constexpr int kMaxUsedSatellites = 12;
-
 // Range checks: a field out of its range makes the whole sentence unusable, as a missing fix.
 // An empty field reads as zero and is in range.
 bool TimeInRange(const FieldWalker& f, int hour, int minute, int second) {
@@ -292,12 +289,14 @@ int CNmeaParser::ParseGga(const char* s) {
     m_ggaLongitude = f.Decimal();
     m_ggaEastWest = f.Letter();
     m_fixQuality = f.Letter();
+    // Receivers that track several constellations use 15 to 30 and more satellites in a fix:
+    // any count is a count; the record keeps what its field can hold.
     const int used = f.Integer();
     m_ggaUsed = ClampI8(used, 0, 127);
     m_ggaHdop = f.Decimal();
     m_ggaAltitude = f.Decimal();
     return timeOk && !f.BadNumber() && AngleInRange(m_ggaLatitude, 90.0) &&
-                   AngleInRange(m_ggaLongitude, 180.0) && used >= 0 && used <= kMaxUsedSatellites &&
+                   AngleInRange(m_ggaLongitude, 180.0) && used >= 0 &&
                    std::isfinite(m_ggaHdop) && std::isfinite(m_ggaAltitude) && std::fabs(m_ggaAltitude) < 1e6
                ? 1
                : 0;

@@ -258,7 +258,9 @@ bool CPositionWorkers::ReaderCycle() {
 
     const int mode = m_mode;
     CSerialPort& port = mode == 1 ? m_unitPort : m_gpsPort;
-    const int read = port.Read(m_buffer, kReadSize + 1);
+    // Up to kReadSize bytes into a buffer one longer, so that the zero after them never falls
+    // on a byte read.
+    const int read = port.Read(m_buffer, kReadSize);
     m_buffer[kReadSize] = 0;
     if (m_logging && read > 0) m_shell.AppendLog(reinterpret_cast<const char*>(m_buffer), read);
 
@@ -383,7 +385,7 @@ void CPositionWorkers::PassTraffic(int flags, int read) {
     if (mode == 1) {
         if (read <= 0) return;
     } else {
-        const int n = m_unitPort.Read(m_buffer, kReadSize + 1);
+        const int n = m_unitPort.Read(m_buffer, kReadSize);
         if (n <= 0) {
             if (++m_unitEmptyReads > kEmptyReadLimit) {
                 {

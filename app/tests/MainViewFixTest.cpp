@@ -6,12 +6,14 @@
 
 #include "app/HighwayPanel.h"
 #include "app/LockSet.h"
+#include "app/SafePointList.h"
 #include "commondlg/NaviMessageBox.h"
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
 #include "route/base/Coords.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
+#include "traffic/receiver/DARC.h"
 
 #include <atomic>
 #include <cmath>
@@ -43,6 +45,9 @@ public:
         out.y = y.load();
         out.heading = 90;
         out.moved = 5;
+        mrformat::PutU32(out.link + 24, broadcastIndices.load());
+        out.speedKmh = speedKmh.load();
+        out.speedMps = static_cast<std::int16_t>(out.speedKmh * 1000 / 3600);
         return 0;
     }
     int GetFixInterval() override { return rate; }
@@ -63,6 +68,9 @@ public:
     std::atomic<std::int16_t> mapId{-1}, linkIndex{-1};
     std::atomic<int> matches{0}, matchesWithRoute{0}, resets{0}, rematches{0};
     std::atomic<bool> route{false};
+    // The link record's broadcast link-table indices: forward in the low half, reverse above.
+    std::atomic<std::uint32_t> broadcastIndices{0};
+    std::atomic<int> speedKmh{0};
 };
 
 class MainViewFixTest : public MainViewTest {
@@ -213,6 +221,109 @@ TEST_F(MainViewFixTest, ThePedestrianSwitchHappensAtTheNextFixWhileASearchHoldsT
     EXPECT_EQ(m_driving->rematches.load(), 1);
     RunPosted();
     EXPECT_EQ(m_view->GetFixCount(), 6);
+}
+
+// A reset of the receiver's link (the reader's empty-read reset, on its own thread) drops the
+// match state: the vehicle record and the new-match flag go, and the engine is reset before it
+// matches the first fix after the link is back, instead of carrying on from the old road.
+TEST_F(MainViewFixTest, ALinkResetClearsTheMatchStateAndResetsTheEngine) {
+    OpenWithEngines();
+    m_driving->status = 1;
+    m_driving->mapId = 3;
+    m_driving->linkIndex = 17;
+    FeedFixes(2);
+    RunPosted();
+    EXPECT_EQ(m_driving->resets.load(), 1); // chosen at the first fix
+    std::int32_t x = 0, y = 0;
+    int heading = 0;
+    ASSERT_TRUE(m_view->GetMatchedVehicle(x, y, heading));
+    ASSERT_NE(m_view->GetPositionShell(), nullptr);
+    std::thread reader([this] { m_view->GetPositionShell()->OnLinkReset(u"COM2:"); });
+    reader.join();
+    RunPosted();
+    EXPECT_FALSE(m_view->GetMatchedVehicle(x, y, heading));
+    EXPECT_FALSE(m_view->TakeNewMatchedFix());
+    EXPECT_EQ(m_driving->resets.load(), 1); // carried out by the next fix
+    FeedFixes(1);
+    EXPECT_EQ(m_driving->resets.load(), 2);
+    EXPECT_EQ(m_driving->matches.load(), 3);
+    EXPECT_TRUE(m_view->GetMatchedVehicle(x, y, heading));
+    RunPosted();
+}
+
+// While the broadcast receiver is used, each matched fix tells it the broadcast's own link-table
+// indices of the matched link (those its record holds for the two directions), which differ from
+// the road network's map id and link number.
+TEST_F(MainViewFixTest, TheBroadcastReceiverIsToldTheMatchedLinksBroadcastIndices) {
+    OpenWithEngines();
+    m_view->StartFollowing();
+    m_view->SetDarcMatch(true);
+    m_driving->status = 1;
+    m_driving->mapId = 3;
+    m_driving->linkIndex = 17;
+    const struct {
+        std::uint16_t forward, reverse;
+        unsigned long first, second;
+    } cases[] = {
+        {250, 251, 250, 251},
+        {4000, 0xFFFF, 4000, 0xFFFFFFFFul}, // no index for the reverse: -1, widened with its sign
+        {0x8001, 7, 0xFFFF8001ul, 7},
+    };
+    for (const auto& c : cases) {
+        m_driving->broadcastIndices = c.forward | (std::uint32_t{c.reverse} << 16);
+        FeedFixes(1);
+        unsigned long first = 0, second = 0;
+        CDARC::instance()->GetMatchDARCID(first, second);
+        EXPECT_EQ(first, c.first) << c.forward;
+        EXPECT_EQ(second, c.second) << c.forward;
+    }
+    RunPosted();
+    m_view->SetDarcMatch(false);
+    CDARC::instance()->SetMatchDARCID(0, 0);
+}
+
+// The user's registered safe-driving points reach guidance at each fix: a point 600 m ahead that
+// faces the car's way is announced as a user point (direction mode 0) with the clip of 481 to
+// 780 m, 18, a nearer one facing the other way is not found, and with setting 20 off the point
+// is found but not announced.
+TEST_F(MainViewFixTest, RegisteredSafePointsAheadAreAnnouncedUnlessSwitchedOff) {
+    OpenWithEngines();
+    ASSERT_NE(m_view->LoadGuidanceData(kDataFolder), CGuideManager::kVoiceFailed);
+    m_view->StartFollowing();
+    // East of the guide points' grid (network x from 47,160,000): no map point can be found.
+    constexpr std::int32_t kCarX = 47300000, kCarY = 13000000;
+    m_driving->x = kCarX;
+    m_driving->y = kCarY;
+    m_driving->status = 1;
+    m_driving->speedKmh = 60; // heading 90, east
+    // 600 m east: 600 / 0.27654 = 2169.7 units, so 2170 units measure int(600.09) = 600 m.
+    CSafePointRecord ahead;
+    ahead.x = kCarX + 2170;
+    ahead.y = kCarY;
+    ahead.values[0] = 0;  // a point of the user's
+    ahead.values[1] = 0;  // road class
+    ahead.values[2] = 90; // heading
+    CSafePointRecord facingAway = ahead;
+    facingAway.x = kCarX + 1000;
+    facingAway.values[2] = 270;
+    CSafePointList::Added().Assign({facingAway, ahead});
+    m_view->ApplyUserSafePoints();
+    const struct {
+        int setting20, clip;
+    } cases[] = {{1, 18}, {0, 0}};
+    for (const auto& c : cases) {
+        m_config->SetValue(20, c.setting20);
+        m_config->SetValue(21, 0); // no minimum speed
+        m_view->ApplyGuidanceOptions();
+        FeedFixes(1);
+        const GuidePointNotice n = m_view->GetGuideManager()->GuidePointAnnouncement();
+        EXPECT_EQ(n.index, 1) << c.setting20;
+        EXPECT_EQ(n.directionMode, 0) << c.setting20;
+        EXPECT_EQ(n.distance, 600) << c.setting20;
+        EXPECT_EQ(n.distanceClip, c.clip) << c.setting20;
+    }
+    RunPosted();
+    CSafePointList::Added().Clear();
 }
 
 TEST_F(MainViewFixTest, TheRouteIsFollowedOnlyWhenItsEntryIsFree) {

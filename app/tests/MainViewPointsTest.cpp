@@ -8,6 +8,7 @@
 #include "app/PositionStore.h"
 #include "app/RecentDestList.h"
 #include "app/SafePointList.h"
+#include "position/GuideManager.h"
 #include "platform/files/Files.h"
 #include "platform/sound/Sound.h"
 #include "route/RouteManager.h"
@@ -380,6 +381,44 @@ TEST_F(MainViewPointsTest, TheMapCentreIsRegisteredInNetworkCoordinates) {
     EXPECT_EQ(added.y, 13500000);
     EXPECT_TRUE(m_doc->savedPositionsExist);
     EXPECT_EQ(m_view->GetAutoReturn(), 0);
+}
+
+// A guide point the user switched off and then restored in the safe-driving dialog is guided
+// again as soon as the dialog closes: the guidance is handed the switched-off list as the
+// dialog left it.
+TEST_F(MainViewPointsTest, ARestoredGuidePointIsGuidedAgainAtOnce) {
+    Open();
+    ASSERT_NE(m_view->LoadGuidanceData(kDataFolder), CGuideManager::kVoiceFailed);
+    CGuideManager* guide = m_view->GetGuideManager();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_FALSE(guide->GuidePoints().Points().empty());
+    const CGuidePoint::Point point = guide->GuidePoints().Points().front();
+    KeepFile keepSwitchedOff(m_config->GetItemPath(u"안전운행지점(지운것)", -1).Str());
+    // Switched off at the point's place and heading, as the safe-zone sign's deletion stores it.
+    CSafePointRecord off;
+    off.form = 1;
+    std::strcpy(off.name, "E1271200 N373000");
+    off.x = point.x;
+    off.y = point.y;
+    off.values[0] = static_cast<std::uint16_t>(point.type);
+    off.values[1] = static_cast<std::uint16_t>(point.heading);
+    CSafePointList& switchedOff = CSafePointList::Removed();
+    switchedOff.SetMode(1);
+    switchedOff.Assign({off});
+    m_view->ApplyDisabledGuidePoints();
+    ASSERT_EQ(guide->GuidePoints().Points().front().enabled, 0);
+    // The switched-off list (124, 45), "복원" (47, 264) answered yes, then "이전" (175, 18).
+    const HostedRun run = RunHosted(s_device->root, "wait 100\ntap 124 45\nwait 100\nanswer yes\ntap 47 264\n"
+                                                    "wait 200\ntap 175 18\nwait 100\n",
+                                    [&] {
+                                        m_view->ManageSafeDrivePoints(0);
+                                        return 0;
+                                    });
+    ASSERT_FALSE(run.failed) << run.failure;
+    EXPECT_NE(run.msgboxLog.find("'E1271200 N373000'를 복원 하시겠습니까?"), std::string::npos) << run.msgboxLog;
+    EXPECT_EQ(switchedOff.GetCount(), 0);
+    EXPECT_EQ(guide->GuidePoints().Points().front().enabled, 1);
+    switchedOff.Clear();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // use by reception, the route points, the re-search guard and the lock set held by a worker.
 #include "MainViewFixture.h"
 
+#include "app/HighwayPanel.h"
 #include "app/LockSet.h"
 #include "app/MainViewRoutes.h"
 #include "app/NaviApp.h"
@@ -493,6 +494,23 @@ TEST_F(RouteViewTest, SearchShowAcceptAndCancel) {
     shown.clear();
     m_view->CancelRoute(false, false);
     EXPECT_EQ(Last(), u"탐색된 경로가 없습니다.");
+}
+
+// Guidance on a new route opens the highway panel on its first page, not on the page (held by
+// the user) at which the last route left it.
+TEST_F(RouteViewTest, StartingGuidanceOpensTheHighwayPanelOnItsFirstPage) {
+    ASSERT_GE(Start(10.6, 10.3), 1);
+    ASSERT_GE(Goal(13.6, 12.7), 1);
+    m_view->SearchRouteAndShow();
+    m_view->AcceptRoute(0);
+    CHighwayPanel* panel = m_view->GetHighwayPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->SetPageIndex(2);
+    panel->held = 1;
+    m_view->StartGuidance();
+    ASSERT_TRUE(m_view->IsGuiding());
+    EXPECT_EQ(panel->GetPageIndex(), 0);
+    EXPECT_EQ(panel->held, 0);
 }
 
 // The road question of a point by its road kind: a start never asks, a point without a road is

@@ -258,6 +258,9 @@ TEST_F(SettingsPagesTest, LevelCombosAndNightHoursMapToTheirSettings) {
     EXPECT_EQ(view.calls.back(), "ApplyDayNightColors");
 }
 
+// A stored value that no control can show opens as the control's default. That is no change of
+// the user's: leaving the page untouched asks nothing and keeps the file; the user's first change
+// saves the default with it.
 TEST_F(SettingsPagesTest, StoredValuesNoControlCanShowOpenAsDefaultsAndAreSavedSo) {
     struct Case {
         int setting;
@@ -273,13 +276,25 @@ TEST_F(SettingsPagesTest, StoredValuesNoControlCanShowOpenAsDefaultsAndAreSavedS
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         config->SetValue(c.setting, c.stored);
+        ASSERT_TRUE(config->SaveSettings(-1));
+        const std::string before = SettingsFile();
+        boxes.clear();
+        {
+            CDisplayPageListener page(&dialog, config, &view);
+            Open(page, CDisplayPageListener::kPageName);
+            EXPECT_EQ(c.setting == 3 ? Group(c.control) : Combo(c.control), c.shown);
+            EXPECT_FALSE(page.IsChanged());
+            Tap(page, u"이전");
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(SettingsFile(), before);
+        }
         CDisplayPageListener page(&dialog, config, &view);
         Open(page, CDisplayPageListener::kPageName);
-        EXPECT_EQ(c.setting == 3 ? Group(c.control) : Combo(c.control), c.shown);
-        EXPECT_TRUE(page.IsChanged());
+        Tap(page, u"모드설정그룹", 1);
         answers.push_back(IDNO);
         Tap(page, u"Apply");
         EXPECT_EQ(Stored(c.setting), c.saved);
+        EXPECT_EQ(Stored(2), 1);
     }
 }
 
@@ -400,15 +415,47 @@ TEST_F(SettingsPagesTest, SpeedStepsStopAtTheEndsButStillMarkTheChange) {
     EXPECT_EQ(Stored(24), 0);
 }
 
-TEST_F(SettingsPagesTest, ASpeedBeyondTheListShowsAndSavesNone) {
+// Values the safe-driving and route pages cannot show open as "없음" and as 15 minutes; left
+// untouched, "이전" asks nothing; the user's first change saves them so.
+TEST_F(SettingsPagesTest, ValuesOutsideTheListsAskNothingUntilTheUserChangesSomething) {
     config->SetValue(25, 14);
-    CSafeDrivePageListener page(&dialog, config, &view);
-    Open(page, CSafeDrivePageListener::kPageName);
-    EXPECT_EQ(Label(u"국도속도"), "없음");
+    config->SetValue(16, 20);
+    config->SetValue(12, 9);
+    ASSERT_TRUE(config->SaveSettings(-1));
+    const std::string before = SettingsFile();
+    {
+        CSafeDrivePageListener page(&dialog, config, &view);
+        Open(page, CSafeDrivePageListener::kPageName);
+        EXPECT_EQ(Label(u"국도속도"), "없음");
+        EXPECT_FALSE(page.IsChanged());
+        Tap(page, u"이전");
+    }
+    {
+        CRouteSearchPageListener page(&dialog, config, &view);
+        Open(page, CRouteSearchPageListener::kPageName);
+        EXPECT_EQ(Combo(u"재탐색표시간격"), 3);
+        EXPECT_EQ(Group(u"우선탐색그룹"), 0);
+        EXPECT_FALSE(page.IsChanged());
+        Tap(page, u"이전");
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(SettingsFile(), before);
+
+    CSafeDrivePageListener safe(&dialog, config, &view);
+    Open(safe, CSafeDrivePageListener::kPageName);
+    Tap(safe, u"주의안전운행구간", 1);
     answers.push_back(IDNO);
-    Tap(page, u"Apply");
+    Tap(safe, u"Apply");
     EXPECT_EQ(Stored(25), 0);
-    EXPECT_EQ(dialog.GetCommonRet(), 4);
+    EXPECT_EQ(Stored(19), 1);
+    CRouteSearchPageListener route(&dialog, config, &view);
+    Open(route, CRouteSearchPageListener::kPageName);
+    Tap(route, u"교통정보반영그룹", 1);
+    answers.push_back(IDNO);
+    Tap(route, u"Apply");
+    EXPECT_EQ(Stored(16), 15);
+    EXPECT_EQ(Stored(12), 1);
+    EXPECT_EQ(Stored(14), 0);
 }
 
 TEST_F(SettingsPagesTest, ResetThenBackWithoutSavingLeavesTheSettings) {

@@ -315,9 +315,9 @@ TEST(NmeaReceiver, OutOfRangeFieldsGiveNoPosition) {
     }
 }
 
-// Numbers that are not plain decimals ("nan", "inf", exponents, stray letters) and a satellite
-// count beyond the 12 a GPS receiver can use make the sentence unusable, as an oversized speed
-// does: the digit readers would otherwise take them as 0 or as their leading digits.
+// Numbers that are not plain decimals ("nan", "inf", exponents, stray letters) make the sentence
+// unusable, as an oversized speed does: the digit readers would otherwise take them as 0 or as
+// their leading digits.
 TEST(NmeaReceiver, MalformedNumbersGiveNoPosition) {
     struct Case {
         const char* what;
@@ -334,8 +334,6 @@ TEST(NmeaReceiver, MalformedNumbersGiveNoPosition) {
         {"HDOP nan", "3734.0000", "07", "nan", "50.0", "12658.0000", "10.0", "45.0", false},
         {"latitude with a letter", "3734.00x0", "07", "1.0", "50.0", "12658.0000", "10.0", "45.0", false},
         {"RMC longitude with two points", "3734.0000", "07", "1.0", "50.0", "12658.00.0", "10.0", "45.0", false},
-        {"99 satellites", "3734.0000", "99", "1.0", "50.0", "12658.0000", "10.0", "45.0", false},
-        {"13 satellites", "3734.0000", "13", "1.0", "50.0", "12658.0000", "10.0", "45.0", false},
         {"satellites 7.5", "3734.0000", "7.5", "1.0", "50.0", "12658.0000", "10.0", "45.0", false},
         {"negative satellites", "3734.0000", "-1", "1.0", "50.0", "12658.0000", "10.0", "45.0", false},
         // Edges that are in range.
@@ -368,6 +366,33 @@ TEST(NmeaReceiver, MalformedNumbersGiveNoPosition) {
     EXPECT_EQ(r.course, 45);
     EXPECT_EQ(r.altitude, -125);
     EXPECT_EQ(r.satellitesUsed, 12);
+}
+
+// Receivers that track several constellations use more than 12 satellites in a fix: the fix is
+// kept, with the count as sent while the record's field holds it.
+TEST(NmeaReceiver, FixesWithMoreThanTwelveSatellitesUsedAreKept) {
+    const struct {
+        const char* used;
+        int kept;
+    } cases[] = {{"12", 12}, {"13", 13}, {"15", 15}, {"20", 20}, {"32", 32}, {"127", 127}, {"300", 127}};
+    for (const auto& c : cases) {
+        CNmeaParser parser;
+        parser.SetNoDatumShift(1);
+        const std::string text =
+            Sentence(std::string("GPGGA,010203.00,3730.0000,N,12701.5000,E,1,") + c.used +
+                     ",0.6,46.0,M,18.4,M,,") +
+            Sentence("GNGSA,A,3,02,05,06,09,12,13,15,17,19,20,24,25,1.4,0.6,1.1") +
+            Sentence("GNGSA,A,3,65,66,72,75,76,81,82,88,,,,,1.4,0.6,1.1") +
+            Sentence("GPRMC,010203.00,A,3730.0000,N,12701.5000,E,021.6,090.0,121226,,,A");
+        ASSERT_EQ(parser.PutData(text.data(), static_cast<int>(text.size())), 1) << c.used;
+        GpsPosRecord r;
+        ASSERT_TRUE(parser.GetPosition(&r)) << c.used;
+        EXPECT_EQ(r.satellitesUsed, c.kept) << c.used;
+        EXPECT_EQ(r.status, 'A') << c.used;
+        // 37 deg 30' is 37.5 x 360,000 units; 127 deg 1.5' is 127.025 x 360,000.
+        EXPECT_EQ(r.latitude, 13500000) << c.used;
+        EXPECT_EQ(r.longitude, 45729000) << c.used;
+    }
 }
 
 // A fix at a pole, shifted to the Bessel datum, stays on the globe: the longitude shift is void

@@ -38,6 +38,25 @@ TEST_F(ReaderTest, NmeaFixesDriveTheReader) {
     EXPECT_EQ(m_clock.TickCount(), 500u);
 }
 
+// A full read takes whole bytes: with a buffer's worth queued (and one byte more) the sentence
+// that ends on the last byte still completes its fix.
+TEST_F(ReaderTest, AFixEndingOnTheLastByteOfAFullReadIsKept) {
+    Line(2);
+    StartReader();
+    int second = 0;
+    for (const std::size_t queued : {std::size_t{2047}, std::size_t{2048}, std::size_t{2049}}) {
+        SCOPED_TRACE(queued);
+        ++second;
+        const std::string fix = Fix(second, kX, kY);
+        // Line noise before the fix (no "$" in it) brings the total to exactly the bytes queued.
+        Feed(2, std::string(queued - fix.size(), ' ') + fix);
+        Run(300);
+        const auto fixes = m_shell.Fixes();
+        ASSERT_EQ(fixes.size(), static_cast<std::size_t>(second));
+        EXPECT_EQ(fixes.back().second, second); // the fix of this read
+    }
+}
+
 TEST_F(ReaderTest, ASilentReceiverIsReopenedAfter101EmptyReads) {
     Line(2);
     StartReader();

@@ -1,6 +1,7 @@
 // The two point lists guidance checks on each fix, kept by the application shell: the user's
 // safe-driving points (checked like guide points) and the alert points of the distance check.
 // The first operation of each takes the position and answers false when the list cannot be used.
+// Guidance sees them only through these interfaces; the shell's stored lists are its own.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,9 @@ struct SafePointEntry {
     std::int16_t linkIndex = -1;
 };
 
-class CSafePointList {
+class CUserPointList {
 public:
-    virtual ~CSafePointList() = default;
+    virtual ~CUserPointList() = default;
     virtual bool Refresh(std::int32_t x, std::int32_t y) = 0;
     virtual int Count() const = 0;
     virtual SafePointEntry* At(int i) = 0;
