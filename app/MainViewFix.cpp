@@ -284,12 +284,12 @@ void CMainView::OnGpsFix(const GpsPosRecord& position) {
         }
         snap.hasPosition = true;
         snap.vehicle = matched;
-        if (m_followShared.load()) {
-            GuideFix(matched, pedestrian, snap);
-            if (m_darcMatch.load())
-                CDARC::instance()->SetMatchDARCID(static_cast<std::uint16_t>(matched.mapId),
-                                                  static_cast<std::uint16_t>(matched.linkIndex));
-        }
+        // Guidance (progress, off-route count, arrival, prompts) goes on whatever the map shows:
+        // a driver who scrolled the map away is still driving.
+        GuideFix(matched, pedestrian, snap);
+        if (m_followShared.load() && m_darcMatch.load())
+            CDARC::instance()->SetMatchDARCID(static_cast<std::uint16_t>(matched.mapId),
+                                              static_cast<std::uint16_t>(matched.linkIndex));
         m_newMatchedFix = true;
     }
     m_guidingShared = snap.guiding;
