@@ -503,6 +503,7 @@ void CMainView::ShowLayerByName(const char16_t* file, bool show) {
 void CMainView::SetVehicle(std::int32_t x, std::int32_t y, int heading) {
     m_carX = x;
     m_carY = y;
+    m_carHeading = heading >= 0 ? heading % 360 : -1;
     if (heading >= 0) {
         m_heading = heading;
         m_headingIndex = heading / 10 % 36;

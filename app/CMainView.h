@@ -84,9 +84,10 @@ public:
     // Overlay colours (COLORREF): the line to the goal and the pedestrian's line to the target.
     static constexpr COLORREF kGoalLineColour = 0x960000;
     static constexpr COLORREF kWalkLineColour = 0x009600;
-    // The car image in heading-up and bird's-eye modes.
+    // The car image in heading-up and bird's-eye modes (the car mark's two-piece car: no image of
+    // the mark stands at any other index above 35, so the car would not be drawn at all).
     static constexpr int kCarImageHeadingUp = 0;
-    static constexpr int kCarImageBird = 38;
+    static constexpr int kCarImageBird = 37;
     static constexpr int kNoDirection = 36;
     static constexpr int kBirdDirection = 37;
     // The optional layers: nearby facilities by category 0-9, points of interest 0-6 (setting 3)
@@ -709,6 +710,16 @@ private:
     void DrawSavedPositions(CDC* dc);
     // The top bar, the turn arrow and the second turn mark for the followed route.
     void RefreshRouteBars(int phase);
+    // A route the top bar has not had yet: its time and length, from which the bar estimates
+    // the time left.
+    void GiveRouteFiguresToBar(class NaviHighwayBar& bar);
+    struct RouteFigures {
+        const void* path = nullptr;
+        std::int64_t length = -1;
+        std::int64_t time = -1;
+        bool operator==(const RouteFigures&) const = default;
+    };
+    RouteFigures m_barRoute;
     // The guidance message (off route, re-searching, traffic re-search) in its control.
     void ShowGuidanceMessage();
     // The current link's road name in the status line while the turn arrow is shown.
@@ -776,6 +787,7 @@ private:
     int m_lastHeading = -1;
     bool m_lastSplit = false;
     std::int32_t m_carX = -1, m_carY = -1;
+    int m_carHeading = -1; // degrees, -1 unknown: the car's own, which the map's heading may not follow
 
     // Modes and flags.
     int m_pointPickMode = kPickMove;

@@ -79,6 +79,9 @@ int CMainView::LoadGuidanceData(const CString& dataFolder) {
 
 bool CMainView::RestoreLastRoute() {
     if (!m_routeManager.LoadRouteFile(nullptr)) return false;
+    // The route table holds a car route: it is followed, and re-searched off the route, as the
+    // route it was when the program last ran.
+    m_routeMode = 0x0F;
     if (m_guide) {
         m_guide->SetPedestrianMode(m_pedestrianMode);
         m_guide->Reset();

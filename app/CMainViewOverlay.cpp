@@ -27,7 +27,9 @@
 #include "skinui/controls/NaviLabel.h"
 #include "skinui/controls/NaviLevelBar.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
+#include "skinui/controls/NaviReRouteMark.h"
 #include "skinui/controls/NaviTrafficReRouteMark.h"
+#include "skinui/NaviZarnIcon.h"
 #include "skinui/controls/NaviVolumeIcon.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
@@ -454,6 +456,8 @@ void CMainView::RefreshOverlay(CDC* dc, int phase) {
         const CRoute* route = m_routeManager.SelectedRoute();
         const bool routeSet = m_routeManager.GetRouteOption(0) != 0 && route && route->header;
         if (routeSet) state->SetState(route->header->kind);
+        // The highway images while the car drives an expressway.
+        state->SetSetSelector(routeSet && m_guideInfo.highway ? 1 : 0);
         state->SetVisible(routeSet);
     }
     auto* levelBar = Control<NaviLevelBar>(m_mainScreen, u"LevelBar");
@@ -463,14 +467,26 @@ void CMainView::RefreshOverlay(CDC* dc, int phase) {
     const bool showBar = m_levelBarShown && !m_pedestrianTargetScreen && !m_followVehicle;
     if (levelBar) levelBar->SetVisible(showBar && !m_exLevelBarShown);
     if (exLevelBar) exLevelBar->SetVisible(showBar && m_exLevelBarShown);
+    // The speed-limit sign shows while the map is on the car (the simulated drive shows it itself).
+    if (auto* mark = Control<NaviSafeZoneMark>(m_mainScreen, u"SafeZone")) mark->SetDisplayOption(m_followVehicle);
     if (auto* dist = Control<NaviDistBar>(m_mainScreen, u"DistBar")) dist->SetValue(m_mapLevel);
     // The receiver icon while the broadcast receiver is used or downloaded traffic is valid; the
     // re-route button while a followed route may be searched again.
     const bool traffic = IsTrafficAvailable();
     if (NaviControl* receiver = m_mainScreen->FindControl(u"Zarn")) receiver->SetVisible(traffic);
+    // The receiver icon shows the broadcast's reception level.
+    if (auto* zarn = Control<NaviZarnIcon>(m_mainScreen, u"Zarn")) zarn->SetState(ReceptionLevel());
     // While the receiver icon shows, the volume icon moves up to its second place.
     if (auto* volume = Control<NaviVolumeIcon>(m_mainScreen, u"Mute")) volume->SetMuted(traffic);
     if (NaviControl* reroute = m_mainScreen->FindControl(u"ReRoute")) reroute->SetVisible(IsRerouteAllowed());
+    // The re-search mark: automatic or manual re-search off the route, and with traffic shown
+    // whether the route weighs traffic.
+    if (auto* mark = Control<NaviReRouteMark>(m_mainScreen, u"ReRoute")) {
+        const CRoute* route = m_routeManager.SelectedRoute();
+        mark->SetAutoSearch(m_config && m_config->GetValue(17) != 0);
+        mark->SetCombined(traffic);
+        mark->SetTraffic(route && route->useTraffic != 0);
+    }
 
     RefreshRouteBars(phase);
 
@@ -512,8 +528,10 @@ void CMainView::RefreshRouteBars(int phase) {
         if (bar && m_followVehicle && target.x >= 0 && target.y >= 0) bar->SetVisible(true);
         return;
     }
-    if (!m_followVehicle && !m_pedestrianTargetScreen) return;
+    // The simulated drive moves the map with its car itself, following off.
+    if (!m_followVehicle && !m_pedestrianTargetScreen && !m_simulating) return;
     const CGuideInfo& info = m_guideInfo;
+    if (bar) GiveRouteFiguresToBar(*bar);
     if (bar) {
         // Without guidance running the route's own waypoints decide, with it the guidance's.
         const bool waypoint = m_guiding ? info.waypointDistance > 0
@@ -533,8 +551,23 @@ void CMainView::RefreshRouteBars(int phase) {
     }
 }
 
+void CMainView::GiveRouteFiguresToBar(NaviHighwayBar& bar) {
+    // The route is replaced by a search, a re-route or a restart: entry 0, as for its drawing.
+    const RouteDrawLock lock(m_lockSet.get(), m_routeLockDepth > 0);
+    if (!lock.Held()) return;
+    const CRoute* route = m_routeManager.SelectedRoute();
+    const CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
+    if (!path) return;
+    const RouteFigures figures{path, path->TotalLength(), path->TotalTime()};
+    if (figures == m_barRoute) return;
+    // A new route: the time left is estimated from its own time and length.
+    m_barRoute = figures;
+    bar.SetRouteTime(static_cast<int>(figures.time));
+    bar.SetRouteLength(static_cast<int>(figures.length));
+}
+
 void CMainView::ShowGuidanceMessage() {
-    if (m_guiding && m_followVehicle && !m_pedestrianMode) {
+    if ((m_guiding || m_guidingShared.load() || m_simulating) && (m_followVehicle || m_simulating) && !m_pedestrianMode) {
         const bool offRouteSearch = m_config && m_config->GetValue(17) != 0;
         const CRoute* route = m_routeManager.SelectedRoute();
         const bool hasResult = route && route->hasResult;

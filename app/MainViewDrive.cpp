@@ -19,6 +19,8 @@
 #include "position/MatchResult.h"
 #include "position/RouteSimulator.h"
 #include "route/base/Coords.h"
+#include "skinui/controls/NaviSafeZoneMark.h"
+#include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 
 #include <cstring>
@@ -230,6 +232,9 @@ void CMainView::SimulatedDriveLoop() {
             std::int32_t x = 0, y = 0;
             NetToMapCoord(car.x, car.y, x, y);
             SetVehicle(x, y, car.heading);
+            // The top bar's time left counts from the distance the car has driven.
+            if (auto* bar = m_mainScreen ? dynamic_cast<NaviHighwayBar*>(m_mainScreen->FindControl(u"TrackBar")) : nullptr)
+                bar->AddTravelled(car.moved);
             if (m_doc) {
                 m_doc->vehicleX = x;
                 m_doc->vehicleY = y;
@@ -279,6 +284,11 @@ void CMainView::GuideSimulatedStep(CRoutePath& path) {
                                     m_highwayPanel->GetListType());
         }
         if (m_guideInfo.hasNext) m_highwayPanel->SetNextFacility(m_guideInfo.next.id);
+    }
+    // The speed-limit sign of the guide point ahead, as a real fix gives it.
+    if (auto* mark = m_mainScreen ? dynamic_cast<NaviSafeZoneMark*>(m_mainScreen->FindControl(u"SafeZone")) : nullptr) {
+        m_safeZoneKind = ShowSafeZoneAlert(*mark, m_guide->GuidePointAnnouncement(), (car.link[kAttributeByte] >> 5) & 7);
+        mark->TickBlink();
     }
     if (m_lockSet) m_lockSet->Unlock(1);
 }

@@ -304,17 +304,17 @@ void CMainView::OnGpsFix(const GpsPosRecord& position) {
         }
         snap.hasPosition = true;
         snap.vehicle = matched;
-        if (m_followShared.load()) {
-            GuideFix(matched, pedestrian, snap);
-            if (m_darcMatch.load()) {
-                // The broadcast's link-table indices that the matched link's record holds for its
-                // two directions (bytes 24 and 26), each widened with its sign.
-                const auto widen = [](std::int16_t index) {
-                    return static_cast<unsigned long>(static_cast<std::uint32_t>(static_cast<std::int32_t>(index)));
-                };
-                CDARC::instance()->SetMatchDARCID(widen(mrformat::I16(matched.link + 24)),
-                                                  widen(mrformat::I16(matched.link + 26)));
-            }
+        // Guidance (progress, off-route count, arrival, prompts) goes on whatever the map shows:
+        // a driver who scrolled the map away is still driving.
+        GuideFix(matched, pedestrian, snap);
+        if (m_followShared.load() && m_darcMatch.load()) {
+            // The broadcast's link-table indices that the matched link's record holds for its
+            // two directions (bytes 24 and 26), each widened with its sign.
+            const auto widen = [](std::int16_t index) {
+                return static_cast<unsigned long>(static_cast<std::uint32_t>(static_cast<std::int32_t>(index)));
+            };
+            CDARC::instance()->SetMatchDARCID(widen(mrformat::I16(matched.link + 24)),
+                                              widen(mrformat::I16(matched.link + 26)));
         }
         m_newMatchedFix = true;
     }

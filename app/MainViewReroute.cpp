@@ -30,6 +30,7 @@ RerouteWatchState CMainView::RerouteWatch() {
     s.countdown = m_rerouteCountdown.load();
     s.guidanceCountdown = m_offRouteDistance.load();
     s.routePointsPassed = m_routeFixes.load();
+    s.offRouteFixes = m_offRouteFixes.load();
     s.routePosition = m_guidedFixes.load();
     s.researchRunning = m_researchRunning.load();
     s.trafficState = ReceptionLevel();
@@ -89,8 +90,8 @@ RouteMonitorState CMainView::RouteMonitor() {
         NetToMapCoord(v.x, v.y, s.vehicleX, s.vehicleY);
         s.heading = v.heading;
     }
-    // The map turns with the car in the heading-up view.
-    s.rotateMap = m_viewMode.load() == 1;
+    // The map turns with the car in the heading-up and bird's-eye views.
+    s.rotateMap = m_viewMode.load() != 0;
     s.displayOptionOn = m_displayOptionOn.load();
     s.gpsState = m_gpsState.load();
     return s;

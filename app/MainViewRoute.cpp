@@ -153,7 +153,7 @@ void CMainView::ShowRouteResult() {
 void CMainView::FollowVehicle() {
     if (!m_mapReady) return;
     std::int32_t x = -1, y = -1;
-    const bool parked = !m_guiding && !m_pedestrianTargetScreen;
+    const bool parked = !m_guiding && !m_simulating && !m_pedestrianTargetScreen;
     if (parked) {
         // With a usable fix the per-fix work keeps the map on the vehicle.
         if (m_fixValid) return;
@@ -168,8 +168,11 @@ void CMainView::FollowVehicle() {
         NetToMapCoord(m_fix.longitude, m_fix.latitude, x, y);
     }
     if (x < 0 && y < 0) return;
-    const int heading = m_fixValid ? m_fix.course : 0;
-    m_headingIndex = heading / 10 % 36;
+    // The simulated car's heading is its own fix's; a live car's the receiver's course.
+    int heading = 0;
+    if (m_simulating && m_carX >= 0 && m_carHeading >= 0) heading = m_carHeading;
+    else if (m_fixValid) heading = m_fix.course;
+    m_headingIndex = ((heading / 10) % 36 + 36) % 36;
     MoveMapTo(x, y, heading);
     if (parked) StopAutoReturn();
 }

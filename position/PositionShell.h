@@ -20,6 +20,7 @@ struct RerouteWatchState {
     int countdown = -1;   // the view's re-route countdown (-1: not running)
     int guidanceCountdown = 0; // the value the guidance manager proposes
     int routePointsPassed = 0;
+    int offRouteFixes = 0;  // guided fixes off the route in a row
     int routePosition = 0;  // the current route position (item index)
     bool broadcastTrafficOn = false;
     bool trafficInfoValid = false;

@@ -13,6 +13,9 @@ constexpr DWORD kPeriods[2][4] = {{100, 2000, 500, 300}, {100, 2000, 2000, 4000}
 std::atomic<int> g_periodRow{0};
 
 constexpr int kReadSize = 2048;
+// Guided fixes off the route in a row after which the re-route countdown runs also for a route
+// not yet reached (the route monitor's own off-route mark takes as many).
+constexpr int kOffRouteFixes = 3;
 constexpr int kEmptyReadLimit = 100;
 constexpr DWORD kUnitBaud = 38400;
 const char16_t* const kUnitPortName = u"COM1:";
@@ -557,7 +560,11 @@ void CPositionWorkers::TrafficRerouteCycle() {
         if (s.guiding) {
             if (s.countdown >= 51) {
                 m_shell.RerouteWorker();
-            } else if (s.countdown >= 0 && s.routePointsPassed >= 1 && s.routePosition != m_lastRoutePosition) {
+            } else if (s.countdown >= 0 && (s.routePointsPassed >= 1 || s.offRouteFixes >= kOffRouteFixes) &&
+                       s.routePosition != m_lastRoutePosition) {
+                // Counted once the car has been on the route, or when it has stayed off it: a car
+                // that never reached its route (or left it before passing a point of it) is
+                // re-routed all the same.
                 m_shell.SetRerouteCountdown(s.guidanceCountdown);
                 m_lastRoutePosition = s.routePosition;
             }
@@ -610,8 +617,10 @@ void CPositionWorkers::RouteMonitorCycle() {
         } else if (m_shell.IsOffRoute() && s.offRouteCount >= 2) {
             m_shell.UpdateHighwayPanel();
             m_shell.FollowVehicle();
-        } else if (s.followOption && s.guidedOrSimulated && s.vehicleValid &&
-                   (!m_havePosition || s.vehicleX != m_lastX || s.vehicleY != m_lastY)) {
+        }
+        // While the map follows the car it goes with every fix that moved it: with or without a
+        // route, on the route or off it.
+        if (s.followOption && s.vehicleValid && (!m_havePosition || s.vehicleX != m_lastX || s.vehicleY != m_lastY)) {
             m_lastX = s.vehicleX;
             m_lastY = s.vehicleY;
             m_havePosition = true;

@@ -108,8 +108,12 @@ int CRoute::Search() {
         r = engine->SetPoint(1, header->goal.x, header->goal.y);
         if (r.result > 0) goal = r.pos;
     }
-    if (vehicleStart == 1 || start.nodeId == 0xFFFF)
-        engine->SetPointOnLink(0, start.mapId, start.linkId, header->start.x, header->start.y);
+    if (vehicleStart == 1 || start.nodeId == 0xFFFF) {
+        // A start on the car's matched link (no node chosen yet) carries the car's direction on
+        // it: the route begins at the node ahead of the car, not behind it.
+        const int travelling = start.nodeId == 0xFFFF && start.extra <= 1 ? static_cast<int>(start.extra) : -1;
+        engine->SetPointOnLink(0, start.mapId, start.linkId, header->start.x, header->start.y, travelling);
+    }
     else
         engine->SetPointRecord(0, start, header->start.x, header->start.y);
 

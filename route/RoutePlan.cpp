@@ -93,12 +93,15 @@ CRoutePlan::PointResult CRoutePlan::SetPointAt(int kind, std::int32_t x, std::in
 }
 
 int CRoutePlan::SetPointOnLink(int kind, std::uint16_t map, std::uint16_t link, std::int32_t x,
-                               std::int32_t y) {
+                               std::int32_t y, int travelling) {
     if (!m_initialised) return 0;
-    // Tie to the end node nearer the given point first.
+    // A car leaves its link at the node ahead of it (end 1 is the start node, 0 the end node);
+    // without a direction the end node nearer the given point is tried first.
     std::uint8_t rec[mrformat::kLinkSize], node[mrformat::kNodeSize];
     int firstEnd = 0;
-    if (ReadLink(rec, map, link, 3) == 1) {
+    if (travelling == 0 || travelling == 1) {
+        firstEnd = travelling;
+    } else if (ReadLink(rec, map, link, 3) == 1) {
         std::int32_t ax = 0, ay = 0, bx = 0, by = 0;
         if (ReadNode(node, map, mrformat::LinkStartNode(rec), 3) == 1 && NodePoint(map, node, ax, ay) &&
             ReadNode(node, map, mrformat::LinkEndNode(rec), 3) == 1 && NodePoint(map, node, bx, by) &&

@@ -54,7 +54,11 @@ public:
     // attached (the caller stores the ones it keeps with SetPointRecord).
     PointResult SetPoint(int kind, std::int32_t x, std::int32_t y);
     PointResult SetPointAt(int kind, std::int32_t x, std::int32_t y);
-    int SetPointOnLink(int kind, std::uint16_t map, std::uint16_t link, std::int32_t x, std::int32_t y);
+    // Ties a point to one end node of a link: the node ahead of a car whose direction on the link
+    // is known (travelling 0: from the start node to the end node, 1: the other way), else the
+    // end nearer the point; the other end when that one cannot be taken.
+    int SetPointOnLink(int kind, std::uint16_t map, std::uint16_t link, std::int32_t x, std::int32_t y,
+                       int travelling = -1);
     // Stores a ready LinkPos; 0 for a sixth waypoint.
     int SetPointRecord(int kind, const LinkPos& pos, std::int32_t x, std::int32_t y);
     void ClearWaypoints() { m_points.ClearWaypoints(); }

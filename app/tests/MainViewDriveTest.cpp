@@ -12,10 +12,13 @@
 #include "position/RouteSimulator.h"
 #include "route/RouteManager.h"
 #include "route/base/Coords.h"
+#include "platform/gdi/AfxGdi.h"
 #include "skinui/NaviControl.h"
+#include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/main/NaviMainScreen.h"
 #include "tools/mkdevice/testing/HostedDialogRun.h"
 
+#include <cmath>
 #include <functional>
 
 namespace mainview_test {
@@ -330,6 +333,69 @@ TEST_F(DriveTest, AnExitDuringADriveClosesTheFrameAfterTheDrive) {
         m_app.reset();
         WinResetForTests();
     }
+}
+
+// Every step of the drive turns the car and the map and shows the guidance, though the drive
+// leaves following off: in the heading-up view the way ahead of the car (a point 100 m along its
+// heading) is straight up the screen from it, the compass takes the car's heading; the top bar
+// shows at every step, the turn arrow whenever a turn with an image is less than 2 km ahead, its
+// distance falling as the car nears the turn; and the guide points ahead of the car reach the
+// speed-limit sign.
+TEST_F(DriveTest, EveryStepTurnsTheMapWithTheCarAndShowsTheGuidance) {
+    Open();
+    PlanRoute();
+    ASSERT_EQ(m_view->LoadGuidanceData(kDataFolder), 0);
+    m_config->SetValue(40, 0);
+    while (m_view->GetViewMode() != 1) m_view->CycleViewMode();
+    NaviMainScreen* screen = m_view->GetMainScreen();
+    NaviControl* bar = screen->FindControl(u"TrackBar");
+    NaviControl* arrow = screen->FindControl(u"Guide");
+    auto* sign = dynamic_cast<NaviSafeZoneMark*>(screen->FindControl(u"SafeZone"));
+    ASSERT_TRUE(bar && arrow && sign);
+    int steps = 0, upright = 0, barShown = 0, arrowSteps = 0, nearer = 0, alerts = 0;
+    int lastCode = -1, lastDistance = 0;
+    Drive([&](std::size_t turn) {
+        const Turn& t = m_turns[turn];
+        if (!t.hasCar || t.car.status != 1) return;
+        ++steps;
+        EXPECT_EQ(m_view->GetHeadingIndex(), t.car.heading / 10 % 36) << turn;
+        // The way ahead, worked out in network units (x and y metres differ).
+        const double rad = t.car.heading * 3.14159265358979 / 180.0;
+        std::int32_t cx = 0, cy = 0, ax = 0, ay = 0;
+        NetToMapCoord(t.car.x, t.car.y, cx, cy);
+        NetToMapCoord(t.car.x + static_cast<std::int32_t>(std::lround(100 * std::sin(rad) / coords::kMetresPerNetX)),
+                      t.car.y + static_cast<std::int32_t>(std::lround(100 * std::cos(rad) / coords::kMetresPerNetY)),
+                      ax, ay);
+        m_view->GetMapWnd().PointToScreen(cx, cy);
+        m_view->GetMapWnd().PointToScreen(ax, ay);
+        // Headings come in whole degrees and the screen in whole pixels: within 3 degrees.
+        if (ay < cy && std::abs(ax - cx) * 20 <= cy - ay) ++upright;
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&dc, 240, 320);
+        CGdiObject* old = dc.SelectObject(&bitmap);
+        m_view->RefreshOverlay(&dc, 0);
+        dc.SelectObject(old);
+        if (bar->IsVisible()) ++barShown;
+        const CGuideInfo& info = m_view->GetGuideInfo();
+        if (arrow->IsVisible()) {
+            ++arrowSteps;
+            EXPECT_LT(info.distance, 2000) << turn;
+            if (info.code == lastCode && info.distance < lastDistance) ++nearer;
+            lastCode = info.code;
+            lastDistance = info.distance;
+        } else {
+            lastCode = -1;
+        }
+        if (sign->IsAlertVisible(false)) ++alerts;
+    });
+    ASSERT_GT(steps, 10);
+    EXPECT_EQ(upright, steps);
+    EXPECT_EQ(barShown, steps);
+    EXPECT_GT(arrowSteps, 3);
+    EXPECT_GT(nearer, 2);
+    EXPECT_GT(alerts, 0);
 }
 
 // Under the headless host a script goes on during the drive: its wait passes in the drive's

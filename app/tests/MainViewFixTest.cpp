@@ -372,13 +372,17 @@ TEST_F(MainViewArrivalTest, GuidanceEndingWhileFollowingCancelsTheRouteOnce) {
 }
 
 TEST_F(MainViewArrivalTest, GuidanceEndingWhileNotFollowingKeepsTheRoute) {
-    // Not following: no guidance step at all, the route stays.
+    // Not following: guidance goes on while the map shows another place and reaches the goal,
+    // but the route stays for the user looking at the map.
     m_view->StopFollowing();
     FeedFixes(3);
     RunPosted();
-    EXPECT_FALSE(m_view->IsArrived());
+    EXPECT_TRUE(m_view->IsArrived());
     EXPECT_EQ(m_view->GetArrivalCancels(), 0);
     EXPECT_NE(m_view->GetRouteManager().SelectedRoute(), nullptr);
+}
+
+TEST_F(MainViewArrivalTest, GuidanceEndingWhenTheMapLeftTheVehicleMeanwhileKeepsTheRoute) {
     // Following at the fix, but the user took the map off the vehicle before the interface ran
     // it: arrival is shown, the route stays.
     m_view->StartFollowing();

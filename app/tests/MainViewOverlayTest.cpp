@@ -139,7 +139,7 @@ TEST_F(MainViewOverlayTest, CarImageAndDirectionCircleFollowTheViewMode) {
     m_view->SetVehicle(centre.x, centre.y, 180);
     struct Case {
         int mode, car;
-    } cases[] = {{0, 18}, {1, CMainView::kCarImageHeadingUp}, {2, CMainView::kCarImageBird}};
+    } cases[] = {{0, 18}, {1, 0}, {2, NaviCarMark::kTwoPieceCar}};
     for (const Case& c : cases) {
         m_config->SetValue(0, (c.mode + 2) % 3);
         while (m_view->GetViewMode() != c.mode) m_view->CycleViewMode();

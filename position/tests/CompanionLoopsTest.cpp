@@ -107,6 +107,42 @@ TEST_F(RerouteTest, TheGuidanceCountdown) {
     EXPECT_EQ(m_shell.Count("countdown 0"), 1);
 }
 
+// A car that has not passed a point of its route (it never reached it, or left it at once) is
+// re-routed once it has stayed off the route for three fixes: its countdown is loaded from the
+// guidance as for a car that left the route after driving it.
+TEST_F(RerouteTest, TheCountdownRunsForACarThatStaysOffARouteNotYetReached) {
+    struct Case {
+        int passed, offRoute;
+        bool loads;
+    };
+    const Case cases[] = {{0, 0, false}, {0, 2, false}, {0, 3, true}, {0, 40, true}, {1, 0, true}};
+    StartLoop(&CPositionWorkers::TrafficRerouteThread);
+    int position = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.passed) + " passed, " + std::to_string(c.offRoute) + " off");
+        m_shell.Clear();
+        {
+            RerouteWatchState& s = m_shell.reroute;
+            s.guiding = true;
+            s.countdown = 0;
+            s.routePointsPassed = c.passed;
+            s.offRouteFixes = c.offRoute;
+            s.routePosition = ++position;
+            s.guidanceCountdown = 40;
+        }
+        Run(2000);
+        EXPECT_EQ(m_shell.Count("countdown 40"), c.loads ? 1 : 0);
+    }
+    // Loaded past 50, the next cycle re-routes.
+    m_shell.Clear();
+    m_shell.reroute.routePosition = ++position;
+    m_shell.reroute.guidanceCountdown = 60;
+    Run(2000);
+    EXPECT_EQ(m_shell.Count("countdown 60"), 1);
+    Run(2000);
+    EXPECT_EQ(m_shell.Count("reroute now"), 1);
+}
+
 TEST_F(CompanionTest, TheRouteMonitorFollowsAndNoticesLeavingTheRoute) {
     {
         RouteMonitorState& s = m_shell.monitor;
@@ -138,6 +174,44 @@ TEST_F(CompanionTest, TheRouteMonitorFollowsAndNoticesLeavingTheRoute) {
     m_shell.monitor.displayOptionOn = true;
     Run(300 * 40);
     EXPECT_EQ(m_shell.Count("redraw"), 2);
+}
+
+// The map goes with the car at every fix that moved it while following is on: parked without a
+// route, guided on the route, and guided off it (where the off-route work runs as well).
+TEST_F(CompanionTest, TheRouteMonitorFollowsTheCarWheneverFollowingIsOn) {
+    struct Case {
+        const char* what;
+        bool following;
+        bool guided;
+        int offRouteCount;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"parked, no route", true, false, 0, true},
+        {"guided on the route", true, true, 0, true},
+        {"guided, two fixes off the route", true, true, 2, true},
+        {"guided, three fixes off the route", true, true, 3, true},
+        {"not following", false, true, 0, false},
+        {"not following, no route", false, false, 0, false},
+    };
+    m_shell.monitor.vehicleValid = true;
+    m_shell.monitor.gpsState = 50;
+    StartLoop(&CPositionWorkers::RouteMonitorThread);
+    std::int32_t x = 45760000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_shell.Clear();
+        x += 100;
+        m_shell.monitor.followOption = c.following;
+        m_shell.monitor.guidedOrSimulated = c.guided;
+        m_shell.monitor.offRouteCount = c.offRouteCount;
+        m_shell.monitor.vehicleX = x;
+        m_shell.monitor.vehicleY = 13500000;
+        m_shell.monitor.heading = 90;
+        m_shell.newFixes = 1;
+        Run(300);
+        EXPECT_EQ(m_shell.Count("move " + std::to_string(x) + ",13500000 0"), c.moves ? 1 : 0);
+    }
 }
 
 TEST_F(CompanionTest, ShutdownStopsEverythingInOrder) {

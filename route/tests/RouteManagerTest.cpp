@@ -317,6 +317,23 @@ TEST_F(SampleManager, CommitKeepsEditingACopy) {
     EXPECT_TRUE(manager.IsGoalMissing());
 }
 
+// A start on the car's matched link leaves it at the node ahead of the car, whichever end is
+// nearer: the route's first item is the car's link, driven the way the car drives it.
+TEST_F(SampleManager, AStartOnTheCarsLinkLeavesItAheadOfTheCar) {
+    ASSERT_GE(SetGoal(19.0, 8.0), 1);
+    const mkdev::NetPoint here = Km(11.8, 11.2);
+    for (const std::uint32_t travelling : {0u, 1u}) {
+        SCOPED_TRACE(travelling);
+        manager.SetStartAtCurrentPos(4, 6, travelling, here.x, here.y);
+        ASSERT_EQ(manager.SearchRouteFromCurrentPos(), 0);
+        manager.CommitRoute();
+        const CPathLinkItem& first = manager.SelectedRoute()->path->Items()[0];
+        EXPECT_EQ(first.mapId, 4);
+        EXPECT_EQ(first.linkId, 6);
+        EXPECT_EQ(static_cast<std::uint32_t>(first.direction), travelling);
+    }
+}
+
 TEST_F(SampleManager, RerouteDropsWaypointsNearTheVehicle) {
     ASSERT_GE(SetGoal(24.25, 22.5), 1);
     const mkdev::NetPoint here = Km(12.1, 11.8);
