@@ -34,10 +34,26 @@ function(velko_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${labels} ${device_properties})
 endfunction()
 
-# velko_library(NAME STATIC|SHARED SOURCES ... LIBS ...)
+# velko_library(NAME STATIC|SHARED|PLATFORM SOURCES ... LIBS ...)
+# PLATFORM: one part of the shared library `platform` (platform/*/). Its sources are compiled once
+# into NAME_objects, which `platform` is linked from; NAME itself stands for `platform`, so every
+# target that links a part links the one shared library and the process holds one copy of the
+# platform's state. LIBS that name other parts are left out (they are all in `platform`).
 function(velko_library name kind)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(kind STREQUAL "PLATFORM")
+    add_library(${name}_objects OBJECT ${L_SOURCES})
+    target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR})
+    list(FILTER L_LIBS EXCLUDE REGEX "^platform(_|$)")
+    target_link_libraries(${name}_objects PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+    set_property(GLOBAL APPEND PROPERTY VELKO_PLATFORM_PARTS ${name}_objects)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE platform)
+    return()
+  endif()
   add_library(${name} ${kind} ${L_SOURCES})
+  # Every symbol is visible (no export macro), so the sources compile the same in any kind.
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
