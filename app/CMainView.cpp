@@ -329,6 +329,11 @@ bool CMainView::ThreadsStarted() const { return m_threads && m_threads->IsStarte
 
 LRESULT CMainView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_uiQueue && m_uiQueue->HandleMessage(message)) return 0;
+    if (message == WM_HOTKEY) {
+        // An application button taken from the shell (RegisterKeys).
+        if (m_keys) m_keys->OnHotKey(static_cast<int>(wParam));
+        return 0;
+    }
     return CView::WindowProc(message, wParam, lParam);
 }
 

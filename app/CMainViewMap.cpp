@@ -380,7 +380,13 @@ void CMainView::ApplyDisplaySettings(int pedestrianBefore, int result) {
     m_viewMode = m_config->GetValue(0);
     ApplyViewMode(m_viewMode);
     const int pedestrian = m_config->GetValue(2);
-    if (pedestrian != pedestrianBefore) m_pedestrianMode = pedestrian != 0;
+    // A changed mode is entered or left as a whole: engine, guidance, controls and target.
+    if ((pedestrian != 0) != (pedestrianBefore != 0)) {
+        if (pedestrian != 0)
+            EnterPedestrianMode();
+        else
+            LeavePedestrianMode();
+    }
     if (result == 3) RestoreMainScreen();
     ApplyCurrentLevel();
     m_mapWnd.RequestRedraw(1);

@@ -442,6 +442,14 @@ void CMainView::ComposeEventText() {
         else m_eventText.Format(u"%s-%s", ShortDistrict(district(false)).GetString(), road.GetString());
         break;
     }
+    case 5: {
+        // The location code of the map centre (point-file x is 5/6 of the map's).
+        DorvaCode code;
+        if (!PosToDorva(static_cast<std::int32_t>(cx * 0.8333333333333334), cy, code)) return;
+        m_eventText.Format(u"%03d-%03d-%01d%01d%01d%01d", code.fineX, code.fineY, code.sheetColumn, code.sheetRow,
+                           code.subColumn, code.subRow);
+        break;
+    }
     default:
         break;
     }

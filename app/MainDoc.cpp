@@ -1,6 +1,7 @@
 #include "app/MainDoc.h"
 
 #include "app/NaviApp.h"
+#include "app/PositionStore.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/store/ObjectStore.h"
@@ -89,6 +90,9 @@ bool WriteFirstRecord(const char16_t* name, int count, const std::int32_t* value
 
 CMainDoc::CMainDoc() {
     dataFolder.Format(u"%s", navi::g_dataFolder.GetString());
+    // The registered points are drawn on the map once the store has loaded a folder of them;
+    // the application loads the store before the document is made.
+    savedPositionsExist = !CPositionStore::Instance().GetFolderNames().empty();
     ReadStoredPositions();
     if (vehicleX == kDefaultX && vehicleY == kDefaultY) m_vehicleStored = 0;
     ReadHandoverFile();

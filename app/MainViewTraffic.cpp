@@ -85,6 +85,7 @@ public:
 
     int AskQuestion(const char16_t* text) override { return m_view.CommandMessage(CString(text), 3000); }
     void ShowNotice(const char16_t* text) override { m_view.CommandMessage(CString(text), kNoticeBox); }
+    void ShowPlainMessage(const char16_t* text) override { AfxMessageBox(text, MB_OK); }
     // The command blocks the user-interface thread during the dial-up and the exchange: the
     // application's wait cursor shows it.
     void SetWaitCursor(bool on) override {

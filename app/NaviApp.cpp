@@ -124,6 +124,23 @@ DeviceModel ClassifyDevice(const std::u16string& oem, const std::function<bool()
     return DeviceModel{}; // 10, layout 3, GAPI keys
 }
 
+std::array<std::uint16_t, 4> ApplicationKeysFor(int deviceType) {
+    switch (deviceType) {
+    case 10: {
+        const GXKeyList keys = GXGetDefaultKeys(GX_NORMALKEYS);
+        return {static_cast<std::uint16_t>(keys.vkA), static_cast<std::uint16_t>(keys.vkB),
+                static_cast<std::uint16_t>(keys.vkC), 0};
+    }
+    case 5: return {196, 197, 195, 0};
+    case 6: return {194, 197, 195, 196};
+    case 12:
+    case 13:
+    case 15: return {213, 211, 209, 210};
+    case 22: return {196, 197, 195, 194};
+    default: return {195, 196, 194, 193};
+    }
+}
+
 CNaviApp::CNaviApp() : CWinApp(u"Velko"), m_about(new CAboutDlg) {}
 
 CNaviApp::~CNaviApp() {
@@ -213,6 +230,9 @@ void CNaviApp::DetectDeviceType() {
     navi::g_deviceType = m.type;
     navi::g_keyLayout = m.keyLayout;
     navi::g_gapiKeys = m.gapiKeys;
+    // The buttons the view takes from the shell while it is active (settings 34 to 38).
+    const std::array<std::uint16_t, 4> keys = ApplicationKeysFor(m.type);
+    for (int i = 0; i < 4; ++i) navi::g_appKeys[i] = keys[i];
 }
 
 bool CNaviApp::CheckPlatformVersion() {

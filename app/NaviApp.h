@@ -7,6 +7,7 @@
 #include "platform/base/CString.h"
 #include "platform/window/Afx.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,9 @@ struct DeviceModel {
 // The handheld model of an OEM string, the first matching row deciding; platformCheck is asked
 // only for the maker's own handheld (device type 21 when it answers true, else 9).
 DeviceModel ClassifyDevice(const std::u16string& oem, const std::function<bool()>& platformCheck);
+// The virtual-key codes of a device type's four application buttons, first to fourth (0: the
+// device has no such button); device type 10 takes GAPI's default keys A, B and C.
+std::array<std::uint16_t, 4> ApplicationKeysFor(int deviceType);
 
 class CNaviApp : public CWinApp {
 public:

@@ -21,6 +21,8 @@ const char16_t kNoDataText[] = u"유효한 데이터가 없습니다. 잠시 후
 const char16_t kNoConnectionText[] = u"인터넷 연결 환경을 확인 해 주십시오.";
 const char16_t kValidText[] =
     u"한국도로공사로 부터 \"%d월%d일%d시%d분\" 에 받은 고속도로 정보로 1시간 동안 유효한 정보입니다.";
+const char16_t kNoInfoText[] = u"No info!";
+const char16_t kSaveFailedText[] = u"Fail to Save TrafficInfo";
 const char16_t kTrafficFile[] = u"\\My Documents\\Velko\\Traffic.bin";
 constexpr int kYes = 4001;
 const char* const kDefaultServer = "127.0.0.1";
@@ -73,7 +75,11 @@ std::uint32_t CTrafficDownload::ReplyTimeout() {
 }
 
 bool CTrafficDownload::Store(CTrafficConnect& connection) {
-    connection.Save(kTrafficFile);
+    // The records still go to the traffic store when the file cannot be written: the user is told.
+    if (connection.GetItemCount() <= 0)
+        m_view.ShowPlainMessage(kNoInfoText);
+    else if (!connection.Save(kTrafficFile))
+        m_view.ShowPlainMessage(kSaveFailedText);
     if (!m_view.BroadcastStoresOpen()) m_view.OpenBroadcastStoresHeld();
     m_view.LoadHighWayTraffic(connection);
     m_view.PlayMessage(17);

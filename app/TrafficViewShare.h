@@ -11,6 +11,8 @@ public:
     virtual int AskQuestion(const char16_t* text) = 0;
     // A skinned notice (type 3001).
     virtual void ShowNotice(const char16_t* text) = 0;
+    // A plain message box (OK button), for the traffic file's failures.
+    virtual void ShowPlainMessage(const char16_t* text) = 0;
     virtual void SetWaitCursor(bool on) = 0;
     // The traffic-broadcast stores: whether they are open, and opening them with the hold flag
     // set while the reception thread is kept away.

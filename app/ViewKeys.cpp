@@ -39,6 +39,7 @@ void CViewKeys::ReleaseKeys() {
         if (key) CHotKeyCapture::Release(m_captureWindow, key);
         key = 0;
     }
+    m_hotPressed.fill(false);
     m_captureWindow = nullptr;
 }
 
@@ -95,7 +96,22 @@ int CViewKeys::KeyUpSetting(UINT key) const {
     return 0;
 }
 
+void CViewKeys::OnHotKey(int id) {
+    for (int i = 0; i < 4; ++i)
+        if (m_captured[i] != 0 && id == m_captured[i]) {
+            m_hotPressed[i] = true;
+            m_view.RunKeyFunction(m_view.Setting(kFirstKeySetting + i));
+            return;
+        }
+}
+
 void CViewKeys::OnKeyUp(UINT key) {
+    // A button held as a hot key did its work at the press.
+    for (int i = 0; i < 4; ++i)
+        if (m_hotPressed[i] && key == m_captured[i]) {
+            m_hotPressed[i] = false;
+            return;
+        }
     if (m_view.Setting(kKeysMapped)) {
         if (const int setting = KeyUpSetting(key)) {
             m_view.RunKeyFunction(m_view.Setting(setting));

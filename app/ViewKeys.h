@@ -59,6 +59,9 @@ public:
     void OnActivate(bool activate);
     void OnKeyDown(UINT key);
     void OnKeyUp(UINT key);
+    // A press of a button taken as hot key id: runs the key function of its setting. The
+    // button's key-up that follows has then nothing more to do.
+    void OnHotKey(int id);
     bool KeyScrolling() const { return m_keyScroll; }
 
 private:
@@ -71,5 +74,7 @@ private:
     bool m_gapiOpen = false;
     HWND m_captureWindow = nullptr;
     std::array<std::uint16_t, 4> m_captured{};
+    // Buttons whose press came as a hot key: their key-up has nothing left to do.
+    std::array<bool, 4> m_hotPressed{};
     bool m_keyScroll = false;
 };

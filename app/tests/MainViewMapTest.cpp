@@ -280,9 +280,19 @@ TEST_F(MainViewTest, DisplaySettingsTakeNightHoursViewModeAndPedestrianMode) {
     EXPECT_TRUE(m_view->GetMapWnd().IsNightTime());
     EXPECT_EQ(m_view->GetViewMode(), 1);
     EXPECT_TRUE(m_view->IsPedestrianMode());
+    // The mode is entered as a whole: its button on the main screen shows.
+    NaviControl* walk = m_view->GetMainScreen()->FindControl(u"보행자");
+    ASSERT_NE(walk, nullptr);
+    EXPECT_TRUE(walk->IsVisible());
     Compose();
     EXPECT_TRUE(m_view->IsNightScheme());
+    // Back to driving: the mode is left and its button hidden.
+    m_config->SetValue(2, 0);
+    m_view->ApplyDisplaySettings(1, 0);
+    EXPECT_FALSE(m_view->IsPedestrianMode());
+    EXPECT_FALSE(walk->IsVisible());
     // An unchanged pedestrian setting leaves the mode alone.
+    m_config->SetValue(2, 1);
     m_view->SetPedestrianMode(false);
     m_view->ApplyDisplaySettings(1, 0);
     EXPECT_FALSE(m_view->IsPedestrianMode());

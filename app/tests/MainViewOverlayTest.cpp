@@ -201,6 +201,20 @@ TEST_F(MainViewOverlayTest, PositionLineAtTheSampleCentre) {
     EXPECT_EQ(Refresh().Str(), u"E 127°06'57\" N 37°30'49\"");
 }
 
+// Mode 5: the location code of the map centre, at any level. Code 000-000-3606 is the cell whose
+// centre lies at point-file (160005, 530005), map x = 160005 x 1.2 = 192006.
+TEST_F(MainViewOverlayTest, LocationCodeLineAtAnyLevel) {
+    m_config->SetValue(0, 0);
+    Open();
+    m_view->SetEventMode(5);
+    for (int level : {11, 2}) {
+        m_view->SetLevelFromBar(level);
+        m_view->MoveMapTo(192006, 530005, 0);
+        EventText()->SetText(u"");
+        EXPECT_EQ(Refresh().Str(), u"000-000-3606") << level;
+    }
+}
+
 TEST_F(MainViewOverlayTest, LevelTwoShowsNoDistrictPositionOrRoad) {
     m_config->SetValue(0, 0);
     Open();

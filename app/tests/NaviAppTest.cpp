@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -54,27 +55,30 @@ TEST_F(NaviAppTest, DeviceTableFromTheOemString) {
         const char* ce;
         int type, layout, gapi;
         bool message;
+        // The application buttons' key codes, first to fourth; type 10 takes GAPI's keys A, B, C
+        // (the platform's stand-in gives APP1 to APP3) and no fourth.
+        std::array<std::uint16_t, 4> keys;
     };
     const Case cases[] = {
-        {"Compaq iPAQ H3600", "", 2, 4, 0, false},
-        {"CompaqCiPAQ H3600", "", 2, 4, 0, false},
-        {"Compaq iPAQ H3600 extra", "", 10, 3, 1, false}, // whole-string rows take nothing more
-        {"hp iPAQ h2200", "4.20", 14, 4, 0, false},
-        {"UBIQ-2000", "", 6, 4, 1, false},
-        {"CB-x", "", 7, 4, 0, false},
-        {"CB", "", 7, 4, 0, false},
-        {"C", "", 10, 3, 1, false},
-        {"DOVADEDAD-7", "", 7, 4, 0, false},
-        {"Pocket PC J670", "", 5, 3, 0, false},
-        {"Mitac, Mio DigiWalker 338", "", 11, 4, 0, false},
-        {"Mitac, Mio DigiWalker 168", "", 19, 4, 0, false},
-        {"mycube-N110 S", "", 15, 2, 0, false},
-        {"LG-SC8000", "", 22, 4, 0, false},
-        {"BRANNHOLT OBX", "4.20", 21, 4, 0, false},
-        {"BRANNHOLT OBX", "4.10", 9, 4, 0, false},
-        {"BRANNHOLT OBX", "5.0", 9, 4, 0, true},
-        {"Some Other PDA", "", 10, 3, 1, false},
-        {"", "", 10, 3, 1, false},
+        {"Compaq iPAQ H3600", "", 2, 4, 0, false, {195, 196, 194, 193}},
+        {"CompaqCiPAQ H3600", "", 2, 4, 0, false, {195, 196, 194, 193}},
+        {"Compaq iPAQ H3600 extra", "", 10, 3, 1, false, {193, 194, 195, 0}}, // whole-string rows take nothing more
+        {"hp iPAQ h2200", "4.20", 14, 4, 0, false, {195, 196, 194, 193}},
+        {"UBIQ-2000", "", 6, 4, 1, false, {194, 197, 195, 196}},
+        {"CB-x", "", 7, 4, 0, false, {195, 196, 194, 193}},
+        {"CB", "", 7, 4, 0, false, {195, 196, 194, 193}},
+        {"C", "", 10, 3, 1, false, {193, 194, 195, 0}},
+        {"DOVADEDAD-7", "", 7, 4, 0, false, {195, 196, 194, 193}},
+        {"Pocket PC J670", "", 5, 3, 0, false, {196, 197, 195, 0}},
+        {"Mitac, Mio DigiWalker 338", "", 11, 4, 0, false, {195, 196, 194, 193}},
+        {"Mitac, Mio DigiWalker 168", "", 19, 4, 0, false, {195, 196, 194, 193}},
+        {"mycube-N110 S", "", 15, 2, 0, false, {213, 211, 209, 210}},
+        {"LG-SC8000", "", 22, 4, 0, false, {196, 197, 195, 194}},
+        {"BRANNHOLT OBX", "4.20", 21, 4, 0, false, {195, 196, 194, 193}},
+        {"BRANNHOLT OBX", "4.10", 9, 4, 0, false, {195, 196, 194, 193}},
+        {"BRANNHOLT OBX", "5.0", 9, 4, 0, true, {195, 196, 194, 193}},
+        {"Some Other PDA", "", 10, 3, 1, false, {193, 194, 195, 0}},
+        {"", "", 10, 3, 1, false, {193, 194, 195, 0}},
     };
     for (const Case& c : cases) {
         Ini(std::string("oem=") + c.oem + "\n" + (*c.ce ? std::string("ceversion=") + c.ce + "\n" : ""));
@@ -84,6 +88,10 @@ TEST_F(NaviAppTest, DeviceTableFromTheOemString) {
         EXPECT_EQ(navi::g_deviceType, c.type) << c.oem << " " << c.ce;
         EXPECT_EQ(navi::g_keyLayout, c.layout) << c.oem;
         EXPECT_EQ(navi::g_gapiKeys, c.gapi) << c.oem;
+        EXPECT_EQ((std::array<std::uint16_t, 4>{navi::g_appKeys[0], navi::g_appKeys[1], navi::g_appKeys[2],
+                                                navi::g_appKeys[3]}),
+                  c.keys)
+            << c.oem;
         if (c.message) {
             ASSERT_EQ(boxes.shown.size(), 1u) << c.oem;
             EXPECT_EQ(boxes.shown[0], u"not valid OBX Platform(neither .NET4.1 nor .NET4.2");

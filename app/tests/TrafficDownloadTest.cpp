@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -26,7 +27,7 @@ public:
     bool storesOpen = false;
     bool receiverInUse = false;
     std::uint64_t holdFrom = 0, holdTo = 0; // the hold flag is set while the tick is in [from, to)
-    std::vector<std::u16string> questions, notices;
+    std::vector<std::u16string> questions, notices, plainMessages;
     std::vector<int> messages, validTimes;
     std::vector<std::uint64_t> updates;
     int loadedRecords = -1, openedStores = 0, updatedFlags = 0;
@@ -38,6 +39,7 @@ public:
         return answer;
     }
     void ShowNotice(const char16_t* text) override { notices.push_back(text); }
+    void ShowPlainMessage(const char16_t* text) override { plainMessages.push_back(text); }
     void SetWaitCursor(bool) override {}
     bool BroadcastStoresOpen() override { return storesOpen; }
     void OpenBroadcastStoresHeld() override {
@@ -101,6 +103,7 @@ TEST(TrafficDownload, ThreeRecordsAreStoredLoadedAndAnnounced) {
     ASSERT_EQ(view.notices.size(), 1u);
     EXPECT_EQ(view.notices[0],
               u"한국도로공사로 부터 \"3월5일14시7분\" 에 받은 고속도로 정보로 1시간 동안 유효한 정보입니다.");
+    EXPECT_TRUE(view.plainMessages.empty());
 
     // Valid for 59 minutes; at 60 it is cleared (the stores are open) and the time set to 15.
     clock.Advance(59 * 60000);
@@ -110,6 +113,22 @@ TEST(TrafficDownload, ThreeRecordsAreStoredLoadedAndAnnounced) {
     EXPECT_EQ(view.validTimes, (std::vector<int>{60, 15}));
     EXPECT_FALSE(download.HasDownload());
     InstallClock(nullptr);
+}
+
+// The traffic file cannot be written (a folder stands in its place): the user is told in a plain
+// box, and the downloaded speeds still reach the traffic store and are announced.
+TEST(TrafficDownload, AFileThatCannotBeSavedIsReportedAndTheRecordsStillUsed) {
+    OneShotServer server(Count(2) + std::string(10, '\x07'));
+    Device device(server.Port());
+    std::filesystem::create_directories(device.root.Host("My Documents/Velko/Traffic.bin/kept"));
+    FakeView view;
+    CTrafficDownload download(view, device.config, 0);
+    EXPECT_EQ(download.DownloadTraffic(), CTrafficConnect::kReceived);
+    EXPECT_EQ(view.plainMessages, std::vector<std::u16string>{u"Fail to Save TrafficInfo"});
+    EXPECT_TRUE(std::filesystem::is_directory(device.root.Host("My Documents/Velko/Traffic.bin/kept")));
+    EXPECT_EQ(view.loadedRecords, 2);
+    EXPECT_EQ(view.messages, std::vector<int>{17});
+    EXPECT_EQ(view.notices.size(), 1u);
 }
 
 TEST(TrafficDownload, RefusalsShowTheirNoticeAndChangeNothing) {

@@ -151,6 +151,33 @@ TEST_F(ViewKeysTest, TheButtonsWhoseSettingsAreOnBecomeHotKeys) {
     EXPECT_TRUE(HasHotKey(Press(0xC3), 0xC3));
 }
 
+// A button held as a hot key runs its setting's function once per press: at the hot key, not again
+// at the key-up that follows it. A button not held, or a hot key id the view does not hold, runs
+// nothing by itself.
+TEST_F(ViewKeysTest, AHotKeyRunsItsButtonsFunctionOncePerPress) {
+    for (int s = 34; s <= 37; ++s) view.settings[s] = 1;
+    view.settings[35] = 9;
+    view.settings[36] = 0; // second button not taken
+    view.settings[37] = 17;
+    keys.SetApplicationKeys({0xC3, 0xC4, 0xC2, 0xC1});
+    keys.RegisterKeys();
+    ASSERT_EQ(keys.CapturedCount(), 2);
+    for (const MSG& m : Press(0xC3)) {
+        if (m.message == WM_HOTKEY) keys.OnHotKey(static_cast<int>(m.wParam));
+        if (m.message == WM_KEYUP) keys.OnKeyUp(static_cast<UINT>(m.wParam));
+    }
+    EXPECT_EQ(view.functions, std::vector<int>{9});
+    keys.OnHotKey(0xC2);
+    keys.OnKeyUp(0xC2);
+    EXPECT_EQ(view.functions, (std::vector<int>{9, 17}));
+    // A key-up with no hot key before it is the key's own (as GAPI input delivers it).
+    keys.OnKeyUp(0xC2);
+    EXPECT_EQ(view.functions, (std::vector<int>{9, 17, 17}));
+    keys.OnHotKey(0xC4);
+    keys.OnHotKey(0x41);
+    EXPECT_EQ(view.functions, (std::vector<int>{9, 17, 17}));
+}
+
 TEST_F(ViewKeysTest, ReleasingTwiceIsHarmlessAndTheKeysCanBeTakenAgain) {
     for (int s = 34; s <= 38; ++s) view.settings[s] = 1;
     keys.SetApplicationKeys({0xC3, 0xC4, 0xC2, 0xC1});

@@ -72,6 +72,25 @@ set -- $(pilot)
 near "$1" "$start_x" 2 && near "$2" "$start_y" 2 && [ "$3" = 8 ] ||
   fail "the registered point shown at $1 $2 level $3, the map was at $start_x $start_y"
 
+# The registered point after a restart: the map opens where it was left (on the point, level step
+# 8) and draws the point, as it did when it was registered. The same start with the sample's own
+# point file (the new point not in it) draws the same map without it: the two frames differ.
+cat > "$dir/again.script" << SCRIPT
+snapshot restarted
+quit
+SCRIPT
+run again
+has_frame restarted
+cp "$dir/out/frames/restarted.png" "$dir/with-point.png"
+cp "$sample_position" "$position"
+run again
+cmp -s "$dir/out/frames/restarted.png" "$dir/with-point.png" &&
+  fail "the registered point is not drawn after a restart"
+run again
+cp "$dir/out/frames/restarted.png" "$dir/without-point.png"
+run again
+cmp -s "$dir/out/frames/restarted.png" "$dir/without-point.png" || fail "two starts on the same device differ"
+
 # "나루역" of "출장" moved into "기본" with "지점수정": "저장폴더지정", row "기본", "확인", "저장".
 # The point leaves 출장.pos (its other point left alone) and is added to position as it was.
 fresh

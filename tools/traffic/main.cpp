@@ -31,6 +31,9 @@ public:
         return m_yes ? 4001 : 4002;
     }
     void ShowNotice(const char16_t* text) override { std::printf("notice=%s\n", Utf16ToUtf8(text).c_str()); }
+    void ShowPlainMessage(const char16_t* text) override {
+        std::printf("message=%s\n", Utf16ToUtf8(text).c_str());
+    }
     void SetWaitCursor(bool) override {}
     bool BroadcastStoresOpen() override { return m_open; }
     void OpenBroadcastStoresHeld() override { m_open = true; }
