@@ -68,8 +68,13 @@ public:
     // The nearby search: 4 when the map callback or the mediator is missing (nothing shown),
     // else 1 chosen, 2 closed, 3 the current position; the record is written whatever the end.
     int StartSearch(_AROUND_RESULT& result);
-    // The point-of-interest detail screen: 1 a button took the point (the record carries the
-    // point type and the route-directly byte), 2 back, 3 the current position or no usable record.
+    // The point-of-interest detail screen:
+    //   1 (kChosen): "위치보기" or "바로탐색" took the point; the record carries the point type the
+    //     tabs chose and the route-directly byte (1 for "바로탐색", else 0);
+    //   2 (kClosed): "<< 이전" or the title bar's "이전" closed the screen without a point;
+    //   3 (kCurrentPosition): "현위치", or nothing was shown: a POI index below 1 or a POI
+    //     database that cannot be opened or holds no readable record of that index.
+    // Only 1 changes the record.
     int StartSearch(_POI_RESULT_AUTO& result);
     // The detail screen the UI type asks for: "POIInfo" for the basic layout, else "POIInfoAdv".
     static CString PoiScreenName(int uiType);

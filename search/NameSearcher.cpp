@@ -86,6 +86,11 @@ bool CNameSearcher::GetHit(int i, NameHit& hit) {
     return e ? e->GetHit(i, hit) : true;
 }
 
+bool CNameSearcher::GetName(int i, char* buffer) {
+    CNameEngine* e = Current();
+    return e && buffer && e->GetName(i, buffer);
+}
+
 int CNameSearcher::GetCount() {
     CNameEngine* e = Current();
     return e ? e->GetCount() : 0;

@@ -20,6 +20,8 @@ public:
     bool SearchExpanded(const char* query, int& code);
     bool GetPosition(int i, _NAME_RESULT& result);
     bool GetHit(int i, NameHit& hit);
+    // The 20-byte name of hit i alone (buffer of 21 bytes); false when its record cannot be read.
+    bool GetName(int i, char* buffer);
     int GetCount();
     std::uint32_t GetDetailNumber(int i);
     void Clear();

@@ -17,8 +17,13 @@ int NaviDialog::OnActivateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND other = reinterpret_cast<HWND>(lParam);
     const HWND main = m_mainWnd ? m_mainWnd->GetSafeHwnd() : nullptr;
     const HWND otherParent = other ? ::GetParent(other) : nullptr;
+    // A pop-up of this dialog's own (a combo's list) belongs to the program as much as the
+    // dialog does: giving it the front is no reason to bring the taskbar back over it.
+    const bool ownPopup = otherParent && otherParent == GetSafeHwnd();
     bool outside;
-    if (!m_nestedPopup) {
+    if (ownPopup) {
+        outside = false;
+    } else if (!m_nestedPopup) {
         outside = otherParent != main || !main;
     } else {
         const HWND mainParent = main ? ::GetParent(main) : nullptr;

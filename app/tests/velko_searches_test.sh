@@ -3,7 +3,8 @@
 # menu ("명칭검색", "주소검색", "주변검색", "테마검색") and from the advanced one ("시설분류"). A result
 # shown moves the map there at its level; on the basic menu it is picked as the destination, which
 # "경로탐색" (120, 299) then routes to; "이전" (221, 299) reopens the last search as it was left.
-# Places with the built-in font: the name list's rows from y 88, 14 apart, "위치보기" (120, 269);
+# Places with the built-in font: the name list's rows from y 81, 17 apart (the detail icon's
+# height), "위치보기" (120, 269), the input panel up over the bottom rows until the list is tapped;
 # the address lists' rows from y 74, 12 apart, "다음>>" (160, 236), its keypad as velko-search's,
 # "검색" (111, 106); the nearby categories in two columns from (40, 75), 35 apart, "검색" (119, 265),
 # the results' rows from y 222, 14 apart, "위치보기" (197, 252), "주변_이전" (197, 292); the theme
@@ -47,7 +48,7 @@ wait 100
 text \"시\"
 wait 100
 snapshot name
-tap 60 129
+tap 60 140
 wait 100
 tap 120 269
 wait 300
@@ -60,13 +61,16 @@ run name
 no_messages "name search"
 at_hall "name search"
 
-# "이전" reopens the name search with its record: "위치보기" at once shows 가람시청 again.
+# "이전" reopens the name search with its record: its row tapped (the input panel goes down),
+# "위치보기" shows 가람시청 again.
 fresh
 cat > "$dir/name-again.script" << SCRIPT
 $name
 tap 221 299
 wait 300
 snapshot name-again
+tap 60 140
+wait 100
 tap 120 269
 wait 300
 snapshot name-shown-again

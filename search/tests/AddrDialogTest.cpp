@@ -315,4 +315,63 @@ TEST_F(AddrDialogTest, PreviousResultRestoresAsFarAsTheTreeReaches) {
     }
 }
 
+// 한울남도 > 가람시 > {an area without a name, 중앙동, 시청동}, each area a result by itself: the
+// nameless area is not listed, so 중앙동 is the first row and 시청동 the second.
+std::string AddressWithANamelessArea() {
+    DbHeaderFields f;
+    f.version = "3 1 0 ADDR 20261210";
+    f.offset[0] = 84;
+    f.count[0] = 1;
+    SearchBytes b = DbHeaderBytes(f);
+    auto node = [&](unsigned name, std::uint32_t child, unsigned count, unsigned type, unsigned x) {
+        b.u16(name).u32(child).u16(count).u32(0).u16(0).u8(type).u16(0).u16(0).u8(0);
+        b.u16(6733).u16(x).u16(500).u16(0);
+    };
+    node(1, 28, 1, 0, 1);  // 한울남도
+    node(3, 56, 3, 0, 3);  // 가람시
+    node(0, 0, 0, 6, 11);  // no name
+    node(6, 0, 0, 6, 12);  // 중앙동
+    node(4, 0, 0, 6, 13);  // 시청동
+    return b.s;
+}
+
+// The rows of the level-2 list (built-in font): the first from y 68, 12 high.
+TEST_F(AddrDialogTest, TheRowTappedIsTheAreaTakenWhenAnAreaHasNoName) {
+    root.MakeFile("SearchDB/aVelko.db", AddressWithANamelessArea());
+    const std::string secondRow = "tap 60 86\nwait 50\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        int prevLevel2;
+        const char* detail;
+        int x;
+        int index2;
+    };
+    const Case cases[] = {
+        {"first row shown", kNext + kNext + kShow, -1, "중앙동", 12, 1},
+        {"second row shown", kNext + kNext + secondRow + kShow, -1, "시청동", 13, 2},
+        {"second row taken by 다음>>", kNext + kNext + secondRow + kNext, -1, "시청동", 13, 2},
+        {"restored and shown", kShow, 2, "시청동", 13, 2},
+    };
+    for (const Case& c : cases) {
+        _ADDR_RESULT prev;
+        if (c.prevLevel2 >= 0) {
+            prev.levelIndex[0] = 0;
+            prev.levelIndex[1] = 0;
+            prev.levelIndex[2] = c.prevLevel2;
+        }
+        CDlgAddrSrch dlg;
+        dlg.SetPrevResult(prev);
+        const HostedRun run = RunScreen(dlg, c.script);
+        ASSERT_FALSE(run.failed) << c.what << ": " << run.failure;
+        EXPECT_EQ(run.code, IDOK) << c.what;
+        _ADDR_RESULT r;
+        dlg.GetTolvik(r);
+        EXPECT_EQ(Detail(r), c.detail) << c.what;
+        EXPECT_EQ(r.pos[1], c.x) << c.what;
+        EXPECT_EQ(r.levelIndex[2], c.index2) << c.what;
+        EXPECT_EQ(r.mapLevel, 6) << c.what;
+    }
+}
+
 } // namespace

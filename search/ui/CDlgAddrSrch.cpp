@@ -146,14 +146,27 @@ void CDlgAddrSrch::SetPointType() {
 
 void CDlgAddrSrch::AddAddrList(int level) {
     m_list.ResetContent();
+    m_rowNodes.clear();
     const int count = m_engine.GetListCount(level);
     for (int i = 0; i < count; ++i) {
         char name[32] = {};
+        // An area without a name is not listed; the rows after it keep their own areas.
         if (!m_engine.GetTypeName(level, i, name)) continue;
         const CString text = FromCp949(name, 21);
         m_list.AddString(text.GetString());
-        if (i == 0 && m_index[level] < 0) m_names[level] = text;
+        m_rowNodes.push_back(i);
+        if (m_rowNodes.size() == 1 && m_index[level] < 0) m_names[level] = text;
     }
+}
+
+int CDlgAddrSrch::NodeOfRow(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < m_rowNodes.size() ? m_rowNodes[static_cast<std::size_t>(row)] : -1;
+}
+
+int CDlgAddrSrch::RowOfNode(int node) const {
+    for (std::size_t row = 0; row < m_rowNodes.size(); ++row)
+        if (m_rowNodes[row] == node) return static_cast<int>(row);
+    return -1;
 }
 
 void CDlgAddrSrch::ResetDepthIndex(int fromLevel) {
@@ -196,8 +209,9 @@ void CDlgAddrSrch::EnterLotInput() {
 void CDlgAddrSrch::OnSelchangeAddrList() {
     if (m_depth > 3) return;
     const int sel = m_list.GetCurSel();
-    if (sel < 0) return;
-    m_index[m_depth] = sel;
+    const int node = NodeOfRow(sel);
+    if (node < 0) return;
+    m_index[m_depth] = node;
     m_list.GetText(sel, m_names[m_depth]);
     SetStaticText(m_depth);
 }
@@ -205,9 +219,10 @@ void CDlgAddrSrch::OnSelchangeAddrList() {
 void CDlgAddrSrch::Next() {
     if (m_depth > 3) return;
     const int d = m_depth;
-    const int s = m_list.GetCurSel();
+    const int row = m_list.GetCurSel();
+    const int s = NodeOfRow(row);
     if (s < 0) return;
-    m_list.GetText(s, m_names[d]);
+    m_list.GetText(row, m_names[d]);
     for (int i = d + 1; i < 4; ++i) {
         m_names[i] = CString();
         m_index[i] = -1;
@@ -243,7 +258,7 @@ void CDlgAddrSrch::Prev() {
     ResetDepthIndex(m_depth);
     m_depth = up;
     AddAddrList(up);
-    if (m_index[up] >= 0) m_list.SetCurSel(m_index[up]);
+    if (RowOfNode(m_index[up]) >= 0) m_list.SetCurSel(RowOfNode(m_index[up]));
     ManageWindowControl();
     SetStaticText(up);
 }
@@ -265,7 +280,7 @@ bool CDlgAddrSrch::RunPrevFunction() {
     if (deepest < 0) return false;
     m_depth = deepest;
     AddAddrList(deepest);
-    m_list.SetCurSel(m_index[deepest]);
+    if (RowOfNode(m_index[deepest]) >= 0) m_list.SetCurSel(RowOfNode(m_index[deepest]));
     const int type = m_engine.GetDownNodeType(deepest, m_index[deepest]);
     if (m_prev.lotInput[0] != 0 && deepest >= 2 && type == 3) {
         EnterLotInput();
@@ -386,10 +401,11 @@ bool CDlgAddrSrch::MoveMap(int level) {
 
 bool CDlgAddrSrch::Move() {
     if (m_depth > 3) return false;
-    const int sel = m_list.GetCurSel();
+    const int row = m_list.GetCurSel();
+    const int sel = NodeOfRow(row);
     if (sel < 0) return false;
     m_index[m_depth] = sel;
-    m_list.GetText(sel, m_names[m_depth]);
+    m_list.GetText(row, m_names[m_depth]);
     if (!m_engine.Search(m_depth, sel) && m_depth < 2) return false;
     FillResult(m_depth);
     return true;

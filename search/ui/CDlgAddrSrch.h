@@ -9,6 +9,8 @@
 #include "skinui/NaviDialog.h"
 #include "skinui/NaviListener.h"
 
+#include <vector>
+
 class NaviFlowString;
 
 // The choice between the two parcels nearest to a number that does not exist.
@@ -94,8 +96,14 @@ private:
     void ParcelSearch(bool routeDirectly);
     bool DirectRouteRefused();
     void Notice(int id);
+    // The area of a list row and the row of an area; -1 when there is none.
+    int NodeOfRow(int row) const;
+    int RowOfNode(int node) const;
 
     CListBox m_list;
+    // The area (index in its level's list) each row of the list shows: areas without a name are
+    // not listed, so rows and areas need not line up.
+    std::vector<int> m_rowNodes;
     CEdit m_lot;
     CString m_lotText;
     CSrchAddr m_engine;

@@ -3,6 +3,7 @@
 #include "commondlg/NaviMessageBox.h"
 #include "platform/base/Text.h"
 #include "platform/window/Afx.h"
+#include "platform/window/Shell.h"
 #include "search/SearchFormat.h"
 #include "search/ui/CDlgPOI.h"
 #include "search/ui/SearchStrings.h"
@@ -62,15 +63,40 @@ BOOL CDlgNameSrch::OnInitDialog() {
                   this, kListControl);
     m_list.SetupColumns();
     m_list.SetSearcher(&m_searcher);
+    InitIconList();
     m_pointType = m_prev.pointType;
     SetPointType();
     if (!RunPrevFunction()) SetCountText(1);
+    // The name is typed on the input panel: the field takes the focus, which raises it.
     m_input.SetFocus();
     return FALSE;
 }
 
+void CDlgNameSrch::InitIconList() {
+    AfxRegisterSystemIcons();
+    if (!m_icons.Create(16, 16, ILC_COLOR | ILC_MASK, 1, 1)) return;
+    // The image list keeps its own copy of the icon.
+    if (HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(kDetailIcon))) {
+        m_icons.Add(icon);
+        DestroyIcon(icon);
+    }
+    m_list.SetImageList(&m_icons, LVSIL_SMALL);
+}
+
+void CDlgNameSrch::OnSetfocusInputName() {
+    SHSipPreference(m_hWnd, SIP_UP);
+}
+
+void CDlgNameSrch::OnKillfocusInputName() {
+    if (GetSafeHwnd()) SHSipPreference(m_hWnd, SIP_FORCEDOWN);
+}
+
 void CDlgNameSrch::OnDestroy() {
-    if (m_list.GetSafeHwnd()) m_list.DeleteAllItems();
+    if (m_list.GetSafeHwnd()) {
+        m_list.DeleteAllItems();
+        m_list.SetImageList(nullptr, LVSIL_SMALL);
+    }
+    m_icons.DeleteImageList();
     NaviDialog::OnDestroy();
 }
 
@@ -83,6 +109,14 @@ CString CDlgNameSrch::InputText() const {
 BOOL CDlgNameSrch::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == kInputControl && HIWORD(wParam) == EN_CHANGE) {
         OnChangeInputName();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == kInputControl && HIWORD(wParam) == EN_SETFOCUS) {
+        OnSetfocusInputName();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == kInputControl && HIWORD(wParam) == EN_KILLFOCUS) {
+        OnKillfocusInputName();
         return TRUE;
     }
     return NaviDialog::OnCommand(wParam, lParam);
@@ -216,7 +250,10 @@ bool CDlgNameSrch::RunPrevFunction() {
     if (m_list.GetTotal() <= 0) return false;
     // A record from an older database may name a row past today's hits: the last hit instead.
     const int row = std::min(m_prev.row, m_list.GetTotal() - 1);
-    while (m_list.GetLoaded() <= row && m_list.LoadPage()) {
+    // Page by page up to the row; a page that adds no row ends the walk.
+    for (int before = -1; m_list.GetLoaded() <= row && m_list.GetLoaded() != before;) {
+        before = m_list.GetLoaded();
+        m_list.LoadPage();
     }
     m_list.SelectRow(std::min(row, m_list.GetLoaded() - 1));
     SetCountText(2);

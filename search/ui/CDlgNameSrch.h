@@ -15,6 +15,7 @@ public:
     static constexpr UINT kTemplate = 4731;
     static constexpr int kInputControl = 1000;
     static constexpr int kListControl = 1001;
+    static constexpr UINT kDetailIcon = 131;
 
     explicit CDlgNameSrch(CWnd* parent = nullptr);
     ~CDlgNameSrch() override;
@@ -54,6 +55,9 @@ private:
     void SetPointType();
     bool DirectRouteRefused();
     void Notice(int id);
+    void InitIconList();
+    void OnSetfocusInputName();
+    void OnKillfocusInputName();
 
     CNameSearcher m_searcher;
     CString m_lastSearched;
@@ -69,4 +73,6 @@ private:
     CString m_countText;
     CEdit m_input;
     CNameListCtrl m_list;
+    // The detail icon of the list's rows (icon resource 131).
+    CImageList m_icons;
 };

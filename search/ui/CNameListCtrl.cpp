@@ -29,9 +29,16 @@ bool CNameListCtrl::LoadPage() {
     const int end = std::min(m_total, m_loaded + kPage);
     for (int i = m_loaded; i < end; ++i) {
         NameHit hit;
-        if (!m_searcher->GetHit(i, hit)) break;
-        // The detail mark stands in the first column.
-        InsertItem(i, hit.hasDetail ? u"i" : u"");
+        // A hit whose region cannot be read (or whose record cannot be read at all) still takes
+        // its row, so that every later row stays the hit of its index: it shows its name when
+        // that much can be read, no region and no detail icon.
+        if (!m_searcher->GetHit(i, hit)) {
+            hit = NameHit{};
+            if (!m_searcher->GetName(i, hit.name)) hit.name[0] = 0;
+            hit.name[sizeof hit.name - 1] = 0;
+        }
+        // The detail icon (image 0 of the list's image list) stands in the first column.
+        InsertItem(i, u"", hit.hasDetail ? 0 : -1);
         const std::u16string name = Cp949ToUtf16(std::string(hit.name, tolvik::FieldLength(hit.name, sizeof hit.name)));
         const std::u16string region = Cp949ToUtf16(std::string(hit.text, tolvik::FieldLength(hit.text, sizeof hit.text)));
         SetItemText(i, 1, name.c_str());

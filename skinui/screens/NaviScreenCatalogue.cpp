@@ -101,10 +101,12 @@ constexpr std::uint32_t kSharedImages = kVisible | kFeedback | kUseCheckGroup | 
 constexpr ScreenRow kExtraRoute[] = {
     ScreenRow{.kind = RowKind::ShapeRoot, .x = 2, .y = 255, .w = 236, .h = 62, .flags = kFrameLayout,
               .group = u"RouteResult", .layout = kBarLayout},
-    ScreenRow{.kind = RowKind::Label, .name = u"가", .x = 32, .y = 7, .w = 0, .h = 14, .group = u"RouteResult",
-              .color = 0x0D9831, .style = 0, .align = 111, .text = u"추가경로를 탐색하시겠습니까?"},
-    CheckButton(u"예", 24, 28, 96, 27, u"AddressSearch", u"버튼1", kSharedImages),
-    CheckButton(u"아니요", 126, 28, 96, 27, u"AddressSearch", u"버튼1", kSharedImages),
+    // As on "다중경로탐색": the controls stand at their places within the root panel (2, 255).
+    ScreenRow{.kind = RowKind::Label, .name = u"가", .x = 2 + 32, .y = 255 + 7, .w = 0, .h = 14,
+              .group = u"RouteResult", .color = 0x0D9831, .style = 0, .align = 111,
+              .text = u"추가경로를 탐색하시겠습니까?"},
+    CheckButton(u"예", 2 + 24, 255 + 28, 96, 27, u"AddressSearch", u"버튼1", kSharedImages),
+    CheckButton(u"아니요", 2 + 126, 255 + 28, 96, 27, u"AddressSearch", u"버튼1", kSharedImages),
 };
 constexpr ScreenRow kSimulDrive[] = {
     ScreenRow{.kind = RowKind::ShapeRoot, .x = 2, .y = 157, .w = 50, .h = 161, .flags = kFrameLayout,

@@ -101,6 +101,22 @@ TEST_F(DialogTest, ActivationKeepsFullScreenOnlyWhileActive) {
     dialog.OnActivateMessage(WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(child));
     EXPECT_TRUE(Visible(u"HHTaskbar"));
 
+    // Nor does a pop-up of the dialog's own, such as a combo's list: the taskbar stays hidden
+    // under it, going and coming back.
+    dialog.OnActivateMessage(WM_ACTIVATE, WA_ACTIVE, fromDesktop);
+    ASSERT_FALSE(Visible(u"HHTaskbar"));
+    const HWND popup = CreateWindowExW(0, u"VelkoMain", u"", WS_POPUP, 0, 0, 148, 313, dialog.GetSafeHwnd(), nullptr,
+                                       nullptr, nullptr);
+    ASSERT_EQ(::GetParent(popup), dialog.GetSafeHwnd());
+    dialog.OnActivateMessage(WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(popup));
+    EXPECT_FALSE(Visible(u"HHTaskbar"));
+    EXPECT_FALSE(Visible(u"MS_SIPBUTTON"));
+    dialog.OnActivateMessage(WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(popup));
+    EXPECT_FALSE(Visible(u"HHTaskbar"));
+    DestroyWindow(popup);
+    dialog.OnActivateMessage(WM_ACTIVATE, WA_INACTIVE, fromDesktop);
+    ASSERT_TRUE(Visible(u"HHTaskbar"));
+
     // While a message box is up, or once closing, activations change nothing either.
     for (int state : {kActivationChildUp, kActivationClosing}) {
         dialog.SetActivationState(state);

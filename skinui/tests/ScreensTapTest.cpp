@@ -18,6 +18,7 @@
 #include "tools/mkdevice/SkinStage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -212,4 +213,96 @@ TEST(ScreensTap, APopupOfOnePageShowsBothArrowMarksEvenWithoutAChoice) {
     EXPECT_TRUE(up->IsEnabled());
     EXPECT_TRUE(down->IsEnabled());
     popup->Release();
+}
+
+// A screen's dialog window takes the root panel's rectangle, an item list passes a tap on only
+// inside its own rectangle and a page only inside its own: a control takes a tap only where it
+// lies within every control it stands in. So every tap target of every catalogued screen (as every
+// page of its item lists shows it) lies within its parent, its parent's parent and so on up to
+// the root panel. Targets placed otherwise are listed here with the reason.
+TEST(ScreensTap, EveryTapTargetLiesWithinItsParents) {
+    SampleSkin skin;
+    NaviRcBuilder builder;
+    builder.OpenSkin(u"\\res");
+    builder.SetDeviceType(3);
+    builder.SetButtonCount(4);
+    const std::set<std::string> placedOutside = {
+        // The sample skin's row buttons are 27 high: at y 256 they end at 283, below the
+        // 218 x 70 page at (11, 210), so their lowest three pixel rows take no tap.
+        "AddressSearch|주소검색패널들/주소검색/바로탐색",
+        "AddressSearch|주소검색패널들/주소검색/위치보기",
+        "AddressSearchAdv|주소검색패널들/주소검색/바로탐색",
+        "AddressSearchAdv|주소검색패널들/주소검색/위치보기",
+        "CateSearch|종별검색패널들/종별선택/<<이전",
+        "CateSearch|종별검색패널들/종별선택/다음>>",
+        "POIInfo|POI상세정보패널/종별선택/<< 이전",
+        "POIInfo|POI상세정보패널/종별선택/바로탐색",
+        "POIInfo|POI상세정보패널/종별선택/위치보기",
+        "POIInfoAdv|POI상세정보패널/종별선택/<< 이전",
+        "POIInfoAdv|POI상세정보패널/종별선택/바로탐색",
+        "POIInfoAdv|POI상세정보패널/종별선택/위치보기",
+        // The simulated-drive strip's own dialog draws and hands on the pen in the strip's
+        // coordinates, so its buttons are placed within the strip, not on the screen.
+        "모의주행|목적지",
+        "모의주행|종료",
+        "모의주행|출발지",
+    };
+    std::set<std::string> found;
+    int checked = 0;
+    for (const CString& name : CatalogueScreenNames()) {
+        auto* screen = new NaviPanel();
+        builder.BuildPanel(nullptr, screen, name);
+        screen->SetVisible(true);
+        std::vector<NaviItemList*> lists;
+        int pages = 1;
+        WalkControls(screen, [&](const CString&, NaviControl* c) {
+            if (auto* list = dynamic_cast<NaviItemList*>(c)) {
+                lists.push_back(list);
+                pages = std::max(pages, list->GetCount());
+            }
+        });
+        for (int page = 0; page < pages; ++page) {
+            for (NaviItemList* list : lists) list->ShowPage(std::min(page, list->GetCount() - 1));
+            Canvas canvas(240, 320);
+            screen->Paint(&canvas.cdc);
+            std::map<NaviControl*, NaviControl*> parentOf;
+            WalkControlTree(screen, [&](const CString& path, NaviControl* c, NaviControl* parent) {
+                parentOf[c] = parent;
+                if (dynamic_cast<NaviPanel*>(c) || dynamic_cast<NaviItemList*>(c) ||
+                    dynamic_cast<NaviRadioGroup*>(c) || dynamic_cast<NaviScrollList*>(c))
+                    return;
+                if (!dynamic_cast<NaviRadioGroup*>(parent) && !c->HasPressFeedback()) return;
+                for (NaviControl* at = c; at; at = parentOf[at])
+                    if (!at->IsVisible() || !at->IsEnabled()) return;
+                ++checked;
+                const RECT r = c->GetRect();
+                // The controls it stands in, nearest first, the root panel last.
+                std::vector<NaviControl*> around;
+                for (NaviControl* at = parent; at; at = parentOf[at]) around.push_back(at);
+                around.push_back(screen);
+                for (NaviControl* up : around) {
+                    const RECT p = up->GetRect();
+                    if (r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom) continue;
+                    char where[160];
+                    std::snprintf(where, sizeof where, " (%d,%d,%d,%d outside %d,%d,%d,%d)", int(r.left), int(r.top),
+                                  r.right, r.bottom, p.left, p.top, p.right, p.bottom);
+                    found.insert(name.ToUtf8() + "|" + path.ToUtf8() + where);
+                    break;
+                }
+            });
+        }
+        screen->Release();
+    }
+    std::string extra, gone;
+    auto key = [](const std::string& f) { return f.substr(0, f.find(" (")); };
+    for (const std::string& f : found)
+        if (!placedOutside.count(key(f))) extra += f + "\n";
+    for (const std::string& u : placedOutside) {
+        bool seen = false;
+        for (const std::string& f : found) seen = seen || key(f) == u;
+        if (!seen) gone += u + "\n";
+    }
+    EXPECT_TRUE(extra.empty()) << "tap targets outside a control they stand in:\n" << extra;
+    EXPECT_TRUE(gone.empty()) << "listed as outside but within:\n" << gone;
+    EXPECT_GT(checked, 400);
 }

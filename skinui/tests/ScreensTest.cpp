@@ -16,6 +16,7 @@
 #include "skinui/screens/NaviControlTree.h"
 #include "skinui/screens/NaviScreenCatalogue.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -416,3 +417,84 @@ TEST(ScreenSweep, EveryRowBuildsAndDrawsWithoutTheArchive) {
 }
 
 } // namespace
+
+// The labels of the search screens, each drawn alone with the text "A가" (18 x 10 in the built-in
+// font) over a grey ground: the text colour, the background (style 0 fills the text's box with the
+// second colour, style 4 fills nothing) and the placement (alignment 111 starts the box at the
+// label's x, 109 ends it 2 pixels left of x). Values from the screens' tables.
+TEST_F(Screens, SearchScreenLabelsTakeTheirColoursStylesAndPlaces) {
+    constexpr COLORREF kGreen = 0x568602, kBlue = 0x0F42AA, kBlack = 0x000000, kWhite = 0xFFFFFF;
+    constexpr COLORREF kGround = RGB(128, 128, 128);
+    struct Case {
+        const char16_t* screen;
+        const char16_t* path;
+        int x, y;
+        COLORREF text;
+        bool background; // style 0: the second colour, white on every search screen
+        bool leftOfX;    // alignment 109
+    };
+    const Case cases[] = {
+        {u"NameSearch", u"명칭검색패널들/명칭검색/검색건수", 230, 46, kBlack, false, true},
+        {u"NameSearchAdv", u"명칭검색패널들/명칭검색/검색건수", 230, 46, kBlack, false, true},
+        {u"AddressSearch", u"주소검색패널들/주소검색/지역구분", 17, 32, kGreen, true, false},
+        {u"AddressSearch", u"주소검색패널들/주소입력/지역구분", 17, 32, kGreen, true, false},
+        {u"AddressSearchAdv", u"주소검색패널들/주소입력/지역명칭", 29, 49, kBlue, true, false},
+        {u"NearLotSelect", u"인접지번설명", 21, 29, kGreen, true, false},
+        {u"CateSearch", u"종별검색패널들/종별선택/분류구분", 17, 32, kGreen, true, false},
+        {u"CateSearch", u"종별검색패널들/종별세부/분류구분", 17, 32, kGreen, true, false},
+        {u"CateSearch", u"종별검색패널들/종별세부/분류내역", 29, 49, kBlue, true, false},
+        {u"CateSearch", u"종별검색패널들/종별세부/검색건수", 229, 70, kBlue, false, true},
+        {u"ThemeSearch", u"테마검색패널들/테마아이템선택/테마구분", 17, 32, kGreen, true, false},
+        {u"ThemeSearchAdv", u"테마검색패널들/테마아이템선택/테마명칭", 29, 49, kBlue, true, false},
+        {u"ThemeSearch", u"테마검색패널들/테마시설물선택/테마검색건수", 227, 45, kGreen, false, true},
+        {u"POIInfo", u"시설명칭", 17, 32, kGreen, true, false},
+        {u"POIInfoAdv", u"전화번호", 29, 49, kBlue, true, false},
+        {u"POIInfo", u"주소", 29, 67, kBlue, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = U8(c.screen) + " " + U8(c.path);
+        Screen screen = Build(c.screen);
+        auto* label = Get<NaviLabel>(screen.get(), c.path);
+        if (!label) continue;
+        // Every one starts empty (or, for the counts, without a text of its own) and draws nothing.
+        EXPECT_TRUE(label->GetText().IsEmpty()) << what;
+        Canvas canvas(240, 320);
+        const RECT all{0, 0, 240, 320};
+        HBRUSH ground = CreateSolidBrush(kGround);
+        FillRect(canvas.dc, &all, ground);
+        DeleteObject(ground);
+        label->SetText(u"A가");
+        label->Draw(&canvas.cdc);
+        const int left = c.leftOfX ? c.x - 2 - 18 : c.x;
+        int ink = 0, inkInBox = 0, back = 0;
+        int inkLeft = 240, inkRight = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const COLORREF p = canvas.At(x, y);
+                if (p == kGround) continue;
+                const bool inBox = x >= left && x < left + 18 && y >= c.y && y < c.y + 10;
+                // The bold pass draws the text once more one pixel to the left.
+                const bool inBoldBox = x >= left - 1 && x < left + 18 && y >= c.y && y < c.y + 10;
+                if (p == c.text && inBoldBox) {
+                    ++ink;
+                    if (inBox) ++inkInBox;
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x + 1);
+                } else if (p == kWhite && inBox) {
+                    ++back;
+                } else {
+                    ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << std::hex << p;
+                    y = 320;
+                    break;
+                }
+            }
+        EXPECT_GT(ink, 20) << what;
+        EXPECT_LE(inkRight, left + 18) << what;
+        EXPECT_LE(inkLeft, left + 1) << what; // "A" has ink in its first columns
+        if (c.background) {
+            EXPECT_EQ(inkInBox + back, 18 * 10) << what; // the box filled, no ground left in it
+        } else {
+            EXPECT_EQ(back, 0) << what;
+        }
+    }
+}

@@ -8,6 +8,10 @@ trap 'rm -rf "$dir"' EXIT
 sh "$(dirname "$0")/../mkdevice/testing/sample_device.sh" "$mkdevice" "$dir/root" > /dev/null
 run() { "$search" --root "$dir/root" "$@" > "$dir/out.txt"; }
 fail() { echo "FAIL: $*"; cat "$dir/out.txt"; exit 1; }
+# Frames kept as goldens (looked at when they were made); UPDATE_GOLDENS=1 rewrites them.
+golden=$(dirname "$0")/ui_golden
+keep() { if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then cp "$dir/frames/frames/$1.png" "$golden/$1.png"; fi
+         cmp -s "$dir/frames/frames/$1.png" "$golden/$1.png" || fail "frame $1 differs from its golden"; }
 
 run versions
 for kind in address:ADDR name:NAME admin:ADMIN poi:POI; do
@@ -106,8 +110,10 @@ done
 # Its details (point of interest 1), then 위치보기 there closes both screens with the point type.
 ui "${type}tap 60 149\nwait 100\ntap 47 269\nwait 300\ntap 120 269\nwait 100\n" name --point-type 2
 grep -qx 'result=1' "$dir/out.txt" && grep -qx 'name=가람시청' "$dir/out.txt" || fail "위치보기 from the details"
-# 바로탐색 and 상세정보 without a selection, 확장 without text: notices; then 현위치 and 이전.
-ui 'answer ok\nanswer ok\nanswer ok\ntap 190 269\ntap 47 269\ntap 121 45\ntap 215 18\nwait 100\n' name
+# 바로탐색 and 상세정보 without a selection, 확장 without text: notices; then 현위치 and 이전. The
+# input panel is up over the bottom rows while the name field has the focus: a tap on the empty
+# list takes the focus and puts it down.
+ui 'answer ok\nanswer ok\nanswer ok\nwait 300\ntap 60 200\ntap 190 269\ntap 47 269\ntap 121 45\ntap 215 18\nwait 100\n' name
 grep -qx 'result=3' "$dir/out.txt" || fail "현위치 from the name search"
 [ "$(grep -c '선택한 시설물이 없습니다. 시설물을 선택하십시오	3001' "$dir/frames/msgbox.log")" = 2 ] || fail "no selection notices"
 grep -q '검색 문자열을 먼저 입력하여 주십시오.	3001' "$dir/frames/msgbox.log" || fail "확장 without text"
@@ -137,9 +143,23 @@ fi
 # A name record printed before starts the search again at its row: 위치보기 at once gives it back.
 ui "${type}tap 60 149\nwait 100\ntap 120 269\nwait 100\n" name --point-type 2
 cp "$dir/out.txt" "$dir/prev.txt"
-ui 'wait 300\ntap 120 269\nwait 100\n' name --prev "$dir/prev.txt"
+# (The restored row is tapped again to take the focus from the name field.)
+ui 'wait 300\ntap 60 149\nwait 100\ntap 120 269\nwait 100\n' name --prev "$dir/prev.txt"
 grep -qx 'result=1' "$dir/out.txt" && grep -qx 'row=3' "$dir/out.txt" && grep -qx 'name=가람시청' "$dir/out.txt" ||
   fail "the previous name record restored"
+# With the area-name table cut to its header no hit's region can be read: every hit keeps its
+# row with its name alone, and the record of row 3 is restored (not stopped at row 0, no hang).
+cp -R "$dir/root" "$dir/cut"
+admin=$(find "$dir/cut" -iname AdminName.db | head -1)
+[ -n "$admin" ] || fail "the sample's area-name table"
+truncate -s 40 "$admin"
+printf 'wait 300\nsnapshot name_unreadable\ntap 60 149\nwait 100\ntap 120 269\nwait 100\n' > "$dir/ui.script"
+rm -rf "$dir/frames"
+timeout 120 "$search" --root "$dir/cut" --ui name --prev "$dir/prev.txt" --script "$dir/ui.script" --frames "$dir/frames" \
+  > "$dir/out.txt" || fail "the name search over unreadable regions did not end"
+grep -qx 'result=1' "$dir/out.txt" && grep -qx 'row=3' "$dir/out.txt" && grep -qx 'name=가람시청' "$dir/out.txt" ||
+  fail "row 3 restored past unreadable hits"
+keep name_unreadable
 
 # 확장 on "가람 병원": names holding both words rank first, so the first row holds both.
 ui 'wait 300\ntext "가람 병원"\nwait 100\ntap 121 45\nwait 100\ntap 60 90\nwait 100\ntap 120 269\nwait 100\n' name
@@ -174,10 +194,6 @@ ui "answer ok\nwait 300\ntap 40 268\nwait 100\ntap 175 18\nwait 100\n" address -
 grep -qx 'result=2' "$dir/out.txt" || fail "바로탐색 refused in the address search"
 grep -q '목적지를 먼저 설정하신 후 바로탐색을 실행하십시오.	3001' "$dir/frames/msgbox.log" || fail "address notice 21"
 
-# Frames kept as goldens (looked at when they were made); UPDATE_GOLDENS=1 rewrites them.
-golden=$(dirname "$0")/ui_golden
-keep() { if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then cp "$dir/frames/frames/$1.png" "$golden/$1.png"; fi
-         cmp -s "$dir/frames/frames/$1.png" "$golden/$1.png" || fail "frame $1 differs from its golden"; }
 
 # The category search. Class and area rows from y 96, 18 high; "<<이전" and "다음>>" at y 269 on
 # the class panel. The facility panel: the name field at (50, 77), "검색" at (117, 77), rows from

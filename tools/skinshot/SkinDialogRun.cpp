@@ -24,7 +24,8 @@ constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 // Logs every command that reaches the screen's dialog and plays the dialogs' part: a combo's tap
 // (2018) opens its popup list, named after the combo and listening to it; the combo's 2019 closes
 // the popup; the rows, selection and paging the combo sends (2021, 2014, 2024) go to the popup's
-// controls. "이전", "현위치" and "Close" close the screen.
+// controls. "이전", "현위치" and "Close" close the screen, as do the answers "예" and "아니요" of a
+// question bar.
 class DialogRunner : public NaviListener {
 public:
     DialogRunner(NaviRcBuilder* builder, const std::string& path) : m_builder(builder), m_out(path, std::ios::trunc) {}
@@ -64,7 +65,8 @@ public:
             m_screen->ProcessCommand(page);
         } else if (!m_popup && m_screen &&
                    (cmd.target == CString(u"이전") || cmd.target == CString(u"현위치") ||
-                    cmd.target == CString(u"Close"))) {
+                    cmd.target == CString(u"Close") || cmd.target == CString(u"예") ||
+                    cmd.target == CString(u"아니요"))) {
             m_screen->Close();
         }
     }

@@ -25,6 +25,21 @@ grep -q '^event target=안내레벨콤보 control= text=6레벨 id=2015 p1=3 ' "
 grep -q '^popup closed=안내레벨콤보$' "$log" || fail "popup closed"
 tail -1 "$log" | grep -q '^closed ret=0$' || fail "closed by 이전"
 [ -s "$dir/d/frames/popup.png" ] || fail "popup frame"
+# The popup list stands whole at the top of the screen: no taskbar comes back over its first rows
+# (a golden looked at when it was made; UPDATE_GOLDENS=1 rewrites it).
+golden=$(dirname "$0")/dialog_golden/display_level_popup.png
+if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then cp "$dir/d/frames/popup.png" "$golden"; fi
+cmp -s "$dir/d/frames/popup.png" "$golden" || fail "the popup frame differs from its golden"
+
+# The extra-route question bar stands at (2, 255), 236 x 62: "예" (24, 28 within it, 96 x 27)
+# answers a tap at its centre (74, 296) where it is drawn, "아니요" (126, 28) one at (176, 296).
+for answer in 예:74 아니요:176; do
+  printf 'wait 100\nsnapshot bar\ntap %s 296\nwait 100\n' "${answer#*:}" > "$dir/bar.script"
+  "$shot" --root "$dir/root" --screen 다중탐색시작 --script "$dir/bar.script" --out "$dir/b" > "$dir/out.txt" 2>&1 ||
+    fail "question bar run (${answer%%:*})"
+  grep -q "^event target=${answer%%:*} control= text= id=2015 " "$dir/b/events.log" || fail "${answer%%:*} tapped where drawn"
+  tail -1 "$dir/b/events.log" | grep -q '^closed ' || fail "the answer closes the bar"
+done
 
 # A my-menu combo: 31 rows, four pages forward.
 "$shot" --root "$dir/root" --screen 환경설정-시스템 --script "$scripts/mymenu_pages.script" --out "$dir/m" \

@@ -29,9 +29,10 @@ bool CMarkupQue::IsSenExist(const MarkupEntry& entry) {
             slot = MarkupEntry{};
             continue;
         }
-        if (slot.kind == entry.kind && slot.part == entry.part && slot.number == entry.number &&
-            std::strcmp(slot.text, entry.text) == 0)
-            exists = true;
+        // The same text of the same document and serial is held once, whatever its kind and
+        // sentence number; the parts of a body are told apart by their index, so that a part
+        // whose text repeats another's still completes its document.
+        if (slot.part == entry.part && std::strcmp(slot.text, entry.text) == 0) exists = true;
     }
     if (exists) return true;
     // Clearing older serials may leave holes: close them so the ring stays in order.

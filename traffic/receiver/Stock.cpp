@@ -195,7 +195,9 @@ int CStock::setData(const unsigned char* payload, int length) {
         m_closed = payload[5] & 0x80;
         const unsigned long key = static_cast<unsigned long>(Be16(payload + 2)) * 256 + payload[4];
         SIM* item = m_items.search(key);
-        if (!item) return 1;
+        // A key the item table does not hold takes nothing: only the market-closed value and
+        // the packet time changed.
+        if (!item) return 0;
         item->price = Be16(payload + 6);
         item->direction = payload[8];
         item->change = Be16(payload + 9);

@@ -189,6 +189,38 @@ TEST_F(MarkupTest, DuplicatesSerialsAndTheRing) {
     EXPECT_EQ(number, 2);
 }
 
+// One document and serial hold a text once: a repeat under another sentence number or head kind
+// adds nothing. Two parts of a body with the same text are two parts.
+TEST_F(MarkupTest, ATextIsHeldOncePerDocumentAndSerial) {
+    Open();
+    Feed(TimePacket(3, 0, 10, 3, 8, 5));
+    struct Case {
+        const char* what;
+        Sentence sentence;
+        int number;
+        const char* text;
+        int heads;
+    };
+    const Case cases[] = {
+        {"first", {.document = 1, .serial = 1, .kind = 2, .segment = 1}, 7, "같은 소식", 1},
+        {"another sentence number", {.document = 1, .serial = 1, .kind = 2, .segment = 2}, 8, "같은 소식", 1},
+        {"the other head kind", {.document = 1, .serial = 1, .kind = 1, .segment = 3}, 9, "같은 소식", 1},
+        {"another document", {.document = 2, .serial = 1, .kind = 2, .segment = 4}, 7, "같은 소식", 2},
+        {"another text", {.document = 1, .serial = 1, .kind = 2, .segment = 5}, 7, "다른 소식", 3},
+    };
+    for (const Case& c : cases) {
+        Send(News(c.sentence, Head(c.number, c.text)));
+        EXPECT_EQ(M().Queue(CMarkup::kHeads).GetNum(), c.heads) << c.what;
+    }
+    Send(News({.document = 9, .part = 0, .lastPart = 1, .kind = 3, .segment = 6}, Cp("같은 문단")));
+    Send(News({.document = 9, .part = 1, .lastPart = 1, .kind = 3, .segment = 7}, Cp("같은 문단")));
+    EXPECT_EQ(M().Queue(CMarkup::kBodies).GetNum(), 2);
+    EXPECT_EQ(M().IsDocAvailable(9, 0, 3), 1);
+    int result = -1;
+    EXPECT_EQ(Body(9, result), "같은 문단\r같은 문단\r");
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(MarkupTest, LongGapOrNewVersionResetsAndRaisesTheFlag) {
     Open();
     Feed(TimePacket(3, 0, 10, 3, 8, 5));

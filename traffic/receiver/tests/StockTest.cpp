@@ -58,7 +58,8 @@ TEST_F(StockTest, QuotationFillsTheItemOfItsKey) {
 TEST_F(StockTest, UnknownKeyChangesOnlyTheMarketClosedValue) {
     OpenSample();
     ASSERT_EQ(Feed(Quote(593, 'A', 0x80)), 1);
-    ASSERT_EQ(Feed(Quote(594, 'A', 0x00)), 1);
+    // Code 594 is not in the table: refused, though its market-closed value is taken.
+    EXPECT_EQ(Feed(Quote(594, 'A', 0x00)), 0);
     SIM item;
     item.volume = 5;
     EXPECT_EQ(S().getStockDataByCode(item, 594, 'A'), 0);
