@@ -136,8 +136,13 @@ void CViewPositionShell::FollowVehicle() {
     m_ui.Post(kFollow, [this] { m_view.FollowVehicle(); });
 }
 
+// The route monitor's move with the car is made only while the map still follows the car when the
+// UI thread gets to it: a scroll between the monitor's look and the move keeps the map where the
+// user put it.
 void CViewPositionShell::MoveMapTo(std::int32_t x, std::int32_t y, int heading) {
-    m_ui.Post(kMoveMap, [this, x, y, heading] { m_view.MoveMapTo(x, y, heading); });
+    m_ui.Post(kMoveMap, [this, x, y, heading] {
+        if (m_view.IsFollowing()) m_view.MoveMapTo(x, y, heading);
+    });
 }
 
 void CViewPositionShell::SetHeadingSector(int sector) {

@@ -589,7 +589,7 @@ TEST_F(MainViewSearchTest, ABasicNameSearchShowsItsPlaceAndWaitsForTheDestinatio
     m_view->GetMainScreen()->AddControl(recorder);
     const HostedRun run = RunHosted(scratch,
                                     "wait 300\ntext \"가\"\nwait 100\ntext \"람\"\nwait 100\ntext \"시\"\nwait 100\n"
-                                    "tap 60 129\nwait 100\ntap 120 269\nwait 300\n",
+                                    "tap 60 140\nwait 100\ntap 120 269\nwait 300\n",
                                     [&] {
                                         m_view->SearchName(false);
                                         return 0;

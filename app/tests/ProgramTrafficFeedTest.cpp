@@ -263,6 +263,10 @@ TEST(ProgramTrafficFeedTest, ReceptionLevelRisesWithTheBroadcastAndFallsWhenItSt
                     }
                 if (congestedHighway >= 0) {
                     CMapWnd& map = view->GetMapWnd();
+                    // The map taken away from the car, as a user's scroll does: while it follows
+                    // the car, each fix takes it back.
+                    view->StopFollowing();
+                    view->StopAutoReturn();
                     view->SetMapLevel(8);
                     view->MoveMapTo(at.x, at.y, 0);
                     auto draw = [&] {

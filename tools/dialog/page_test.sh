@@ -82,11 +82,12 @@ has changed=0 "nothing changed"
 run safedrive "wait 300\ntap 178 302\nwait 100\ntap 89 78\nwait 100\ntap 184 92\nwait 100\nanswer no\n$back" --set 23=13
 has label.고속도로속도=150 "top speed kept"
 box "설정사항을 저장하시겠습니까?" "changed"
-# A stored 14 shows "없음" and "Apply" saves 0.
+# A stored 14 shows "없음"; the page left untouched is no change of the user's, so "Apply" keeps
+# the stored value as it is.
 run safedrive "wait 300\nanswer no\ntap 172 269\nwait 100\n" --set 24=14
 has label.도시고속도로속도=없음 "none shown"
-has setting.24=0 "none saved"
-has written=\\Storage\ Card\\VelkoData\\config.bin\ size=1004 "settings file"
+has setting.24=14 "untouched value kept"
+hasnt written= "untouched page writes nothing"
 # "Reset", "이전", no: the settings file as it was.
 fresh
 run safedrive "wait 300\nanswer ok\ntap 67 269\nwait 100\nanswer no\n$back" --set 19=1
