@@ -124,7 +124,7 @@ TEST_F(ViewPositionShellTest, WorkPostedFromAWorkerRunsOnTheWindowsThreadWithThe
 
 TEST_F(ViewPositionShellTest, TheSevenWorkersStartInOrderAndTheirWindowWorkReachesTheUiThread) {
     ThreadCheckingView view;
-    view.following = false;
+    view.following = true;
     view.monitor.followOption = true;
     view.monitor.guidedOrSimulated = true;
     view.monitor.vehicleValid = true;

@@ -60,17 +60,7 @@ answer ok
 wait 500
 tap 144 249
 wait 200
-$open_advanced
-tap 65 132
-wait 200
-tap 179 21
-wait 300
-tap 45 300
-wait 100
-tap 100 69
-wait 100
-tap 193 270
-wait 1000
+$route_to_recent
 quit
 SCRIPT
 start route

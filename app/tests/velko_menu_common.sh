@@ -56,3 +56,16 @@ tap 172 221
 wait 200'
 open_basic='tap 21 299
 wait 200'
+# The route planned to the recent destination "나루역" from the advanced menu ("사용자정보" >
+# "최근목적지관리", row 1, "바로탐색"), one second given to the search.
+route_to_recent="$open_advanced
+tap 65 132
+wait 200
+tap 179 21
+wait 300
+tap 45 300
+wait 100
+tap 100 69
+wait 100
+tap 193 270
+wait 1000"

@@ -18,17 +18,7 @@ dir=$(mktemp -d)
 . "$(dirname "$0")/velko_menu_common.sh"
 
 planned="wait 500
-$open_advanced
-tap 65 132
-wait 200
-tap 179 21
-wait 300
-tap 45 300
-wait 100
-tap 100 69
-wait 100
-tap 193 270
-wait 1000
+$route_to_recent
 tap 205 299
 wait 300"
 
