@@ -5,6 +5,7 @@
 
 #include "app/PointDialogBase.h"
 #include "app/LockSet.h"
+#include "app/ShellUtilities.h"
 #include "app/PositionStore.h"
 #include "app/SafePointList.h"
 
@@ -443,11 +444,8 @@ void CMainView::ComposeEventText() {
         break;
     }
     case 5: {
-        // The location code of the map centre (point-file x is 5/6 of the map's).
-        DorvaCode code;
-        if (!PosToDorva(static_cast<std::int32_t>(cx * 0.8333333333333334), cy, code)) return;
-        m_eventText.Format(u"%03d-%03d-%01d%01d%01d%01d", code.fineX, code.fineY, code.sheetColumn, code.sheetRow,
-                           code.subColumn, code.subRow);
+        // The location code of the map centre.
+        if (!LocationCodeText(cx, cy, m_eventText)) return;
         break;
     }
     default:

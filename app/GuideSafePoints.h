@@ -17,7 +17,7 @@
 
 class CGuideSafePoints {
 public:
-    CGuideSafePoints();
+    CGuideSafePoints() = default;
     CGuideSafePoints(const CGuideSafePoints&) = delete;
     CGuideSafePoints& operator=(const CGuideSafePoints&) = delete;
 
@@ -29,29 +29,30 @@ public:
     CAlertPointList* AlertPoints() { return &m_alerts; }
 
 private:
-    class UserList : public CUserPointList {
+    // A list guidance reads, taking the newest hand-over at each check.
+    template <class Base, class Entry> class HandedList : public Base {
     public:
-        explicit UserList(CGuideSafePoints& owner) : m_owner(owner) {}
-        bool Refresh(std::int32_t x, std::int32_t y) override;
+        HandedList(std::mutex& lock, bool& pending, std::vector<Entry>& handed)
+            : m_lock(lock), m_pending(pending), m_handed(handed) {}
+        bool Refresh(std::int32_t, std::int32_t) override {
+            {
+                std::lock_guard hold(m_lock);
+                if (m_pending) {
+                    m_entries.swap(m_handed);
+                    m_handed.clear();
+                    m_pending = false;
+                }
+            }
+            return !m_entries.empty();
+        }
         int Count() const override { return static_cast<int>(m_entries.size()); }
-        SafePointEntry* At(int i) override;
+        Entry* At(int i) override { return i >= 0 && i < Count() ? &m_entries[static_cast<std::size_t>(i)] : nullptr; }
 
     private:
-        friend class CGuideSafePoints;
-        CGuideSafePoints& m_owner;
-        std::vector<SafePointEntry> m_entries;
-    };
-    class AlertList : public CAlertPointList {
-    public:
-        explicit AlertList(CGuideSafePoints& owner) : m_owner(owner) {}
-        bool Refresh(std::int32_t x, std::int32_t y) override;
-        int Count() const override { return static_cast<int>(m_entries.size()); }
-        CAlertPointRecord* At(int i) override;
-
-    private:
-        friend class CGuideSafePoints;
-        CGuideSafePoints& m_owner;
-        std::vector<CAlertPointRecord> m_entries;
+        std::mutex& m_lock;
+        bool& m_pending;
+        std::vector<Entry>& m_handed;
+        std::vector<Entry> m_entries;
     };
 
     std::mutex m_lock;
@@ -60,6 +61,6 @@ private:
     bool m_alertsPending = false;
     std::vector<SafePointEntry> m_pendingUser;
     std::vector<CAlertPointRecord> m_pendingAlerts;
-    UserList m_user;
-    AlertList m_alerts;
+    HandedList<CUserPointList, SafePointEntry> m_user{m_lock, m_userPending, m_pendingUser};
+    HandedList<CAlertPointList, CAlertPointRecord> m_alerts{m_lock, m_alertsPending, m_pendingAlerts};
 };

@@ -1,5 +1,7 @@
 #include "app/PointTabDlg.h"
 
+#include "app/ShellUtilities.h"
+
 #include "app/PointRegDlg.h"
 #include "app/PositionStore.h"
 #include "commondlg/NaviMessageBox.h"
@@ -33,11 +35,8 @@ CString CPointTabDlg::DorvaText(std::int32_t netX, std::int32_t netY) {
     std::int32_t x = 0;
     std::int32_t y = 0;
     if (!NetToMapChecked(netX, netY, x, y)) return CString();
-    DorvaCode code;
-    if (!PosToDorva(static_cast<std::int32_t>(x * 0.8333333333333334), y, code)) return CString();
     CString text;
-    text.Format(u"%03d-%03d-%01d%01d%01d%01d", code.fineX, code.fineY, code.sheetColumn, code.sheetRow,
-                code.subColumn, code.subRow);
+    if (!LocationCodeText(x, y, text)) return CString();
     return text;
 }
 

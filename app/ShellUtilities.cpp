@@ -2,6 +2,7 @@
 
 #include "mapview/CodeRecord.h"
 #include "platform/files/Files.h"
+#include "position/Geometry.h"
 #include "platform/window/Shell.h"
 
 #include <cmath>
@@ -25,6 +26,14 @@ bool GetFoundFileName(const char16_t* path, char16_t* name) {
     FindClose(find);
     std::memcpy(name, data.cFileName, sizeof data.cFileName);
     name[MAX_PATH - 1] = 0;
+    return true;
+}
+
+bool LocationCodeText(std::int32_t mapX, std::int32_t mapY, CString& text) {
+    DorvaCode code;
+    if (!PosToDorva(static_cast<std::int32_t>(mapX * 0.8333333333333334), mapY, code)) return false;
+    text.Format(u"%03d-%03d-%01d%01d%01d%01d", code.fineX, code.fineY, code.sheetColumn, code.sheetRow,
+                code.subColumn, code.subRow);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // registration of a COM server.
 #pragma once
 
+#include "platform/base/CString.h"
 #include "platform/base/OleAuto.h"
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/Gdi.h"
@@ -17,6 +18,9 @@ bool GetFoundFileName(const char16_t* path, char16_t* name);
 // precision, truncated), plus dx and dy. False, point untouched, when the code is refused or has
 // no cell size.
 bool CodeToPosition(std::int16_t code, std::int16_t dx, std::int16_t dy, POINT& point);
+// The location code of a map position as the screens show it ("000-000-3606"): the point-file
+// x is 5/6 of the map's. False, text untouched, where the position has no code.
+bool LocationCodeText(std::int32_t mapX, std::int32_t mapY, CString& text);
 // Compass bearing from one point to another in whole degrees: 0 north, 90 east; -1 when equal.
 int BearingDegrees(const POINT& from, const POINT& to);
 // The heading's quadrant angle: 0, 90, 180 or 270.
