@@ -67,17 +67,17 @@ HWND ClosableActiveWindow() {
     return (GetWindowLongW(active, GWL_STYLE) & WS_SYSMENU) ? active : nullptr;
 }
 
-// The title of the active window and its close box, in white on the taskbar.
+// The title of the active window and its close box, in white on the taskbar, while that window
+// can be closed from there.
 void PaintTaskbarTitle(HDC dc) {
-    HWND active = GetActiveWindow();
-    if (!active || IsTaskbar(active)) return;
+    HWND active = ClosableActiveWindow();
+    if (!active) return;
     char16_t title[128] = {};
     GetWindowTextW(active, title, 128);
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
     RECT text{6, 0, kCloseBox.left - 4, kCloseBox.bottom};
     DrawTextW(dc, title, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (!ClosableActiveWindow()) return;
     HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
     HGDIOBJ old = SelectObject(dc, pen);
     const POINT box[5] = {{kCloseBox.left + 3, 3},
