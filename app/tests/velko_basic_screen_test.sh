@@ -29,6 +29,15 @@ print(" ".join("%d,%d,%d" % p for row in pixels(sys.argv[2])[40:260] for p in ro
 PY
 }
 same() { [ "$(above "$1")" = "$(above "$2")" ]; }
+# bubble FRAME: the status line's pixels on the advanced screen (above its tool bar), as one line.
+bubble() {
+  python3 - "$here" "$dir/out/frames/$1.png" << 'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from story_check import pixels
+print(" ".join("%d,%d,%d" % p for row in pixels(sys.argv[2])[250:285] for p in row[60:]))
+PY
+}
 
 # The sample's settings: the status line in mode 1 (setting 42), the bird's-eye view (setting 0 =
 # 2); three registered points in "기본".
@@ -106,4 +115,28 @@ same bar-open moved || fail "the bar's toggle did not open it again"
 printf 'tap 150 170\nwait 300\ntap 17 17\nwait 300\nquit\n' > "$dir/back.script"
 run back
 [ "$(pilot)" = "$car" ] || fail "현: the map at $(pilot), the car at $car"
+# The advanced screen's "목적" (123, 299) asks for the destination: the status line first shows the
+# command's own text, and from the next refresh (the bar's toggle tapped twice) the pick prompt,
+# which is neither that text nor the district shown before.
+printf '%s\ntap 60 308\nwait 200\ntap 150 170\nwait 300\n' "$open_advanced" > "$dir/pick.script"
+cat >> "$dir/pick.script" << SCRIPT
+tap 98 17
+wait 300
+tap 98 17
+wait 300
+snapshot district
+tap 123 299
+wait 300
+snapshot chosen
+tap 98 17
+wait 300
+tap 98 17
+wait 300
+snapshot prompt
+quit
+SCRIPT
+run pick
+[ "$(bubble chosen)" = "$(bubble district)" ] && fail "목적: the status line kept the district"
+[ "$(bubble prompt)" = "$(bubble chosen)" ] && fail "no pick prompt after the command's text"
+[ "$(bubble prompt)" = "$(bubble district)" ] && fail "the status line went back to the district while picking"
 echo "velko basic screen checks passed"
