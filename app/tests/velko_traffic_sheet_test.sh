@@ -64,6 +64,11 @@ sheet_story() {
   cat << SCRIPT
 $1
 $open_sheet
+tap 201 35
+wait 600
+snapshot receiver-first
+tap 15 35
+wait 600
 snapshot interest
 key ESC
 wait 200
@@ -131,13 +136,19 @@ speed_colours="0,0,220 61,185,0 236,194,97 220,0,0"
 [ "$(region news 0 27 240 45)" = "$(region interest 0 27 240 45)" ] &&
   fail "the news and interest tab strips look the same"
 
-# ---- Without the stream the same pages stay empty: no speeds, no news.
+# The receiver page while the unit is heard: its "설정" (180-225, 200-220) on, its text in black.
+[ "$(colours receiver-first 180 200 225 220 0,0,0)" -gt 0 ] || fail "설정 off while the unit is heard"
+
+# ---- Without the stream the same pages stay empty: no speeds, no news; the receiver page cannot
+# tune a unit never heard ("설정" off, no black text).
+
 fresh
 "$config" --root "$dir/dev" --set 32=1 --set 31=0 > "$dir/config.txt" 2>&1 || fail "velko-config --set 32=1"
 sheet_story "wait 100" > "$dir/quiet.script"
 run quiet
 [ "$(colours sections 12 60 192 252 "$speed_colours")" = 0 ] || fail "speeds without a stream"
 [ "$(colours news 12 60 230 230 255,0,0)" = 0 ] || fail "news without a stream"
+[ "$(colours receiver-first 180 200 225 220 0,0,0)" = 0 ] || fail "설정 on for a unit never heard"
 
 # ---- The system page ("환경설정" (65, 201) > "시스템" (179, 161)) with the unit alone: the port
 # (118, 152, 96 x 23) and speed (118, 178, 96 x 23) choices switched off still show the stored
