@@ -61,6 +61,9 @@ snapshot menu
 tap 60 308
 wait 300
 snapshot menu-closed
+key RETURN
+wait 300
+snapshot return
 tap 189 300
 wait 200
 tap 189 300
@@ -82,6 +85,9 @@ same distance gps-closed && fail "the tap on the distance bar did not reach the 
 # The launcher opens the basic menu, "메뉴닫기" closes it.
 same menu distance && fail "메뉴: no menu"
 same menu-closed distance || fail "메뉴닫기: the menu stayed"
+# RETURN is none of the map's keys (the arrows scroll, the application buttons run their key
+# functions): the map stays as it was.
+same return menu-closed || fail "RETURN changed the map"
 # Three taps on the status line: mode 1 to 4, saved; no point registered. The compass: the next
 # view mode, 2 to 0, saved.
 [ "$(setting 42)" = 4 ] || fail "status line taps: mode $(setting 42), 4 expected"
