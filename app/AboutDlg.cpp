@@ -1,5 +1,6 @@
 #include "app/AboutDlg.h"
 
+#include "app/CMainFrame.h"
 #include "app/NaviApp.h"
 
 #include <string>
@@ -50,6 +51,8 @@ CString CAboutDlg::WithEdition(const CString& title, int deviceType) {
 
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The shell's bars go and the frame takes its place below or without the top bar again.
+    if (CMainFrame* frame = CMainFrame::Get()) frame->HideOtherWindows(true);
     CString title;
     GetDlgItemText(kTitle, title);
     SetDlgItemText(kTitle, WithEdition(title, navi::g_deviceType).GetString());

@@ -471,6 +471,9 @@ void CMainView::SetGpsState(int state) {
 void CMainView::UpdateDisplayFlags() {
     const bool valid = m_config->GetTrafficValidFlag() != 0;
     m_trafficDisplay = m_config->IsBroadcastTrafficOn() || (valid && m_config->GetValue(14) != 0);
+    // The overlay's re-search mark draws from these three until they are recomputed.
+    m_markAutoSearch = m_config->GetValue(17) != 0;
+    m_markTrafficAvailable = m_config->GetValue(32) != 0 || valid;
 }
 
 void CMainView::AddItem(AroundFacilityItem* item) {

@@ -295,6 +295,8 @@ public:
     // The district and neighbourhood of the point tapped last.
     const CString& GetPlaceName() const { return m_placeName; }
     void SetPointPickMode(int mode) { m_pointPickMode = mode; }
+    // The prompt of a point-pick mode (its string-table text); null for the plain map move.
+    static const char16_t* PickPromptText(int mode);
     void SetEventMode(int mode) { m_eventMode = static_cast<std::int16_t>(mode); }
     void SetPedestrianMode(bool on) { m_pedestrianMode = on; }
     bool IsPedestrianMode() const { return m_pedestrianMode; }
@@ -804,6 +806,9 @@ private:
     bool m_overlayOff = false;
     bool m_nightScheme = false;
     bool m_trafficDisplay = false;
+    // Automatic re-search (setting 17) and traffic available, as the display flags last found them.
+    bool m_markAutoSearch = false;
+    bool m_markTrafficAvailable = false;
     bool m_trafficDrawn = false;
     std::atomic<bool> m_logging{false};
     // Read by the workers (IsSimulating) while the drive's loop on this thread sets it.

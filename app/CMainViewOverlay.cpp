@@ -405,11 +405,35 @@ void CMainView::DrawPointSymbols(CDC* dc) {
     }
 }
 
+const char16_t* CMainView::PickPromptText(int mode) {
+    switch (mode) {
+    case kPickZoomIn:
+        return u"확대 지점을 선택 하세요.";
+    case kPickZoomOut:
+        return u"축소 지점을 선택 하세요.";
+    case kPickStart:
+        return u"출발지를   선택  하세요.";
+    case kPickWaypoint:
+        return u"경유지를   선택  하세요.";
+    case kPickGoal:
+        return u"목적지를   선택  하세요.";
+    case kPickMoveWaypoint:
+        return u"수정  적용은 경유지 툴바를 클릭하세요.";
+    default:
+        return nullptr;
+    }
+}
+
 void CMainView::ComposeEventText() {
     ++m_loggingCounter;
     if (m_logging && m_followVehicle && m_loggingCounter >= 4) {
         m_eventText = u"Logging..(7.8V)";
         m_loggingCounter = 0;
+        return;
+    }
+    // While the next map tap picks a point (anything but the plain map move), the line asks for it.
+    if (const char16_t* prompt = PickPromptText(m_pointPickMode)) {
+        m_eventText = prompt;
         return;
     }
     const bool mapModes = m_mapReady && m_mapLevel > 2;
@@ -485,13 +509,12 @@ void CMainView::RefreshOverlay(CDC* dc, int phase) {
     // While the receiver icon shows, the volume icon moves up to its second place.
     if (auto* volume = Control<NaviVolumeIcon>(m_mainScreen, u"Mute")) volume->SetMuted(traffic);
     if (NaviControl* reroute = m_mainScreen->FindControl(u"ReRoute")) reroute->SetVisible(IsRerouteAllowed());
-    // The re-search mark: automatic or manual re-search off the route, and with traffic shown
-    // whether the route weighs traffic.
+    // The re-search mark from the display flags: automatic or manual re-search off the route, and
+    // while traffic is available whether traffic is used.
     if (auto* mark = Control<NaviReRouteMark>(m_mainScreen, u"ReRoute")) {
-        const CRoute* route = m_routeManager.SelectedRoute();
-        mark->SetAutoSearch(m_config && m_config->GetValue(17) != 0);
-        mark->SetCombined(traffic);
-        mark->SetTraffic(route && route->useTraffic != 0);
+        mark->SetAutoSearch(m_markAutoSearch);
+        mark->SetCombined(m_markTrafficAvailable);
+        mark->SetTraffic(m_trafficDisplay);
     }
 
     RefreshRouteBars(phase);

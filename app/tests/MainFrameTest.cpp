@@ -2,6 +2,7 @@
 // the broadcast that brings the program forward, and closing by the host.
 #include "MainViewFixture.h"
 
+#include "app/AboutDlg.h"
 #include "app/ViewThreads.h"
 #include "platform/window/Shell.h"
 
@@ -54,6 +55,22 @@ TEST_F(MainFrameTest, AnotherProgramGetsTheTaskbarBackAndReturningTakesTheScreen
     EXPECT_EQ(r.bottom - r.top, 320);
     EXPECT_FALSE(m_frame->IsShrunk());
     EXPECT_FALSE(m_frame->IsTopBarShown());
+}
+
+// The About box lays the frame out again as it opens: the shell's taskbar goes, and the frame,
+// moved off its place meanwhile, fills the screen again (the top bar is not shown).
+TEST_F(MainFrameTest, AboutHidesTheOtherWindowsAndLaysTheFrameOutAgain) {
+    Open();
+    m_frame->ShowFullScreen();
+    ::ShowWindow(Taskbar(), SW_SHOW);
+    m_frame->MoveWindow(0, 40, 240, 200);
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create(CAboutDlg::kTemplate, m_frame));
+    EXPECT_FALSE(::IsWindowVisible(Taskbar()));
+    const RECT r = FrameRect();
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom - r.top, 320);
+    about.DestroyWindow();
 }
 
 // The program's own dialogs (pop-ups owned by the frame, and pop-ups owned by those) take the front

@@ -14,6 +14,7 @@
 #include "skinui/controls/NaviCarMark.h"
 #include "skinui/controls/NaviEventText.h"
 #include "skinui/controls/NaviLabel.h"
+#include "skinui/controls/NaviReRouteMark.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/controls/NaviTrafficReRouteMark.h"
 #include "skinui/main/NaviMainScreen.h"
@@ -282,7 +283,6 @@ TEST_F(MainViewOverlayTest, LoggingLineOnEveryFourthRefreshWhileFollowing) {
     for (int i = 1; i <= 8; ++i) EXPECT_NE(Refresh().Str(), u"Logging..(7.8V)") << i;
 }
 
-} // namespace mainview_test
 
 namespace mainview_test {
 
@@ -1035,6 +1035,66 @@ TEST_F(MainViewOverlayTest, ThePoiBarListsTheCategoryLayerOfSettingThree) {
             EXPECT_LT(entry.distance, 0) << c.setting;
         }
     }
+}
+
+} // namespace mainview_test
+
+// The re-search mark shows what the display flags found: automatic re-search from setting 17,
+// the traffic variants while traffic is available (receiver in use, setting 32, or a valid
+// download), and the traffic-driven image while traffic is used (setting 14 with the receiver or
+// the download). Image names from the mark's table of the six images.
+TEST_F(MainViewOverlayTest, TheReSearchMarkTakesTheDisplayFlags) {
+    Open();
+    struct Case {
+        int autoSearch, receiver, useTraffic, validDownload;
+        const char16_t* image;
+    } cases[] = {
+        {0, 0, 1, 0, u"재탐색_수동"},       {1, 0, 1, 0, u"재탐색_자동"},
+        {0, 1, 0, 0, u"일반재탐색_수동"},   {1, 1, 1, 0, u"교통재탐색_자동"},
+        {0, 0, 1, 1, u"교통재탐색_수동"},   {1, 0, 0, 1, u"일반재탐색_자동"},
+    };
+    auto* mark = dynamic_cast<NaviReRouteMark*>(m_view->GetMainScreen()->FindControl(u"ReRoute"));
+    ASSERT_NE(mark, nullptr);
+    for (const Case& c : cases) {
+        m_config->SetValue(17, c.autoSearch);
+        m_config->SetValue(32, c.receiver);
+        m_config->SetValue(14, c.useTraffic);
+        m_config->SetTrafficValidFlag(static_cast<std::uint8_t>(c.validDownload));
+        m_view->UpdateDisplayFlags();
+        Refresh();
+        EXPECT_EQ(CString(NaviReRouteMark::ImageName(mark->ImageShown())), CString(c.image))
+            << c.autoSearch << c.receiver << c.useTraffic << c.validDownload;
+    }
+    // A setting changed without the flags recomputed leaves the mark as it was.
+    m_config->SetValue(17, 0);
+    Refresh();
+    EXPECT_EQ(CString(NaviReRouteMark::ImageName(mark->ImageShown())), CString(u"일반재탐색_자동"));
+    m_config->SetTrafficValidFlag(0);
+}
+
+// While the next map tap picks a point the status line shows the mode's prompt (the string-table
+// texts of the pick modes); the plain map move shows the chosen event mode's text. A command that
+// sets a mode with a text of its own shows that text once, then the prompt.
+TEST_F(MainViewOverlayTest, TheStatusLineAsksForThePointWhileAPickIsPending) {
+    Open();
+    m_view->SetEventMode(3); // speed and altitude: shown at any level
+    const CString plain = Refresh();
+    EXPECT_EQ(plain, CString(u"속도/고도 가용하지 않습니다."));
+    const std::pair<int, const char16_t*> prompts[] = {
+        {32823, u"확대 지점을 선택 하세요."},  {32824, u"축소 지점을 선택 하세요."},
+        {32827, u"출발지를   선택  하세요."},   {32828, u"경유지를   선택  하세요."},
+        {32829, u"목적지를   선택  하세요."},   {61205, u"수정  적용은 경유지 툴바를 클릭하세요."},
+        {32825, u"속도/고도 가용하지 않습니다."},
+    };
+    for (const auto& [mode, text] : prompts) {
+        m_view->SetPointPickMode(mode);
+        EXPECT_EQ(Refresh(), CString(text)) << mode;
+    }
+    NaviCommand goal;
+    goal.target = u"목적지";
+    m_view->ProcessEvent(goal);
+    EXPECT_EQ(Refresh(), CString(u"목적지를 설정 하세요."));
+    EXPECT_EQ(Refresh(), CString(u"목적지를   선택  하세요."));
 }
 
 } // namespace mainview_test

@@ -181,7 +181,8 @@ INT_PTR CPropertySheet::DoModal() {
         owner = main->m_hWnd;
     }
     m_modal = true;
-    if (!CreateSheetWindow(owner, WS_POPUP)) {
+    // A modal sheet has a caption and a close box, which the taskbar shows.
+    if (!CreateSheetWindow(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU)) {
         m_modal = false;
         return -1;
     }

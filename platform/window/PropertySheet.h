@@ -1,7 +1,8 @@
 // Property sheets: a top-level window with a tab strip and one page (a child dialog) per tab.
 // Pages are made when first shown; switching asks the page on view to let go (OnKillActive),
 // then the new page becomes active (OnSetActive). Enter and Escape close the sheet with IDOK or
-// IDCANCEL (every page that was made gets OnOK or OnCancel); Tab walks the page's controls.
+// IDCANCEL (every page that was made gets OnOK or OnCancel); Tab walks the page's controls. A
+// modal sheet has a close box (WS_SYSMENU), shown on the taskbar; WM_CLOSE cancels the sheet.
 #pragma once
 
 #include "platform/window/AfxControls.h"

@@ -51,7 +51,57 @@ bool ExportAvailable(const std::string& module, const std::string& name) {
     return it == g_removedExports.end() || !it->second.exports.count(name);
 }
 
+// The taskbar's close box, at its right end: shown while the active window has a system menu
+// (a close box of its own); a tap on it closes that window.
+constexpr RECT kCloseBox{214, 0, 240, 26};
+
+bool IsTaskbar(HWND hwnd) {
+    char16_t cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    return std::u16string(cls) == u"HHTaskbar";
+}
+
+HWND ClosableActiveWindow() {
+    HWND active = GetActiveWindow();
+    if (!active || IsTaskbar(active)) return nullptr;
+    return (GetWindowLongW(active, GWL_STYLE) & WS_SYSMENU) ? active : nullptr;
+}
+
+// The title of the active window and its close box, in white on the taskbar, while that window
+// can be closed from there.
+void PaintTaskbarTitle(HDC dc) {
+    HWND active = ClosableActiveWindow();
+    if (!active) return;
+    char16_t title[128] = {};
+    GetWindowTextW(active, title, 128);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    RECT text{6, 0, kCloseBox.left - 4, kCloseBox.bottom};
+    DrawTextW(dc, title, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
+    HGDIOBJ old = SelectObject(dc, pen);
+    const POINT box[5] = {{kCloseBox.left + 3, 3},
+                          {kCloseBox.right - 4, 3},
+                          {kCloseBox.right - 4, kCloseBox.bottom - 4},
+                          {kCloseBox.left + 3, kCloseBox.bottom - 4},
+                          {kCloseBox.left + 3, 3}};
+    Polyline(dc, box, 5);
+    const POINT down[2] = {{kCloseBox.left + 8, 8}, {kCloseBox.right - 9, kCloseBox.bottom - 9}};
+    const POINT up[2] = {{kCloseBox.left + 8, kCloseBox.bottom - 9}, {kCloseBox.right - 9, 8}};
+    Polyline(dc, down, 2);
+    Polyline(dc, up, 2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 LRESULT StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONUP && IsTaskbar(hwnd)) {
+        const POINT at{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                       static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)))};
+        if (HWND closable = ClosableActiveWindow(); closable && PtInRect(&kCloseBox, at))
+            PostMessageW(closable, WM_CLOSE, 0, 0);
+        return 0;
+    }
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -77,6 +127,8 @@ LRESULT StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     FillRect(dc, &k, key);
                 }
             DeleteObject(key);
+        } else if (name == u"HHTaskbar") {
+            PaintTaskbarTitle(dc);
         } else if (name == u"MS_SIPBUTTON") {
             HBRUSH key = CreateSolidBrush(RGB(0, 0, 0));
             RECT k{10, 8, 26, 16};
@@ -137,6 +189,10 @@ bool winint::GapiInputOpen() {
 
 bool winint::IsApplicationButton(UINT vk) {
     return vk >= 0xC1 && vk <= 0xCF;
+}
+
+void winint::ShellTitleChanged() {
+    if (HWND taskbar = FindWindowW(u"HHTaskbar", nullptr)) InvalidateRect(taskbar, nullptr, FALSE);
 }
 
 void winint::ResetShellState() {

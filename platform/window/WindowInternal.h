@@ -12,6 +12,8 @@ bool ShellKeyClaimed(UINT modifiers, UINT vk);
 bool GapiInputOpen();
 bool IsApplicationButton(UINT vk);
 void ResetShellState();
+// The active window or its close box changed: the taskbar shows the new title.
+void ShellTitleChanged();
 
 // Called once, on the creating thread, for the next window created by this thread, before any
 // message reaches it (the framework attaches its window object here).

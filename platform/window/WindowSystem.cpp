@@ -649,6 +649,7 @@ void DeactivateTo(HWND leaving) {
     }
     SendMessageW(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
     if (oldFocus) SendMessageW(oldFocus, WM_KILLFOCUS, 0, 0);
+    winint::ShellTitleChanged();
 }
 
 void ActivateWindow(HWND hwnd, WORD state) {
@@ -670,6 +671,7 @@ void ActivateWindow(HWND hwnd, WORD state) {
         if (g_active != hwnd) return; // the old window's handler activated something else
     }
     SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(state, 0), reinterpret_cast<LPARAM>(old));
+    winint::ShellTitleChanged();
 }
 
 std::u16string CopyText(LPCWSTR text) {
@@ -1268,10 +1270,29 @@ LONG_PTR GetWindowLongW(HWND hwnd, int index) {
     }
 }
 
+namespace {
+LONG_PTR SetWindowLongLocked(Window* w, int index, LONG_PTR value);
+} // namespace
+
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
-    Lock lock(g_mutex);
-    Window* w = Find(hwnd);
-    if (!w) return 0;
+    bool closeBoxChanged = false;
+    const LONG_PTR old = [&]() -> LONG_PTR {
+        Lock lock(g_mutex);
+        Window* w = Find(hwnd);
+        if (!w) return 0;
+        const DWORD before = w->style;
+        const LONG_PTR was = SetWindowLongLocked(w, index, value);
+        closeBoxChanged = ((before ^ w->style) & WS_SYSMENU) != 0 && w->handle == g_active;
+        return was;
+    }();
+    // The taskbar shows the active window's close box.
+    if (closeBoxChanged) winint::ShellTitleChanged();
+    return old;
+}
+
+namespace {
+
+LONG_PTR SetWindowLongLocked(Window* w, int index, LONG_PTR value) {
     LONG_PTR old = 0;
     switch (index) {
     case GWL_WNDPROC:
@@ -1300,6 +1321,8 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
     }
     return old;
 }
+
+} // namespace
 
 HWND GetDlgItem(HWND dialog, int id) {
     Lock lock(g_mutex);

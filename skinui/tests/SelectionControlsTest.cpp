@@ -383,14 +383,19 @@ TEST_F(Selection, ComboBoxLayoutPopupAndHandle) {
         for (int x = 12; x < 33; ++x) text = text || canvas.At(x, y) == RGB(0, 0, 0);
     EXPECT_TRUE(text);
 
-    // -2: no text, no taps, until -1.
+    // -2: the choice stays in view in grey, no taps, until -1.
     NaviCommand off = Command(u"DIALOG", u"경로", kCmdSelect, -2);
     combo->ProcessCommand(off);
     EXPECT_EQ(combo->HitTest(20, 20), 0);
     canvas.Clear();
     combo->Draw(&canvas.cdc);
+    bool grey = false;
     for (int y = 16; y < 27; ++y)
-        for (int x = 12; x < 33; ++x) ASSERT_NE(canvas.At(x, y), RGB(0, 0, 0));
+        for (int x = 12; x < 33; ++x) {
+            ASSERT_NE(canvas.At(x, y), RGB(0, 0, 0));
+            grey = grey || canvas.At(x, y) == kGrey;
+        }
+    EXPECT_TRUE(grey);
     NaviCommand on = Command(u"DIALOG", u"경로", kCmdSelect, -1);
     combo->ProcessCommand(on);
     EXPECT_EQ(combo->HitTest(20, 20), 1);

@@ -28,7 +28,8 @@ void RegisterReceiveTemplate() {
         t.title = u"상태";
         const DWORD v = WS_VISIBLE;
         const DWORD field = v | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
-        const DWORD box = v | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
+        // The tuning controls start switched off: they come on once the receiver has been heard.
+        const DWORD box = v | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL | WS_DISABLED;
         t.items = {
             {kLabel, WC_STATIC, RECT{8, 12, 84, 28}, v, u"연결상태"},
             {static_cast<int>(CReceivePage::IDC_STATUS), WC_EDIT, RECT{86, 8, 232, 30}, field, u""},
@@ -44,8 +45,8 @@ void RegisterReceiveTemplate() {
             {kLabel, WC_STATIC, RECT{12, 172, 62, 188}, v, u"주파수"},
             {static_cast<int>(CReceivePage::IDC_COMBO_FREQUENCY), WC_COMBOBOX, RECT{64, 168, 168, 168 + 100}, box,
              u""},
-            {static_cast<int>(CReceivePage::IDC_BUTTON_SET), WC_BUTTON, RECT{176, 150, 228, 178}, v | WS_TABSTOP,
-             u"설정"},
+            {static_cast<int>(CReceivePage::IDC_BUTTON_SET), WC_BUTTON, RECT{176, 150, 228, 178},
+             v | WS_TABSTOP | WS_DISABLED, u"설정"},
             {static_cast<int>(CReceivePage::IDC_BUTTON_ERASE), WC_BUTTON, RECT{50, 214, 190, 242}, v | WS_TABSTOP,
              u"ZARN 정보 초기화"},
         };

@@ -1,6 +1,7 @@
 // The shell stand-ins, the input-panel calls, the core module and GAPI input.
 #include "platform/base/Clock.h"
 #include "platform/files/tests/TempRoot.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/window/Shell.h"
 #include "platform/window/WindowHost.h"
 
@@ -22,6 +23,22 @@ int g_settingChanges = 0;
 LRESULT CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SETTINGCHANGE && wParam == SPI_SETSIPINFO) ++g_settingChanges;
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+int g_closes = 0;
+LRESULT ClosingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        ++g_closes;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+COLORREF ScreenAt(int x, int y) {
+    WinDispatchPending();
+    WinComposeScreen();
+    gdi::Bitmap* screen = gdi::Resolve<gdi::Bitmap>(GdiGetScreenBitmap());
+    return screen ? screen->GetColor(x, y) : CLR_INVALID;
 }
 
 class ShellTest : public ::testing::Test {
@@ -51,6 +68,50 @@ TEST_F(ShellTest, StandInsSitWhereTheSystemLooksForThem) {
     ShowWindow(FindWindowW(u"HHTaskbar", nullptr), SW_HIDE);
     ShowWindow(FindWindowW(u"HHTaskbar", nullptr), SW_SHOW);
     EXPECT_EQ(GetActiveWindow(), active);
+}
+
+// The taskbar shows the close box of the window in front while that window has a system menu; a
+// tap on the box (the right 26 pixels) closes that window, a tap beside it or on a window without
+// the menu does nothing.
+TEST_F(ShellTest, TaskbarClosesTheWindowInFrontThroughItsCloseBox) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ClosingProc;
+    wc.lpszClassName = u"ClosingWindow";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND window = CreateWindowExW(0, u"ClosingWindow", u"Sheet", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 26, 240,
+                                  294, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    SetForegroundWindow(window);
+    constexpr COLORREF kNavy = RGB(0, 0, 128), kWhite = RGB(255, 255, 255);
+    // The cross's two strokes meet in the middle of the box; its frame runs along x = 217.
+    EXPECT_EQ(ScreenAt(226, 12), kWhite);
+    EXPECT_EQ(ScreenAt(217, 12), kWhite);
+    EXPECT_EQ(ScreenAt(212, 12), kNavy);
+    g_closes = 0;
+    struct Tap {
+        int x, y;
+        int closes;
+    } taps[] = {{200, 13, 0}, {213, 13, 0}, {214, 13, 1}, {239, 25, 1}};
+    for (const Tap& t : taps) {
+        g_closes = 0;
+        WinInjectPen(WM_LBUTTONDOWN, t.x, t.y);
+        WinInjectPen(WM_LBUTTONUP, t.x, t.y);
+        WinDispatchPending();
+        EXPECT_EQ(g_closes, t.closes) << t.x << "," << t.y;
+    }
+    // Without its system menu (taken away while a question is open) the box goes and taps on its
+    // place close nothing; given back, it returns.
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_SYSMENU));
+    EXPECT_EQ(ScreenAt(226, 12), kNavy);
+    g_closes = 0;
+    WinInjectPen(WM_LBUTTONDOWN, 226, 12);
+    WinInjectPen(WM_LBUTTONUP, 226, 12);
+    WinDispatchPending();
+    EXPECT_EQ(g_closes, 0);
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_SYSMENU);
+    EXPECT_EQ(ScreenAt(226, 12), kWhite);
+    DestroyWindow(window);
+    EXPECT_EQ(ScreenAt(226, 12), kNavy);
 }
 
 TEST_F(ShellTest, DefaultRectTakesEffectWhenTheInputMethodIsSelectedAgain) {

@@ -167,6 +167,23 @@ TEST_F(ReceivePageTest, StatusShowsRateAndPacketsAndFrequency) {
     EXPECT_TRUE(Enabled(CReceivePage::IDC_COMBO_REGION));
 }
 
+// A receiver never heard (no connection reported yet): the status stays blank and nothing can be
+// tuned; the first report of a connection and a receive rate switches the tuning on.
+TEST_F(ReceivePageTest, NothingIsTunedBeforeTheReceiverIsHeard) {
+    SampleTables();
+    OpenSheet();
+    Tick();
+    EXPECT_EQ(Text(CReceivePage::IDC_STATUS), u"");
+    for (UINT id : {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
+        EXPECT_FALSE(Enabled(id)) << id;
+    CDARC::instance()->SetDARCConnected(1);
+    Feed(RateReport(87, 36) + kFiller);
+    Tick();
+    EXPECT_EQ(Text(CReceivePage::IDC_STATUS), u"ON");
+    for (UINT id : {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
+        EXPECT_TRUE(Enabled(id)) << id;
+}
+
 TEST_F(ReceivePageTest, TuningAsksThenWaitsForTheReportOfTheNewFrequency) {
     SampleTables();
     CDARC::instance()->SetDARCConnected(1);
@@ -232,6 +249,9 @@ TEST_F(ReceivePageTest, NothingIsTunedWithoutAChoiceOrAnAnswer) {
 
 TEST_F(ReceivePageTest, AChoiceOutsideTheScannersListTunesNothing) {
     SampleTables();
+    // A receiver heard, so that the tuning controls are on.
+    CDARC::instance()->SetDARCConnected(1);
+    Feed(RateReport(87, 36) + kFiller);
     OpenSheet();
     // The scanner's table is replaced while the page shows the old one: "서울" with two codes.
     CFreqScanner::destruct();
