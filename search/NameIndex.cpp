@@ -125,8 +125,7 @@ bool CNameIndex::CheckDirectory() {
     return hash == m_dirHash && next == m_postBytes;
 }
 
-bool CNameIndex::List(std::uint32_t key, std::vector<std::uint32_t>& out, bool& sound) {
-    out.clear();
+bool CNameIndex::Find(std::uint32_t key, Entry& entry, bool& sound) {
     sound = true;
     // The block of 64 entries whose first key is the last at or below the key.
     const auto it = std::upper_bound(m_sampleKeys.begin(), m_sampleKeys.end(), key);
@@ -143,34 +142,39 @@ bool CNameIndex::List(std::uint32_t key, std::vector<std::uint32_t>& out, bool& 
     if (e->count == 0 || e->count > m_records || e->bytes < e->count || e->bytes > m_postBytes ||
         e->offset > m_postBytes - e->bytes)
         return sound = false;
-    std::vector<std::uint8_t> bytes(e->bytes);
-    if (!m_file.ReadAt(m_postOffset + std::uint64_t{e->offset}, bytes.data(), bytes.size()) ||
-        tolvik::Fnv1a(bytes.data(), bytes.size()) != e->hash)
-        return sound = false;
-    out.reserve(e->count);
+    entry = *e;
+    return true;
+}
+
+bool CNameIndex::Decode(const Entry& e, std::vector<std::uint32_t>& out) {
+    out.clear();
+    std::vector<std::uint8_t>& bytes = m_bytes;
+    bytes.resize(e.bytes);
+    if (!m_file.ReadAt(m_postOffset + std::uint64_t{e.offset}, bytes.data(), bytes.size()) ||
+        tolvik::Fnv1a(bytes.data(), bytes.size()) != e.hash)
+        return false;
+    out.reserve(e.count);
     std::uint64_t value = 0;
     std::size_t at = 0;
-    for (std::uint32_t i = 0; i < e->count; ++i) {
+    for (std::uint32_t i = 0; i < e.count; ++i) {
         std::uint64_t delta = 0;
         for (int shift = 0;; shift += 7) {
-            if (at >= bytes.size() || shift > 28) return sound = false;
+            if (at >= bytes.size() || shift > 28) return false;
             const std::uint8_t b = bytes[at++];
             delta |= std::uint64_t{b & 0x7Fu} << shift;
             if (!(b & 0x80)) break;
         }
-        if (i > 0 && delta == 0) return sound = false;
+        if (i > 0 && delta == 0) return false;
         value = i == 0 ? delta : value + delta;
-        if (value >= m_records) return sound = false;
+        if (value >= m_records) return false;
         out.push_back(static_cast<std::uint32_t>(value));
     }
-    if (at != bytes.size()) return sound = false;
-    return true;
+    return at == bytes.size();
 }
 
 bool CNameIndex::Candidates(std::string_view word, std::vector<std::uint32_t>& out) {
     out.clear();
     if (!m_open || word.size() < tolvik::kNameIndexGram) return false;
-    // Every 4-byte sequence of the word; the shortest lists are intersected first.
     std::vector<std::uint32_t> keys;
     for (std::size_t at = 0; at + tolvik::kNameIndexGram <= word.size(); ++at) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(word.data() + at);
@@ -178,10 +182,10 @@ bool CNameIndex::Candidates(std::string_view word, std::vector<std::uint32_t>& o
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    std::vector<std::vector<std::uint32_t>> lists(keys.size());
+    std::vector<Entry> entries(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
         bool sound = true;
-        if (!List(keys[k], lists[k], sound)) {
+        if (!Find(keys[k], entries[k], sound)) {
             if (!sound) {
                 Close();
                 return false;
@@ -189,13 +193,21 @@ bool CNameIndex::Candidates(std::string_view word, std::vector<std::uint32_t>& o
             return true; // a sequence no name holds: no candidates
         }
     }
-    std::sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
-    out = std::move(lists[0]);
-    std::vector<std::uint32_t> both;
-    for (std::size_t k = 1; k < lists.size() && !out.empty(); ++k) {
-        both.clear();
-        std::set_intersection(out.begin(), out.end(), lists[k].begin(), lists[k].end(), std::back_inserter(both));
-        out.swap(both);
+    // Every record holding the word holds each of its sequences, so any of their lists bounds
+    // the candidates. The shortest lists are intersected first; once a few candidates are left,
+    // judging them costs less than reading another list.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.count < b.count; });
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (k > 0 && out.size() <= 16) break;
+        if (!Decode(entries[k], k == 0 ? out : m_list)) {
+            Close();
+            out.clear();
+            return false;
+        }
+        if (k == 0) continue;
+        m_both.clear();
+        std::set_intersection(out.begin(), out.end(), m_list.begin(), m_list.end(), std::back_inserter(m_both));
+        out.swap(m_both);
     }
     return true;
 }

@@ -73,8 +73,10 @@ private:
     struct Entry {
         std::uint32_t key = 0, offset = 0, bytes = 0, count = 0, hash = 0;
     };
-    // The list of one key: false when the key is absent (out empty) or the list is unsound.
-    bool List(std::uint32_t key, std::vector<std::uint32_t>& out, bool& sound);
+    // The directory entry of a key: false when the key is absent or the entry is unsound.
+    bool Find(std::uint32_t key, Entry& entry, bool& sound);
+    // The record numbers of an entry's list: false when the list is unsound.
+    bool Decode(const Entry& entry, std::vector<std::uint32_t>& out);
     bool ReadEntries(std::uint32_t first, std::uint32_t n, std::vector<Entry>& out);
     bool CheckDirectory();
 
@@ -85,4 +87,7 @@ private:
     std::uint32_t m_records = 0, m_entries = 0, m_dirOffset = 0, m_postOffset = 0, m_postBytes = 0, m_dirHash = 0;
     // The key of every 64th directory entry: a lookup reads one block of 64 entries.
     std::vector<std::uint32_t> m_sampleKeys;
+    // Buffers kept between lookups.
+    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint32_t> m_list, m_both;
 };

@@ -116,25 +116,36 @@ bool CNameMatcher::Scan(std::uint32_t count) {
 bool CNameMatcher::Indexed(std::uint32_t count, bool& ok) {
     ok = false;
     if (!m_index.IsOpen()) return false;
-    std::vector<std::uint32_t> lists[3];
-    for (int k = 0; k < 3; ++k)
-        if (!m_words[k].empty() && !m_index.Candidates(m_words[k], lists[k])) return false;
-
-    std::vector<std::uint32_t> classes[8];
-    std::size_t at[3] = {};
-    for (;;) {
-        std::uint32_t r = UINT32_MAX;
-        for (int k = 0; k < 3; ++k)
-            if (at[k] < lists[k].size()) r = std::min(r, lists[k][at[k]]);
-        if (r == UINT32_MAX) break;
-        bool named[3] = {};
-        for (int k = 0; k < 3; ++k)
-            if (at[k] < lists[k].size() && lists[k][at[k]] == r) {
-                named[k] = true;
-                ++at[k];
-            }
-        if (r >= count) return false; // an index for more records than the file holds
-        classes[Score(named[0], named[1], named[2])].push_back(r);
+    // The lists and classes are kept between searches: a key press then allocates nothing.
+    int named = 0, only = 0;
+    for (int k = 0; k < 3; ++k) {
+        m_lists[k].clear();
+        if (m_words[k].empty()) continue;
+        if (!m_index.Candidates(m_words[k], m_lists[k])) return false;
+        ++named;
+        only = k;
+    }
+    for (auto& c : m_classes) c.clear();
+    // With one word every candidate is named for it alone: its list is its class.
+    const std::vector<std::uint32_t>* classes[8] = {};
+    if (named == 1) {
+        classes[Score(only == 0, only == 1, only == 2)] = &m_lists[only];
+    } else {
+        std::size_t at[3] = {};
+        for (;;) {
+            std::uint32_t r = UINT32_MAX;
+            for (int k = 0; k < 3; ++k)
+                if (at[k] < m_lists[k].size()) r = std::min(r, m_lists[k][at[k]]);
+            if (r == UINT32_MAX) break;
+            bool in[3] = {};
+            for (int k = 0; k < 3; ++k)
+                if (at[k] < m_lists[k].size() && m_lists[k][at[k]] == r) {
+                    in[k] = true;
+                    ++at[k];
+                }
+            m_classes[Score(in[0], in[1], in[2])].push_back(r);
+        }
+        for (int s = 1; s <= 7; ++s) classes[s] = &m_classes[s];
     }
 
     struct Found {
@@ -144,22 +155,24 @@ bool CNameMatcher::Indexed(std::uint32_t count, bool& ok) {
     std::vector<Found> found;
     // Candidates are read through a window of 64 records, so neighbours cost one read.
     constexpr std::uint32_t kWindow = 64;
-    std::vector<std::uint8_t> window(kWindow * kRecord);
+    std::uint8_t window[kWindow * kRecord];
     std::uint32_t windowFirst = 0, windowCount = 0;
     for (std::uint8_t s = 1; s <= 7; ++s) {
+        if (!classes[s]) continue;
         const std::size_t better = static_cast<std::size_t>(
             std::count_if(found.begin(), found.end(), [&](const Found& f) { return f.hit.score < s; }));
         std::size_t equal = 0;
-        for (std::uint32_t r : classes[s]) {
+        for (std::uint32_t r : *classes[s]) {
             if (better + equal >= kMaxHits) break;
+            if (r >= count) return true; // an index for more records than the file holds
             if (r < windowFirst || r >= windowFirst + windowCount) {
                 windowFirst = r;
                 windowCount = std::min(kWindow, count - r);
-                if (!m_files.names.ReadAt(m_files.header.recordBase + std::uint64_t{r} * kRecord, window.data(),
+                if (!m_files.names.ReadAt(m_files.header.recordBase + std::uint64_t{r} * kRecord, window,
                                           std::size_t{windowCount} * kRecord))
                     return true; // a read failure fails the search, as in the scan
             }
-            const std::uint8_t* p = window.data() + std::size_t{r - windowFirst} * kRecord;
+            const std::uint8_t* p = window + std::size_t{r - windowFirst} * kRecord;
             const std::uint8_t score = Judge(p);
             if (score == 0) continue;
             Found f{Hit{}, r};
