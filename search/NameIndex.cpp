@@ -24,7 +24,8 @@ std::vector<std::uint32_t> SampledRecords(std::uint32_t recordCount) {
 
 std::u16string NameIndexPath(std::u16string_view namePath) {
     const std::size_t slash = namePath.find_last_of(u"\\/");
-    const std::u16string folder(slash == std::u16string_view::npos ? std::u16string_view() : namePath.substr(0, slash + 1));
+    const std::u16string folder(slash == std::u16string_view::npos ? std::u16string_view()
+                                                                   : namePath.substr(0, slash + 1));
     return folder + u"nVelko.idx";
 }
 
@@ -59,22 +60,26 @@ bool CNameIndex::Open(const char16_t* indexPath, tolvik::DbFile& names, const to
     m_postOffset = Le32(h + 40);
     m_postBytes = Le32(h + 44);
     m_dirHash = Le32(h + 48);
-    const std::uint64_t dirEnd = std::uint64_t{m_dirOffset} + std::uint64_t{m_entries} * tolvik::kNameIndexEntrySize;
+    const std::uint64_t dirEnd =
+        std::uint64_t{m_dirOffset} + std::uint64_t{m_entries} * tolvik::kNameIndexEntrySize;
     if (m_dirOffset != tolvik::kNameIndexHeaderSize || dirEnd != m_postOffset ||
         std::uint64_t{m_postOffset} + m_postBytes != m_file.Size())
         return Close(), false;
 
     // The name database must be the one the index was made from.
     const std::uint32_t end = header.recordEnd != 0 ? header.recordEnd : header.entry30Base;
-    if (end < header.recordBase || (end - header.recordBase) / kRecord != m_records || names.Size() != Le32(h + 16))
+    if (end < header.recordBase || (end - header.recordBase) / kRecord != m_records ||
+        names.Size() != Le32(h + 16))
         return Close(), false;
     std::uint8_t nameHeader[kNameHeader];
-    if (!names.ReadAt(0, nameHeader, sizeof nameHeader) || tolvik::Fnv1a(nameHeader, sizeof nameHeader) != Le32(h + 24))
+    if (!names.ReadAt(0, nameHeader, sizeof nameHeader) ||
+        tolvik::Fnv1a(nameHeader, sizeof nameHeader) != Le32(h + 24))
         return Close(), false;
     std::uint32_t sampled = 2166136261u;
     for (std::uint32_t r : tolvik::SampledRecords(m_records)) {
         std::uint8_t rec[kRecord];
-        if (!names.ReadAt(header.recordBase + std::uint64_t{r} * kRecord, rec, sizeof rec)) return Close(), false;
+        if (!names.ReadAt(header.recordBase + std::uint64_t{r} * kRecord, rec, sizeof rec))
+            return Close(), false;
         sampled = tolvik::Fnv1a(rec, sizeof rec, sampled);
     }
     if (sampled != Le32(h + 28)) return Close(), false;
@@ -85,7 +90,8 @@ bool CNameIndex::Open(const char16_t* indexPath, tolvik::DbFile& names, const to
 
 bool CNameIndex::ReadEntries(std::uint32_t first, std::uint32_t n, std::vector<Entry>& out) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * tolvik::kNameIndexEntrySize);
-    if (!m_file.ReadAt(m_dirOffset + std::uint64_t{first} * tolvik::kNameIndexEntrySize, bytes.data(), bytes.size()))
+    if (!m_file.ReadAt(m_dirOffset + std::uint64_t{first} * tolvik::kNameIndexEntrySize, bytes.data(),
+                       bytes.size()))
         return false;
     out.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -112,10 +118,11 @@ bool CNameIndex::CheckDirectory() {
         hash = tolvik::Fnv1a(bytes.data(), bytes.size(), hash);
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(i) * tolvik::kNameIndexEntrySize;
-            const std::uint32_t key = tolvik::Le32(p), offset = tolvik::Le32(p + 4), length = tolvik::Le32(p + 8),
-                                count = tolvik::Le32(p + 12);
+            const std::uint32_t key = tolvik::Le32(p), offset = tolvik::Le32(p + 4),
+                                length = tolvik::Le32(p + 8), count = tolvik::Le32(p + 12);
             if ((first + i > 0 && key <= lastKey) || offset != next || count == 0 || count > m_records ||
-                length < count || std::uint64_t{length} > std::uint64_t{count} * 5 || length > m_postBytes - next)
+                length < count || std::uint64_t{length} > std::uint64_t{count} * 5 ||
+                length > m_postBytes - next)
                 return false;
             if ((first + i) % kSampleEvery == 0) m_sampleKeys.push_back(key);
             lastKey = key;
@@ -178,7 +185,8 @@ bool CNameIndex::Candidates(std::string_view word, std::vector<std::uint32_t>& o
     std::vector<std::uint32_t> keys;
     for (std::size_t at = 0; at + tolvik::kNameIndexGram <= word.size(); ++at) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(word.data() + at);
-        keys.push_back(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+        keys.push_back(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+                       p[3]);
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -196,7 +204,8 @@ bool CNameIndex::Candidates(std::string_view word, std::vector<std::uint32_t>& o
     // Every record holding the word holds each of its sequences, so any of their lists bounds
     // the candidates. The shortest lists are intersected first; once a few candidates are left,
     // judging them costs less than reading another list.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.count < b.count; });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.count < b.count; });
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (k > 0 && out.size() <= 16) break;
         if (!Decode(entries[k], k == 0 ? out : m_list)) {
@@ -206,7 +215,8 @@ bool CNameIndex::Candidates(std::string_view word, std::vector<std::uint32_t>& o
         }
         if (k == 0) continue;
         m_both.clear();
-        std::set_intersection(out.begin(), out.end(), m_list.begin(), m_list.end(), std::back_inserter(m_both));
+        std::set_intersection(out.begin(), out.end(), m_list.begin(), m_list.end(),
+                              std::back_inserter(m_both));
         out.swap(m_both);
     }
     return true;

@@ -84,7 +84,8 @@ private:
 
     tolvik::DbFile m_file;
     bool m_open = false;
-    std::uint32_t m_records = 0, m_entries = 0, m_dirOffset = 0, m_postOffset = 0, m_postBytes = 0, m_dirHash = 0;
+    std::uint32_t m_records = 0, m_entries = 0, m_dirOffset = 0, m_postOffset = 0, m_postBytes = 0,
+                  m_dirHash = 0;
     // The key of every 64th directory entry: a lookup reads one block of 64 entries.
     std::vector<std::uint32_t> m_sampleKeys;
     // Buffers kept between lookups.

@@ -2,8 +2,8 @@
 // (link, travel direction) states, written here from the network files (one-way codes, closed
 // links, turn masks, guide tables, sheet-border records) and priced with the cost of a link for
 // the trip's straight-line distance. No route the engine finds may cost less than the oracle's
-// cheapest (that would be a broken route or a broken oracle); how much more the engine's routes
-// cost is printed for the record.
+// cheapest (that would be a broken route or a broken oracle), nor a quarter more; how much more
+// the engine's routes cost is printed for the record.
 #include "route/CostModel.h"
 #include "route/RoutePlan.h"
 #include "route/base/ErrorLog.h"
@@ -53,11 +53,17 @@ public:
         return Way{m, linkIndex - m_first[static_cast<std::size_t>(m)], id % 2};
     }
     std::uint8_t* Link(int map, int link) {
-        return m_links.data() + static_cast<std::size_t>(m_first[static_cast<std::size_t>(map)] + link) *
-                                    mrformat::kLinkSize;
+        return m_links.data() +
+               static_cast<std::size_t>(m_first[static_cast<std::size_t>(map)] + link) * mrformat::kLinkSize;
     }
-    int From(const Way& w) { return w.dir == 0 ? mrformat::LinkStartNode(Link(w.map, w.link)) : mrformat::LinkEndNode(Link(w.map, w.link)); }
-    int To(const Way& w) { return w.dir == 0 ? mrformat::LinkEndNode(Link(w.map, w.link)) : mrformat::LinkStartNode(Link(w.map, w.link)); }
+    int From(const Way& w) {
+        const std::uint8_t* l = Link(w.map, w.link);
+        return w.dir == 0 ? mrformat::LinkStartNode(l) : mrformat::LinkEndNode(l);
+    }
+    int To(const Way& w) {
+        const std::uint8_t* l = Link(w.map, w.link);
+        return w.dir == 0 ? mrformat::LinkEndNode(l) : mrformat::LinkStartNode(l);
+    }
     bool Drivable(const Way& w) {
         const std::uint16_t attr = mrformat::U16(Link(w.map, w.link) + 10);
         const int oneWay = attr & 3, facility = (attr >> 5) & 7;
@@ -78,7 +84,8 @@ public:
         if (mrformat::IsPassThrough(ref)) {
             std::uint8_t ex[mrformat::kExNodeSize];
             if (!m_reader.ReadExNode(ex, w.map, ref)) return;
-            const int map = mrformat::U16(ex) & 0x3FFF, meet = mrformat::U16(ex + 2), link = mrformat::U16(ex + 4);
+            const int map = mrformat::U16(ex) & 0x3FFF, meet = mrformat::U16(ex + 2),
+                      link = mrformat::U16(ex + 4);
             if (map + 1 >= static_cast<int>(m_first.size()) ||
                 link >= m_first[static_cast<std::size_t>(map) + 1] - m_first[static_cast<std::size_t>(map)])
                 return;
@@ -116,7 +123,8 @@ public:
         return m_reader.ReadNode(rec, map, node) && mrformat::IsPassThrough(mrformat::U32(rec + 4));
     }
     float Price(const RouteSearchState& costs, const Way& w, int guide) {
-        return costs.LinkCost(Link(w.map, w.link), w.dir == 0 ? SearchDir::AtFirstEnd : SearchDir::AtSecondEnd, guide);
+        return costs.LinkCost(Link(w.map, w.link),
+                              w.dir == 0 ? SearchDir::AtFirstEnd : SearchDir::AtSecondEnd, guide);
     }
 
 private:
@@ -128,8 +136,8 @@ private:
 // The cheapest cost from the car on `start` (the link already under way) to being on the goal
 // link, either way; at a plain node the car may first turn back on its own link. byLength
 // prices every link by its length instead (the shortest way). Negative when unreachable.
-double Cheapest(Graph& g, const RouteSearchState& costs, const Way& start, bool turnBack, int goalMap, int goalLink,
-                std::vector<Way>* trail = nullptr, bool byLength = false) {
+double Cheapest(Graph& g, const RouteSearchState& costs, const Way& start, bool turnBack, int goalMap,
+                int goalLink, std::vector<Way>* trail = nullptr, bool byLength = false) {
     std::vector<int> prev(static_cast<std::size_t>(g.States()), -1);
     int from = -1;
     std::vector<double> best(static_cast<std::size_t>(g.States()), -1.0);
@@ -160,7 +168,8 @@ double Cheapest(Graph& g, const RouteSearchState& costs, const Way& start, bool 
         if (w.map == goalMap && w.link == goalLink) {
             if (trail) {
                 trail->clear();
-                for (int at = id; at >= 0; at = prev[static_cast<std::size_t>(at)]) trail->insert(trail->begin(), g.Of(at));
+                for (int at = id; at >= 0; at = prev[static_cast<std::size_t>(at)])
+                    trail->insert(trail->begin(), g.Of(at));
             }
             return c;
         }
@@ -222,8 +231,9 @@ protected:
         for (std::size_t k = 1; k < path.size(); ++k) {
             const PathItem& it = path[k];
             const std::uint8_t* l = graph->Link(it.mapId, it.linkId);
-            const Way w = it.side == 0 ? Way{it.mapId, it.linkId, mrformat::LinkEndNode(l) == it.nodeId ? 0 : 1}
-                                       : Way{it.mapId, it.linkId, mrformat::LinkStartNode(l) == it.nodeId ? 0 : 1};
+            const Way w = it.side == 0
+                              ? Way{it.mapId, it.linkId, mrformat::LinkEndNode(l) == it.nodeId ? 0 : 1}
+                              : Way{it.mapId, it.linkId, mrformat::LinkStartNode(l) == it.nodeId ? 0 : 1};
             graph->Next(cur, next);
             const std::pair<Way, int>* move = nullptr;
             for (const auto& m : next)
@@ -284,8 +294,9 @@ TEST_F(NationalOracle, TheLongExpresswayRouteIsTheCheaperOne) {
     const double least = Least(direct);
     EXPECT_GE(direct.price, least * (1.0 - 1e-6));
     EXPECT_LE(direct.price, 1.05 * least);
-    std::printf("direct %.0f m cost %.1f; through three points %.0f m cost %.1f; cheapest %.1f; shortest %.0f m\n",
-                direct.metres, direct.price, through.metres, through.price, least, metres);
+    std::printf(
+        "direct %.0f m cost %.1f; through three points %.0f m cost %.1f; cheapest %.1f; shortest %.0f m\n",
+        direct.metres, direct.price, through.metres, through.price, least, metres);
 }
 
 // Seeded pairs 3-150 km apart. No route may cost less than the cheapest (a broken route or
@@ -304,8 +315,8 @@ TEST_F(NationalOracle, SeededRoutesCostNoLessThanTheCheapestAndStayNearIt) {
         const double least = Least(f);
         EXPECT_GT(least, 0.0);
         const double ratio = f.price / least;
-        const std::string what = std::to_string(a.x) + "," + std::to_string(a.y) + " -> " + std::to_string(b.x) +
-                                 "," + std::to_string(b.y);
+        const std::string what = std::to_string(a.x) + "," + std::to_string(a.y) + " -> " +
+                                 std::to_string(b.x) + "," + std::to_string(b.y);
         EXPECT_GE(ratio, 1.0 - 1e-6) << what << ": cheaper than the cheapest";
         EXPECT_LT(ratio, 1.25) << what;
         worst = std::max(worst, ratio);

@@ -29,7 +29,8 @@ struct Row {
     std::uint16_t pos[3];
     std::uint32_t detail;
     bool operator==(const Row& o) const {
-        return name == o.name && score == o.score && std::memcmp(pos, o.pos, sizeof pos) == 0 && detail == o.detail;
+        return name == o.name && score == o.score && std::memcmp(pos, o.pos, sizeof pos) == 0 &&
+               detail == o.detail;
     }
 };
 
@@ -68,7 +69,9 @@ protected:
         mkdev::WriteNationalNames(Folder(), 52, 20000);
         mkdev::WriteNameIndex(Folder());
     }
-    static std::string Folder() { return std::filesystem::temp_directory_path().string() + "/velko-nameindex-test"; }
+    static std::string Folder() {
+        return std::filesystem::temp_directory_path().string() + "/velko-nameindex-test";
+    }
     static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
     void SetUp() override {
         for (const char* f : {"nVelko.db", "AdminName.db", "nVelko.idx"})
@@ -132,8 +135,8 @@ TEST_F(NameIndexTest, WordSearchGivesTheScansHits) {
         const bool found = m.Search(c.query.c_str());
         EXPECT_EQ(found, want.found) << c.what;
         EXPECT_EQ(m.LastSearchIndexed(), c.indexed) << c.what;
-        EXPECT_TRUE(Rows(m) == want.rows) << c.what << ": " << Rows(m).size() << " hits against the scan's "
-                                          << want.rows.size();
+        EXPECT_TRUE(Rows(m) == want.rows)
+            << c.what << ": " << Rows(m).size() << " hits against the scan's " << want.rows.size();
     }
     // The table reaches the hundred-hit limit and the single hit.
     ASSERT_TRUE(m.Search(K("식당").c_str()));
@@ -176,7 +179,8 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
         {"a directory entry changed", flip(idx, 64 + 20 * 7 + 12), db, false},
         {"a list byte changed", flip(idx, listAt), db, true},
         {"the name database's version text changed", idx, flip(db, 3), false},
-        {"a name changed", idx, flip(db, tolvik::Le32(reinterpret_cast<const std::uint8_t*>(db.data()) + 68) + 1), false},
+        {"a name changed", idx,
+         flip(db, tolvik::Le32(reinterpret_cast<const std::uint8_t*>(db.data()) + 68) + 1), false},
         {"the name database grew", idx, db + std::string(40, 'A'), false},
     };
     // Queries of the index, 식당's list among them.
@@ -276,7 +280,15 @@ TEST(NameIndexLayout, HandWrittenIndexIsReadAsLaidOut) {
     sampled = fnv(db.s.substr(84 + 40 * 3, 40), sampled);
     SearchBytes h;
     h.text("VKNGRAM1", 8).u32(1).u32(4).u32(static_cast<std::uint32_t>(db.s.size())).u32(4);
-    h.u32(fnv(db.s.substr(0, 84))).u32(sampled).u32(2).u32(64).u32(64 + 40).u32(3).u32(fnv(dir.s)).u32(0).u32(0);
+    h.u32(fnv(db.s.substr(0, 84)))
+        .u32(sampled)
+        .u32(2)
+        .u32(64)
+        .u32(64 + 40)
+        .u32(3)
+        .u32(fnv(dir.s))
+        .u32(0)
+        .u32(0);
     h.u32(fnv(h.s));
     ASSERT_EQ(h.s.size(), 64u);
     root.MakeFile("SearchDB/nVelko.idx", h.s + dir.s + listGaram + listSicheong);

@@ -42,7 +42,8 @@ NameIndexSummary WriteNameIndex(const std::string& dir) {
     const std::string namePath = dir + "/nVelko.db";
     if (!std::filesystem::exists(namePath)) return summary;
     std::ifstream in(namePath, std::ios::binary);
-    const std::vector<std::uint8_t> db((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> db((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
     if (db.size() < kHeader) throw std::runtime_error("name index: " + namePath + " has no header");
     const std::uint32_t base = Le32(db, 68), end = Le32(db, 76) != 0 ? Le32(db, 76) : Le32(db, 80);
     if (base == 0 || end < base || end > db.size())
@@ -91,7 +92,8 @@ NameIndexSummary WriteNameIndex(const std::string& dir) {
         std::vector<std::uint32_t> picks;
         for (std::uint64_t k = 0; k < 64; ++k) picks.push_back(static_cast<std::uint32_t>(k * records / 64));
         picks.push_back(records - 1);
-        for (std::uint32_t r : picks) sampled = Fnv(db.data() + base + std::size_t{r} * kRecord, kRecord, sampled);
+        for (std::uint32_t r : picks)
+            sampled = Fnv(db.data() + base + std::size_t{r} * kRecord, kRecord, sampled);
     }
     const std::uint32_t dirOffset = 64;
     const std::uint32_t postOffset = dirOffset + static_cast<std::uint32_t>(directory.Size());
