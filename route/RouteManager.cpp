@@ -143,6 +143,8 @@ int CRoute::Search() {
     int code = engine->Search();
     searchMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    searchCost = code == CRoutePlan::kFound ? engine->RouteCost() : 0.0;
+    tripCost = code == CRoutePlan::kFound ? engine->TripCost() : 0.0;
     std::vector<std::uint8_t> blob;
     if (code == CRoutePlan::kFound) {
         RpResult result;

@@ -70,6 +70,8 @@ public:
     std::int32_t useTraffic = 0;
     // Milliseconds the last engine search took (for the route tool's report).
     double searchMilliseconds = 0.0;
+    // The engine's costs of the route the last search found (CRoutePlan::RouteCost, TripCost).
+    double searchCost = 0.0, tripCost = 0.0;
 };
 
 class CRouteManager {

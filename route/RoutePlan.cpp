@@ -243,8 +243,15 @@ bool CRoutePlan::AdjustWaypoint(int i) {
 int CRoutePlan::Search() {
     // A route that fails part-way (a later leg, or the route path full) leaves no route behind:
     // the legs found before the failure are no route to the goal.
+    m_tripCost = 0.0;
     int code = SearchLegs();
-    if (code != kFound) m_routePath.clear();
+    if (code != kFound) {
+        m_routePath.clear();
+        return code;
+    }
+    const LinkPos& s = m_points.Start();
+    const LinkPos& g = m_points.Goal();
+    m_tripCost = PricePath(m_routePath, Distance(m_reader, s.x, s.y, g.x, g.y, s.mapId, g.mapId));
     return code;
 }
 
@@ -253,6 +260,7 @@ int CRoutePlan::SearchLegs() {
     m_routePath.clear();
     m_routePath.reserve(kRoutePathItems);
     m_lastLegCost = 0.0f;
+    m_routeCost = 0.0;
     m_viaPlainNode = 0;
     const int n = m_points.WaypointCount();
     m_legsRemaining = n + 1;
@@ -351,6 +359,7 @@ int CRoutePlan::SearchLegs() {
             return Fail(__LINE__, "Makeing Shortest Path Erorr", kInternal);
         }
         ReleaseSearch();
+        m_routeCost += m_lastLegCost;
         std::size_t from = i == 0 ? 0 : 1;
         if (m_routePath.size() + (leg.size() - std::min(from, leg.size())) >
             static_cast<std::size_t>(kRoutePathItems))

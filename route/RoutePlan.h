@@ -76,6 +76,15 @@ public:
     // Cost of the last leg's path as the search found it (the forward meeting node's cost, or the
     // best total of a two-sided search).
     float LastLegCost() const { return m_lastLegCost; }
+    // The sum of the searched legs' costs of the last successful search, each leg priced as its
+    // search priced it (legs along one link add nothing).
+    double RouteCost() const { return m_routeCost; }
+    // The last successful search's route priced whole with the cost profile of the straight
+    // line from its start to its goal (comparable between routes with and without waypoints).
+    double TripCost() const { return m_tripCost; }
+    // A route path priced with the cost profile of a straight-line distance D: every link after
+    // the first, with the turn onto it. Negative when the path cannot be read.
+    double PricePath(const std::vector<PathItem>& path, float D);
     void SetStop(std::uint8_t stop) { m_stop = stop; }
     // Whether the last leg searched took the two-sided long search.
     bool LastLegLong() const { return m_lastLegLong; }
@@ -120,6 +129,8 @@ private:
     // Whether the car may drive onto the link at one of its end nodes (one-way code, closed
     // links, facility kind 7).
     static bool EnterableAt(const std::uint8_t* link, std::uint16_t node);
+    // Meets a backward seed with a forward node on the goal's link that entered it at the seed's end.
+    void SeedMeeting(const SearchNode& seed, const std::uint8_t* goalLink);
 
     int SearchLegs();
     bool Expand(const SearchNode& n, Side side, bool first);
@@ -160,6 +171,7 @@ private:
     std::int32_t m_handedBack = 0;
     int m_startEntry = -1;
     float m_lastLegCost = 0.0f;
+    double m_routeCost = 0.0, m_tripCost = 0.0;
     float m_roundCost = 0.0f; // cost of the last node queued back onto the start node's key
     bool m_lastLegLong = false;
     double m_peakMB = 0.0;

@@ -463,6 +463,7 @@ bool CRoutePlan::LongSearch() {
         for (int s = 0; s < 4; ++s) m_backward.Store(goal->mapId, end, s, 0.0f, index);
         m_queue.Push(*goal);
         ++seeds;
+        SeedMeeting(*goal, goalLink);
     }
     for (int k = 0; k < seeds; ++k) {
         SearchNode b;
@@ -559,6 +560,38 @@ bool CRoutePlan::LongSearch() {
         ++m_meetings;
         m_lastMeetVisits = m_visits;
     }
+}
+
+// The backward search tests for a meeting only the nodes it pops, and it expands its seeds at
+// once: a forward node already on the goal's link, having entered it at a seed's end, would
+// never meet that seed. Elsewhere the two sides meet on the link before the goal's; but when
+// the goal lies behind the start on the start's own link, the car turning back onto that link
+// has no link before it, and the route drove the whole link the other way and came round to it
+// again. The start node itself never meets a seed (a goal ahead on the start's link is a leg
+// along one link).
+void CRoutePlan::SeedMeeting(const SearchNode& seed, const std::uint8_t* goalLink) {
+    if (m_legStart.mapId != seed.mapId || m_legStart.linkId != seed.linkId) return;
+    const LinkFields lf = LinkFields::From(goalLink);
+    if (lf.linkType == 6) return;
+    const std::uint16_t other = seed.nodeId == lf.firstNode ? lf.secondNode : lf.firstNode;
+    int status = 1;
+    const int otherEntry = EntryAt(seed.mapId, other, seed.linkId, m_state.LevelInForce(), status);
+    if (status != 1 || otherEntry < 0 || otherEntry >= 3) return;
+    const float F = m_forward.Cost(seed.mapId, other, otherEntry);
+    if (F >= CostTable::kUnreached) return;
+    const std::int32_t fwdIndex = m_forward.NodeIndex(seed.mapId, other, otherEntry);
+    const SearchNode* fwdNode = fwdIndex >= 0 ? m_pool.At(fwdIndex) : nullptr;
+    if (!fwdNode || fwdNode->pred == fwdIndex || fwdNode->mapId != seed.mapId || fwdNode->linkId != seed.linkId)
+        return;
+    const SearchDir carDir = seed.nodeId == lf.firstNode ? SearchDir::AtFirstEnd : SearchDir::AtSecondEnd;
+    const float total = F - m_state.LinkCost(goalLink, carDir, 0);
+    if (!(total < m_bestTotal)) return;
+    m_fwdMeet = fwdIndex;
+    m_bwdMeet = seed.self;
+    m_bestTotal = total;
+    m_lastLegCost = total;
+    ++m_meetings;
+    m_lastMeetVisits = m_visits;
 }
 
 bool CRoutePlan::BuildLegPath(std::vector<PathItem>& leg) {

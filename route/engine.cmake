@@ -6,5 +6,6 @@ target_sources(velko_route PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PointManage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchStructures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RouteSearch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RoutePlan.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/RoutePlan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoutePrice.cpp)
 target_link_libraries(velko_route PUBLIC halmic)

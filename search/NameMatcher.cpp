@@ -3,15 +3,33 @@
 #include "search/CharClass.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+namespace {
+
+constexpr std::size_t kRecord = 40;
+
+} // namespace
+
+void CNameMatcher::OpenIndex(const char16_t* namePath) {
+    m_index.Close();
+    if (!namePath) return;
+    const std::u16string path = tolvik::NameIndexPath(namePath);
+    m_index.Open(path.c_str(), m_files.names, m_files.header);
+}
+
 bool CNameMatcher::Reload(const char16_t* namePath, const char16_t* adminPath) {
-    return m_files.Reopen(namePath, adminPath);
+    if (!m_files.Reopen(namePath, adminPath)) return false;
+    OpenIndex(namePath);
+    return true;
 }
 
 bool CNameMatcher::OpenOn(const char16_t* namePath, const char16_t* adminPath) {
-    return m_files.Open(namePath, adminPath);
+    if (!m_files.Open(namePath, adminPath)) return false;
+    OpenIndex(namePath);
+    return true;
 }
 
 std::uint8_t CNameMatcher::Score(bool w1, bool w2, bool w3) {
@@ -24,7 +42,16 @@ std::uint8_t CNameMatcher::Score(bool w1, bool w2, bool w3) {
     return 7;
 }
 
+std::uint8_t CNameMatcher::Judge(const std::uint8_t* p) const {
+    const std::string_view name(reinterpret_cast<const char*>(p), tolvik::FieldLength(reinterpret_cast<const char*>(p), 20));
+    bool flag[3] = {};
+    for (int k = 0; k < 3; ++k) flag[k] = tolvik::ContainsBytes(name, m_words[k]);
+    if (!flag[0] && !flag[1] && !flag[2]) return 0;
+    return Score(flag[0], flag[1], flag[2]);
+}
+
 bool CNameMatcher::Search(const char* query) {
+    m_lastIndexed = false;
     if (!query) return false;
     const auto* q = reinterpret_cast<const unsigned char*>(query);
     const bool first = q[0] && (tolvik::IsHangulSyllable(q) || tolvik::IsPrintableByte(q));
@@ -40,7 +67,16 @@ bool CNameMatcher::Search(const char* query) {
         return false;
     const std::uint32_t count = (end - h.recordBase) / 40;
     if (count == 0) return true;
+    bool ok = false;
+    if (Indexed(count, ok)) {
+        m_lastIndexed = true;
+        return ok && !m_hits.empty();
+    }
+    return Scan(count);
+}
 
+bool CNameMatcher::Scan(std::uint32_t count) {
+    const tolvik::DbHeader& h = m_files.header;
     std::vector<std::uint8_t> chunk;
     try {
         chunk.resize(static_cast<std::size_t>(std::min(count, kChunkRecords)) * 40);
@@ -54,13 +90,11 @@ bool CNameMatcher::Search(const char* query) {
             return false;
         for (std::uint32_t r = 0; r < n; ++r) {
             const std::uint8_t* p = chunk.data() + static_cast<std::size_t>(r) * 40;
-            const std::string_view name(reinterpret_cast<const char*>(p), tolvik::FieldLength(reinterpret_cast<const char*>(p), 20));
-            bool flag[3] = {};
-            for (int k = 0; k < 3; ++k) flag[k] = tolvik::ContainsBytes(name, m_words[k]);
-            if (!flag[0] && !flag[1] && !flag[2]) continue;
+            const std::uint8_t score = Judge(p);
+            if (score == 0) continue;
             Hit hit;
             hit.record.Parse(p);
-            hit.score = Score(flag[0], flag[1], flag[2]);
+            hit.score = score;
             if (m_hits.size() < kMaxHits) {
                 m_hits.push_back(hit);
             } else if (hit.score < m_hits.back().score) {
@@ -73,6 +107,91 @@ bool CNameMatcher::Search(const char* query) {
         }
     }
     return !m_hits.empty();
+}
+
+// The scan keeps the 100 records that come first by (score, record number). Here the index
+// names, per word, the records that may hold it; a record named for a set of words can score
+// no better than that set would. Candidates are read class by class from the best possible
+// score down, and reading stops once 100 hits are known to beat every record not yet read.
+bool CNameMatcher::Indexed(std::uint32_t count, bool& ok) {
+    ok = false;
+    if (!m_index.IsOpen()) return false;
+    // The lists and classes are kept between searches: a key press then allocates nothing.
+    int named = 0, only = 0;
+    for (int k = 0; k < 3; ++k) {
+        m_lists[k].clear();
+        if (m_words[k].empty()) continue;
+        if (!m_index.Candidates(m_words[k], m_lists[k])) return false;
+        ++named;
+        only = k;
+    }
+    for (auto& c : m_classes) c.clear();
+    // With one word every candidate is named for it alone: its list is its class.
+    const std::vector<std::uint32_t>* classes[8] = {};
+    if (named == 1) {
+        classes[Score(only == 0, only == 1, only == 2)] = &m_lists[only];
+    } else {
+        std::size_t at[3] = {};
+        for (;;) {
+            std::uint32_t r = UINT32_MAX;
+            for (int k = 0; k < 3; ++k)
+                if (at[k] < m_lists[k].size()) r = std::min(r, m_lists[k][at[k]]);
+            if (r == UINT32_MAX) break;
+            bool in[3] = {};
+            for (int k = 0; k < 3; ++k)
+                if (at[k] < m_lists[k].size() && m_lists[k][at[k]] == r) {
+                    in[k] = true;
+                    ++at[k];
+                }
+            m_classes[Score(in[0], in[1], in[2])].push_back(r);
+        }
+        for (int s = 1; s <= 7; ++s) classes[s] = &m_classes[s];
+    }
+
+    struct Found {
+        Hit hit;
+        std::uint32_t number;
+    };
+    std::vector<Found> found;
+    // Candidates are read through a window of 64 records, so neighbours cost one read.
+    constexpr std::uint32_t kWindow = 64;
+    std::uint8_t window[kWindow * kRecord];
+    std::uint32_t windowFirst = 0, windowCount = 0;
+    for (std::uint8_t s = 1; s <= 7; ++s) {
+        if (!classes[s]) continue;
+        const std::size_t better = static_cast<std::size_t>(
+            std::count_if(found.begin(), found.end(), [&](const Found& f) { return f.hit.score < s; }));
+        std::size_t equal = 0;
+        for (std::uint32_t r : *classes[s]) {
+            if (better + equal >= kMaxHits) break;
+            if (r >= count) return true; // an index for more records than the file holds
+            if (r < windowFirst || r >= windowFirst + windowCount) {
+                windowFirst = r;
+                windowCount = std::min(kWindow, count - r);
+                if (!m_files.names.ReadAt(m_files.header.recordBase + std::uint64_t{r} * kRecord, window,
+                                          std::size_t{windowCount} * kRecord))
+                    return true; // a read failure fails the search, as in the scan
+            }
+            const std::uint8_t* p = window + std::size_t{r - windowFirst} * kRecord;
+            const std::uint8_t score = Judge(p);
+            if (score == 0) continue;
+            Found f{Hit{}, r};
+            f.hit.record.Parse(p);
+            f.hit.score = score;
+            found.push_back(f);
+            equal += score == s;
+        }
+        if (static_cast<std::size_t>(std::count_if(found.begin(), found.end(),
+                                                   [&](const Found& f) { return f.hit.score <= s; })) >= kMaxHits)
+            break;
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.hit.score != b.hit.score ? a.hit.score < b.hit.score : a.number < b.number;
+    });
+    if (found.size() > kMaxHits) found.resize(kMaxHits);
+    for (const Found& f : found) m_hits.push_back(f.hit);
+    ok = true;
+    return true;
 }
 
 const CNameMatcher::Hit* CNameMatcher::At(int i) const {

@@ -1,10 +1,13 @@
 // The expanded name search: every name record is scanned for up to three words of the query
 // anywhere in the name (byte positions), scored by which words it holds, and the best 100 are
-// kept in score order (equal scores in file order).
+// kept in score order (equal scores in file order). With a sound word index beside the name
+// database, words of four bytes or more are looked up in it and only the records it names are
+// read; the hits are the same as the scan's.
 #pragma once
 
 #include "search/NameEngine.h"
 #include "search/NameFiles.h"
+#include "search/NameIndex.h"
 
 #include <cstdint>
 #include <string>
@@ -35,11 +38,24 @@ public:
     const std::vector<Hit>& Hits() const { return m_hits; }
     // The score of a record holding the words flagged (1 = all three ... 7 = only the third).
     static std::uint8_t Score(bool w1, bool w2, bool w3);
+    // Whether the last OpenOn or Reload found a sound word index (searches then use it).
+    bool HasIndex() const { return m_index.IsOpen(); }
+    // Whether the last Search was answered through the index.
+    bool LastSearchIndexed() const { return m_lastIndexed; }
 
 private:
     const Hit* At(int i) const;
+    // The score of a 40-byte record for the query's words; 0 when it holds none of them.
+    std::uint8_t Judge(const std::uint8_t* record) const;
+    bool Scan(std::uint32_t count);
+    // The best 100 through the index; false when the index cannot answer the query.
+    bool Indexed(std::uint32_t count, bool& ok);
+    void OpenIndex(const char16_t* namePath);
 
     CNameFiles m_files;
+    CNameIndex m_index;
+    bool m_lastIndexed = false;
+    std::vector<std::uint32_t> m_lists[3], m_classes[8];
     std::vector<Hit> m_hits;
     std::string m_words[3];
 };

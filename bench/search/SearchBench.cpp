@@ -3,10 +3,14 @@
 // dialog searches on every key release: every prefix of 1,000 seeded names, typed character by
 // character, is timed through the prefix search and the first 12 rows of its list. Reports the
 // 95th percentile and the worst time per key. Also reported: the expanded (word) search, which
-// one button press starts.
+// one button press starts, and the word search typed key by key: words of two to four
+// syllables cut from the names at their starts, middles and ends, searched at every syllable
+// from the second on, through the word index that the device builder writes beside the name
+// database.
 #include "platform/files/DeviceRoot.h"
 #include "search/NameSearcher.h"
 #include "search/SearchFormat.h"
+#include "tools/mkdevice/NameIndexStage.h"
 #include "tools/mkdevice/SearchStage.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +38,10 @@ std::filesystem::path Root() {
     if (!std::filesystem::exists(db / "nVelko.db")) {
         std::fprintf(stderr, "writing the national name database into %s ...\n", db.string().c_str());
         mkdev::WriteNationalNames(db.string(), kNameSeed);
+    }
+    if (!std::filesystem::exists(db / "nVelko.idx")) {
+        std::fprintf(stderr, "writing the word index into %s ...\n", db.string().c_str());
+        mkdev::WriteNameIndex(db.string());
     }
     return root;
 }
@@ -120,8 +128,48 @@ void ExpandedSearch(benchmark::State& state) {
     }
 }
 
+void WordSearchTyped(benchmark::State& state) {
+    const std::filesystem::path root = Root();
+    DeviceRoot::SetRoot(root.string());
+    const std::vector<std::string> names = PickNames(root / "SearchDB" / "nVelko.db");
+    CNameSearcher searcher;
+    if (!searcher.Create() || !searcher.OpenOn(u"SearchDB\\nVelko.db", u"SearchDB\\AdminName.db")) {
+        state.SkipWithError("the name database cannot be opened");
+        return;
+    }
+    std::mt19937 rng(kPickSeed);
+    for (auto _ : state) {
+        std::vector<double> ms;
+        int hits = 0;
+        for (const std::string& name : names) {
+            // The names are whole syllables (two bytes each).
+            const std::size_t syllables = name.size() / 2;
+            if (syllables < 2) continue;
+            const std::size_t length = std::min<std::size_t>(syllables, 2 + rng() % 3);
+            const std::size_t from = rng() % (syllables - length + 1);
+            for (std::size_t typed = 2; typed <= length; ++typed) {
+                const std::string word = name.substr(2 * from, 2 * typed);
+                const auto t0 = std::chrono::steady_clock::now();
+                int code = 0;
+                if (searcher.SearchExpanded(word.c_str(), code)) {
+                    NameHit hit;
+                    for (int i = 0; i < 12 && i < searcher.GetCount(); ++i) searcher.GetHit(i, hit);
+                    ++hits;
+                }
+                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+        }
+        if (hits != static_cast<int>(ms.size())) state.SkipWithError("a word cut from a stored name found nothing");
+        state.counters["keys"] = static_cast<double>(ms.size());
+        state.counters["p95_ms"] = Percentile(ms, 0.95);
+        state.counters["median_ms"] = Percentile(ms, 0.5);
+        state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+    }
+}
+
 BENCHMARK(TypedPrefixes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExpandedSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WordSearchTyped)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to every search database reader: the bytes become the name database,
 // the address database, the point-of-interest database, a theme file and a nearby-facility
 // file in turn (with a small valid admin-name table beside them), and each reader runs its
-// queries over them.
+// queries over them. The same bytes lie beside the name database as its word index.
 #include "platform/files/DeviceRoot.h"
 #include "search/CateIndex.h"
 #include "search/NameDBFile.h"
@@ -50,6 +50,7 @@ void Write(const std::string& name, const std::uint8_t* data, std::size_t size) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Write("N.db", data, size);
+    Write("nVelko.idx", data, size);
     Write("Theme/T.thm", data, size);
     Write("F.MDC", data, size);
     const char* queries[] = {"\xB0\xA1", "\xB0\xA1\xB6\xF7", "L", "LG\xC1\xD6", "\xB0\xA1 x"};
@@ -66,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     {
         CNameMatcher m;
-        if (m.OpenOn(u"N.db", u"A.db")) m.Search("\xB0\xA1 L");
+        if (m.OpenOn(u"N.db", u"A.db")) {
+            m.Search("\xB0\xA1 L");
+            m.Search("\xB0\xA1\xB6\xF7 LG\xC1\xD6");
+        }
     }
     {
         CCateIndex c;

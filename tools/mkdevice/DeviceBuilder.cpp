@@ -6,6 +6,7 @@
 
 #include "tools/mkdevice/DrawingStage.h"
 #include "tools/mkdevice/GpsConfigStage.h"
+#include "tools/mkdevice/NameIndexStage.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/AreaStage.h"
 #include "tools/mkdevice/SavedRouteStage.h"
@@ -118,6 +119,7 @@ void BuildDevice(const DeviceOptions& options) {
             std::printf("user data: %d registered points, %d safe-driving points, %d recent destinations\n",
                         u.registeredPoints, u.safePoints, u.recentDestinations);
     }
+    WriteNameIndex(layout.searchDb);
     SearchPlaceholder(layout);
     WriteAppDataInfo(layout.resDir + "/appdatainfo.bin");
     // Last: it protects the tails of MRCross.bin and the search database.

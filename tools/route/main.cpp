@@ -2,7 +2,7 @@
 // key=value lines, or prints a saved route file (a .vkp route or RouteTbl.bin).
 //
 //   velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]
-//               [--traffic LINKINDEX=KMH]... [--save NAME]
+//               [--traffic LINKINDEX=KMH]... [--save NAME] [--cost]
 //   velko-route --dump FILE
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
@@ -33,7 +33,7 @@ constexpr long kMaxMapY = 659999;
 
 struct Options {
     std::string root, dump, save;
-    bool haveFrom = false, haveTo = false, net = false;
+    bool haveFrom = false, haveTo = false, net = false, cost = false;
     POINT from, to;
     std::vector<POINT> via;
     int kind = 1;
@@ -43,7 +43,7 @@ struct Options {
 
 int Usage() {
     std::cerr << "usage: velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
-                 "                   [--traffic LINKINDEX=KMH]... [--save NAME]\n"
+                 "                   [--traffic LINKINDEX=KMH]... [--save NAME] [--cost]\n"
                  "       velko-route --dump FILE\n";
     return 2;
 }
@@ -118,6 +118,8 @@ bool Parse(int argc, char** argv, Options& o) {
             points.emplace_back("--via " + v, p);
         } else if (arg == "--net") {
             o.net = true;
+        } else if (arg == "--cost") {
+            o.cost = true;
         } else if (arg == "--kind") {
             if (!value(v)) return false;
             long kind = 0;
@@ -229,6 +231,7 @@ int Plan(const Options& o) {
     if (manager.SetGoal(to.x, to.y, u"목적지") < 1) std::cerr << "velko-route: the goal is on no road\n";
     if (code == 0) code = manager.SearchRoute();
     const double searchMs = manager.EditedRoute().searchMilliseconds;
+    const double searchCost = manager.EditedRoute().searchCost, tripCost = manager.EditedRoute().tripCost;
     if (code != 0) {
         routetool::PrintSummary(std::cout, code, CRoutePath());
         std::printf("search_ms=%.1f\n", searchMs);
@@ -240,6 +243,11 @@ int Plan(const Options& o) {
     routetool::PrintItems(std::cout, *route.path);
     std::cout.flush();
     std::printf("search_ms=%.1f\n", searchMs);
+    // The cost the engine's search gave its route (the sum of its legs' costs, each leg priced
+    // with the cost profile of its own straight-line length), and the route priced whole with
+    // the profile of the straight line from start to goal, which compares routes with and
+    // without waypoints.
+    if (o.cost) std::printf("cost=%.1f\ntrip_cost=%.1f\n", searchCost, tripCost);
     if (!o.save.empty()) {
         CreateDirectoryW(u"\\My Documents", nullptr);
         CreateDirectoryW(u"\\My Documents\\VelkoData", nullptr);

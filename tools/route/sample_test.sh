@@ -14,6 +14,13 @@ run "$route" --root "$dev" --net --from 45735368,13536388 --to 45807691,13542865
 [ $? = 0 ] || fail "plan on the sample device"
 head -1 "$dir/out.txt" | grep -q '^result=0 length=[1-9][0-9]* time=[1-9]' || fail "summary line"
 
+grep -q '^cost=' "$dir/out.txt" && fail "a cost printed without --cost"
+# --cost: the search's cost and the route priced whole, both positive.
+run "$route" --root "$dev" --net --from 45735368,13536388 --to 45807691,13542865 --cost
+[ $? = 0 ] || fail "plan with --cost"
+grep -q '^cost=[1-9][0-9]*\.[0-9]$' "$dir/out.txt" || fail "no cost= line"
+grep -q '^trip_cost=[1-9][0-9]*\.[0-9]$' "$dir/out.txt" || fail "no trip_cost= line"
+
 # Routes that once failed: a goal just past the first junction, a goal on the start's own link,
 # and a goal that can only be reached by coming back through the start's node.
 for pair in "45737177,13536388" "45735600,13536388"; do

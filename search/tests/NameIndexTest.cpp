@@ -1,0 +1,314 @@
+// The word index beside the name database: the word search through it must give exactly the
+// hits of the scan over every record (which stays the reference), a hand-made index must be
+// read as its layout says, and an index that is damaged, cut short or made for another name
+// database must be refused, the scan answering instead.
+#include "platform/files/tests/TempRoot.h"
+#include "search/NameIndex.h"
+#include "search/NameMatcher.h"
+#include "search/tests/SearchBytes.h"
+#include "tools/mkdevice/NameIndexStage.h"
+#include "tools/mkdevice/SearchStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char16_t* kNames = u"SearchDB\\nVelko.db";
+const char16_t* kAdmin = u"SearchDB\\AdminName.db";
+
+// One hit as the dialog sees it: name, score, position and detail number.
+struct Row {
+    std::string name;
+    int score;
+    std::uint16_t pos[3];
+    std::uint32_t detail;
+    bool operator==(const Row& o) const {
+        return name == o.name && score == o.score && std::memcmp(pos, o.pos, sizeof pos) == 0 &&
+               detail == o.detail;
+    }
+};
+
+std::vector<Row> Rows(const CNameMatcher& m) {
+    std::vector<Row> out;
+    for (const auto& h : m.Hits()) {
+        Row r{std::string(h.record.name, strnlen(h.record.name, 20)), h.score, {}, h.record.detail};
+        std::memcpy(r.pos, h.record.pos, sizeof r.pos);
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The scan's answer: the same files without the index beside them.
+struct ScanAnswer {
+    bool found;
+    std::vector<Row> rows;
+};
+
+ScanAnswer Scanned(const TempRoot& root, const std::string& query) {
+    const std::string idx = root.Host("SearchDB/nVelko.idx"), aside = idx + ".aside";
+    std::filesystem::rename(idx, aside);
+    CNameMatcher scan;
+    EXPECT_TRUE(scan.OpenOn(kNames, kAdmin));
+    EXPECT_FALSE(scan.HasIndex());
+    ScanAnswer a{scan.Search(query.c_str()), Rows(scan)};
+    std::filesystem::rename(aside, idx);
+    return a;
+}
+
+class NameIndexTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // 20,000 seeded names of two to four syllables and a kind word: common words hit more
+        // than a hundred records, rare ones a few.
+        mkdev::WriteNationalNames(Folder(), 52, 20000);
+        mkdev::WriteNameIndex(Folder());
+    }
+    static std::string Folder() {
+        return std::filesystem::temp_directory_path().string() + "/velko-nameindex-test";
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
+    void SetUp() override {
+        for (const char* f : {"nVelko.db", "AdminName.db", "nVelko.idx"})
+            root.MakeFile(std::string("SearchDB/") + f, root.ReadHost(Folder() + "/" + f));
+    }
+    // The name of record r (CP949 bytes).
+    std::string NameOf(std::uint32_t r) {
+        const std::string db = root.Read("SearchDB/nVelko.db");
+        const std::uint32_t base = tolvik::Le32(reinterpret_cast<const std::uint8_t*>(db.data()) + 68);
+        const char* p = db.data() + base + 40 * r;
+        return std::string(p, strnlen(p, 20));
+    }
+    TempRoot root;
+};
+
+TEST_F(NameIndexTest, WordSearchGivesTheScansHits) {
+    CNameMatcher m;
+    ASSERT_TRUE(m.OpenOn(kNames, kAdmin));
+    ASSERT_TRUE(m.HasIndex());
+    const std::string first = NameOf(0), middle = NameOf(9999), last = NameOf(19999);
+    // Four bytes from the second byte of a syllable on, which a query may begin with: that
+    // byte and the next look like a syllable (first byte B0-C8, second A0 or above).
+    std::string across;
+    for (std::uint32_t r = 0; r < 200 && across.empty(); ++r) {
+        const std::string n = NameOf(r);
+        for (std::size_t at = 1; at + 4 <= n.size() && across.empty(); at += 2) {
+            const auto b = static_cast<unsigned char>(n[at]);
+            if (b >= 0xB0 && b <= 0xC8) across = n.substr(at, 4);
+        }
+    }
+    ASSERT_FALSE(across.empty());
+    struct Case {
+        std::string query;
+        bool indexed; // four bytes or more in every word
+        const char* what;
+    } cases[] = {
+        {K("들"), false, "one syllable"},
+        {K("성"), false, "one syllable"},
+        {K("들성"), true, "two syllables"},
+        {K("식당"), true, "a kind word ending hundreds of names"},
+        {K("약국"), true, "a kind word at name ends"},
+        {first.substr(0, 4), true, "the start of the first name"},
+        {middle.substr(0, 4), true, "the start of a middle name"},
+        {middle.substr(middle.size() - 4), true, "the end of a middle name"},
+        {last.substr(last.size() - 6), true, "three syllables ending the last name"},
+        {across, true, "bytes across syllables"},
+        {middle.substr(0, 6), true, "three syllables"},
+        {middle, true, "a whole name"},
+        {K("퓨퓨"), true, "no name holds it"},
+        {K("가나다라마바"), true, "six syllables, likely in no name"},
+        {K("들성 식당"), true, "two words"},
+        {K("들성 식당 약국"), true, "three words"},
+        {K("식당 약국 병원"), true, "three common words"},
+        {K("들성 가"), false, "a one-syllable second word"},
+        {"GS25", true, "Latin letters and digits, in no name"},
+        {"A", false, "one byte"},
+        {K("들서"), true, "a syllable still being typed"},
+    };
+    for (const Case& c : cases) {
+        const ScanAnswer want = Scanned(root, c.query);
+        const bool found = m.Search(c.query.c_str());
+        EXPECT_EQ(found, want.found) << c.what;
+        EXPECT_EQ(m.LastSearchIndexed(), c.indexed) << c.what;
+        EXPECT_TRUE(Rows(m) == want.rows)
+            << c.what << ": " << Rows(m).size() << " hits against the scan's " << want.rows.size();
+    }
+    // The table reaches the hundred-hit limit and the single hit.
+    ASSERT_TRUE(m.Search(K("식당").c_str()));
+    EXPECT_EQ(m.GetCount(), 100);
+    ASSERT_TRUE(m.Search(middle.c_str()));
+    EXPECT_GE(m.GetCount(), 1);
+}
+
+TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
+    const std::string idx = root.Read("SearchDB/nVelko.idx");
+    const std::string db = root.Read("SearchDB/nVelko.db");
+    const std::uint32_t entries = tolvik::Le32(reinterpret_cast<const std::uint8_t*>(idx.data()) + 32);
+    const std::uint32_t postings = tolvik::Le32(reinterpret_cast<const std::uint8_t*>(idx.data()) + 40);
+    ASSERT_GT(entries, 100u);
+    // The list of 식당's four bytes, which the queries below read.
+    const std::string sikdang = K("식당");
+    const std::uint32_t key = static_cast<std::uint32_t>(static_cast<unsigned char>(sikdang[0])) << 24 |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(sikdang[1])) << 16 |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(sikdang[2])) << 8 |
+                              static_cast<unsigned char>(sikdang[3]);
+    std::size_t listAt = 0;
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(idx.data()) + 64 + 20 * e;
+        if (tolvik::Le32(p) == key) listAt = postings + tolvik::Le32(p + 4) + tolvik::Le32(p + 8) / 2;
+    }
+    ASSERT_GT(listAt, 0u);
+    auto flip = [](std::string s, std::size_t at) {
+        s[at] = static_cast<char>(s[at] ^ 0x10);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string index, names;
+        bool opens; // refused only when a list is read
+    } cases[] = {
+        {"cut short", idx.substr(0, idx.size() - 1), db, false},
+        {"header only", idx.substr(0, 64), db, false},
+        {"empty", std::string(), db, false},
+        {"a header byte changed", flip(idx, 17), db, false},
+        {"a directory entry changed", flip(idx, 64 + 20 * 7 + 12), db, false},
+        {"a list byte changed", flip(idx, listAt), db, true},
+        {"the name database's version text changed", idx, flip(db, 3), false},
+        {"a name changed", idx,
+         flip(db, tolvik::Le32(reinterpret_cast<const std::uint8_t*>(db.data()) + 68) + 1), false},
+        {"the name database grew", idx, db + std::string(40, 'A'), false},
+    };
+    // Queries of the index, 식당's list among them.
+    const std::vector<std::string> queries = {K("들성"), K("식당"), K("약국"), K("가나 식당")};
+    for (const Case& c : cases) {
+        root.MakeFile("SearchDB/nVelko.idx", c.index);
+        root.MakeFile("SearchDB/nVelko.db", c.names);
+        CNameMatcher m;
+        ASSERT_TRUE(m.OpenOn(kNames, kAdmin)) << c.what;
+        EXPECT_EQ(m.HasIndex(), c.opens) << c.what;
+        bool refusedOnRead = false;
+        for (const std::string& q : queries) {
+            const ScanAnswer want = Scanned(root, q);
+            EXPECT_EQ(m.Search(q.c_str()), want.found) << c.what;
+            EXPECT_TRUE(Rows(m) == want.rows) << c.what;
+            refusedOnRead |= c.opens && !m.LastSearchIndexed();
+        }
+        if (c.opens) {
+            EXPECT_TRUE(refusedOnRead) << c.what << ": the changed list was never refused";
+            EXPECT_FALSE(m.HasIndex()) << c.what;
+        }
+    }
+    // The same files again, whole: the index is taken.
+    root.MakeFile("SearchDB/nVelko.idx", idx);
+    root.MakeFile("SearchDB/nVelko.db", db);
+    CNameMatcher m;
+    ASSERT_TRUE(m.OpenOn(kNames, kAdmin));
+    EXPECT_TRUE(m.HasIndex());
+}
+
+// A long word's candidates are the records holding all its 4-byte sequences, which need not
+// hold the word: 가나대나다병원 holds 가나, the bytes across 가나대 and 나다, but not 가나다. A
+// hundred of them, named for both words of 가나다 병원 but holding only 병원, must not crowd out
+// the record that holds 가나다 (better) nor the earlier ones holding 병원 (equal, read first).
+TEST(NameIndexCandidates, RecordsHoldingPartsOfALongWordDoNotCrowdOutTheHits) {
+    TempRoot root;
+    std::vector<std::string> names;
+    char digits[8];
+    for (int i = 0; i < 100; ++i) {
+        std::snprintf(digits, sizeof digits, "%03d", i);
+        names.push_back(K("병원") + digits);
+    }
+    for (int i = 0; i < 100; ++i) names.push_back(K("가나대나다병원"));
+    names.push_back(K("가나다"));
+    DbHeaderFields f;
+    f.recordBase = 84;
+    f.recordEnd = static_cast<std::uint32_t>(84 + 40 * names.size());
+    SearchBytes db = DbHeaderBytes(f);
+    unsigned i = 0;
+    for (const std::string& n : names) NameRecordBytes(db, n, 6733, ++i, 0, 1, 3, 0);
+    root.MakeFile("SearchDB/nVelko.db", db.s);
+    root.MakeFile("SearchDB/AdminName.db", AdminNameBytes({"한울남도", "누리광역시", "가람시"}));
+    mkdev::WriteNameIndex(root.Host("SearchDB"));
+
+    CNameMatcher m;
+    ASSERT_TRUE(m.OpenOn(kNames, kAdmin));
+    ASSERT_TRUE(m.HasIndex());
+    ASSERT_TRUE(m.Search(K("가나다 병원").c_str()));
+    EXPECT_TRUE(m.LastSearchIndexed());
+    // Worked out from the scoring: 가나다 alone scores 5, every 병원 record 6, in file order.
+    std::vector<std::string> want{K("가나다")};
+    for (int k = 0; k < 99; ++k) want.push_back(names[static_cast<std::size_t>(k)]);
+    std::vector<std::string> got;
+    for (const Row& r : Rows(m)) got.push_back(r.name);
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(Rows(m) == Scanned(root, K("가나다 병원")).rows);
+}
+
+// An index written byte by byte from the layout, for four names: it names record 1 alone for
+// 가람 and records 0 and 3 for 시청. Hits then come from those records only (so it is read, not
+// bypassed); 가람's list names record 1 though record 2 holds 가람 too, which shows the search
+// trusts the index for which records to read but judges each record itself.
+TEST(NameIndexLayout, HandWrittenIndexIsReadAsLaidOut) {
+    TempRoot root;
+    const std::vector<std::string> names = {K("가람시청"), K("가람역"), K("나래가람"), K("누리시청")};
+    DbHeaderFields f;
+    f.recordBase = 84;
+    f.recordEnd = 84 + 40 * 4;
+    SearchBytes db = DbHeaderBytes(f);
+    unsigned i = 0;
+    for (const std::string& n : names) NameRecordBytes(db, n, 6733, ++i, 0, 1, 3, 0);
+    root.MakeFile("SearchDB/nVelko.db", db.s);
+    root.MakeFile("SearchDB/AdminName.db", AdminNameBytes({"한울남도", "누리광역시", "가람시"}));
+
+    auto fnv = [](const std::string& s, std::uint32_t h = 2166136261u) {
+        for (unsigned char c : s) h = (h ^ c) * 16777619u;
+        return h;
+    };
+    // 가람 = B0 A1 B6 F7, 시청 = BD C3 C3 BB.
+    const std::string listGaram = "\x01", listSicheong = std::string("\x00\x03", 2);
+    SearchBytes dir;
+    dir.u32(0xB0A1B6F7u).u32(0).u32(1).u32(1).u32(fnv(listGaram));
+    dir.u32(0xBDC3C3BBu).u32(1).u32(2).u32(2).u32(fnv(listSicheong));
+    std::uint32_t sampled = 2166136261u;
+    // 64 samples at k x 4 / 64 (records 0 x16, 1 x16, 2 x16, 3 x16), then the last record.
+    for (int k = 0; k < 64; ++k) sampled = fnv(db.s.substr(84 + 40 * (k * 4 / 64), 40), sampled);
+    sampled = fnv(db.s.substr(84 + 40 * 3, 40), sampled);
+    SearchBytes h;
+    h.text("VKNGRAM1", 8).u32(1).u32(4).u32(static_cast<std::uint32_t>(db.s.size())).u32(4);
+    h.u32(fnv(db.s.substr(0, 84)))
+        .u32(sampled)
+        .u32(2)
+        .u32(64)
+        .u32(64 + 40)
+        .u32(3)
+        .u32(fnv(dir.s))
+        .u32(0)
+        .u32(0);
+    h.u32(fnv(h.s));
+    ASSERT_EQ(h.s.size(), 64u);
+    root.MakeFile("SearchDB/nVelko.idx", h.s + dir.s + listGaram + listSicheong);
+
+    CNameMatcher m;
+    ASSERT_TRUE(m.OpenOn(kNames, kAdmin));
+    ASSERT_TRUE(m.HasIndex());
+    auto names_ = [&] {
+        std::vector<std::string> out;
+        for (const Row& r : Rows(m)) out.push_back(Cp949ToUtf8(r.name.c_str()));
+        return out;
+    };
+    ASSERT_TRUE(m.Search(K("가람").c_str()));
+    EXPECT_TRUE(m.LastSearchIndexed());
+    EXPECT_EQ(names_(), std::vector<std::string>{"가람역"});
+    ASSERT_TRUE(m.Search(K("시청 가람").c_str()));
+    // 가람시청 holds both words (2), 누리시청 the first (5), 가람역 the second (6).
+    EXPECT_EQ(names_(), (std::vector<std::string>{"가람시청", "누리시청", "가람역"}));
+    EXPECT_FALSE(m.Search(K("나래").c_str())) << "a sequence absent from the index is in no name";
+    EXPECT_TRUE(m.LastSearchIndexed());
+}
+
+} // namespace

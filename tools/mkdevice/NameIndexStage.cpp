@@ -1,0 +1,124 @@
+#include "tools/mkdevice/NameIndexStage.h"
+
+#include "tools/mkdevice/ByteSink.h"
+#include "tools/mkdevice/NetworkModel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace mkdev {
+
+namespace {
+
+constexpr std::size_t kRecord = 40, kHeader = 84, kGram = 4;
+
+std::uint32_t Fnv(const std::uint8_t* p, std::size_t n, std::uint32_t h = 2166136261u) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
+}
+
+void Leb(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+} // namespace
+
+NameIndexSummary WriteNameIndex(const std::string& dir) {
+    NameIndexSummary summary;
+    const std::string namePath = dir + "/nVelko.db";
+    if (!std::filesystem::exists(namePath)) return summary;
+    std::ifstream in(namePath, std::ios::binary);
+    const std::vector<std::uint8_t> db((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+    if (db.size() < kHeader) throw std::runtime_error("name index: " + namePath + " has no header");
+    const std::uint32_t base = Le32(db, 68), end = Le32(db, 76) != 0 ? Le32(db, 76) : Le32(db, 80);
+    if (base == 0 || end < base || end > db.size())
+        throw std::runtime_error("name index: " + namePath + " has no record section");
+    const std::uint32_t records = (end - base) / kRecord;
+
+    // (sequence, record) pairs, one per sequence a name holds, however often it holds it.
+    std::vector<std::uint64_t> pairs;
+    std::vector<std::uint32_t> seen;
+    for (std::uint32_t r = 0; r < records; ++r) {
+        const std::uint8_t* name = db.data() + base + std::size_t{r} * kRecord;
+        std::size_t length = 0;
+        while (length < 20 && name[length]) ++length;
+        seen.clear();
+        for (std::size_t at = 0; at + kGram <= length; ++at)
+            seen.push_back(std::uint32_t{name[at]} << 24 | std::uint32_t{name[at + 1]} << 16 |
+                           std::uint32_t{name[at + 2]} << 8 | name[at + 3]);
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        for (std::uint32_t key : seen) pairs.push_back(std::uint64_t{key} << 32 | r);
+    }
+    std::sort(pairs.begin(), pairs.end());
+
+    ByteSink directory;
+    std::vector<std::uint8_t> postings, list;
+    for (std::size_t i = 0; i < pairs.size();) {
+        const std::uint32_t key = static_cast<std::uint32_t>(pairs[i] >> 32);
+        list.clear();
+        std::uint32_t count = 0, last = 0;
+        for (; i < pairs.size() && static_cast<std::uint32_t>(pairs[i] >> 32) == key; ++i, ++count) {
+            const std::uint32_t r = static_cast<std::uint32_t>(pairs[i]);
+            Leb(list, count == 0 ? r : r - last);
+            last = r;
+        }
+        directory.U32(key);
+        directory.U32(static_cast<std::uint32_t>(postings.size()));
+        directory.U32(static_cast<std::uint32_t>(list.size()));
+        directory.U32(count);
+        directory.U32(Fnv(list.data(), list.size()));
+        postings.insert(postings.end(), list.begin(), list.end());
+        ++summary.keys;
+    }
+
+    std::uint32_t sampled = 2166136261u;
+    if (records > 0) {
+        std::vector<std::uint32_t> picks;
+        for (std::uint64_t k = 0; k < 64; ++k) picks.push_back(static_cast<std::uint32_t>(k * records / 64));
+        picks.push_back(records - 1);
+        for (std::uint32_t r : picks)
+            sampled = Fnv(db.data() + base + std::size_t{r} * kRecord, kRecord, sampled);
+    }
+    const std::uint32_t dirOffset = 64;
+    const std::uint32_t postOffset = dirOffset + static_cast<std::uint32_t>(directory.Size());
+    ByteSink out;
+    out.Bytes("VKNGRAM1", 8);
+    out.U32(1);
+    out.U32(kGram);
+    out.U32(static_cast<std::uint32_t>(db.size()));
+    out.U32(records);
+    out.U32(Fnv(db.data(), kHeader));
+    out.U32(sampled);
+    out.U32(static_cast<std::uint32_t>(summary.keys));
+    out.U32(dirOffset);
+    out.U32(postOffset);
+    out.U32(static_cast<std::uint32_t>(postings.size()));
+    out.U32(Fnv(directory.Data().data(), directory.Size()));
+    out.U32(0);
+    out.U32(0);
+    out.U32(Fnv(out.Data().data(), 60));
+    out.Bytes(directory.Data().data(), directory.Size());
+    out.Bytes(postings.data(), postings.size());
+    WriteFileAtomic(dir + "/nVelko.idx", out.Data());
+    summary.records = records;
+    summary.bytes = out.Size();
+    return summary;
+}
+
+} // namespace mkdev
