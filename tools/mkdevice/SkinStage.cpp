@@ -1,6 +1,7 @@
 #include "tools/mkdevice/SkinStage.h"
 
 #include "platform/base/Text.h"
+#include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PngDib.h"
@@ -329,6 +330,26 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
     std::string error;
     if (!GdiEncodePngDib(image, png, &error)) throw std::runtime_error(spec.name + ": " + error);
     return std::vector<std::uint8_t>(png.begin(), png.end());
+}
+
+std::vector<std::string> SkinCaptionLines(const std::string& manifestDir) {
+    std::vector<std::string> manifests;
+    for (const auto& entry : std::filesystem::directory_iterator(manifestDir))
+        if (entry.path().extension() == ".txt") manifests.push_back(entry.path().string());
+    std::sort(manifests.begin(), manifests.end());
+    const bool wasOn = GdiDrawLogEnabled();
+    GdiDrawLogEnable(true);
+    std::vector<std::string> lines;
+    for (const std::string& path : manifests) {
+        for (const SkinImageSpec& spec : ReadSkinManifest(path)) {
+            Surface sf(spec.width, spec.height);
+            DrawShape(sf, spec);
+            for (const GdiDrawRecord& r : GdiDrawLogRecords(sf.bitmap))
+                if (r.kind == GdiDrawRecord::Kind::Text) lines.push_back(spec.name + "\t" + GdiDrawRecordLine(r));
+        }
+    }
+    GdiDrawLogEnable(wasOn);
+    return lines;
 }
 
 std::vector<std::uint8_t> PackSkinArchive(
