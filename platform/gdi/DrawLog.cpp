@@ -76,15 +76,20 @@ bool Encloses(const std::u16string& a, const std::u16string& b) {
 }
 bool Related(const std::u16string& a, const std::u16string& b) { return Encloses(a, b) || Encloses(b, a); }
 
+// A record partly under later drawing by an unrelated owner is marked hidden by it.
+void MarkHidden(GdiDrawRecord& r, const std::u16string& owner) {
+    if (r.hiddenBy.empty() && !Related(owner, r.owner))
+        r.hiddenBy = owner.empty() ? u"?" : owner;
+}
+
 // Opaque drawing by owner over area of list: records wholly under it go, records partly under it
-// from an unrelated owner are marked hidden.
+// are marked hidden.
 void Cover(std::vector<GdiDrawRecord>& list, const RECT& area, const std::u16string& owner) {
     if (Empty(area)) return;
     std::erase_if(list, [&](GdiDrawRecord& r) {
         if (Empty(Intersect(r.shown, area))) return false;
         if (Inside(r.shown, area)) return true;
-        if (r.kind == GdiDrawRecord::Kind::Text && r.hiddenBy.empty() && !Related(owner, r.owner))
-            r.hiddenBy = owner.empty() ? u"?" : owner;
+        MarkHidden(r, owner);
         return false;
     });
 }
@@ -122,10 +127,14 @@ void Carry(std::vector<GdiDrawRecord>& list, const std::vector<GdiDrawRecord>& f
         copy.shown = Intersect(Moved(part, dx, dy), visible);
         if (Empty(copy.shown)) continue;
         // Records drawn outside the owner that places them (a buffer painted earlier) join it.
-        if (copy.owner.empty())
-            copy.owner = owner;
-        else if (!Encloses(owner, copy.owner))
-            copy.owner = owner + u"/" + copy.owner;
+        const auto join = [&](std::u16string& path) {
+            if (path.empty())
+                path = owner;
+            else if (!Encloses(owner, path))
+                path = owner + u"/" + path;
+        };
+        join(copy.owner);
+        if (!copy.hiddenBy.empty()) join(copy.hiddenBy);
         Add(list, std::move(copy));
     }
 }
@@ -205,8 +214,7 @@ void Blit(const Target& target, const Bitmap& source, int dx, int dy, int w, int
             if (drawn == 0) return false;
             const long area = static_cast<long>(r.shown.right - r.shown.left) * (r.shown.bottom - r.shown.top);
             if (drawn == area) return true;
-            if (r.kind == GdiDrawRecord::Kind::Text && r.hiddenBy.empty() && !Related(owner, r.owner))
-                r.hiddenBy = owner.empty() ? u"?" : owner;
+            MarkHidden(r, owner);
             return false;
         });
     }

@@ -24,7 +24,7 @@ struct GdiDrawRecord {
     RECT box{};           // the whole text cell, image or control box
     RECT shown{};         // the part of box inside the clip and the bitmap
     COLORREF color = 0;   // text colour
-    std::u16string hiddenBy; // non-empty: later drawing by this owner covered part of it
+    std::u16string hiddenBy; // non-empty: later drawing by this owner covered part of it (texts, images)
 };
 
 void GdiDrawLogEnable(bool on);

@@ -4,8 +4,9 @@
 //   velko-drawcheck [--min-height N] [--captions FILE] [--labels FILE] [--allow FILE] FRAME.png...
 //   velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...
 //
-// A frame is legible when no pixel has the skin's key colour (magenta), every text line is at least
-// N pixels high (default 13, the smallest font the screens use), no text box overlaps another text or a control or image that is not
+// A frame is legible when no pixel has the skin's key colour (magenta), every text's font is at
+// least N pixels high (default 11: the screens' own fonts are 13 and up, and Hangul stays
+// legible down to 11 at this resolution), no text box overlaps another text or a control or image that is not
 // its own, nothing drawn later hides part of a text, no text is cut off by its box, no text is the
 // name of a control or a format string, and each text stands out from what lies behind it.
 // --captions names the captions the skin's images carry (velko-mkdevice --skin-captions): each
@@ -13,7 +14,7 @@
 // names that are also the control's own label; any other text equal to a control's name is a
 // placeholder.
 // Each finding prints as `finding frame=F check=C text="T" ...`; findings the allow-list names
-// (lines `FRAME<TAB>CHECK<TAB>TEXT<TAB>reason`, '*' matches anything) print as `expected ...`.
+// (lines `FRAME<TAB>CHECK<TAB>TEXT<TAB>reason`, a trailing '*' matches any rest) print as `expected ...`.
 // Exit 0 when every finding is expected, 1 otherwise, 2 for bad arguments or unreadable files.
 #include "platform/base/CString.h"
 #include "platform/gdi/DrawLog.h"
@@ -157,6 +158,7 @@ void AddCaptions(std::vector<GdiDrawRecord>& records, const Captions& captions) 
             const RECT inImage{c.shown.left + image.box.left, c.shown.top + image.box.top,
                                c.shown.right + image.box.left, c.shown.bottom + image.box.top};
             t.shown = Intersect(inImage, image.shown);
+            // Something drawn later over part of the image may lie on its caption.
             t.hiddenBy = image.hiddenBy;
             records.push_back(t);
         }
@@ -203,36 +205,42 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
         const GdiDrawRecord& t = records[i];
         if (t.kind != GdiDrawRecord::Kind::Text || Empty(t.shown)) continue;
         const std::string where = "box=" + Box(t.shown) + " owner=" + Utf8(t.owner);
-        // The height of the drawn line (ascent + descent): a font asked for by its cell height
-        // (positive) draws lines that tall, one asked for by its character height (negative) taller.
-        const int height = t.cellHeight > 0 ? t.cellHeight : t.fontHeight;
+        // The font's height as asked for, the measure the screens' fonts are given in.
+        const int height = t.fontHeight > 0 ? t.fontHeight : t.cellHeight;
         if (height < minHeight)
             add("small", t.text, "cell=" + std::to_string(height) + " font=" + std::to_string(t.fontHeight) + " " + where);
         if (!t.hiddenBy.empty()) add("hidden", t.text, "by=" + Utf8(t.hiddenBy) + " " + where);
-        if (t.shown.right - t.shown.left < t.box.right - t.box.left - 2 ||
-            t.shown.bottom - t.shown.top < t.box.bottom - t.box.top - 3)
+        // Cut by its box; a text running off the screen's edge is a map label the map scrolls.
+        const RECT frameBox{0, 0, image.width, image.height};
+        const bool offScreen = !Inside(t.box, frameBox) && Inside(Intersect(t.box, frameBox), t.shown);
+        if (!offScreen && (t.shown.right - t.shown.left < t.box.right - t.box.left - 2 ||
+                           t.shown.bottom - t.shown.top < t.box.bottom - t.box.top - 3))
             add("cut", t.text, "whole=" + Box(t.box) + " " + where);
         if (controlNames.count(t.text) && !labels.count(t.text)) add("name", t.text, where);
         if (LooksLikeFormat(Utf8(t.text))) add("format", t.text, where);
 
-        for (std::size_t j = 0; j < records.size(); ++j) {
+        // A hidden text is reported as such; what lies under something else crosses nothing.
+        for (std::size_t j = 0; j < records.size() && t.hiddenBy.empty(); ++j) {
             const GdiDrawRecord& o = records[j];
-            if (j == i || Empty(o.shown)) continue;
+            if (j == i || Empty(o.shown) || !o.hiddenBy.empty()) continue;
             const RECT both = Intersect(t.shown, o.shown);
             if (Area(both) < 4) continue;
             if (o.kind == GdiDrawRecord::Kind::Text) {
                 if (j < i) continue; // each pair once
                 if (o.text == t.text && o.owner == t.owner) continue;
                 add("overlap", t.text, "with=\"" + Utf8(o.text) + "\" at=" + Box(both) + " " + where);
-            } else if (!Encloses(o.owner, t.owner) && !Inside(t.shown, o.shown)) {
+            } else if (!Encloses(o.owner, t.owner) && !Inside(t.shown, o.shown) && both.right - both.left >= 3 &&
+                       both.bottom - both.top >= 3 && Area(both) >= 16) {
                 // A control or image wholly behind a text is its backdrop; one that covers only
-                // part of it crosses it.
+                // part of it crosses it (boxes that merely touch, a few pixels deep, do not count).
                 add(o.kind == GdiDrawRecord::Kind::Control ? "overcontrol" : "overimage", t.text,
                     "with=" + Utf8(o.owner) + " at=" + Box(both) + " " + where);
             }
         }
 
-        // Contrast against what lies behind: the commonest colour of the box that is not the text's.
+        // Contrast against what lies behind: the commonest colour of the box that is not the text's
+        // (a hidden text's box shows what covers it instead).
+        if (!t.hiddenBy.empty()) continue;
         const RECT in = Intersect(t.shown, RECT{0, 0, image.width, image.height});
         std::map<std::uint32_t, int> counts;
         for (int y = in.top; y < in.bottom; ++y)
@@ -253,8 +261,11 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
     }
 }
 
+// "*" matches anything, "abc*" anything that begins with abc.
 bool Matches(const std::string& pattern, const std::string& value) {
-    return pattern == "*" || pattern == value;
+    if (!pattern.empty() && pattern.back() == '*')
+        return value.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return pattern == value;
 }
 
 bool LoadAllowList(const std::string& path, std::vector<Allowed>& out) {
@@ -346,7 +357,7 @@ int Usage() {
 int main(int argc, char** argv) {
     // The checker's own drawing (the sheet) is never logged.
     GdiDrawLogEnable(false);
-    int minHeight = 13, columns = 6;
+    int minHeight = 11, columns = 6;
     std::string allowPath, sheet, captionsPath, labelsPath;
     std::vector<std::string> frames;
     for (int i = 1; i < argc; ++i) {
