@@ -1,9 +1,10 @@
 // The draw log (DrawLog.h). Records live per bitmap, in that bitmap's pixel coordinates.
 //
 // A saved log has one line per record:
-//   KIND L,T,R,B SL,ST,SR,SB h=FONT cell=CELL color=RRGGBB owner="..." hidden="..." text="..."
-// KIND is text, image or control; the first box is the whole record, the second the part shown
-// (both right and bottom exclusive); strings are UTF-8 with \" \\ \n escapes.
+//   KIND L,T,R,B SL,ST,SR,SB h=FONT cell=CELL color=RRGGBB at=L,T,R,B owner="..." hidden="..." text="..."
+// KIND is text, image or control; the first box is the whole record, the second the part shown,
+// at= the part that later drawing covered (all right and bottom exclusive); strings are UTF-8
+// with \" \\ \n escapes.
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/DrawLogHooks.h"
 
@@ -76,10 +77,11 @@ bool Encloses(const std::u16string& a, const std::u16string& b) {
 }
 bool Related(const std::u16string& a, const std::u16string& b) { return Encloses(a, b) || Encloses(b, a); }
 
-// A record partly under later drawing by an unrelated owner is marked hidden by it.
-void MarkHidden(GdiDrawRecord& r, const std::u16string& owner) {
-    if (r.hiddenBy.empty() && !Related(owner, r.owner))
-        r.hiddenBy = owner.empty() ? u"?" : owner;
+// A record partly under later drawing (area) by an unrelated owner is marked hidden by it there.
+void MarkHidden(GdiDrawRecord& r, const std::u16string& owner, const RECT& area) {
+    if (Related(owner, r.owner)) return;
+    if (r.hiddenBy.empty()) r.hiddenBy = owner.empty() ? u"?" : owner;
+    r.hiddenAt = Union(r.hiddenAt, Intersect(area, r.shown));
 }
 
 // Opaque drawing by owner over area of list: records wholly under it go, records partly under it
@@ -89,7 +91,7 @@ void Cover(std::vector<GdiDrawRecord>& list, const RECT& area, const std::u16str
     std::erase_if(list, [&](GdiDrawRecord& r) {
         if (Empty(Intersect(r.shown, area))) return false;
         if (Inside(r.shown, area)) return true;
-        MarkHidden(r, owner);
+        MarkHidden(r, owner, area);
         return false;
     });
 }
@@ -108,8 +110,10 @@ void Add(std::vector<GdiDrawRecord>& list, GdiDrawRecord record) {
         if (!Near(r.box, record.box, record.kind == GdiDrawRecord::Kind::Text ? 1 : 0)) continue;
         r.box = Union(r.box, record.box);
         r.shown = Union(r.shown, record.shown);
-        r.color = record.color; // the pass drawn last is the one on top
-        if (!record.hiddenBy.empty()) r.hiddenBy = record.hiddenBy;
+        // The pass drawn last is the one on top: its colour, and whether something covers it.
+        r.color = record.color;
+        r.hiddenBy = record.hiddenBy;
+        r.hiddenAt = record.hiddenAt;
         return;
     }
     list.push_back(std::move(record));
@@ -126,6 +130,7 @@ void Carry(std::vector<GdiDrawRecord>& list, const std::vector<GdiDrawRecord>& f
         copy.box = Moved(r.box, dx, dy);
         copy.shown = Intersect(Moved(part, dx, dy), visible);
         if (Empty(copy.shown)) continue;
+        copy.hiddenAt = Intersect(Moved(r.hiddenAt, dx, dy), copy.shown);
         // Records drawn outside the owner that places them (a buffer painted earlier) join it.
         const auto join = [&](std::u16string& path) {
             if (path.empty())
@@ -208,13 +213,17 @@ void Blit(const Target& target, const Bitmap& source, int dx, int dy, int w, int
             const RECT part = Intersect(r.shown, shown);
             if (Empty(part)) return false;
             long drawn = 0;
+            RECT where{0, 0, 0, 0};
             for (int y = part.top; y < part.bottom; ++y)
                 for (int x = part.left; x < part.right; ++x)
-                    if (source.GetColor(sx + x - dx, sy + y - dy) != (key & 0xFFFFFF)) ++drawn;
+                    if (source.GetColor(sx + x - dx, sy + y - dy) != (key & 0xFFFFFF)) {
+                        ++drawn;
+                        where = Union(where, RECT{x, y, x + 1, y + 1});
+                    }
             if (drawn == 0) return false;
             const long area = static_cast<long>(r.shown.right - r.shown.left) * (r.shown.bottom - r.shown.top);
             if (drawn == area) return true;
-            MarkHidden(r, owner);
+            MarkHidden(r, owner, where);
             return false;
         });
     }
@@ -332,23 +341,26 @@ const char* KindName(GdiDrawRecord::Kind kind) {
 } // namespace
 
 std::string GdiDrawRecordLine(const GdiDrawRecord& r) {
-    char head[160];
-    std::snprintf(head, sizeof head, "%s %d,%d,%d,%d %d,%d,%d,%d h=%d cell=%d color=%02X%02X%02X ", KindName(r.kind),
-                  static_cast<int>(r.box.left), static_cast<int>(r.box.top), static_cast<int>(r.box.right),
-                  static_cast<int>(r.box.bottom), static_cast<int>(r.shown.left), static_cast<int>(r.shown.top),
-                  static_cast<int>(r.shown.right), static_cast<int>(r.shown.bottom), r.fontHeight, r.cellHeight,
-                  GetRValue(r.color), GetGValue(r.color), GetBValue(r.color));
+    char head[200];
+    std::snprintf(head, sizeof head, "%s %d,%d,%d,%d %d,%d,%d,%d h=%d cell=%d color=%02X%02X%02X at=%d,%d,%d,%d ",
+                  KindName(r.kind), static_cast<int>(r.box.left), static_cast<int>(r.box.top),
+                  static_cast<int>(r.box.right), static_cast<int>(r.box.bottom), static_cast<int>(r.shown.left),
+                  static_cast<int>(r.shown.top), static_cast<int>(r.shown.right), static_cast<int>(r.shown.bottom),
+                  r.fontHeight, r.cellHeight, GetRValue(r.color), GetGValue(r.color), GetBValue(r.color),
+                  static_cast<int>(r.hiddenAt.left), static_cast<int>(r.hiddenAt.top),
+                  static_cast<int>(r.hiddenAt.right), static_cast<int>(r.hiddenAt.bottom));
     return head + std::string("owner=") + Quote(r.owner) + " hidden=" + Quote(r.hiddenBy) + " text=" + Quote(r.text);
 }
 
 bool GdiParseDrawRecordLine(const std::string& line, GdiDrawRecord& out) {
     char kind[16] = {};
-    int b[8] = {};
+    int b[12] = {};
     unsigned color = 0;
     int consumed = 0;
     GdiDrawRecord r;
-    if (std::sscanf(line.c_str(), "%15s %d,%d,%d,%d %d,%d,%d,%d h=%d cell=%d color=%6x %n", kind, &b[0], &b[1], &b[2],
-                    &b[3], &b[4], &b[5], &b[6], &b[7], &r.fontHeight, &r.cellHeight, &color, &consumed) < 12 ||
+    if (std::sscanf(line.c_str(), "%15s %d,%d,%d,%d %d,%d,%d,%d h=%d cell=%d color=%6x at=%d,%d,%d,%d %n", kind, &b[0],
+                    &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &r.fontHeight, &r.cellHeight, &color, &b[8],
+                    &b[9], &b[10], &b[11], &consumed) < 16 ||
         consumed == 0)
         return false;
     const std::string k = kind;
@@ -362,6 +374,7 @@ bool GdiParseDrawRecordLine(const std::string& line, GdiDrawRecord& out) {
         return false;
     r.box = RECT{b[0], b[1], b[2], b[3]};
     r.shown = RECT{b[4], b[5], b[6], b[7]};
+    r.hiddenAt = RECT{b[8], b[9], b[10], b[11]};
     r.color = RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
     std::size_t pos = static_cast<std::size_t>(consumed);
     auto field = [&](const char* key, std::u16string& value) {

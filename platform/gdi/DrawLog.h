@@ -24,7 +24,8 @@ struct GdiDrawRecord {
     RECT box{};           // the whole text cell, image or control box
     RECT shown{};         // the part of box inside the clip and the bitmap
     COLORREF color = 0;   // text colour
-    std::u16string hiddenBy; // non-empty: later drawing by this owner covered part of it (texts, images)
+    std::u16string hiddenBy; // non-empty: later drawing by this owner covered part of it
+    RECT hiddenAt{};         // the part of it that later drawing covered (bounding box)
 };
 
 void GdiDrawLogEnable(bool on);

@@ -159,7 +159,8 @@ void AddCaptions(std::vector<GdiDrawRecord>& records, const Captions& captions) 
                                c.shown.right + image.box.left, c.shown.bottom + image.box.top};
             t.shown = Intersect(inImage, image.shown);
             // Something drawn later over part of the image may lie on its caption.
-            t.hiddenBy = image.hiddenBy;
+            t.hiddenAt = Intersect(image.hiddenAt, t.shown);
+            if (!Empty(t.hiddenAt)) t.hiddenBy = image.hiddenBy;
             records.push_back(t);
         }
     }
@@ -209,7 +210,8 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
         const int height = t.fontHeight > 0 ? t.fontHeight : t.cellHeight;
         if (height < minHeight)
             add("small", t.text, "cell=" + std::to_string(height) + " font=" + std::to_string(t.fontHeight) + " " + where);
-        if (!t.hiddenBy.empty()) add("hidden", t.text, "by=" + Utf8(t.hiddenBy) + " " + where);
+        if (!t.hiddenBy.empty())
+            add("hidden", t.text, "by=" + Utf8(t.hiddenBy) + " at=" + Box(t.hiddenAt) + " " + where);
         // Cut by its box; a text running off the screen's edge is a map label the map scrolls.
         const RECT frameBox{0, 0, image.width, image.height};
         const bool offScreen = !Inside(t.box, frameBox) && Inside(Intersect(t.box, frameBox), t.shown);

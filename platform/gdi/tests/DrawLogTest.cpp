@@ -68,9 +68,17 @@ TEST_F(DrawLogTest, TextTravelsWithTheBlitsThatCarryItAndKeepsItsOwner) {
     ExpectRect(texts[0].box, 2, 3, 14, 13);
     ExpectRect(texts[0].shown, 2, 3, 8, 13);
 
-    // The buffer drawn over the first copy: the old record is replaced, not doubled.
+    // Something else over part of the copy hides it; the buffer drawn again over the copy shows
+    // it whole again, in one record, not two.
+    {
+        GdiDrawOwner other(u"Popup");
+        Fill(screen, RECT{40, 40, 60, 60});
+    }
+    ASSERT_EQ(Texts(screen).size(), 1u);
+    EXPECT_EQ(Texts(screen)[0].hiddenBy, u"Popup");
     BitBlt(screen.dc, 30, 40, 40, 20, buffer.dc, 0, 0, SRCCOPY);
-    EXPECT_EQ(Texts(screen).size(), 1u);
+    ASSERT_EQ(Texts(screen).size(), 1u);
+    EXPECT_EQ(Texts(screen)[0].hiddenBy, u"");
 }
 
 TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
@@ -84,7 +92,7 @@ TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
     // The text "AB" by Dialog/Title covers (10,10)-(22,20).
     const Case cases[] = {
         {"a fill over all of it removes it", u"Dialog/Other", {0, 0, 50, 50}, 0, u""},
-        {"another control over part of it hides it", u"Dialog/Other", {16, 0, 50, 50}, 1, u"Dialog/Other"},
+        {"another control over part of it hides it there", u"Dialog/Other", {16, 0, 50, 50}, 1, u"Dialog/Other"},
         {"its own window's background over part leaves it", u"Dialog", {16, 0, 50, 50}, 1, u""},
         {"a fill beside it changes nothing", u"Dialog/Other", {22, 0, 50, 50}, 1, u""},
     };
@@ -105,6 +113,8 @@ TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
         ASSERT_EQ(static_cast<int>(texts.size()), c.left);
         if (c.left) {
             EXPECT_EQ(texts[0].hiddenBy, c.hiddenBy);
+            // Where it is hidden: the fill's part of the text, (16,10)-(22,20).
+            if (*c.hiddenBy) ExpectRect(texts[0].hiddenAt, 16, 10, 22, 20);
         }
     }
 }
@@ -138,6 +148,8 @@ TEST_F(DrawLogTest, KeyedImagesHideTextOnlyWhereTheirPixelsLandAndAreLoggedAsIma
         const std::vector<GdiDrawRecord> texts = Texts(canvas);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].hiddenBy, c.hidden ? u"Knob" : u"");
+        // The one drawn pixel sits at (x + 1, y + 1).
+        if (c.hidden) ExpectRect(texts[0].hiddenAt, c.x + 1, c.y + 1, c.x + 2, c.y + 2);
         const std::vector<GdiDrawRecord> all = GdiDrawLogRecords(canvas.bitmap);
         ASSERT_EQ(all.size(), 2u);
         EXPECT_EQ(all[1].kind, GdiDrawRecord::Kind::Image);
@@ -166,6 +178,7 @@ TEST_F(DrawLogTest, ControlBoxesFollowTheViewportAndLinesReadBack) {
     r.text = u"say \"2.8 km\"\\\n다음";
     r.owner = u"A/B";
     r.hiddenBy = u"C";
+    r.hiddenAt = RECT{2, 2, 3, 3};
     r.fontHeight = 13;
     r.cellHeight = 15;
     r.box = RECT{1, 2, 3, 4};
@@ -181,9 +194,13 @@ TEST_F(DrawLogTest, ControlBoxesFollowTheViewportAndLinesReadBack) {
     EXPECT_EQ(back.fontHeight, 13);
     EXPECT_EQ(back.cellHeight, 15);
     ExpectRect(back.shown, 1, 2, 3, 3);
+    ExpectRect(back.hiddenAt, 2, 2, 3, 3);
     EXPECT_EQ(back.color, r.color);
-    for (const char* bad : {"", "text 1,2,3 h=1", "blob 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 owner=\"\" hidden=\"\" text=\"\"",
-                            "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 owner=\"x hidden=\"\" text=\"\""}) {
+    for (const char* bad :
+         {"", "text 1,2,3 h=1",
+          "blob 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"\" hidden=\"\" text=\"\"",
+          "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"x hidden=\"\" text=\"\"",
+          "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 owner=\"\" hidden=\"\" text=\"\""}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(GdiParseDrawRecordLine(bad, back));
     }
