@@ -1,4 +1,6 @@
 #include "skinui/NaviBitmap.h"
+#include "platform/gdi/DrawLog.h"
+#include "skinui/DrawControl.h"
 
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
@@ -100,6 +102,7 @@ NaviBitmap::NaviBitmap(const char16_t* path) {
 
 NaviBitmap::~NaviBitmap() {
     DeleteSection();
+    if (GdiDrawLogEnabled()) ForgetDrawLogImageName(this);
 }
 
 void NaviBitmap::CopyFrom(const NaviBitmap& other) {
@@ -632,6 +635,7 @@ int NaviBitmap::Draw(HDC dc, int x, int y, int width, int height) {
     HDC memory = CreateCompatibleDC(dc);
     if (!memory) return 0;
     HGDIOBJ old = SelectObject(memory, m_hbitmap);
+    const GdiDrawImageName logName(GdiDrawLogEnabled() ? DrawLogImageName(this).Str() : std::u16string());
     if (!m_transparent)
         BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
     else

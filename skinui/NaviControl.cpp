@@ -1,7 +1,12 @@
 #include "skinui/NaviControl.h"
 
+#include "platform/gdi/DrawLog.h"
 #include "platform/sound/Sound.h"
+#include "skinui/DrawControl.h"
 #include "skinui/NaviBitmap.h"
+
+#include <map>
+#include <mutex>
 
 NaviControl::NaviControl() = default;
 
@@ -36,6 +41,37 @@ void NaviControl::SetPos(int x, int y) {
 void NaviControl::SetListener(NaviListener* listener) {
     if (listener && listener == dynamic_cast<NaviListener*>(this)) return;
     m_listener = listener;
+}
+
+void DrawControl(NaviControl& control, CDC* dc) {
+    if (!GdiDrawLogEnabled()) {
+        control.Draw(dc);
+        return;
+    }
+    const RECT box = control.GetRect();
+    GdiDrawOwner owner(control.Name().Str(), dc ? dc->GetSafeHdc() : nullptr, &box);
+    control.Draw(dc);
+}
+
+namespace {
+std::mutex g_imageNamesMutex;
+std::map<const NaviBitmap*, CString> g_imageNames;
+} // namespace
+
+void SetDrawLogImageName(const NaviBitmap* image, const CString& name) {
+    std::lock_guard lock(g_imageNamesMutex);
+    g_imageNames[image] = name;
+}
+
+void ForgetDrawLogImageName(const NaviBitmap* image) {
+    std::lock_guard lock(g_imageNamesMutex);
+    g_imageNames.erase(image);
+}
+
+CString DrawLogImageName(const NaviBitmap* image) {
+    std::lock_guard lock(g_imageNamesMutex);
+    auto it = g_imageNames.find(image);
+    return it == g_imageNames.end() ? CString() : it->second;
 }
 
 int NaviControl::DrawImage(CDC* dc, int x, int y, NaviBitmap* img) {

@@ -1,4 +1,5 @@
 #include "skinui/NaviPanel.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/NaviBitmap.h"
 #include "skinui/NaviClickSound.h"
@@ -87,7 +88,7 @@ void NaviPanel::Draw(CDC* dc) {
     DrawImage(dc, m_rightPos.x, m_rightPos.y, m_rightImage);
     // By index: a child's drawing never changes the list, but the walk stays bounded if it did.
     for (std::size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i]->IsVisible()) m_children[i]->Draw(dc);
+        if (m_children[i]->IsVisible()) DrawControl(*m_children[i], dc);
 }
 
 void NaviPanel::AddChild(NaviControl* child) {
@@ -105,7 +106,7 @@ void NaviPanel::SetFrameLayout(int topX, int topY, int leftX, int leftY, int rig
 void NaviPanel::DrawChild(CDC* dc, const CString& name) {
     for (NaviControl* child : m_children) {
         if (child->Name() == name) {
-            child->Draw(dc);
+            DrawControl(*child, dc);
             return;
         }
     }

@@ -1,4 +1,6 @@
 #include "skinui/NaviResArchive.h"
+#include "platform/gdi/DrawLog.h"
+#include "skinui/DrawControl.h"
 
 #include "platform/base/Text.h"
 #include "skinui/NaviBitmap.h"
@@ -94,5 +96,6 @@ NaviBitmap* NaviResArchive::LoadImage(const CString& name) {
     auto* image = new NaviBitmap();
     std::vector<BYTE> data;
     if (ReadEntry(*entry, data)) image->LoadFromMemory(data.data(), data.size());
+    if (GdiDrawLogEnabled()) SetDrawLogImageName(image, name);
     return image;
 }

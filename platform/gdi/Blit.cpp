@@ -1,5 +1,6 @@
 // BitBlt, PatBlt and TransparentImage. Pixels pass between formats as COLORREF values, so 24-
 // and 32-bit bitmaps exchange colours losslessly and palette bitmaps give their palette colours.
+#include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void Transfer(Target& target, const Bitmap& source, int dx, int dy, int w, int h
     w = std::min(w, source.Width() - sx);
     h = std::min(h, source.Height() - sy);
     if (w <= 0 || h <= 0) return;
+    if (drawlog::On() && rop != SRCAND) drawlog::Blit(target, source, dx, dy, w, h, sx, sy, keyed, key);
 
     SourceView view;
     view.bitmap = &source;
@@ -112,6 +114,7 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
     if (target.Empty()) return TRUE;
     const int dx = x + target.org.x, dy = y + target.org.y;
     const Brush* brush = dc->Current().brush;
+    if (drawlog::On() && rop != DSTINVERT) drawlog::Fill(target, RECT{dx, dy, dx + width, dy + height});
     for (const RECT& c : target.clip) {
         const int x0 = std::max<int>(dx, c.left), x1 = std::min<int>(dx + width, c.right);
         const int y0 = std::max<int>(dy, c.top), y1 = std::min<int>(dy + height, c.bottom);

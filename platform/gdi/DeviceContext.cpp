@@ -1,6 +1,7 @@
 // Device contexts, object creation and selection, stock objects, system colours, regions and the
 // rectangle helpers.
 #include "platform/files/DeviceRoot.h"
+#include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <algorithm>
@@ -66,8 +67,10 @@ namespace gdi {
 
 // ---- drawing target ----
 
-Target::Target(DeviceContext& dc) : bitmap(dc.GetBitmap()), clip(dc.ClipRects()), rop2(dc.Current().rop2) {
+Target::Target(DeviceContext& dc, bool reading)
+    : bitmap(dc.GetBitmap()), clip(dc.ClipRects()), rop2(dc.Current().rop2) {
     org = dc.Current().viewportOrg;
+    if (!reading && drawlog::On()) drawlog::Touch(bitmap);
 }
 
 static COLORREF Mix(int rop2, COLORREF pen, COLORREF dest) {
@@ -608,7 +611,7 @@ UINT SetDIBColorTable(HDC handle, UINT start, UINT count, const RGBQUAD* colors)
 COLORREF GetPixel(HDC handle, int x, int y) {
     DeviceContext* dc = ResolveDC(handle);
     if (!dc) return CLR_INVALID;
-    Target target(*dc);
+    Target target(*dc, true);
     const int dx = x + target.org.x, dy = y + target.org.y;
     if (target.Empty() || !target.Visible(dx, dy)) return CLR_INVALID;
     return target.bitmap->GetColor(dx, dy);

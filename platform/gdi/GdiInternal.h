@@ -17,7 +17,8 @@ struct Target {
     int rop2 = R2_COPYPEN;
     POINT org;
 
-    explicit Target(DeviceContext& dc);
+    // reading: the caller only reads pixels (the draw log does not count it as drawing).
+    explicit Target(DeviceContext& dc, bool reading = false);
     bool Empty() const { return !bitmap || clip.empty(); }
     // x1 exclusive, device coordinates.
     void Span(int y, int x0, int x1, COLORREF color);

@@ -1,4 +1,5 @@
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/DrawLogHooks.h"
 
 #include <algorithm>
 #include <mutex>
@@ -48,6 +49,13 @@ int ObjectTable::Count() {
     return static_cast<int>(Table().size());
 }
 
+namespace {
+void Free(GdiObject* object) {
+    if (drawlog::On() && object->GetKind() == GdiObject::Kind::Bitmap) drawlog::Forget(static_cast<Bitmap*>(object));
+    delete object;
+}
+} // namespace
+
 bool ObjectTable::Delete(GdiObject* object) {
     if (object->m_stock) return true;
     if (object->m_dcRefs > 0) {
@@ -55,7 +63,7 @@ bool ObjectTable::Delete(GdiObject* object) {
         return true;
     }
     Remove(object);
-    delete object;
+    Free(object);
     return true;
 }
 
@@ -64,12 +72,13 @@ void ObjectTable::DropRef(GdiObject* object) {
         object->m_dcRefs = 0;
         if (object->m_deletePending && !object->m_stock) {
             Remove(object);
-            delete object;
+            Free(object);
         }
     }
 }
 
 // ---- bitmap ----
+
 
 std::unique_ptr<Bitmap> Bitmap::Make(int width, int height, int bitCount, bool bottomUp, bool dibSection) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;

@@ -1,6 +1,7 @@
 // PNG output of any bitmap or device context, and a PNG reader for tests and tools. libpng errors
 // come back through setjmp; every size is checked before memory is taken.
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/DrawLog.h"
 
 #include <png.h>
 
@@ -98,7 +99,13 @@ bool GdiEncodePng(HBITMAP handle, std::vector<BYTE>& out) {
 
 bool GdiSavePng(HBITMAP handle, const std::string& path) {
     std::vector<BYTE> data;
-    return GdiEncodePng(handle, data) && WriteFileReplacing(path, data);
+    if (!GdiEncodePng(handle, data) || !WriteFileReplacing(path, data)) return false;
+    // With the draw log on, what the picture shows is written beside it (NAME.draw.txt).
+    if (GdiDrawLogEnabled()) {
+        const std::string stem = path.size() > 4 && path.ends_with(".png") ? path.substr(0, path.size() - 4) : path;
+        return GdiDrawLogSave(handle, stem + ".draw.txt");
+    }
+    return true;
 }
 
 bool GdiSaveDCPng(HDC handle, const std::string& path) {

@@ -2,6 +2,7 @@
 // (x, y). Cosmetic lines leave out their last point; wide pens cover every pixel whose centre lies
 // within half the width of the path (round caps and joins); polygons are filled on pixel centres
 // with the top-left rule, then outlined.
+#include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <algorithm>
@@ -236,6 +237,7 @@ void FillBox(Target& target, RECT r, COLORREF color) {
     r.top = std::max(r.top, box.top);
     r.right = std::min(r.right, box.right);
     r.bottom = std::min(r.bottom, box.bottom);
+    if (drawlog::On() && target.rop2 == R2_COPYPEN) drawlog::Fill(target, r);
     for (int y = r.top; y < r.bottom; ++y) target.Span(y, r.left, r.right, color);
 }
 

@@ -1,5 +1,6 @@
 // Fonts and text: faces from FreeType (NanumGothic, NanumGothicBold for bold weights, antialiased)
 // or the built-in fixed font; ExtTextOut, DrawText, text extents and metrics.
+#include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <ft2build.h>
@@ -382,6 +383,10 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
     }
     DrawGlyphs(target, *face, left, baseline, codes, state.textColor, clip, dx ? advances.data() : nullptr,
                *lf, {});
+    if (drawlog::On())
+        drawlog::Text(target, codes, *lf, m.ascent + m.descent,
+                      RECT{left, baseline - m.ascent, left + width, baseline + m.descent}, clip, state.textColor,
+                      state.bkMode == OPAQUE);
     return TRUE;
 }
 
@@ -435,6 +440,10 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, RECT* rect, UINT format) {
             }
             DrawGlyphs(target, *face, dLeft, dTop + m.ascent, lines[i].codes, state.textColor, clip, nullptr,
                        *lf, lines[i].underlined);
+            if (drawlog::On())
+                drawlog::Text(target, lines[i].codes, *lf, m.ascent + m.descent,
+                              RECT{dLeft, dTop, dLeft + widths[i], dTop + lineHeight}, clip, state.textColor,
+                              state.bkMode == OPAQUE);
         }
     }
     if (format & (DT_VCENTER | DT_BOTTOM)) return top - rect->top + textHeight;

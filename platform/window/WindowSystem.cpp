@@ -12,6 +12,7 @@
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/DrawLog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -436,14 +437,22 @@ HDC MakeWindowDC(Window* w, const RECT* updateClient) {
 
 // ---- procedures ----
 
+// A window's name in the draw log: its class, and its text when it has one.
+std::u16string DrawLogName(const Window& w) {
+    return w.text.empty() ? w.className : w.className + u"[" + w.text + u"]";
+}
+
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = nullptr;
+    std::u16string paintOwner;
     {
         Lock lock(g_mutex);
         Window* w = Find(hwnd);
         if (!w) return 0;
         proc = w->proc;
+        if (message == WM_PAINT && GdiDrawLogEnabled()) paintOwner = DrawLogName(*w);
     }
+    GdiDrawOwner owner(paintOwner);
     if (!proc) return DefWindowProcW(hwnd, message, wParam, lParam);
     return proc(hwnd, message, wParam, lParam);
 }
@@ -2376,6 +2385,7 @@ bool WinComposeScreen() {
     gdi::Bitmap* screen = gdi::Resolve<gdi::Bitmap>(GdiGetScreenBitmap());
     if (!screen) return false;
     for (int y = 0; y < screen->Height(); ++y) screen->FillSpan(y, 0, screen->Width(), kDesktopColor);
+    if (GdiDrawLogEnabled()) GdiDrawLogClear(GdiGetScreenBitmap());
     for (auto it = g_topLevel.rbegin(); it != g_topLevel.rend(); ++it) {
         Window* w = Find(*it);
         if (!w || !(w->style & WS_VISIBLE) || !w->backing) continue;
@@ -2388,6 +2398,15 @@ bool WinComposeScreen() {
             std::min<int>({screen->Width(), static_cast<int>(w->rect.right), w->rect.left + b->Width()});
         const int y1 =
             std::min<int>({screen->Height(), static_cast<int>(w->rect.bottom), w->rect.top + b->Height()});
+        if (GdiDrawLogEnabled()) {
+            RECT visible{x0, y0, x1, y1};
+            if (region) {
+                RECT box = region->Box();
+                OffsetRect(&box, w->rect.left, w->rect.top);
+                IntersectRect(&visible, &visible, &box);
+            }
+            GdiDrawLogCompose(GdiGetScreenBitmap(), w->backing, w->rect.left, w->rect.top, visible, DrawLogName(*w));
+        }
         for (int y = y0; y < y1; ++y) {
             const int by = y - w->rect.top;
             if (!region && b->BitCount() == 32 && screen->BitCount() == 32 && x1 > x0) {

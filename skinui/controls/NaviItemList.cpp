@@ -1,4 +1,5 @@
 #include "skinui/controls/NaviItemList.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/NaviPanel.h"
 #include "skinui/controls/NaviControlIds.h"
@@ -31,7 +32,7 @@ NaviControl* NaviItemList::GetCurrentItem() const {
 
 void NaviItemList::Draw(CDC* dc) {
     for (NaviControl* page : m_pages)
-        if (page->IsVisible()) page->Draw(dc);
+        if (page->IsVisible()) DrawControl(*page, dc);
 }
 
 int NaviItemList::HitTest(int x, int y) {

@@ -1,4 +1,5 @@
 #include "skinui/controls/NaviLevelBar.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/controls/NaviButton.h"
 #include "skinui/controls/NaviControlIds.h"
@@ -49,8 +50,8 @@ void NaviLevelBar::Draw(CDC* dc) {
     if (m_images[index]) DrawImage(dc, m_originX + 2 * (m_width + 2) + p, m_originY + p, m_images[index]);
     if (m_zoomIn) m_zoomIn->SetAltImage(index == 8);
     if (m_zoomOut) m_zoomOut->SetAltImage(index == 0);
-    if (m_zoomIn) m_zoomIn->Draw(dc);
-    if (m_zoomOut) m_zoomOut->Draw(dc);
+    if (m_zoomIn) DrawControl(*m_zoomIn, dc);
+    if (m_zoomOut) DrawControl(*m_zoomOut, dc);
 }
 
 void NaviLevelBar::DrawLevel(CDC* dc, int level) {

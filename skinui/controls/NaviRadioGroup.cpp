@@ -1,4 +1,5 @@
 #include "skinui/controls/NaviRadioGroup.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/controls/NaviControlIds.h"
@@ -65,7 +66,7 @@ void NaviRadioGroup::Draw(CDC* dc) {
     for (NaviControl* button : m_buttons) {
         if (!button->IsVisible()) continue;
         const bool pressed = button->IsPressed();
-        button->Draw(dc);
+        DrawControl(*button, dc);
         button->SetPressed(pressed);
     }
     if (!m_groupLaidOut) {

@@ -1,4 +1,5 @@
 #include "skinui/controls/NaviScrollList.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/controls/NaviControlIds.h"
@@ -87,7 +88,7 @@ void NaviScrollList::Draw(CDC* dc) {
         const RECT r = row->GetRect();
         if (!PtInRect(&m_rect, POINT{r.left, r.top}) || !PtInRect(&m_rect, POINT{r.right, r.bottom})) continue;
         const bool pressed = row->IsPressed();
-        row->Draw(dc);
+        DrawControl(*row, dc);
         row->SetPressed(pressed);
     }
 }

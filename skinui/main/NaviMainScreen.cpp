@@ -1,4 +1,5 @@
 #include "skinui/main/NaviMainScreen.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/NaviClickSound.h"
 #include "skinui/NaviRcBuilder.h"
@@ -212,7 +213,7 @@ void NaviMainScreen::CreateControls() {
 
 int NaviMainScreen::Draw(CDC* dc) {
     for (std::size_t i = 0; i < m_controls.size(); ++i)
-        if (m_controls[i]->IsVisible()) m_controls[i]->Draw(dc);
+        if (m_controls[i]->IsVisible()) DrawControl(*m_controls[i], dc);
     return 1;
 }
 

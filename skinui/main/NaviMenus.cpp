@@ -1,4 +1,5 @@
 #include "skinui/main/NaviMenus.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/NaviBitmap.h"
 #include "skinui/NaviFrameWnd.h"
@@ -185,7 +186,7 @@ void NaviBasicMenu::LoadImages(NaviRcBuilder* builder) {
 
 void NaviBasicMenu::Draw(CDC* dc) {
     DrawImage(dc, m_x, m_y);
-    for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw(dc);
+    for (std::size_t i = 0; i < m_children.size(); ++i) DrawControl(*m_children[i], dc);
     if (m_balloonImage) DrawImage(dc, m_x + 115, m_y + 56, m_balloonImage);
 }
 
@@ -231,7 +232,7 @@ void NaviMenuPage::LoadImages(NaviRcBuilder*) {
 }
 
 void NaviMenuPage::Draw(CDC* dc) {
-    for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw(dc);
+    for (std::size_t i = 0; i < m_children.size(); ++i) DrawControl(*m_children[i], dc);
 }
 
 // --- advanced menu ---
@@ -335,9 +336,9 @@ void NaviAdvancedMenu::LoadImages(NaviRcBuilder* builder) {
 void NaviAdvancedMenu::Draw(CDC* dc) {
     DrawImage(dc, m_x, m_y);
     for (std::size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i]->IsVisible()) m_children[i]->Draw(dc);
+        if (m_children[i]->IsVisible()) DrawControl(*m_children[i], dc);
     for (NaviMenuPage* page : m_pages)
-        if (page && page->IsVisible()) page->Draw(dc);
+        if (page && page->IsVisible()) DrawControl(*page, dc);
 }
 
 void NaviAdvancedMenu::ProcessCommand(NaviCommand& cmd) {
@@ -416,9 +417,9 @@ void NaviMyMenuCtrl::LoadImages(NaviRcBuilder* builder) {
 
 void NaviMyMenuCtrl::Draw(CDC* dc) {
     DrawImage(dc, m_x, m_y);
-    for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw(dc);
+    for (std::size_t i = 0; i < m_children.size(); ++i) DrawControl(*m_children[i], dc);
     for (NaviMenuButton* slot : m_slots)
-        if (slot && slot->IsVisible()) slot->Draw(dc);
+        if (slot && slot->IsVisible()) DrawControl(*slot, dc);
 }
 
 void NaviMyMenuCtrl::ProcessCommand(NaviCommand& cmd) {

@@ -1,4 +1,5 @@
 #include "skinui/main/NaviPoiBar.h"
+#include "skinui/DrawControl.h"
 
 #include "platform/base/Text.h"
 #include "skinui/NaviRcBuilder.h"
@@ -85,28 +86,28 @@ void NaviPoiBar::Draw(CDC* dc) {
             if (!IsEmptyEntry(m_entries[i]))
                 m_symbols->DrawPoiBarIcon(hdc, i, m_entries[i].screenX, m_entries[i].screenY);
     NaviCheckButton* toggle = m_toggles[m_open ? 1 : 0];
-    if (toggle) toggle->Draw(dc);
+    if (toggle) DrawControl(*toggle, dc);
     if (!m_open) return;
     for (int i = 0; i < 2; ++i) {
         const MapFeatureInfo& e = m_entries[i];
         if (IsEmptyEntry(e)) {
             if (i == 1) return;
-            if (m_rows[0]) m_rows[0]->Draw(dc);
+            if (m_rows[0]) DrawControl(*m_rows[0], dc);
             m_label->SetPos(50, 43);
             m_label->SetText(kNothingNear);
-            m_label->Draw(dc);
-            if (m_handle) m_handle->Draw(dc);
+            DrawControl(*m_label, dc);
+            if (m_handle) DrawControl(*m_handle, dc);
             return;
         }
-        if (m_rows[i]) m_rows[i]->Draw(dc);
+        if (m_rows[i]) DrawControl(*m_rows[i], dc);
         if (m_symbols) {
             m_symbols->DrawDisSymbol(hdc, e.flags[0], 72, 48 + 22 * i);
             m_symbols->DrawPoiBarIcon(hdc, i, 44, 57 + 22 * i);
         }
         m_label->SetPos(88, 43 + 22 * i);
         m_label->SetText(EntryName(e));
-        m_label->Draw(dc);
-        if (m_handle) m_handle->Draw(dc);
+        DrawControl(*m_label, dc);
+        if (m_handle) DrawControl(*m_handle, dc);
     }
 }
 

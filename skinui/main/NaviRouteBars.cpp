@@ -1,4 +1,5 @@
 #include "skinui/main/NaviRouteBars.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/NaviBitmap.h"
 #include "skinui/NaviRcBuilder.h"
@@ -156,7 +157,7 @@ void NaviRouteSearchBar::OnPenDown() {
 
 void NaviRouteSearchBar::Draw(CDC* dc) {
     for (NaviControl* c : m_children)
-        if (c->IsVisible()) c->Draw(dc);
+        if (c->IsVisible()) DrawControl(*c, dc);
 }
 
 // --- waypoint bar ---
@@ -286,7 +287,7 @@ void NaviWaypointBar::OnPenDown() {
 
 void NaviWaypointBar::Draw(CDC* dc) {
     for (NaviControl* c : m_children)
-        if (c->IsVisible()) c->Draw(dc);
+        if (c->IsVisible()) DrawControl(*c, dc);
 }
 
 void NaviWaypointBar::ProcessCommand(NaviCommand& cmd) {

@@ -1,4 +1,5 @@
 #include "skinui/main/NaviRouteResult.h"
+#include "skinui/DrawControl.h"
 
 #include "skinui/NaviBitmap.h"
 #include "skinui/NaviRcBuilder.h"
@@ -185,7 +186,7 @@ void NaviRouteResult::Draw(CDC* dc) {
     if (m_shown || m_resultOnly) {
         m_transparent = true;
         for (NaviCheckButton* b : {m_more, m_info, m_start})
-            if (b && b->IsVisible()) b->Draw(dc);
+            if (b && b->IsVisible()) DrawControl(*b, dc);
     }
 }
 

@@ -2,10 +2,13 @@
 // archive it packs and its click.
 #include "SkinTestSupport.h"
 
+#include "platform/gdi/DrawLog.h"
 #include "platform/sound/Sound.h"
 #include "tools/mkdevice/SkinStage.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -76,6 +79,58 @@ TEST(SkinStage, StylesComeOutInTheirDepthsWithTheKeyOutsideTheShape) {
     auto corner = Drawn("C", 8, 8, "corner-rt", u"", RGB(217, 217, 217), RGB(255, 255, 255));
     EXPECT_EQ(At(*corner, 7, 0), RGB(255, 255, 255)); // outside the rounding
     EXPECT_EQ(At(*corner, 1, 6), RGB(217, 217, 217)); // inside
+}
+
+TEST(SkinStage, ImagesDrawnWholeNeverShowTheKeyColourAndKeepTheirFill) {
+    // The top-left pixel is what a transparent drawing takes as its key: one step off the image's
+    // own colour, so an opaque drawing shows no magenta and a transparent one cuts that pixel only
+    // (a pixel equal to the fill would cut the whole image away).
+    struct Case {
+        const char* style;
+        COLORREF fill, ink, topLeft;
+    };
+    const Case cases[] = {
+        {"opaque", RGB(0xFF, 0xF8, 0xD0), RGB(0xFF, 0xF8, 0xD0), RGB(0xFE, 0xF8, 0xD0)}, // red 255 steps down
+        {"opaque", RGB(0x1E, 0x4E, 0x8C), RGB(255, 255, 255), RGB(0x1F, 0x4E, 0x8C)},
+        // Outside the rounding lies the page (the caption colour), one step off.
+        {"corner-lt", RGB(217, 217, 217), RGB(255, 255, 255), RGB(254, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        auto image = Drawn("K", 8, 8, c.style, u"", c.fill, c.ink);
+        EXPECT_EQ(At(*image, 0, 0), c.topLeft);
+        int keyed = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) keyed += At(*image, x, y) == RGB(255, 0, 255);
+        EXPECT_EQ(keyed, 0);
+    }
+}
+
+TEST(SkinStage, CaptionsOfImagesDrawnWholeFillTheirImage) {
+    // An opaque image's caption is as large as its height (less a pixel above and below) and its
+    // width (Hangul about an em each) allow, between 8 and 14 pixels, and stays inside the image.
+    const std::string dir = ::testing::TempDir() + "skin-captions";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir + "/t.txt");
+        out << "T\\A|80x17|opaque|최근목적지관리|#5E8ECC|#FFFFFF\n"  // 78 / 7 -> 11
+               "T\\B|47x18|opaque|고급메뉴|#1E4E8C|#FFFFFF\n"       // 45 / 4 -> 11
+               "T\\C|240x26|opaque|경로|#1E4E8C|#FFFFFF\n"          // 14 at most
+               "T\\D|37x14|opaque|Port|#D9D9D9|#303030\n";         // 14 - 2 = 12
+    }
+    const std::map<std::string, int> want{{"T\\A", 11}, {"T\\B", 11}, {"T\\C", 14}, {"T\\D", 12}};
+    const std::vector<std::string> lines = mkdev::SkinCaptionLines(dir);
+    ASSERT_EQ(lines.size(), want.size());
+    for (const std::string& line : lines) {
+        const std::string name = line.substr(0, line.find('\t'));
+        SCOPED_TRACE(name);
+        GdiDrawRecord r;
+        ASSERT_TRUE(GdiParseDrawRecordLine(line.substr(name.size() + 1), r));
+        EXPECT_EQ(r.fontHeight, want.at(name));
+        EXPECT_EQ(r.shown.left, r.box.left); // not cut at either side
+        EXPECT_EQ(r.shown.right, r.box.right);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SkinStage, ManifestLinesAreCheckedAndNamedOnError) {

@@ -1,6 +1,7 @@
 #include "tools/mkdevice/SkinStage.h"
 
 #include "platform/base/Text.h"
+#include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PngDib.h"
@@ -77,13 +78,13 @@ public:
         DeleteObject(brush);
         DeleteObject(pen);
     }
-    void Text(const std::u16string& text, RECT r, COLORREF c, int pixels, bool bold) {
+    void Text(const std::u16string& text, RECT r, COLORREF c, int pixels, bool bold, UINT align = DT_CENTER) {
         if (text.empty()) return;
         HFONT font = CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0,
                                  ANTIALIASED_QUALITY, 0, u"NORMAL");
         HGDIOBJ of = SelectObject(dc, font);
         SetTextColor(dc, c);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
         SelectObject(dc, of);
         DeleteObject(font);
     }
@@ -118,6 +119,22 @@ int LatinAware(const SkinImageSpec& s, int pixels, int box) {
     return latin ? std::clamp(box - 6, 8, 14) : pixels;
 }
 
+// An opaque image's caption: as tall as the image leaves room for (a pixel above and below) and
+// as its characters fit across (Hangul about one em each, Latin about 0.65 em), 8 to 14 pixels.
+int OpaqueCaptionPixels(const SkinImageSpec& s) {
+    double ems = 0;
+    for (char16_t c : s.caption) ems += c < 0x80 ? 0.65 : 1.0;
+    const int byWidth = ems > 0 ? static_cast<int>((s.width - 2) / ems) : 14;
+    return std::clamp(std::min(s.height - 2, byWidth), 8, 14);
+}
+
+// A colour one step from c, for the top-left pixel of an image that is drawn whole: a transparent
+// drawing takes that pixel's colour as its key, which must then be no other pixel's colour.
+COLORREF Nudged(COLORREF c) {
+    const int r = GetRValue(c);
+    return RGB(r < 255 ? r + 1 : r - 1, GetGValue(c), GetBValue(c));
+}
+
 // The angle of the "arrow-N" and "ring-N" styles, -1 for the other styles.
 double AngleOf(const std::string& style) {
     for (const char* prefix : {"arrow-", "ring-"}) {
@@ -138,9 +155,9 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
     const std::string& st = s.style;
     if (st == "opaque") {
         sf.Fill(all, s.fill);
-        sf.Text(s.caption, all, s.ink, std::min(13, h - 8), false);
+        sf.Text(s.caption, all, s.ink, OpaqueCaptionPixels(s), false);
         // A transparent drawing cuts only this one pixel.
-        sf.Set(0, 0, RGB(std::min(255, GetRValue(s.fill) + 1), GetGValue(s.fill), GetBValue(s.fill)));
+        sf.Set(0, 0, Nudged(s.fill));
     } else if (st == "strip1") {
         // A frame side drawn as it is, without a transparent colour: the whole rectangle.
         sf.Fill(all, s.fill);
@@ -151,13 +168,15 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         const bool left = where[0] == 'l', top = where[1] == 't';
         const RECT disc{left ? 0 : -w, top ? 0 : -h, left ? 2 * w : w, top ? 2 * h : h};
         sf.Disc(disc, s.fill);
-        sf.Set(0, 0, kKey); // the transparent colour of the corner: under it lies the frame's fill
+        // The corner's own colour, one step off: a transparent drawing cuts this one pixel, an
+        // opaque one shows it as the corner (never the key colour).
+        sf.Set(0, 0, Nudged(sf.At(0, 0)));
     } else if (st == "pin") {
         sf.Fill(all, kKey);
         sf.Shape({{2, w / 2 + 2}, {w - 3, w / 2 + 2}, {w / 2, h - 1}}, s.fill);
         sf.Disc(RECT{0, 0, w, w}, s.fill);
         sf.Text(s.caption, RECT{0, 0, w, w}, s.ink, 11, true);
-    } else if (st == "body" || st == "pal8t" || st == "pal4" || st == "pal1") {
+    } else if (st == "body" || st == "body-right" || st == "pal8t" || st == "pal4" || st == "pal1") {
         sf.Fill(all, kKey);
         const bool sign = h > w + 4; // a landmark: a sign on a short post
         const int bodyH = sign ? w : h;
@@ -167,7 +186,12 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         if (sign) sf.Shape({{w / 2 - 2, bodyH - 1}, {w / 2 + 1, bodyH - 1}, {w / 2, h - 1}}, s.fill);
         if (s.caption != u"-") {
             const int px = LatinAware(s, CaptionPixels(s, bodyH), bodyH);
-            sf.Text(s.caption, RECT{0, 0, w, bodyH}, s.ink, px, w <= 24);
+            // body-right: the caption at the right end, leaving the rest for what is drawn on it
+            // (a gauge's level blocks).
+            if (st == "body-right")
+                sf.Text(s.caption, RECT{0, 0, w - 2 * c, bodyH}, s.ink, std::min(px, 14), false, DT_RIGHT);
+            else
+                sf.Text(s.caption, RECT{0, 0, w, bodyH}, s.ink, px, w <= 24);
         }
     } else if (AngleOf(st) >= 0) {
         // A marker turned by the angle (degrees clockwise from north) about the image's centre:
@@ -329,6 +353,26 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
     std::string error;
     if (!GdiEncodePngDib(image, png, &error)) throw std::runtime_error(spec.name + ": " + error);
     return std::vector<std::uint8_t>(png.begin(), png.end());
+}
+
+std::vector<std::string> SkinCaptionLines(const std::string& manifestDir) {
+    std::vector<std::string> manifests;
+    for (const auto& entry : std::filesystem::directory_iterator(manifestDir))
+        if (entry.path().extension() == ".txt") manifests.push_back(entry.path().string());
+    std::sort(manifests.begin(), manifests.end());
+    const bool wasOn = GdiDrawLogEnabled();
+    GdiDrawLogEnable(true);
+    std::vector<std::string> lines;
+    for (const std::string& path : manifests) {
+        for (const SkinImageSpec& spec : ReadSkinManifest(path)) {
+            Surface sf(spec.width, spec.height);
+            DrawShape(sf, spec);
+            for (const GdiDrawRecord& r : GdiDrawLogRecords(sf.bitmap))
+                if (r.kind == GdiDrawRecord::Kind::Text) lines.push_back(spec.name + "\t" + GdiDrawRecordLine(r));
+        }
+    }
+    GdiDrawLogEnable(wasOn);
+    return lines;
 }
 
 std::vector<std::uint8_t> PackSkinArchive(

@@ -34,6 +34,11 @@ std::vector<std::uint8_t> PackSkinArchive(const std::vector<std::pair<std::strin
 // 40 ms of click at 22,050 Hz, mono, 16-bit PCM.
 std::vector<std::uint8_t> ClickWav();
 
+// The captions of every image of the manifests in the folder as the draw log records them, one
+// line each: the image's name (UTF-8), a tab, the record's line (its box in the image's pixels
+// and its font height; see platform/gdi/DrawLog.h).
+std::vector<std::string> SkinCaptionLines(const std::string& manifestDir);
+
 struct SkinSummary {
     int images = 0;
     std::size_t archiveBytes = 0;

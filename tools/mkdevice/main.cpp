@@ -1,6 +1,10 @@
 // velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR]
+// velko-mkdevice --skin-captions FILE: where the skin's images carry their captions (for velko-drawcheck)
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
+#include "tools/mkdevice/SkinStage.h"
+
+#include <fstream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +50,18 @@ int main(int argc, char** argv) {
             options.voiceCache = v;
         } else if (a == "--quiet") {
             options.quiet = true;
+        } else if (a == "--skin-captions") {
+            const char* v = value();
+            if (!v) return Usage();
+            try {
+                std::ofstream out(v, std::ios::trunc);
+                for (const std::string& line : mkdev::SkinCaptionLines(VELKO_SKIN_MANIFESTS)) out << line << '\n';
+                if (!out.flush()) throw std::runtime_error(std::string("cannot write ") + v);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "velko-mkdevice: %s\n", e.what());
+                return 1;
+            }
+            return 0;
         } else {
             return Usage();
         }

@@ -1,0 +1,433 @@
+// velko-drawcheck: checks frames against the draw logs written beside them (NAME.draw.txt, see
+// platform/gdi/DrawLog.h), or lays frames out on one contact sheet.
+//
+//   velko-drawcheck [--min-height N] [--captions FILE] [--labels FILE] [--allow FILE] FRAME.png...
+//   velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...
+//
+// A frame is legible when no pixel has the skin's key colour (magenta), every text's font is at
+// least N pixels high (default 11: the screens' own fonts are 13 and up, and Hangul stays
+// legible down to 11 at this resolution), no text box overlaps another text or a control or image that is not
+// its own, nothing drawn later hides part of a text, no text is cut off by its box, no text is the
+// name of a control or a format string, and each text stands out from what lies behind it.
+// --captions names the captions the skin's images carry (velko-mkdevice --skin-captions): each
+// logged image of that name brings its captions in as texts. --labels lists, one a line, control
+// names that are also the control's own label; any other text equal to a control's name is a
+// placeholder.
+// Each finding prints as `finding frame=F check=C text="T" ...`; findings the allow-list names
+// (lines `FRAME<TAB>CHECK<TAB>TEXT<TAB>reason`, a trailing '*' matches any rest) print as `expected ...`.
+// Exit 0 when every finding is expected, 1 otherwise, 2 for bad arguments or unreadable files.
+#include "platform/base/CString.h"
+#include "platform/gdi/DrawLog.h"
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Finding {
+    std::string frame;
+    std::string check;
+    std::string text;
+    std::string detail;
+};
+
+struct Allowed {
+    std::string frame, check, text, reason;
+    bool used = false;
+};
+
+std::string Utf8(const std::u16string& s) {
+    return CString(s.c_str()).ToUtf8();
+}
+
+std::string Stem(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.size() > 4 && name.ends_with(".png")) name.resize(name.size() - 4);
+    return name;
+}
+
+bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+RECT Intersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return Empty(r) ? RECT{0, 0, 0, 0} : r;
+}
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+long Area(const RECT& r) {
+    return Empty(r) ? 0 : static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+}
+std::string Box(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// a is b or one of the owners b was drawn inside.
+bool Encloses(const std::u16string& a, const std::u16string& b) {
+    if (a.empty()) return true;
+    return b.size() >= a.size() && b.compare(0, a.size(), a) == 0 && (b.size() == a.size() || b[a.size()] == u'/');
+}
+
+// Relative luminance of an sRGB colour (0..1).
+double Luminance(std::uint32_t rgb) {
+    auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) + 0.0722 * channel(rgb & 0xFF);
+}
+double Contrast(std::uint32_t a, std::uint32_t b) {
+    double la = Luminance(a), lb = Luminance(b);
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05) / (lb + 0.05);
+}
+int Distance(std::uint32_t a, std::uint32_t b) {
+    return std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF)) + std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) +
+           std::abs(int(a & 0xFF) - int(b & 0xFF));
+}
+
+bool LoadLog(const std::string& path, std::vector<GdiDrawRecord>& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        GdiDrawRecord r;
+        if (!GdiParseDrawRecordLine(line, r)) return false;
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+// A text that is a format string or a numbered placeholder rather than something for the driver:
+// a printf conversion (%d, %5.1f, %s ...) or "{" before a digit.
+bool LooksLikeFormat(const std::string& text) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '{' && digit(text[i + 1])) return true;
+        if (text[i] != '%') continue;
+        std::size_t j = i + 1;
+        while (j < text.size() && (std::strchr("-+ 0#.", text[j]) || digit(text[j]))) ++j;
+        while (j < text.size() && text[j] == 'l') ++j;
+        if (j < text.size() && std::strchr("dsfuxXcS", text[j])) return true;
+    }
+    return false;
+}
+
+using Captions = std::map<std::u16string, std::vector<GdiDrawRecord>>;
+
+bool LoadCaptions(const std::string& path, Captions& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        GdiDrawRecord r;
+        if (tab == std::string::npos || !GdiParseDrawRecordLine(line.substr(tab + 1), r)) return false;
+        out[CString::FromUtf8(line.substr(0, tab)).Str()].push_back(r);
+    }
+    return true;
+}
+
+// The captions of the logged images, as texts where the images put them.
+void AddCaptions(std::vector<GdiDrawRecord>& records, const Captions& captions) {
+    const std::size_t n = records.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const GdiDrawRecord image = records[i];
+        if (image.kind != GdiDrawRecord::Kind::Image || image.text.empty()) continue;
+        auto it = captions.find(image.text);
+        if (it == captions.end()) continue;
+        for (const GdiDrawRecord& c : it->second) {
+            GdiDrawRecord t = c;
+            t.owner = image.owner;
+            t.box = RECT{c.box.left + image.box.left, c.box.top + image.box.top, c.box.right + image.box.left,
+                         c.box.bottom + image.box.top};
+            const RECT inImage{c.shown.left + image.box.left, c.shown.top + image.box.top,
+                               c.shown.right + image.box.left, c.shown.bottom + image.box.top};
+            t.shown = Intersect(inImage, image.shown);
+            // Something drawn later over part of the image may lie on its caption.
+            t.hiddenAt = Intersect(image.hiddenAt, t.shown);
+            if (!Empty(t.hiddenAt)) t.hiddenBy = image.hiddenBy;
+            records.push_back(t);
+        }
+    }
+}
+
+void CheckFrame(const std::string& png, int minHeight, const Captions& captions, const std::set<std::u16string>& labels,
+                std::vector<Finding>& findings) {
+    const std::string frame = Stem(png);
+    auto add = [&](const std::string& check, const std::u16string& text, const std::string& detail) {
+        findings.push_back(Finding{frame, check, Utf8(text), detail});
+    };
+    GdiRgbaImage image;
+    std::string error;
+    if (!GdiLoadPng(png, image, &error)) {
+        add("unreadable", u"", error);
+        return;
+    }
+    const std::string logPath = png.substr(0, png.size() - 4) + ".draw.txt";
+    std::vector<GdiDrawRecord> records;
+    if (!LoadLog(logPath, records)) {
+        add("unreadable", u"", "no draw log " + logPath);
+        return;
+    }
+    AddCaptions(records, captions);
+    auto pixel = [&](int x, int y) { return image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFF; };
+
+    // The key colour.
+    int keyed = 0, kx = 0, ky = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (pixel(x, y) == 0xFF00FF && keyed++ == 0) kx = x, ky = y;
+    if (keyed) add("keycolour", u"", std::to_string(keyed) + " pixels, first at " + std::to_string(kx) + "," + std::to_string(ky));
+
+    // Names of the controls and of the images (the last part of a skin entry) on the frame.
+    std::set<std::u16string> controlNames;
+    for (const GdiDrawRecord& r : records) {
+        if (r.kind == GdiDrawRecord::Kind::Control) controlNames.insert(r.text);
+        if (r.kind == GdiDrawRecord::Kind::Image && !r.text.empty())
+            controlNames.insert(r.text.substr(r.text.find_last_of(u'\\') + 1));
+    }
+
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const GdiDrawRecord& t = records[i];
+        if (t.kind != GdiDrawRecord::Kind::Text || Empty(t.shown)) continue;
+        const std::string where = "box=" + Box(t.shown) + " owner=" + Utf8(t.owner);
+        // The font's height as asked for, the measure the screens' fonts are given in.
+        const int height = t.fontHeight > 0 ? t.fontHeight : t.cellHeight;
+        if (height < minHeight)
+            add("small", t.text, "cell=" + std::to_string(height) + " font=" + std::to_string(t.fontHeight) + " " + where);
+        if (!t.hiddenBy.empty())
+            add("hidden", t.text, "by=" + Utf8(t.hiddenBy) + " at=" + Box(t.hiddenAt) + " " + where);
+        // Cut by its box; a text running off the screen's edge is a map label the map scrolls.
+        const RECT frameBox{0, 0, image.width, image.height};
+        const bool offScreen = !Inside(t.box, frameBox) && Inside(Intersect(t.box, frameBox), t.shown);
+        if (!offScreen && (t.shown.right - t.shown.left < t.box.right - t.box.left - 2 ||
+                           t.shown.bottom - t.shown.top < t.box.bottom - t.box.top - 3))
+            add("cut", t.text, "whole=" + Box(t.box) + " " + where);
+        if (controlNames.count(t.text) && !labels.count(t.text)) add("name", t.text, where);
+        if (LooksLikeFormat(Utf8(t.text))) add("format", t.text, where);
+
+        // A hidden text is reported as such; what lies under something else crosses nothing.
+        for (std::size_t j = 0; j < records.size() && t.hiddenBy.empty(); ++j) {
+            const GdiDrawRecord& o = records[j];
+            if (j == i || Empty(o.shown) || !o.hiddenBy.empty()) continue;
+            const RECT both = Intersect(t.shown, o.shown);
+            if (Area(both) < 4) continue;
+            if (o.kind == GdiDrawRecord::Kind::Text) {
+                if (j < i) continue; // each pair once
+                if (o.text == t.text && o.owner == t.owner) continue;
+                add("overlap", t.text, "with=\"" + Utf8(o.text) + "\" at=" + Box(both) + " " + where);
+            } else if (!Encloses(o.owner, t.owner) && !Inside(t.shown, o.shown) && both.right - both.left >= 3 &&
+                       both.bottom - both.top >= 3 && Area(both) >= 16) {
+                // A control or image wholly behind a text is its backdrop; one that covers only
+                // part of it crosses it (boxes that merely touch, a few pixels deep, do not count).
+                add(o.kind == GdiDrawRecord::Kind::Control ? "overcontrol" : "overimage", t.text,
+                    "with=" + Utf8(o.owner) + " at=" + Box(both) + " " + where);
+            }
+        }
+
+        // Contrast against what lies behind: the commonest colour of the box that is not the text's
+        // (a hidden text's box shows what covers it instead).
+        if (!t.hiddenBy.empty()) continue;
+        const RECT in = Intersect(t.shown, RECT{0, 0, image.width, image.height});
+        std::map<std::uint32_t, int> counts;
+        for (int y = in.top; y < in.bottom; ++y)
+            for (int x = in.left; x < in.right; ++x)
+                if (Distance(pixel(x, y), t.color) > 60) ++counts[pixel(x, y)];
+        if (!counts.empty()) {
+            const auto back = std::max_element(counts.begin(), counts.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+            const double ratio = Contrast(t.color, back->first);
+            if (ratio < 2.5) {
+                char detail[64];
+                std::snprintf(detail, sizeof detail, "ratio=%.2f back=%06X ", ratio, back->first);
+                add("contrast", t.text, detail + where);
+            }
+        } else if (Area(in) > 0) {
+            add("contrast", t.text, "ratio=1.00 " + where);
+        }
+    }
+}
+
+// "*" matches anything, "abc*" anything that begins with abc.
+bool Matches(const std::string& pattern, const std::string& value) {
+    if (!pattern.empty() && pattern.back() == '*')
+        return value.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return pattern == value;
+}
+
+bool LoadAllowList(const std::string& path, std::vector<Allowed>& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::stringstream ss(line);
+        std::string f;
+        while (std::getline(ss, f, '\t')) fields.push_back(f);
+        if (fields.size() < 4 || fields[3].empty()) {
+            std::fprintf(stderr, "allow-list line without frame, check, text and reason: %s\n", line.c_str());
+            return false;
+        }
+        out.push_back(Allowed{fields[0], fields[1], fields[2], fields[3]});
+    }
+    return true;
+}
+
+// The contact sheet: frames in a grid, each with its name below.
+int Sheet(const std::string& out, int columns, const std::vector<std::string>& frames) {
+    std::vector<GdiRgbaImage> images(frames.size());
+    int cellW = 0, cellH = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        std::string error;
+        if (!GdiLoadPng(frames[i], images[i], &error)) {
+            std::fprintf(stderr, "%s: %s\n", frames[i].c_str(), error.c_str());
+            return 2;
+        }
+        cellW = std::max(cellW, images[i].width);
+        cellH = std::max(cellH, images[i].height);
+    }
+    const int caption = 18, gap = 6;
+    const int rows = (static_cast<int>(frames.size()) + columns - 1) / columns;
+    const int width = columns * (cellW + gap) + gap, height = rows * (cellH + caption + gap) + gap;
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP sheet = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dc || !sheet) return 2;
+    HGDIOBJ old = SelectObject(dc, sheet);
+    RECT all{0, 0, width, height};
+    HBRUSH grey = CreateSolidBrush(RGB(96, 96, 96));
+    FillRect(dc, &all, grey);
+    DeleteObject(grey);
+    HFONT font = CreateFontW(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const int x0 = gap + static_cast<int>(i % columns) * (cellW + gap);
+        const int y0 = gap + static_cast<int>(i / columns) * (cellH + caption + gap);
+        const GdiRgbaImage& img = images[i];
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                pixels[static_cast<std::size_t>(y0 + y) * width + x0 + x] = img.pixels[static_cast<std::size_t>(y) * img.width + x] & 0xFFFFFF;
+        RECT text{x0, y0 + cellH + 1, x0 + cellW, y0 + cellH + caption};
+        const std::u16string name = CString::FromUtf8(Stem(frames[i])).Str();
+        DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, old);
+    const bool ok = GdiSavePng(sheet, out);
+    DeleteObject(sheet);
+    DeleteDC(dc);
+    if (!ok) {
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        return 2;
+    }
+    std::printf("sheet=%s frames=%zu\n", out.c_str(), frames.size());
+    return 0;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: velko-drawcheck [--min-height N] [--allow FILE] FRAME.png...\n"
+                         "       velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The checker's own drawing (the sheet) is never logged.
+    GdiDrawLogEnable(false);
+    int minHeight = 11, columns = 6;
+    std::string allowPath, sheet, captionsPath, labelsPath;
+    std::vector<std::string> frames;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--min-height" && i + 1 < argc) {
+            minHeight = std::atoi(argv[++i]);
+        } else if (a == "--allow" && i + 1 < argc) {
+            allowPath = argv[++i];
+        } else if (a == "--captions" && i + 1 < argc) {
+            captionsPath = argv[++i];
+        } else if (a == "--labels" && i + 1 < argc) {
+            labelsPath = argv[++i];
+        } else if (a == "--sheet" && i + 1 < argc) {
+            sheet = argv[++i];
+        } else if (a == "--columns" && i + 1 < argc) {
+            columns = std::atoi(argv[++i]);
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else {
+            frames.push_back(a);
+        }
+    }
+    if (frames.empty() || columns < 1 || minHeight < 1) return Usage();
+    if (!sheet.empty()) return Sheet(sheet, columns, frames);
+
+    std::vector<Allowed> allowed;
+    if (!allowPath.empty() && !LoadAllowList(allowPath, allowed)) {
+        std::fprintf(stderr, "cannot read the allow-list %s\n", allowPath.c_str());
+        return 2;
+    }
+    Captions captions;
+    if (!captionsPath.empty() && !LoadCaptions(captionsPath, captions)) {
+        std::fprintf(stderr, "cannot read the captions %s\n", captionsPath.c_str());
+        return 2;
+    }
+    std::set<std::u16string> labels;
+    if (!labelsPath.empty()) {
+        std::ifstream in(labelsPath);
+        if (!in) {
+            std::fprintf(stderr, "cannot read the labels %s\n", labelsPath.c_str());
+            return 2;
+        }
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] != '#') labels.insert(CString::FromUtf8(line).Str());
+    }
+    std::vector<Finding> findings;
+    for (const std::string& f : frames) CheckFrame(f, minHeight, captions, labels, findings);
+    int unexpected = 0, expected = 0;
+    for (const Finding& f : findings) {
+        Allowed* match = nullptr;
+        for (Allowed& a : allowed)
+            if (Matches(a.frame, f.frame) && Matches(a.check, f.check) && Matches(a.text, f.text)) {
+                match = &a;
+                break;
+            }
+        if (match) {
+            match->used = true;
+            ++expected;
+        } else {
+            ++unexpected;
+        }
+        std::printf("%s frame=%s check=%s text=\"%s\" %s\n", match ? "expected" : "finding", f.frame.c_str(),
+                    f.check.c_str(), f.text.c_str(), f.detail.c_str());
+    }
+    for (const Allowed& a : allowed)
+        if (!a.used)
+            std::printf("unused allow frame=%s check=%s text=\"%s\"\n", a.frame.c_str(), a.check.c_str(), a.text.c_str());
+    std::printf("frames=%zu findings=%d expected=%d\n", frames.size(), unexpected, expected);
+    return unexpected ? 1 : 0;
+}
