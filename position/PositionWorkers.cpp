@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/files/Files.h"
 #include "platform/serial/Serial.h"
+#include "platform/sound/Sound.h"
 
 #include <algorithm>
 #include <cstring>
@@ -538,6 +539,9 @@ void CPositionWorkers::ResumeAfterDownload() {
 // ---- companion loops ----
 
 int CPositionWorkers::VoiceGuideThread() {
+    // A prompt playing, or waiting for the sound before it, ends on the stop like every other wait
+    // of this loop: one voice step may start several prompts one after the other.
+    const SoundWaitInterrupt stopPrompts([this] { return m_stop.IsSet(); });
     while (PassGate() && m_stop.Sleep(WorkerPeriodMs(WorkerPeriod::Voice))) {
         if (m_shell.IsGuiding() || m_shell.IsSimulating()) m_shell.ProcessVoice();
     }
