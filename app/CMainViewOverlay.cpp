@@ -485,14 +485,17 @@ void CMainView::RefreshOverlay(CDC* dc, int phase) {
     // While the receiver icon shows, the volume icon moves up to its second place.
     if (auto* volume = Control<NaviVolumeIcon>(m_mainScreen, u"Mute")) volume->SetMuted(traffic);
     if (NaviControl* reroute = m_mainScreen->FindControl(u"ReRoute")) reroute->SetVisible(IsRerouteAllowed());
-    // The re-search mark: automatic or manual re-search off the route, and with traffic shown
-    // whether the route weighs traffic.
+    // The re-search mark: automatic or manual re-search off the route and, while traffic is
+    // available, whether traffic is used (the display flags' traffic-used flag).
     if (auto* mark = Control<NaviReRouteMark>(m_mainScreen, u"ReRoute")) {
-        const CRoute* route = m_routeManager.SelectedRoute();
         mark->SetAutoSearch(m_config && m_config->GetValue(17) != 0);
         mark->SetCombined(traffic);
-        mark->SetTraffic(route && route->useTraffic != 0);
+        mark->SetTraffic(m_trafficDisplay);
     }
+    // The traffic re-search offered, while there is a followed route to search again.
+    if (NaviControl* offer = m_mainScreen->FindControl(u"TrafficUpdateRoute"))
+        offer->SetVisible(m_trafficRerouteOffered.load() && !m_pedestrianMode && !m_pedestrianTargetScreen &&
+                          m_routeManager.GetRouteOption(0) != 0);
 
     RefreshRouteBars(phase);
 

@@ -582,7 +582,8 @@ void CPositionWorkers::TrafficRerouteCycle() {
     const int interval = m_shell.Setting(16);
     if (!(s.routeUsesTraffic && s.rerouteAllowed && s.fixPresent && !s.pedestrian && s.driveMode == 1 && interval > 0))
         return;
-    const std::int64_t m = s.minutesSinceRoute;
+    // Only the minutes within the hour count: the announcement comes again in each hour.
+    const std::int64_t m = s.minutesSinceRoute % 60;
     if (m < interval || m % interval >= 3) {
         m_announced = false;
         return;
@@ -590,6 +591,7 @@ void CPositionWorkers::TrafficRerouteCycle() {
     if (s.trafficState != 3 || s.guiding || m_announced || s.researchRunning) return;
     if (!m_shell.Setting(15)) {
         m_shell.PlayMessage(20);
+        m_shell.OfferTrafficReroute();
         m_announced = true;
     } else if (s.rerouteDistance >= 1000) {
         m_shell.PlayMessage(20);
