@@ -573,9 +573,16 @@ public:
     void SearchMultiRoute();
     void ManageWaypoints(bool restoreOnRefusal);
     // The one-shot re-route thread and its body. The thread started here re-plans for the traffic
-    // information; forTraffic marks such a run while it holds the route (the status line says so).
+    // information, with automatic re-search on or a traffic re-route pending; forTraffic marks such
+    // a run while it holds the route (the status line says so) and the run ends the pending mark.
     void StartRerouteThread();
     void RerouteWorker(bool forTraffic = false);
+    // The traffic watch offers a re-search for the received traffic (automatic re-search off): the
+    // mark "TrafficUpdateRoute" shows until it is taken, a re-route replaces the route or the
+    // route is given up. Taking it (a tap on the mark) re-plans the route for the traffic.
+    void OfferTrafficReroute();
+    bool IsTrafficRerouteOffered() const { return m_trafficRerouteOffered.load(); }
+    void AcceptTrafficReroute();
     // The three entry points that no menu reaches: a bus route and a subway route to the
     // destination (outside simulation and pedestrian mode; the result shown when one came back),
     // and the car route's re-search with the option panel; each only while a search may start.
@@ -824,6 +831,7 @@ private:
     CString m_guideMessage;
     int m_offRouteCount = 0;
     std::atomic<bool> m_trafficReroutePending{false};
+    std::atomic<bool> m_trafficRerouteOffered{false};
     // The road names of the data folder (loaded at the first use) and the link named last.
     std::shared_ptr<CRoadNameTable> m_roadNames;
     struct NamedLink {

@@ -516,6 +516,10 @@ void CMainView::RefreshOverlay(CDC* dc, int phase) {
         mark->SetCombined(m_markTrafficAvailable);
         mark->SetTraffic(m_trafficDisplay);
     }
+    // The traffic re-search offered, while there is a followed route to search again.
+    if (NaviControl* offer = m_mainScreen->FindControl(u"TrafficUpdateRoute"))
+        offer->SetVisible(m_trafficRerouteOffered.load() && !m_pedestrianMode && !m_pedestrianTargetScreen &&
+                          m_routeManager.GetRouteOption(0) != 0);
 
     RefreshRouteBars(phase);
 

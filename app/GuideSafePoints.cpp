@@ -14,8 +14,8 @@ void CGuideSafePoints::Publish(const std::vector<CSafePointRecord>& registered) 
         e.x = r.x;
         e.y = r.y;
         e.type = r.values[0];
-        e.heading = r.values[2];
-        e.enabled = r.values[2] < kNoHeading ? 1 : 0;
+        e.heading = r.values[1];
+        e.enabled = r.values[1] < kNoHeading ? 1 : 0;
         user.push_back(e);
         if (r.values[0] >= 1 && r.values[0] <= kMaxAlertKind) {
             CAlertPointRecord a;

@@ -1,7 +1,8 @@
 // The user's registered safe-driving points as guidance checks them on each fix: each point as a
 // user point of the guide-point check (position, heading) and, with its kind 1..14, as an alert
-// point of the distance check. The records are stored as (kind, road class, heading) in their
-// three 16-bit values; a point without a heading (above 359) cannot be found ahead and is off.
+// point of the distance check. The records are stored as (kind, heading, road class) in their
+// three 16-bit values, the heading in the same field as in the list of switched-off points; a
+// point without a heading (above 359) cannot be found ahead and is off.
 //
 // The user-interface thread hands over the registered records whenever the list changes; the GPS
 // thread adopts the newest hand-over at its next check (each list's Refresh), so the thread that

@@ -194,7 +194,7 @@ private:
          [](View& v, const NaviCommand& c) {
              if (c.id == 1) v.NextEventString();
          }},
-        {u"TrafficUpdateRoute", [](View& v, const NaviCommand&) { v.StartRerouteThread(); }},
+        {u"TrafficUpdateRoute", [](View& v, const NaviCommand&) { v.AcceptTrafficReroute(); }},
         {u"SafeZone", [](View& v, const NaviCommand&) { v.DeleteSafeZoneSection(); }},
         {u"최근목적지", [](View& v, const NaviCommand&) { v.ShowRecentDestinations(false, true); }},
         {u"안전운행관리", [](View& v, const NaviCommand&) { v.ManageSafeDrivePoints(0); }},

@@ -377,8 +377,9 @@ void CMainView::AddSafeDrivePointHere() {
     adder.SetName(SafePointName(netX, netY));
     const int roadClass = m_roadKind == 5 ? 0 : m_roadKind;
     const int heading = m_heading < 0 ? 0 : m_heading % 360;
-    // Stored as (0 a point of the user's, road class, heading).
-    if (!adder.AddSafeDrivePoint(0, static_cast<std::uint16_t>(heading), static_cast<std::uint16_t>(roadClass)))
+    // Stored as (0 a point of the user's, heading, road class): the adder takes the two values
+    // in the other order.
+    if (!adder.AddSafeDrivePoint(0, static_cast<std::uint16_t>(roadClass), static_cast<std::uint16_t>(heading)))
         return;
     ApplyUserSafePoints();
     if (m_doc) m_doc->safePointsExist = true;

@@ -101,6 +101,7 @@ RerouteWatchState CMainViewPosition::RerouteState() { return m_view.RerouteWatch
 void CMainViewPosition::SetRerouteCountdown(int value) { m_view.SetRerouteCountdown(value); }
 
 void CMainViewPosition::PlayMessage(int message) { m_view.PlayGuidanceMessage(message); }
+void CMainViewPosition::OfferTrafficReroute() { m_view.OfferTrafficReroute(); }
 
 RouteMonitorState CMainViewPosition::MonitorState() { return m_view.RouteMonitor(); }
 

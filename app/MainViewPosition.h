@@ -63,6 +63,7 @@ public:
     void TrafficRerouteWorker() override;
     void PlayMessage(int message) override;
     void StartRerouteThread() override {}
+    void OfferTrafficReroute() override;
 
     // ---- the route monitor ----
     RouteMonitorState MonitorState() override;

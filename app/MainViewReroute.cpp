@@ -56,15 +56,15 @@ RerouteWatchState CMainView::RerouteWatch() {
     // Re-searching is allowed for a followed route (one with a search option) while no re-route
     // runs already.
     s.rerouteAllowed = s.hasRoute && hasOption && !s.researchRunning;
-    // The watch times the route from the first cycle that sees it (cycles are 2 s apart); only
-    // the minutes within the hour count.
+    // The watch times the route from the first cycle that sees it (cycles are 2 s apart), in
+    // whole minutes (the watch itself takes the minutes within the hour).
     const std::uint64_t now = TheClock().TickCount();
     if (route != m_watchedRoute || selection != m_watchedSelection) {
         m_watchedRoute = route;
         m_watchedSelection = selection;
         m_routeMadeTick = now;
     }
-    s.minutesSinceRoute = route ? static_cast<std::int64_t>((now - m_routeMadeTick) / kMinuteMs % 60) : 0;
+    s.minutesSinceRoute = route ? static_cast<std::int64_t>((now - m_routeMadeTick) / kMinuteMs) : 0;
     return s;
 }
 

@@ -660,15 +660,36 @@ void CMainView::ManageWaypoints(bool restoreOnRefusal) {
 // ---- the re-route worker ----
 
 void CMainView::StartRerouteThread() {
-    if (!m_threads || !m_config || !m_config->GetValue(15)) return;
+    if (!m_threads || !m_config || !(m_config->GetValue(15) || m_trafficReroutePending.load())) return;
     m_routes->rerouteRequested = true;
-    m_threads->StartReroute([this] { RerouteWorker(true); }, THREAD_PRIORITY_BELOW_NORMAL);
+    // One run at a time: a traffic re-route that cannot start is not left pending.
+    if (!m_threads->StartReroute([this] { RerouteWorker(true); }, THREAD_PRIORITY_BELOW_NORMAL))
+        m_trafficReroutePending = false;
+}
+
+void CMainView::OfferTrafficReroute() {
+    m_trafficRerouteOffered = true;
+    if (m_uiQueue)
+        m_uiQueue->Post([this] {
+            if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
+        });
+}
+
+void CMainView::AcceptTrafficReroute() {
+    if (!m_trafficRerouteOffered.exchange(false)) return;
+    m_trafficReroutePending = true;
+    StartRerouteThread();
+    if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
 }
 
 void CMainView::RerouteWorker(bool forTraffic) {
     // Runs on its own thread: the route is worked on under the whole lock set, and everything
     // that touches a window goes to the user-interface thread afterwards.
-    if (!m_lockSet || !m_uiQueue || m_lockSet->IsLocked(-1) || !m_lockSet->Lock(-1, kRouteLockMs)) return;
+    if (!m_lockSet || !m_uiQueue || m_lockSet->IsLocked(-1) || !m_lockSet->Lock(-1, kRouteLockMs)) {
+        // The traffic re-search asked for did not run: its mark is not left standing.
+        if (forTraffic) m_trafficReroutePending = false;
+        return;
+    }
     RoutesState& state = *m_routes;
     m_researchRunning = true;
     // While it plans the countdown is stopped; it counts again from 0 for the route it leaves.
@@ -701,6 +722,8 @@ void CMainView::RerouteWorker(bool forTraffic) {
     m_rerouteCountdown = 0;
     m_researchRunning = false;
     m_trafficReroutePending = false;
+    // A route planned again answers any re-search offered for the traffic of the old one.
+    if (found) m_trafficRerouteOffered = false;
     state.rerouteRequested = false;
     m_lockSet->Unlock(-1);
 

@@ -87,6 +87,7 @@ public:
     void RerouteWorker() override { m_view.RerouteWorker(); }
     void TrafficRerouteWorker() override { m_view.TrafficRerouteWorker(); }
     void PlayMessage(int message) override { m_view.PlayMessage(message); }
+    void OfferTrafficReroute() override { m_view.OfferTrafficReroute(); }
     // With automatic re-search on (setting 15): the view's re-route work, once, on the table's
     // re-route worker (nothing before the threads were started).
     void StartRerouteThread() override;

@@ -105,6 +105,9 @@ public:
     virtual void TrafficRerouteWorker() { RerouteWorker(); }
     virtual void PlayMessage(int message) = 0;
     virtual void StartRerouteThread() = 0;
+    // Offers the re-search for the received traffic that the user may take (automatic re-search
+    // off); by default nothing is offered.
+    virtual void OfferTrafficReroute() {}
 
     // ---- the route monitor ----
     virtual RouteMonitorState MonitorState() = 0;

@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/files/Files.h"
 #include "platform/serial/Serial.h"
+#include "platform/sound/Sound.h"
 
 #include <algorithm>
 #include <cstring>
@@ -538,6 +539,9 @@ void CPositionWorkers::ResumeAfterDownload() {
 // ---- companion loops ----
 
 int CPositionWorkers::VoiceGuideThread() {
+    // A prompt playing, or waiting for the sound before it, ends on the stop like every other wait
+    // of this loop: one voice step may start several prompts one after the other.
+    const SoundWaitInterrupt stopPrompts([this] { return m_stop.IsSet(); });
     while (PassGate() && m_stop.Sleep(WorkerPeriodMs(WorkerPeriod::Voice))) {
         if (m_shell.IsGuiding() || m_shell.IsSimulating()) m_shell.ProcessVoice();
     }
@@ -578,7 +582,8 @@ void CPositionWorkers::TrafficRerouteCycle() {
     const int interval = m_shell.Setting(16);
     if (!(s.routeUsesTraffic && s.rerouteAllowed && s.fixPresent && !s.pedestrian && s.driveMode == 1 && interval > 0))
         return;
-    const std::int64_t m = s.minutesSinceRoute;
+    // Only the minutes within the hour count: the announcement comes again in each hour.
+    const std::int64_t m = s.minutesSinceRoute % 60;
     if (m < interval || m % interval >= 3) {
         m_announced = false;
         return;
@@ -586,6 +591,7 @@ void CPositionWorkers::TrafficRerouteCycle() {
     if (s.trafficState != 3 || s.guiding || m_announced || s.researchRunning) return;
     if (!m_shell.Setting(15)) {
         m_shell.PlayMessage(20);
+        m_shell.OfferTrafficReroute();
         m_announced = true;
     } else if (s.rerouteDistance >= 1000) {
         m_shell.PlayMessage(20);

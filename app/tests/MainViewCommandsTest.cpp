@@ -132,7 +132,7 @@ struct RecordingView {
     void ResetGuideAnnouncements() { Rec("ResetGuideAnnouncements"); }
     void SyncGuideSoundFlags() { Rec("SyncGuideSoundFlags"); }
     void NextEventString() { Rec("NextEventString"); }
-    void StartRerouteThread() { Rec("StartRerouteThread"); }
+    void AcceptTrafficReroute() { Rec("AcceptTrafficReroute"); }
     void DeleteSafeZoneSection() { Rec("DeleteSafeZoneSection"); }
     void ShowRecentDestinations(bool r, bool restore) { Rec("ShowRecentDestinations", r, restore); }
     void ManageSafeDrivePoints(int r) { Rec("ManageSafeDrivePoints", r); }
@@ -220,7 +220,7 @@ TEST(MainCommandTable, EachNameReachesItsOperation) {
         {u"Guide", -1, {"ResetGuideAnnouncements()"}},
         {u"EventString", 1, {"NextEventString()"}},
         {u"EventString", 0, {}},
-        {u"TrafficUpdateRoute", -1, {"StartRerouteThread()"}},
+        {u"TrafficUpdateRoute", -1, {"AcceptTrafficReroute()"}},
         {u"SafeZone", -1, {"DeleteSafeZoneSection()"}},
         {u"최근목적지", -1, {"ShowRecentDestinations(0,1)"}},
         {u"안전운행관리", -1, {"ManageSafeDrivePoints(0)"}},

@@ -301,11 +301,11 @@ TEST_F(MainViewFixTest, RegisteredSafePointsAheadAreAnnouncedUnlessSwitchedOff) 
     ahead.x = kCarX + 2170;
     ahead.y = kCarY;
     ahead.values[0] = 0;  // a point of the user's
-    ahead.values[1] = 0;  // road class
-    ahead.values[2] = 90; // heading
+    ahead.values[1] = 90; // heading
+    ahead.values[2] = 1;  // road class
     CSafePointRecord facingAway = ahead;
     facingAway.x = kCarX + 1000;
-    facingAway.values[2] = 270;
+    facingAway.values[1] = 270;
     CSafePointList::Added().Assign({facingAway, ahead});
     m_view->ApplyUserSafePoints();
     const struct {

@@ -16,6 +16,7 @@
 #include "skinui/controls/NaviLabel.h"
 #include "skinui/controls/NaviReRouteMark.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
+#include "skinui/controls/NaviReRouteMark.h"
 #include "skinui/controls/NaviTrafficReRouteMark.h"
 #include "skinui/main/NaviMainScreen.h"
 #include "skinui/main/NaviPoiBar.h"
@@ -448,6 +449,34 @@ TEST_F(MainViewOverlayTest, TheRerouteButtonShowsWhileAFollowedRouteMayBeSearche
     m_view->SetGuiding(false);
     Refresh();
     EXPECT_FALSE(reroute->IsVisible());
+}
+
+// The re-search mark's image from the settings: automatic re-search off the route (setting 17);
+// while traffic is available (the receiver used, setting 32) the ordinary or traffic variant, by
+// whether traffic is used (broadcast traffic: settings 14 and 32 both on).
+TEST_F(MainViewOverlayTest, TheReSearchMarkShowsTheReSearchAndTrafficSettings) {
+    Open();
+    auto* mark = dynamic_cast<NaviReRouteMark*>(m_view->GetMainScreen()->FindControl(u"ReRoute"));
+    ASSERT_NE(mark, nullptr);
+    const struct {
+        int setting17, setting32, setting14;
+        const char16_t* image;
+    } cases[] = {
+        {1, 0, 1, u"재탐색_자동"},     {0, 0, 1, u"재탐색_수동"},     {1, 1, 1, u"교통재탐색_자동"},
+        {0, 1, 1, u"교통재탐색_수동"}, {1, 1, 0, u"일반재탐색_자동"}, {0, 1, 0, u"일반재탐색_수동"},
+    };
+    for (const auto& c : cases) {
+        m_config->SetValue(17, c.setting17);
+        m_config->SetValue(32, c.setting32);
+        m_config->SetValue(14, c.setting14);
+        m_view->UpdateDisplayFlags();
+        Refresh();
+        EXPECT_EQ(CString(NaviReRouteMark::ImageName(mark->ImageShown())), CString(c.image))
+            << c.setting17 << c.setting32 << c.setting14;
+    }
+    m_config->SetValue(32, 0);
+    m_config->SetValue(14, 1);
+    m_config->SetValue(17, 1);
 }
 
 // A saved position shows its name in a light-yellow box (0xA5FFFF) right of the point, the box's
@@ -929,6 +958,55 @@ TEST_F(MainViewOverlayTest, ATrafficReRouteTellsItRunsUntilItEnds) {
     m_view->RerouteWorker(false);
     EXPECT_FALSE(m_view->IsTrafficReroutePending());
     m_config->SetValue(15, 0);
+    m_config->SetValue(32, 0);
+}
+
+// A re-search for the received traffic offered with automatic re-search off: the mark shows; a
+// tap on it re-plans the route for the traffic although automatic re-search is off, and the new
+// route answers the offer (the mark goes). Without an offer nothing re-plans.
+TEST_F(MainViewOverlayTest, AnOfferedTrafficReSearchIsTakenFromItsMark) {
+    Open();
+    ASSERT_TRUE(m_view->OpenRouteData(kDataFolder));
+    m_view->CreatePositionServices();
+    m_config->SetValue(15, 0); // no automatic re-search
+    m_config->SetValue(32, 1); // the broadcast receiver: traffic wanted
+    m_config->SetValue(14, 1);
+    m_view->SetReceptionLevelSource([] { return 2; });
+    CRouteManager& routes = m_view->GetRouteManager();
+    const POINT s = SampleMapAt(4.25, 20.5), g = SampleMapAt(24.25, 22.5);
+    ASSERT_GE(routes.SetStart(s.x, s.y, u"출발"), 1);
+    ASSERT_GE(routes.SetGoal(g.x, g.y, u"도착"), 1);
+    ASSERT_EQ(m_view->SearchRoute(false, 15, false), 1);
+    routes.AcceptSelectedResult();
+    m_view->SetFollowing(true);
+    NaviControl* mark = m_view->GetMainScreen()->FindControl(u"TrafficUpdateRoute");
+    ASSERT_NE(mark, nullptr);
+    const auto replanned = [&](std::uint32_t before) {
+        while (m_view->IsRerouteThreadRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WinDispatchPending();
+        return routes.SelectionCount() != before;
+    };
+    Refresh();
+    EXPECT_FALSE(mark->IsVisible());
+    // Nothing offered: a tap's command re-plans nothing.
+    std::uint32_t before = routes.SelectionCount();
+    NaviCommand tap;
+    tap.target = u"TrafficUpdateRoute";
+    tap.id = -1;
+    m_view->ProcessEvent(tap);
+    EXPECT_FALSE(replanned(before));
+
+    m_view->OfferTrafficReroute();
+    WinDispatchPending();
+    Refresh();
+    EXPECT_TRUE(mark->IsVisible());
+    before = routes.SelectionCount();
+    m_view->ProcessEvent(tap);
+    EXPECT_TRUE(replanned(before)) << "the offered re-search did not re-plan";
+    EXPECT_FALSE(m_view->IsTrafficReroutePending());
+    EXPECT_FALSE(m_view->IsTrafficRerouteOffered());
+    Refresh();
+    EXPECT_FALSE(mark->IsVisible());
     m_config->SetValue(32, 0);
 }
 

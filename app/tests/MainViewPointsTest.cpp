@@ -308,9 +308,11 @@ TEST_F(MainViewPointsTest, KeyFunctionTwoAddsTheMapCentreOnlyWhileTheCarMoves) {
         EXPECT_EQ(Name(r->name, 20), "E1270657 N373049");
         EXPECT_EQ(r->x, 45761782);
         EXPECT_EQ(r->y, 13504989);
+        // (a point of the user's, heading, road class): the heading where the switched-off
+        // points keep theirs.
         EXPECT_EQ(r->values[0], 0);
-        EXPECT_EQ(r->values[1], c.storedClass);
-        EXPECT_EQ(r->values[2], 123);
+        EXPECT_EQ(r->values[1], 123);
+        EXPECT_EQ(r->values[2], c.storedClass);
     }
     EXPECT_EQ(added.GetCount(), before + 2);
     EXPECT_EQ(shown.size(), 1u);

@@ -297,16 +297,16 @@ TEST_F(MainViewRerouteTest, TheConnectionReachesTheDecoderAndMessageTwentyIsPlay
     EXPECT_EQ(SoundHash(played[0].image), SoundHash(expected[0].image));
 }
 
-// The announcement's clock: whole minutes since the watch first saw the route, counted within the
-// hour, from 0 again for a new route; the traffic the watch reads is the configuration's and the
-// route's.
+// The announcement's clock: whole minutes since the watch first saw the route (past the hour too:
+// the watch takes the minutes within the hour itself), from 0 again for a new route; the traffic
+// the watch reads is the configuration's and the route's.
 TEST_F(MainViewRerouteTest, TheWatchTimesTheRouteWithinTheHour) {
     OpenGuided();
     CMainViewPosition answers(*m_view);
     const struct {
         std::uint64_t afterMs;
         std::int64_t minutes;
-    } steps[] = {{0, 0}, {59'999, 0}, {1, 1}, {4 * 60'000, 5}, {55 * 60'000, 0}, {7 * 60'000 + 30'000, 7}};
+    } steps[] = {{0, 0}, {59'999, 0}, {1, 1}, {4 * 60'000, 5}, {55 * 60'000, 60}, {7 * 60'000 + 30'000, 67}};
     for (const auto& step : steps) {
         m_clock.Advance(step.afterMs);
         EXPECT_EQ(answers.RerouteState().minutesSinceRoute, step.minutes) << step.afterMs;

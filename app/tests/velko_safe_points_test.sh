@@ -73,7 +73,7 @@ PY
 read -r px py heading at < "$dir/point.txt"
 
 # The registered list with the point added at its end: name "시험지점", point-file x and y, the
-# three 16-bit values (a point of the user's 0, road class 0, heading) and the next id.
+# three 16-bit values (a point of the user's 0, heading, road class 0) and the next id.
 with_point() {
   python3 - "$store/guidepoint" "$px" "$py" "$heading" << 'PY' || fail "adding the point"
 import struct, sys
@@ -82,7 +82,7 @@ data = bytearray(open(path, "rb").read())
 count = struct.unpack_from("<i", data, 0)[0]
 last_id = struct.unpack_from("<H", data, 4 + 36 * (count - 1) + 34)[0] if count else -1
 name = "시험지점".encode("cp949").ljust(20, b"\0")
-data += name + struct.pack("<iiHHHH", x, y, 0, 0, heading, last_id + 1)
+data += name + struct.pack("<iiHHHH", x, y, 0, heading, 0, last_id + 1)
 struct.pack_into("<i", data, 0, count + 1)
 open(path, "wb").write(bytes(data))
 PY

@@ -53,15 +53,24 @@ bool CopyMemoryImage(const void* image, std::vector<BYTE>& out) {
     return true;
 }
 
+// The calling worker's own stop (SoundWaitInterrupt).
+thread_local std::function<bool()> t_workerStopped;
+
+bool WorkerStopped() {
+    return t_workerStopped && t_workerStopped();
+}
+
 // A synchronous play waits until its sound has played, or until the sound is stopped
-// (PlaySoundW with no sound), which ends every such wait at once, also in scripted time.
-void WaitUntil(std::uint64_t tick) {
+// (PlaySoundW with no sound), which ends every such wait at once, also in scripted time, or
+// until the calling worker is told to stop. False when the wait was cut short.
+bool WaitUntil(std::uint64_t tick) {
     Clock& clock = TheClock();
     const std::uint64_t stops = g_stops.load();
-    const auto stopped = [stops] { return g_stops.load() != stops; };
+    const auto stopped = [stops] { return g_stops.load() != stops || WorkerStopped(); };
     for (;;) {
         const std::uint64_t now = clock.TickCount();
-        if (now >= tick || stopped()) return;
+        if (now >= tick) return true;
+        if (stopped()) return false;
         clock.SleepUnless(static_cast<DWORD>(std::min<std::uint64_t>(tick - now, 50)), stopped);
     }
 }
@@ -154,6 +163,14 @@ void SoundRecorder::Clear() {
     m_stops = 0;
 }
 
+SoundWaitInterrupt::SoundWaitInterrupt(std::function<bool()> stopped) : m_previous(std::move(t_workerStopped)) {
+    t_workerStopped = std::move(stopped);
+}
+
+SoundWaitInterrupt::~SoundWaitInterrupt() {
+    t_workerStopped = std::move(m_previous);
+}
+
 void SoundSetOutput(std::shared_ptr<SoundOutput> output) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_output = std::move(output);
@@ -208,6 +225,8 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
 
     const bool async = (flags & SND_ASYNC) != 0;
     const bool noStop = (flags & SND_NOSTOP) != 0;
+    // A worker told to stop starts no prompt it would have to wait for.
+    if (!async && WorkerStopped()) return FALSE;
     if (!async && noStop) {
         // A synchronous "no stop" play waits for the sound playing (and whatever is queued).
         std::uint64_t busy;
@@ -215,7 +234,7 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
             std::lock_guard<std::mutex> lock(g_mutex);
             busy = g_busyUntil;
         }
-        WaitUntil(busy);
+        if (!WaitUntil(busy) && WorkerStopped()) return FALSE;
     }
     std::shared_ptr<SoundOutput> output;
     std::uint64_t end;

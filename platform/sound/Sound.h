@@ -12,6 +12,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -115,6 +116,22 @@ private:
     mutable std::mutex m_mutex;
     std::vector<SoundClip> m_clips;
     int m_stops = 0;
+};
+
+// A worker's own stop for the synchronous plays of the calling thread, while the scope lives: once
+// stopped() answers true (looked at whenever the clock's sleepers are woken, as a stop signal
+// does, and at least every 50 ms) a synchronous play returns at once, and one that has not
+// started yet (its sound not begun, or still waiting behind the sound playing) is not played
+// and answers FALSE. So a worker told to stop is never held by a prompt, whenever the stop comes.
+class SoundWaitInterrupt {
+public:
+    explicit SoundWaitInterrupt(std::function<bool()> stopped);
+    ~SoundWaitInterrupt();
+    SoundWaitInterrupt(const SoundWaitInterrupt&) = delete;
+    SoundWaitInterrupt& operator=(const SoundWaitInterrupt&) = delete;
+
+private:
+    std::function<bool()> m_previous;
 };
 
 // nullptr: silence (sounds are timed but go nowhere).

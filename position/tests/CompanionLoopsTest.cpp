@@ -57,9 +57,12 @@ protected:
 
 TEST_F(RerouteTest, TheAnnouncementComesOncePerInterval) {
     StartLoop(&CPositionWorkers::TrafficRerouteThread);
-    const std::vector<int> expected = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90};
+    // Within each hour: at minute 60 the minutes within the hour are 0, below the interval.
+    const std::vector<int> expected = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 65, 70, 75, 80, 85, 90};
     EXPECT_EQ(MinutesWithMessage(92), expected);
     EXPECT_EQ(m_shell.Count("reroute thread"), 0);
+    // Without automatic re-search each announcement offers the re-search to the user.
+    EXPECT_EQ(m_shell.Count("offer"), static_cast<int>(expected.size()));
 }
 
 TEST_F(RerouteTest, SeveralCyclesInOneMinuteAnnounceOnce) {
@@ -82,6 +85,7 @@ TEST_F(RerouteTest, AutomaticReSearchStartsTheReRouteThread) {
     Run(2000);
     EXPECT_EQ(m_shell.Count("message 20"), 1);
     EXPECT_EQ(m_shell.Count("reroute thread"), 1);
+    EXPECT_EQ(m_shell.Count("offer"), 0); // it runs by itself: nothing to offer
 }
 
 TEST_F(RerouteTest, TheGuidanceCountdown) {

@@ -112,6 +112,7 @@ public:
     void RerouteWorker() override { Log("reroute now"); }
     void PlayMessage(int m) override { Log("message " + std::to_string(m)); }
     void StartRerouteThread() override { Log("reroute thread"); }
+    void OfferTrafficReroute() override { Log("offer"); }
     RouteMonitorState MonitorState() override {
         std::lock_guard lock(m_mutex);
         return monitor;

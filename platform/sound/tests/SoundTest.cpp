@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -116,6 +117,42 @@ TEST_F(SoundTest, StoppingTheSoundEndsASynchronousPlayOnAnotherThread) {
     EXPECT_EQ(m_clock.TickCount(), 0u);
     EXPECT_EQ(m_recorder->StopCount(), 1);
     m_clock.SetHosted(false);
+}
+
+// A worker that gives the player its own stop is held by no prompt once it is told to stop, in
+// hosted time that nobody moves any more: not by a prompt it waits to play behind a sound playing,
+// nor by a prompt it starts after the stop (its voice step goes on to the next announcement).
+TEST_F(SoundTest, AWorkersStopEndsEveryPromptItWaitsForOrStartsAfterIt) {
+    m_clock.SetHosted(true); // this thread is the host: only it moves the clock
+    const auto message = Wav(60000);
+    const auto prompt = Wav(30000);
+    // A message playing asynchronously, as the off-route message or the speed beep do.
+    ASSERT_TRUE(PlaySoundW(Image(message), nullptr, SND_MEMORY | SND_ASYNC | SND_NOSTOP));
+    std::atomic<bool> stop{false};
+    auto voice = std::async(std::launch::async, [&] {
+        SoundWaitInterrupt scope([&] { return stop.load(); });
+        const BOOL queued = PlaySoundW(Image(prompt), nullptr, SND_MEMORY | SND_SYNC | SND_NOSTOP);
+        const BOOL next = PlaySoundW(Image(prompt), nullptr, SND_MEMORY | SND_SYNC | SND_NOSTOP);
+        return std::make_pair(queued, next);
+    });
+    // Behind the message the prompt waits: time stands still and the call has not returned.
+    EXPECT_EQ(voice.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    stop = true;
+    m_clock.Wake(); // as the stop signal does
+    const bool ended = voice.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // Were it still waiting, time moves on so that the test ends.
+    while (voice.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) m_clock.Advance(10000);
+    ASSERT_TRUE(ended) << "the prompts held the worker after its stop";
+    const auto [queued, next] = voice.get();
+    EXPECT_FALSE(queued);
+    EXPECT_FALSE(next);
+    EXPECT_EQ(m_clock.TickCount(), 0u);
+    // Neither prompt was handed to the output: only the message.
+    EXPECT_EQ(m_recorder->Clips().size(), 1u);
+    m_clock.SetHosted(false);
+    // A thread without a stop of its own waits for its prompt as before.
+    ASSERT_TRUE(PlaySoundW(Image(prompt), nullptr, SND_MEMORY | SND_SYNC | SND_NOSTOP));
+    EXPECT_EQ(m_clock.TickCount(), 90000u);
 }
 
 TEST_F(SoundTest, VolumeLowWordAppliesToBothChannels) {
