@@ -140,6 +140,11 @@ int MRReader::Fail(int line, const char* message) {
 bool MRReader::Read(File f, void* buffer, std::int64_t offset, std::int64_t n) {
     if (n == 0) return true;
     if (n < 0 || offset < 0) return false;
+    if (f == kNeighb && m_neighbours) {
+        if (offset > m_neighbourBytes || n > m_neighbourBytes - offset) return false;
+        std::memcpy(buffer, m_neighbours + offset, static_cast<std::size_t>(n));
+        return true;
+    }
     return m_pool.ReadAt(m_fd[f], buffer, offset, n) == n;
 }
 
@@ -164,7 +169,11 @@ int MRReader::Open(int level, const char16_t* root, const MRMapRecord* records, 
         {kCross, u"/MRData/MRCross.bin", "CrossNode File Open Error !"},
         {kNeighb, u"/MRData/MRNeighb.bin", "ExNode File Open Error !"},
     };
+    // A caller that read the map directory (or the neighbour table) has them already: their files
+    // are not opened a second time.
+    const bool callerDirectory = records && boxes && recordCount > 0 && recordCount <= 0xFFFF;
     for (const auto& file : files) {
+        if ((file.f == kManage && callerDirectory) || (file.f == kNeighb && m_neighbours)) continue;
         m_fd[file.f] = m_pool.OpenFile(file.path, "rb");
         if (m_fd[file.f] < 0) {
             Fail(__LINE__, file.error);
@@ -172,13 +181,17 @@ int MRReader::Open(int level, const char16_t* root, const MRMapRecord* records, 
             return 0;
         }
     }
-    std::uint8_t countBytes[2];
-    if (!Read(kManage, countBytes, 0, 2)) {
-        Fail(__LINE__, "Read Map Count Error");
-        Close();
-        return 0;
+    if (callerDirectory) {
+        m_mapCount = static_cast<std::uint16_t>(recordCount);
+    } else {
+        std::uint8_t countBytes[2];
+        if (!Read(kManage, countBytes, 0, 2)) {
+            Fail(__LINE__, "Read Map Count Error");
+            Close();
+            return 0;
+        }
+        m_mapCount = mrformat::U16(countBytes);
     }
-    m_mapCount = mrformat::U16(countBytes);
     if (m_mapCount == 0) {
         Fail(__LINE__, "Map Count Error");
         Close();
@@ -401,6 +414,6 @@ std::int64_t MRReader::GetExNodeBlockSize(int map) const {
     if (!r) return -1;
     const std::int64_t start = r->exNodeOffset;
     const std::int64_t end = map + 1 < m_mapCount ? static_cast<std::int64_t>(m_records[map + 1].exNodeOffset)
-                                                  : m_pool.FileSize(m_fd[kNeighb]);
+                                                  : FileSize(kNeighb);
     return end >= start ? end - start : -1;
 }

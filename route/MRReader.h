@@ -68,10 +68,17 @@ public:
     MRReader& operator=(const MRReader&) = delete;
 
     // Opens the network under root (the data folder). The caller may supply the map records
-    // and boxes (it keeps them; recordCount must cover the file's map count); otherwise the
-    // reader loads them from MRManage.bin. 1 when every file opened and the directory is sound.
+    // and boxes (it keeps them; recordCount is the map count of MRManage.bin, which it has read,
+    // so the reader does not open that file again); otherwise the reader loads them from
+    // MRManage.bin. 1 when every file opened and the directory is sound.
     int Open(int level, const char16_t* root, const MRMapRecord* records = nullptr,
              const MRBox* boxes = nullptr, int recordCount = 0);
+    // Before Open: the whole of MRNeighb.bin as the caller read it (it keeps it while the reader
+    // is open). Boundary-node records are then read from it and the file is not opened.
+    void UseNeighbourTable(const std::uint8_t* table, std::int64_t size) {
+        m_neighbours = table;
+        m_neighbourBytes = table ? size : 0;
+    }
     void Close();
     bool IsOpened() const { return m_opened; }
     std::uint16_t MapCount() const { return m_mapCount; }
@@ -109,8 +116,10 @@ public:
     std::int64_t GetExNodeBlockSize(int map) const;
 
     enum File { kManage, kCrossName, kVertex, kGuide, kCodes, kNode, kLink, kCross, kNeighb, kFileCount };
-    // The size of an opened file, -1 when it is not open.
-    std::int64_t FileSize(File f) const { return m_pool.FileSize(m_fd[f]); }
+    // The size of an opened file (of the neighbour table handed over), -1 when it is not open.
+    std::int64_t FileSize(File f) const {
+        return f == kNeighb && m_neighbours ? m_neighbourBytes : m_pool.FileSize(m_fd[f]);
+    }
     VFD& Pool() { return m_pool; }
 
 private:
@@ -128,4 +137,6 @@ private:
     const MRBox* m_boxes = nullptr;
     std::vector<MRMapRecord> m_ownRecords;
     std::vector<MRBox> m_ownBoxes;
+    const std::uint8_t* m_neighbours = nullptr; // the caller's copy of MRNeighb.bin, or null
+    std::int64_t m_neighbourBytes = 0;
 };

@@ -239,6 +239,7 @@ int CRouteManager::Init(const CString& dataFolder) {
     if (m_edited) m_edited->engine = nullptr;
     for (auto& route : m_results) route->engine = nullptr;
     m_engine.reset();
+    m_engineDue = false;
     m_dataFolder = dataFolder;
     CBinFile file;
     if (file.Open(dataFolder + u"\\MRData\\MRManage.bin", CBinFile::kModeRead) != 0) return 0;
@@ -288,14 +289,30 @@ bool CRouteManager::ReadNeighbourTable() {
     return got == size;
 }
 
+void CRouteManager::DropEngine() {
+    // No route keeps a pointer to the engine that goes.
+    if (m_edited) m_edited->engine = nullptr;
+    for (auto& route : m_results) route->engine = nullptr;
+    m_engine.reset();
+    m_engineDue = !m_records.empty();
+}
+
+CRoutePlan* CRouteManager::EnsureEngine() {
+    if (!m_engine && m_engineDue) CreateEngine();
+    return m_engine.get();
+}
+
 int CRouteManager::CreateEngine() {
     // No route keeps a pointer to the engine that is about to go.
     if (m_edited) m_edited->engine = nullptr;
     for (auto& route : m_results) route->engine = nullptr;
     m_engine.reset();
+    m_engineDue = false;
     auto engine = std::make_unique<CRoutePlan>();
-    // The reader takes the map records and boxes the manager read; the engine reads the
-    // neighbour table through its own reader.
+    // The reader takes the map records and boxes and the neighbour table the manager read: the
+    // engine opens neither file again.
+    if (!m_neighbours.empty())
+        engine->UseNeighbourTable(m_neighbours.data(), static_cast<std::int64_t>(m_neighbours.size()));
     if (!engine->Init(m_dataFolder, m_records.empty() ? nullptr : m_records.data(),
                       m_recordBoxes.empty() ? nullptr : m_recordBoxes.data(),
                       static_cast<int>(m_records.size())))
@@ -306,6 +323,7 @@ int CRouteManager::CreateEngine() {
 
 void CRouteManager::Release() {
     m_engine.reset();
+    m_engineDue = false;
     m_records.clear();
     m_recordBoxes.clear();
     m_netBoxes.clear();
@@ -324,7 +342,7 @@ void CRouteManager::StopSearch() {
 // ---- editing ----
 
 int CRouteManager::SetStart(int x, int y, const CString& name) {
-    if (!m_engine) return -1;
+    if (!EnsureEngine()) return -1;
     std::int32_t nx = 0, ny = 0;
     MapToNetCoord(x, y, nx, ny);
     CRoutePlan::PointResult r = m_engine->SetPoint(0, nx, ny);
@@ -342,7 +360,7 @@ int CRouteManager::SetStart(int x, int y, const CString& name) {
 }
 
 int CRouteManager::SetGoal(int x, int y, const CString& name) {
-    if (!m_engine) return -1;
+    if (!EnsureEngine()) return -1;
     std::int32_t nx = 0, ny = 0;
     MapToNetCoord(x, y, nx, ny);
     CRoutePlan::PointResult r = m_engine->SetPoint(1, nx, ny);
@@ -378,7 +396,7 @@ int CRouteManager::SetStartAtCurrentPos(std::uint16_t mapId, std::uint16_t linkI
 }
 
 int CRouteManager::InsertWaypoint(int x, int y, const CString& name, int index) {
-    if (!m_engine) return -1;
+    if (!EnsureEngine()) return -1;
     RouteWaypointVector& list = m_edited->waypoints;
     // The header has five slots: an index past the end, or a sixth waypoint, is refused.
     if (index < 0 || index > list.Count() || (index == list.Count() && list.Count() >= CRoute::kMaxWaypoints))
@@ -449,7 +467,7 @@ int CRouteManager::CheckPoints() {
 // ---- searching ----
 
 int CRouteManager::Search(int vehicleStart) {
-    m_edited->AttachEngine(m_engine.get(), &m_mapBoxes);
+    m_edited->AttachEngine(EnsureEngine(), &m_mapBoxes);
     m_edited->vehicleStart = vehicleStart;
     int code = CheckPoints();
     if (code != kOk) return code;
@@ -468,7 +486,7 @@ int CRouteManager::FinishSearch(int code) {
     } else {
         m_lastSearch = 0;
     }
-    CreateEngine();
+    DropEngine();
     m_progressCounter = -1;
     return code;
 }
@@ -492,7 +510,7 @@ int CRouteManager::Reroute() {
         if (StraightLineMetres(from.x, from.y, list[i].x, list[i].y) < kRerouteNearMetres) nearest = i;
     if (nearest >= 0) list.Erase(0, nearest + 1);
 
-    m_edited->AttachEngine(m_engine.get(), &m_mapBoxes);
+    m_edited->AttachEngine(EnsureEngine(), &m_mapBoxes);
     m_edited->vehicleStart = 1;
     if (m_selected && m_selected != m_edited.get()) {
         m_edited->goal = m_selected->goal;
@@ -547,7 +565,7 @@ void CRouteManager::AcceptSelectedResult() {
         m_selectedIndex = 0;
         m_edited->header->kind = m_selected->header->kind;
     }
-    CreateEngine();
+    DropEngine();
 }
 
 int CRouteManager::SelectResult(int kind) {
@@ -762,7 +780,7 @@ bool CRouteManager::LoadRouteFile(const char16_t* fileName) {
     m_edited->startText = CString();
     m_edited->goalText = CString();
     m_edited->waypoints.Clear();
-    m_edited->AttachEngine(m_engine.get(), &m_mapBoxes);
+    m_edited->AttachEngine(EnsureEngine(), &m_mapBoxes);
     m_edited->hasResult = 1;
     m_routeActive = 1;
     m_edited->ComputeOverview();
@@ -773,7 +791,7 @@ bool CRouteManager::LoadRouteFile(const char16_t* fileName) {
 }
 
 bool CRouteManager::RebindLoadedRoute() {
-    if (!m_engine) return false;
+    if (!EnsureEngine()) return false;
     CRoute& route = *m_edited;
     const RouteHeader& h = *route.header;
     if (!h.start.IsSet()) return true;

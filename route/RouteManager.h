@@ -175,7 +175,8 @@ public:
     CRoute* Result(int i) const {
         return i >= 0 && i < GetRouteCount() ? m_results[static_cast<std::size_t>(i)].get() : nullptr;
     }
-    CRoutePlan* Engine() const { return m_engine.get(); }
+    // The engine, made now when a search or an accepted result let the last one go.
+    CRoutePlan* Engine() { return EnsureEngine(); }
     int LastSearch() const { return m_lastSearch; }
     int PassedWaypoints() const { return m_passedWaypoints; }
     int ProgressCounter() const { return m_progressCounter; }
@@ -187,6 +188,10 @@ public:
 private:
     int Search(int vehicleStart);
     int FinishSearch(int code);
+    // After a search the engine goes with its search data; the fresh one is made when it is next
+    // needed, so a process that plans one route opens the network's files once.
+    void DropEngine();
+    CRoutePlan* EnsureEngine();
     void CopyRouteForEditing(const CRoute& from, CRoute& to);
     bool ReadNeighbourTable();
     POINT HeaderPoint(const RoutePoint& p) const;
@@ -200,6 +205,7 @@ private:
     std::vector<std::uint8_t> m_neighbours;
     std::vector<std::unique_ptr<CRoute>> m_results;
     std::unique_ptr<CRoutePlan> m_engine;
+    bool m_engineDue = false; // a fresh engine is to be made before the next use
     std::unique_ptr<CRoute> m_edited;
     void Select(CRoute* route) {
         m_selected = route;

@@ -107,10 +107,45 @@ NaviBitmap::~NaviBitmap() {
 
 void NaviBitmap::CopyFrom(const NaviBitmap& other) {
     Destroy();
+    other.Unpark();
     if (!other.m_block) return;
     if (!Create(other.GetWidth(), other.GetHeight(), other.GetBpp())) return;
     std::memcpy(m_block->data(), other.m_block->data(), std::min(m_block->size(), other.m_block->size()));
     m_bkgndIndex = other.m_bkgndIndex;
+    m_png = other.m_png;
+}
+
+bool NaviBitmap::Fill(const GdiDibImage& image) const {
+    const int bpp = m_header.biBitCount;
+    if (image.width != m_header.biWidth || image.height != m_header.biHeight || image.bitCount != bpp) return false;
+    const std::size_t entries = m_header.biClrUsed;
+    auto block = std::make_shared<std::vector<BYTE>>(kHeaderBytes + entries * sizeof(RGBQUAD) + m_header.biSizeImage);
+    std::memcpy(block->data(), &m_header, kHeaderBytes);
+    auto* palette = reinterpret_cast<RGBQUAD*>(block->data() + kHeaderBytes);
+    for (std::size_t i = 0; i < image.palette.size() && i < entries; ++i) palette[i] = image.palette[i];
+    BYTE* bits = block->data() + kHeaderBytes + entries * sizeof(RGBQUAD);
+    std::memcpy(bits, image.bits.data(), std::min<std::size_t>(image.bits.size(), m_header.biSizeImage));
+    m_block = std::move(block);
+    m_bits = bits;
+    return true;
+}
+
+void NaviBitmap::Unpark() const {
+    if (m_block || !m_png) return;
+    GdiDibImage image;
+    // The same bytes decoded before: a failure here leaves the image empty rather than wrong.
+    if (!GdiDecodePngDib(m_png->data(), m_png->size(), image, nullptr) || !Fill(image)) m_png.reset();
+}
+
+void NaviBitmap::Park() {
+    if (!m_block || !m_png || m_block.use_count() != 1 || m_png->size() >= m_block->size()) return;
+    m_block.reset();
+    m_bits = nullptr;
+}
+
+void NaviBitmap::Touch() const {
+    Unpark();
+    m_png.reset();
 }
 
 void NaviBitmap::DeleteSection() {
@@ -122,6 +157,7 @@ void NaviBitmap::DeleteSection() {
 void NaviBitmap::Destroy() {
     // A ghost's block stays alive for its owner: only this image's reference goes.
     m_block.reset();
+    m_png.reset();
     m_ghost = nullptr;
     m_bits = nullptr;
     DeleteSection();
@@ -152,6 +188,7 @@ BYTE* NaviBitmap::Create(int width, int height, int bitCount) {
 void NaviBitmap::Transfer(NaviBitmap& from) {
     Destroy();
     m_block = std::move(from.m_block);
+    m_png = std::move(from.m_png);
     m_header = from.m_header;
     m_effWidth = from.m_effWidth;
     m_bits = from.m_bits;
@@ -167,6 +204,8 @@ void NaviBitmap::Transfer(NaviBitmap& from) {
 void NaviBitmap::Ghost(const NaviBitmap& other) {
     if (&other == this) return;
     Destroy();
+    // A shared block is changed through either image: neither may go back to the PNG.
+    other.Touch();
     m_block = other.m_block;
     m_header = other.m_header;
     m_effWidth = other.m_effWidth;
@@ -190,11 +229,12 @@ bool NaviBitmap::Decode(const BYTE* buffer, std::size_t size, int type) {
         m_lastError = u"image too large";
         return false;
     }
-    RGBQUAD* palette = GetPalette();
+    RGBQUAD* palette = Palette();
     for (std::size_t i = 0; palette && i < image.palette.size() && i < m_header.biClrUsed; ++i)
         palette[i] = image.palette[i];
     std::memcpy(m_bits, image.bits.data(), std::min<std::size_t>(image.bits.size(), m_header.biSizeImage));
     m_bkgndIndex = image.transparentCount - 1;
+    m_png = std::make_shared<const std::vector<BYTE>>(buffer, buffer + size);
     m_lastError.Empty();
     return true;
 }
@@ -210,17 +250,19 @@ bool NaviBitmap::LoadFromMemory(const BYTE* buffer, std::size_t size) {
     Transfer(scratch);
     m_imageType = kImageTypePng;
     m_lastError.Empty();
+    Park();
     return true;
 }
 
 bool NaviBitmap::Encode(std::vector<BYTE>& out) {
     out.clear();
+    Unpark();
     if (!m_block) return false;
     GdiDibImage image;
     image.width = GetWidth();
     image.height = GetHeight();
     image.bitCount = GetBpp();
-    if (const RGBQUAD* palette = GetPalette()) image.palette.assign(palette, palette + m_header.biClrUsed);
+    if (const RGBQUAD* palette = Palette()) image.palette.assign(palette, palette + m_header.biClrUsed);
     image.transparentCount = m_bkgndIndex >= 0 ? m_bkgndIndex + 1 : 0;
     image.bits.assign(m_bits, m_bits + m_header.biSizeImage);
     std::string error;
@@ -248,6 +290,7 @@ bool NaviBitmap::Load(const char* path, int type) {
         return false;
     }
     Transfer(scratch);
+    Park();
     return true;
 }
 
@@ -272,11 +315,19 @@ int NaviBitmap::GetPaletteSize() const {
     return static_cast<int>(m_header.biClrUsed) * 4;
 }
 
+// The caller may change what these point at: the image no longer goes back to its PNG.
 BYTE* NaviBitmap::GetBits() const {
+    Touch();
     return m_block ? m_bits : nullptr;
 }
 
 RGBQUAD* NaviBitmap::GetPalette() const {
+    Touch();
+    return Palette();
+}
+
+RGBQUAD* NaviBitmap::Palette() const {
+    Unpark();
     if (!m_block || m_header.biClrUsed == 0) return nullptr;
     return reinterpret_cast<RGBQUAD*>(m_block->data() + kHeaderBytes);
 }
@@ -293,13 +344,13 @@ bool NaviBitmap::SetPaletteColor(int index, COLORREF color) {
 }
 
 RGBQUAD NaviBitmap::GetPaletteColor(int index) const {
-    const RGBQUAD* palette = GetPalette();
+    const RGBQUAD* palette = Palette();
     if (!palette || index < 0 || index >= static_cast<int>(m_header.biClrUsed)) return RGBQUAD{};
     return palette[index];
 }
 
 bool NaviBitmap::GetPaletteColor(int index, BYTE* r, BYTE* g, BYTE* b) const {
-    const RGBQUAD* palette = GetPalette();
+    const RGBQUAD* palette = Palette();
     if (!palette || index < 0 || index >= static_cast<int>(m_header.biClrUsed)) return false;
     if (r) *r = palette[index].rgbRed;
     if (g) *g = palette[index].rgbGreen;
@@ -341,7 +392,7 @@ void NaviBitmap::SetGrayPalette() {
 }
 
 int NaviBitmap::GetNearestIndex(COLORREF color) const {
-    const RGBQUAD* palette = GetPalette();
+    const RGBQUAD* palette = Palette();
     if (!palette) return 0;
     long best = 200000;
     int index = 0;
@@ -359,7 +410,7 @@ int NaviBitmap::GetNearestIndex(COLORREF color) const {
 }
 
 int NaviBitmap::FindPaletteColor(COLORREF color) const {
-    const RGBQUAD* palette = GetPalette();
+    const RGBQUAD* palette = Palette();
     if (!palette || GetBpp() > 8) return -1;
     for (int i = 0; i < static_cast<int>(m_header.biClrUsed); ++i)
         if (RGBQUADtoRGB(palette[i]) == (color & 0xFFFFFF)) return i;
@@ -374,10 +425,11 @@ bool NaviBitmap::SetBkgndColor(COLORREF color) {
 }
 
 bool NaviBitmap::IsInside(int x, int y) const {
-    return m_block && x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight();
+    return !IsEmpty() && x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight();
 }
 
 int NaviBitmap::GetPixelIndex(int x, int y) const {
+    Unpark();
     if (!m_block || GetBpp() > 8) return 0;
     if (!IsInside(x, y)) return m_bkgndIndex >= 0 ? m_bkgndIndex : 0;
     const BYTE* row = m_bits + static_cast<std::size_t>(y) * m_effWidth;
@@ -389,6 +441,7 @@ int NaviBitmap::GetPixelIndex(int x, int y) const {
 }
 
 bool NaviBitmap::SetPixelIndex(int x, int y, int index) {
+    Touch();
     if (!IsInside(x, y) || GetBpp() > 8 || index < 0 || index >= static_cast<int>(m_header.biClrUsed)) return false;
     BYTE* row = m_bits + static_cast<std::size_t>(y) * m_effWidth;
     switch (GetBpp()) {
@@ -408,6 +461,7 @@ bool NaviBitmap::SetPixelIndex(int x, int y, int index) {
 }
 
 RGBQUAD NaviBitmap::GetPixelColor(int x, int y) const {
+    Unpark();
     if (!IsInside(x, y)) return RGBQUAD{};
     if (GetBpp() == 24) {
         const BYTE* p = m_bits + static_cast<std::size_t>(y) * m_effWidth + x * 3;
@@ -421,6 +475,7 @@ bool NaviBitmap::SetPixelColor(int x, int y, RGBQUAD color) {
 }
 
 bool NaviBitmap::SetPixelColor(int x, int y, COLORREF color) {
+    Touch();
     if (!IsInside(x, y)) return false;
     if (GetBpp() == 24) {
         BYTE* p = m_bits + static_cast<std::size_t>(y) * m_effWidth + x * 3;
@@ -441,11 +496,13 @@ COLORREF NaviBitmap::RGBQUADtoRGB(RGBQUAD quad) {
 }
 
 void NaviBitmap::Clear(BYTE value) {
+    Touch();
     if (m_block) std::memset(m_bits, value, m_header.biSizeImage);
 }
 
 HLOCAL NaviBitmap::CopyToHandle(HLOCAL previous) const {
     if (previous) LocalFree(previous);
+    Unpark();
     if (!m_block) return nullptr;
     HLOCAL block = LocalAlloc(LHND, m_block->size());
     if (!block) return nullptr;
@@ -506,6 +563,7 @@ void NaviBitmap::RGBtoBGR(BYTE* row, int length) {
 }
 
 void NaviBitmap::ForEachColour(COLORREF (*change)(COLORREF, const void*), const void* context) {
+    Touch();
     if (!m_block) return;
     if (RGBQUAD* palette = GetPalette()) {
         for (int i = 0; i < static_cast<int>(m_header.biClrUsed); ++i)
@@ -543,6 +601,7 @@ void NaviBitmap::SwapColors(COLORREF a, COLORREF b) {
 }
 
 bool NaviBitmap::Rotate(double angle) {
+    Unpark();
     if (!m_block) return false;
     const double a = -angle * 3.14159265358979323846 / 180.0;
     const double c = std::cos(a), s = std::sin(a);
@@ -560,7 +619,7 @@ bool NaviBitmap::Rotate(double angle) {
     const int nh = std::max(1, static_cast<int>(std::lround(maxY - minY)));
     NaviBitmap rotated(nw, nh, GetBpp());
     if (rotated.IsEmpty()) return false;
-    if (const RGBQUAD* palette = GetPalette()) rotated.SetPalette(palette, static_cast<int>(m_header.biClrUsed));
+    if (const RGBQUAD* palette = Palette()) rotated.SetPalette(palette, static_cast<int>(m_header.biClrUsed));
     rotated.m_bkgndIndex = m_bkgndIndex;
     // Uncovered pixels take the top-left pixel of the picture, the colour transparent drawing cuts.
     const int cornerY = GetHeight() - 1;
@@ -589,13 +648,14 @@ std::vector<BYTE> NaviBitmap::BitmapInfoBytes(bool fullTable) const {
     std::vector<BYTE> info(kHeaderBytes + 256 * sizeof(RGBQUAD), 0);
     std::memcpy(info.data(), &m_header, kHeaderBytes);
     const std::size_t entries = fullTable ? 256 : m_header.biClrUsed;
-    if (const RGBQUAD* palette = GetPalette())
+    if (const RGBQUAD* palette = Palette())
         std::memcpy(info.data() + kHeaderBytes, palette, std::min<std::size_t>(entries, m_header.biClrUsed) * 4);
     return info;
 }
 
 bool NaviBitmap::CreateDibSection(HDC dc) {
     if (m_hbitmap) return true;
+    Unpark();
     if (!m_block) return false;
     std::vector<BYTE> info = BitmapInfoBytes(true);
     void* bits = nullptr;
@@ -609,12 +669,15 @@ bool NaviBitmap::CreateDibSection(HDC dc) {
     }
     m_dibBits = bits;
     std::memcpy(bits, m_bits, m_header.biSizeImage);
+    // The section holds the pixels from now on, in the image's own depth.
+    Park();
     return true;
 }
 
 int NaviBitmap::CreateDibSection(HBITMAP* out) {
     if (!out) return 0;
     *out = nullptr;
+    Unpark();
     if (!m_block) return 0;
     std::vector<BYTE> info = BitmapInfoBytes(false);
     void* bits = nullptr;
@@ -628,7 +691,7 @@ int NaviBitmap::CreateDibSection(HBITMAP* out) {
 }
 
 int NaviBitmap::Draw(HDC dc, int x, int y, int width, int height) {
-    if (!m_valid || !m_block || !dc) return 0;
+    if (!m_valid || IsEmpty() || !dc) return 0;
     if (!CreateDibSection(dc)) return 0;
     if (width == -1) width = GetWidth();
     if (height == -1) height = GetHeight();
@@ -646,7 +709,7 @@ int NaviBitmap::Draw(HDC dc, int x, int y, int width, int height) {
 }
 
 int NaviBitmap::Tile(HDC dc, const RECT* rc) {
-    if (!m_block || !dc || !rc) return 0;
+    if (IsEmpty() || !dc || !rc) return 0;
     const int w = GetWidth(), h = GetHeight();
     const int spanX = rc->right - rc->left, spanY = rc->bottom - rc->top;
     for (int y = 0; y < spanY; y += h)

@@ -1,11 +1,15 @@
 // The skin's image: a bitmap header, a palette of up to 256 entries and bottom-up pixel rows in
 // one block, blitted through a DIB section made on first drawing. Images come from PNG data (the
 // skin archive hands over bytes) or PNG files on the device, and can be written back as PNG.
+// An image decoded from PNG keeps the PNG and lets its decoded block go until it is needed: a
+// screen loads many images it never draws (pressed states, pages not shown), and an image that
+// was drawn keeps its pixels once, in its DIB section, in their stored depth.
 #pragma once
 
 #include "platform/base/CString.h"
 #include "platform/base/LocalMemory.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PngDib.h"
 
 #include <cstddef>
 #include <memory>
@@ -49,7 +53,10 @@ public:
     int GetBpp() const { return m_header.biBitCount; }
     int GetEffWidth() const { return m_effWidth; }
     bool IsValid() const { return m_valid != 0; }
-    bool IsEmpty() const { return !m_block; }
+    bool IsEmpty() const { return !m_block && !m_png; }
+    // Whether the decoded block is let go for now (the pixels come back from the PNG when asked
+    // for).
+    bool IsParked() const { return !m_block && m_png; }
     int GetImageType() const { return m_imageType; }
     int GetBkgndIndex() const { return m_bkgndIndex; }
     void SetBkgndIndex(int index) { m_bkgndIndex = index; }
@@ -98,13 +105,15 @@ public:
     HBITMAP GetDibSection() const { return m_hbitmap; }
 
 private:
-    // Header, palette and pixels in one block, shared with ghosts.
-    std::shared_ptr<std::vector<BYTE>> m_block;
+    // Header, palette and pixels in one block, shared with ghosts; null while parked.
+    mutable std::shared_ptr<std::vector<BYTE>> m_block;
+    // The PNG the block was decoded from, while the pixels are still the PNG's.
+    mutable std::shared_ptr<const std::vector<BYTE>> m_png;
     int m_valid = 0;
     bool m_transparent = false;
     BITMAPINFOHEADER m_header{};
     int m_effWidth = 0;
-    BYTE* m_bits = nullptr;
+    mutable BYTE* m_bits = nullptr;
     const NaviBitmap* m_ghost = nullptr;
     int m_imageType = -1;
     BYTE m_colourType = 0;
@@ -115,6 +124,16 @@ private:
     void* m_dibBits = nullptr;
 
     void CopyFrom(const NaviBitmap& other);
+    // Brings a parked block back from the PNG.
+    void Unpark() const;
+    // Lets the block go when it can come back whole: it holds the PNG's pixels and no ghost
+    // shares it.
+    void Park();
+    // Before the pixels or the palette change: brings them back and forgets the PNG.
+    void Touch() const;
+    // Fills a new block from a decoded image of the header's size and depth.
+    bool Fill(const GdiDibImage& image) const;
+    RGBQUAD* Palette() const;
     void DeleteSection();
     std::vector<BYTE> BitmapInfoBytes(bool fullTable) const;
     void ForEachColour(COLORREF (*change)(COLORREF, const void*), const void* context);

@@ -1,11 +1,23 @@
 // The navigator's start on the sample device, headless: from InitInstance (device checks, the
 // settings, the document, the main screen, the drawing files, the route data, the map layers,
 // the guidance data, the workers) to the first composed frame. Each run is a whole program run
-// under the headless host whose script quits at once; only the start is timed. Target: 500 ms.
+// under the headless host whose script quits at once; only the start is timed. Target: 100 ms.
+//
+// Memory, with the program (velko) run as a child process on a copy of the device, its peak
+// resident memory as the counter peak_mb:
+// - BM_ProgramPeakMemory: the start, the first frame and a wait, with the Korean font (0) and
+//   with the built-in font (1). Target: 16 MB with the Korean font.
+// - BM_DrivePeakMemory: a drive of 2 and of 120 minutes of simulated time (a route across the
+//   sample's network at 60 km/h, synthesised by velko-gpssynth and driven again from its start
+//   while the time lasts), fed into COM1 ten seconds of fixes at a time (what a pseudo-terminal
+//   takes in one write). Memory that stays flat over the drive gives the two nearly the same
+//   peak: the host holds its whole script, some 150 bytes a command, so the two-hour script
+//   itself adds some 0.2 MB (fed a fix a second it would add 2 MB).
 #include "app/NaviApp.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/window/WindowHost.h"
+#include "bench/startup/ChildRun.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Device {
     Device() {
@@ -34,6 +49,11 @@ struct Device {
     }
     std::string root;
 };
+
+Device& TheDevice() {
+    static Device device;
+    return device;
+}
 
 // The program with its start timed: InitInstance, then the main window's first paint composed.
 class TimedApp : public CNaviApp {
@@ -54,7 +74,7 @@ public:
 };
 
 void BM_StartToFirstFrame(benchmark::State& state) {
-    static Device device;
+    Device& device = TheDevice();
     for (auto _ : state) {
         TimedApp app;
         HostOptions options;
@@ -75,8 +95,106 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 
+// A fresh copy of the built device for one child run.
+std::string CopyDevice(const Device& device, const std::string& name) {
+    const std::string copy = device.root + "/" + name;
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::copy(device.root + "/device", copy, fs::copy_options::recursive, ec);
+    return ec ? std::string() : copy;
+}
+
+void BM_ProgramPeakMemory(benchmark::State& state) {
+    Device& device = TheDevice();
+    const bool builtin = state.range(0) == 1;
+    const std::string script = device.root + "/wait.script";
+    std::ofstream(script) << "wait 500\nsnapshot first\nquit\n";
+    for (auto _ : state) {
+        const std::string root = CopyDevice(device, "memory");
+        std::vector<std::string> argv = {VELKO_PROGRAM, "--root", root, "--headless", script, "--out",
+                                         device.root + "/memory-out", "--no-audio"};
+        if (builtin) argv.push_back("--builtin-font");
+        const benchchild::Result r = benchchild::Run(argv, device.root + "/memory.txt");
+        if (r.exitCode != 0) {
+            state.SkipWithError("the program did not run on the sample device");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        state.counters["peak_mb"] = r.peakMb;
+    }
+    state.SetLabel(builtin ? "built-in font" : "Korean font");
+}
+
+// A receiver log of a drive across the device's network, one file per ten seconds of epochs
+// (each epoch starting at its GGA sentence), for the given number of pieces: past its end the
+// drive starts again.
+std::vector<std::string> DrivePieces(const Device& device, int pieces) {
+    const std::string root = CopyDevice(device, "drive-route");
+    const std::vector<std::string> points =
+        benchchild::RoutePoints(root + "/Storage Card/MapData/MRData/MRManage.bin");
+    if (points.size() != 2) return {};
+    const benchchild::Result route = benchchild::Run(
+        {VELKO_ROUTE_TOOL, "--root", root, "--net", "--from", points[0], "--to", points[1], "--save", "benchdrive"},
+        device.root + "/route.txt");
+    const std::string log = device.root + "/drive.nmea";
+    const benchchild::Result synth = benchchild::Run(
+        {VELKO_SYNTH_TOOL, "--route", root + "/My Documents/VelkoData/SaveRoute/benchdriveR.vkp", "--speed", "60",
+         "--seed", "1", "--out", log},
+        device.root + "/synth.txt");
+    if (route.exitCode != 0 || synth.exitCode != 0) return {};
+    std::ifstream in(log);
+    std::vector<std::string> epochs;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("$GPGGA", 0) == 0 || epochs.empty()) epochs.emplace_back();
+        epochs.back() += line + "\n";
+    }
+    if (epochs.size() < 60) return {};
+    std::vector<std::string> out;
+    for (int m = 0; m < pieces; ++m) {
+        std::string piece;
+        for (std::size_t s = 0; s < 10; ++s) piece += epochs[(static_cast<std::size_t>(m) * 10 + s) % epochs.size()];
+        out.push_back(device.root + "/piece-" + std::to_string(m) + ".nmea");
+        std::ofstream(out.back(), std::ios::binary) << piece;
+    }
+    return out;
+}
+
+void BM_DrivePeakMemory(benchmark::State& state) {
+    Device& device = TheDevice();
+    const int minutes = static_cast<int>(state.range(0));
+    const std::vector<std::string> pieces = DrivePieces(device, minutes * 6);
+    if (pieces.empty()) {
+        state.SkipWithError("no drive could be synthesised on the sample device");
+        return;
+    }
+    const std::string script = device.root + "/drive.script";
+    {
+        std::ofstream s(script);
+        // The start-up warning is closed with its button; then ten seconds of fixes at a time.
+        s << "wait 500\ntap 144 249\nwait 200\n";
+        for (const std::string& piece : pieces) s << "serial feed COM1 " << piece << "\nwait 10000\n";
+        s << "snapshot end\nquit\n";
+    }
+    for (auto _ : state) {
+        const std::string root = CopyDevice(device, "drive");
+        const benchchild::Result r =
+            benchchild::Run({VELKO_PROGRAM, "--root", root, "--headless", script, "--out", device.root + "/drive-out",
+                             "--no-audio"},
+                            device.root + "/drive.txt");
+        if (r.exitCode != 0) {
+            state.SkipWithError("the drive did not run to its end");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        state.counters["peak_mb"] = r.peakMb;
+    }
+    state.SetLabel(std::to_string(minutes) + " min drive");
+}
+
 } // namespace
 
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProgramPeakMemory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DrivePeakMemory)->Arg(2)->Arg(120)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

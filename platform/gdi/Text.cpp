@@ -1,18 +1,24 @@
-// Fonts and text: faces from FreeType (NanumGothic, NanumGothicBold for bold weights, antialiased)
-// or the built-in fixed font; ExtTextOut, DrawText, text extents and metrics.
+// Fonts and text: faces from FreeType (NanumGothic, NanumGothicBold for bold weights, antialiased;
+// one face per font file, sized per request) or the built-in fixed font; ExtTextOut, DrawText, text extents and metrics.
 #include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace gdi;
 
@@ -42,25 +48,99 @@ FT_Library FreeTypeLibrary() {
     return library;
 }
 
-// One TrueType face at one size; glyphs are rendered once and kept.
+// One font file, opened once for every size drawn from it. FreeType reads the file through
+// pread as it needs tables and outlines, so only what has been read sits in memory (a mapped
+// file keeps every page it ever touched resident, and fault-around touches far more than the
+// glyphs drawn). The face is used under FreeTypeMutex.
+class FontFile {
+public:
+    ~FontFile() {
+        if (m_face) FT_Done_Face(m_face);
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    // The file of path, opened on first use; null when it cannot be opened as a font.
+    static FontFile* Get(const char* path) {
+        // Kept to the end of the process: the sizes cached by ResolveFace go after it.
+        static auto* files = new std::map<std::string, std::unique_ptr<FontFile>>();
+        auto& slot = (*files)[path];
+        if (!slot) {
+            auto file = std::unique_ptr<FontFile>(new FontFile());
+            if (!file->Open(path)) return nullptr;
+            slot = std::move(file);
+        }
+        return slot.get();
+    }
+
+    FT_Face Face() const { return m_face; }
+
+private:
+    FontFile() = default;
+
+    bool Open(const char* path) {
+        FT_Library library = FreeTypeLibrary();
+        if (!library) return false;
+        m_fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) return false;
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+        m_stream.base = nullptr;
+        m_stream.size = static_cast<unsigned long>(st.st_size);
+        m_stream.pos = 0;
+        m_stream.descriptor.value = m_fd;
+        m_stream.read = &FontFile::Read;
+        m_stream.close = nullptr;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &m_stream;
+        if (FT_Open_Face(library, &args, 0, &m_face) != 0) {
+            m_face = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    // FreeType's stream reader: count bytes at offset; a count of 0 is a seek (0 when valid).
+    static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                              unsigned long count) {
+        if (count == 0) return offset <= stream->size ? 0 : 1;
+        const int fd = static_cast<int>(stream->descriptor.value);
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<unsigned long>(n);
+        }
+        return done;
+    }
+
+    int m_fd = -1;
+    FT_StreamRec m_stream{};
+    FT_Face m_face = nullptr;
+};
+
+// One size of a font file's face; glyphs are rendered once and kept.
 class FreeTypeFace : public FontFace {
 public:
     ~FreeTypeFace() override {
         std::lock_guard lock(FreeTypeMutex());
-        if (m_face) FT_Done_Face(m_face);
+        if (m_size) FT_Done_Size(m_size);
     }
 
     // height as in LOGFONT: > 0 cell height, < 0 em height, 0 the default size.
     static std::shared_ptr<FreeTypeFace> Open(const char* path, int height) {
         std::lock_guard lock(FreeTypeMutex());
-        FT_Library library = FreeTypeLibrary();
-        if (!library) return nullptr;
+        FontFile* file = FontFile::Get(path);
+        if (!file) return nullptr;
+        FT_Face f = file->Face();
         auto face = std::shared_ptr<FreeTypeFace>(new FreeTypeFace());
-        if (FT_New_Face(library, path, 0, &face->m_face) != 0) {
-            face->m_face = nullptr;
+        face->m_face = f;
+        if (FT_New_Size(f, &face->m_size) != 0) {
+            face->m_size = nullptr;
             return nullptr;
         }
-        FT_Face f = face->m_face;
+        if (FT_Activate_Size(face->m_size) != 0) return nullptr;
         const double upem = f->units_per_EM > 0 ? f->units_per_EM : 1000;
         double winAscent = f->ascender, winDescent = -f->descender;
         if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2))) {
@@ -101,7 +181,9 @@ public:
         auto it = m_cache.find(code);
         if (it != m_cache.end()) return it->second;
         Glyph glyph;
-        if (FT_Load_Char(m_face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+        // The face is shared by every size of its file: this size is made the face's own first.
+        if (FT_Activate_Size(m_size) == 0 &&
+            FT_Load_Char(m_face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
             FT_GlyphSlot slot = m_face->glyph;
             glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
             const FT_Bitmap& bm = slot->bitmap;
@@ -130,7 +212,8 @@ public:
 
 private:
     FreeTypeFace() = default;
-    FT_Face m_face = nullptr;
+    FT_Face m_face = nullptr; // owned by its FontFile
+    FT_Size m_size = nullptr;
     FontMetrics m_metrics;
     std::map<char32_t, Glyph> m_cache;
 };

@@ -9,7 +9,7 @@
 #include "platform/window/Shell.h"
 #include "platform/window/WindowHost.h"
 
-#include <SDL2/SDL.h>
+#include "platform/host/SdlLibrary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,27 +26,27 @@ public:
     void Play(const SoundClip& clip) override {
         const SDL_AudioFormat from = clip.format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         SDL_AudioStream* stream =
-            SDL_NewAudioStream(from, static_cast<Uint8>(clip.format.channels), clip.format.samplesPerSecond,
+            Sdl().NewAudioStream(from, static_cast<Uint8>(clip.format.channels), clip.format.samplesPerSecond,
                                m_spec.format, m_spec.channels, m_spec.freq);
         if (!stream) return;
         const BYTE* pcm = clip.image.data() + clip.format.dataOffset;
         const std::size_t size = std::min(clip.format.dataSize, clip.image.size() - clip.format.dataOffset);
-        if (SDL_AudioStreamPut(stream, pcm, static_cast<int>(size)) == 0) {
-            SDL_AudioStreamFlush(stream);
-            std::vector<Sint16> out(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / 2 + 1);
-            const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * 2));
+        if (Sdl().AudioStreamPut(stream, pcm, static_cast<int>(size)) == 0) {
+            Sdl().AudioStreamFlush(stream);
+            std::vector<Sint16> out(static_cast<std::size_t>(Sdl().AudioStreamAvailable(stream)) / 2 + 1);
+            const int got = Sdl().AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * 2));
             if (got > 0) {
                 const int volume = m_volume;
                 for (int i = 0; i < got / 2; ++i)
                     out[static_cast<std::size_t>(i)] =
                         static_cast<Sint16>(out[static_cast<std::size_t>(i)] * volume / 65535);
-                SDL_QueueAudio(m_device, out.data(), static_cast<Uint32>(got));
+                Sdl().QueueAudio(m_device, out.data(), static_cast<Uint32>(got));
             }
         }
-        SDL_FreeAudioStream(stream);
-        SDL_PauseAudioDevice(m_device, 0);
+        Sdl().FreeAudioStream(stream);
+        Sdl().PauseAudioDevice(m_device, 0);
     }
-    void Stop() override { SDL_ClearQueuedAudio(m_device); }
+    void Stop() override { Sdl().ClearQueuedAudio(m_device); }
     void SetVolume(WORD volume) override { m_volume = volume; }
 
 private:
@@ -137,7 +137,7 @@ struct SdlHost::Impl {
         if (!screen || !texture) return;
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+        if (Sdl().LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
         for (int y = 0; y < height && y < screen->Height(); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(pixels) +
                                                          static_cast<std::ptrdiff_t>(y) * pitch);
@@ -147,14 +147,14 @@ struct SdlHost::Impl {
                          (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
             }
         }
-        SDL_UnlockTexture(texture);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        Sdl().UnlockTexture(texture);
+        Sdl().RenderClear(renderer);
+        Sdl().RenderCopy(renderer, texture, nullptr, nullptr);
         // Keep what was drawn before presenting; the back buffer is undefined afterwards.
         const int w = width * options.scale;
         const int h = height * options.scale;
         std::vector<std::uint32_t> read(static_cast<std::size_t>(w) * h);
-        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read.data(), w * 4) == 0) {
+        if (Sdl().RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read.data(), w * 4) == 0) {
             lastFrame.assign(static_cast<std::size_t>(width) * height, 0);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
@@ -163,7 +163,7 @@ struct SdlHost::Impl {
                              static_cast<std::size_t>(x) * options.scale] &
                         0xFFFFFFu;
         }
-        SDL_RenderPresent(renderer);
+        Sdl().RenderPresent(renderer);
     }
 
     void Present(bool force) {
@@ -174,7 +174,7 @@ struct SdlHost::Impl {
         }
         const bool wait = WinIsWaitCursor();
         if (wait != waitShown) {
-            SDL_SetCursor(wait ? waitCursor : arrowCursor);
+            Sdl().SetCursor(wait ? waitCursor : arrowCursor);
             waitShown = wait;
         }
     }
@@ -232,9 +232,9 @@ struct SdlHost::Impl {
             timeout = *due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*due - now, 10));
         }
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, timeout)) {
+        if (Sdl().WaitEventTimeout(&e, timeout)) {
             Translate(e);
-            while (SDL_PollEvent(&e)) Translate(e);
+            while (Sdl().PollEvent(&e)) Translate(e);
         }
         return true;
     }
@@ -247,7 +247,7 @@ struct SdlHost::Impl {
         for (;;) {
             Present(false);
             SDL_Event e;
-            while (SDL_PollEvent(&e)) Translate(e);
+            while (Sdl().PollEvent(&e)) Translate(e);
             const std::uint64_t now = clock.TickCount();
             if (now >= end) return;
             clock.Sleep(static_cast<DWORD>(std::min<std::uint64_t>(end - now, 10)));
@@ -256,7 +256,7 @@ struct SdlHost::Impl {
 
     void PumpForScript() {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (Sdl().PollEvent(&e)) {
             // A script drives the input; only closing the window is taken from the person.
             if (e.type == SDL_QUIT) PostQuitMessage(0);
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Render();
@@ -274,20 +274,20 @@ SdlHost::~SdlHost() {
     Impl& s = *m_impl;
     if (s.audio) {
         SoundSetOutput(nullptr);
-        SDL_CloseAudioDevice(s.audio);
+        Sdl().CloseAudioDevice(s.audio);
     }
-    if (s.waitCursor) SDL_FreeCursor(s.waitCursor);
-    if (s.arrowCursor) SDL_FreeCursor(s.arrowCursor);
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.window) SDL_DestroyWindow(s.window);
-    if (s.videoStarted) SDL_Quit();
+    if (s.waitCursor) Sdl().FreeCursor(s.waitCursor);
+    if (s.arrowCursor) Sdl().FreeCursor(s.arrowCursor);
+    if (s.texture) Sdl().DestroyTexture(s.texture);
+    if (s.renderer) Sdl().DestroyRenderer(s.renderer);
+    if (s.window) Sdl().DestroyWindow(s.window);
+    if (s.videoStarted) Sdl().Quit();
 }
 
 bool SdlHost::Open(std::string* error) {
     Impl& s = *m_impl;
     auto fail = [&](const std::string& why) {
-        s.error = why + ": " + SDL_GetError();
+        s.error = why + ": " + Sdl().GetError();
         if (error) *error = s.error;
         return false;
     };
@@ -301,12 +301,18 @@ bool SdlHost::Open(std::string* error) {
         }
         s.runner = std::make_unique<ScriptRunner>(std::move(commands), s.options.outDir);
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL video does not start");
+    std::string unloaded;
+    if (!SdlLoad(&unloaded)) {
+        s.error = unloaded;
+        if (error) *error = s.error;
+        return false;
+    }
+    Sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (Sdl().Init(SDL_INIT_VIDEO) != 0) return fail("SDL video does not start");
     s.videoStarted = true;
     // Without a display SDL falls back to a driver that shows nothing: a window there would wait
     // for a person who cannot see it. Only a run that asks for such a driver gets one.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = Sdl().GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         (!asked || !*asked)) {
@@ -319,30 +325,30 @@ bool SdlHost::Open(std::string* error) {
         s.width = screen->Width();
         s.height = screen->Height();
     }
-    s.window = SDL_CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    s.window = Sdl().CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 s.width * s.options.scale, s.height * s.options.scale, 0);
     if (!s.window) return fail("no SDL window");
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    s.renderer = Sdl().CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     if (!s.renderer) return fail("no SDL renderer");
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width,
+    s.texture = Sdl().CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width,
                                   s.height);
     if (!s.texture) return fail("no SDL texture");
-    SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
-    s.waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-    s.arrowCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    if (s.options.audio && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    Sdl().SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+    s.waitCursor = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    s.arrowCursor = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (s.options.audio && Sdl().InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{};
         want.freq = 22050;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 1024;
         SDL_AudioSpec have{};
-        s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+        s.audio = Sdl().OpenAudioDevice(nullptr, 0, &want, &have,
                                       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         // Without a device the sounds are timed but silent.
         if (s.audio) SoundSetOutput(std::make_shared<SdlAudioOutput>(s.audio, have));
     }
-    SDL_StartTextInput();
+    Sdl().StartTextInput();
     return true;
 }
 

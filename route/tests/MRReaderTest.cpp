@@ -98,6 +98,48 @@ TEST_F(MRReaderTest, BoundaryBlockOfTheLastMapRunsToTheEndOfTheFile) {
     EXPECT_EQ(reader.GetExNodeBlockSize(2), -1);
 }
 
+// A caller that read the map directory and the neighbour table hands them over: the reader opens
+// neither file again (both are gone here) and reads the boundary-node records out of the table; a
+// table shorter than the records say gives a failed read, not bytes from past its end.
+TEST_F(MRReaderTest, HandedOverDirectoryAndNeighbourTableAreNotOpenedAgain) {
+    const auto files = handnet::Files();
+    root.Write(files);
+    MRReader fromFiles;
+    ASSERT_EQ(fromFiles.Open(3, NetRoot::Folder()), 1);
+    std::vector<MRMapRecord> records;
+    std::vector<MRBox> boxes;
+    for (int m = 0; m < 2; ++m) {
+        records.push_back(*fromFiles.MapRecord(m));
+        boxes.push_back(*fromFiles.MapBox(m));
+    }
+    const handnet::Bytes table = files.at("MRNeighb.bin");
+    std::filesystem::remove(root.MrData() / "MRManage.bin");
+    std::filesystem::remove(root.MrData() / "MRNeighb.bin");
+
+    reader.UseNeighbourTable(table.data(), static_cast<std::int64_t>(table.size()));
+    ASSERT_EQ(reader.Open(3, NetRoot::Folder(), records.data(), boxes.data(), 2), 1);
+    EXPECT_EQ(reader.MapCount(), 2);
+    EXPECT_EQ(reader.MapBox(1)->west, 45001000);
+    std::uint8_t node[8], ex[6];
+    ASSERT_EQ(reader.ReadNode(node, 0, 3), 1);
+    const std::uint32_t ref3 = mrformat::U32(node + 4);
+    ASSERT_EQ(reader.ReadExNode(ex, 0, ref3), 1);
+    EXPECT_EQ(mrformat::U16(ex), 0x4001);
+    EXPECT_EQ(reader.GetExNodeBlockSize(0), 6);
+    EXPECT_EQ(reader.GetExNodeBlockSize(1), fromFiles.GetExNodeBlockSize(1));
+    EXPECT_EQ(reader.FileSize(MRReader::kNeighb), static_cast<std::int64_t>(table.size()));
+
+    MRReader cut;
+    cut.UseNeighbourTable(table.data(), 3);
+    ASSERT_EQ(cut.Open(3, NetRoot::Folder(), records.data(), boxes.data(), 2), 1);
+    EXPECT_EQ(cut.ReadExNode(ex, 0, ref3), 0);
+    std::uint8_t block[64];
+    EXPECT_EQ(cut.ReadExNodeBlock(block, 0, 6), 0);
+    // Without the table the reader needs the file, which is gone.
+    MRReader without;
+    EXPECT_EQ(without.Open(3, NetRoot::Folder(), records.data(), boxes.data(), 2), 0);
+}
+
 TEST_F(MRReaderTest, WithoutTheCrossNameFileNothingFurtherIsOpened) {
     auto files = handnet::Files();
     files.erase("MRCrossName.bin");
@@ -130,19 +172,25 @@ TEST_F(MRReaderTest, AMissingLevelThreeFileFailsTheOpenEveryTime) {
     }
 }
 
-TEST_F(MRReaderTest, CallerRecordsMustCoverTheMapCount) {
+// The caller's records are the map directory: the maps past them lie outside the network, and
+// nothing is read past the caller's array.
+TEST_F(MRReaderTest, CallerRecordsAreTheMapDirectory) {
     root.Write(handnet::Files());
     MRMapRecord records[1];
     MRBox boxes[1];
-    EXPECT_EQ(reader.Open(3, NetRoot::Folder(), records, boxes, 1), 0);
+    ASSERT_EQ(reader.Open(3, NetRoot::Folder(), records, boxes, 1), 1);
+    EXPECT_EQ(reader.MapCount(), 1);
+    EXPECT_EQ(reader.MapRecord(1), nullptr);
+    std::uint8_t link[28];
+    EXPECT_EQ(reader.ReadLink(link, 1, 0), 0);
     MRMapRecord two[2];
     MRBox twoBoxes[2];
     two[1].linkCount = 1;
     two[1].linkOffset = 112;
-    ASSERT_EQ(reader.Open(3, NetRoot::Folder(), two, twoBoxes, 2), 1);
-    std::uint8_t link[28];
-    EXPECT_EQ(reader.ReadLink(link, 1, 0), 1);
-    EXPECT_EQ(reader.ReadLink(link, 0, 0), 0); // the caller's record of map 0 has no links
+    MRReader second;
+    ASSERT_EQ(second.Open(3, NetRoot::Folder(), two, twoBoxes, 2), 1);
+    EXPECT_EQ(second.ReadLink(link, 1, 0), 1);
+    EXPECT_EQ(second.ReadLink(link, 0, 0), 0); // the caller's record of map 0 has no links
 }
 
 // Damaged networks: every read answers a failure, under the sanitizers, without a crash or a

@@ -257,3 +257,59 @@ TEST(BitmapShape, RotateQuarterTurnSwapsTheSides) {
     EXPECT_EQ(image.GetBkgndIndex(), 3);
     EXPECT_EQ(image.GetPixelIndex(1, 1), 3);
 }
+
+// A loaded image lets its decoded pixels go until they are asked for, and they come back the
+// same; the DIB section made by drawing keeps them from then on. A change made to the pixels is
+// never undone by going back to the PNG.
+TEST(BitmapMemory, LoadedImagesParkAndComeBackWhole) {
+    // 64 x 64 at 24 bits: 12 KB decoded, from a PNG a fraction of that.
+    auto pattern = [](int x, int y) { return RGB(x * 4, y * 4, 100); };
+    const Bytes png = RgbPng(64, 64, pattern);
+    ASSERT_LT(png.size(), 64u * 64u * 3u);
+    Canvas canvas(70, 70);
+    {
+        NaviBitmap image;
+        ASSERT_TRUE(image.LoadFromMemory(png.data(), png.size()));
+        EXPECT_TRUE(image.IsParked());
+        EXPECT_FALSE(image.IsEmpty());
+        EXPECT_EQ(image.GetWidth(), 64);
+        EXPECT_EQ(image.GetHeight(), 64);
+        EXPECT_EQ(image.GetBpp(), 24);
+        // The pixel calls count rows from the bottom: row 10 is the picture's row 53.
+        EXPECT_EQ(NaviBitmap::RGBQUADtoRGB(image.GetPixelColor(63, 10)), RGB(252, 212, 100));
+        EXPECT_EQ(image.Draw(canvas.dc, 3, 2), 1);
+        EXPECT_TRUE(image.IsParked());
+        for (const POINT p : {POINT{0, 0}, POINT{63, 0}, POINT{17, 40}, POINT{63, 63}})
+            EXPECT_EQ(canvas.At(p.x + 3, p.y + 2), pattern(p.x, p.y)) << p.x << "," << p.y;
+        // Drawn again from the section.
+        canvas.Clear();
+        EXPECT_EQ(image.Draw(canvas.dc, 0, 0), 1);
+        EXPECT_EQ(canvas.At(30, 31), pattern(30, 31));
+        NaviBitmap copy(image);
+        EXPECT_EQ(NaviBitmap::RGBQUADtoRGB(copy.GetPixelColor(5, 6)), pattern(5, 57));
+    }
+    // Changes to the bottom-left pixel through the pixel calls and through the block itself, each
+    // made while parked.
+    const COLORREF green = RGB(0, 255, 0);
+    const std::function<void(NaviBitmap&)> changes[] = {
+        [&](NaviBitmap& b) { b.SetPixelColor(0, 0, green); },
+        [&](NaviBitmap& b) {
+            BYTE* bottomLeft = b.GetBits(); // rows bottom first, blue-green-red
+            bottomLeft[0] = 0;
+            bottomLeft[1] = 255;
+            bottomLeft[2] = 0;
+        },
+    };
+    for (const auto& change : changes) {
+        NaviBitmap image;
+        ASSERT_TRUE(image.LoadFromMemory(png.data(), png.size()));
+        ASSERT_TRUE(image.IsParked());
+        change(image);
+        EXPECT_FALSE(image.IsParked());
+        canvas.Clear();
+        EXPECT_EQ(image.Draw(canvas.dc, 0, 0), 1);
+        EXPECT_EQ(canvas.At(0, 63), green);
+        EXPECT_EQ(canvas.At(1, 63), pattern(1, 63));
+        EXPECT_EQ(NaviBitmap::RGBQUADtoRGB(image.GetPixelColor(0, 0)), green);
+    }
+}

@@ -21,11 +21,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// A log is decoded whole in memory: a day's drive of NMEA is some tens of megabytes.
-constexpr std::uint64_t kMaxLogBytes = 512u << 20;
+// Receiver logs of a long drive are some hundreds of megabytes at most (the log is read in
+// blocks, so the limit is not one of memory).
+constexpr std::uint64_t kMaxLogBytes = 1ull << 30;
+constexpr std::size_t kBlockBytes = 1 << 20;
 
 int Usage() {
     std::fprintf(stderr, "usage: velko-gpsmatch --root DIR [--unit] [--no-datum-shift] [--route FILE] "
@@ -73,8 +77,9 @@ int main(int argc, char** argv) {
     if (!path || !root || (guide && !routePath) || (wavDir && !guide)) return Usage();
     DeviceRoot::SetRoot(root);
 
-    std::string log, error;
-    if (!InputFile::ReadAll(path, kMaxLogBytes, log, error)) {
+    InputFile log;
+    std::string error;
+    if (!log.Open(path, kMaxLogBytes, error)) {
         std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
         return 2;
     }
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
     }
 
     long fixes = 0;
-    DecodeReceiverLog(log, unit, noShift, [&](const GpsPosRecord& fix) {
+    CReceiverLogDecoder decoder(unit, noShift, [&](const GpsPosRecord& fix) {
         ++fixes;
         MatchResult r;
         GpsPosRecord used;
@@ -124,6 +129,19 @@ int main(int argc, char** argv) {
         Print(used, r, dr);
         if (guideRun) guideRun->Fix(r);
     });
+    // The log streams through in blocks: memory stays the same however long the drive.
+    std::vector<char> block(kBlockBytes);
+    for (;;) {
+        const long n = log.Read(block.data(), block.size());
+        if (n < 0) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "velko-gpsmatch: %s: read error\n", path);
+            return 1;
+        }
+        if (n == 0) break;
+        decoder.Put(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    }
+    decoder.Finish();
     // A log without a single fix (empty, or not a receiver log at all) says so.
     if (fixes == 0) std::printf("records=0\n");
     return 0;

@@ -1,7 +1,12 @@
 #include "platform/gdi/tests/GdiTestSupport.h"
 
+#include <algorithm>
+#include <climits>
+#include <dirent.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,9 +17,44 @@ struct TextCase {
     LONG height;
 };
 
+const char* const kNanumRegular = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
 bool NanumInstalled() {
     struct stat st;
-    return ::stat("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", &st) == 0;
+    return ::stat(kNanumRegular, &st) == 0;
+}
+
+// How often this process holds path open: as a descriptor, and as a mapping of its bytes.
+std::pair<int, int> OpenedAndMapped(const std::string& path) {
+    int opened = 0, mapped = 0;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(fds)) {
+            char target[PATH_MAX];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path) ++opened;
+        }
+        ::closedir(fds);
+    }
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) ++mapped;
+    return {opened, mapped};
+}
+
+// The ink of text drawn in black with a font of the given LOGFONT height.
+std::vector<COLORREF> Ink(LONG height, const char16_t* text) {
+    Canvas canvas(160, 60);
+    GdiUseBuiltinFont(false);
+    HFONT font = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    ExtTextOut(canvas.dc, 2, 2, 0, nullptr, text, static_cast<UINT>(std::char_traits<char16_t>::length(text)),
+               nullptr);
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+    std::vector<COLORREF> ink = canvas.Snapshot();
+    GdiUseBuiltinFont(true);
+    return ink;
 }
 
 } // namespace
@@ -186,4 +226,34 @@ TEST(FreeTypeText, HeightsFollowGdiCellAndEmRules) {
             grey = c != kWhite && c != RGB(0, 0, 0);
         }
     EXPECT_TRUE(grey);
+}
+
+TEST(FreeTypeText, SizesShareOneFaceAndEachDrawsAtItsOwnSize) {
+    if (!NanumInstalled()) GTEST_SKIP() << "fonts-nanum is not installed";
+    // Glyphs not drawn before in this process, so each is rendered while other sizes are in use.
+    const char16_t* text = u"갉갊";
+    const std::vector<COLORREF> small = Ink(13, text);
+    const std::vector<COLORREF> large = Ink(-31, text);
+    const std::vector<COLORREF> cell = Ink(22, text);
+    EXPECT_NE(small, large);
+    EXPECT_NE(small, cell);
+    // Drawn again once the other sizes were set on the shared face: the same pixels (a size that
+    // did not take its turn on the face would draw at the last size set).
+    EXPECT_EQ(Ink(13, u"갉갊"), small);
+    EXPECT_EQ(Ink(-31, u"갉갊"), large);
+    // Ink height follows the size: the large text's bounding box is taller.
+    auto inkRows = [](const std::vector<COLORREF>& ink) {
+        int top = 60, bottom = -1;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (ink[static_cast<std::size_t>(y) * 160 + x] != RGB(255, 255, 255)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    EXPECT_GT(inkRows(large), inkRows(cell));
+    EXPECT_GT(inkRows(cell), inkRows(small));
+    // Three sizes, one open file and no mapping of its bytes.
+    EXPECT_EQ(OpenedAndMapped(kNanumRegular), std::make_pair(1, 0));
 }

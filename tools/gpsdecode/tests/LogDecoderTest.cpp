@@ -140,6 +140,17 @@ TEST(LogDecoder, BlocksGiveTheRecordsOfLineByLineDecoding) {
             EXPECT_GT(count, 100) << unit << variant;
             EXPECT_EQ(records, count) << unit << variant;
             EXPECT_TRUE(got == expected) << unit << " " << variant;
+            // The same log streamed in pieces of any size (cutting the header, lines and frames)
+            // gives the tool's records too.
+            for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4093}}) {
+                std::string streamed;
+                CReceiverLogDecoder decoder(unit, variant == 1,
+                                            [&](const GpsPosRecord& r) { streamed += Printf(r); });
+                for (std::size_t at = 0; at < text.size(); at += piece)
+                    decoder.Put(std::string_view(text).substr(at, piece));
+                decoder.Finish();
+                EXPECT_TRUE(streamed == got) << unit << " " << variant << " pieces of " << piece;
+            }
         }
     }
 }
