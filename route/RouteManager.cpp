@@ -240,6 +240,7 @@ int CRouteManager::Init(const CString& dataFolder) {
     for (auto& route : m_results) route->engine = nullptr;
     m_engine.reset();
     m_engineDue = false;
+    m_stopDue = false;
     m_dataFolder = dataFolder;
     CBinFile file;
     if (file.Open(dataFolder + u"\\MRData\\MRManage.bin", CBinFile::kModeRead) != 0) return 0;
@@ -318,12 +319,15 @@ int CRouteManager::CreateEngine() {
                       static_cast<int>(m_records.size())))
         return 0;
     m_engine = std::move(engine);
+    if (m_stopDue) m_engine->SetStop(1);
+    m_stopDue = false;
     return 1;
 }
 
 void CRouteManager::Release() {
     m_engine.reset();
     m_engineDue = false;
+    m_stopDue = false;
     m_records.clear();
     m_recordBoxes.clear();
     m_netBoxes.clear();
@@ -336,7 +340,10 @@ void CRouteManager::Release() {
 }
 
 void CRouteManager::StopSearch() {
-    if (m_engine) m_engine->SetStop(1);
+    if (m_engine)
+        m_engine->SetStop(1);
+    else if (m_engineDue)
+        m_stopDue = true; // the engine still to be made is stopped as it would have been
 }
 
 // ---- editing ----

@@ -206,6 +206,7 @@ private:
     std::vector<std::unique_ptr<CRoute>> m_results;
     std::unique_ptr<CRoutePlan> m_engine;
     bool m_engineDue = false; // a fresh engine is to be made before the next use
+    bool m_stopDue = false;   // StopSearch came while the engine was still to be made
     std::unique_ptr<CRoute> m_edited;
     void Select(CRoute* route) {
         m_selected = route;
