@@ -167,10 +167,26 @@ TEST_F(SampleSearch, EveryCategoryFacilityResolves) {
                     for (int l = 0; l < 4; ++l)
                         ASSERT_TRUE(c.GetItemName(l, c.GetSelected(l), names[l])) << a << b << p << d;
                     ASSERT_GT(c.GetFacilityCount(), 0);
+                    // The category screen finds a typed name by halves in every list but one
+                    // expressway's facilities and a line's stations, so those lists must ascend
+                    // in their names' bytes.
+                    const std::string major = Cp949ToUtf8(names[0]), minor = Cp949ToUtf8(names[1]);
+                    const std::string district = Cp949ToUtf8(names[3]);
+                    const bool oneByOne =
+                        (major.find("고속도로") != std::string::npos && minor.find("전체") == std::string::npos) ||
+                        (minor.find("지하철역") != std::string::npos && district.find("전체") == std::string::npos);
+                    std::string previous;
                     for (int i = 0; i < c.GetFacilityCount(); ++i) {
                         NameHit hit;
                         ASSERT_TRUE(c.GetHit(i, hit));
                         ExpectAttaches(hit.pos, Cp949ToUtf8(hit.name));
+                        const std::string name(hit.name, strnlen(hit.name, 20));
+                        // std::string compares chars as unsigned bytes.
+                        if (!oneByOne)
+                            EXPECT_LE(previous.compare(name), 0)
+                                << major << "/" << minor << "/" << district << ": " << Cp949ToUtf8(previous.c_str())
+                                << " before " << Cp949ToUtf8(name.c_str());
+                        previous = name;
                         ++facilities;
                     }
                 }

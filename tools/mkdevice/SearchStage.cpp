@@ -245,7 +245,12 @@ private:
                     members.push_back(i);
                 }
                 if (members.empty()) continue;
-                const bool stations = minor == u"지하철역", highway = c.major == u"고속도로시설";
+                // One expressway's facilities and the stations of a line are listed in road or
+                // line order and searched by name one by one; every other list, the list of all
+                // expressways' facilities included, is searched by halves and so is sorted by its
+                // names' bytes.
+                const bool stations = minor == u"지하철역";
+                const bool highway = c.major == u"고속도로시설" && minor != u"전체";
                 std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
                     const Place& pa = m_t.places[a];
                     const Place& pb = m_t.places[b];
