@@ -62,6 +62,8 @@ mkdir "$dir/img"
 {
   for d in 0 1 2 3 4 5 6 7 8 9; do printf '%s\n%s\n' "Digit\\큰숫자\\$d" "d$d"; done
   printf '%s\n%s\n' 'Digit\기호\점' point
+  for d in 0 1 2 3 4 5 6 7 8 9; do printf '%s\n%s\n' "Guide\\큰숫자\\$d" "g$d"; done
+  printf '%s\n%s\n' 'Guide\기호\점' gpoint
   for h in $(seq 0 35); do printf '%s\n%s\n' "Car\\car$((h * 10))" "car$h"; done
   printf '%s\n%s\n' 'Car\bcar0' bird
   for v in $(seq 10 10 120); do printf '%s\n%s\n' "SafeZone\\$v" "sign$v"; done
@@ -71,12 +73,16 @@ xargs -d '\n' -n 2 -P 4 sh -c '"$0" --root "$1" --image "$3" --out "$2/$4.png" >
 digits=""
 for d in 0 1 2 3 4 5 6 7 8 9; do digits="$digits $d=$dir/img/d$d.png"; done
 digits="$digits .=$dir/img/point.png"
+# The turn arrow writes its distance with its own digits.
+guide=""
+for d in 0 1 2 3 4 5 6 7 8 9; do guide="$guide $d=$dir/img/g$d.png"; done
+guide="$guide .=$dir/img/gpoint.png"
 cars=$(seq 0 35 | sed "s|.*|$dir/img/car&.png|")
 signs=$(seq 10 10 120 | sed "s|.*|$dir/img/sign&.png|")
-[ "$(ls "$dir/img" | wc -l)" = 60 ] || fail "the skin's images: $(ls "$dir/img" | wc -l) of 60"
+[ "$(ls "$dir/img" | wc -l)" = 71 ] || fail "the skin's images: $(ls "$dir/img" | wc -l) of 71"
 # The turn arrow (176, 197, 62 x 94), the top bar (from x 49 to the right edge, 30 high), the
 # sign (182, 71, 55 x 55); the car stands in the middle of the map, lower in heading up.
-arrow() { check read 176 197 238 291 $digits -- "$@"; }
+arrow() { check read 176 197 238 291 $guide -- "$@"; }
 bar() { check read 49 2 240 32 $digits -- "$@"; }
 sign() { check find 182 71 237 126 $signs -- "$@"; }
 car() { check find 96 136 152 200 $cars -- "$@"; }
