@@ -70,15 +70,23 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-void TypedPrefixes(benchmark::State& state) {
+// Opens the device's name database for a benchmark and picks its names; false (the benchmark
+// skipped) when the database cannot be opened.
+bool OpenNames(benchmark::State& state, CNameSearcher& searcher, std::vector<std::string>& names) {
     const std::filesystem::path root = Root();
     DeviceRoot::SetRoot(root.string());
-    const std::vector<std::string> names = PickNames(root / "SearchDB" / "nVelko.db");
-    CNameSearcher searcher;
+    names = PickNames(root / "SearchDB" / "nVelko.db");
     if (!searcher.Create() || !searcher.OpenOn(u"SearchDB\\nVelko.db", u"SearchDB\\AdminName.db")) {
         state.SkipWithError("the name database cannot be opened");
-        return;
+        return false;
     }
+    return true;
+}
+
+void TypedPrefixes(benchmark::State& state) {
+    std::vector<std::string> names;
+    CNameSearcher searcher;
+    if (!OpenNames(state, searcher, names)) return;
     for (auto _ : state) {
         std::vector<double> ms;
         for (const std::string& name : names) {
@@ -103,14 +111,9 @@ void TypedPrefixes(benchmark::State& state) {
 }
 
 void ExpandedSearch(benchmark::State& state) {
-    const std::filesystem::path root = Root();
-    DeviceRoot::SetRoot(root.string());
-    const std::vector<std::string> names = PickNames(root / "SearchDB" / "nVelko.db");
+    std::vector<std::string> names;
     CNameSearcher searcher;
-    if (!searcher.Create() || !searcher.OpenOn(u"SearchDB\\nVelko.db", u"SearchDB\\AdminName.db")) {
-        state.SkipWithError("the name database cannot be opened");
-        return;
-    }
+    if (!OpenNames(state, searcher, names)) return;
     for (auto _ : state) {
         std::vector<double> ms;
         for (int i = 0; i < 10; ++i) {
@@ -129,14 +132,9 @@ void ExpandedSearch(benchmark::State& state) {
 }
 
 void WordSearchTyped(benchmark::State& state) {
-    const std::filesystem::path root = Root();
-    DeviceRoot::SetRoot(root.string());
-    const std::vector<std::string> names = PickNames(root / "SearchDB" / "nVelko.db");
+    std::vector<std::string> names;
     CNameSearcher searcher;
-    if (!searcher.Create() || !searcher.OpenOn(u"SearchDB\\nVelko.db", u"SearchDB\\AdminName.db")) {
-        state.SkipWithError("the name database cannot be opened");
-        return;
-    }
+    if (!OpenNames(state, searcher, names)) return;
     std::mt19937 rng(kPickSeed);
     for (auto _ : state) {
         std::vector<double> ms;

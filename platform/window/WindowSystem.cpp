@@ -210,16 +210,14 @@ bool Empty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (Empty(r)) r = RECT{};
+    RECT r{};
+    IntersectRect(&r, &a, &b);
     return r;
 }
 RECT Union(const RECT& a, const RECT& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
+    RECT r{};
+    UnionRect(&r, &a, &b);
+    return r;
 }
 RECT Offset(RECT r, LONG dx, LONG dy) {
     r.left += dx;
