@@ -74,6 +74,8 @@ TEST_F(MainViewTest, ZoomingPastTheHighestLevelInUseKeepsTheLevel) {
     const std::vector<int> used = LevelsInUse();
     ASSERT_FALSE(used.empty());
     const int top = *std::max_element(used.begin(), used.end());
+    // From the lowest level in use (the view may open at the top one already).
+    ASSERT_TRUE(m_view->SetLevelFromBar(used.front()));
     ASSERT_TRUE(m_view->SetLevelFromBar(top));
     EXPECT_TRUE(m_view->StepLevel(1));
     EXPECT_EQ(m_view->GetMapLevel(), top);

@@ -28,7 +28,7 @@ hall_x=$(int32 "$sample" 24) hall_y=$(int32 "$sample" 28)
 # at_hall WHAT: the map kept at quit is at 가람시청 (up to the network round trip), level step 8.
 at_hall() {
   set -- $(pilot) "$1"
-  near "$1" "$hall_x" 2 && near "$2" "$hall_y" 2 && [ "$3" = 8 ] ||
+  near "$1" "$hall_x" 2 && near "$2" "$hall_y" 2 && [ "$3" = "$(level_step 8)" ] ||
     fail "$5: the map at $1 $2 level $3, 가람시청 at $hall_x $hall_y"
 }
 fresh
@@ -101,7 +101,9 @@ run name-pick
 no_messages "a destination tapped after the name search"
 [ "$(int32 "$user" 0)" = 5 ] || fail "the tapped destination is not a new recent destination"
 set -- $(int32 "$user" 24 2)
-[ "$1" -gt $((hall_x + 100)) ] || fail "the newest destination $1 $2 is not east of 가람시청 ($hall_x $hall_y)"
+# (80 pixels right of the middle of the bird's-eye view at level step 8, 80 map units a side of
+# the view's near edge: some 80 map units east.)
+[ "$1" -gt $((hall_x + 40)) ] || fail "the newest destination $1 $2 is not east of 가람시청 ($hall_x $hall_y)"
 answer=$("$area" --root "$dev" "$1,$2" | sed -n 's/.* answer=//p')
 n=$(printf '%s' "$answer" | iconv -f UTF-8 -t CP949 | wc -c)
 [ "$n" -gt 0 ] && [ "$(hexname "$user" 4 "$n")" = "$(cp949 "$answer" "$n")" ] ||
@@ -140,7 +142,7 @@ SCRIPT
 run address
 no_messages "address search"
 moved "address search"
-[ "$(pilot | cut -d' ' -f3)" = 8 ] || fail "address search: level $(pilot)"
+[ "$(pilot | cut -d' ' -f3)" = "$(level_step 8)" ] || fail "address search: level $(pilot)"
 cat > "$dir/address-route.script" << SCRIPT
 $(sed '$d' "$dir/address.script")
 tap 120 299
@@ -181,7 +183,7 @@ SCRIPT
 run nearby
 no_messages "nearby search"
 moved "nearby search"
-[ "$(pilot | cut -d' ' -f3)" = 8 ] || fail "nearby search: level $(pilot)"
+[ "$(pilot | cut -d' ' -f3)" = "$(level_step 8)" ] || fail "nearby search: level $(pilot)"
 cmp -s "$dir/out/frames/nearby-results.png" "$dir/out/frames/nearby.png" && fail "no results shown"
 cmp -s "$dir/out/frames/nearby-row.png" "$dir/out/frames/nearby-results.png" && fail "the row was not selected"
 fresh
