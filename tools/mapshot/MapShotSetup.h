@@ -37,6 +37,14 @@ public:
     // level, and the traffic layers.
     void SetMapLevel(CMapWnd& map, int level);
 
+    // Where the shell opens a map that has no stored position: the program's default position
+    // when the map covers it, else the middle of the map's box.
+    static POINT DefaultCentre(const ViewBox& box) {
+        constexpr std::int32_t kX = 203143, kY = 531663;
+        if (kX >= box.minX && kX <= box.maxX && kY >= box.minY && kY <= box.maxY) return POINT{kX, kY};
+        return POINT{box.minX + (box.maxX - box.minX) / 2, box.minY + (box.maxY - box.minY) / 2};
+    }
+
     void SetViewMode(int mode) { m_viewMode = mode; }
     void SetTrafficDisplay(bool on) { m_trafficOn = on; }
     int Level() const { return m_level; }

@@ -230,9 +230,9 @@ int main(int argc, char** argv) {
         const bool night = map->IsNightTime() != 0;
         setup.SetMapLevel(*map, o.level);
         setup.ApplyColorScheme(*map, night ? u"Color_야간.bin" : u"Color_주간.bin");
-        const ViewBox& box = map->GetMapBox();
-        const std::int32_t cx = o.haveCentre ? static_cast<std::int32_t>(o.cx) : box.minX + (box.maxX - box.minX) / 2;
-        const std::int32_t cy = o.haveCentre ? static_cast<std::int32_t>(o.cy) : box.minY + (box.maxY - box.minY) / 2;
+        const POINT centre = CMapShotSetup::DefaultCentre(map->GetMapBox());
+        const std::int32_t cx = o.haveCentre ? static_cast<std::int32_t>(o.cx) : centre.x;
+        const std::int32_t cy = o.haveCentre ? static_cast<std::int32_t>(o.cy) : centre.y;
         // Headings run clockwise from north; the view's rotation counter-clockwise from east.
         const double rotation = (90.0 - o.heading) * 3.141592653589793 / 180.0;
         map->SetCenter(cx, cy, rotation);

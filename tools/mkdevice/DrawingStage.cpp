@@ -112,6 +112,8 @@ public:
     }
     long Records() const { return m_records; }
     const Box& Extent() const { return m_box; }
+    // Declares the layer's box (the header's) as given, whatever its records cover.
+    void SetExtent(const Box& box) { m_box = box; }
 
     std::vector<std::uint8_t> Build(const Box& fallbackBox) const {
         const Box& box = m_box.Empty() ? fallbackBox : m_box;
@@ -443,6 +445,12 @@ private:
         const int columns = std::clamp((m_extent.maxX - m_ox) / cell + 2, 1, 65535);
         const int rows = std::clamp((m_extent.maxY - m_oy) / cell + 2, 1, 65535);
         return LayerBuilder(kind, columns, rows, cell, cell, m_ox, m_oy);
+    }
+    static Box NationalBox() {
+        Box box;
+        box.Add(MapPt{0, 0});
+        box.Add(MapPt{kNationalColumns * kNationalCellW - 1, kNationalRows * kNationalCellH - 1});
+        return box;
     }
     static LayerBuilder NationalLayer(int kind) {
         return LayerBuilder(kind, kNationalColumns, kNationalRows, kNationalCellW, kNationalCellH, 0, 0);
@@ -995,6 +1003,9 @@ private:
                 }
             }
             LayerBuilder b = NationalLayer(cat.small ? 4 : 1);
+            // The sample's facility files are national files: their box is the whole national
+            // grid, and so is the map's box (the width the levels' scales are measured against).
+            if (m_sample) b.SetExtent(NationalBox());
             for (std::size_t e = 0; e < cat.entries.size() && (!anchors.empty() || !at.empty()); ++e) {
                 NetPoint p;
                 if (!at.empty()) {
@@ -1266,11 +1277,12 @@ private:
         WriteRaw("line.bin", line.Data());
 
         // level.bin. The view of level L spans v(L-1) / v(0) of the map box's width across the
-        // screen's 240 pixels. The sample's table gives the levels the widths at which the scale
-        // bar's 30 pixels measure what its picture says: 20, 10 and 5 km at levels 2 to 4, then
-        // 2 km, 1 km, 500, 200, 100 and 50 m at levels 6 to 11 (v(0) is the map box's width, so
-        // v(L-1) is the width in map units; 1.037 m a map unit). Levels 1, 5 and 12 to 16 are
-        // not used: the scale bar has no picture of their own. Other networks: level 1 spans the
+        // screen's 240 pixels; level 1 the whole box. The sample's table gives the levels the
+        // widths at which the scale bar's 30 pixels measure what its picture says: 20, 10 and
+        // 5 km at levels 2 to 4, then 2 km, 1 km, 500, 200, 100 and 50 m at levels 6 to 11 (v(0)
+        // is the map box's width, the national grid of its facility files, so v(L-1) is the width
+        // in map units; 1.037 m a map unit). Levels 1 (the whole country), 5 and 12 to 16 are not
+        // used: the scale bar has no picture of their own. Other networks: level 1 spans the
         // whole map box, each further level about 0.7 of the one before, all in use.
         ByteSink level;
         const double width = std::max<double>(1000.0, double(m_mapBox.maxX) - m_mapBox.minX);

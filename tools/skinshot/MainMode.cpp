@@ -265,10 +265,9 @@ bool DrawMap(NaviSymbolManager* symbols, HDC dc, int w, int h) {
         setup.OpenLayers(*map);
         setup.SetMapLevel(*map, 11);
         setup.ApplyColorScheme(*map, u"Color_주간.bin");
-        const ViewBox& box = map->GetMapBox();
+        const POINT centre = CMapShotSetup::DefaultCentre(map->GetMapBox());
         // North up: the view's rotation runs counter-clockwise from east.
-        map->SetCenter(box.minX + (box.maxX - box.minX) / 2, box.minY + (box.maxY - box.minY) / 2,
-                       3.141592653589793 / 2);
+        map->SetCenter(centre.x, centre.y, 3.141592653589793 / 2);
         map->RequestRedraw(1);
         WinDispatchPending();
         WinComposeScreen();
