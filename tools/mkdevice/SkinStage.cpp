@@ -95,6 +95,13 @@ public:
         return GetPixel(dc, x, y) & 0xFFFFFF;
     }
     void Set(int x, int y, COLORREF c) { SetPixel(dc, x, y, c); }
+    void Line(const std::vector<POINT>& points, COLORREF c, int width) {
+        HPEN pen = CreatePen(PS_SOLID, width, c);
+        HGDIOBJ op = SelectObject(dc, pen);
+        Polyline(dc, points.data(), static_cast<int>(points.size()));
+        SelectObject(dc, op);
+        DeleteObject(pen);
+    }
 
     int w, h;
     HDC dc = nullptr;
@@ -193,6 +200,23 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
             else
                 sf.Text(s.caption, RECT{0, 0, w, bodyH}, s.ink, px, w <= 24);
         }
+    } else if (st == "radio" || st == "radio-on") {
+        // A radio mark: a ring in the ink colour around the fill, with a dot when chosen. A mark,
+        // not a letter: it carries no caption.
+        // The ring is as wide as the image and centred in its height: an image taller than it
+        // keeps the row's touch area tall while taking little room beside its text.
+        sf.Fill(all, kKey);
+        const int d = std::min(w, h), top = (h - d) / 2;
+        sf.Disc(RECT{0, top, d, top + d}, s.ink);
+        sf.Disc(RECT{1, top + 1, d - 1, top + d - 1}, s.fill);
+        if (st == "radio-on") sf.Disc(RECT{d / 4, top + d / 4, d - d / 4, top + d - d / 4}, s.ink);
+    } else if (st == "check" || st == "check-on") {
+        // A check box: a square in the ink colour around the fill, with a tick when checked.
+        sf.Fill(all, s.ink);
+        sf.Fill(RECT{1, 1, w - 1, h - 1}, s.fill);
+        if (st == "check-on")
+            sf.Line({{w / 5, h / 2}, {w * 2 / 5, h * 3 / 4 - 1}, {w * 4 / 5 - 1, h / 4}}, s.ink, std::max(2, w / 8));
+        sf.Set(0, 0, Nudged(s.ink));
     } else if (AngleOf(st) >= 0) {
         // A marker turned by the angle (degrees clockwise from north) about the image's centre:
         // an arrow, or a ring with a dot on it.
@@ -345,7 +369,9 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
     Surface sf(spec.width, spec.height);
     DrawShape(sf, spec);
     GdiDibImage image;
-    if (spec.style == "pal8t" || AngleOf(spec.style) >= 0) image = Quantise(sf, spec, 8);
+    if (spec.style == "pal8t" || spec.style.rfind("radio", 0) == 0 || spec.style.rfind("check", 0) == 0 ||
+        AngleOf(spec.style) >= 0)
+        image = Quantise(sf, spec, 8);
     else if (spec.style == "pal4") image = Quantise(sf, spec, 4);
     else if (spec.style == "pal1" || spec.style == "strip1") image = Quantise(sf, spec, 1);
     else image = TrueColour(sf);
