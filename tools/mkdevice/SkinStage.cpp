@@ -165,6 +165,12 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Text(s.caption, all, s.ink, OpaqueCaptionPixels(s), false);
         // A transparent drawing cuts only this one pixel.
         sf.Set(0, 0, Nudged(s.fill));
+    } else if (st == "digit") {
+        // One character of a number drawn from images (a digit, a point, a colon, a unit): the
+        // whole rectangle in the fill, the character as tall as the image leaves room for.
+        sf.Fill(all, s.fill);
+        sf.Text(s.caption, all, s.ink, std::max(8, s.height - 2), true);
+        sf.Set(0, 0, Nudged(s.fill));
     } else if (st == "strip1") {
         // A frame side drawn as it is, without a transparent colour: the whole rectangle.
         sf.Fill(all, s.fill);
