@@ -189,7 +189,8 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Shape({{2, w / 2 + 2}, {w - 3, w / 2 + 2}, {w / 2, h - 1}}, s.fill);
         sf.Disc(RECT{0, 0, w, w}, s.fill);
         sf.Text(s.caption, RECT{0, 0, w, w}, s.ink, 11, true);
-    } else if (st == "body" || st == "body-right" || st == "pal8t" || st == "pal4" || st == "pal1") {
+    } else if (st == "body" || st == "body-right" || st == "body-top" || st == "pal8t" || st == "pal4" ||
+               st == "pal1") {
         sf.Fill(all, kKey);
         const bool sign = h > w + 4; // a landmark: a sign on a short post
         const int bodyH = sign ? w : h;
@@ -201,10 +202,16 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
             const int px = LatinAware(s, CaptionPixels(s, bodyH), bodyH);
             // body-right: the caption at the right end, leaving the rest for what is drawn on it
             // (a gauge's level blocks).
-            if (st == "body-right")
+            if (st == "body-right") {
                 sf.Text(s.caption, RECT{0, 0, w - 2 * c, bodyH}, s.ink, std::min(px, 14), false, DT_RIGHT);
-            else
+            } else if (st == "body-top") {
+                // body-top: the caption in the rows above the bottom 25, which hold what is drawn
+                // on it (a small gauge's level blocks).
+                const int band = bodyH - 25;
+                sf.Text(s.caption, RECT{0, 0, w, band}, s.ink, std::clamp(band - 2, 8, 14), false);
+            } else {
                 sf.Text(s.caption, RECT{0, 0, w, bodyH}, s.ink, px, w <= 24);
+            }
         }
     } else if (st == "radio" || st == "radio-on") {
         // A radio mark: a ring in the ink colour around the fill, with a dot when chosen. A mark,
