@@ -413,7 +413,7 @@ GdiDrawOwner::GdiDrawOwner(const std::u16string& name, HDC dc, const RECT* box) 
 
 GdiDrawOwner::~GdiDrawOwner() {
     if (!m_active) return;
-    if (m_dc)
+    if (m_dc && m_box.right > m_box.left && m_box.bottom > m_box.top)
         if (DeviceContext* dc = ResolveDC(m_dc)) drawlog::ControlBox(*dc, m_box, drawlog::CurrentOwner());
     drawlog::t_owners.pop_back();
 }
