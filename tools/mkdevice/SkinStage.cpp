@@ -128,12 +128,16 @@ int LatinAware(const SkinImageSpec& s, int pixels, int box) {
 
 // An opaque image's caption: as tall as the image leaves room for (a pixel above and below) and
 // as its characters fit across (Hangul about one em each, Latin about 0.65 em), 8 to 14 pixels.
-int OpaqueCaptionPixels(const SkinImageSpec& s) {
+int OpaqueCaptionPixels(const SkinImageSpec& s, int height) {
     double ems = 0;
     for (char16_t c : s.caption) ems += c < 0x80 ? 0.65 : 1.0;
     const int byWidth = ems > 0 ? static_cast<int>((s.width - 2) / ems) : 14;
-    return std::clamp(std::min(s.height - 2, byWidth), 8, 14);
+    return std::clamp(std::min(height - 2, byWidth), 8, 14);
 }
+
+// The rows of a choice's line (a radio button or check box is 16 high): an opaque-top image's
+// caption stands in them, level with the mark it names.
+constexpr int kChoiceRows = 16;
 
 // A colour one step from c, for the top-left pixel of an image that is drawn whole: a transparent
 // drawing takes that pixel's colour as its key, which must then be no other pixel's colour.
@@ -160,9 +164,10 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
     const int w = s.width, h = s.height;
     const RECT all{0, 0, w, h};
     const std::string& st = s.style;
-    if (st == "opaque") {
+    if (st == "opaque" || st == "opaque-top") {
         sf.Fill(all, s.fill);
-        sf.Text(s.caption, all, s.ink, OpaqueCaptionPixels(s), false);
+        const RECT band = st == "opaque" ? all : RECT{0, 0, w, std::min(h, kChoiceRows)};
+        sf.Text(s.caption, band, s.ink, OpaqueCaptionPixels(s, band.bottom), false);
         // A transparent drawing cuts only this one pixel.
         sf.Set(0, 0, Nudged(s.fill));
     } else if (st == "digit") {
