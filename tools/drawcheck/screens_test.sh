@@ -59,7 +59,8 @@ done
 # Places as velko_menu_common.sh gives them: launcher (21, 299), "메뉴전환" (172, 221), the advanced
 # pages (65, 62 + 35 i), a page's entries at x 179; the recent destination list's first row and
 # "바로탐색" plan the route; the result's "경로정보" (120, 300) opens the route information, whose
-# "안내시작" (45, 238) starts the guidance.
+# "경로요약" (205, 238) shows the summary, "<<이전" (60, 268) goes back and "안내시작" (45, 238) starts
+# the guidance.
 cat > "$art/main.script" << 'EOF'
 wait 500
 snapshot warning
@@ -102,6 +103,11 @@ snapshot route-result
 tap 120 300
 wait 500
 snapshot route-info
+tap 205 238
+wait 300
+snapshot route-summary
+tap 60 268
+wait 300
 tap 45 238
 wait 1500
 snapshot guidance
@@ -127,6 +133,19 @@ main() {
 # settings 9 (from) and 10 (to); 0 to 24 is night all day.
 main day --set 11=0
 main night --set 11=3 --set 9=0 --set 10=24
+
+# One route, one length: the summary's sections, as drawn, add up to the total the route
+# information draws ("%.2f Km"); each is shown to 10 m (or in whole metres below 100 m), so they
+# may differ by 5 m a number.
+lengths=$(awk '
+  /^text / && match($0, /text="[0-9.]+ Km"$/) { t = substr($0, RSTART + 6); sub(/ Km"$/, "", t); total = t * 1000 }
+  /^text / && match($0, /\[[0-9.]+km\]"$/) { v = substr($0, RSTART + 1); sub(/km\]"$/, "", v); sum += v * 1000; n++ }
+  /^text / && match($0, /\[[0-9]+m\]"$/) { v = substr($0, RSTART + 1); sub(/m\]"$/, "", v); sum += v; n++ }
+  END { printf "%d %d %d\n", total, sum, n }' "$art/frames/day-route-info.draw.txt" "$art/frames/day-route-summary.draw.txt")
+set -- $lengths
+[ "$1" -gt 0 ] && [ "$3" -gt 0 ] || fail "no route length or summary sections drawn ($lengths)"
+diff=$(($1 - $2))
+[ "${diff#-}" -le $((5 * ($3 + 1))) ] || fail "the summary's sections add up to $2 m, the route is $1 m"
 
 # ---- The check, and a contact sheet of every frame.
 ls "$art"/frames/*.png > "$art/list.txt"
