@@ -88,6 +88,17 @@ public:
         SelectObject(dc, of);
         DeleteObject(font);
     }
+    // The width of text in the caption font of the given size.
+    int TextWidth(const std::u16string& text, int pixels, bool bold) {
+        HFONT font = CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0,
+                                 ANTIALIASED_QUALITY, 0, u"NORMAL");
+        HGDIOBJ of = SelectObject(dc, font);
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+        SelectObject(dc, of);
+        DeleteObject(font);
+        return r.right - r.left;
+    }
     // Straight from the bitmap inside it: GetPixel works out the DC's clipping on every call, and
     // the surface has no origin or clipping of its own, so the two agree there.
     COLORREF At(int x, int y) const {
@@ -167,7 +178,11 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
     if (st == "opaque" || st == "opaque-top") {
         sf.Fill(all, s.fill);
         const RECT band = st == "opaque" ? all : RECT{0, 0, w, std::min(h, kChoiceRows)};
-        sf.Text(s.caption, band, s.ink, OpaqueCaptionPixels(s, band.bottom), false);
+        // As large as the estimate allows; a caption beside a choice also no wider than the image.
+        int px = OpaqueCaptionPixels(s, band.bottom);
+        if (st == "opaque-top")
+            while (px > 8 && !s.caption.empty() && sf.TextWidth(s.caption, px, false) > w - 2) --px;
+        sf.Text(s.caption, band, s.ink, px, false);
         // A transparent drawing cuts only this one pixel.
         sf.Set(0, 0, Nudged(s.fill));
     } else if (st == "digit") {
@@ -218,6 +233,27 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
                 sf.Text(s.caption, RECT{0, 0, w, bodyH}, s.ink, px, w <= 24);
             }
         }
+    } else if (st == "frame1") {
+        // A 1-bit frame around what it is drawn over: a chamfered ring three pixels wide, the key
+        // inside it.
+        sf.Fill(all, kKey);
+        const int c = std::max(1, std::min(w, h) / 5);
+        sf.Shape(Chamfered(w, h, c), s.fill);
+        std::vector<POINT> inner = Chamfered(w - 6, h - 6, std::max(1, c - 1));
+        for (POINT& p : inner) p.x += 3, p.y += 3;
+        sf.Shape(inner, kKey);
+    } else if (st == "result-row") {
+        // A route result's row: its numbers are written from x 25 on, the distance above and the
+        // time below; the units stand in the column left of them: the caption (the distance's
+        // unit) at the top, a clock face for the hours and minutes at the bottom.
+        sf.Fill(all, kKey);
+        const int c = std::max(1, std::min(w, h) / 5);
+        sf.Shape(Chamfered(w, h, c), s.fill);
+        sf.Text(s.caption, RECT{0, 4, 25, 20}, s.ink, 12, true);
+        const int cx = 13, cy = 31, r = 7;
+        sf.Disc(RECT{cx - r, cy - r, cx + r + 1, cy + r + 1}, s.ink);
+        sf.Disc(RECT{cx - r + 2, cy - r + 2, cx + r - 1, cy + r - 1}, s.fill);
+        sf.Line({{cx, cy - r + 3}, {cx, cy}, {cx + r - 3, cy}}, s.ink, 2);
     } else if (st == "radio" || st == "radio-on") {
         // A radio mark: a ring in the ink colour around the fill, with a dot when chosen. A mark,
         // not a letter: it carries no caption.
@@ -391,7 +427,7 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
         AngleOf(spec.style) >= 0)
         image = Quantise(sf, spec, 8);
     else if (spec.style == "pal4") image = Quantise(sf, spec, 4);
-    else if (spec.style == "pal1" || spec.style == "strip1") image = Quantise(sf, spec, 1);
+    else if (spec.style == "pal1" || spec.style == "strip1" || spec.style == "frame1") image = Quantise(sf, spec, 1);
     else image = TrueColour(sf);
     std::vector<BYTE> png;
     std::string error;
