@@ -83,13 +83,33 @@ void MarkHidden(GdiDrawRecord& r, const std::u16string& owner, const RECT& area)
     r.hiddenAt = Union(r.hiddenAt, Intersect(area, r.shown));
 }
 
+// What is left of shown when a band across all of its width or height is painted over at one of
+// its ends; shown itself when the area leaves more than one piece of it.
+RECT Uncovered(const RECT& shown, const RECT& area) {
+    RECT r = shown;
+    if (area.left <= r.left && area.right >= r.right) {
+        if (area.top <= r.top) r.top = std::max(r.top, area.bottom);
+        else if (area.bottom >= r.bottom) r.bottom = std::min(r.bottom, area.top);
+    } else if (area.top <= r.top && area.bottom >= r.bottom) {
+        if (area.left <= r.left) r.left = std::max(r.left, area.right);
+        else if (area.right >= r.right) r.right = std::min(r.right, area.left);
+    }
+    return r;
+}
+
 // Opaque drawing by owner over area of list: records wholly under it go, records partly under it
-// are marked hidden.
+// are marked hidden. Drawing by the record's own owner or one of the owners it was drawn inside
+// (a window repainting its background in strips) erases it instead: a band across one of its
+// ends takes that part away, so that strips which together paint over all of it remove it.
 void Cover(std::vector<GdiDrawRecord>& list, const RECT& area, const std::u16string& owner) {
     if (Empty(area)) return;
     std::erase_if(list, [&](GdiDrawRecord& r) {
         if (Empty(Intersect(r.shown, area))) return false;
         if (Inside(r.shown, area)) return true;
+        if (Related(owner, r.owner)) {
+            r.shown = Uncovered(r.shown, area);
+            return Empty(r.shown);
+        }
         MarkHidden(r, owner, area);
         return false;
     });

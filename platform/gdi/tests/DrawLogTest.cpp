@@ -119,6 +119,60 @@ TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
     }
 }
 
+TEST_F(DrawLogTest, AWindowRepaintingItsBackgroundInStripsErasesTheTextUnderThem) {
+    // The text "AB" by Dialog/Count covers (10,10)-(22,20); the dialog then paints its background
+    // again in strips 4 rows high, as a tiled background image is drawn.
+    const auto drawn = [&](Canvas& canvas) {
+        GdiDrawOwner window(u"Dialog");
+        GdiDrawOwner control(u"Count");
+        Write(canvas, 10, 10, u"AB");
+    };
+    const auto strips = [&](Canvas& canvas, int top, int bottom) {
+        GdiDrawOwner window(u"Dialog");
+        for (int y = top; y < bottom; y += 4) Fill(canvas, RECT{0, y, 60, y + 4});
+    };
+    {
+        // Strips over all of its rows: gone, so a count drawn after it is the only text there.
+        Canvas canvas(60, 40);
+        drawn(canvas);
+        strips(canvas, 8, 24);
+        EXPECT_TRUE(Texts(canvas).empty());
+    }
+    {
+        // Strips over its top rows only: what is left is the part below them, (10,16)-(22,20).
+        Canvas canvas(60, 40);
+        drawn(canvas);
+        strips(canvas, 8, 16);
+        const std::vector<GdiDrawRecord> texts = Texts(canvas);
+        ASSERT_EQ(texts.size(), 1u);
+        ExpectRect(texts[0].shown, 10, 16, 22, 20);
+        EXPECT_TRUE(texts[0].hiddenBy.empty());
+    }
+    {
+        // A strip through its middle leaves two pieces: it stays as it was.
+        Canvas canvas(60, 40);
+        drawn(canvas);
+        strips(canvas, 12, 16);
+        const std::vector<GdiDrawRecord> texts = Texts(canvas);
+        ASSERT_EQ(texts.size(), 1u);
+        ExpectRect(texts[0].shown, 10, 10, 22, 20);
+    }
+    {
+        // Another control's strips over part of it hide it and take nothing away.
+        Canvas canvas(60, 40);
+        drawn(canvas);
+        {
+            GdiDrawOwner window(u"Dialog");
+            GdiDrawOwner other(u"Other");
+            Fill(canvas, RECT{0, 8, 60, 12});
+        }
+        const std::vector<GdiDrawRecord> texts = Texts(canvas);
+        ASSERT_EQ(texts.size(), 1u);
+        ExpectRect(texts[0].shown, 10, 10, 22, 20);
+        EXPECT_EQ(texts[0].hiddenBy, u"Dialog/Other");
+    }
+}
+
 TEST_F(DrawLogTest, KeyedImagesHideTextOnlyWhereTheirPixelsLandAndAreLoggedAsImages) {
     // An 8 x 8 image of key colour with one drawn pixel at (1, 1).
     // Made while the log is off, it stands for a loaded image rather than a drawn buffer.
