@@ -150,11 +150,13 @@ void Carry(std::vector<GdiDrawRecord>& list, const std::vector<GdiDrawRecord>& f
         copy.shown = Intersect(Moved(part, dx, dy), visible);
         if (Empty(copy.shown)) continue;
         copy.hiddenAt = Intersect(Moved(r.hiddenAt, dx, dy), copy.shown);
-        // Records drawn outside the owner that places them (a buffer painted earlier) join it.
+        // Records drawn outside the owner that places them (a buffer painted earlier) join it;
+        // those of a window it was drawn inside (a parent's background it copied as its
+        // backdrop) stay that window's.
         const auto join = [&](std::u16string& path) {
             if (path.empty())
                 path = owner;
-            else if (!Encloses(owner, path))
+            else if (!Encloses(owner, path) && !Encloses(path, owner))
                 path = owner + u"/" + path;
         };
         join(copy.owner);

@@ -1,7 +1,9 @@
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/tests/GdiTestSupport.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,27 @@ TEST_F(DrawLogTest, TextTravelsWithTheBlitsThatCarryItAndKeepsItsOwner) {
     BitBlt(screen.dc, 30, 40, 40, 20, buffer.dc, 0, 0, SRCCOPY);
     ASSERT_EQ(Texts(screen).size(), 1u);
     EXPECT_EQ(Texts(screen)[0].hiddenBy, u"");
+
+    // Placed by another owner, what the buffer holds joins it; placed by a control inside the
+    // one that drew it (a child copying its parent's drawing as its backdrop), it stays that
+    // owner's.
+    const struct {
+        std::vector<std::u16string> placer;
+        const char16_t* owner;
+    } placements[] = {{{u"Sheet", u"Cell"}, u"Sheet/Cell/Dialog/Title"},
+                      {{u"Dialog", u"Title"}, u"Dialog/Title"},
+                      {{u"Dialog", u"Title", u"Scroller"}, u"Dialog/Title"}};
+    for (const auto& p : placements) {
+        SCOPED_TRACE(p.placer.size());
+        Canvas placed(120, 100);
+        {
+            std::vector<std::unique_ptr<GdiDrawOwner>> chain;
+            for (const std::u16string& name : p.placer) chain.push_back(std::make_unique<GdiDrawOwner>(name));
+            BitBlt(placed.dc, 0, 0, 40, 20, buffer.dc, 0, 0, SRCCOPY);
+        }
+        ASSERT_EQ(Texts(placed).size(), 1u);
+        EXPECT_EQ(Texts(placed)[0].owner, p.owner);
+    }
 }
 
 TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
