@@ -98,20 +98,19 @@ RECT Uncovered(const RECT& shown, const RECT& area) {
 }
 
 // Opaque drawing by owner over area of list: records wholly under it go, records partly under it
-// are marked hidden. Drawing by the record's own owner or one of the owners it was drawn inside
-// (a window repainting its background in strips) erases it instead: a band across one of its
-// ends takes that part away, so that strips which together paint over all of it remove it.
+// are marked hidden (unless the drawing is by their own owner or one they were drawn inside, such
+// as a window repainting its background). A band across one of a record's ends also takes that
+// part away, so that drawings which together paint over all of it (a background drawn in strips,
+// a bar over the top of a button and a panel over the rest) remove it.
 void Cover(std::vector<GdiDrawRecord>& list, const RECT& area, const std::u16string& owner) {
     if (Empty(area)) return;
     std::erase_if(list, [&](GdiDrawRecord& r) {
         if (Empty(Intersect(r.shown, area))) return false;
         if (Inside(r.shown, area)) return true;
-        if (Related(owner, r.owner)) {
-            r.shown = Uncovered(r.shown, area);
-            return Empty(r.shown);
-        }
         MarkHidden(r, owner, area);
-        return false;
+        r.shown = Uncovered(r.shown, area);
+        // A sliver of two pixels or less shows nothing of it.
+        return r.shown.right - r.shown.left <= 2 || r.shown.bottom - r.shown.top <= 2;
     });
 }
 

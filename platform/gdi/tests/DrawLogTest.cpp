@@ -142,7 +142,7 @@ TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
     }
 }
 
-TEST_F(DrawLogTest, AWindowRepaintingItsBackgroundInStripsErasesTheTextUnderThem) {
+TEST_F(DrawLogTest, DrawingsThatTogetherPaintOverATextRemoveIt) {
     // The text "AB" by Dialog/Count covers (10,10)-(22,20); the dialog then paints its background
     // again in strips 4 rows high, as a tiled background image is drawn.
     const auto drawn = [&](Canvas& canvas) {
@@ -181,18 +181,26 @@ TEST_F(DrawLogTest, AWindowRepaintingItsBackgroundInStripsErasesTheTextUnderThem
         ExpectRect(texts[0].shown, 10, 10, 22, 20);
     }
     {
-        // Another control's strips over part of it hide it and take nothing away.
+        // Another control's bar over its top hides it there and takes that part away; a panel of
+        // a third one over the rest leaves nothing of it.
         Canvas canvas(60, 40);
         drawn(canvas);
         {
             GdiDrawOwner window(u"Dialog");
-            GdiDrawOwner other(u"Other");
+            GdiDrawOwner other(u"Bar");
             Fill(canvas, RECT{0, 8, 60, 12});
         }
-        const std::vector<GdiDrawRecord> texts = Texts(canvas);
+        std::vector<GdiDrawRecord> texts = Texts(canvas);
         ASSERT_EQ(texts.size(), 1u);
-        ExpectRect(texts[0].shown, 10, 10, 22, 20);
-        EXPECT_EQ(texts[0].hiddenBy, u"Dialog/Other");
+        ExpectRect(texts[0].shown, 10, 12, 22, 20);
+        EXPECT_EQ(texts[0].hiddenBy, u"Dialog/Bar");
+        ExpectRect(texts[0].hiddenAt, 10, 10, 22, 12);
+        {
+            GdiDrawOwner window(u"Dialog");
+            GdiDrawOwner other(u"Panel");
+            Fill(canvas, RECT{0, 12, 60, 30});
+        }
+        EXPECT_TRUE(Texts(canvas).empty());
     }
 }
 
