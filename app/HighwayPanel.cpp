@@ -19,6 +19,7 @@ constexpr const char16_t* kGroup = u"HighWayMode";
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kIconStep = 17;
 constexpr int kFirstServiceX = 87;
+constexpr int kUnitFontHeight = 11;
 
 struct Spot {
     const char16_t* name;
@@ -275,10 +276,18 @@ void CHighwayPanel::BuildControls() {
     for (int i = 0; i < kRows; ++i) {
         // Labels "String0" to "String2" hold rows 2, 1 and 0: the list reads upwards.
         const int label = kRows - 1 - i;
-        NaviLabel* name = b->CreateLabel(Named(u"String%d", label), 35, 49 + 48 * label, 130, 14, kWhite, 0, 0, 0);
-        NaviLabel* distance = b->CreateLabel(Named(u"속도%d", label), 169, 68 + 48 * label, 0, 15, kWhite, 0, 0, 0);
-        NaviLabel* km = b->CreateLabel(u"km", 170, 73 + 48 * label + (label == 1 ? 1 : 0), 0, 14, kWhite, 0, 0, 0);
+        // White on the panel itself; a distance ends just left of its "km", which is set small
+        // enough to end before the paging buttons at x 185.
+        NaviLabel* name =
+            b->CreateLabel(Named(u"String%d", label), 35, 49 + 48 * label, 130, 14, kWhite, kLabelNoBackground, 0, 0);
+        name->SetText(CString());
+        NaviLabel* distance = b->CreateLabel(Named(u"속도%d", label), 169, 68 + 48 * label, 0, 15, kWhite,
+                                             kLabelNoBackground, kAlignLeftOfX, 0);
+        distance->SetText(CString());
+        NaviLabel* km = b->CreateLabel(u"km", 170, 73 + 48 * label + (label == 1 ? 1 : 0), 0, 14, kWhite,
+                                       kLabelNoBackground, 0, 0);
         km->SetText(u"km");
+        km->SetFontHeight(kUnitFontHeight);
         root->AddChild(name);
         root->AddChild(distance);
         root->AddChild(km);

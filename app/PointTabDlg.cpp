@@ -14,6 +14,8 @@
 namespace {
 constexpr const char16_t* kTabs = u"등록지점_탭";
 constexpr const char16_t* kPages = u"등록지점패널들";
+constexpr int kNameColumnWidth = 68;
+constexpr int kCodeColumnWidth = 84;
 } // namespace
 
 CPointTabDlg::CPointTabDlg(CWnd* parent) : CPointDialogBase(kTemplate, parent) {}
@@ -51,8 +53,10 @@ void CPointTabDlg::OnOpen() {
     SendToPanel(kTabs, 2014, TabIndexForType(m_state.type));
     m_pointList.SubclassDlgItem(kListPoints, this);
     m_pointList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    m_pointList.InsertColumn(0, u"명칭", LVCFMT_LEFT, 82);
-    m_pointList.InsertColumn(1, u"DORVA", LVCFMT_LEFT, 70);
+    // A location code is twelve characters ("000-000-0000") that a 70-pixel column cuts; the
+    // name column gives it the room, the list keeping its width.
+    m_pointList.InsertColumn(0, u"명칭", LVCFMT_LEFT, kNameColumnWidth);
+    m_pointList.InsertColumn(1, u"DORVA", LVCFMT_LEFT, kCodeColumnWidth);
     m_folderList.SubclassDlgItem(kListFolders, this);
     m_folderList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_folderList.InsertColumn(0, u"폴더", LVCFMT_LEFT, 65);

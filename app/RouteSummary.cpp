@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,24 @@ bool HasMarkAfterStart(const std::string& name, const char16_t* mark) {
 
 int ThresholdOf(int roadClass) {
     return roadClass == kHighway ? 2000 : 1000;
+}
+
+// The metres the route drives on each of its items, from the items' remaining distances to the
+// goal: the first and the last link count only from the start and up to the goal, so the
+// sections add up to the route's length. Empty when the items carry no such distances (they must
+// start at the route's length and never grow); whole links are counted then.
+std::vector<int> DrivenLengths(CRoutePath& path) {
+    const int count = path.ItemCount();
+    const std::int64_t total = path.TotalLength();
+    if (count == 0 || total <= 0 || path.Items()[0].remaining != total) return {};
+    std::vector<int> driven(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t here = path.Items()[i].remaining;
+        const std::int64_t next = i + 1 < count ? path.Items()[i + 1].remaining : 0;
+        if (next > here) return {};
+        driven[static_cast<std::size_t>(i)] = static_cast<int>(here - next);
+    }
+    return driven;
 }
 
 } // namespace
@@ -154,6 +173,7 @@ void CRouteSummary::Build(CRoutePath& path, const CString& startName, const CStr
     std::size_t nextWaypoint = 0;
 
     const int count = path.ItemCount();
+    const std::vector<int> driven = DrivenLengths(path);
     for (int i = 0; i < count; ++i) {
         const CPathLinkItem item = path.Items()[i];
         SummaryLink link;
@@ -161,7 +181,9 @@ void CRouteSummary::Build(CRoutePath& path, const CString& startName, const CStr
         const CString roadName = RoadName(link.roadClass, link.roadNumber, item.mapId, item.linkId, source,
                                           roadNumberName, icon);
         const std::string name = ToCp949(roadName);
-        accumulated += link.length;
+        // What the route drives of this link.
+        const int length = driven.empty() ? link.length : driven[static_cast<std::size_t>(i)];
+        accumulated += length;
 
         // A change of road.
         if (leftHighway && !name.empty() && name != m_prevName) {
@@ -177,10 +199,10 @@ void CRouteSummary::Build(CRoutePath& path, const CString& startName, const CStr
                 firstRoad = false;
             }
             if (name != m_prevName) {
-                const int before = accumulated - link.length;
+                const int before = accumulated - length;
                 if (before > ThresholdOf(link.roadClass)) {
                     Flush(before);
-                    accumulated = link.length;
+                    accumulated = length;
                 }
                 m_prevName = name;
                 m_prevIcon = icon;
@@ -235,7 +257,7 @@ void CRouteSummary::Build(CRoutePath& path, const CString& startName, const CStr
             ++nextWaypoint;
         }
 
-        if (i == count - 1 && accumulated > link.length) {
+        if (i == count - 1 && accumulated > length) {
             Flush(accumulated);
             accumulated = 0;
         }

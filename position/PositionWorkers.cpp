@@ -588,7 +588,10 @@ void CPositionWorkers::TrafficRerouteCycle() {
         m_announced = false;
         return;
     }
-    if (s.trafficState != 3 || s.guiding || m_announced || s.researchRunning) return;
+    // A car that has left its route waits for the re-route of step 1 instead. Guidance runs at
+    // every fix of a followed route, so the car on its route is the one the re-search is for.
+    const bool offRoute = s.guiding && s.offRouteFixes >= kOffRouteFixes;
+    if (s.trafficState != 3 || offRoute || m_announced || s.researchRunning) return;
     if (!m_shell.Setting(15)) {
         m_shell.PlayMessage(20);
         m_shell.OfferTrafficReroute();

@@ -4,6 +4,8 @@
 #include "platform/sound/Sound.h"
 #include "skinui/DrawControl.h"
 #include "skinui/NaviBitmap.h"
+#include "skinui/controls/NaviItemList.h"
+#include "skinui/controls/NaviLabel.h"
 
 #include <map>
 #include <mutex>
@@ -51,6 +53,14 @@ void DrawControl(NaviControl& control, CDC* dc) {
     const RECT box = control.GetRect();
     GdiDrawOwner owner(control.Name().Str(), dc ? dc->GetSafeHdc() : nullptr, &box);
     control.Draw(dc);
+    // A label drawn with a box of its own takes the box of the text it drew (its rectangle
+    // follows its text). An item list shows only its current page, and takes that page's place.
+    if (const auto* list = dynamic_cast<const NaviItemList*>(&control)) {
+        const NaviControl* page = list->GetCurrentItem();
+        owner.SetBox(page && page->IsVisible() ? page->GetRect() : RECT{0, 0, 0, 0});
+    } else if (dynamic_cast<const NaviLabel*>(&control) && !IsRectEmpty(&box)) {
+        owner.SetBox(control.GetRect());
+    }
 }
 
 namespace {

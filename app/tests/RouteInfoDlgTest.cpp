@@ -191,6 +191,34 @@ TEST_F(RouteSummaryTest, ShortRoutesWaypointsAndManyPages) {
     EXPECT_EQ(CRouteSummary::RowText(section), CString(u"가람로 [1.23km]"));
 }
 
+TEST_F(RouteSummaryTest, RouteEndsMidLinkCountOnlyWhatIsDriven) {
+    // 가람로's links of 600 m and 700 m, then 400 m of national road 38. The route starts 250 m
+    // into the first link and ends 150 m into the last: it drives 350 + 700 + 150 = 1200 m, and
+    // its items' remaining distances to the goal are 1200, 850 and 150.
+    FakeSource mid;
+    mid.links[1] = {{600, 2, 0}, u"가람로", u"", 0};
+    mid.links[2] = {{700, 2, 0}, u"가람로", u"", 0};
+    mid.links[3] = {{400, 3, 38}, u"", u"", 0};
+    CRoutePath p = PathOver(mid);
+    const std::uint32_t remaining[] = {1200, 850, 150};
+    for (int i = 0; i < 3; ++i) p.Items()[i].remaining = remaining[i];
+    p.SetHeader(CRoutePath::kLength, 1200);
+    summary.Build(p, u"출발", u"도착", {}, mid, RoadNumberName);
+    // 가람로: 350 + 700 = 1050 m, over the 1000 m of a road change; the last 150 m go with the
+    // destination. Together the route's 1.20 km, as the information page's 전체거리 says.
+    EXPECT_EQ(Texts(summary), (std::vector<std::u16string>{u"출발", u"가람로 [1.05km]", u"도착 [0.15km]"}));
+    int sum = 0;
+    for (const RouteSummaryEntry& e : summary.Entries())
+        if (e.kind == RouteSummaryEntry::kRoad) sum += e.distance;
+    EXPECT_EQ(sum, p.TotalLength());
+
+    // Remaining distances that do not start at the route's length, or that grow, tell nothing:
+    // whole links are counted (600 + 700 m of 가람로, the 400 m link with the destination).
+    p.Items()[1].remaining = 1300;
+    summary.Build(p, u"출발", u"도착", {}, mid, RoadNumberName);
+    EXPECT_EQ(Texts(summary), (std::vector<std::u16string>{u"출발", u"가람로 [1.30km]", u"도착 [0.40km]"}));
+}
+
 TEST_F(RouteSummaryTest, ElevenEntriesMakeThreePages) {
     // Five 300 m links of one road, waypoints on the first four and a junction at the end of the
     // fifth: 출발, four times (가람로, 점), 가람JC, 도착.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -89,6 +90,17 @@ protected:
         }
         PumpMessages();
     }
+    // The user-interface thread's loop until done() holds, for at most the time given (generous:
+    // a loaded machine may be slow to run the workers); whether it came to hold.
+    bool RunUiUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            PumpMessages();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
 
     TempRoot root;
     HWND window = nullptr;
@@ -151,19 +163,23 @@ TEST_F(ViewPositionShellTest, TheSevenWorkersStartInOrderAndTheirWindowWorkReach
     for (ViewWorker w : {ViewWorker::Reception, ViewWorker::TrafficReroute, ViewWorker::RouteMonitor})
         EXPECT_EQ(threads.Priority(w), 4);
     SetEvent(threads.WakeEvent());
-    RunUi(800ms);
-    const auto start = std::chrono::steady_clock::now();
+    // The reader could not open its port; the monitor moved the map to the vehicle and refreshed
+    // the panel; the reception worker woke. Each reaches this thread in its own time.
+    EXPECT_TRUE(RunUiUntil([&] {
+        return receptions >= 1 && view.Count("link 0") >= 1 && view.Count("state -1") >= 1 &&
+               view.Count("move 4500100,1300200 0") >= 1 && view.Count("panel") >= 1;
+    })) << "link 0: " << view.Count("link 0") << ", state -1: " << view.Count("state -1")
+        << ", moves: " << view.Count("move 4500100,1300200 0") << ", panel: " << view.Count("panel")
+        << ", receptions: " << receptions;
+    // Every worker ends on its stop mark, however far into a wait: none is waited out (the stop
+    // gives each two seconds before it names it late).
     threads.StopThreads();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     PumpMessages();
-    EXPECT_TRUE(late.empty());
+    EXPECT_TRUE(late.empty()) << late.front();
     EXPECT_EQ(receptions, 1);
     EXPECT_EQ(threads.PacingState(), CViewThreads::kPacingEnded); // COM2 at 4800 is not paced
-    // The reader could not open its port; the monitor moved the map to the vehicle.
-    EXPECT_GE(view.Count("link 0"), 1);
-    EXPECT_GE(view.Count("state -1"), 1);
+    // The vehicle stood still: the map was moved to it once.
     EXPECT_EQ(view.Count("move 4500100,1300200 0"), 1);
-    EXPECT_GE(view.Count("panel"), 1);
     EXPECT_EQ(view.offUiThread, 0);
     // Joined: nothing more comes.
     const std::size_t events = view.Events().size();

@@ -83,15 +83,34 @@ void MarkHidden(GdiDrawRecord& r, const std::u16string& owner, const RECT& area)
     r.hiddenAt = Union(r.hiddenAt, Intersect(area, r.shown));
 }
 
+// What is left of shown when a band across all of its width or height is painted over at one of
+// its ends; shown itself when the area leaves more than one piece of it.
+RECT Uncovered(const RECT& shown, const RECT& area) {
+    RECT r = shown;
+    if (area.left <= r.left && area.right >= r.right) {
+        if (area.top <= r.top) r.top = std::max(r.top, area.bottom);
+        else if (area.bottom >= r.bottom) r.bottom = std::min(r.bottom, area.top);
+    } else if (area.top <= r.top && area.bottom >= r.bottom) {
+        if (area.left <= r.left) r.left = std::max(r.left, area.right);
+        else if (area.right >= r.right) r.right = std::min(r.right, area.left);
+    }
+    return r;
+}
+
 // Opaque drawing by owner over area of list: records wholly under it go, records partly under it
-// are marked hidden.
+// are marked hidden (unless the drawing is by their own owner or one they were drawn inside, such
+// as a window repainting its background). A band across one of a record's ends also takes that
+// part away, so that drawings which together paint over all of it (a background drawn in strips,
+// a bar over the top of a button and a panel over the rest) remove it.
 void Cover(std::vector<GdiDrawRecord>& list, const RECT& area, const std::u16string& owner) {
     if (Empty(area)) return;
     std::erase_if(list, [&](GdiDrawRecord& r) {
         if (Empty(Intersect(r.shown, area))) return false;
         if (Inside(r.shown, area)) return true;
         MarkHidden(r, owner, area);
-        return false;
+        r.shown = Uncovered(r.shown, area);
+        // A sliver of two pixels or less shows nothing of it.
+        return r.shown.right - r.shown.left <= 2 || r.shown.bottom - r.shown.top <= 2;
     });
 }
 
@@ -130,11 +149,13 @@ void Carry(std::vector<GdiDrawRecord>& list, const std::vector<GdiDrawRecord>& f
         copy.shown = Intersect(Moved(part, dx, dy), visible);
         if (Empty(copy.shown)) continue;
         copy.hiddenAt = Intersect(Moved(r.hiddenAt, dx, dy), copy.shown);
-        // Records drawn outside the owner that places them (a buffer painted earlier) join it.
+        // Records drawn outside the owner that places them (a buffer painted earlier) join it;
+        // those of a window it was drawn inside (a parent's background it copied as its
+        // backdrop) stay that window's.
         const auto join = [&](std::u16string& path) {
             if (path.empty())
                 path = owner;
-            else if (!Encloses(owner, path))
+            else if (!Encloses(owner, path) && !Encloses(path, owner))
                 path = owner + u"/" + path;
         };
         join(copy.owner);
@@ -413,7 +434,7 @@ GdiDrawOwner::GdiDrawOwner(const std::u16string& name, HDC dc, const RECT* box) 
 
 GdiDrawOwner::~GdiDrawOwner() {
     if (!m_active) return;
-    if (m_dc)
+    if (m_dc && m_box.right > m_box.left && m_box.bottom > m_box.top)
         if (DeviceContext* dc = ResolveDC(m_dc)) drawlog::ControlBox(*dc, m_box, drawlog::CurrentOwner());
     drawlog::t_owners.pop_back();
 }

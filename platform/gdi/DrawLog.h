@@ -48,6 +48,9 @@ public:
     ~GdiDrawOwner();
     GdiDrawOwner(const GdiDrawOwner&) = delete;
     GdiDrawOwner& operator=(const GdiDrawOwner&) = delete;
+    // The box to log when the scope ends, where drawing has put the control (a label's box follows
+    // its text); an empty box logs none.
+    void SetBox(const RECT& box) { m_box = box; }
 
 private:
     bool m_active = false;

@@ -32,6 +32,7 @@ struct ListViewState : ControlState {
     COLORREF bk = RGB(255, 255, 255);
     HIMAGELIST images = nullptr;
     HWND header = nullptr;
+    HFONT headerFont = nullptr; // the header's own font once it is given one, else the list's
     int top = 0;
     int rowHeight = 0; // 0 until measured
     bool redraw = true;
@@ -317,6 +318,13 @@ LRESULT HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
+    case WM_SETFONT:
+        // The header can have a font of its own; the list view hands it its font when it is given one.
+        if (ListViewState* s = ExistingState<ListViewState>(GetParent(hwnd))) {
+            s->headerFont = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
@@ -332,7 +340,7 @@ LRESULT HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        SelectFont(dc, s->font);
+        SelectFont(dc, s->headerFont ? s->headerFont : s->font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         int x = 0;

@@ -65,6 +65,38 @@ TEST_F(RerouteTest, TheAnnouncementComesOncePerInterval) {
     EXPECT_EQ(m_shell.Count("offer"), static_cast<int>(expected.size()));
 }
 
+// Guidance runs at every fix of a followed route: the car guided along its route is offered the
+// re-search; a car off its route (three guided fixes off it in a row) is left to the off-route
+// re-route, and the announcement waits until it is back on it.
+TEST_F(RerouteTest, TheAnnouncementWaitsWhileTheCarIsOffItsRoute) {
+    struct Case {
+        bool guiding;
+        int offRouteFixes;
+        bool offered;
+    };
+    const Case cases[] = {{false, 0, true}, {true, 0, true}, {true, 2, true}, {true, 3, false}, {true, 40, false}};
+    StartLoop(&CPositionWorkers::TrafficRerouteThread);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.guiding ? "guided, " : "not guided, ") + std::to_string(c.offRouteFixes) +
+                     " off");
+        m_shell.reroute.guiding = c.guiding;
+        m_shell.reroute.offRouteFixes = c.offRouteFixes;
+        // Below the interval the last announcement is forgotten; then the interval is reached.
+        m_shell.reroute.minutesSinceRoute = 0;
+        Run(2000);
+        m_shell.Clear();
+        m_shell.reroute.minutesSinceRoute = 5;
+        Run(2000);
+        EXPECT_EQ(m_shell.Count("offer"), c.offered ? 1 : 0);
+        EXPECT_EQ(m_shell.Count("message 20"), c.offered ? 1 : 0);
+    }
+    // Back on the route within the announcement's minutes: offered then.
+    m_shell.reroute.offRouteFixes = 0;
+    m_shell.reroute.minutesSinceRoute = 6;
+    Run(2000);
+    EXPECT_EQ(m_shell.Count("offer"), 1);
+}
+
 TEST_F(RerouteTest, SeveralCyclesInOneMinuteAnnounceOnce) {
     StartLoop(&CPositionWorkers::TrafficRerouteThread);
     m_shell.reroute.minutesSinceRoute = 6;

@@ -47,18 +47,20 @@ TEST(NearbyList, BearingSectors) {
     for (const auto& c : cases) EXPECT_EQ(CAroundListCtrl::Sector(c.bearing), c.sector) << c.bearing;
 }
 
-TEST(NearbyList, NamesWiderThan80PixelsAreShortened) {
-    // Built-in font at height 13: a syllable 12 pixels, an ASCII letter 6.
+TEST(NearbyList, NamesWiderThanTheirColumnAreShortened) {
+    // Built-in font: a syllable 12 pixels, an ASCII letter or point 6. A name wider than the 54
+    // pixels the name column leaves keeps the longest leading part that fits with its "..".
     GdiUseBuiltinFont(true);
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
     const HGDIOBJ old = SelectObject(dc, font);
     const TextCase cases[] = {
-        {u"가람중앙종합병원", u"가람중앙종합.."}, // 96 px; six syllables are the first 72 >= 71
-        {u"가람소아과의원", u"가람소아과의.."},     // 84 px; cut after six syllables
-        {u"SK주유소", u"SK주유소"},                 // 48 px
-        {u"가나다라마바", u"가나다라마바"},         // 72 px fits
-        {u"ABCDEFGHIJKLMN", u"ABCDEFGHIJKL.."},     // 84 px; twelve letters are 72 >= 71
+        {u"가람중앙종합병원", u"가람중.."},     // 96 px; three syllables 36 + 12, four 60
+        {u"가나다라마", u"가나다.."},           // 60 px, just over
+        {u"SK주유소", u"SK주유소"},             // 48 px fits
+        {u"가나다라", u"가나다라"},             // 48 px fits
+        {u"ABCDEFGHIJKLMN", u"ABCDEFG.."},      // 84 px; seven letters 42 + 12 = 54
+        {u"ABCDEFGHI", u"ABCDEFGHI"},           // 54 px fits
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(Utf16ToUtf8(CDlgAroundSrch::ModifyName(dc, c.in).GetString()), Utf16ToUtf8(c.out)) << Utf16ToUtf8(c.in);

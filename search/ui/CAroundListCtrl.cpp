@@ -47,7 +47,8 @@ void CAroundListCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
     const HBRUSH back = CreateSolidBrush(selected ? kSelectedBack : RGB(255, 255, 255));
     FillRect(dc, &item->rcItem, back);
     DeleteObject(back);
-    const HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
+    const HFONT font =
+        CreateFontW(-kRowFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
     const HGDIOBJ oldFont = SelectObject(dc, font);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
@@ -57,8 +58,9 @@ void CAroundListCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
     if (!bearing.empty()) {
         const int sector = Sector(std::atoi(std::string(bearing.begin(), bearing.end()).c_str()));
         if (sector >= 0 && m_images[sector]) {
+            // Centred in its column and its row.
             const int h = item->rcItem.bottom - item->rcItem.top;
-            m_images[sector]->Draw(dc, x, item->rcItem.top + (h - 16) / 2);
+            m_images[sector]->Draw(dc, x + (w0 - m_images[sector]->GetWidth()) / 2, item->rcItem.top + (h - 16) / 2);
         }
     }
     x += w0;

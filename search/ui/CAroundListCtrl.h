@@ -11,6 +11,8 @@ class CAroundListCtrl : public CListCtrl {
 public:
     static constexpr int kSectors = 8;
     static constexpr COLORREF kSelectedBack = 0xFF0000;
+    // The rows' font: a distance ("16.27Km") and a shortened name fit their columns in it.
+    static constexpr int kRowFontHeight = 12;
 
     CAroundListCtrl() = default;
     ~CAroundListCtrl() override;

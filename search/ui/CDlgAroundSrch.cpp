@@ -77,12 +77,11 @@ CString CDlgAroundSrch::GetCateName(int category) {
 CString CDlgAroundSrch::ModifyName(HDC dc, const CString& name) {
     const std::u16string text = name.GetString();
     if (TextWidth(dc, text) <= kNameWidth) return name;
-    std::u16string part = text;
-    for (std::size_t n = 1; n <= text.size(); ++n) {
-        if (TextWidth(dc, text.substr(0, n)) >= kNameCut) {
-            part = text.substr(0, n);
-            break;
-        }
+    // The longest leading part (whole characters) that fits with its "..".
+    std::u16string part;
+    for (std::size_t n = 1; n < text.size(); ++n) {
+        if (TextWidth(dc, text.substr(0, n) + u"..") > kNameWidth) break;
+        part = text.substr(0, n);
     }
     return CString((part + u"..").c_str());
 }
@@ -122,9 +121,13 @@ BOOL CDlgAroundSrch::OnInitDialog() {
     m_list.Create(WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
                   kListRect, this, kListControl);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    m_list.InsertColumn(0, u"방향", LVCFMT_LEFT, 16);
-    m_list.InsertColumn(1, u"명칭", LVCFMT_LEFT, 80);
-    m_list.InsertColumn(2, u"거리(Km)", LVCFMT_LEFT, 50);
+    m_list.InsertColumn(0, u"방향", LVCFMT_LEFT, kDirectionColumn);
+    m_list.InsertColumn(1, u"명칭", LVCFMT_LEFT, kNameColumn);
+    m_list.InsertColumn(2, u"거리(Km)", LVCFMT_LEFT, kDistanceColumn);
+    // The headings in a font small enough for "방향" over the icons' narrow column.
+    m_headerFont.CreateFont(-kHeaderFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
+    if (HWND header = reinterpret_cast<HWND>(::SendMessageW(m_list.GetSafeHwnd(), LVM_GETHEADER, 0, 0)))
+        ::SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(m_headerFont.GetSafeHandle()), TRUE);
     RunPrevFunction();
     return TRUE;
 }
@@ -209,7 +212,8 @@ void CDlgAroundSrch::AddAroundFacilityList() {
     if (m_selected < 0 || m_selected >= hits) m_selected = 0;
     CClientDC client(this);
     CFont font;
-    font.CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
+    font.CreateFont(-CAroundListCtrl::kRowFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0,
+                    u"NORMAL");
     CFont* old = client.SelectObject(&font);
     for (int i = 0; i < hits; ++i) {
         const NeighHit& h = m_engine.Hits()[static_cast<std::size_t>(i)];

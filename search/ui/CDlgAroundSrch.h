@@ -24,9 +24,15 @@ public:
     // The results' place: the lower part of the 240 x 320 screen.
     static constexpr RECT kResultRect{2, 166, 2 + 236, 166 + 152};
     static constexpr int kScreenHeight = 320;
-    // Names wider than this (pixels) are shortened with "..".
-    static constexpr int kNameWidth = 80;
-    static constexpr int kNameCut = 71;
+    // The list's columns fill its 138 pixels inside the border and the scroll bar: the direction
+    // icon with its heading, the name, the distance ("%.2fKm").
+    static constexpr int kDirectionColumn = 26;
+    static constexpr int kNameColumn = 56;
+    static constexpr int kDistanceColumn = 56;
+    static constexpr int kHeaderFontHeight = 11;
+    // Names wider than this (pixels, in the rows' font) are shortened with "..": the name column
+    // less the two pixels the row leaves before its text.
+    static constexpr int kNameWidth = kNameColumn - 2;
 
     using MapCallback = int (*)(unsigned long x, unsigned long y, int level, int height);
 
@@ -115,6 +121,7 @@ private:
     MapCallback m_callback = nullptr;
     CNeighManage m_engine;
     CAroundListCtrl m_list;
+    CFont m_headerFont;
     NaviLabel* m_caption = nullptr;
     NaviButton* m_buttons[5] = {};
 };

@@ -8,13 +8,26 @@
 
 namespace {
 
-constexpr int kBlockX = 32;
-constexpr int kBlockY = 267;
+// The level blocks and the knob sit where the menus' volume bar was drawn for: blocks at screen
+// (32 + 19k, 267), the knob at (27 + 19n, 263), or (111, 263) with all five blocks, for the bar
+// of the basic menu at (12, 248), 153 x 43. A bar elsewhere takes them at the same offsets from
+// its own corner, and a smaller bar (the advanced menu's) at offsets scaled to its size, so that
+// they never leave it for the controls beside it.
+constexpr int kFittedX = 12;
+constexpr int kFittedY = 248;
+constexpr int kFittedWidth = 153;
+constexpr int kFittedHeight = 43;
+constexpr int kBlockX = 32 - kFittedX;
+constexpr int kBlockY = 267 - kFittedY;
 constexpr int kBlockStep = 19;
-constexpr int kKnobX = 27;
-constexpr int kKnobY = 263;
-constexpr int kKnobFullX = 111; // the knob's place when all five blocks show
+constexpr int kKnobX = 27 - kFittedX;
+constexpr int kKnobY = 263 - kFittedY;
+constexpr int kKnobFullX = 111 - kFittedX; // the knob's place when all five blocks show
 constexpr int kMaxBlocks = 5;
+
+int Scaled(int offset, int size, int fitted) {
+    return size >= fitted || size <= 0 ? offset : offset * size / fitted;
+}
 
 NaviBitmap* Load(NaviRcBuilder* builder, const CString& base, const char16_t* suffix) {
     CString name;
@@ -68,8 +81,11 @@ void NaviSliderBar::Draw(CDC* dc) {
     if (!m_levelImage) return;
     const int n = BlockCount(m_value);
     // DrawImage falls back on the bar image when given none, so every image is checked first.
-    for (int k = 0; k < n; ++k) DrawImage(dc, kBlockX + kBlockStep * k, kBlockY, m_levelImage);
-    if (m_knobImage) DrawImage(dc, n == kMaxBlocks ? kKnobFullX : kKnobX + kBlockStep * n, kKnobY, m_knobImage);
+    const auto x = [&](int offset) { return m_x + Scaled(offset, m_width, kFittedWidth); };
+    const auto y = [&](int offset) { return m_y + Scaled(offset, m_height, kFittedHeight); };
+    for (int k = 0; k < n; ++k) DrawImage(dc, x(kBlockX + kBlockStep * k), y(kBlockY), m_levelImage);
+    if (m_knobImage)
+        DrawImage(dc, x(n == kMaxBlocks ? kKnobFullX : kKnobX + kBlockStep * n), y(kKnobY), m_knobImage);
 }
 
 void NaviSliderBar::ProcessCommand(NaviCommand& cmd) {

@@ -63,9 +63,12 @@ private:
         case RowKind::Heading:
             Add(row, m_builder->CreateLabel(row.name, row.x, row.y, 0, 14, 0x333333, 1, 111, 0xFFFFFF));
             break;
-        case RowKind::Caption:
-            Add(row, m_builder->CreateLabel(row.name, row.x, row.y, 0, 14, 0x000000, 6, 111, 0xFFFFFF));
+        case RowKind::Caption: {
+            NaviLabel* label = m_builder->CreateLabel(row.name, row.x, row.y, 0, 14, 0x000000, 6, 111, 0xFFFFFF);
+            if (row.font > 0) label->SetFontHeight(row.font);
+            Add(row, label);
             break;
+        }
         case RowKind::PlainLabel: {
             auto* label = new NaviLabel();
             label->AssignName(row.name);

@@ -79,6 +79,7 @@ struct ScreenRow {
     COLORREF second = 0xFFFFFF;
     int style = 0;
     int align = 0;
+    int font = 0;                        // a caption's font height (0: the label's own)
     const char16_t* text = nullptr;      // a check button's text, a label's shown text
     const char16_t* rename = nullptr;    // a check button's name once made (made under name)
     std::span<const char16_t* const> items{};
@@ -113,8 +114,8 @@ constexpr ScreenRow Frame(const char16_t* name, int x, int y, int w, int h, cons
 constexpr ScreenRow Heading(const char16_t* name, int x, int y, const char16_t* group) {
     return ScreenRow{.kind = RowKind::Heading, .name = name, .x = x, .y = y, .group = group};
 }
-constexpr ScreenRow Caption(const char16_t* name, int x, int y, const char16_t* group) {
-    return ScreenRow{.kind = RowKind::Caption, .name = name, .x = x, .y = y, .group = group};
+constexpr ScreenRow Caption(const char16_t* name, int x, int y, const char16_t* group, int font = 0) {
+    return ScreenRow{.kind = RowKind::Caption, .name = name, .x = x, .y = y, .group = group, .font = font};
 }
 constexpr ScreenRow Label(const char16_t* name, int x, int y, int w, int h, COLORREF color, int style, int align,
                           const char16_t* group = nullptr, COLORREF second = 0xFFFFFF) {

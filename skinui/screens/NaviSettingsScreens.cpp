@@ -157,6 +157,7 @@ constexpr const char16_t* kMinSpeeds[] = {u"항상안내",   u"30 km 이하",  u
                                           u"70 km 이하", u"80 km 이하",  u"90 km 이하",  u"100 km 이하",
                                           u"110 km 이하", u"120 km 이하", u"130 km 이하", u"140 km 이하"};
 constexpr const char16_t* kGuide = u"Configure\\Guide";
+constexpr int kNoteFont = 11;
 constexpr ScreenRow Member(const char16_t* name, int y) {
     return ScreenRow{.kind = RowKind::Member, .name = name, .x = 32, .y = y, .w = 114, .h = 25,
                      .flags = kVisible | kFeedback | kPressImage};
@@ -165,8 +166,9 @@ constexpr ScreenRow SpeedLabel(const char16_t* name, int y) { return Label(name,
 constexpr ScreenRow kGuideVoice[] = {
     Frame(u"Background", 25, 59, 196, 83, kNull),
     Frame(u"Background", 25, 178, 196, 63, kNull),
-    Caption(u"설정된 속도 이하로 주행하시면", 37, 181, kNull),
-    Caption(u"음성 안내를 하지 않습니다", 37, 194, kNull),
+    // Two lines of one note, 13 pixels apart: a font whose lines are no taller than that.
+    Caption(u"설정된 속도 이하로 주행하시면", 37, 181, kNull, kNoteFont),
+    Caption(u"음성 안내를 하지 않습니다", 37, 194, kNull, kNoteFont),
     Heading(u"음성안내 설정", 8, 37, kNull),
     Heading(u"음성안내 최저속도", 8, 156, kNull),
     CheckBox(u"상시안전운행구간", 35, 66, kCfg),

@@ -2,6 +2,8 @@
 // character, 10 high.
 #include "SkinTestSupport.h"
 
+#include "platform/gdi/DrawLog.h"
+#include "skinui/DrawControl.h"
 #include "skinui/NaviPanel.h"
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/controls/NaviButton.h"
@@ -250,6 +252,39 @@ int Count(const std::vector<NaviCommand>& got, int id, const char16_t* control =
 }
 
 } // namespace
+
+// The draw log's control boxes say where a control stands once drawn: a label made with a box
+// stands where its text went, an item list where its current page is.
+TEST_F(LabelsAndLists, DrawLogBoxesAreWhereLabelsAndPagesEndUp) {
+    GdiDrawLogEnable(true);
+    const auto controlBox = [](Canvas& canvas, const std::u16string& name) {
+        for (const GdiDrawRecord& r : GdiDrawLogRecords(canvas.bitmap))
+            if (r.kind == GdiDrawRecord::Kind::Control && r.text == name) return r.box;
+        return RECT{-1, -1, -1, -1};
+    };
+    // Made 170 x 25 at (100, 40), centred on the 240-pixel screen: "ABCD" is 24 x 10, so the text
+    // stands at x (240 - 24) / 2 = 108, from y 40.
+    std::unique_ptr<NaviLabel> label(
+        builder.CreateLabel(u"Row", 100, 40, 170, 25, kBlack, kLabelNoBackground, kAlignScreenCentre, kWhite));
+    label->SetText(u"ABCD");
+    Canvas canvas(240, 100);
+    DrawControl(*label, &canvas.cdc);
+    EXPECT_TRUE(SameRect(controlBox(canvas, u"Row"), RECT{108, 40, 132, 50}));
+
+    NaviItemList list;
+    list.SetName(u"Pages");
+    list.SetSize(240, 100);
+    list.SetPos(0, 0);
+    auto* page = new NaviPanel();
+    page->SetName(u"Page");
+    page->SetSize(200, 60);
+    page->SetPos(12, 30);
+    list.AddItem(page);
+    Canvas pages(240, 100);
+    DrawControl(list, &pages.cdc);
+    EXPECT_TRUE(SameRect(controlBox(pages, u"Pages"), RECT{12, 30, 212, 90}));
+    GdiDrawLogEnable(false);
+}
 
 TEST_F(LabelsAndLists, ScrollListPagesInThirtyPixelSteps) {
     Events events;

@@ -205,9 +205,12 @@ TEST_F(Selection, RadioGroupSelectsByPenAndReportsTheRow) {
 
 TEST_F(Selection, SliderPlacesBlocksAndKnobByValue) {
     builder.SetImageGroup(u"Menu");
+    // The basic menu's bar at (12, 248), 153 x 43: blocks at screen (32 + 19k, 267), the knob at
+    // (27 + 19n, 263), or (111, 263) for all five.
     NaviSliderBar slider;
     slider.SetName(u"Volume");
-    slider.SetPos(10, 240);
+    slider.SetSize(153, 43);
+    slider.SetPos(12, 248);
     slider.SetTransparent(false);
     slider.LoadImages(&builder);
     struct Case {
@@ -215,7 +218,6 @@ TEST_F(Selection, SliderPlacesBlocksAndKnobByValue) {
         int blocks;
         int knobX;
     };
-    // Blocks at 32 + 19k, y 267; the knob at 27 + 19n, or 111 for all five.
     for (const Case& c : {Case{-1, 0, 27}, Case{100, 5, 111}, Case{80, 4, 103}, Case{250, 5, 111},
                           Case{19, 0, 27}}) {
         SCOPED_TRACE(c.value);
@@ -223,19 +225,48 @@ TEST_F(Selection, SliderPlacesBlocksAndKnobByValue) {
         if (c.value != -1) slider.ProcessCommand(cmd);
         Canvas canvas(240, 320);
         slider.Draw(&canvas.cdc);
-        EXPECT_EQ(canvas.At(10, 240), kGrey);
-        // The bar covers x 10..105; the fifth block lies past it, on the white.
+        EXPECT_EQ(canvas.At(12, 248), kGrey);
+        // The bar image covers x 12..107; the fifth block lies past it, on the white.
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ(canvas.At(32 + 19 * k + 1, 268), k < c.blocks ? kBlue : (k < 4 ? kGrey : kWhite));
         EXPECT_EQ(canvas.At(c.knobX, 263), kGreen);
         EXPECT_EQ(canvas.At(c.knobX + 1, 264), kGreen);
+    }
+
+    // The advanced menu's bar at (8, 254), 72 x 38 (the "종료" button starts at x 80): the same
+    // offsets from its corner scaled by 72/153 across and 38/43 down, truncated. Blocks at
+    // 8 + (20 + 19k)·72/153 = 17, 26, 35, 44, 53 and 254 + 19·38/43 = 270; the knob at
+    // 8 + (15 + 19n)·72/153 (15 for none, 50 for four) or 8 + 99·72/153 = 54 for five, and
+    // 254 + 15·38/43 = 267.
+    NaviSliderBar small;
+    small.SetName(u"Volume");
+    small.SetSize(72, 38);
+    small.SetPos(8, 254);
+    small.SetTransparent(false);
+    small.LoadImages(&builder);
+    const int blockX[] = {17, 26, 35, 44, 53};
+    for (const Case& c : {Case{-1, 0, 15}, Case{80, 4, 50}, Case{100, 5, 54}}) {
+        SCOPED_TRACE(c.value);
+        NaviCommand cmd = Command(u"DIALOG", u"", kCmdSliderValue, c.value);
+        if (c.value != -1) small.ProcessCommand(cmd);
+        Canvas canvas(240, 320);
+        small.Draw(&canvas.cdc);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(canvas.At(blockX[k] + 1, 271), k < c.blocks ? kBlue : kGrey);
+        EXPECT_EQ(canvas.At(c.knobX, 267), kGreen);
+        EXPECT_EQ(canvas.At(c.knobX + 1, 268), kGreen);
+        // No block or knob reaches past the bar's right edge at x 80.
+        for (int x = 80; x < 120; ++x)
+            for (int y = 254; y < 292; ++y) {
+                ASSERT_NE(canvas.At(x, y), kBlue) << x << "," << y;
+                ASSERT_NE(canvas.At(x, y), kGreen) << x << "," << y;
+            }
     }
     NaviCommand zero = Command(u"DIALOG", u"", kCmdSliderValue, 0);
     slider.ProcessCommand(zero);
     EXPECT_TRUE(slider.IsDisabled());
     Canvas canvas(240, 320);
     slider.Draw(&canvas.cdc);
-    EXPECT_EQ(canvas.At(10, 240), RGB(40, 40, 40));
+    EXPECT_EQ(canvas.At(12, 248), RGB(40, 40, 40));
     NaviCommand enable = Command(u"X", u"", kCmdSliderEnable);
     slider.ProcessCommand(enable);
     EXPECT_FALSE(slider.IsDisabled());

@@ -81,6 +81,35 @@ TEST(SkinStage, StylesComeOutInTheirDepthsWithTheKeyOutsideTheShape) {
     EXPECT_EQ(At(*corner, 1, 6), RGB(217, 217, 217)); // inside
 }
 
+TEST(SkinStage, MarksAreShapesOnTheKeyAndFramesLeaveTheirInsideToIt) {
+    constexpr COLORREF kInk = RGB(30, 78, 140), kWhite = RGB(255, 255, 255);
+    // A radio mark 10 wide in a 16-row image: a ring centred in its height (rows 3 to 12), the
+    // dot inside when chosen, the key around it.
+    auto off = Drawn("R", 10, 16, "radio", u"-", kWhite, kInk);
+    auto on = Drawn("P", 10, 16, "radio-on", u"-", kWhite, kInk);
+    EXPECT_EQ(on->GetBpp(), 8);
+    EXPECT_EQ(on->GetPixelIndex(0, 15), 0); // top-left: the transparent entry
+    const COLORREF key = At(*on, 0, 0);
+    EXPECT_EQ(At(*on, 5, 1), key);       // above the ring
+    EXPECT_EQ(At(*on, 5, 3), kInk);      // the ring's top
+    EXPECT_EQ(At(*on, 5, 8), kInk);      // the dot
+    EXPECT_EQ(At(*off, 5, 8), kWhite);   // no dot
+    // A check box: the box in the ink, the tick only when checked.
+    auto box = Drawn("C", 16, 16, "check", u"-", kWhite, kInk);
+    auto ticked = Drawn("T", 16, 16, "check-on", u"-", kWhite, kInk);
+    int inkOff = 0, inkOn = 0;
+    for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 14; ++x) inkOff += At(*box, x, y) == kInk, inkOn += At(*ticked, x, y) == kInk;
+    EXPECT_EQ(inkOff, 0);
+    EXPECT_GT(inkOn, 12);
+    EXPECT_EQ(At(*box, 8, 15), kInk); // the box's bottom edge
+    // A selection frame: a ring three pixels wide, the key inside for the row under it to show.
+    auto frame = Drawn("F", 66, 44, "frame1", u"-", RGB(255, 208, 0), RGB(255, 208, 0));
+    EXPECT_EQ(frame->GetBpp(), 1);
+    EXPECT_EQ(At(*frame, 33, 1), RGB(255, 208, 0));
+    EXPECT_EQ(At(*frame, 33, 22), At(*frame, 0, 0));
+}
+
 TEST(SkinStage, ImagesDrawnWholeNeverShowTheKeyColourAndKeepTheirFill) {
     // The top-left pixel is what a transparent drawing takes as its key: one step off the image's
     // own colour, so an opaque drawing shows no magenta and a transparent one cuts that pixel only
@@ -116,9 +145,22 @@ TEST(SkinStage, CaptionsOfImagesDrawnWholeFillTheirImage) {
         out << "T\\A|80x17|opaque|최근목적지관리|#5E8ECC|#FFFFFF\n"  // 78 / 7 -> 11
                "T\\B|47x18|opaque|고급메뉴|#1E4E8C|#FFFFFF\n"       // 45 / 4 -> 11
                "T\\C|240x26|opaque|경로|#1E4E8C|#FFFFFF\n"          // 14 at most
-               "T\\D|37x14|opaque|Port|#D9D9D9|#303030\n";         // 14 - 2 = 12
+               "T\\D|37x14|opaque|Port|#D9D9D9|#303030\n"          // 14 - 2 = 12
+               // The top 16 rows of 21: 16 - 2 = 14.
+               "T\\E|42x21|opaque-top|좌표|#EEF2F8|#303030\n"
+               // Above the bottom 25 rows of 38: 13 - 2 = 11.
+               "T\\F|72x38|body-top|볼륨|#A0B4CC|#1E4E8C\n"
+               // A digit as tall as its image leaves room for: 16 - 2.
+               "T\\G|8x16|digit|7|#1E3A5C|#FFFFFF\n"
+               // Marks and frames carry no letters.
+               "T\\H|10x16|radio-on|-|#FFFFFF|#1E4E8C\n"
+               "T\\I|16x16|check-on|-|#FFFFFF|#1E4E8C\n"
+               "T\\J|66x44|frame1|-|#FFD000|#FFD000\n";
     }
-    const std::map<std::string, int> want{{"T\\A", 11}, {"T\\B", 11}, {"T\\C", 14}, {"T\\D", 12}};
+    const std::map<std::string, int> want{{"T\\A", 11}, {"T\\B", 11}, {"T\\C", 14}, {"T\\D", 12},
+                                          {"T\\E", 14}, {"T\\F", 11}, {"T\\G", 14}};
+    // Where a caption must end: the band it is kept to.
+    const std::map<std::string, int> bottom{{"T\\E", 16}, {"T\\F", 13}, {"T\\G", 16}};
     const std::vector<std::string> lines = mkdev::SkinCaptionLines(dir);
     ASSERT_EQ(lines.size(), want.size());
     for (const std::string& line : lines) {
@@ -129,6 +171,7 @@ TEST(SkinStage, CaptionsOfImagesDrawnWholeFillTheirImage) {
         EXPECT_EQ(r.fontHeight, want.at(name));
         EXPECT_EQ(r.shown.left, r.box.left); // not cut at either side
         EXPECT_EQ(r.shown.right, r.box.right);
+        if (bottom.count(name)) EXPECT_LE(r.box.bottom, bottom.at(name));
     }
     std::filesystem::remove_all(dir);
 }

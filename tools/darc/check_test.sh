@@ -33,6 +33,25 @@ grep -q '^link .* speed=[0-9] colour=0x8000FF$' "$dir/got.txt" || fail "a conges
 [ -s "$save" ] || fail "the store's save file"
 rm -f "$save"
 
+# Given speeds: the links at those indices go at the speeds given, each time they are sent, and
+# the other links at the speeds the same seed gives them without --traffic. An index outside the
+# table and a speed that is no number are refused (exit 2).
+"$synth" --root "$dir/root" --seconds 4 --seed 7 --traffic 3=7 --traffic 10=120 --out "$dir/t.bin" \
+  > "$dir/tsent.txt" || fail "synth --traffic"
+grep -q '^sent idx=3 .* speed=7$' "$dir/tsent.txt" || fail "link 3 not sent at 7 km/h"
+grep -q '^sent idx=10 .* speed=120$' "$dir/tsent.txt" || fail "link 10 not sent at 120 km/h"
+grep -Ev '^sent idx=(3|10) ' "$dir/tsent.txt" > "$dir/tothers.txt"
+grep -Ev '^sent idx=(3|10) ' "$dir/sent.txt" | cmp -s - "$dir/tothers.txt" || fail "--traffic changed other links"
+"$darc" --root "$dir/root" --stream "$dir/t.bin" --links > "$dir/tgot.txt" || fail "darc --stream with --traffic"
+links "$dir/tgot.txt" | cmp -s - "$dir/tsent.txt" || fail "the given speeds did not arrive"
+rm -f "$save"
+for args in "--traffic $n=5" "--traffic 3=x" "--traffic 3=256"; do
+  code=0
+  # shellcheck disable=SC2086
+  "$synth" --root "$dir/root" --seconds 1 $args --out "$dir/x.bin" > /dev/null 2>&1 || code=$?
+  [ $code = 2 ] || fail "$args: exit $code, 2 expected"
+done
+
 # Corrupted sentences are dropped; the speeds that got through are the last ones sent.
 "$synth" --root "$dir/root" --seconds 6 --seed 3 --corrupt 200 --out "$dir/c.bin" > "$dir/csent.txt" || fail "synth --corrupt"
 "$darc" --root "$dir/root" --stream "$dir/c.bin" --links > "$dir/cgot.txt" || fail "darc corrupted"

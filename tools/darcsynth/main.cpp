@@ -2,7 +2,8 @@
 // file or played live on a new pseudo-terminal.
 //
 //   velko-darcsynth --root DIR [--seconds N] [--bytes-per-second N] [--seed N]
-//                   [--station CODE:RATE:NETID]... [--corrupt PERMILLE] [--merge UNITLOG] --out FILE
+//                   [--station CODE:RATE:NETID]... [--corrupt PERMILLE] [--merge UNITLOG]
+//                   [--traffic INDEX=KMH]... --out FILE
 //   velko-darcsynth --root DIR --serve [--seconds N] [...]
 //
 // Each second of the stream starts with the unit's receive-rate report; then come traffic
@@ -13,7 +14,9 @@
 // percentage, network id, or "-" for a station that sends no channel information and no data).
 // --serve prints device=PATH and plays the unit: a tuning command (02 35 code check 03) switches
 // to the station of that code. --merge puts the stream between the frames of a receiver-unit
-// log in place of its filler. At the end each link's last sent speed is printed as
+// log in place of its filler. --traffic sends the link at that index of the broadcast link table
+// at the given speed every time, in place of the speed the stream would give it (the way
+// velko-route and velko-mapshot take link speeds). At the end each link's last sent speed is printed as
 // "sent idx= id= speed=". With --content the stream also carries news, short texts, stock
 // quotations and weather for the root's tables, once each, and their counts are printed.
 #include "platform/base/Text.h"
@@ -45,6 +48,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: velko-darcsynth --root DIR [--seconds N] [--bytes-per-second N] [--seed N]\n"
                  "                       [--station CODE:RATE:NETID]... [--corrupt PERMILLE] [--merge UNITLOG] [--content]\n"
+                 "                       [--traffic INDEX=KMH]...\n"
                  "                       (--out FILE | --serve)\n");
     return 2;
 }
@@ -77,9 +81,10 @@ std::string Sentence(std::uint8_t type, const std::vector<std::uint8_t>& payload
 
 class Unit {
 public:
-    Unit(std::vector<std::uint32_t> ids, std::vector<int> jammed, std::uint32_t seed, int bytesPerSecond, int corrupt)
-        : m_ids(std::move(ids)), m_jammed(std::move(jammed)), m_random(seed), m_bytesPerSecond(bytesPerSecond),
-          m_corrupt(corrupt) {}
+    Unit(std::vector<std::uint32_t> ids, std::vector<int> jammed, std::map<int, int> fixed, std::uint32_t seed,
+         int bytesPerSecond, int corrupt)
+        : m_ids(std::move(ids)), m_jammed(std::move(jammed)), m_fixed(std::move(fixed)), m_random(seed),
+          m_bytesPerSecond(bytesPerSecond), m_corrupt(corrupt) {}
 
     // One second of the stream on the given station.
     std::string Second(const Station& st) {
@@ -134,10 +139,13 @@ private:
     int SpeedOf(int index) {
         const std::uint32_t id = m_ids[static_cast<std::size_t>(index)];
         std::uniform_int_distribution<int> wobble(0, 9);
+        // The draw is taken all the same, so that the other links get the speeds they would get.
+        const int drawn = wobble(m_random);
+        if (const auto given = m_fixed.find(index); given != m_fixed.end()) return given->second;
         for (int j : m_jammed)
-            if (j == index) return 5 + wobble(m_random); // congestion near the interchange
-        if (id & 0x80000000u) return 95 + wobble(m_random); // free expressway at night
-        return 35 + 3 * wobble(m_random);
+            if (j == index) return 5 + drawn; // congestion near the interchange
+        if (id & 0x80000000u) return 95 + drawn; // free expressway at night
+        return 35 + 3 * drawn;
     }
 
     // Four links, the table's cycle continuing where the last packet stopped.
@@ -165,6 +173,7 @@ private:
 
     std::vector<std::uint32_t> m_ids;
     std::vector<int> m_jammed;
+    std::map<int, int> m_fixed; // index -> the speed given on the command line
     std::mt19937 m_random;
     int m_bytesPerSecond;
     int m_corrupt;
@@ -305,6 +314,7 @@ int main(int argc, char** argv) {
     std::uint32_t seed = 1;
     bool serve = false, content = false;
     std::vector<Station> stations;
+    std::map<int, int> fixed;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -355,6 +365,13 @@ int main(int argc, char** argv) {
                 st.networkId = static_cast<int>(id);
             }
             stations.push_back(st);
+        } else if (a == "--traffic") {
+            // INDEX=KMH: a speed of 255 is the broadcast's "no information".
+            int index = -1, speed = -1, used = 0;
+            if (!value(v) || std::sscanf(v.c_str(), "%d=%d%n", &index, &speed, &used) != 2 ||
+                used != static_cast<int>(v.size()) || index < 0 || index > 65535 || speed < 0 || speed > 255)
+                return Usage();
+            fixed[index] = speed;
         } else {
             return Usage();
         }
@@ -377,7 +394,13 @@ int main(int argc, char** argv) {
     for (std::size_t at = 0; at + 4 <= table.size(); at += 4) ids.push_back(Le32(table, at));
     // The jam: every broadcast link that touches a junction named 가람IC in the road network.
     std::vector<int> jammed = LinksAt(folder, u"가람IC", static_cast<int>(ids.size()));
-    Unit unit(ids, jammed, seed, bytesPerSecond, corrupt);
+    for (const auto& given : fixed)
+        if (given.first >= static_cast<int>(ids.size())) {
+            std::fprintf(stderr, "velko-darcsynth: no broadcast link at index %d (the table has %zu)\n", given.first,
+                         ids.size());
+            return 2;
+        }
+    Unit unit(ids, jammed, fixed, seed, bytesPerSecond, corrupt);
     darcsynth::ContentCounts counts;
     if (content) {
         std::vector<std::vector<std::uint8_t>> packets;

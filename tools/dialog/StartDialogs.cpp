@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -25,23 +26,27 @@ std::string Hex(UINT value) {
 } // namespace
 
 void RunWarningDialog(DialogSession& session) {
-    CWarningDlg warning;
+    // Made for the window standing for the view, as the view makes it: the view is its main
+    // window, so its activation keeps the shell's taskbar hidden.
+    std::unique_ptr<CWarningDlg> warning;
     TimedHost host(session.Int("steps", 2));
     RECT rect{};
     bool created = false;
     host.onInit = [&](CWnd* view) {
-        warning.SetPanelName(u"경고창");
-        warning.SetRcBuilder(session.builder);
-        created = warning.Create(view) != FALSE;
+        warning = std::make_unique<CWarningDlg>(view);
+        warning->SetPanelName(u"경고창");
+        warning->SetRcBuilder(session.builder);
+        created = warning->Create(view) != FALSE;
         if (!created) return;
-        warning.ShowWindow(SW_SHOWNORMAL);
-        warning.Refresh();
-        warning.GetWindowRect(&rect);
+        warning->ShowWindow(SW_SHOWNORMAL);
+        warning->Refresh();
+        warning->GetWindowRect(&rect);
     };
     bool open = false, confirmed = false;
     host.onEnd = [&] {
-        open = warning.GetSafeHwnd() != nullptr;
-        confirmed = warning.IsConfirmed();
+        if (!warning) return;
+        open = warning->GetSafeHwnd() != nullptr;
+        confirmed = warning->IsConfirmed();
     };
     host.DoModal();
     session.Print("created", created ? 1 : 0);

@@ -24,12 +24,18 @@ public:
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         HideTaskbar();
-        if (onInit) onInit(this);
-        SetTimer(1, static_cast<UINT>(m_seconds > 0 ? m_seconds * 1000 : 20));
+        // onInit runs once the window is up and active, as the view is when it opens its
+        // windows: a window made before would lose the front to it and bring the taskbar back.
+        SetTimer(kUp, 1);
+        SetTimer(kEnd, static_cast<UINT>(m_seconds > 0 ? m_seconds * 1000 : 20));
         return TRUE;
     }
-    void OnTimer(UINT_PTR) override {
-        KillTimer(1);
+    void OnTimer(UINT_PTR id) override {
+        KillTimer(id);
+        if (id == kUp) {
+            if (onInit) onInit(this);
+            return;
+        }
         if (onEnd) onEnd();
         EndDialog(IDOK);
     }
@@ -41,5 +47,7 @@ public:
     }
 
 private:
+    static constexpr UINT_PTR kUp = 2;
+    static constexpr UINT_PTR kEnd = 1;
     int m_seconds;
 };

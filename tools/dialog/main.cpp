@@ -33,6 +33,7 @@
 #include "platform/host/SdlHost.h"
 #include "platform/window/Afx.h"
 #include "platform/window/Shell.h"
+#include "route/base/InputPanel.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/dialog/DialogSession.h"
 
@@ -70,6 +71,10 @@ public:
     explicit Starter(std::function<void()> fn) : CDialog(kStarterTemplate), m_fn(std::move(fn)) {}
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
+        // The program hides the shell's taskbar and input-panel button when it starts; its
+        // dialogs are drawn on a screen without them.
+        HideTaskbar();
+        HideSipButton();
         SetTimer(1, 20);
         return TRUE;
     }

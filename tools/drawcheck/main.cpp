@@ -158,8 +158,9 @@ void AddCaptions(std::vector<GdiDrawRecord>& records, const Captions& captions) 
             const RECT inImage{c.shown.left + image.box.left, c.shown.top + image.box.top,
                                c.shown.right + image.box.left, c.shown.bottom + image.box.top};
             t.shown = Intersect(inImage, image.shown);
-            // Something drawn later over part of the image may lie on its caption.
-            t.hiddenAt = Intersect(image.hiddenAt, t.shown);
+            // Something drawn later over part of the image may lie on its caption (and may have
+            // taken that part of it away).
+            t.hiddenAt = Intersect(image.hiddenAt, inImage);
             if (!Empty(t.hiddenAt)) t.hiddenBy = image.hiddenBy;
             records.push_back(t);
         }
@@ -204,7 +205,9 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
 
     for (std::size_t i = 0; i < records.size(); ++i) {
         const GdiDrawRecord& t = records[i];
-        if (t.kind != GdiDrawRecord::Kind::Text || Empty(t.shown)) continue;
+        // A sliver of two pixels or less (the edge of a text under something else) shows nothing.
+        if (t.kind != GdiDrawRecord::Kind::Text || t.shown.right - t.shown.left <= 2 || t.shown.bottom - t.shown.top <= 2)
+            continue;
         const std::string where = "box=" + Box(t.shown) + " owner=" + Utf8(t.owner);
         // The font's height as asked for, the measure the screens' fonts are given in.
         const int height = t.fontHeight > 0 ? t.fontHeight : t.cellHeight;
@@ -212,10 +215,11 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
             add("small", t.text, "cell=" + std::to_string(height) + " font=" + std::to_string(t.fontHeight) + " " + where);
         if (!t.hiddenBy.empty())
             add("hidden", t.text, "by=" + Utf8(t.hiddenBy) + " at=" + Box(t.hiddenAt) + " " + where);
-        // Cut by its box; a text running off the screen's edge is a map label the map scrolls.
+        // Cut by its box; a text running off the screen's edge is a map label the map scrolls, and
+        // one that later drawing covers is reported as hidden.
         const RECT frameBox{0, 0, image.width, image.height};
         const bool offScreen = !Inside(t.box, frameBox) && Inside(Intersect(t.box, frameBox), t.shown);
-        if (!offScreen && (t.shown.right - t.shown.left < t.box.right - t.box.left - 2 ||
+        if (!offScreen && t.hiddenBy.empty() && (t.shown.right - t.shown.left < t.box.right - t.box.left - 2 ||
                            t.shown.bottom - t.shown.top < t.box.bottom - t.box.top - 3))
             add("cut", t.text, "whole=" + Box(t.box) + " " + where);
         if (controlNames.count(t.text) && !labels.count(t.text)) add("name", t.text, where);

@@ -88,6 +88,17 @@ public:
         SelectObject(dc, of);
         DeleteObject(font);
     }
+    // The width of text in the caption font of the given size.
+    int TextWidth(const std::u16string& text, int pixels, bool bold) {
+        HFONT font = CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0,
+                                 ANTIALIASED_QUALITY, 0, u"NORMAL");
+        HGDIOBJ of = SelectObject(dc, font);
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+        SelectObject(dc, of);
+        DeleteObject(font);
+        return r.right - r.left;
+    }
     // Straight from the bitmap inside it: GetPixel works out the DC's clipping on every call, and
     // the surface has no origin or clipping of its own, so the two agree there.
     COLORREF At(int x, int y) const {
@@ -95,6 +106,13 @@ public:
         return GetPixel(dc, x, y) & 0xFFFFFF;
     }
     void Set(int x, int y, COLORREF c) { SetPixel(dc, x, y, c); }
+    void Line(const std::vector<POINT>& points, COLORREF c, int width) {
+        HPEN pen = CreatePen(PS_SOLID, width, c);
+        HGDIOBJ op = SelectObject(dc, pen);
+        Polyline(dc, points.data(), static_cast<int>(points.size()));
+        SelectObject(dc, op);
+        DeleteObject(pen);
+    }
 
     int w, h;
     HDC dc = nullptr;
@@ -121,12 +139,16 @@ int LatinAware(const SkinImageSpec& s, int pixels, int box) {
 
 // An opaque image's caption: as tall as the image leaves room for (a pixel above and below) and
 // as its characters fit across (Hangul about one em each, Latin about 0.65 em), 8 to 14 pixels.
-int OpaqueCaptionPixels(const SkinImageSpec& s) {
+int OpaqueCaptionPixels(const SkinImageSpec& s, int height) {
     double ems = 0;
     for (char16_t c : s.caption) ems += c < 0x80 ? 0.65 : 1.0;
     const int byWidth = ems > 0 ? static_cast<int>((s.width - 2) / ems) : 14;
-    return std::clamp(std::min(s.height - 2, byWidth), 8, 14);
+    return std::clamp(std::min(height - 2, byWidth), 8, 14);
 }
+
+// The rows of a choice's line (a radio button or check box is 16 high): an opaque-top image's
+// caption stands in them, level with the mark it names.
+constexpr int kChoiceRows = 16;
 
 // A colour one step from c, for the top-left pixel of an image that is drawn whole: a transparent
 // drawing takes that pixel's colour as its key, which must then be no other pixel's colour.
@@ -153,9 +175,14 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
     const int w = s.width, h = s.height;
     const RECT all{0, 0, w, h};
     const std::string& st = s.style;
-    if (st == "opaque") {
+    if (st == "opaque" || st == "opaque-top") {
         sf.Fill(all, s.fill);
-        sf.Text(s.caption, all, s.ink, OpaqueCaptionPixels(s), false);
+        const RECT band = st == "opaque" ? all : RECT{0, 0, w, std::min(h, kChoiceRows)};
+        // As large as the estimate allows; a caption beside a choice also no wider than the image.
+        int px = OpaqueCaptionPixels(s, band.bottom);
+        if (st == "opaque-top")
+            while (px > 8 && !s.caption.empty() && sf.TextWidth(s.caption, px, false) > w - 2) --px;
+        sf.Text(s.caption, band, s.ink, px, false);
         // A transparent drawing cuts only this one pixel.
         sf.Set(0, 0, Nudged(s.fill));
     } else if (st.rfind("scalebar-", 0) == 0 && st.size() > 9 &&
@@ -168,6 +195,12 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Fill(RECT{x0, y, x0 + n, y + 2}, s.ink);
         sf.Fill(RECT{x0, y - 4, x0 + 2, y}, s.ink);
         sf.Fill(RECT{x0 + n - 2, y - 4, x0 + n, y}, s.ink);
+        sf.Set(0, 0, Nudged(s.fill));
+    } else if (st == "digit") {
+        // One character of a number drawn from images (a digit, a point, a colon, a unit): the
+        // whole rectangle in the fill, the character as tall as the image leaves room for.
+        sf.Fill(all, s.fill);
+        sf.Text(s.caption, all, s.ink, std::max(8, s.height - 2), true);
         sf.Set(0, 0, Nudged(s.fill));
     } else if (st == "strip1") {
         // A frame side drawn as it is, without a transparent colour: the whole rectangle.
@@ -187,7 +220,8 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Shape({{2, w / 2 + 2}, {w - 3, w / 2 + 2}, {w / 2, h - 1}}, s.fill);
         sf.Disc(RECT{0, 0, w, w}, s.fill);
         sf.Text(s.caption, RECT{0, 0, w, w}, s.ink, 11, true);
-    } else if (st == "body" || st == "body-right" || st == "pal8t" || st == "pal4" || st == "pal1") {
+    } else if (st == "body" || st == "body-right" || st == "body-top" || st == "pal8t" || st == "pal4" ||
+               st == "pal1") {
         sf.Fill(all, kKey);
         const bool sign = h > w + 4; // a landmark: a sign on a short post
         const int bodyH = sign ? w : h;
@@ -199,11 +233,55 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
             const int px = LatinAware(s, CaptionPixels(s, bodyH), bodyH);
             // body-right: the caption at the right end, leaving the rest for what is drawn on it
             // (a gauge's level blocks).
-            if (st == "body-right")
+            if (st == "body-right") {
                 sf.Text(s.caption, RECT{0, 0, w - 2 * c, bodyH}, s.ink, std::min(px, 14), false, DT_RIGHT);
-            else
+            } else if (st == "body-top") {
+                // body-top: the caption in the rows above the bottom 25, which hold what is drawn
+                // on it (a small gauge's level blocks).
+                const int band = bodyH - 25;
+                sf.Text(s.caption, RECT{0, 0, w, band}, s.ink, std::clamp(band - 2, 8, 14), false);
+            } else {
                 sf.Text(s.caption, RECT{0, 0, w, bodyH}, s.ink, px, w <= 24);
+            }
         }
+    } else if (st == "frame1") {
+        // A 1-bit frame around what it is drawn over: a chamfered ring three pixels wide, the key
+        // inside it.
+        sf.Fill(all, kKey);
+        const int c = std::max(1, std::min(w, h) / 5);
+        sf.Shape(Chamfered(w, h, c), s.fill);
+        std::vector<POINT> inner = Chamfered(w - 6, h - 6, std::max(1, c - 1));
+        for (POINT& p : inner) p.x += 3, p.y += 3;
+        sf.Shape(inner, kKey);
+    } else if (st == "result-row") {
+        // A route result's row: its numbers are written from x 25 on, the distance above and the
+        // time below; the units stand in the column left of them: the caption (the distance's
+        // unit) at the top, a clock face for the hours and minutes at the bottom.
+        sf.Fill(all, kKey);
+        const int c = std::max(1, std::min(w, h) / 5);
+        sf.Shape(Chamfered(w, h, c), s.fill);
+        sf.Text(s.caption, RECT{0, 4, 25, 20}, s.ink, 12, true);
+        const int cx = 13, cy = 31, r = 7;
+        sf.Disc(RECT{cx - r, cy - r, cx + r + 1, cy + r + 1}, s.ink);
+        sf.Disc(RECT{cx - r + 2, cy - r + 2, cx + r - 1, cy + r - 1}, s.fill);
+        sf.Line({{cx, cy - r + 3}, {cx, cy}, {cx + r - 3, cy}}, s.ink, 2);
+    } else if (st == "radio" || st == "radio-on") {
+        // A radio mark: a ring in the ink colour around the fill, with a dot when chosen. A mark,
+        // not a letter: it carries no caption.
+        // The ring is as wide as the image and centred in its height: an image taller than it
+        // keeps the row's touch area tall while taking little room beside its text.
+        sf.Fill(all, kKey);
+        const int d = std::min(w, h), top = (h - d) / 2;
+        sf.Disc(RECT{0, top, d, top + d}, s.ink);
+        sf.Disc(RECT{1, top + 1, d - 1, top + d - 1}, s.fill);
+        if (st == "radio-on") sf.Disc(RECT{d / 4, top + d / 4, d - d / 4, top + d - d / 4}, s.ink);
+    } else if (st == "check" || st == "check-on") {
+        // A check box: a square in the ink colour around the fill, with a tick when checked.
+        sf.Fill(all, s.ink);
+        sf.Fill(RECT{1, 1, w - 1, h - 1}, s.fill);
+        if (st == "check-on")
+            sf.Line({{w / 5, h / 2}, {w * 2 / 5, h * 3 / 4 - 1}, {w * 4 / 5 - 1, h / 4}}, s.ink, std::max(2, w / 8));
+        sf.Set(0, 0, Nudged(s.ink));
     } else if (AngleOf(st) >= 0) {
         // A marker turned by the angle (degrees clockwise from north) about the image's centre:
         // an arrow, or a ring with a dot on it.
@@ -356,9 +434,11 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
     Surface sf(spec.width, spec.height);
     DrawShape(sf, spec);
     GdiDibImage image;
-    if (spec.style == "pal8t" || AngleOf(spec.style) >= 0) image = Quantise(sf, spec, 8);
+    if (spec.style == "pal8t" || spec.style.rfind("radio", 0) == 0 || spec.style.rfind("check", 0) == 0 ||
+        AngleOf(spec.style) >= 0)
+        image = Quantise(sf, spec, 8);
     else if (spec.style == "pal4") image = Quantise(sf, spec, 4);
-    else if (spec.style == "pal1" || spec.style == "strip1") image = Quantise(sf, spec, 1);
+    else if (spec.style == "pal1" || spec.style == "strip1" || spec.style == "frame1") image = Quantise(sf, spec, 1);
     else image = TrueColour(sf);
     std::vector<BYTE> png;
     std::string error;

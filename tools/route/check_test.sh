@@ -28,6 +28,31 @@ grep -q 'name=가람역사거리$' "$dir/plan.txt" || fail "Korean crossing name
 grep -v '^search_ms=' "$dir/plan.txt" | grep -E '^(item|guide|facility) ' > "$dir/a.txt"
 grep -E '^(item|guide|facility) ' "$dir/dump.txt" > "$dir/b.txt"
 cmp -s "$dir/a.txt" "$dir/b.txt" || fail "--dump differs from the plan"
+# --darc: the broadcast link-table indices of each item's link. Along 시청로 from near 서문로 to
+# 가람시청 the road is one broadcast stretch up to 시청사거리 (향교로's crossing has no name) and
+# another after it: two items with one pair of indices, then the goal's item with another. The
+# dump of the saved route names the same; jamming the first pair (--traffic) takes the route off
+# the second item's link, round by 역전로, and the route that avoids it names those indices only
+# on the start's link.
+"$route" --root "$dir/root" --net --from 45758692,13506271 --to 45763393,13506433 --darc --save city \
+  > "$dir/city.txt" 2> /dev/null || fail "--darc"
+[ "$(grep -c '^item ' "$dir/city.txt")" = 3 ] || fail "three items along 시청로: $(grep -c '^item ' "$dir/city.txt")"
+grep '^darc ' "$dir/city.txt" | sed 's/^darc i=[0-9]* //' > "$dir/pairs.txt"
+[ "$(wc -l < "$dir/pairs.txt")" = 3 ] || fail "one darc line per item"
+grep -q 65535 "$dir/pairs.txt" && fail "a 시청로 link without broadcast indices"
+[ "$(sed -n 1p "$dir/pairs.txt")" = "$(sed -n 2p "$dir/pairs.txt")" ] || fail "one stretch up to 시청사거리"
+[ "$(sed -n 2p "$dir/pairs.txt")" != "$(sed -n 3p "$dir/pairs.txt")" ] || fail "a new stretch after 시청사거리"
+"$route" --dump "$dir/root/My Documents/VelkoData/SaveRoute/cityR.vkp" --root "$dir/root" --darc |
+  grep '^darc ' > "$dir/dumpdarc.txt" || fail "--dump --darc"
+grep '^darc ' "$dir/city.txt" | cmp -s - "$dir/dumpdarc.txt" || fail "--dump --darc differs from the plan"
+jammed=$(sed -n 1p "$dir/pairs.txt" | sed 's/fwd=\([0-9]*\) back=\([0-9]*\)/--traffic \1=5 --traffic \2=5/')
+second=$(grep '^item i=1 ' "$dir/city.txt" | sed 's/.* \(map=[0-9]* link=[0-9]*\) .*/\1/')
+# shellcheck disable=SC2086
+"$route" --root "$dir/root" --net --from 45759777,13506271 --to 45763393,13506433 --darc $jammed \
+  > "$dir/jam.txt" 2> /dev/null || fail "--traffic on the printed indices"
+grep -q "^item .* $second " "$dir/jam.txt" && fail "the jammed link $second is still on the route"
+[ "$(grep '^darc ' "$dir/jam.txt" | grep -c " $(sed -n 1p "$dir/pairs.txt")\$")" = 1 ] ||
+  fail "the jammed indices elsewhere than on the start's link"
 # The saved route drives a synthesised receiver log that starts at the route's start.
 if [ -n "$synth" ]; then
   "$synth" --route "$dir/root/My Documents/VelkoData/SaveRoute/tripR.vkp" --speed 60 --seed 3 \

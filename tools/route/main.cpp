@@ -2,13 +2,19 @@
 // key=value lines, or prints a saved route file (a .vkp route or RouteTbl.bin).
 //
 //   velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]
-//               [--traffic LINKINDEX=KMH]... [--save NAME] [--cost]
-//   velko-route --dump FILE
+//               [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]
+//   velko-route --dump FILE [--root DIR --darc]
+//
+// --darc also prints, for each item of the route, the broadcast link-table indices that its link
+// record holds for its two directions ("darc i=ITEM fwd=INDEX back=INDEX", 65535 for none): the
+// indices --traffic takes.
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
+#include "route/MRFormat.h"
+#include "route/MRReader.h"
 #include "route/RouteManager.h"
 #include "route/base/Coords.h"
 #include "traffic/receiver/Traffic.h"
@@ -33,7 +39,7 @@ constexpr long kMaxMapY = 659999;
 
 struct Options {
     std::string root, dump, save;
-    bool haveFrom = false, haveTo = false, net = false, cost = false;
+    bool haveFrom = false, haveTo = false, net = false, cost = false, darc = false;
     POINT from, to;
     std::vector<POINT> via;
     int kind = 1;
@@ -43,8 +49,8 @@ struct Options {
 
 int Usage() {
     std::cerr << "usage: velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
-                 "                   [--traffic LINKINDEX=KMH]... [--save NAME] [--cost]\n"
-                 "       velko-route --dump FILE\n";
+                 "                   [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]\n"
+                 "       velko-route --dump FILE [--root DIR --darc]\n";
     return 2;
 }
 
@@ -120,6 +126,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.net = true;
         } else if (arg == "--cost") {
             o.cost = true;
+        } else if (arg == "--darc") {
+            o.darc = true;
         } else if (arg == "--kind") {
             if (!value(v)) return false;
             long kind = 0;
@@ -158,7 +166,22 @@ POINT ToMap(const Options& o, POINT p) {
     return m;
 }
 
-int Dump(const std::string& file) {
+// The broadcast link-table indices of each item's link (link record bytes 24 and 26).
+bool PrintBroadcastIndices(const std::u16string& folder, const CRoutePath& path) {
+    MRReader reader;
+    if (reader.Open(3, folder.c_str()) != 1) return false;
+    for (int i = 0; i < path.Items().Count(); ++i) {
+        const CPathLinkItem& item = path.Items()[i];
+        std::uint8_t link[mrformat::kLinkSize];
+        if (reader.ReadLink(link, item.mapId, item.linkId) != 1) return false;
+        std::printf("darc i=%d fwd=%u back=%u\n", i, static_cast<unsigned>(mrformat::U16(link + 24)),
+                    static_cast<unsigned>(mrformat::U16(link + 26)));
+    }
+    return true;
+}
+
+int Dump(const Options& o) {
+    const std::string& file = o.dump;
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!InputFile::ReadAll(file, kMaxRouteFileBytes, bytes, error)) {
@@ -173,6 +196,21 @@ int Dump(const std::string& file) {
     }
     routetool::PrintSummary(std::cout, 0, *route.path);
     routetool::PrintItems(std::cout, *route.path);
+    std::cout.flush();
+    if (o.darc) {
+        // The indices are those of the network of the device root.
+        DeviceRoot::SetRoot(o.root.empty() ? DeviceRoot::DefaultRoot() : o.root);
+        std::u16string folder;
+        if (!FindMapDataFolder(folder, error)) {
+            std::cerr << "velko-route: " << error << "\n";
+            return 2;
+        }
+        if (!PrintBroadcastIndices(folder, *route.path)) {
+            std::cerr << "velko-route: the route's links are not those of the network of " << DeviceRoot::Resolve(folder)
+                      << "\n";
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -242,6 +280,10 @@ int Plan(const Options& o) {
     routetool::PrintSummary(std::cout, code, *route.path);
     routetool::PrintItems(std::cout, *route.path);
     std::cout.flush();
+    if (o.darc && !PrintBroadcastIndices(folder, *route.path)) {
+        std::cerr << "velko-route: the route's links could not be read\n";
+        return 1;
+    }
     std::printf("search_ms=%.1f\n", searchMs);
     // The cost the engine's search gave its route (the sum of its legs' costs, each leg priced
     // with the cost profile of its own straight-line length), and the route priced whole with
@@ -276,7 +318,7 @@ int main(int argc, char** argv) {
                   << ")\n";
         return 2;
     }
-    if (!o.dump.empty()) return Dump(o.dump);
+    if (!o.dump.empty()) return Dump(o);
     if (o.root.empty()) o.root = DeviceRoot::DefaultRoot();
     return Plan(o);
 }

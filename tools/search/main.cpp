@@ -26,6 +26,7 @@
 #include "commondlg/NaviMessageBox.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
+#include "route/base/InputPanel.h"
 #include "search/CSearchManager.h"
 #include "search/CateIndex.h"
 #include "search/NaviMediator.h"
@@ -590,6 +591,10 @@ int UiCommand(const Paths& p, const UiOptions& o) {
     }
     int code = -1;
     auto run = [&] {
+        // The program hides the shell's taskbar and input-panel button when it starts; the search
+        // screens open over a screen without them.
+        HideTaskbar();
+        HideSipButton();
         if (o.kind == "name") code = manager.StartSearch(name);
         else if (o.kind == "address") code = manager.StartSearch(address);
         else if (o.kind == "category") code = manager.StartSearch(category);

@@ -1,7 +1,9 @@
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/tests/GdiTestSupport.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,27 @@ TEST_F(DrawLogTest, TextTravelsWithTheBlitsThatCarryItAndKeepsItsOwner) {
     BitBlt(screen.dc, 30, 40, 40, 20, buffer.dc, 0, 0, SRCCOPY);
     ASSERT_EQ(Texts(screen).size(), 1u);
     EXPECT_EQ(Texts(screen)[0].hiddenBy, u"");
+
+    // Placed by another owner, what the buffer holds joins it; placed by a control inside the
+    // one that drew it (a child copying its parent's drawing as its backdrop), it stays that
+    // owner's.
+    const struct {
+        std::vector<std::u16string> placer;
+        const char16_t* owner;
+    } placements[] = {{{u"Sheet", u"Cell"}, u"Sheet/Cell/Dialog/Title"},
+                      {{u"Dialog", u"Title"}, u"Dialog/Title"},
+                      {{u"Dialog", u"Title", u"Scroller"}, u"Dialog/Title"}};
+    for (const auto& p : placements) {
+        SCOPED_TRACE(p.placer.size());
+        Canvas placed(120, 100);
+        {
+            std::vector<std::unique_ptr<GdiDrawOwner>> chain;
+            for (const std::u16string& name : p.placer) chain.push_back(std::make_unique<GdiDrawOwner>(name));
+            BitBlt(placed.dc, 0, 0, 40, 20, buffer.dc, 0, 0, SRCCOPY);
+        }
+        ASSERT_EQ(Texts(placed).size(), 1u);
+        EXPECT_EQ(Texts(placed)[0].owner, p.owner);
+    }
 }
 
 TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
@@ -116,6 +139,68 @@ TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
             // Where it is hidden: the fill's part of the text, (16,10)-(22,20).
             if (*c.hiddenBy) ExpectRect(texts[0].hiddenAt, 16, 10, 22, 20);
         }
+    }
+}
+
+TEST_F(DrawLogTest, DrawingsThatTogetherPaintOverATextRemoveIt) {
+    // The text "AB" by Dialog/Count covers (10,10)-(22,20); the dialog then paints its background
+    // again in strips 4 rows high, as a tiled background image is drawn.
+    const auto drawn = [&](Canvas& canvas) {
+        GdiDrawOwner window(u"Dialog");
+        GdiDrawOwner control(u"Count");
+        Write(canvas, 10, 10, u"AB");
+    };
+    const auto strips = [&](Canvas& canvas, int top, int bottom) {
+        GdiDrawOwner window(u"Dialog");
+        for (int y = top; y < bottom; y += 4) Fill(canvas, RECT{0, y, 60, y + 4});
+    };
+    {
+        // Strips over all of its rows: gone, so a count drawn after it is the only text there.
+        Canvas canvas(60, 40);
+        drawn(canvas);
+        strips(canvas, 8, 24);
+        EXPECT_TRUE(Texts(canvas).empty());
+    }
+    {
+        // Strips over its top rows only: what is left is the part below them, (10,16)-(22,20).
+        Canvas canvas(60, 40);
+        drawn(canvas);
+        strips(canvas, 8, 16);
+        const std::vector<GdiDrawRecord> texts = Texts(canvas);
+        ASSERT_EQ(texts.size(), 1u);
+        ExpectRect(texts[0].shown, 10, 16, 22, 20);
+        EXPECT_TRUE(texts[0].hiddenBy.empty());
+    }
+    {
+        // A strip through its middle leaves two pieces: it stays as it was.
+        Canvas canvas(60, 40);
+        drawn(canvas);
+        strips(canvas, 12, 16);
+        const std::vector<GdiDrawRecord> texts = Texts(canvas);
+        ASSERT_EQ(texts.size(), 1u);
+        ExpectRect(texts[0].shown, 10, 10, 22, 20);
+    }
+    {
+        // Another control's bar over its top hides it there and takes that part away; a panel of
+        // a third one over the rest leaves nothing of it.
+        Canvas canvas(60, 40);
+        drawn(canvas);
+        {
+            GdiDrawOwner window(u"Dialog");
+            GdiDrawOwner other(u"Bar");
+            Fill(canvas, RECT{0, 8, 60, 12});
+        }
+        std::vector<GdiDrawRecord> texts = Texts(canvas);
+        ASSERT_EQ(texts.size(), 1u);
+        ExpectRect(texts[0].shown, 10, 12, 22, 20);
+        EXPECT_EQ(texts[0].hiddenBy, u"Dialog/Bar");
+        ExpectRect(texts[0].hiddenAt, 10, 10, 22, 12);
+        {
+            GdiDrawOwner window(u"Dialog");
+            GdiDrawOwner other(u"Panel");
+            Fill(canvas, RECT{0, 12, 60, 30});
+        }
+        EXPECT_TRUE(Texts(canvas).empty());
     }
 }
 
