@@ -47,6 +47,13 @@ public:
 
     void SetViewMode(int mode) { m_viewMode = mode; }
     void SetTrafficDisplay(bool on) { m_trafficOn = on; }
+    // The facility layers shown as the shell shows them: the chosen nearby category's (0-9)
+    // beyond the fourth level in use, the chosen point-of-interest layer (0-6) beyond the sixth;
+    // -1 none (the shell before a nearby search, or with no such layer wanted).
+    void SetFacilities(int nearbyCategory, int poiLayer) {
+        m_nearby = nearbyCategory;
+        m_poi = poiLayer;
+    }
     int Level() const { return m_level; }
     const std::vector<LayerEntry>& Layers() const { return m_layers; }
     // The flat scale value of a level (1 = the whole map's width).
@@ -69,4 +76,5 @@ private:
     int m_level = 11;
     int m_viewMode = 0;
     bool m_trafficOn = true;
+    int m_nearby = -1, m_poi = -1;
 };

@@ -222,7 +222,18 @@ ByteSink LabelRecord(const Label& l, MapPt o, bool tiled) {
     return s;
 }
 
-// Mask of the levels from..to (inclusive).
+// The mask that shows a record in a flat view at map levels first..last (inclusive): the map
+// window filters a flat view with the second of the three mask levels the shell gives each map
+// level (the row below, by map level). A bird's-eye view, whose near part takes the first row
+// (one level on), shows it a level sooner.
+std::uint16_t Shown(int first, int last) {
+    static constexpr int kFlatRow[16] = {1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 13, 14};
+    std::uint32_t m = 0;
+    for (int l = std::max(first, 0); l <= last && l < 16; ++l) m |= 1u << kFlatRow[l];
+    return static_cast<std::uint16_t>(m);
+}
+
+// Mask of the mask levels from..to (inclusive).
 std::uint16_t Levels(int from, int to) {
     std::uint32_t m = 0;
     for (int l = from; l <= to && l < 16; ++l) m |= 1u << l;
@@ -742,7 +753,7 @@ private:
                 l.text = p.name;
                 l.symbol = static_cast<std::uint8_t>(picture);
                 l.source = 1;
-                l.mask = Levels(10, 15);
+                l.mask = Shown(10, 15);
                 l.dx = 10;
                 l.dy = -14;
                 AddLabel(landmarks, l);
@@ -767,7 +778,7 @@ private:
             city.at = Km(t.cityLabel.x, t.cityLabel.y);
             city.text = t.cityLabel.name;
             city.symbol = 7;
-            city.mask = Levels(1, 6);
+            city.mask = Shown(2, 6);
             AddLabel(towns, city);
         } else {
             Label l;
@@ -824,7 +835,7 @@ private:
             }
             if (!room) continue;
             placed.push_back({mid, l.opt.name});
-            AddLabel(b, Centred(mid, l.opt.name, Levels(9, 15), 7));
+            AddLabel(b, Centred(mid, l.opt.name, Shown(9, 15), 7));
         }
         return b;
     }
@@ -833,9 +844,9 @@ private:
     LayerBuilder AreaNames() const {
         LayerBuilder b = SizedLayer(6, 8000);
         const SampleCityPlan& plan = SampleRegionPlan();
-        for (const NamedKmPt& n : plan.waterLabels) AddLabel(b, Centred(Km(n.x, n.y), n.name, Levels(4, 15)));
-        for (const NamedKmPt& n : plan.parkLabels) AddLabel(b, Centred(Km(n.x, n.y), n.name, Levels(8, 15)));
-        for (const NamedKmPt& n : plan.villages) AddLabel(b, Centred(Km(n.x, n.y), n.name, Levels(6, 15)));
+        for (const NamedKmPt& n : plan.waterLabels) AddLabel(b, Centred(Km(n.x, n.y), n.name, Shown(4, 15)));
+        for (const NamedKmPt& n : plan.parkLabels) AddLabel(b, Centred(Km(n.x, n.y), n.name, Shown(8, 15)));
+        for (const NamedKmPt& n : plan.villages) AddLabel(b, Centred(Km(n.x, n.y), n.name, Shown(6, 15)));
         // The city's districts at the city's levels, its neighbourhoods at street levels.
         const PlaceTable& t = SamplePlaces();
         for (const Area& a : t.areas) {
@@ -843,7 +854,7 @@ private:
             const bool dong = a.level == 2 && a.parent >= 0 && t.areas[static_cast<std::size_t>(a.parent)].districtLabel;
             if (!district && !dong) continue;
             const std::u16string name = district ? a.name.substr(a.name.find(u' ') + 1) : a.name;
-            AddLabel(b, Centred(Km(a.labelX, a.labelY + (dong ? 0.15 : 0)), name, district ? Levels(7, 8) : Levels(9, 10), 0));
+            AddLabel(b, Centred(Km(a.labelX, a.labelY + (dong ? 0.15 : 0)), name, district ? Shown(7, 8) : Shown(9, 11), 0));
         }
         return b;
     }
@@ -1023,7 +1034,7 @@ private:
                 // shows its finds from there), the other layers' names from the 800 m view; their
                 // pictures are the skin's landmark pictures of the brand or category code.
                 std::uint16_t mask = Levels(8, 15);
-                if (m_sample) mask = c < 10 ? Levels(7, 15) : (c == 11 ? Levels(10, 15) : Levels(9, 15));
+                if (m_sample) mask = c < 10 ? Shown(7, 15) : (c == 11 ? Shown(10, 15) : Shown(9, 15));
                 if (cat.small) {
                     r.U8(brand);
                     r.U8(0);
@@ -1059,6 +1070,10 @@ private:
                                 "DARC\\DARC_ETC4.MDC"};
         std::vector<LayerBuilder> layers;
         for (int i = 0; i < 4; ++i) layers.push_back(BaseLayer(8));
+        // The links of one broadcast link, in its travel direction, joined end to end: a record
+        // then runs the length of the broadcast link (each record ends in a tail back to its road,
+        // which would otherwise stand at every junction along it).
+        std::map<std::pair<int, std::uint16_t>, std::vector<std::vector<MapPt>>> runs;
         for (std::size_t i = 0; i < m_model.Links().size() && i < 0xffff; ++i) {
             const NetLink& l = m_model.Links()[i];
             int layer = -1;
@@ -1076,11 +1091,48 @@ private:
                 if (index == 0xFFFF) continue; // no broadcast link in this direction
                 std::vector<MapPt> line = LinkLine(m_model, l);
                 if (dir == 1) std::reverse(line.begin(), line.end());
-                for (const auto& piece : Pieces(line, kBaseCell))
-                    AddTrafficRecord(layers[static_cast<std::size_t>(layer)], piece, index);
+                runs[{layer, index}].push_back(std::move(line));
             }
         }
+        for (auto& [key, lines] : runs) {
+            for (const std::vector<MapPt>& joined : JoinEndToEnd(lines))
+                for (const auto& piece : Pieces(joined, kBaseCell))
+                    AddTrafficRecord(layers[static_cast<std::size_t>(key.first)], piece, key.second);
+        }
         for (int i = 0; i < 4; ++i) Write(names[i], layers[static_cast<std::size_t>(i)]);
+    }
+
+    // Lines joined where one ends at the point where another begins (each start used once).
+    static std::vector<std::vector<MapPt>> JoinEndToEnd(std::vector<std::vector<MapPt>> lines) {
+        std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::size_t>> startsAt;
+        std::set<std::pair<std::int32_t, std::int32_t>> ends;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            startsAt[{lines[k].front().x, lines[k].front().y}].push_back(k);
+            ends.insert({lines[k].back().x, lines[k].back().y});
+        }
+        std::vector<bool> used(lines.size(), false);
+        std::vector<std::vector<MapPt>> out;
+        auto walk = [&](std::size_t first) {
+            std::vector<MapPt> joined;
+            for (std::size_t k = first;;) {
+                used[k] = true;
+                joined.insert(joined.end(), lines[k].begin() + (joined.empty() ? 0 : 1), lines[k].end());
+                auto it = startsAt.find({joined.back().x, joined.back().y});
+                if (it == startsAt.end()) break;
+                std::size_t next = lines.size();
+                for (std::size_t c : it->second)
+                    if (!used[c]) next = c;
+                if (next == lines.size()) break;
+                k = next;
+            }
+            out.push_back(std::move(joined));
+        };
+        // From the lines no other line leads into, then whatever is left (a loop).
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (!used[k] && !ends.count({lines[k].front().x, lines[k].front().y})) walk(k);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (!used[k]) walk(k);
+        return out;
     }
 
     // Side-offset directions: the right-hand normal of the travel direction, 125 = one unit;
