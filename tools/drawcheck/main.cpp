@@ -81,7 +81,12 @@ bool Encloses(const std::u16string& a, const std::u16string& b) {
     return b.size() >= a.size() && b.compare(0, a.size(), a) == 0 && (b.size() == a.size() || b[a.size()] == u'/');
 }
 
-// Relative luminance of an sRGB colour (0..1).
+// A logged colour (COLORREF, red in the low byte) as the frame's pixels hold colours (0xRRGGBB).
+unsigned Rgb(COLORREF c) {
+    return static_cast<unsigned>(GetRValue(c)) << 16 | static_cast<unsigned>(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// Relative luminance of an sRGB colour (0xRRGGBB, 0..1).
 double Luminance(std::uint32_t rgb) {
     auto channel = [](int v) {
         const double c = v / 255.0;
@@ -244,18 +249,27 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
             }
         }
 
-        // Contrast against what lies behind: the commonest colour of the box that is not the text's
-        // (a hidden text's box shows what covers it instead).
+        // Contrast against what lies behind: a haloed text's halo, else the commonest colour of
+        // the box that is not the text's (a hidden text's box shows what covers it instead).
         if (!t.hiddenBy.empty()) continue;
+        if (t.haloed) {
+            const double ratio = Contrast(Rgb(t.color), Rgb(t.halo));
+            if (ratio < 2.5) {
+                char detail[64];
+                std::snprintf(detail, sizeof detail, "ratio=%.2f halo=%06X ", ratio, Rgb(t.halo));
+                add("contrast", t.text, detail + where);
+            }
+            continue;
+        }
         const RECT in = Intersect(t.shown, RECT{0, 0, image.width, image.height});
         std::map<std::uint32_t, int> counts;
         for (int y = in.top; y < in.bottom; ++y)
             for (int x = in.left; x < in.right; ++x)
-                if (Distance(pixel(x, y), t.color) > 60) ++counts[pixel(x, y)];
+                if (Distance(pixel(x, y), Rgb(t.color)) > 60) ++counts[pixel(x, y)];
         if (!counts.empty()) {
             const auto back = std::max_element(counts.begin(), counts.end(),
                                                [](const auto& a, const auto& b) { return a.second < b.second; });
-            const double ratio = Contrast(t.color, back->first);
+            const double ratio = Contrast(Rgb(t.color), back->first);
             if (ratio < 2.5) {
                 char detail[64];
                 std::snprintf(detail, sizeof detail, "ratio=%.2f back=%06X ", ratio, back->first);
