@@ -304,11 +304,12 @@ std::vector<std::pair<int, int>> BesideOffsets(const Label& l, const PxBox& symb
 // that are drawn larger than the flat view the nearer they come: the next level's labels (the
 // near row) in the near two thirds, about 1.8 times as large or more, the level's own (the flat
 // row) in the near four fifths, 1.3 times or more, and the level before's (the far row) anywhere
-// up to the horizon, where they shrink. Two labels meet in a bird's-eye view where they meet at
-// the scale of a part that shows both. A label that meets something at all its offsets keeps the
-// one meeting it in the fewest views and leaves them (a bird's-eye view it leaves by the rows of
-// its own and the next level, and so the flat views of those levels too); a bird's-eye view
-// where it meets something only in the far part, at the horizon's end, it keeps.
+// up to the horizon, where they shrink to half and less. Two labels meet in a bird's-eye view
+// where they meet at the scale of a part that shows both. A label that meets something at all its
+// offsets keeps the one meeting it in the fewest views and leaves them (a bird's-eye view it
+// leaves by the rows of its own and the next level, and so the flat views of those levels too); a
+// bird's-eye view where it meets only the level before's labels in the far part it keeps (the
+// widest levels, whose rows are the same, have no such part).
 void ArrangeLabels(std::vector<PendingLabel>& labels) {
     // A part of a view: the rows it shows and its scale.
     struct Part {
@@ -330,7 +331,7 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
         views.push_back({static_cast<std::uint16_t>(near | flat),
                          {{static_cast<std::uint16_t>(near | flat | far), 1.8 * scale},
                           {static_cast<std::uint16_t>(flat | far), 1.3 * scale},
-                          {far, 0.8 * scale}}});
+                          {far, 0.5 * scale}}});
     }
     constexpr int kCell = 64; // pixels a cell of the parts' indexes
     const auto cell = [](int v) { return v >= 0 ? v / kCell : -((kCell - 1 - v) / kCell); };
@@ -368,7 +369,7 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
                         if (it == placed[v][k].end()) continue;
                         for (const PxBox& o : it->second)
                             if (b.left < o.right && o.left < b.right && b.top < o.bottom && o.top < b.bottom)
-                                worst = std::max(worst, k + 1 < view.parts.size() || k == 0 ? 2 : 1);
+                                worst = std::max(worst, (view.parts[k].rows & view.own) ? 2 : 1);
                     }
         return worst;
     };
@@ -601,7 +602,7 @@ public:
         std::vector<std::string> areaNames = Areas();
         std::vector<std::string> lineNames = Roads();
         std::vector<std::string> labelNames = Labels();
-        std::vector<std::string> shieldNames = Shields();
+        const std::vector<std::string> shieldNames = m_shieldNames;
         Facilities();
         TrafficLinks();
         GuidePoints();
@@ -883,11 +884,12 @@ private:
         }
         Write("MAP\\SYMBOL.MDC", symbols);
 
-        // The labels of the landmark, town, road-name and area-name layers, placed together (the
-        // sample's): ranked towns, districts, water, landmarks, crossings, parks, villages, road
-        // names, neighbourhoods, then the pictures of schools, offices, parks and sights.
+        // The labels of the landmark, town, road-name, area-name and shield layers, placed
+        // together (the sample's): ranked towns, road-number shields, water, landmarks,
+        // districts, crossings, parks, villages, road names, neighbourhoods, then the pictures of
+        // schools, offices, parks and sights.
         std::vector<PendingLabel> pending;
-        enum { kLandmarkLayer, kTownLayer, kRoadNameLayer, kAreaNameLayer };
+        enum { kLandmarkLayer, kTownLayer, kRoadNameLayer, kAreaNameLayer, kShieldLayers };
         const auto pend = [&](int layer, int rank, const Label& l, PxBox symbol, bool centred) {
             PendingLabel p;
             p.label = l;
@@ -969,7 +971,6 @@ private:
             pend(kTownLayer, 0, city, PxBox{}, true);
             RoadNames(pending, kRoadNameLayer);
             AreaNames(pending, kAreaNameLayer);
-            ArrangeLabels(pending);
         } else {
             Label l;
             l.at = {(m_extent.minX + m_extent.maxX) / 2, (m_extent.minY + m_extent.maxY) / 2};
@@ -978,7 +979,10 @@ private:
             l.mask = Levels(2, 12);
             pend(kTownLayer, 0, l, PxBox{}, true);
         }
+        Shields(pending, kShieldLayers);
+        if (m_sample) ArrangeLabels(pending);
         std::vector<LayerBuilder> layers = {BaseLayer(1), SizedLayer(6, 16000), BaseLayer(1), SizedLayer(6, 8000)};
+        for (int i = 0; i < 5; ++i) layers.push_back(BaseLayer(1));
         for (const PendingLabel& p : pending)
             if (p.label.mask) AddLabel(layers[static_cast<std::size_t>(p.layer)], p.label);
         Write("MAP\\LANDMARK.MDC", layers[kLandmarkLayer]);
@@ -991,6 +995,14 @@ private:
             Write("MAP\\AREANAME.MDC", layers[kAreaNameLayer]);
             out.push_back("MAP\\ROADNAME.MDC");
             out.push_back("MAP\\AREANAME.MDC");
+        }
+        const char* shields[5] = {"POINT\\GOVERNROADNUM.MDC", "POINT\\GOVERNROADNUM456.MDC",
+                                  "POINT\\HIGHWAYROADNUM.MDC", "POINT\\HIGHWAYROADNUM456.MDC",
+                                  "POINT\\TOPROADNUM.MDC"};
+        m_shieldNames.clear();
+        for (int i = 0; i < 5; ++i) {
+            Write(shields[i], layers[static_cast<std::size_t>(kShieldLayers + i)]);
+            m_shieldNames.push_back(shields[i]);
         }
         return out;
     }
@@ -1091,12 +1103,10 @@ private:
         b.Add(cell, s, box);
     }
 
-    std::vector<std::string> Shields() {
-        const char* names[5] = {"POINT\\GOVERNROADNUM.MDC", "POINT\\GOVERNROADNUM456.MDC",
-                                "POINT\\HIGHWAYROADNUM.MDC", "POINT\\HIGHWAYROADNUM456.MDC",
-                                "POINT\\TOPROADNUM.MDC"};
-        std::vector<LayerBuilder> layers;
-        for (int i = 0; i < 5; ++i) layers.push_back(BaseLayer(1));
+    // The road-number shields of layers first..first + 4 (national, national 100 and up,
+    // expressway, expressway 100 and up, and the top layer of the widest views): one per road
+    // number and 6000-unit square, the top layer once per number. A shield stays on its road.
+    void Shields(std::vector<PendingLabel>& out, int first) const {
         // One shield per road number and 6000-unit square; the top layer once per number.
         std::set<std::tuple<int, int, std::int32_t, std::int32_t>> placed;
         std::set<int> top;
@@ -1118,19 +1128,19 @@ private:
             s.mask = highway ? Levels(5, 15) : Levels(7, 15);
             s.dx = -4;
             s.dy = -6;
-            AddLabel(layers[static_cast<std::size_t>(layer)], s);
+            PendingLabel p;
+            p.layer = first + layer;
+            p.rank = 1;
+            p.label = s;
+            p.offsets = {{s.dx, s.dy}};
+            out.push_back(p);
             if (highway && top.insert(number).second) {
-                s.mask = Levels(1, 4);
-                s.symbol = 14;
-                AddLabel(layers[4], s);
+                p.label.mask = Levels(1, 4);
+                p.label.symbol = 14;
+                p.layer = first + 4;
+                out.push_back(p);
             }
         }
-        std::vector<std::string> out;
-        for (int i = 0; i < 5; ++i) {
-            Write(names[i], layers[static_cast<std::size_t>(i)]);
-            out.push_back(names[i]);
-        }
-        return out;
     }
 
     // Stored x offset of a facility or guide point: the smallest value v with
@@ -1566,6 +1576,7 @@ private:
     std::int32_t m_ox = 0, m_oy = 0;
     int m_columns = 1, m_rows = 1;
     Box m_mapBox;
+    std::vector<std::string> m_shieldNames; // the shield layers Labels() writes
     DrawingSummary m_summary;
 };
 
