@@ -550,7 +550,15 @@ private:
             b.Bytes(body.data(), body.size());
             blocks.push_back(b);
         }
-        const std::uint32_t regionAt = 228, regionCount = 6;
+        // The regions: the provinces and the cities and counties, which lead the area table, so
+        // that a place's province and district numbers (area index + 1) name regions of the file.
+        std::uint32_t regionCount = 0;
+        while (regionCount < m_t.areas.size() && m_t.areas[regionCount].level <= 1) ++regionCount;
+        for (std::size_t i = regionCount; i < m_t.areas.size(); ++i)
+            if (m_t.areas[i].level <= 1)
+                throw std::runtime_error("search stage: province or district after the neighbourhoods: " +
+                                         Utf16ToUtf8(m_t.areas[i].name));
+        const std::uint32_t regionAt = 228;
         const std::uint32_t placeAt = regionAt + 28 * regionCount;
         const std::uint32_t labelAt = placeAt + 48 * static_cast<std::uint32_t>(places.size());
         const std::uint32_t indexAt = labelAt + 40 * static_cast<std::uint32_t>(labels.size());
@@ -574,7 +582,6 @@ private:
         s.U32(0);
         s.U32(blockBase);
         s.U32(0);
-        // Regions 1-6: the provinces and districts (the first six areas of the table).
         for (std::uint32_t r = 0; r < regionCount; ++r) s.Text(Cp(m_t.areas[r].name, 20), 28);
         std::uint32_t detail = 0;
         for (const Place* p : places) {
