@@ -79,11 +79,12 @@ const std::vector<std::string>& Tables() {
     return tables;
 }
 
-void Open(const CString& folder) {
-    CMarkup::instance()->openFile(folder);
-    CShortText::instance()->openFile(folder);
-    CStock::instance()->openFile(folder);
-    CWeather::instance()->openFile(folder);
+// Opens the four stores, or with open given those whose entry is true.
+void Open(const CString& folder, const bool* open = nullptr) {
+    if (!open || open[0]) CMarkup::instance()->openFile(folder);
+    if (!open || open[1]) CShortText::instance()->openFile(folder);
+    if (!open || open[2]) CStock::instance()->openFile(folder);
+    if (!open || open[3]) CWeather::instance()->openFile(folder);
 }
 
 // The save files the four stores would write now, in the order of kFiles.
@@ -180,12 +181,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::vector<unsigned char>> saved = SaveFiles();
     Destruct();
 
-    // What was saved is what the next start reads, and saves again unchanged.
+    // What was saved is what the next start reads, and saves again unchanged. A store that did
+    // not open (its tables are unusable) saves nothing, and is left closed.
+    bool opened[kSaveFiles];
     for (int i = 0; i < kSaveFiles; ++i) {
         const std::vector<unsigned char>& bytes = saved[static_cast<std::size_t>(i)];
+        opened[i] = !bytes.empty();
         if (!MemoryFiles::Put(kFiles[i], bytes.data(), bytes.size())) std::abort();
     }
-    Open(folder);
+    Open(folder, opened);
     if (SaveFiles() != saved) __builtin_trap();
     Destruct();
 
