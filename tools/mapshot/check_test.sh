@@ -115,6 +115,14 @@ shot --level 8 --center $n43 --route "$file" --probe 115,122 --probe 116,122 --p
 [ "$(probe 123,122)" = 255,68,68 ] || fail "inner route colour, right edge"
 [ "$(probe 124,122)" = 152,250,253 ] || fail "outer route colour, right edge"
 [ "$(probe 125,122)" != 152,250,253 ] && [ "$(probe 115,122)" != 152,250,253 ] || fail "the band is wider than 9"
+# A route from the city centre (the program's default position: network 45761786,13504989) to the
+# town 나래 (its crossing at 4.5 km east, 20.5 km north: 45736273,13536388) is on screen at the
+# default view (the default position, level 11): some of its band's inner colour shows.
+"$route" --root "$dir/root" --net --from 45761786,13504989 --to 45736273,13536388 --save town > /dev/null 2>&1 ||
+  fail "velko-route to 나래"
+check="$(dirname "$0")/../../app/tests/story_check.py"
+shot --route "$dir/root/My Documents/VelkoData/SaveRoute/townR.vkp" --out "$dir/town.png"
+[ "$(python3 "$check" count "$dir/town.png" 0 0 240 320 255 68 68)" -ge 200 ] || fail "the route to 나래 is not on screen"
 # A route that cannot be loaded: exit 1, and the map window is still freed (no leak report).
 code=0
 "$mapshot" --root "$dir/root" --route "$dir/none.vkp" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
@@ -151,7 +159,6 @@ shot --level 9 --center $hall --probe 111,160 --out "$dir/standin.png"
 # that the record names (a landmark picture "DisSymbol\Landmark\NNN" for the named records, the
 # map symbol "DisSymbol\NNN" for the 8-byte ones).
 core="$(dirname "$0")/../mkdevice/skin/core.txt"
-check="$(dirname "$0")/../../app/tests/story_check.py"
 k=0
 for layer in HOSP PHARM LPG OIL SERVICE PARKING BANK HOTEL FASTFOOD SUBWAY \
              POI_BANK POI_REST POI_HOTEL POI_SPORT POI_HOSP POI_CULTURE POI_CAR; do

@@ -1520,8 +1520,26 @@ private:
             ParaRecord(para, lines[next], m_sample ? kSampleFirstLevel[i] : r.firstLevel, r.colour, r.outline, r.width,
                        false);
         }
-        for (const std::string& l : labels) ParaRecord(para, l, 0, 1, 0, 0, false);
-        for (const std::string& s : shields) ParaRecord(para, s, 0, 1, 0, 0, false);
+        // The sample's label and shield layers are switched on only at the levels whose flat
+        // mask their records carry (a layer switched on reads its cells even where its masks
+        // hide every record).
+        static const std::map<std::string, std::pair<int, int>> kSampleLabelLevels = {
+            {"MAP\\SYMBOL.MDC", {10, 15}},           {"MAP\\LANDMARK.MDC", {9, 15}},
+            {"MAP\\TOWN.MDC", {2, 12}},              {"MAP\\SYMBOLTEXT.MDC", {10, 15}},
+            {"MAP\\ROADNAME.MDC", {9, 15}},          {"MAP\\AREANAME.MDC", {4, 15}},
+            {"POINT\\GOVERNROADNUM.MDC", {8, 15}},   {"POINT\\GOVERNROADNUM456.MDC", {8, 15}},
+            {"POINT\\HIGHWAYROADNUM.MDC", {6, 15}},  {"POINT\\HIGHWAYROADNUM456.MDC", {6, 15}},
+            {"POINT\\TOPROADNUM.MDC", {0, 5}},
+        };
+        auto labelLayer = [&](const std::string& name) {
+            const auto it = kSampleLabelLevels.find(name);
+            if (m_sample && it != kSampleLabelLevels.end())
+                ParaRecord(para, name, it->second.first, 1, 0, 0, false, it->second.second);
+            else
+                ParaRecord(para, name, 0, 1, 0, 0, false);
+        };
+        for (const std::string& l : labels) labelLayer(l);
+        for (const std::string& s : shields) labelLayer(s);
         for (const char* folder : {"Color", "Gray"}) {
             WriteRaw(std::string(folder) + "/para.bin", para.Data());
             WriteRaw(std::string(folder) + "/color.bin", ColourTable(false, std::string(folder) == "Gray"));
