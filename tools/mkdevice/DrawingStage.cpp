@@ -236,6 +236,16 @@ constexpr double kSampleViewMetres[16] = {0, 160000, 80000, 40000, 24000, 16000,
 constexpr bool kSampleInUse[16] = {false, true, true, true, false, true, true, true,
                                    true, true, true, false, false, false, false, false};
 
+// The levels (first, last) at which the sample's label and shield layers are switched on.
+const std::map<std::string, std::pair<int, int>> kSampleLabelLevels = {
+    {"MAP\\SYMBOL.MDC", {10, 15}},           {"MAP\\LANDMARK.MDC", {9, 15}},
+    {"MAP\\TOWN.MDC", {2, 12}},              {"MAP\\SYMBOLTEXT.MDC", {10, 15}},
+    {"MAP\\ROADNAME.MDC", {9, 15}},          {"MAP\\AREANAME.MDC", {4, 15}},
+    {"POINT\\GOVERNROADNUM.MDC", {8, 15}},   {"POINT\\GOVERNROADNUM456.MDC", {8, 15}},
+    {"POINT\\HIGHWAYROADNUM.MDC", {6, 15}},  {"POINT\\HIGHWAYROADNUM456.MDC", {6, 15}},
+    {"POINT\\TOPROADNUM.MDC", {0, 5}},
+};
+
 // The mask that shows a record in a flat view at map levels first..last (inclusive). A
 // bird's-eye view, whose near part takes the first row, shows it a level sooner.
 std::uint16_t Shown(int first, int last) {
@@ -273,6 +283,7 @@ int LabelTextWidth(const std::u16string& text) {
 struct PendingLabel {
     Label label;
     int layer = 0;
+    int onFrom = 0, onTo = 15;                    // the levels at which its layer is switched on
     int rank = 0;                                 // placed in rank order, lower first
     PxBox symbol;                                 // where its symbol lies around its point
     std::vector<std::pair<int, int>> offsets;     // text offsets to try, the first preferred
@@ -299,7 +310,8 @@ std::vector<std::pair<int, int>> BesideOffsets(const Label& l, const PxBox& symb
 
 // Places the labels of the sample's levels. In rank order, each takes the first of its text
 // offsets at which neither its text nor its symbol meets what the labels before it put in a view
-// it shows in, with a pixel to spare: a flat view at each level in use, at the level's scale, and
+// it shows in (its layer on at the view's level, its mask one of the view's rows), with a pixel
+// to spare: a flat view at each level in use, at the level's scale, and
 // a bird's-eye view at each, which shows the labels of three mask levels in parts of the screen
 // that are drawn larger than the flat view the nearer they come: the next level's labels (the
 // near row) in the near two thirds, about 1.8 times as large or more, the level's own (the flat
@@ -317,6 +329,7 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
         double scale; // pixels a map unit
     };
     struct View {
+        int level;
         std::uint16_t own;       // the rows a label leaves when it leaves the view
         std::vector<Part> parts; // smallest first; a label showing in one shows in those before it
     };
@@ -327,8 +340,8 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
         const auto near = static_cast<std::uint16_t>(1u << kNearRow[level]);
         const auto flat = static_cast<std::uint16_t>(1u << kFlatRow[level]);
         const auto far = static_cast<std::uint16_t>(1u << kFarRow[level]);
-        views.push_back({flat, {{flat, scale}}});
-        views.push_back({static_cast<std::uint16_t>(near | flat),
+        views.push_back({level, flat, {{flat, scale}}});
+        views.push_back({level, static_cast<std::uint16_t>(near | flat),
                          {{static_cast<std::uint16_t>(near | flat | far), 1.8 * scale},
                           {static_cast<std::uint16_t>(flat | far), 1.3 * scale},
                           {far, 0.5 * scale}}});
@@ -351,8 +364,10 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
             out.push_back({x + p.symbol.left - 1, y + p.symbol.top - 1, x + p.symbol.right + 1, y + p.symbol.bottom + 1});
         return out;
     };
-    // The parts of view v that show a label of this mask: the first `count` parts.
-    const auto shownParts = [&](std::uint16_t mask, const View& v) {
+    // The parts of view v that show a label: the first `count` parts (none where its layer is off).
+    const auto shownParts = [&](const PendingLabel& p, const View& v) {
+        const std::uint16_t mask = p.label.mask;
+        if (v.level < p.onFrom || v.level > p.onTo) return std::size_t{0};
         std::size_t count = 0;
         while (count < v.parts.size() && (mask & v.parts[count].rows)) ++count;
         return count;
@@ -361,7 +376,7 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
     const auto meets = [&](const PendingLabel& p, std::pair<int, int> offset, std::size_t v) {
         const View& view = views[v];
         int worst = 0;
-        for (std::size_t k = 0; k < shownParts(p.label.mask, view); ++k)
+        for (std::size_t k = 0; k < shownParts(p, view); ++k)
             for (const PxBox& b : boxes(p, offset, view.parts[k].scale))
                 for (int cy = cell(b.top); cy <= cell(b.bottom); ++cy)
                     for (int cx = cell(b.left); cx <= cell(b.right); ++cx) {
@@ -403,7 +418,7 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
         }
         for (std::size_t v : bestLeaves) p.label.mask &= static_cast<std::uint16_t>(~views[v].own);
         for (std::size_t v = 0; v < views.size(); ++v)
-            for (std::size_t k = 0; k < shownParts(p.label.mask, views[v]); ++k)
+            for (std::size_t k = 0; k < shownParts(p, views[v]); ++k)
                 for (const PxBox& b : boxes(p, {p.label.dx, p.label.dy}, views[v].parts[k].scale))
                     for (int cy = cell(b.top); cy <= cell(b.bottom); ++cy)
                         for (int cx = cell(b.left); cx <= cell(b.right); ++cx) placed[v][k][{cx, cy}].push_back(b);
@@ -980,7 +995,18 @@ private:
             pend(kTownLayer, 0, l, PxBox{}, true);
         }
         Shields(pending, kShieldLayers);
-        if (m_sample) ArrangeLabels(pending);
+        const char* layerNames[] = {"MAP\\LANDMARK.MDC", "MAP\\TOWN.MDC", "MAP\\ROADNAME.MDC", "MAP\\AREANAME.MDC",
+                                    "POINT\\GOVERNROADNUM.MDC", "POINT\\GOVERNROADNUM456.MDC",
+                                    "POINT\\HIGHWAYROADNUM.MDC", "POINT\\HIGHWAYROADNUM456.MDC",
+                                    "POINT\\TOPROADNUM.MDC"};
+        if (m_sample) {
+            for (PendingLabel& p : pending) {
+                const auto on = kSampleLabelLevels.at(layerNames[p.layer]);
+                p.onFrom = on.first;
+                p.onTo = on.second;
+            }
+            ArrangeLabels(pending);
+        }
         std::vector<LayerBuilder> layers = {BaseLayer(1), SizedLayer(6, 16000), BaseLayer(1), SizedLayer(6, 8000)};
         for (int i = 0; i < 5; ++i) layers.push_back(BaseLayer(1));
         for (const PendingLabel& p : pending)
@@ -996,13 +1022,10 @@ private:
             out.push_back("MAP\\ROADNAME.MDC");
             out.push_back("MAP\\AREANAME.MDC");
         }
-        const char* shields[5] = {"POINT\\GOVERNROADNUM.MDC", "POINT\\GOVERNROADNUM456.MDC",
-                                  "POINT\\HIGHWAYROADNUM.MDC", "POINT\\HIGHWAYROADNUM456.MDC",
-                                  "POINT\\TOPROADNUM.MDC"};
         m_shieldNames.clear();
-        for (int i = 0; i < 5; ++i) {
-            Write(shields[i], layers[static_cast<std::size_t>(kShieldLayers + i)]);
-            m_shieldNames.push_back(shields[i]);
+        for (int i = kShieldLayers; i < kShieldLayers + 5; ++i) {
+            Write(layerNames[i], layers[static_cast<std::size_t>(i)]);
+            m_shieldNames.push_back(layerNames[i]);
         }
         return out;
     }
@@ -1523,14 +1546,6 @@ private:
         // The sample's label and shield layers are switched on only at the levels whose flat
         // mask their records carry (a layer switched on reads its cells even where its masks
         // hide every record).
-        static const std::map<std::string, std::pair<int, int>> kSampleLabelLevels = {
-            {"MAP\\SYMBOL.MDC", {10, 15}},           {"MAP\\LANDMARK.MDC", {9, 15}},
-            {"MAP\\TOWN.MDC", {2, 12}},              {"MAP\\SYMBOLTEXT.MDC", {10, 15}},
-            {"MAP\\ROADNAME.MDC", {9, 15}},          {"MAP\\AREANAME.MDC", {4, 15}},
-            {"POINT\\GOVERNROADNUM.MDC", {8, 15}},   {"POINT\\GOVERNROADNUM456.MDC", {8, 15}},
-            {"POINT\\HIGHWAYROADNUM.MDC", {6, 15}},  {"POINT\\HIGHWAYROADNUM456.MDC", {6, 15}},
-            {"POINT\\TOPROADNUM.MDC", {0, 5}},
-        };
         auto labelLayer = [&](const std::string& name) {
             const auto it = kSampleLabelLevels.find(name);
             if (m_sample && it != kSampleLabelLevels.end())
