@@ -2,7 +2,8 @@
 # velko-drawcheck's contrast check on a small frame and draw log made here: on a dark ground, a
 # black text with a white halo stands out (what lies right behind its strokes is the halo), the
 # same text without one does not, and a red text on a dark red ground stands out (the log's
-# colours, red in the low byte, read as the frame's).
+# colours, red in the low byte, read as the frame's). An allow-list line with an owner allows the
+# texts of that owner only.
 set -eu
 check=$1
 dir=$(mktemp -d)
@@ -37,10 +38,18 @@ open(sys.argv[1], "wb").write(png)
 PY
 cat > "$dir/frame.draw.txt" << 'LOG'
 text 2,2,12,16 2,2,12,16 h=13 cell=14 color=000000 at=0,0,0,0 owner="Map" hidden="" text="가" halo=FFFFFF
-text 22,2,32,16 22,2,32,16 h=13 cell=14 color=000000 at=0,0,0,0 owner="Map" hidden="" text="나"
+text 22,2,32,16 22,2,32,16 h=13 cell=14 color=000000 at=0,0,0,0 owner="Main/Map" hidden="" text="나"
 text 42,2,52,16 42,2,52,16 h=13 cell=14 color=FF0000 at=0,0,0,0 owner="Map" hidden="" text="다"
 LOG
 if "$check" "$dir/frame.png" > "$dir/out.txt"; then fail "the unhaloed black text passed"; fi
 grep -q '^finding frame=frame check=contrast text="나" ' "$dir/out.txt" || fail "the black text on the dark ground"
 [ "$(grep -c '^finding ' "$dir/out.txt")" = 1 ] || fail "only the black text on the dark ground is found"
-echo "drawcheck contrast ok"
+# Allowed for Main/Map's texts ("*/Map"), not for Main/Panel's: the same text drawn by the panel is
+# still found.
+printf '*\tcontrast\t나\t*/Map\tthe map under the panel\n' > "$dir/allow.txt"
+"$check" --allow "$dir/allow.txt" "$dir/frame.png" > "$dir/out.txt" || fail "the map's text allowed"
+grep -q '^expected frame=frame check=contrast text="나" ' "$dir/out.txt" || fail "the map's text is expected"
+sed -i 's|owner="Main/Map" hidden="" text="나"|owner="Main/Panel" hidden="" text="나"|' "$dir/frame.draw.txt"
+if "$check" --allow "$dir/allow.txt" "$dir/frame.png" > "$dir/out.txt"; then fail "the panel's text allowed"; fi
+grep -q '^finding frame=frame check=contrast text="나" ' "$dir/out.txt" || fail "the panel's text is found"
+echo "drawcheck contrast and allow-list ok"
