@@ -242,10 +242,17 @@ cp "$dir/out.txt" "$dir/prev.txt"
 ui "wait 300\n${show}" category --prev "$dir/prev.txt"
 grep -qx 'result=1' "$dir/out.txt" && grep -qx 'name=가람의료원' "$dir/out.txt" && grep -qx 'index=0,0,0,0,1' "$dir/out.txt" ||
   fail "the previous category record restored"
-# A record from an older database: indices past today's lists restore as far as they reach.
+# A record from an older database: indices past today's lists restore as far as they reach: to
+# the list's last facility, as the database's own list (velko-search category, without the
+# screens) gives it.
+"$search" --root "$dir/root" category --path 0,0,0,0 > "$dir/list.txt" || fail "the hospital list"
+count=$(sed -n 's/^facilities=//p' "$dir/list.txt")
+lastname=$(grep "^facility=$((count - 1)) " "$dir/list.txt" | sed 's/.* name=\([^ ]*\) .*/\1/')
+[ -n "$lastname" ] || fail "no last hospital"
 printf 'index=0,0,0,0,99\n' > "$dir/prev.txt"
 ui "wait 300\n${show}" category --prev "$dir/prev.txt"
-grep -qx 'name=햇살가정의학과' "$dir/out.txt" && grep -qx 'index=0,0,0,0,24' "$dir/out.txt" || fail "a facility past the list"
+grep -qx "name=$lastname" "$dir/out.txt" && grep -qx "index=0,0,0,0,$((count - 1))" "$dir/out.txt" ||
+  fail "a facility past the list"
 printf 'index=0,7,0,0,0\n' > "$dir/prev.txt"
 ui "wait 300\n${show}tap 175 18\nwait 100\n" category --prev "$dir/prev.txt"
 grep -qx 'result=2' "$dir/out.txt" || fail "a minor class past the list"
