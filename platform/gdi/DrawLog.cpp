@@ -4,7 +4,7 @@
 //   KIND L,T,R,B SL,ST,SR,SB h=FONT cell=CELL color=RRGGBB at=L,T,R,B owner="..." hidden="..." text="..."
 // KIND is text, image or control; the first box is the whole record, the second the part shown,
 // at= the part that later drawing covered (all right and bottom exclusive); strings are UTF-8
-// with \" \\ \n escapes.
+// with \" \\ \n escapes. A text drawn on a halo ends with halo=RRGGBB, the halo's colour.
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/Gdi.h"

@@ -311,12 +311,12 @@ std::vector<std::pair<int, int>> BesideOffsets(const Label& l, const PxBox& symb
 // Places the labels of the sample's levels. In rank order, each takes the first of its text
 // offsets at which neither its text nor its symbol meets what the labels before it put in a view
 // it shows in (its layer on at the view's level, its mask one of the view's rows), with a pixel
-// to spare: a flat view at each level in use, at the level's scale, and
-// a bird's-eye view at each, which shows the labels of three mask levels in parts of the screen
-// that are drawn larger than the flat view the nearer they come: the next level's labels (the
-// near row) in the near two thirds, about 1.8 times as large or more, the level's own (the flat
-// row) in the near four fifths, 1.3 times or more, and the level before's (the far row) anywhere
-// up to the horizon, where they shrink to half and less. Two labels meet in a bird's-eye view
+// to spare: a flat view at each level in use, at the level's scale, and a bird's-eye view at
+// each, which shows the labels of three mask levels in parts of the screen that are drawn larger
+// than the flat view the nearer they come: the next level's labels (the near row) in the near
+// two thirds, about 1.8 times as large or more, the level's own (the flat row) in the near four
+// fifths, 1.3 times or more, and the level before's (the far row) anywhere up to the horizon,
+// where they shrink to half and less. Two labels meet in a bird's-eye view
 // where they meet at the scale of a part that shows both. A label that meets something at all its
 // offsets keeps the one meeting it in the fewest views and leaves them (a bird's-eye view it
 // leaves by the rows of its own and the next level, and so the flat views of those levels too); a
@@ -900,9 +900,9 @@ private:
         Write("MAP\\SYMBOL.MDC", symbols);
 
         // The labels of the landmark, town, road-name, area-name and shield layers, placed
-        // together (the sample's): ranked towns, road-number shields, water, landmarks,
-        // districts, crossings, parks, villages, road names, neighbourhoods, then the pictures of
-        // schools, offices, parks and sights.
+        // together (the sample's): ranked towns, then water and road-number shields, landmarks,
+        // districts, crossings, parks, villages, road names, neighbourhoods, and last the pictures
+        // of schools, offices, parks and sights.
         std::vector<PendingLabel> pending;
         enum { kLandmarkLayer, kTownLayer, kRoadNameLayer, kAreaNameLayer, kShieldLayers };
         const auto pend = [&](int layer, int rank, const Label& l, PxBox symbol, bool centred) {
