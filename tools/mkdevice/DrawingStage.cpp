@@ -1146,7 +1146,7 @@ private:
             Label s;
             s.at = mid;
             s.text = Utf8ToUtf16(std::to_string(number));
-            s.symbol = static_cast<std::uint8_t>(10 + layer);
+            s.symbol = 5; // no picture: the number stands in its tinted box
             s.boxStyle = highway ? 1 : 2;
             s.mask = highway ? Levels(5, 15) : Levels(7, 15);
             s.dx = -4;
@@ -1159,7 +1159,7 @@ private:
             out.push_back(p);
             if (highway && top.insert(number).second) {
                 p.label.mask = Levels(1, 4);
-                p.label.symbol = 14;
+                p.label.symbol = 5;
                 p.layer = first + 4;
                 out.push_back(p);
             }
