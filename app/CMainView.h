@@ -781,6 +781,12 @@ private:
     std::unique_ptr<CMainViewPosition> m_positionAnswers;
     std::unique_ptr<CViewPositionShell> m_positionShell;
     std::unique_ptr<CPositionWorkers> m_workers;
+    // Set once the voice worker has asked for a prompt: a simulated drive then waits at its goal
+    // until the worker has been through the last step's prompt (the arrival). The drive's guided
+    // steps, and how many of them the worker had seen when it last finished.
+    std::atomic<bool> m_voiceWorkerSeen{false};
+    std::atomic<int> m_simulatedSteps{0};
+    std::atomic<int> m_voicedSteps{0};
     std::unique_ptr<CViewThreads> m_threads;
     std::unique_ptr<CLockSet> m_lockSet;
     std::atomic<bool> m_followShared{false};

@@ -33,6 +33,9 @@ constexpr UINT kNoRouteToDrive = 61220;
 
 constexpr DWORD kStepMs = 700;
 constexpr DWORD kPausedMs = 100;
+// How long a drive that reached its goal waits for the voice to take up its last prompt (a
+// prompt playing before it may take several seconds).
+constexpr DWORD kArrivalWaitMs = 15000;
 // Road classes 1 and 2 (bits 5-7 of the link's attribute byte) drive 20 m further a step.
 constexpr int kAttributeByte = 10;
 constexpr std::uint8_t kClassMask = 0xE0;
@@ -151,7 +154,10 @@ void CMainView::StopSimulatedDrive() { m_simulationLoop = false; }
 void CMainView::PlayPendingVoice() {
     // The guidance step publishes under the voice player's own lock; the manager lives until the
     // workers have been joined.
+    m_voiceWorkerSeen = true;
+    const int steps = m_simulatedSteps.load();
     if (m_guide) m_guide->ProcessVoice();
+    m_voicedSteps = steps;
 }
 
 bool CMainView::DeferExitDuringDrive() {
@@ -225,6 +231,14 @@ void CMainView::SimulatedDriveLoop() {
             return;
         }
         if (result > 0) {
+            // The goal: the drive ends once the voice worker has been through what the last step
+            // chose to say (the arrival), when there is a voice worker.
+            const int last = m_simulatedSteps.load();
+            for (DWORD waited = 0; m_voiceWorkerSeen.load() && m_voicedSteps.load() < last && waited < kArrivalWaitMs;
+                 waited += kStepMs) {
+                if (PumpMessages() || !m_simulating) break;
+                SleepInLoop(kStepMs);
+            }
             m_simulationLoop = false;
         } else {
             GuideSimulatedStep(*path);
@@ -272,6 +286,7 @@ void CMainView::GuideSimulatedStep(CRoutePath& path) {
     if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, goalX, goalY);
     m_guide->Guide(drive.guidance, car, &path, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(),
                    waypointX, waypointY, goalX, goalY);
+    ++m_simulatedSteps;
     m_guide->GetTurnInfo(m_guideInfo);
     if (m_highwayPanel && m_highwayPanel->visible) {
         const int listType = m_highwayPanel->GetListType();

@@ -169,9 +169,40 @@ int CRouteSimulator::Step(CRoutePath& route, MatchResult& out, int d) {
             TakeSegment(m_car.segmentIndex + 1);
         }
     }
+    // On the last item the car stops a metre short of the goal, however long the step: the
+    // guidance then sees it arrive (its destination prompt wants the goal at least a metre
+    // ahead), and the next step reports the goal. A long step would otherwise carry the car past
+    // the goal on the goal's own link, where nothing more is said.
+    if (m_item == last) {
+        int lastDistance = 0;
+        route.GetDistanceBetween(last, route.ItemCount(), lastDistance);
+        if (lastDistance >= 1 && AlongLink() > lastDistance - 1) PlaceAlongLink(lastDistance - 1);
+    }
     m_distance = ItemDistance(route, m_item);
     Finish(out);
     return 0;
+}
+
+int CRouteSimulator::AlongLink() const {
+    int metres = 0;
+    for (int k = 0; k < m_car.segmentIndex; ++k) {
+        LinkPoint a, b;
+        m_link.Segment(m_reverse, k, a, b);
+        metres += SegmentLength(a, b);
+    }
+    LinkPoint a, b;
+    m_link.Segment(m_reverse, m_car.segmentIndex, a, b);
+    return metres + SegmentLength(a, b) - m_car.segmentRemaining;
+}
+
+void CRouteSimulator::PlaceAlongLink(int metres) {
+    TakeSegment(0);
+    int d = std::max(metres, 0);
+    while (d >= m_car.segmentRemaining && m_car.segmentIndex + 1 < m_link.SegmentCount()) {
+        d -= m_car.segmentRemaining;
+        TakeSegment(m_car.segmentIndex + 1);
+    }
+    m_car.segmentRemaining = std::max(m_car.segmentRemaining - d, 0);
 }
 
 void CRouteSimulator::SetPosition(CRoutePath& route, int distance, int item) {

@@ -55,6 +55,9 @@ private:
     bool LoadItem(CRoutePath& route, int item);
     int SegmentLength(const LinkPoint& a, const LinkPoint& b) const;
     void TakeSegment(int k);
+    // Metres along the current link from where the car entered it, and the car put that far.
+    int AlongLink() const;
+    void PlaceAlongLink(int metres);
     void Finish(MatchResult& out);
 
     CMRNetReader* m_reader;

@@ -64,15 +64,16 @@ TEST_F(SampleAreas, EveryNeighbourhoodIsNamedInsideIt) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 12);
+    // 중구 6, 서구 6, 동구 4, 남구 15, 북구 10; 나래군 4, 다솜군 2, 바람군 2.
+    EXPECT_EQ(checked, 49);
     // The program's default map position.
-    EXPECT_EQ(Ask({203143, 531663}), "가람시 시청동");
+    EXPECT_EQ(Ask({203143, 531663}), "가람시 중구 시청동");
     EXPECT_EQ(Ask({100, 100}), "<none>");
     // Between 향교동 and 시청동 (boxes meeting at 11.5 km east, drawn 20 units inside): 5 units
     // west of the shared line is 15 units from 향교동 and 25 from 시청동.
     const MapXY edge = KmToMap(11.5, 10.6);
-    EXPECT_EQ(Ask({edge.x - 5, edge.y}), "가람시 향교동");
-    EXPECT_EQ(Ask({edge.x + 8, edge.y}), "가람시 시청동");
+    EXPECT_EQ(Ask({edge.x - 5, edge.y}), "가람시 중구 향교동");
+    EXPECT_EQ(Ask({edge.x + 8, edge.y}), "가람시 중구 시청동");
     EXPECT_EQ(mkdev::SampleMeshCells(16, 52), 1);
     EXPECT_EQ(mkdev::SampleMeshCells(18, 54), 7);
 }
@@ -103,5 +104,5 @@ TEST_F(SampleAreas, AddressNodesAreNamedAtTheirPositions) {
             }
         }
     }
-    EXPECT_EQ(checked, 12);
+    EXPECT_EQ(checked, 49); // every neighbourhood, township and town of the area table
 }

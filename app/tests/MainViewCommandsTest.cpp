@@ -553,6 +553,8 @@ protected:
 
 TEST_F(MainViewCommandsTest, ZoomKeysStepToTheNextUsedLevelWithTheirPrompts) {
     Open();
+    // From the level in use below the one the view opens at (the nearest).
+    m_view->SetLevel(NextUsed(m_view->GetMapLevel(), -1));
     const int start = m_view->GetMapLevel();
     const int up = NextUsed(start, 1);
     const int down = NextUsed(start, -1);

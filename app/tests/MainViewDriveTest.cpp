@@ -169,6 +169,11 @@ TEST_F(DriveTest, TheCarMovesEightyMetresAStepAndTwentyMoreOnFastRoadsToTheEnd) 
         const MatchResult& after = m_turns[i].car;
         if (!SameSegment(before, after)) continue;
         const int expected = FastRoad(before) ? 100 : 80;
+        // The last moving step ends a metre short of the goal, however far that is.
+        if (i + 2 == m_turns.size()) {
+            EXPECT_LE(before.segmentRemaining - after.segmentRemaining, expected) << "step " << i;
+            continue;
+        }
         EXPECT_EQ(before.segmentRemaining - after.segmentRemaining, expected) << "step " << i;
         ++(expected == 100 ? fast : slow);
     }

@@ -18,6 +18,14 @@ int NextLevelInUse(int from) {
         if (bytes[static_cast<std::size_t>(j) * 12]) return j + 1;
     return -1;
 }
+// The level in use below level `from`, read the same way; -1 when none.
+int PreviousLevelInUse(int from) {
+    const std::vector<std::uint8_t> bytes = ReadCe(std::u16string(kDataFolder) + u"\\level.bin");
+    for (int level = from - 1; level >= 1; --level)
+        if (static_cast<std::size_t>(level) * 12 <= bytes.size() && bytes[static_cast<std::size_t>(level - 1) * 12])
+            return level;
+    return -1;
+}
 
 // The sample handheld's buttons (F3, F4, F2, F1 in the SDL host).
 constexpr std::uint16_t kSampleKeys[4] = {195, 196, 194, 193};
@@ -67,8 +75,12 @@ protected:
 
 TEST_F(MainViewKeysTest, KeyUpRunsTheFunctionOfTheSettingTheDeviceTypeMaps) {
     Open();
-    const int zoomed = NextLevelInUse(11);
-    ASSERT_GT(zoomed, 11);
+    // Two levels in use below the one the view opens at (11, the nearest): room to zoom in twice.
+    const int start = PreviousLevelInUse(PreviousLevelInUse(11));
+    ASSERT_GT(start, 0);
+    ASSERT_TRUE(m_view->SetLevelFromBar(start));
+    const int zoomed = NextLevelInUse(start);
+    ASSERT_GT(zoomed, start);
     MapKeys(0, kCycleViewMode, kZoomIn, 0);
 
     // Type 9: 0x84 is the third button, setting 37: zoom in.

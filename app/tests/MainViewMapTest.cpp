@@ -38,8 +38,13 @@ bool Shown(CMapWnd& map, const char16_t* file) {
 TEST_F(MainViewTest, StrokeOfFiftyOnePixelsZoomsInAndFiftyIsATapThatCentres) {
     m_config->SetValue(0, 0);
     Open();
+    // From the level in use below the one the view opens at (11, the nearest).
     const std::vector<int> used = LevelsInUse();
-    const auto next = std::upper_bound(used.begin(), used.end(), 11);
+    const auto at11 = std::lower_bound(used.begin(), used.end(), 11);
+    ASSERT_NE(at11, used.begin());
+    const int base = *std::prev(at11);
+    ASSERT_TRUE(m_view->SetLevelFromBar(base));
+    const auto next = std::upper_bound(used.begin(), used.end(), base);
     ASSERT_NE(next, used.end());
 
     m_view->OnMapPen(WM_LBUTTONDOWN, 100, 230);
@@ -48,15 +53,15 @@ TEST_F(MainViewTest, StrokeOfFiftyOnePixelsZoomsInAndFiftyIsATapThatCentres) {
     EXPECT_EQ(m_doc->mapLevel, *next);
     EXPECT_EQ(m_doc->mapX, CMapDocState::kDefaultX);
 
-    // Back to 11 with a stroke to the left, then a 50-pixel stroke: a tap at its end.
+    // Back with a stroke to the left, then a 50-pixel stroke: a tap at its end.
     m_view->OnMapPen(WM_LBUTTONDOWN, 151, 230);
     m_view->OnMapPen(WM_LBUTTONUP, 100, 230);
-    ASSERT_EQ(m_view->GetMapLevel(), 11);
+    ASSERT_EQ(m_view->GetMapLevel(), base);
     std::int32_t mx = 150, my = 230;
     ASSERT_EQ(m_view->GetMapWnd().ScreenToMap(mx, my), 1);
     m_view->OnMapPen(WM_LBUTTONDOWN, 100, 230);
     m_view->OnMapPen(WM_LBUTTONUP, 150, 230);
-    EXPECT_EQ(m_view->GetMapLevel(), 11);
+    EXPECT_EQ(m_view->GetMapLevel(), base);
     EXPECT_EQ(m_doc->mapX, mx);
     EXPECT_EQ(m_doc->mapY, my);
     std::int32_t cx = 0, cy = 0;
@@ -74,6 +79,8 @@ TEST_F(MainViewTest, ZoomingPastTheHighestLevelInUseKeepsTheLevel) {
     const std::vector<int> used = LevelsInUse();
     ASSERT_FALSE(used.empty());
     const int top = *std::max_element(used.begin(), used.end());
+    // From the lowest level in use (the view may open at the top one already).
+    ASSERT_TRUE(m_view->SetLevelFromBar(used.front()));
     ASSERT_TRUE(m_view->SetLevelFromBar(top));
     EXPECT_TRUE(m_view->StepLevel(1));
     EXPECT_EQ(m_view->GetMapLevel(), top);
@@ -138,8 +145,9 @@ TEST_F(MainViewTest, NightBeginsAtSixInTheEveningInJanuary) {
     SetJanuaryHour(18);
     Open();
     const COLORREF night = RGB(30, 34, 48), day = RGB(255, 255, 255);
-    // A patch between the blocks of the sample town shows the background.
-    const int px = 80, py = 130;
+    // A patch between the city's blocks and streets west of the default position (at level 11)
+    // shows the background.
+    const int px = 31, py = 170;
     Compose();
     EXPECT_TRUE(m_view->IsNightScheme());
     EXPECT_EQ(Pixel(px, py), night);
@@ -317,8 +325,13 @@ TEST_F(MainViewTest, TapsByPointPickMode) {
     CRouteManager& routes = m_view->GetRouteManager();
     ASSERT_NE(routes.Init(kDataFolder), 0);
     ASSERT_NE(routes.CreateEngine(), 0);
+    // From the level in use below the one the view opens at (11, the nearest).
     const std::vector<int> used = LevelsInUse();
-    const auto next = std::upper_bound(used.begin(), used.end(), 11);
+    const auto at11 = std::lower_bound(used.begin(), used.end(), 11);
+    ASSERT_NE(at11, used.begin());
+    const int base = *std::prev(at11);
+    ASSERT_TRUE(m_view->SetLevelFromBar(base));
+    const auto next = std::upper_bound(used.begin(), used.end(), base);
     ASSERT_NE(next, used.end());
     auto tap = [&](int x, int y) {
         m_view->OnMapPen(WM_LBUTTONDOWN, x, y);
@@ -339,7 +352,7 @@ TEST_F(MainViewTest, TapsByPointPickMode) {
     EXPECT_EQ(m_doc->mapX, p.x);
     EXPECT_EQ(m_doc->mapY, p.y);
     EXPECT_FALSE(m_view->IsFollowing());
-    m_view->SetLevelFromBar(11);
+    m_view->SetLevelFromBar(base);
 
     // The goal on the road east of the centre, named by the area tables.
     m_view->SetPointPickMode(CMainView::kPickGoal);

@@ -407,9 +407,9 @@ std::vector<std::pair<int, int>> RouteLinks(CRouteManager& routes) {
 }
 
 // A search along the eastbound expressway from near its western end: free flow keeps to the
-// carriageway; a broadcast giving its first broadcast link (index 52, eastbound) 5 km/h makes the
-// search take the other road there (the service area's road beside the carriageway) while the
-// receiver's level is 2 or more and traffic is wanted (setting 14); otherwise the free-flow way.
+// carriageway; a broadcast giving the route's first link (the carriageway's broadcast link, read
+// from the link's record) 5 km/h makes the search take another way there while the receiver's
+// level is 2 or more and traffic is wanted (setting 14); otherwise the free-flow way.
 TEST_F(MainViewTrafficTest, CongestedExpresswayLinkTurnsTheSearchToTheOtherRoad) {
     WinSetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
     routes_dialogs::SetRouteInfoRunner([](CRouteInfoDlg&) { return 6; });
@@ -432,8 +432,24 @@ TEST_F(MainViewTrafficTest, CongestedExpresswayLinkTurnsTheSearchToTheOtherRoad)
     const std::vector<std::pair<int, int>> freeFlow = search();
     ASSERT_FALSE(freeFlow.empty());
 
+    // The first link's broadcast link for its travel direction: bytes 24-25 of its record (26-27
+    // travelled backwards), the record found through its map's link block in MRManage.bin.
+    const std::vector<std::uint8_t> manage = ReadCe(std::u16string(kDataFolder) + u"\\MRData\\MRManage.bin");
+    const std::vector<std::uint8_t> linkFile = ReadCe(std::u16string(kDataFolder) + u"\\MRData\\MRLink.bin");
+    const CRoute* first = routes.SelectedRoute();
+    ASSERT_TRUE(first && first->path && first->path->Items().Count() > 0);
+    const CPathLinkItem& item = first->path->Items()[0];
+    const auto le = [](const std::vector<std::uint8_t>& b, std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | b.at(at + static_cast<std::size_t>(i));
+        return v;
+    };
+    const std::uint32_t block = le(manage, 488 + 116 * static_cast<std::size_t>(item.mapId) + 56, 4);
+    const int broadcast = static_cast<int>(
+        le(linkFile, block + 28 * static_cast<std::size_t>(item.linkId) + (item.direction ? 26 : 24), 2));
+    ASSERT_NE(broadcast, 0xFFFF) << "the expressway's first link has no broadcast link";
     unsigned long id = 0;
-    ASSERT_TRUE(CTraffic::instance()->getDarcIDByIdx(52, id));
+    ASSERT_TRUE(CTraffic::instance()->getDarcIDByIdx(broadcast, id));
     unsigned char packet[22] = {0x17, 0x00};
     for (int k = 0; k < 4; ++k) {
         for (int b = 0; b < 4; ++b) packet[2 + 5 * k + b] = static_cast<unsigned char>(id >> (24 - 8 * b));
@@ -441,7 +457,7 @@ TEST_F(MainViewTrafficTest, CongestedExpresswayLinkTurnsTheSearchToTheOtherRoad)
     }
     CTraffic::instance()->setData(packet, sizeof packet);
     unsigned char speed = 0;
-    ASSERT_TRUE(CTraffic::instance()->getRealSpeedByIdx(52, speed));
+    ASSERT_TRUE(CTraffic::instance()->getRealSpeedByIdx(broadcast, speed));
     ASSERT_EQ(speed, 5);
 
     // Weighed: another way, which leaves out links of the free-flow one and reaches the same goal.

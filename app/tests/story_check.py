@@ -93,10 +93,12 @@ def pixels(path):
 
 def order(match, wavdir, played, voice):
     """The played prompts against the route's: manoeuvre prompts in route order ending with the
-    arrival; safe-driving point notices (clip 82 among the first three) those of the route's
-    points, at any of the route's distance bands and with or without the point's speed limit
-    (a long step skips the band that first names the limit, and can bring a point's notice in the
-    fix of the next manoeuvre prompt)."""
+    arrival, each at any distance band (a long step of the drive can reach a
+    manoeuvre first at a nearer band than a fix a second does, where junctions follow closely);
+    safe-driving point notices (clip 82 among the first three) those of the route's points, at
+    any distance band and with or without the point's speed limit (a long step
+    skips the band that first names the limit, and can bring a point's notice in the fix of the
+    next manoeuvre prompt)."""
     import glob
     import re
     lines = [re.search(r"kind=(\S*) clips=(\S*)", line).groups() for line in open(match) if line.startswith("prompt ")]
@@ -108,8 +110,10 @@ def order(match, wavdir, played, voice):
     clips, hashes = [c for c, _ in pairs], [h for _, h in pairs]
     point = lambda c: "82" in c.split(",")[:3]
     turns = [h for c, h in zip(clips, hashes) if not point(c)]
+    turn_clips = [c for c in clips if not point(c)]
     points = set()
-    bands = {c.split(",")[0] for c in clips}
+    # The distance phrases of the voice data: clips 12-33 (100 m to 2 km) and 34 ("잠시 후").
+    bands = {str(b) for b in range(12, 35)}
     for c in clips:
         if not point(c):
             continue
@@ -125,12 +129,21 @@ def order(match, wavdir, played, voice):
     arrival = [h for c, h in zip(clips, hashes) if c == "84,87,86"]
     if not arrival or turns[-1] != arrival[0]:
         return "the route's guidance does not end with the arrival"
+    # Each manoeuvre prompt as the route gives it and at every other distance band.
+    turn_sets = []
+    for c, h in zip(turn_clips, turns):
+        ids = c.split(",")
+        forms = {h}
+        if c != "84,87,86":
+            for band in bands:
+                forms.add(assemble(voice, [band] + ids[1:]))
+        turn_sets.append(forms)
     at = 0
     said = [h.strip() for h in open(played) if h.strip()]
     for h in said:
         if h in points:
             continue
-        while at < len(turns) and turns[at] != h:
+        while at < len(turns) and h not in turn_sets[at]:
             at += 1
         if at == len(turns):
             return "prompt %s is not the route's next one" % h
@@ -141,7 +154,7 @@ def order(match, wavdir, played, voice):
     return "ok"
 
 
-def markers(png, manifest, cx, cy, scale, hits):
+def markers(png, manifest, cx, cy, scale, hits, car=None):
     fills, sizes = {}, {}
     for line in open(manifest, encoding="utf-8"):
         parts = line.strip().split("|")
@@ -170,6 +183,9 @@ def markers(png, manifest, cx, cy, scale, hits):
         covers = [b[0] for b in boxes[n + 1:]]
         if found and found[0][0] == 0:
             covers.append((found[0][2] - 15, found[0][3] - 15, found[0][2], found[0][3]))
+        if car:
+            # The car mark, a 32 x 32 picture centred on the car, is drawn over the map's marks.
+            covers.append((car[0] - 16, car[1] - 16, car[0] + 16, car[1] + 16))
         x0, y0, x1, y1 = boxes[n][1]
         visible = fill = 0
         for y in range(max(0, y0), min(166, y1)):
@@ -190,7 +206,8 @@ def main(argv):
     elif argv[1] == "order":
         print(order(argv[2], argv[3], argv[4], argv[5]))
     elif argv[1] == "markers":
-        markers(argv[2], argv[3], int(argv[4]), int(argv[5]), float(argv[6]), argv[7])
+        car = tuple(map(int, argv[8].split(","))) if len(argv) > 8 else None
+        markers(argv[2], argv[3], int(argv[4]), int(argv[5]), float(argv[6]), argv[7], car)
     elif argv[1] in ("count", "colours"):
         rows = pixels(argv[2])
         x0, y0, x1, y1 = map(int, argv[3:7])

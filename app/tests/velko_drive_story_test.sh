@@ -46,7 +46,7 @@ band_edge='208 48 48'
 # Zooming: a stroke to the left is one level out, to the right one level in.
 out_strokes=""
 in_strokes=""
-for i in 1 2 3 4 5 6 7 8 9; do
+for i in 1 2 3 4 5; do
   out_strokes="$out_strokes
 pen down 150 200
 pen move 100 200
@@ -81,19 +81,25 @@ tap $(middle Compass)
 wait 300
 tap 120 160
 wait 300
-# Nine levels out (87 map units a pixel), two taps that centre the map on the town of 바람 some
-# 12 km east and 12.6 km north (its office and school at 215335..215817, 544310), nine levels in.
+# Five levels out, from level 11 to level 6: 16 km across the screen's 240 pixels, 64.29 map
+# units a pixel (1.037 m a unit). Two taps 97 pixels right of the middle and 98 above it each
+# centre the map 6236 units east and 6300 north: 12472 east and 12600 north in all, 9 units west
+# and 25 south of the crossing of 바람's main road (바람중앙로, 22.5 km north of the region's corner)
+# and its middle street (24.5 km east): map (215624, 544288) from the start at (203143, 531663).
+# Five levels in, to level 11 (1.607 units a pixel): the crossing lies 6 pixels right of the
+# middle and 16 above it. The destination is tapped 8 pixels south-east of it, off both roads, so
+# that the car ends its drive a few metres from it (the arrival prompt needs 1 to 100 m).
 $out_strokes
-tap 200 87
+tap 217 62
 wait 300
-tap 184 87
+tap 217 62
 wait 300
 $in_strokes
 tap $(middle ToolBar/목적지)
 wait 300
 snapshot pick
-# The crossing of 바람's main road and its middle street.
-tap 124 160
+# Beside the crossing of 바람's main road and its middle street.
+tap 134 152
 wait 300
 snapshot goal
 tap $(middle ToolBar/경로탐색)

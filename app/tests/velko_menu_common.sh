@@ -34,6 +34,11 @@ pilot() {
   grep '^prop ' "$dir/dev/objectstore/velko900%20pilot1.cedb" | cut -d' ' -f3 |
     sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/' | while read -r hex; do printf '%d ' "0x$hex"; done
 }
+# The level of the Nth level in use, read from the sample's level.bin (records of 12 bytes, the
+# in-use flag first): level_step N.
+level_step() {
+  od -An -tu1 -w12 -v "$dev/Storage Card/MapData/level.bin" | awk -v n="$1" '$1 != 0 && ++k == n { print NR; exit }'
+}
 # Signed 32-bit values of a file: int32 FILE OFFSET [COUNT].
 int32() { od -An -t d4 -j "$2" -N $((4 * ${3:-1})) "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 # The bytes of a name field as hex: hexname FILE OFFSET LENGTH.

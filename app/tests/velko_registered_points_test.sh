@@ -69,7 +69,7 @@ tail -c +5 "$sample_position" > "$dir/old"
 head -c 94 "$position" | tail -c +5 | cmp -s - "$dir/old" || fail "the three old points changed"
 [ "$(hexname "$position" 94 1)" != 00 ] || fail "the registered point has no name"
 set -- $(pilot)
-near "$1" "$start_x" 2 && near "$2" "$start_y" 2 && [ "$3" = 8 ] ||
+near "$1" "$start_x" 2 && near "$2" "$start_y" 2 && [ "$3" = "$(level_step 8)" ] ||
   fail "the registered point shown at $1 $2 level $3, the map was at $start_x $start_y"
 
 # The registered point after a restart: the map opens where it was left (on the point, level step
@@ -193,7 +193,7 @@ SCRIPT
 run latlon
 no_messages "경위도"
 has_frame latlon
-[ "$(pilot | sed 's/ $//')" = "192000 530000 8 1" ] || fail "경위도: map $(pilot)"
+[ "$(pilot | sed 's/ $//')" = "192000 530000 $(level_step 8) 1" ] || fail "경위도: map $(pilot)"
 
 # Location code 000-000-3606: the cell's centre, point-file (160005, 530005), map x 160005 x 1.2
 # = 192006.
@@ -213,5 +213,5 @@ SCRIPT
 run dorva
 no_messages "도르바"
 has_frame dorva
-[ "$(pilot | sed 's/ $//')" = "192006 530005 8 1" ] || fail "도르바: map $(pilot)"
+[ "$(pilot | sed 's/ $//')" = "192006 530005 $(level_step 8) 1" ] || fail "도르바: map $(pilot)"
 echo "velko registered-point checks passed"

@@ -46,7 +46,7 @@ has_frame back
 has_frame shown
 cmp -s "$dir/out/frames/back.png" "$dir/out/frames/recent.png" && fail "이전 did not leave the list"
 [ "$(hexname "$user" 4 20)" = "$(cp949 가람시청 20)" ] || fail "the sample's first recent destination"
-expected="$(int32 "$user" 24 2) 8 1"
+expected="$(int32 "$user" 24 2) $(level_step 8) 1"
 [ "$(pilot | sed 's/ $//')" = "$expected" ] || fail "가람시청 shown: map $(pilot), expected $expected"
 cmp -s "$user" "$dev/My Documents/Velko/DestPosition" || fail "looking at a destination changed the list"
 
@@ -102,7 +102,7 @@ run safe
 no_messages "safe point shown"
 has_frame safe
 [ "$(int32 "$store/guidepoint" 0)" = 2 ] || fail "the sample's two registered safe points"
-[ "$(pilot | sed 's/ $//')" = "192000 530000 8 1" ] || fail "safe point shown: map $(pilot)"
+[ "$(pilot | sed 's/ $//')" = "192000 530000 $(level_step 8) 1" ] || fail "safe point shown: map $(pilot)"
 
 # The switched-off point restored: the question answered yes, Dguidepoint left with its count 0,
 # the registered points untouched.

@@ -1,6 +1,7 @@
 // Frames per second of a full map rendering (background, layers and the route band) on the
-// sample device at 240 x 320, flat and bird's-eye, at levels 1, 6 and 11. The map is set up as
-// the shell sets it up; the route is searched once across the town.
+// sample device at 240 x 320, flat and bird's-eye, over the city centre at the region's level
+// (4: 40 km across), a district's (8: 4 km) and the street level (11: 400 m). The map is set up
+// as the shell sets it up; the route is searched once across the city.
 #include "mapview/MapWnd.h"
 #include "platform/files/DeviceRoot.h"
 #include "route/RouteManager.h"
@@ -30,9 +31,9 @@ struct Device {
         DeviceRoot::SetRoot(root);
         routes.Init(kDataFolder);
         routes.SetRouteKind(1);
-        // Across the town: map coordinates of two crossings.
-        routes.SetStart(196098, 542129, u"출발");
-        routes.SetGoal(203668, 532738, u"도착");
+        // Across the city, west to east through the centre: map coordinates of two crossings.
+        routes.SetStart(196098, 531663, u"출발");
+        routes.SetGoal(207500, 532738, u"도착");
         if (routes.SearchRoute() == CRouteManager::kOk) {
             routes.CommitRoute();
             routes.AcceptSelectedResult();
@@ -71,7 +72,7 @@ void Render(benchmark::State& state, bool bird) {
     setup.OpenLayers(map);
     setup.SetMapLevel(map, level);
     setup.ApplyColorScheme(map, u"Color_주간.bin");
-    map.SetCenter(199000, 538000, 1.5707963267948966);
+    map.SetCenter(203143, 531663, 1.5707963267948966); // the program's default position
     g_routes = &device.routes;
     g_map = &map;
     map.m_paintHook = RouteBand;
@@ -99,7 +100,7 @@ void BM_BirdFrame(benchmark::State& state) { Render(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_FlatFrame)->Arg(1)->Arg(6)->Arg(11)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BirdFrame)->Arg(1)->Arg(6)->Arg(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlatFrame)->Arg(4)->Arg(8)->Arg(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BirdFrame)->Arg(4)->Arg(8)->Arg(11)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -140,12 +140,22 @@ TEST_F(DrawingData, EveryLayerReopensWithItsHeaderAndDataExtent) {
         kinds.insert(d.header.kind);
         EXPECT_EQ(static_cast<long>(d.records.size()), w.records);
         if (d.records.empty()) continue;
-        // The header box is the data's real extent.
         const Extent e = ExtentOf(d.records);
-        EXPECT_EQ(d.header.minX, e.minX);
-        EXPECT_EQ(d.header.minY, e.minY);
-        EXPECT_EQ(d.header.maxX, e.maxX);
-        EXPECT_EQ(d.header.maxY, e.maxY);
+        if (w.name.rfind("NEIGH\\", 0) == 0) {
+            // The facility files are national files: their box is the national grid of 48 x 66
+            // cells of 12,000 x 10,000 map units, and their facilities lie inside it.
+            EXPECT_EQ(d.header.minX, 0);
+            EXPECT_EQ(d.header.minY, 0);
+            EXPECT_EQ(d.header.maxX, 48 * 12000 - 1);
+            EXPECT_EQ(d.header.maxY, 66 * 10000 - 1);
+            EXPECT_TRUE(e.minX >= 0 && e.minY >= 0 && e.maxX < 48 * 12000 && e.maxY < 66 * 10000);
+        } else {
+            // The header box is the data's real extent.
+            EXPECT_EQ(d.header.minX, e.minX);
+            EXPECT_EQ(d.header.minY, e.minY);
+            EXPECT_EQ(d.header.maxX, e.maxX);
+            EXPECT_EQ(d.header.maxY, e.maxY);
+        }
         for (const LayerRecord& r : d.records) {
             // Texts end inside their field: at most 20 bytes of CP949 (10 syllables).
             EXPECT_LE(r.text.size(), 20u);
@@ -333,25 +343,42 @@ TEST_F(DrawingData, ConfigurationListsTheLayersAndScalesTheLevels) {
               File("Color/color.bin"));
     EXPECT_EQ(File("line.bin").size(), 32u);
 
-    // Level 1 spans the map box that the window builds from every layer the shell opens.
+    // Level 1 spans the map box that the window builds from every layer the shell opens (the
+    // national grid of the facility files); the levels step down from it. The levels in use are
+    // those the scale bar has a picture of its own for (the bar maps levels 1 and 2 to its first
+    // picture, 4 and 5 to its third, 12 and up to its first): 2, 3, 4 and 6 to 11, and each spans
+    // across the screen's 240 pixels eight times the distance its picture labels (20 km at level
+    // 2, then 10 km, 5 km, 2 km, 1 km, 500, 200, 100 and 50 m), so that the bar's 30 pixels
+    // measure it: v(L-1) / v(0) of the box's width, a map unit along x 0.27654 m (a network
+    // unit) over 0.26667 (map units a network unit: 480000 x 4.6296e-7 x 1.2), 1.03702 m.
     std::int32_t minX = INT32_MAX, maxX = INT32_MIN;
     for (const mkdev::WrittenLayer& w : s_summary->layers) {
         if (w.name == "POINT\\newGuidePoint.MDC") continue;
         minX = std::min(minX, w.minX);
         maxX = std::max(maxX, w.maxX);
     }
+    EXPECT_EQ(maxX - minX, 48 * 12000 - 1);
     const std::string level = File("level.bin");
     ASSERT_EQ(level.size(), 192u);
-    std::uint32_t previous = UINT32_MAX;
+    const std::map<int, double> metres = {{2, 160000}, {3, 80000}, {4, 40000}, {6, 16000}, {7, 8000},
+                                          {8, 4000},   {9, 1600},  {10, 800},  {11, 400}};
+    const double metresPerUnit = 0.27654 / (480000.0 * 4.6296296296296297e-7 * 1.2);
+    std::uint32_t previous = UINT32_MAX, base = 0;
     for (int j = 0; j < 16; ++j) {
         std::uint32_t v = 0;
         std::memcpy(&v, level.data() + 12 * j + 4, 4);
-        EXPECT_EQ(level[12 * j], 1);
-        EXPECT_LT(v, previous);
+        const int lvl = j + 1;
+        EXPECT_EQ(level[12 * j], metres.count(lvl) ? 1 : 0) << "level " << lvl;
+        EXPECT_LE(v, previous) << "level " << lvl;
+        EXPECT_GT(v, 0u) << "level " << lvl;
         previous = v;
         if (j == 0) {
+            base = v;
             EXPECT_EQ(v, static_cast<std::uint32_t>(maxX - minX));
         }
+        if (metres.count(lvl)) {
+            const double across = static_cast<double>(v) / base * (maxX - minX) * metresPerUnit;
+            EXPECT_NEAR(across, metres.at(lvl), 2.0) << "level " << lvl;
+        }
     }
-    EXPECT_GE(previous, 150u);
 }

@@ -199,6 +199,8 @@ bool CapsuleSpan(DPoint a, DPoint b, double r, double y, double& lo, double& hi)
 void WideSegment(Target& target, const PenInfo& pen, DPoint a, DPoint b) {
     const RECT box = ClipBounds(target);
     const double r = pen.radius;
+    // A segment wholly left or right of the clip box has no span on any row.
+    if (std::max(a.x, b.x) + r < box.left - 1 || std::min(a.x, b.x) - r > box.right) return;
     const int y0 = std::max<int>(box.top, static_cast<int>(std::floor(std::min(a.y, b.y) - r)));
     const int y1 = std::min<int>(box.bottom - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + r)));
     constexpr double eps = 1e-9;
@@ -220,9 +222,22 @@ void StrokePath(Target& target, DeviceContext& dc, const PenInfo& pen, const std
             CosmeticLine(target, dc, pen, points[i], points[i + 1]);
         return;
     }
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        WideSegment(target, pen, DPoint{double(points[i].x), double(points[i].y)},
-                    DPoint{double(points[i + 1].x), double(points[i + 1].y)});
+    // With a plain copy, a segment of no length adds nothing to its neighbours (each already
+    // covers the disc at their shared point): runs of equal points, common when a detailed line
+    // is drawn small, are drawn once. Other mixes draw every segment.
+    const bool copy = target.rop2 == R2_COPYPEN;
+    std::size_t from = 0;
+    bool drawn = false;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (copy && points[i].x == points[from].x && points[i].y == points[from].y) continue;
+        WideSegment(target, pen, DPoint{double(points[from].x), double(points[from].y)},
+                    DPoint{double(points[i].x), double(points[i].y)});
+        drawn = true;
+        from = i;
+    }
+    if (!drawn) {
+        const DPoint p{double(points.front().x), double(points.front().y)};
+        WideSegment(target, pen, p, p);
     }
 }
 

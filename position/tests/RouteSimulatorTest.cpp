@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace matchtest;
 using mkdev::NetModel;
 using mkdev::RoadType;
@@ -60,22 +62,28 @@ TEST_F(SimulatorTest, DrivesFromTheStartPointToTheGoalIn20MetreSteps) {
     EXPECT_EQ(out.speedKmh, 72);
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.moved, 0);
-    // 115 steps on W leave 18 m; the next carries 2 m into E, then 100 steps reach 2,002 m of
-    // E's 2,000 and the step after that reports the goal.
+    // 115 steps on W leave 18 m; the next carries 2 m into E, then 99 steps reach 1,982 m of
+    // E's 2,000. The 100th would reach 2,002 m, past the goal: the car stops a metre short of it,
+    // at 1,999 m (17 m on), so that the guidance sees it arrive; the step after that reports the
+    // goal.
     int zeros = 1;
     MatchResult previous = out;
+    std::vector<int> moves;
     int r;
     while ((r = sim.Step(path, out, 20)) == 0) {
         ++zeros;
-        EXPECT_NEAR(out.moved, 20, 1);
+        moves.push_back(out.moved);
         previous = out;
         ASSERT_LT(zeros, 1000);
     }
     EXPECT_EQ(r, 1);
     EXPECT_EQ(zeros, 217);
+    ASSERT_EQ(moves.size(), 216u);
+    for (std::size_t i = 0; i + 1 < moves.size(); ++i) EXPECT_NEAR(moves[i], 20, 1) << "step " << i;
+    EXPECT_NEAR(moves.back(), 17, 1);
     EXPECT_EQ(sim.GetItemIndex(), 1);
     EXPECT_EQ(out.linkIndex, 1);
-    EXPECT_EQ(out.segmentRemaining, 3318 - 2002);
+    EXPECT_EQ(out.segmentRemaining, 3318 - 1999);
     EXPECT_EQ(out.x, previous.x);
     EXPECT_EQ(sim.Step(path, out, 20), 1);
 }

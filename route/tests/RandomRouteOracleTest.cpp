@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -46,9 +47,16 @@ public:
                 links[l].resize(mrformat::kLinkSize);
                 EXPECT_TRUE(reader.ReadLink(links[l].data(), m, l));
             }
+            m_first.push_back(m_stateCount);
+            m_stateCount += 2 * static_cast<int>(links.size());
             m_links.push_back(std::move(links));
         }
+        m_moveCache.resize(static_cast<std::size_t>(m_stateCount));
+        m_cached.assign(static_cast<std::size_t>(m_stateCount), false);
     }
+    // Every state numbered densely: both directions of each link of each map in turn.
+    int StateCount() const { return m_stateCount; }
+    int Index(const State& s) const { return m_first[static_cast<std::size_t>(s.map)] + 2 * s.link + s.dir; }
     const std::uint8_t* Link(int map, int link) const { return m_links[map][link].data(); }
     int LinkCount(int map) const { return static_cast<int>(m_links[map].size()); }
     int Maps() const { return static_cast<int>(m_links.size()); }
@@ -75,8 +83,16 @@ public:
         EXPECT_TRUE(m_reader.ReadNode(rec, map, node));
         return mrformat::IsPassThrough(mrformat::U32(rec + 4));
     }
-    // Legal moves from a state at its exit node.
-    std::vector<Move> Moves(const State& s) const {
+    // Legal moves from a state at its exit node (read from the files once per state).
+    const std::vector<Move>& Moves(const State& s) const {
+        const std::size_t i = static_cast<std::size_t>(Index(s));
+        if (!m_cached[i]) {
+            m_moveCache[i] = ReadMoves(s);
+            m_cached[i] = true;
+        }
+        return m_moveCache[i];
+    }
+    std::vector<Move> ReadMoves(const State& s) const {
         std::vector<Move> out;
         const int x = Exit(s);
         std::uint8_t rec[mrformat::kNodeSize];
@@ -127,6 +143,10 @@ public:
 private:
     MRReader& m_reader;
     std::vector<std::vector<std::vector<std::uint8_t>>> m_links;
+    std::vector<int> m_first; // each map's first state number
+    int m_stateCount = 0;
+    mutable std::vector<std::vector<Move>> m_moveCache;
+    mutable std::vector<bool> m_cached;
 };
 
 // Cheapest cost from a start state (already on its link) to the target link (driven in the
@@ -135,16 +155,16 @@ private:
 // car may turn back onto its own link first. Unreached: a negative cost.
 double Cheapest(const Network& net, const RouteSearchState& costs, const State& start, bool turnBackFirst, int map,
                 int link, int dir = -1, std::vector<State>* trail = nullptr) {
-    std::map<State, double> dist;
-    std::map<State, State> prev;
+    std::vector<double> dist(static_cast<std::size_t>(net.StateCount()), -1.0);
+    std::vector<State> prev(static_cast<std::size_t>(net.StateCount()));
     using Item = std::pair<double, State>;
     auto worse = [](const Item& a, const Item& b) { return a.first > b.first; };
     std::priority_queue<Item, std::vector<Item>, decltype(worse)> open(worse);
     auto push = [&](const State& s, double c, const State& from) {
-        auto it = dist.find(s);
-        if (it != dist.end() && it->second <= c) return;
-        dist[s] = c;
-        prev[s] = from;
+        double& d = dist[static_cast<std::size_t>(net.Index(s))];
+        if (d >= 0 && d <= c) return;
+        d = c;
+        prev[static_cast<std::size_t>(net.Index(s))] = from;
         open.push({c, s});
     };
     for (const Move& m : net.Moves(start)) push(m.to, net.Cost(costs, m), start);
@@ -155,11 +175,12 @@ double Cheapest(const Network& net, const RouteSearchState& costs, const State& 
     while (!open.empty()) {
         auto [c, s] = open.top();
         open.pop();
-        if (c > dist[s]) continue;
+        if (c > dist[static_cast<std::size_t>(net.Index(s))]) continue;
         if (s.map == map && s.link == link && (dir < 0 || s.dir == dir)) {
             if (trail) {
                 trail->clear();
-                for (State t = s; !(t == start); t = prev[t]) trail->insert(trail->begin(), t);
+                for (State t = s; !(t == start); t = prev[static_cast<std::size_t>(net.Index(t))])
+                    trail->insert(trail->begin(), t);
             }
             return c;
         }
@@ -230,7 +251,7 @@ const std::vector<KnownRoute> kKnown = {
 TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
     std::mt19937 rng(20261210);
     // Points are dropped on routable links of every sheet, one-way links included.
-    std::vector<std::pair<int, int>> routable;
+    std::vector<std::pair<int, int>> routable, atBorder;
     int oneWay = 0;
     for (int m = 0; m < net->Maps(); ++m)
         for (int l = 0; l < net->LinkCount(m); ++l) {
@@ -238,8 +259,16 @@ TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
             if ((attr & 3) == 3 || ((attr >> 5) & 7) == 7) continue;
             routable.push_back({m, l});
             oneWay += (attr & 3) != 0;
+            // A link that ends at a sheet border (a pass-through node) may lead on into another sheet.
+            const std::uint8_t* link = net->Link(m, l);
+            if (net->Plain(m, mrformat::LinkStartNode(link)) || net->Plain(m, mrformat::LinkEndNode(link)))
+                atBorder.push_back({m, l});
         }
     ASSERT_GT(oneWay, 10) << "the region has one-way links to put waypoints on";
+    // Among some 23,000 links a few hundred reach a sheet border: one random start in ten is
+    // taken among those, so that routes leaving their first sheet at once come up.
+    ASSERT_FALSE(atBorder.empty());
+    std::uniform_int_distribution<std::size_t> pickAtBorder(0, atBorder.size() - 1);
     std::uniform_int_distribution<std::size_t> pick(0, routable.size() - 1);
     std::uniform_real_distribution<double> frac(0.15, 0.85);
     std::uniform_int_distribution<int> viaCount(0, 3);
@@ -253,9 +282,13 @@ TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
             auto [m, l] = routable[pick(rng)];
             return Along(m, l, frac(rng));
         };
+        auto borderPoint = [&]() {
+            auto [m, l] = atBorder[pickAtBorder(rng)];
+            return Along(m, l, frac(rng));
+        };
         // Routes once found wrong come first, then random ones.
         const bool fixed = static_cast<std::size_t>(routes) < kKnown.size();
-        const mkdev::NetPoint from = fixed ? kKnown[routes].from : point();
+        const mkdev::NetPoint from = fixed ? kKnown[routes].from : (routes % 10 == 0 ? borderPoint() : point());
         const mkdev::NetPoint to = fixed ? kKnown[routes].to : point();
         CRoutePlan::PointResult s = engine.SetPoint(0, from.x, from.y);
         CRoutePlan::PointResult g = engine.SetPoint(1, to.x, to.y);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using enginetest::Km;
@@ -185,6 +187,44 @@ TEST_F(SampleRegionSearch, VisitLimitAndStopByteEndTheSearch) {
     engine.SetStop(0);
     EXPECT_EQ(engine.Search(), CRoutePlan::kFound);
     EXPECT_LE(engine.PeakMemoryMB(), CRoutePlan::kMemoryGuardMB);
+}
+
+// Points anywhere on the region's roads, the city's streets and the country lanes among them,
+// reach each other: 200 points at a seeded place along seeded links, each routed to another
+// seeded one. A point is on the network when the engine can attach it; nineteen routes in twenty
+// must be found (the rest may start on a stretch the rules leave no way out of).
+TEST_F(SampleRegionSearch, RandomRoadPointsReachEachOther) {
+    const mkdev::NetModel model = mkdev::BuildSampleRegion();
+    std::mt19937 rng(20261212);
+    std::vector<NetPoint> points;
+    while (points.size() < 200) {
+        const mkdev::NetLink& l = model.Links()[rng() % model.Links().size()];
+        std::vector<NetPoint> line{model.NodePoint(l.a)};
+        line.insert(line.end(), l.shape.begin(), l.shape.end());
+        line.push_back(model.NodePoint(l.b));
+        const std::size_t seg = rng() % (line.size() - 1);
+        const double t = (rng() % 1000) / 1000.0;
+        points.push_back({static_cast<std::int32_t>(std::lround(line[seg].x + (line[seg + 1].x - line[seg].x) * t)),
+                          static_cast<std::int32_t>(std::lround(line[seg].y + (line[seg + 1].y - line[seg].y) * t))});
+    }
+    int found = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const NetPoint goal = points[(i + 1 + rng() % (points.size() - 1)) % points.size()];
+        engine.Release();
+        engine.SetSearchParams(0, 0, 0, 0);
+        if (engine.SetPoint(0, points[i].x, points[i].y).result <= 0) continue;
+        if (engine.SetPoint(1, goal.x, goal.y).result <= 0) continue;
+        if (engine.Search() == CRoutePlan::kFound) {
+            ++found;
+            // A route may begin by turning back on the start's own link (a start that is not a car
+            // may leave its link either way): its legs are checked from the link driven back.
+            std::vector<PathItem> path = engine.RoutePath();
+            if (path.size() > 1 && path[0].mapId == path[1].mapId && path[0].linkId == path[1].linkId)
+                path.erase(path.begin());
+            CheckPath(path);
+        }
+    }
+    EXPECT_GE(found, 190) << "of 200 routes between road points";
 }
 
 } // namespace

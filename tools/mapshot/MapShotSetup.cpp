@@ -215,6 +215,21 @@ void CMapShotSetup::SetMapLevel(CMapWnd& map, int level) {
             map.ShowLayer(index, 0);
         }
     }
+    // The n-th level in use (-1 when there are fewer).
+    auto stepToLevel = [this](int n) {
+        int used = 0;
+        for (int l = 1; l <= 16; ++l)
+            if (m_levels[l - 1].flag && ++used == n) return l;
+        return -1;
+    };
+    for (int k = 0; k < 17; ++k) {
+        VARIANT v = StringVariant(kFacilityLayers[k]);
+        const int index = map.FindLayerIndex(v);
+        VariantClear(&v);
+        if (index < 0) continue;
+        const bool show = k < 10 ? k == m_nearby && level > stepToLevel(4) : k - 10 == m_poi && level > stepToLevel(6);
+        map.ShowLayer(index, show ? 1 : 0);
+    }
     for (int k = 0; k < 4; ++k) {
         VARIANT v = StringVariant(kTrafficLayers[k]);
         const int index = map.FindLayerIndex(v);

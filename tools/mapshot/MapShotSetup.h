@@ -37,8 +37,23 @@ public:
     // level, and the traffic layers.
     void SetMapLevel(CMapWnd& map, int level);
 
+    // Where the shell opens a map that has no stored position: the program's default position
+    // when the map covers it, else the middle of the map's box.
+    static POINT DefaultCentre(const ViewBox& box) {
+        constexpr std::int32_t kX = 203143, kY = 531663;
+        if (kX >= box.minX && kX <= box.maxX && kY >= box.minY && kY <= box.maxY) return POINT{kX, kY};
+        return POINT{box.minX + (box.maxX - box.minX) / 2, box.minY + (box.maxY - box.minY) / 2};
+    }
+
     void SetViewMode(int mode) { m_viewMode = mode; }
     void SetTrafficDisplay(bool on) { m_trafficOn = on; }
+    // The facility layers shown as the shell shows them: the chosen nearby category's (0-9)
+    // beyond the fourth level in use, the chosen point-of-interest layer (0-6) beyond the sixth;
+    // -1 none (the shell before a nearby search, or with no such layer wanted).
+    void SetFacilities(int nearbyCategory, int poiLayer) {
+        m_nearby = nearbyCategory;
+        m_poi = poiLayer;
+    }
     int Level() const { return m_level; }
     const std::vector<LayerEntry>& Layers() const { return m_layers; }
     // The flat scale value of a level (1 = the whole map's width).
@@ -61,4 +76,5 @@ private:
     int m_level = 11;
     int m_viewMode = 0;
     bool m_trafficOn = true;
+    int m_nearby = -1, m_poi = -1;
 };

@@ -1,12 +1,14 @@
 #!/bin/sh
 # velko-mapshot on a freshly built sample device: water, sky and traffic colours probed at known
-# pixels, a saved route drawn in both route colours, the drag, and five frames compared with the
-# goldens (built-in font, so no font package is involved). UPDATE_GOLDENS=1 rewrites the goldens.
+# pixels, the scale bar against the map at every level in use, a saved route drawn in both route
+# colours, the drag, and the city centre from the street to the region compared with the goldens
+# (built-in font, so no font package is involved). UPDATE_GOLDENS=1 rewrites the goldens.
 set -eu
 mkdevice=$1
 mapshot=$2
 route=$3
 golden=$4
+mdcdump=$5
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 sh "$(dirname "$0")/../mkdevice/testing/sample_device.sh" "$mkdevice" "$dir/root" > /dev/null
@@ -19,16 +21,24 @@ same() {
   cmp -s "$1" "$golden/$2" || fail "$2 differs from its golden"
 }
 
-# The sample lake, clear of its label (the label hangs right of the lake's centre).
-lake=207935,538321
+# Map points of the sample region (kilometres east and north of its south-west corner, network
+# 45720000 + km / 0.00027654, 13470000 + km / 0.00030879, then map x = trunc(trunc(dx x 0.2222)
+# x 1.2) and y = trunc(dy / 3)): the lake 가람호's middle (16.5, 17.05), 국도43호선 north of the
+# river (11.8, 15.3), 가람시청's landmark label (12.0, 11.3) and the city centre, the program's
+# default position (11.56, 10.80).
+lake=207910,538405
+n43=203378,536408
+hall=203570,532198
+centre=203143,531663
+# Level 9 spans 1.6 km across the screen's 240 pixels: 60 pixels above the middle lie 413 m north
+# of it, inside the lake (0.78 km from its middle to its shore northwards).
 shot --level 9 --center $lake --probe 120,100 --out "$dir/flat-day.png"
 [ "$(value mode)" = flat ] || fail "flat mode"
 [ "$(value level)" = 9 ] || fail "level"
 [ "$(value centre)" = $lake ] || fail "centre"
-[ "$(value layers)" = 40 ] || fail "layers opened"
+[ "$(value layers)" = 46 ] || fail "layers opened"
 [ "$(value night)" = 0 ] || fail "noon is day"
 [ "$(probe 120,100)" = 160,200,240 ] || fail "day water"
-same "$dir/flat-day.png" flat-day.png
 
 shot --level 9 --center $lake --night --probe 120,100 --out "$dir/flat-night.png"
 [ "$(value night)" = 1 ] || fail "--night"
@@ -42,34 +52,77 @@ shot --level 9 --center $lake --time 2027-01-10T19:00 --probe 120,100 --out "$di
 shot --level 9 --bird --center $lake --probe 120,10 --out "$dir/bird-day.png"
 [ "$(value mode)" = bird ] || fail "bird mode"
 [ "$(probe 120,10)" = 150,150,255 ] || fail "day sky"
-same "$dir/bird-day.png" bird-day.png
 
 shot --level 9 --bird --night --heading 45 --center $lake --probe 3,3 --out "$dir/bird-night.png"
 [ "$(probe 3,3)" = 68,68,83 ] || fail "night sky"
-same "$dir/bird-night.png" bird-night.png
 
-# Broadcast link 33 (a town main road) crosses the left edge of this view: at 5 km/h congested colour, without a
-# speed not drawn.
-shot --level 8 --center 205900,534700 --traffic 33=5 --probe 5,230 --out "$dir/traffic.png"
-[ "$(probe 5,230)" = 255,0,128 ] || fail "congested traffic colour"
+# The city centre from the street to the region, flat and bird's-eye, by day and night: the
+# goldens (looked at, frame by frame, when they were made).
+shot --level 11 --center $centre --out "$dir/street.png"
+same "$dir/street.png" street.png
+shot --level 8 --center $centre --out "$dir/district.png"
+same "$dir/district.png" district.png
+shot --level 4 --center $centre --out "$dir/region.png"
+same "$dir/region.png" region.png
+shot --level 10 --center $centre --bird --out "$dir/street-bird.png"
+same "$dir/street-bird.png" street-bird.png
+shot --level 8 --center $centre --night --out "$dir/district-night.png"
+same "$dir/district-night.png" district-night.png
+
+# The scale bar's 30 pixels measure on the map what its picture says at every level in use (the
+# bar's pictures by level: 1 and 2 the first, 3 the second, 4 and 5 the third, 6 to 11 the fourth
+# to the ninth): the printed scale (pixels a map unit) times the picture's distance over the
+# metres of a map unit along x (0.27654 m a network unit over 0.26667 map units a network unit).
+manifest="$(dirname "$0")/../mkdevice/skin/controls.txt"
+for level in 2 3 4 6 7 8 9 10 11; do
+  case $level in 2) n=1 ;; 3) n=2 ;; 4) n=3 ;; *) n=$((level - 2)) ;; esac
+  label=$(grep "^DistBar\\\\$n|" "$manifest" | cut -d'|' -f4)
+  metres=$(echo "$label" | sed 's/km$/000/; s/m$//')
+  shot --level $level --center $centre --out "$dir/scale.png"
+  awk -v s="$(value scale)" -v m="$metres" 'BEGIN { px = s * m / (0.27654 / (480000 * 4.6296296296296297e-7 * 1.2))
+       exit !(px > 29.5 && px < 30.5) }' || fail "level $level: the bar's $label is not 30 pixels at scale $(value scale)"
+done
+
+# The broadcast link of 국도43호선 northbound north of the river (as velko-route --darc gives it
+# for a route along it) at 5 km/h: the congested colour beside the road, across the middle row;
+# without a speed no congested colour there.
+"$route" --root "$dir/root" --net --from 45762670,13519224 --to 45762670,13521491 --darc > "$dir/darc.txt" 2>&1 ||
+  fail "velko-route --darc"
+link=$(grep '^darc i=0 ' "$dir/darc.txt" | sed 's/.* fwd=\([0-9]*\) .*/\1/')
+[ -n "$link" ] || fail "no broadcast link on 국도43호선"
+row=""
+for x in $(seq 100 160); do row="$row --probe $x,160"; done
+# shellcheck disable=SC2086
+shot --level 8 --center $n43 --traffic "$link=5" $row --out "$dir/traffic.png"
+grep -q 'rgb=255,0,128$' "$dir/out.txt" || fail "congested traffic colour"
 same "$dir/traffic.png" traffic.png
-shot --level 8 --center 205900,534700 --probe 5,230 --out "$dir/no-traffic.png"
-[ "$(probe 5,230)" != 255,0,128 ] || fail "a link without speed was drawn"
+# shellcheck disable=SC2086
+shot --level 8 --center $n43 $row --out "$dir/no-traffic.png"
+grep -q 'rgb=255,0,128$' "$dir/out.txt" && fail "a link without speed was drawn"
 
-# A saved route, active: both band colours and the start marker.
-"$route" --root "$dir/root" --net --from 45735368,13536388 --to 45763755,13508214 --save trip > /dev/null 2>&1 ||
+# A saved route northwards along 국도43호선 from the middle of the view, active: the band. Across
+# its leg at row 122 (38 pixels north of the start): the selected route's pens of 8 and 6 cover
+# 9 and 7 pixels, outer, seven inner pixels, outer.
+"$route" --root "$dir/root" --net --from 45762670,13519224 --to 45762670,13521491 --save trip > /dev/null 2>&1 ||
   fail "velko-route"
 file="$dir/root/My Documents/VelkoData/SaveRoute/tripR.vkp"
-shot --level 8 --center 196600,542000 --route "$file" --out "$dir/route.png"
+shot --level 8 --center $n43 --route "$file" --out "$dir/route.png"
 same "$dir/route.png" route.png
-# Across the band's vertical leg at row 170: outer, six inner pixels, outer (8 wide, inner 6).
-shot --level 8 --center 196600,542000 --route "$file" --probe 52,170 --probe 53,170 --probe 54,170 \
-  --probe 60,170 --probe 61,170 --probe 62,170 --out "$dir/r.png"
-[ "$(probe 53,170)" = 152,250,253 ] || fail "outer route colour"
-[ "$(probe 54,170)" = 255,68,68 ] || fail "inner route colour"
-[ "$(probe 60,170)" = 255,68,68 ] || fail "inner route colour, right edge"
-[ "$(probe 61,170)" = 152,250,253 ] || fail "outer route colour, right edge"
-[ "$(probe 62,170)" != 152,250,253 ] || fail "the band is wider than 8"
+shot --level 8 --center $n43 --route "$file" --probe 115,122 --probe 116,122 --probe 117,122 \
+  --probe 123,122 --probe 124,122 --probe 125,122 --out "$dir/r.png"
+[ "$(probe 116,122)" = 152,250,253 ] || fail "outer route colour"
+[ "$(probe 117,122)" = 255,68,68 ] || fail "inner route colour"
+[ "$(probe 123,122)" = 255,68,68 ] || fail "inner route colour, right edge"
+[ "$(probe 124,122)" = 152,250,253 ] || fail "outer route colour, right edge"
+[ "$(probe 125,122)" != 152,250,253 ] && [ "$(probe 115,122)" != 152,250,253 ] || fail "the band is wider than 9"
+# A route from the city centre (the program's default position: network 45761786,13504989) to the
+# town 나래 (its crossing at 4.5 km east, 20.5 km north: 45736273,13536388) is on screen at the
+# default view (the default position, level 11): some of its band's inner colour shows.
+"$route" --root "$dir/root" --net --from 45761786,13504989 --to 45736273,13536388 --save town > /dev/null 2>&1 ||
+  fail "velko-route to 나래"
+check="$(dirname "$0")/../../app/tests/story_check.py"
+shot --route "$dir/root/My Documents/VelkoData/SaveRoute/townR.vkp" --out "$dir/town.png"
+[ "$(python3 "$check" count "$dir/town.png" 0 0 240 320 255 68 68)" -ge 200 ] || fail "the route to 나래 is not on screen"
 # A route that cannot be loaded: exit 1, and the map window is still freed (no leak report).
 code=0
 "$mapshot" --root "$dir/root" --route "$dir/none.vkp" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
@@ -83,17 +136,51 @@ grep -q 'cannot load the route' "$dir/err.txt" || fail "a missing route is not s
 shot --level 9 --center $lake --drag 10,0,25 --out "$dir/drag.png"
 scale=$(value scale)
 east=$(value centre | cut -d, -f1)
-awk -v s="$scale" -v e="$east" 'BEGIN { d = e - (207935 + 240 / s + 10 / s); exit !(d > -2 && d < 2) }' ||
+awk -v s="$scale" -v e="$east" -v x0="${lake%,*}" 'BEGIN { d = e - (x0 + 240 / s + 10 / s); exit !(d > -2 && d < 2) }' ||
   fail "drag moved the centre to $east"
 
-# With the device's skin: the lake's landmark label carries symbol 6, the skin's 20 x 20 "DisSymbol\006"
-# (fill 138,26,106) centred on the label point (118,157): 9 pixels left of it lies the symbol, where
-# the stand-in's 12 x 12 square leaves water.
-shot --level 9 --center $lake --skin --probe 109,158 --probe 118,146 --out "$dir/skin.png"
-[ "$(probe 109,158)" = 138,26,106 ] || fail "the skin's landmark symbol"
-[ "$(probe 118,146)" = 160,200,240 ] || fail "the skin's symbol is 20 high, centred"
-shot --level 9 --center $lake --probe 109,158 --out "$dir/standin.png"
-[ "$(probe 109,158)" = 160,200,240 ] || fail "the stand-in's smaller square"
+# Without --center the map opens where the program opens it: the default position.
+shot --level 9 --out "$dir/default.png"
+[ "$(value centre)" = $centre ] || fail "the default centre: $(value centre)"
+
+# With the device's skin: 가람시청's landmark label carries symbol 6, the skin's 20 x 20
+# "DisSymbol\006" (fill 138,26,106) centred on the label point, the middle of the view (120, 160):
+# 9 pixels left of it lies the symbol, 13 above it no more; the stand-in's 12 x 12 square is
+# narrower.
+shot --level 9 --center $hall --skin --probe 111,160 --probe 120,147 --out "$dir/skin.png"
+[ "$(probe 111,160)" = 138,26,106 ] || fail "the skin's landmark symbol"
+[ "$(probe 120,147)" != 138,26,106 ] || fail "the skin's symbol is 20 high, centred"
+shot --level 9 --center $hall --probe 111,160 --out "$dir/standin.png"
+[ "$(probe 111,160)" != 138,26,106 ] || fail "the stand-in's smaller square"
+
+# Every facility category shows its picture on the map: for each nearby-facility layer (shown as
+# after a nearby search of its category, at level 8) and each point-of-interest layer (level 10),
+# the map centred on its first facility shows, around the middle, the fill of the skin's picture
+# that the record names (a landmark picture "DisSymbol\Landmark\NNN" for the named records, the
+# map symbol "DisSymbol\NNN" for the 8-byte ones).
+core="$(dirname "$0")/../mkdevice/skin/core.txt"
+k=0
+for layer in HOSP PHARM LPG OIL SERVICE PARKING BANK HOTEL FASTFOOD SUBWAY \
+             POI_BANK POI_REST POI_HOTEL POI_SPORT POI_HOSP POI_CULTURE POI_CAR; do
+  "$mdcdump" --root "$dir/root" "NEIGH\\$layer.MDC" > "$dir/layer.txt" || fail "velko-mdcdump $layer"
+  first=$(grep -m1 -E '^  (label|symbol)' "$dir/layer.txt")
+  [ -n "$first" ] || fail "no facility in $layer"
+  code=$(echo "$first" | sed 's/^ *[a-z]*:* symbol:* \([0-9]*\).*/\1/')
+  at=$(echo "$first" | sed 's/.* at (\([0-9]*\), \([0-9]*\)).*/\1,\2/')
+  case "$first" in *label*) picture=$(printf 'DisSymbol\\Landmark\\%03d' "$code") ;;
+                   *) picture=$(printf 'DisSymbol\\%03d' "$code") ;; esac
+  fill=$(grep -F "$picture|" "$core" | head -1 | cut -d'|' -f5 | sed 's/#\(..\)\(..\)\(..\)/\1 \2 \3/')
+  [ -n "$fill" ] || fail "$layer: no skin picture $picture"
+  set -- $fill
+  rgb="$((0x$1)) $((0x$2)) $((0x$3))"
+  if [ $k -lt 10 ]; then show="--nearby $k --level 8"; else show="--poi $((k - 10)) --level 10"; fi
+  # shellcheck disable=SC2086
+  shot --skin --center "$at" $show --out "$dir/facility-$layer.png"
+  # shellcheck disable=SC2086
+  n=$(python3 "$check" count "$dir/facility-$layer.png" 95 130 145 180 $rgb)
+  [ "$n" -ge 40 ] || fail "$layer: $n pixels of $picture's $rgb around its facility at $at"
+  k=$((k + 1))
+done
 
 # Bad option values fail with exit 2 and a line naming the value; probes off the 240 x 320
 # screen are refused before anything is drawn.
@@ -116,6 +203,9 @@ done << EOF
 --probe 240,319
 --probe 240,0
 --probe 3,-5
+--nearby 10
+--poi 7
+--nearby -1
 EOF
 # The screen's last pixel can be read.
 shot --level 9 --center $lake --probe 239,319 --out "$dir/corner.png"

@@ -3,10 +3,13 @@
 //
 //   velko-mapshot --root DIR [--center X,Y] [--level N] [--bird] [--heading DEG] [--night]
 //                 [--time YYYY-MM-DDTHH:MM] [--route FILE] [--traffic IDX=KMH]...
-//                 [--drag DX,DY,TICKS] [--builtin-font] [--skin] [--probe X,Y]... --out PNG
+//                 [--drag DX,DY,TICKS] [--builtin-font] [--skin] [--nearby C] [--poi P]
+//                 [--probe X,Y]... --out PNG
 //
 // The map's symbols come from generated stand-in images, or with --skin from the device's skin
-// archive through the skinned library's symbol manager, loaded as the main screen loads it.
+// archive through the skinned library's symbol manager, loaded as the main screen loads it. The
+// nearby-facility layers show as after a nearby search of category C (0-9), the point-of-interest
+// layers as with layer P (0-6) chosen; neither shows without them.
 //
 // Prints out=, mode=, level=, scale=, centre=, layers=, night= and, per probe, probe=X,Y rgb=R,G,B.
 #include "mapview/MapSymbolStandIn.h"
@@ -50,13 +53,14 @@ struct Options {
     bool drag = false;
     int dragX = 0, dragY = 0, dragTicks = 0;
     std::vector<POINT> probes;
+    int nearby = -1, poi = -1;
 };
 
 int Usage() {
     std::cerr << "usage: velko-mapshot --root DIR [--center X,Y] [--level 1..16] [--bird] [--heading DEG]\n"
                  "                     [--night] [--time YYYY-MM-DDTHH:MM] [--route FILE]\n"
                  "                     [--traffic IDX=KMH]... [--drag DX,DY,TICKS] [--builtin-font]\n"
-                 "                     [--skin] [--probe X,Y]... --out PNG\n";
+                 "                     [--skin] [--nearby 0..9] [--poi 0..6] [--probe X,Y]... --out PNG\n";
     return 2;
 }
 
@@ -87,6 +91,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             char rest = 0;
             if (std::sscanf(v, "%d%c", &o.level, &rest) != 1 || o.level < 1 || o.level > 16)
                 return Bad(a, v, "a level from 1 to 16 expected");
+        } else if ((a == "--nearby" || a == "--poi") && (v = next())) {
+            char rest = 0;
+            int& which = a == "--nearby" ? o.nearby : o.poi;
+            if (std::sscanf(v, "%d%c", &which, &rest) != 1 || which < 0 || which > (a == "--nearby" ? 9 : 6))
+                return Bad(a, v, a == "--nearby" ? "a nearby category from 0 to 9 expected"
+                                                 : "a point-of-interest layer from 0 to 6 expected");
         } else if (a == "--bird")
             o.bird = true;
         else if (a == "--night")
@@ -226,13 +236,14 @@ int main(int argc, char** argv) {
             map->SetSymbolManager(&symbols);
         if (o.night) map->SetNightHours(1, 0, 0);
         setup.SetViewMode(o.bird ? 2 : 0);
+        setup.SetFacilities(o.nearby, o.poi);
         const int layers = setup.OpenLayers(*map);
         const bool night = map->IsNightTime() != 0;
         setup.SetMapLevel(*map, o.level);
         setup.ApplyColorScheme(*map, night ? u"Color_야간.bin" : u"Color_주간.bin");
-        const ViewBox& box = map->GetMapBox();
-        const std::int32_t cx = o.haveCentre ? static_cast<std::int32_t>(o.cx) : box.minX + (box.maxX - box.minX) / 2;
-        const std::int32_t cy = o.haveCentre ? static_cast<std::int32_t>(o.cy) : box.minY + (box.maxY - box.minY) / 2;
+        const POINT centre = CMapShotSetup::DefaultCentre(map->GetMapBox());
+        const std::int32_t cx = o.haveCentre ? static_cast<std::int32_t>(o.cx) : centre.x;
+        const std::int32_t cy = o.haveCentre ? static_cast<std::int32_t>(o.cy) : centre.y;
         // Headings run clockwise from north; the view's rotation counter-clockwise from east.
         const double rotation = (90.0 - o.heading) * 3.141592653589793 / 180.0;
         map->SetCenter(cx, cy, rotation);

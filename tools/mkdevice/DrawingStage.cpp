@@ -6,6 +6,7 @@
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/PlaceTable.h"
+#include "tools/mkdevice/SampleCity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,8 @@ namespace {
 constexpr std::uint32_t kVersion = 20261210;
 constexpr int kHeaderSize = 50;
 constexpr std::int32_t kBaseCell = 4000; // map units per cell of the base layers
+// Metres per map unit along x: 0.27654 m a network unit, 0.26667 map units a network unit.
+constexpr double kMetresPerMapX = 0.27654 / (480000.0 * 4.6296296296296297e-7 * 1.2);
 
 // The national grid of the facility and guide-point files.
 constexpr int kNationalColumns = 48;
@@ -109,6 +112,8 @@ public:
     }
     long Records() const { return m_records; }
     const Box& Extent() const { return m_box; }
+    // Declares the layer's box (the header's) as given, whatever its records cover.
+    void SetExtent(const Box& box) { m_box = box; }
 
     std::vector<std::uint8_t> Build(const Box& fallbackBox) const {
         const Box& box = m_box.Empty() ? fallbackBox : m_box;
@@ -192,6 +197,7 @@ struct Label {
     MapPt at;
     std::u16string text;
     std::uint8_t symbol = 0;
+    std::uint8_t source = 0; // 0 the map's own symbol, 1 a landmark picture of the skin
     std::uint8_t boxStyle = 0;
     std::uint16_t mask = 0;
     std::int8_t dx = 0, dy = 0;
@@ -200,7 +206,7 @@ struct Label {
 ByteSink LabelRecord(const Label& l, MapPt o, bool tiled) {
     ByteSink s;
     s.U8(l.symbol);
-    s.U8(0);
+    s.U8(l.source);
     s.U8(l.boxStyle);
     s.U16(l.mask);
     if (tiled) {
@@ -216,11 +222,207 @@ ByteSink LabelRecord(const Label& l, MapPt o, bool tiled) {
     return s;
 }
 
-// Mask of the levels from..to (inclusive).
+// The three mask levels the shell gives each map level (by map level): the map window filters a
+// flat view with the second; a bird's-eye view takes the first for its near part (one level on),
+// the second for its middle and the third (one level back) for the rest.
+constexpr int kNearRow[16] = {1, 1, 1, 2, 4, 5, 6, 7, 8, 9, 10, 10, 12, 13, 14, 15};
+constexpr int kFlatRow[16] = {1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 13, 14};
+constexpr int kFarRow[16] = {1, 1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 13};
+
+// The sample's levels (level L at index L - 1): the width of the view in metres and whether the
+// level is in use (see level.bin in Configuration).
+constexpr double kSampleViewMetres[16] = {0, 160000, 80000, 40000, 24000, 16000, 8000, 4000,
+                                          1600, 800, 400, 200, 100, 50, 50, 50};
+constexpr bool kSampleInUse[16] = {false, true, true, true, false, true, true, true,
+                                   true, true, true, false, false, false, false, false};
+
+// The levels (first, last) at which the sample's label and shield layers are switched on.
+const std::map<std::string, std::pair<int, int>> kSampleLabelLevels = {
+    {"MAP\\SYMBOL.MDC", {10, 15}},           {"MAP\\LANDMARK.MDC", {9, 15}},
+    {"MAP\\TOWN.MDC", {2, 12}},              {"MAP\\SYMBOLTEXT.MDC", {10, 15}},
+    {"MAP\\ROADNAME.MDC", {9, 15}},          {"MAP\\AREANAME.MDC", {4, 15}},
+    {"POINT\\GOVERNROADNUM.MDC", {8, 15}},   {"POINT\\GOVERNROADNUM456.MDC", {8, 15}},
+    {"POINT\\HIGHWAYROADNUM.MDC", {6, 15}},  {"POINT\\HIGHWAYROADNUM456.MDC", {6, 15}},
+    {"POINT\\TOPROADNUM.MDC", {0, 5}},
+};
+
+// The mask that shows a record in a flat view at map levels first..last (inclusive). A
+// bird's-eye view, whose near part takes the first row, shows it a level sooner.
+std::uint16_t Shown(int first, int last) {
+    std::uint32_t m = 0;
+    for (int l = std::max(first, 0); l <= last && l < 16; ++l) m |= 1u << kFlatRow[l];
+    return static_cast<std::uint16_t>(m);
+}
+
+// Mask of the mask levels from..to (inclusive).
 std::uint16_t Levels(int from, int to) {
     std::uint32_t m = 0;
     for (int l = from; l <= to && l < 16; ++l) m |= 1u << l;
     return static_cast<std::uint16_t>(m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Label placement: the map draws a label's symbol centred on its point and its text from the
+// point moved by the label's offset, the same number of pixels at every level. Labels that would
+// be drawn over one another in some view are moved to another side of their point or, failing
+// that, left out of the views where they would still collide.
+
+struct PxBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// Pixels a text takes on the map: about 12 a syllable, 7 a digit or letter, 16 high.
+constexpr int kLabelTextHeight = 16;
+int LabelTextWidth(const std::u16string& text) {
+    int w = 0;
+    for (char16_t c : text) w += c >= 0x1100 ? 12 : 7;
+    return w;
+}
+
+struct PendingLabel {
+    Label label;
+    int layer = 0;
+    int onFrom = 0, onTo = 15;                    // the levels at which its layer is switched on
+    int rank = 0;                                 // placed in rank order, lower first
+    PxBox symbol;                                 // where its symbol lies around its point
+    std::vector<std::pair<int, int>> offsets;     // text offsets to try, the first preferred
+};
+
+// The text offsets of a label whose text is centred on its point: there, then below, above,
+// right and left of that place.
+std::vector<std::pair<int, int>> CentredOffsets(const Label& l) {
+    const int w = LabelTextWidth(l.text), dx = l.dx, dy = l.dy;
+    return {{dx, dy}, {dx, dy + kLabelTextHeight + 2}, {dx, dy - kLabelTextHeight - 2},
+            {dx + w / 2 + w % 2 + 4, dy}, {dx - w / 2 - 4, dy}};
+}
+
+// The text offsets of a label beside a symbol (box around the point): its own, then right, left,
+// below and above the symbol.
+std::vector<std::pair<int, int>> BesideOffsets(const Label& l, const PxBox& symbol) {
+    const int w = LabelTextWidth(l.text), middle = (symbol.top + symbol.bottom) / 2 - kLabelTextHeight / 2;
+    return {{l.dx, l.dy},
+            {symbol.right + 2, middle},
+            {symbol.left - 2 - w, middle},
+            {(symbol.left + symbol.right) / 2 - w / 2, symbol.bottom + 2},
+            {(symbol.left + symbol.right) / 2 - w / 2, symbol.top - 2 - kLabelTextHeight}};
+}
+
+// Places the labels of the sample's levels. In rank order, each takes the first of its text
+// offsets at which neither its text nor its symbol meets what the labels before it put in a view
+// it shows in (its layer on at the view's level, its mask one of the view's rows), with a pixel
+// to spare: a flat view at each level in use, at the level's scale, and a bird's-eye view at
+// each, which shows the labels of three mask levels in parts of the screen that are drawn larger
+// than the flat view the nearer they come: the next level's labels (the near row) in the near
+// two thirds, about 1.8 times as large or more, the level's own (the flat row) in the near four
+// fifths, 1.3 times or more, and the level before's (the far row) anywhere up to the horizon,
+// where they shrink to half and less. Two labels meet in a bird's-eye view
+// where they meet at the scale of a part that shows both. A label that meets something at all its
+// offsets keeps the one meeting it in the fewest views and leaves them (a bird's-eye view it
+// leaves by the rows of its own and the next level, and so the flat views of those levels too); a
+// bird's-eye view where it meets only the level before's labels in the far part it keeps (the
+// widest levels, whose rows are the same, have no such part).
+void ArrangeLabels(std::vector<PendingLabel>& labels) {
+    // A part of a view: the rows it shows and its scale.
+    struct Part {
+        std::uint16_t rows;
+        double scale; // pixels a map unit
+    };
+    struct View {
+        int level;
+        std::uint16_t own;       // the rows a label leaves when it leaves the view
+        std::vector<Part> parts; // smallest first; a label showing in one shows in those before it
+    };
+    std::vector<View> views;
+    for (int level = 1; level < 16; ++level) {
+        if (!kSampleInUse[level - 1]) continue;
+        const double scale = 240.0 / (kSampleViewMetres[level - 1] / kMetresPerMapX);
+        const auto near = static_cast<std::uint16_t>(1u << kNearRow[level]);
+        const auto flat = static_cast<std::uint16_t>(1u << kFlatRow[level]);
+        const auto far = static_cast<std::uint16_t>(1u << kFarRow[level]);
+        views.push_back({level, flat, {{flat, scale}}});
+        views.push_back({level, static_cast<std::uint16_t>(near | flat),
+                         {{static_cast<std::uint16_t>(near | flat | far), 1.8 * scale},
+                          {static_cast<std::uint16_t>(flat | far), 1.3 * scale},
+                          {far, 0.5 * scale}}});
+    }
+    constexpr int kCell = 64; // pixels a cell of the parts' indexes
+    const auto cell = [](int v) { return v >= 0 ? v / kCell : -((kCell - 1 - v) / kCell); };
+    // Per view and part, the boxes of the labels placed so far that show there.
+    std::vector<std::vector<std::map<std::pair<int, int>, std::vector<PxBox>>>> placed(views.size());
+    for (std::size_t v = 0; v < views.size(); ++v) placed[v].resize(views[v].parts.size());
+    const auto boxes = [&](const PendingLabel& p, std::pair<int, int> offset, double scale) {
+        const int x = static_cast<int>(std::lround(p.label.at.x * scale));
+        const int y = static_cast<int>(std::lround(-p.label.at.y * scale));
+        std::vector<PxBox> out;
+        // A text on a tinted box: the box reaches 2 pixels past it.
+        const int m = p.label.boxStyle ? 3 : 1;
+        if (!p.label.text.empty())
+            out.push_back({x + offset.first - m, y + offset.second - m,
+                           x + offset.first + LabelTextWidth(p.label.text) + m, y + offset.second + kLabelTextHeight + m});
+        if (!p.symbol.Empty())
+            out.push_back({x + p.symbol.left - 1, y + p.symbol.top - 1, x + p.symbol.right + 1, y + p.symbol.bottom + 1});
+        return out;
+    };
+    // The parts of view v that show a label: the first `count` parts (none where its layer is off).
+    const auto shownParts = [&](const PendingLabel& p, const View& v) {
+        const std::uint16_t mask = p.label.mask;
+        if (v.level < p.onFrom || v.level > p.onTo) return std::size_t{0};
+        std::size_t count = 0;
+        while (count < v.parts.size() && (mask & v.parts[count].rows)) ++count;
+        return count;
+    };
+    // 0 meets nothing in view v, 1 only the backdrop of a bird's-eye view's far part, 2 more.
+    const auto meets = [&](const PendingLabel& p, std::pair<int, int> offset, std::size_t v) {
+        const View& view = views[v];
+        int worst = 0;
+        for (std::size_t k = 0; k < shownParts(p, view); ++k)
+            for (const PxBox& b : boxes(p, offset, view.parts[k].scale))
+                for (int cy = cell(b.top); cy <= cell(b.bottom); ++cy)
+                    for (int cx = cell(b.left); cx <= cell(b.right); ++cx) {
+                        auto it = placed[v][k].find({cx, cy});
+                        if (it == placed[v][k].end()) continue;
+                        for (const PxBox& o : it->second)
+                            if (b.left < o.right && o.left < b.right && b.top < o.bottom && o.top < b.bottom)
+                                worst = std::max(worst, (view.parts[k].rows & view.own) ? 2 : 1);
+                    }
+        return worst;
+    };
+    std::vector<std::size_t> order(labels.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return labels[a].rank < labels[b].rank; });
+    for (std::size_t i : order) {
+        PendingLabel& p = labels[i];
+        // Offsets the record can hold.
+        std::erase_if(p.offsets, [](std::pair<int, int> o) {
+            return o.first < -128 || o.first > 127 || o.second < -128 || o.second > 127;
+        });
+        std::size_t best = 0, bestBackdrop = 0;
+        std::vector<std::size_t> bestLeaves;
+        for (std::size_t k = 0; k < p.offsets.size(); ++k) {
+            std::vector<std::size_t> leaves;
+            std::size_t backdrop = 0;
+            for (std::size_t v = 0; v < views.size(); ++v) {
+                const int met = meets(p, p.offsets[k], v);
+                if (met == 2) leaves.push_back(v);
+                else if (met == 1) ++backdrop;
+            }
+            if (k == 0 || leaves.size() < bestLeaves.size() ||
+                (leaves.size() == bestLeaves.size() && backdrop < bestBackdrop))
+                best = k, bestLeaves = leaves, bestBackdrop = backdrop;
+            if (leaves.empty() && backdrop == 0) break;
+        }
+        if (!p.offsets.empty()) {
+            p.label.dx = static_cast<std::int8_t>(p.offsets[best].first);
+            p.label.dy = static_cast<std::int8_t>(p.offsets[best].second);
+        }
+        for (std::size_t v : bestLeaves) p.label.mask &= static_cast<std::uint16_t>(~views[v].own);
+        for (std::size_t v = 0; v < views.size(); ++v)
+            for (std::size_t k = 0; k < shownParts(p, views[v]); ++k)
+                for (const PxBox& b : boxes(p, {p.label.dx, p.label.dy}, views[v].parts[k].scale))
+                    for (int cy = cell(b.top); cy <= cell(b.bottom); ++cy)
+                        for (int cx = cell(b.left); cx <= cell(b.right); ++cx) placed[v][k][{cx, cy}].push_back(b);
+    }
 }
 
 // Splits a polyline into pieces that each fit well inside one cell's reach: long segments are
@@ -284,6 +486,50 @@ const RoadLayer kRoadLayers[] = {
     {"MAP\\ROAD_HIGHWAY.MDC", 5, 0, 11, 15, 3},
 };
 
+// The sample's cell size of each road layer, and which have an overview layer for the wide
+// views (index into kOverviewLayers, -1 none).
+constexpr std::int32_t kSampleRoadCell[] = {2000, 2000, 2000, 4000, 4000, 4000, 4000};
+constexpr int kOverviewOf[] = {-1, -1, 0, 1, 2, -1, 3};
+// Overview layers: first level, colour, no outline, pen width; shown up to kOverviewLast[i].
+const RoadLayer kOverviewLayers[] = {
+    {"MAP\\ROAD_MAIN_S.MDC", 2, 7, 7, 0, 1},
+    {"MAP\\ROAD_PROVINCIAL_S.MDC", 2, 3, 8, 0, 1},
+    {"MAP\\ROAD_NATIONAL_S.MDC", 5, 2, 9, 0, 2},
+    {"MAP\\ROAD_HIGHWAY_S.MDC", 5, 0, 11, 0, 2},
+};
+constexpr int kOverviewLast[] = {8, 6, 6, 6};
+
+// A line with its points thinned so that it stays within `tolerance` map units of the original
+// (Douglas-Peucker); the ends stay.
+std::vector<MapPt> Simplified(const std::vector<MapPt>& line, double tolerance) {
+    if (line.size() < 3) return line;
+    std::vector<bool> keep(line.size(), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, line.size() - 1}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        const double ax = line[a].x, ay = line[a].y, bx = line[b].x, by = line[b].y;
+        const double len = std::hypot(bx - ax, by - ay);
+        double worst = -1;
+        std::size_t at = a;
+        for (std::size_t k = a + 1; k < b; ++k) {
+            const double d = len > 0 ? std::abs((bx - ax) * (ay - line[k].y) - (ax - line[k].x) * (by - ay)) / len
+                                     : std::hypot(line[k].x - ax, line[k].y - ay);
+            if (d > worst) worst = d, at = k;
+        }
+        if (worst > tolerance) {
+            keep[at] = true;
+            stack.push_back({a, at});
+            stack.push_back({at, b});
+        }
+    }
+    std::vector<MapPt> out;
+    for (std::size_t k = 0; k < line.size(); ++k)
+        if (keep[k]) out.push_back(line[k]);
+    return out;
+}
+
 int RoadLayerOf(RoadType t) {
     switch (t) {
     case RoadType::Alley:
@@ -324,6 +570,30 @@ std::vector<MapPt> LinkLine(const NetModel& m, const NetLink& l) {
     return pts;
 }
 
+// The picture code of a place on point-of-interest layer n (bank, restaurant, hotel, sport,
+// hospital, culture, car), -1 when it does not belong there.
+int PoiLayerCode(std::size_t layer, const Place& p) {
+    const std::u16string& minor = p.cls.minor;
+    switch (layer) {
+    case 0:
+        return minor == u"은행" ? 52 : -1;
+    case 1:
+        return minor == u"한식" ? 55 : -1;
+    case 2:
+        return minor == u"호텔" ? 53 : (minor == u"모텔" ? 54 : -1);
+    case 3:
+        return minor == u"체육시설" ? 57 : -1;
+    case 4:
+        return minor == u"병원" ? 50 : -1;
+    case 5:
+        return minor == u"문화시설" || minor == u"관광지" ? 58 : -1;
+    case 6:
+        return minor == u"정비소" ? 20 : -1;
+    default:
+        return -1;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The stage
 
@@ -347,7 +617,7 @@ public:
         std::vector<std::string> areaNames = Areas();
         std::vector<std::string> lineNames = Roads();
         std::vector<std::string> labelNames = Labels();
-        std::vector<std::string> shieldNames = Shields();
+        const std::vector<std::string> shieldNames = m_shieldNames;
         Facilities();
         TrafficLinks();
         GuidePoints();
@@ -362,6 +632,21 @@ public:
 private:
     LayerBuilder BaseLayer(int kind) const {
         return LayerBuilder(kind, m_columns, m_rows, kBaseCell, kBaseCell, m_ox, m_oy);
+    }
+    // A base layer of the sample with cells of another size (same origin): dense layers take
+    // small cells, so that a street-level view reads few records; layers seen from far take big
+    // ones, so that a wide view needs no more cells than a layer's cache holds.
+    LayerBuilder SizedLayer(int kind, std::int32_t cell) const {
+        if (!m_sample) return BaseLayer(kind);
+        const int columns = std::clamp((m_extent.maxX - m_ox) / cell + 2, 1, 65535);
+        const int rows = std::clamp((m_extent.maxY - m_oy) / cell + 2, 1, 65535);
+        return LayerBuilder(kind, columns, rows, cell, cell, m_ox, m_oy);
+    }
+    static Box NationalBox() {
+        Box box;
+        box.Add(MapPt{0, 0});
+        box.Add(MapPt{kNationalColumns * kNationalCellW - 1, kNationalRows * kNationalCellH - 1});
+        return box;
     }
     static LayerBuilder NationalLayer(int kind) {
         return LayerBuilder(kind, kNationalColumns, kNationalRows, kNationalCellW, kNationalCellH, 0, 0);
@@ -407,6 +692,12 @@ private:
         b.Add(cell, LabelRecord(l, b.CellOrigin(cell), b.Tiled()), box);
     }
 
+    std::vector<MapPt> KmLine(const KmRing& ring) const {
+        std::vector<MapPt> pts;
+        for (const KmPt& p : ring) pts.push_back(Km(p.x, p.y));
+        return pts;
+    }
+
     MapPt Km(double east, double north) const {
         // The sample region's south-west corner (sheet column 20, row 52).
         return ToMap(KmToNet(45720000, 13470000, east, north));
@@ -437,14 +728,10 @@ private:
     }
 
     std::vector<std::string> Areas() {
-        // Water: untiled areas (a lake, and a river band for the sample region).
+        // Water: untiled areas (the sample's river and lake).
         LayerBuilder water(3);
         if (m_sample) {
-            AddPoly(water, Ring(Km(16.5, 17.0), 1400, 900, 16));
-            std::vector<MapPt> river;
-            for (double x = 0.0; x <= 30.0; x += 2.5) river.push_back(Km(x, 15.0 + 0.6 * std::sin(x / 3)));
-            for (double x = 30.0; x >= 0.0; x -= 2.5) river.push_back(Km(x, 15.2 + 0.6 * std::sin(x / 3)));
-            AddPoly(water, river);
+            for (const KmRing& ring : SampleRegionPlan().water) AddPoly(water, KmLine(ring));
         } else {
             const MapPt c{m_extent.minX + (m_extent.maxX - m_extent.minX) / 6,
                           m_extent.maxY - (m_extent.maxY - m_extent.minY) / 6};
@@ -452,26 +739,32 @@ private:
         }
         Write("MAP\\WATER.MDC", water);
 
-        // Parks: tiled areas.
+        // Parks and hills: tiled areas.
         LayerBuilder park = BaseLayer(3);
         if (m_sample) {
-            AddPoly(park, Ring(Km(12.1, 11.5), 180, 180, 8)); // the town hall's square
-            AddPoly(park, Ring(Km(9.0, 12.0), 700, 500, 10));
-            AddPoly(park, Ring(Km(4.5, 21.5), 300, 300, 8));
-            AddPoly(park, Ring(Km(25.5, 24.0), 400, 300, 8));
+            for (const KmRing& ring : SampleRegionPlan().parks) AddPoly(park, KmLine(ring));
         } else {
             const MapPt c{(m_extent.minX + m_extent.maxX) / 2, (m_extent.minY + m_extent.maxY) / 2};
             AddPoly(park, Ring(c, 150, 150, 8));
         }
         Write("MAP\\PARK.MDC", park);
 
-        // Built-up blocks: edge-run areas, one per square of the town-street raster, inset so
-        // that the streets stay visible; the runs outline the south and east sides.
-        LayerBuilder blocks = BaseLayer(7);
-        for (auto [sx, sy] : BuiltUpSquares()) {
-            const std::int32_t x0 = sx * 1000 + 120, y0 = sy * 1000 + 120, x1 = sx * 1000 + 880,
-                               y1 = sy * 1000 + 880;
-            const std::vector<MapPt> pts = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        // Built-up blocks: edge-run areas, the runs outlining the south and east sides. The
+        // sample's blocks stand between its streets; elsewhere one block fills each square of the
+        // town-street raster, inset so that the streets stay visible.
+        LayerBuilder blocks = SizedLayer(7, 2000);
+        std::vector<std::vector<MapPt>> quads;
+        if (m_sample) {
+            for (const KmRing& ring : SampleRegionPlan().blocks) quads.push_back(KmLine(ring));
+        } else {
+            for (auto [sx, sy] : BuiltUpSquares()) {
+                const std::int32_t x0 = sx * 1000 + 120, y0 = sy * 1000 + 120, x1 = sx * 1000 + 880,
+                                   y1 = sy * 1000 + 880;
+                quads.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+            }
+        }
+        for (const std::vector<MapPt>& pts : quads) {
+            if (pts.size() != 4) continue;
             const int cell = blocks.CellOf(pts.front());
             if (cell < 0) continue;
             ByteSink rec = PolyRecord(pts, blocks.CellOrigin(cell), true);
@@ -486,14 +779,77 @@ private:
         return {"MAP\\WATER.MDC", "MAP\\PARK.MDC", "MAP\\BLOCK.MDC"};
     }
 
+    // The links of one layer joined into lines: a line goes on through every node where exactly
+    // two links of its layer and name meet, so that a road is drawn in long strokes (each stroke's
+    // casing would otherwise cut across the road where the next one begins).
+    std::vector<std::vector<MapPt>> Strokes(int layer) const {
+        const auto& links = m_model.Links();
+        std::vector<int> mine;
+        std::map<int, std::vector<int>> at;
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            if (RoadLayerOf(links[i].type) != layer) continue;
+            mine.push_back(static_cast<int>(i));
+            at[links[i].a].push_back(static_cast<int>(i));
+            at[links[i].b].push_back(static_cast<int>(i));
+        }
+        auto next = [&](int node, int from) {
+            const auto& list = at[node];
+            if (list.size() != 2) return -1;
+            const int other = list[0] == from ? list[1] : list[0];
+            if (links[static_cast<std::size_t>(other)].opt.name != links[static_cast<std::size_t>(from)].opt.name) return -1;
+            return other;
+        };
+        std::vector<bool> used(links.size(), false);
+        std::vector<std::vector<MapPt>> out;
+        for (int start : mine) {
+            if (used[static_cast<std::size_t>(start)]) continue;
+            // Back to the stroke's first link, then forward.
+            int li = start, node = links[static_cast<std::size_t>(start)].a;
+            for (std::size_t guard = 0; guard < links.size(); ++guard) {
+                const int prev = next(node, li);
+                if (prev < 0 || prev == start || used[static_cast<std::size_t>(prev)]) break;
+                const NetLink& p = links[static_cast<std::size_t>(prev)];
+                node = p.a == node ? p.b : p.a;
+                li = prev;
+            }
+            // li is the first link; node is its far end from the stroke's direction.
+            std::vector<MapPt> line;
+            int cur = li, from = node;
+            while (cur >= 0 && !used[static_cast<std::size_t>(cur)]) {
+                used[static_cast<std::size_t>(cur)] = true;
+                const NetLink& l = links[static_cast<std::size_t>(cur)];
+                std::vector<MapPt> pts = LinkLine(m_model, l);
+                if (l.a != from) std::reverse(pts.begin(), pts.end());
+                line.insert(line.end(), pts.begin() + (line.empty() ? 0 : 1), pts.end());
+                from = l.a == from ? l.b : l.a;
+                cur = next(from, cur);
+            }
+            out.push_back(std::move(line));
+        }
+        return out;
+    }
+
     std::vector<std::string> Roads() {
         std::vector<LayerBuilder> layers;
-        for (const RoadLayer& r : kRoadLayers) layers.push_back(BaseLayer(r.kind));
-        for (const NetLink& l : m_model.Links()) {
-            LayerBuilder& b = layers[static_cast<std::size_t>(RoadLayerOf(l.type))];
-            for (const auto& piece : Pieces(LinkLine(m_model, l), kBaseCell)) AddPoly(b, piece);
+        for (std::size_t i = 0; i < std::size(kRoadLayers); ++i)
+            layers.push_back(SizedLayer(kRoadLayers[i].kind, kSampleRoadCell[i]));
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const std::vector<std::vector<MapPt>> strokes = Strokes(static_cast<int>(i));
+            const std::int32_t cell = m_sample ? kSampleRoadCell[i] : kBaseCell;
+            for (const std::vector<MapPt>& stroke : strokes)
+                for (const auto& piece : Pieces(stroke, cell)) AddPoly(layers[i], piece);
+            // The sample's overview of the bigger roads for the wide views: the same roads with
+            // their bends smoothed to within 40 m, in big cells.
+            if (m_sample && kOverviewOf[i] >= 0) {
+                LayerBuilder overview = SizedLayer(kRoadLayers[i].kind, 16000);
+                for (const std::vector<MapPt>& stroke : strokes)
+                    for (const auto& piece : Pieces(Simplified(stroke, 40), 16000)) AddPoly(overview, piece);
+                Write(kOverviewLayers[kOverviewOf[i]].name, overview);
+            }
         }
         std::vector<std::string> names;
+        if (m_sample)
+            for (const RoadLayer& o : kOverviewLayers) names.push_back(o.name);
         for (std::size_t i = 0; i < layers.size(); ++i) {
             Write(kRoadLayers[i].name, layers[i]);
             names.push_back(kRoadLayers[i].name);
@@ -543,8 +899,26 @@ private:
         }
         Write("MAP\\SYMBOL.MDC", symbols);
 
+        // The labels of the landmark, town, road-name, area-name and shield layers, placed
+        // together (the sample's): ranked towns, then water and road-number shields, landmarks,
+        // districts, crossings, parks, villages, road names, neighbourhoods, and last the pictures
+        // of schools, offices, parks and sights.
+        std::vector<PendingLabel> pending;
+        enum { kLandmarkLayer, kTownLayer, kRoadNameLayer, kAreaNameLayer, kShieldLayers };
+        const auto pend = [&](int layer, int rank, const Label& l, PxBox symbol, bool centred) {
+            PendingLabel p;
+            p.label = l;
+            p.layer = layer;
+            p.rank = rank;
+            p.symbol = symbol;
+            p.offsets = centred ? CentredOffsets(l) : BesideOffsets(l, symbol);
+            pending.push_back(std::move(p));
+        };
+        // A map symbol is 20 pixels square around its point; a landmark picture 24 x 30 with the
+        // foot of its post 8 pixels below the point.
+        const PxBox symbolBox{-10, -10, 10, 10}, pictureBox{-15, -22, 9, 8};
+
         // Landmarks: the network's crossing names, each name once.
-        LayerBuilder landmarks = BaseLayer(1);
         std::set<std::u16string> seen;
         for (const NetNode& n : m_model.Nodes()) {
             if (n.crossName.empty() || !seen.insert(n.crossName).second) continue;
@@ -555,7 +929,7 @@ private:
             l.mask = Levels(10, 15);
             l.dx = 6;
             l.dy = -6;
-            AddLabel(landmarks, l);
+            pend(kLandmarkLayer, 4, l, PxBox{}, false);
         }
         if (m_sample) {
             for (const Place& p : SamplePlaces().places) {
@@ -566,34 +940,162 @@ private:
                 l.symbol = 6;
                 l.boxStyle = 3;
                 l.mask = Levels(8, 15);
-                AddLabel(landmarks, l);
+                // The name right of its symbol.
+                l.dx = static_cast<std::int8_t>(symbolBox.right + 2);
+                l.dy = -kLabelTextHeight / 2;
+                pend(kLandmarkLayer, 2, l, symbolBox, false);
+            }
+            // Schools, public offices, parks and sights with their pictures at street levels.
+            for (const Place& p : SamplePlaces().places) {
+                if (p.landmark) continue;
+                int picture = -1;
+                if (p.cls.major == u"교육") picture = 59;
+                else if (p.cls.major == u"공공기관") picture = 60;
+                else if (p.cls.minor == u"공원") picture = 2;
+                else if (p.cls.minor == u"관광지") picture = 61;
+                if (picture < 0) continue;
+                Label l;
+                l.at = Km(p.x, p.y);
+                l.text = p.name;
+                l.symbol = static_cast<std::uint8_t>(picture);
+                l.source = 1;
+                l.mask = Shown(10, 15);
+                l.dx = 10;
+                l.dy = -14;
+                pend(kLandmarkLayer, 9, l, pictureBox, false);
             }
         }
-        Write("MAP\\LANDMARK.MDC", landmarks);
 
         // Towns.
-        LayerBuilder towns = BaseLayer(6);
         if (m_sample) {
-            for (const Area& a : SamplePlaces().areas) {
+            const PlaceTable& t = SamplePlaces();
+            for (const Area& a : t.areas) {
                 if (!a.townLabel) continue;
                 Label l;
                 l.at = Km(a.labelX, a.labelY);
                 l.text = a.name;
                 l.symbol = 7;
                 l.mask = Levels(2, 12);
-                AddLabel(towns, l);
+                pend(kTownLayer, 0, l, PxBox{}, true);
             }
+            Label city;
+            city.at = Km(t.cityLabel.x, t.cityLabel.y);
+            city.text = t.cityLabel.name;
+            city.symbol = 7;
+            city.mask = Shown(2, 6);
+            pend(kTownLayer, 0, city, PxBox{}, true);
+            RoadNames(pending, kRoadNameLayer);
+            AreaNames(pending, kAreaNameLayer);
         } else {
             Label l;
             l.at = {(m_extent.minX + m_extent.maxX) / 2, (m_extent.minY + m_extent.maxY) / 2};
             l.text = u"시험마을";
             l.symbol = 7;
             l.mask = Levels(2, 12);
-            AddLabel(towns, l);
+            pend(kTownLayer, 0, l, PxBox{}, true);
         }
-        Write("MAP\\TOWN.MDC", towns);
+        Shields(pending, kShieldLayers);
+        const char* layerNames[] = {"MAP\\LANDMARK.MDC", "MAP\\TOWN.MDC", "MAP\\ROADNAME.MDC", "MAP\\AREANAME.MDC",
+                                    "POINT\\GOVERNROADNUM.MDC", "POINT\\GOVERNROADNUM456.MDC",
+                                    "POINT\\HIGHWAYROADNUM.MDC", "POINT\\HIGHWAYROADNUM456.MDC",
+                                    "POINT\\TOPROADNUM.MDC"};
+        if (m_sample) {
+            for (PendingLabel& p : pending) {
+                const auto on = kSampleLabelLevels.at(layerNames[p.layer]);
+                p.onFrom = on.first;
+                p.onTo = on.second;
+            }
+            ArrangeLabels(pending);
+        }
+        std::vector<LayerBuilder> layers = {BaseLayer(1), SizedLayer(6, 16000), BaseLayer(1), SizedLayer(6, 8000)};
+        for (int i = 0; i < 5; ++i) layers.push_back(BaseLayer(1));
+        for (const PendingLabel& p : pending)
+            if (p.label.mask) AddLabel(layers[static_cast<std::size_t>(p.layer)], p.label);
+        Write("MAP\\LANDMARK.MDC", layers[kLandmarkLayer]);
+        Write("MAP\\TOWN.MDC", layers[kTownLayer]);
         Write("MAP\\SYMBOLTEXT.MDC", symbolText);
-        return {"MAP\\SYMBOL.MDC", "MAP\\LANDMARK.MDC", "MAP\\TOWN.MDC", "MAP\\SYMBOLTEXT.MDC"};
+        std::vector<std::string> out = {"MAP\\SYMBOL.MDC", "MAP\\LANDMARK.MDC", "MAP\\TOWN.MDC",
+                                        "MAP\\SYMBOLTEXT.MDC"};
+        if (m_sample) {
+            Write("MAP\\ROADNAME.MDC", layers[kRoadNameLayer]);
+            Write("MAP\\AREANAME.MDC", layers[kAreaNameLayer]);
+            out.push_back("MAP\\ROADNAME.MDC");
+            out.push_back("MAP\\AREANAME.MDC");
+        }
+        m_shieldNames.clear();
+        for (int i = kShieldLayers; i < kShieldLayers + 5; ++i) {
+            Write(layerNames[i], layers[static_cast<std::size_t>(i)]);
+            m_shieldNames.push_back(layerNames[i]);
+        }
+        return out;
+    }
+
+    // A label whose text is centred on its point (the map writes a text from its top-left corner;
+    // a syllable is about 12 pixels wide and 14 high).
+    static Label Centred(MapPt at, const std::u16string& text, std::uint16_t mask, std::uint8_t box = 0) {
+        Label l;
+        l.at = at;
+        l.text = text;
+        l.symbol = 5; // no picture
+        l.boxStyle = box;
+        l.mask = mask;
+        l.dx = static_cast<std::int8_t>(std::max<long>(-120, -static_cast<long>(text.size()) * 6));
+        l.dy = -7;
+        return l;
+    }
+
+    // The names of the arterials, national and provincial roads: at the middle of a link, at
+    // most one every 1.8 km of a road and never within 450 m of another road's name.
+    void RoadNames(std::vector<PendingLabel>& out, int layer) const {
+        std::vector<std::pair<MapPt, std::u16string>> placed;
+        for (const NetLink& l : m_model.Links()) {
+            if (l.opt.name.empty() || l.opt.name.find(u"번길") != std::u16string::npos) continue;
+            if (l.type != RoadType::TownMain && l.type != RoadType::NationalRoad && l.type != RoadType::ProvincialRoad)
+                continue;
+            const std::vector<MapPt> pts = LinkLine(m_model, l);
+            const MapPt a = pts.front(), c = pts.back();
+            if (std::hypot(double(c.x) - a.x, double(c.y) - a.y) < 80) continue; // too short to carry it
+            const MapPt mid{(a.x + c.x) / 2, (a.y + c.y) / 2};
+            bool room = true;
+            for (const auto& [p, name] : placed) {
+                const double d = std::hypot(double(p.x) - mid.x, double(p.y) - mid.y);
+                if (d < (name == l.opt.name ? 1800 : 450)) room = false;
+            }
+            if (!room) continue;
+            placed.push_back({mid, l.opt.name});
+            out.push_back(CentredLabel(Centred(mid, l.opt.name, Shown(9, 15), 7), layer, 7));
+        }
+    }
+
+    // Water, parks, hills and villages by name.
+    void AreaNames(std::vector<PendingLabel>& out, int layer) const {
+        const SampleCityPlan& plan = SampleRegionPlan();
+        for (const NamedKmPt& n : plan.waterLabels)
+            out.push_back(CentredLabel(Centred(Km(n.x, n.y), n.name, Shown(4, 15)), layer, 1));
+        for (const NamedKmPt& n : plan.parkLabels)
+            out.push_back(CentredLabel(Centred(Km(n.x, n.y), n.name, Shown(8, 15)), layer, 5));
+        for (const NamedKmPt& n : plan.villages)
+            out.push_back(CentredLabel(Centred(Km(n.x, n.y), n.name, Shown(6, 15)), layer, 6));
+        // The city's districts at the city's levels, its neighbourhoods at street levels.
+        const PlaceTable& t = SamplePlaces();
+        for (const Area& a : t.areas) {
+            const bool district = a.districtLabel;
+            const bool dong = a.level == 2 && a.parent >= 0 && t.areas[static_cast<std::size_t>(a.parent)].districtLabel;
+            if (!district && !dong) continue;
+            const std::u16string name = district ? a.name.substr(a.name.find(u' ') + 1) : a.name;
+            out.push_back(CentredLabel(Centred(Km(a.labelX, a.labelY + (dong ? 0.15 : 0)), name,
+                                               district ? Shown(7, 8) : Shown(9, 11), 0),
+                                       layer, district ? 3 : 8));
+        }
+    }
+
+    static PendingLabel CentredLabel(const Label& l, int layer, int rank) {
+        PendingLabel p;
+        p.label = l;
+        p.layer = layer;
+        p.rank = rank;
+        p.offsets = CentredOffsets(l);
+        return p;
     }
 
     // The number of a symbol-with-text record: the information bar opens the point-of-interest
@@ -624,12 +1126,10 @@ private:
         b.Add(cell, s, box);
     }
 
-    std::vector<std::string> Shields() {
-        const char* names[5] = {"POINT\\GOVERNROADNUM.MDC", "POINT\\GOVERNROADNUM456.MDC",
-                                "POINT\\HIGHWAYROADNUM.MDC", "POINT\\HIGHWAYROADNUM456.MDC",
-                                "POINT\\TOPROADNUM.MDC"};
-        std::vector<LayerBuilder> layers;
-        for (int i = 0; i < 5; ++i) layers.push_back(BaseLayer(1));
+    // The road-number shields of layers first..first + 4 (national, national 100 and up,
+    // expressway, expressway 100 and up, and the top layer of the widest views): one per road
+    // number and 6000-unit square, the top layer once per number. A shield stays on its road.
+    void Shields(std::vector<PendingLabel>& out, int first) const {
         // One shield per road number and 6000-unit square; the top layer once per number.
         std::set<std::tuple<int, int, std::int32_t, std::int32_t>> placed;
         std::set<int> top;
@@ -646,24 +1146,24 @@ private:
             Label s;
             s.at = mid;
             s.text = Utf8ToUtf16(std::to_string(number));
-            s.symbol = static_cast<std::uint8_t>(10 + layer);
+            s.symbol = 5; // no picture: the number stands in its tinted box
             s.boxStyle = highway ? 1 : 2;
             s.mask = highway ? Levels(5, 15) : Levels(7, 15);
             s.dx = -4;
             s.dy = -6;
-            AddLabel(layers[static_cast<std::size_t>(layer)], s);
+            PendingLabel p;
+            p.layer = first + layer;
+            p.rank = 1;
+            p.label = s;
+            p.offsets = {{s.dx, s.dy}};
+            out.push_back(p);
             if (highway && top.insert(number).second) {
-                s.mask = Levels(1, 4);
-                s.symbol = 14;
-                AddLabel(layers[4], s);
+                p.label.mask = Levels(1, 4);
+                p.label.symbol = 5;
+                p.layer = first + 4;
+                out.push_back(p);
             }
         }
-        std::vector<std::string> out;
-        for (int i = 0; i < 5; ++i) {
-            Write(names[i], layers[static_cast<std::size_t>(i)]);
-            out.push_back(names[i]);
-        }
-        return out;
     }
 
     // Stored x offset of a facility or guide point: the smallest value v with
@@ -739,8 +1239,21 @@ private:
                     cat.entries.push_back({e.brand, e.name});
                     at.push_back(SampleNet(e.x, e.y));
                 }
+            } else if (m_sample) {
+                // The point-of-interest layers: the place table's facilities of the layer's kind,
+                // each with its category's picture.
+                cat.entries.clear();
+                for (const Place& p : SamplePlaces().places) {
+                    const int code = PoiLayerCode(c - 10, p);
+                    if (code < 0) continue;
+                    cat.entries.push_back({code, p.name});
+                    at.push_back(SampleNet(p.x, p.y));
+                }
             }
             LayerBuilder b = NationalLayer(cat.small ? 4 : 1);
+            // The sample's facility files are national files: their box is the whole national
+            // grid, and so is the map's box (the width the levels' scales are measured against).
+            if (m_sample) b.SetExtent(NationalBox());
             for (std::size_t e = 0; e < cat.entries.size() && (!anchors.empty() || !at.empty()); ++e) {
                 NetPoint p;
                 if (!at.empty()) {
@@ -754,7 +1267,11 @@ private:
                 if (!Spot(p, s)) continue;
                 ByteSink r;
                 const std::uint8_t brand = static_cast<std::uint8_t>(cat.entries[e].first);
-                const std::uint16_t mask = Levels(8, 15);
+                // The sample's nearby facilities show from the 8 km view on (the nearby search
+                // shows its finds from there), the other layers' names from the 800 m view; their
+                // pictures are the skin's landmark pictures of the brand or category code.
+                std::uint16_t mask = Levels(8, 15);
+                if (m_sample) mask = c < 10 ? Shown(7, 15) : (c == 11 ? Shown(10, 15) : Shown(9, 15));
                 if (cat.small) {
                     r.U8(brand);
                     r.U8(0);
@@ -763,7 +1280,7 @@ private:
                     r.U16(s.y);
                 } else {
                     r.U8(brand);
-                    r.U8(0);
+                    r.U8(m_sample ? 1 : 0);
                     r.U8(0);
                     r.U16(mask);
                     r.U16(s.x);
@@ -790,6 +1307,10 @@ private:
                                 "DARC\\DARC_ETC4.MDC"};
         std::vector<LayerBuilder> layers;
         for (int i = 0; i < 4; ++i) layers.push_back(BaseLayer(8));
+        // The links of one broadcast link, in its travel direction, joined end to end: a record
+        // then runs the length of the broadcast link (each record ends in a tail back to its road,
+        // which would otherwise stand at every junction along it).
+        std::map<std::pair<int, std::uint16_t>, std::vector<std::vector<MapPt>>> runs;
         for (std::size_t i = 0; i < m_model.Links().size() && i < 0xffff; ++i) {
             const NetLink& l = m_model.Links()[i];
             int layer = -1;
@@ -807,11 +1328,48 @@ private:
                 if (index == 0xFFFF) continue; // no broadcast link in this direction
                 std::vector<MapPt> line = LinkLine(m_model, l);
                 if (dir == 1) std::reverse(line.begin(), line.end());
-                for (const auto& piece : Pieces(line, kBaseCell))
-                    AddTrafficRecord(layers[static_cast<std::size_t>(layer)], piece, index);
+                runs[{layer, index}].push_back(std::move(line));
             }
         }
+        for (auto& [key, lines] : runs) {
+            for (const std::vector<MapPt>& joined : JoinEndToEnd(lines))
+                for (const auto& piece : Pieces(joined, kBaseCell))
+                    AddTrafficRecord(layers[static_cast<std::size_t>(key.first)], piece, key.second);
+        }
         for (int i = 0; i < 4; ++i) Write(names[i], layers[static_cast<std::size_t>(i)]);
+    }
+
+    // Lines joined where one ends at the point where another begins (each start used once).
+    static std::vector<std::vector<MapPt>> JoinEndToEnd(std::vector<std::vector<MapPt>> lines) {
+        std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::size_t>> startsAt;
+        std::set<std::pair<std::int32_t, std::int32_t>> ends;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            startsAt[{lines[k].front().x, lines[k].front().y}].push_back(k);
+            ends.insert({lines[k].back().x, lines[k].back().y});
+        }
+        std::vector<bool> used(lines.size(), false);
+        std::vector<std::vector<MapPt>> out;
+        auto walk = [&](std::size_t first) {
+            std::vector<MapPt> joined;
+            for (std::size_t k = first;;) {
+                used[k] = true;
+                joined.insert(joined.end(), lines[k].begin() + (joined.empty() ? 0 : 1), lines[k].end());
+                auto it = startsAt.find({joined.back().x, joined.back().y});
+                if (it == startsAt.end()) break;
+                std::size_t next = lines.size();
+                for (std::size_t c : it->second)
+                    if (!used[c]) next = c;
+                if (next == lines.size()) break;
+                k = next;
+            }
+            out.push_back(std::move(joined));
+        };
+        // From the lines no other line leads into, then whatever is left (a loop).
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (!used[k] && !ends.count({lines[k].front().x, lines[k].front().y})) walk(k);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (!used[k]) walk(k);
+        return out;
     }
 
     // Side-offset directions: the right-hand normal of the travel direction, 125 = one unit;
@@ -852,18 +1410,34 @@ private:
         // spots) on the town main roads; each faces the travel direction of its carriageway.
         LayerBuilder b = NationalLayer(0);
         int serial = 0;
+        // The sample region's points stand a few kilometres apart along each road (the limits by
+        // road class: 100 on the expressways, 80 on national roads, 70 on provincial roads, 60 on
+        // the city's arterials); small test networks get one on every link of those classes.
+        std::map<std::pair<std::u16string, RoadType>, double> since;
         for (std::size_t i = 0; i < m_model.Links().size(); ++i) {
             const NetLink& l = m_model.Links()[i];
             std::uint8_t type = 0, speed = 0;
-            if (l.type == RoadType::Expressway && i % 2 == 0)
-                type = 1, speed = 100;
+            double every = 0;
+            if (l.type == RoadType::Expressway && (m_sample || i % 2 == 0))
+                type = 1, speed = 100, every = 4000;
             else if (l.type == RoadType::NationalRoad)
-                type = 1, speed = 80;
-            else if (l.type == RoadType::TownMain && i % 3 == 0)
-                type = 3, speed = 60;
+                type = 1, speed = 80, every = 2500;
+            else if (l.type == RoadType::ProvincialRoad && m_sample)
+                type = 1, speed = 70, every = 3000;
+            else if (l.type == RoadType::TownMain && (m_sample || i % 3 == 0))
+                type = m_sample && l.opt.lanes >= 3 ? 1 : 3, speed = 60, every = 1500;
             else if (l.type == RoadType::ExpresswayTunnel)
                 type = 2, speed = 80;
             if (type == 0) continue;
+            if (m_sample && every > 0) {
+                double& run = since[{l.opt.name, l.type}];
+                std::vector<NetPoint> line{m_model.NodePoint(l.a)};
+                line.insert(line.end(), l.shape.begin(), l.shape.end());
+                line.push_back(m_model.NodePoint(l.b));
+                run += PolylineMetres(line);
+                if (run < every) continue;
+                run = 0;
+            }
             const NetPoint a = m_model.NodePoint(l.a), c = m_model.NodePoint(l.b);
             for (int dir = 0; dir < 2; ++dir) {
                 if ((l.opt.oneWay == 1 && dir == 1) || (l.opt.oneWay == 2 && dir == 0) || l.opt.oneWay == 3)
@@ -930,10 +1504,10 @@ private:
     }
 
     static void ParaRecord(ByteSink& s, const std::string& name, int firstLevel, int colour, int outline,
-                           int width, bool polygon) {
+                           int width, bool polygon, int lastLevel = 15) {
         s.Text(name, 256);
         for (int level = 0; level < 16; ++level) {
-            const bool visible = level >= firstLevel;
+            const bool visible = level >= firstLevel && level <= lastLevel;
             s.U8(visible ? 1 : 0);
             s.U8(static_cast<std::uint32_t>(colour));
             if (polygon) {
@@ -950,16 +1524,37 @@ private:
     void Configuration(const std::vector<std::string>& areas, const std::vector<std::string>& lines,
                        const std::vector<std::string>& labels, const std::vector<std::string>& shields) {
         ByteSink para;
-        // Areas: water, parks, blocks (blocks outlined).
+        // Areas: water, parks, blocks (blocks outlined). The sample's levels in use are 2-4 and
+        // 6-11 (see level.bin below): its parks show from the 16 km view on, its blocks and
+        // streets from the 1.6 km view, its alleys from the 800 m view.
         ParaRecord(para, areas[0], 0, 2, 0, 0, true);
-        ParaRecord(para, areas[1], 5, 3, 0, 0, true);
-        ParaRecord(para, areas[2], 8, 4, 13, 0, true);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        ParaRecord(para, areas[1], m_sample ? 6 : 5, 3, 0, 0, true);
+        ParaRecord(para, areas[2], m_sample ? 9 : 8, 4, 13, 0, true);
+        std::size_t next = 0;
+        if (m_sample)
+            for (std::size_t i = 0; i < std::size(kOverviewLayers); ++i, ++next) {
+                const RoadLayer& r = kOverviewLayers[i];
+                ParaRecord(para, lines[next], r.firstLevel, r.colour, r.outline, r.width, false, kOverviewLast[i]);
+            }
+        for (std::size_t i = 0; next < lines.size(); ++i, ++next) {
             const RoadLayer& r = kRoadLayers[i];
-            ParaRecord(para, lines[i], r.firstLevel, r.colour, r.outline, r.width, false);
+            // The sample's detailed layers take over from the overview where the roads widen.
+            static constexpr int kSampleFirstLevel[] = {10, 9, 9, 7, 7, 7, 7};
+            ParaRecord(para, lines[next], m_sample ? kSampleFirstLevel[i] : r.firstLevel, r.colour, r.outline, r.width,
+                       false);
         }
-        for (const std::string& l : labels) ParaRecord(para, l, 0, 1, 0, 0, false);
-        for (const std::string& s : shields) ParaRecord(para, s, 0, 1, 0, 0, false);
+        // The sample's label and shield layers are switched on only at the levels whose flat
+        // mask their records carry (a layer switched on reads its cells even where its masks
+        // hide every record).
+        auto labelLayer = [&](const std::string& name) {
+            const auto it = kSampleLabelLevels.find(name);
+            if (m_sample && it != kSampleLabelLevels.end())
+                ParaRecord(para, name, it->second.first, 1, 0, 0, false, it->second.second);
+            else
+                ParaRecord(para, name, 0, 1, 0, 0, false);
+        };
+        for (const std::string& l : labels) labelLayer(l);
+        for (const std::string& s : shields) labelLayer(s);
         for (const char* folder : {"Color", "Gray"}) {
             WriteRaw(std::string(folder) + "/para.bin", para.Data());
             WriteRaw(std::string(folder) + "/color.bin", ColourTable(false, std::string(folder) == "Gray"));
@@ -980,16 +1575,28 @@ private:
         for (int level = 0; level < 16; ++level) line.U16(static_cast<std::uint32_t>(3 + level / 3));
         WriteRaw("line.bin", line.Data());
 
-        // level.bin: level 1 spans the whole map box, each further level about 0.7 of the one
-        // before, the last about 200 map units (a street block).
+        // level.bin. The view of level L spans v(L-1) / v(0) of the map box's width across the
+        // screen's 240 pixels; level 1 the whole box. The sample's table gives the levels the
+        // widths at which the scale bar's 30 pixels measure what its picture says: 20, 10 and
+        // 5 km at levels 2 to 4, then 2 km, 1 km, 500, 200, 100 and 50 m at levels 6 to 11 (v(0)
+        // is the map box's width, the national grid of its facility files, so v(L-1) is the width
+        // in map units; 1.037 m a map unit). Levels 1 (the whole country), 5 and 12 to 16 are not
+        // used: the scale bar has no picture of their own. Other networks: level 1 spans the
+        // whole map box, each further level about 0.7 of the one before, all in use.
         ByteSink level;
         const double width = std::max<double>(1000.0, double(m_mapBox.maxX) - m_mapBox.minX);
         const double finest = std::min(200.0, width / 2);
         const double ratio = std::pow(finest / width, 1.0 / 15);
         for (int j = 0; j < 16; ++j) {
-            level.U8(1);
+            double v = width * std::pow(ratio, j);
+            bool used = true;
+            if (m_sample) {
+                v = j == 0 ? width : kSampleViewMetres[j] / kMetresPerMapX;
+                used = kSampleInUse[j];
+            }
+            level.U8(used ? 1 : 0);
             level.Zeros(3);
-            level.U32(static_cast<std::uint32_t>(std::llround(width * std::pow(ratio, j))));
+            level.U32(static_cast<std::uint32_t>(std::llround(v)));
             level.Zeros(4);
         }
         WriteRaw("level.bin", level.Data());
@@ -1002,6 +1609,7 @@ private:
     std::int32_t m_ox = 0, m_oy = 0;
     int m_columns = 1, m_rows = 1;
     Box m_mapBox;
+    std::vector<std::string> m_shieldNames; // the shield layers Labels() writes
     DrawingSummary m_summary;
 };
 

@@ -139,6 +139,23 @@ void NetModel::BanTurn(int node, int from, int to) {
     m_bans.push_back({node, from, to});
 }
 
+void NetModel::KeepLinks(const std::vector<bool>& keep) {
+    std::vector<int> newId(m_links.size(), -1);
+    std::vector<NetLink> links;
+    for (std::size_t i = 0; i < m_links.size(); ++i) {
+        if (i < keep.size() && !keep[i]) continue;
+        newId[i] = static_cast<int>(links.size());
+        links.push_back(std::move(m_links[i]));
+    }
+    m_links = std::move(links);
+    std::vector<TurnBan> bans;
+    for (const TurnBan& b : m_bans) {
+        const int from = newId.at(static_cast<std::size_t>(b.from)), to = newId.at(static_cast<std::size_t>(b.to));
+        if (from >= 0 && to >= 0) bans.push_back({b.node, from, to});
+    }
+    m_bans = std::move(bans);
+}
+
 // Cuts every link where it crosses a sheet border; the cut points become border nodes.
 // pieces[i] lists the links that link i became, in order from its first node to its second.
 void NetModel::CutAtBorders(std::vector<std::vector<int>>& pieces) {
@@ -321,7 +338,9 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
                    std::tuple(levelOf(m_links[b]), m_links[b].order, b);
         });
         if (static_cast<int>(s.links.size()) > limits.maxLinksPerMap)
-            throw std::runtime_error("more than 8192 links in a sheet");
+            throw std::runtime_error("more than " + std::to_string(limits.maxLinksPerMap) + " links in the sheet at column " +
+                                     std::to_string(s.cell.col) + ", row " + std::to_string(s.cell.row) + ": " +
+                                     std::to_string(s.links.size()));
         for (std::size_t i = 0; i < s.links.size(); ++i) s.localLink[s.links[i]] = static_cast<int>(i);
         std::map<int, int> nodeLevel;
         for (int l : s.links)
@@ -350,7 +369,7 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
         if (m_links[p.back()].b == node) return p.back();
         throw std::runtime_error("banned turn names a link that does not end at the node");
     };
-    for (const Ban& b : m_bans) banned.insert({b.node, pieceAt(b.from, b.node), pieceAt(b.to, b.node)});
+    for (const TurnBan& b : m_bans) banned.insert({b.node, pieceAt(b.from, b.node), pieceAt(b.to, b.node)});
 
     ByteSink manage, nodeF, linkF, vertexF, crossF, neighbF, guideF, nameF;
     manage.U16(static_cast<std::uint32_t>(mapCount));
@@ -413,7 +432,8 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
             if (vertexIndex > 65535 || l.shape.size() > 65535 ||
                 (l.shape.size() && vertexIndex + l.shape.size() - 1 > 65535))
                 throw std::runtime_error("too many shape vertices in a sheet");
-            linkF.U8(LinkByte0(l.type));
+            linkF.U8(l.opt.lanes ? static_cast<std::uint8_t>((LinkByte0(l.type) & 0xF0) | (l.opt.lanes & 15))
+                                 : LinkByte0(l.type));
             linkF.U8(l.opt.facilityCode);
             linkF.U16(static_cast<std::uint32_t>(l.shape.size()));
             linkF.U16(static_cast<std::uint32_t>(s.localNode.at(l.a)));

@@ -33,6 +33,7 @@ struct LinkOptions {
     std::uint8_t facilityCode = 0;      // link byte 1
     std::uint16_t facilityValue = 0;    // facility table value (0 = no entry)
     std::uint8_t facilityDirection = 0; // facility table direction condition
+    std::uint8_t lanes = 0;             // link byte 0 bits 0-3; 0 = the road type's own value
 };
 
 struct NetNode {
@@ -83,7 +84,13 @@ public:
     // Forbids turning at node from link `from` into link `to` (both must end at node).
     void BanTurn(int node, int from, int to);
     void SetCrossName(int node, std::u16string name) { m_nodes.at(node).crossName = std::move(name); }
+    // Keeps the links whose flag is set (in order) and the banned turns between them; nodes stay.
+    void KeepLinks(const std::vector<bool>& keep);
 
+    struct TurnBan {
+        int node, from, to;
+    };
+    const std::vector<TurnBan>& Bans() const { return m_bans; }
     const std::vector<NetNode>& Nodes() const { return m_nodes; }
     const std::vector<NetLink>& Links() const { return m_links; }
     NetLink& LinkAt(int link) { return m_links.at(static_cast<std::size_t>(link)); }
@@ -94,16 +101,13 @@ public:
     NetworkSummary Write(const std::string& mrDataDir, const BuildLimits& limits = {});
 
 private:
-    struct Ban {
-        int node, from, to;
-    };
     NetPoint OffGrid(NetPoint p) const;
     void CutAtBorders(std::vector<std::vector<int>>& pieces);
 
     SheetGrid m_grid;
     std::vector<NetNode> m_nodes;
     std::vector<NetLink> m_links;
-    std::vector<Ban> m_bans;
+    std::vector<TurnBan> m_bans;
 };
 
 // Length of a polyline in metres, 0.27654 m per x unit and 0.30879 m per y unit, rounded up, at least 1.

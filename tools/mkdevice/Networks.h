@@ -10,8 +10,11 @@
 
 namespace mkdev {
 
-// The fictional sample region: 3 x 3 sheets around the program's default map position.
+// The fictional sample region: 3 x 3 sheets around the program's default map position (built
+// once; every call returns a copy).
 NetModel BuildSampleRegion();
+// Its hand-laid roads alone, which the city's and towns' streets are planned around.
+NetModel BuildSampleSkeleton();
 
 // Small named networks for tests; throws std::invalid_argument for an unknown name.
 NetModel BuildFixture(const std::string& name);

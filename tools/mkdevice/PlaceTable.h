@@ -29,7 +29,9 @@ struct Area {
     double nodeX = 0, nodeY = 0;   // the area's position in the address database (on a road)
     int parcels = 0;          // parcels to lay along its roads (0 = none)
     bool storedBlock = false; // the parcel block is kept uncompressed
-    bool townLabel = false;   // named on the map's town layer
+    bool townLabel = false;     // named on the map's town layer
+    bool districtLabel = false; // a city district, named on the map at the city's levels
+    bool dongLabel = false;     // a neighbourhood, named on the map at street levels
 };
 
 // Category names of the search tree.
@@ -53,6 +55,10 @@ struct Place {
 
 struct PlaceTable {
     std::vector<Area> areas;
+    struct CityLabel {
+        std::u16string name;
+        double x = 0, y = 0;
+    } cityLabel; // the city's own name on the map
     std::vector<Place> places;
     // The subway line of the stations.
     std::u16string line = u"가람선";

@@ -5,8 +5,12 @@
 #include "tools/mkdevice/Networks.h"
 
 #include "tools/mkdevice/BroadcastStage.h"
+#include "tools/mkdevice/PlaceTable.h"
+#include "tools/mkdevice/SampleCity.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace mkdev {
@@ -73,9 +77,10 @@ public:
     }
 };
 
-} // namespace
-
-NetModel BuildSampleRegion() {
+// The hand-laid part of the region: the expressways with their interchange, junction, service
+// areas and tunnels, the national and provincial roads between the towns, the old centre of
+// 가람시 and its roundabout. The city's and towns' streets are planned around it (SampleCity).
+NetModel BuildSkeleton() {
     Region r;
     const std::u16string exp1 = u"누리고속도로", exp2 = u"한울고속도로";
     const std::uint16_t exp1No = 60, exp2No = 35;
@@ -228,8 +233,151 @@ NetModel BuildSampleRegion() {
     r.Link(s2, townC[0][0], RT::NationalRoad, n37, {r.P(23.0, 1.5)});
     r.Link(rE, townD[0][0], RT::ProvincialRoad, Region::Named(u"지방도317호선", 0, 317),
            {r.P(19.0, 12.3), r.P(23.5, 14.0)});
-    AssignBroadcastLinks(r.m);
     return std::move(r.m);
+}
+
+double Bearing(NetPoint from, NetPoint to) {
+    const double dx = (double(to.x) - from.x) * 0.27654, dy = (double(to.y) - from.y) * 0.30879;
+    const double deg = std::atan2(dx, dy) * 180.0 / 3.14159265358979323846;
+    return deg < 0 ? deg + 360.0 : deg;
+}
+
+// The point a link leaves its node towards.
+NetPoint Toward(const NetModel& m, const NetLink& l, int node) {
+    if (l.a == node) return l.shape.empty() ? m.NodePoint(l.b) : l.shape.front();
+    return l.shape.empty() ? m.NodePoint(l.a) : l.shape.back();
+}
+
+// Strongly connected components of the drivable graph (Tarjan, iterative); returns each node's
+// component and the largest component's number.
+int Components(const NetModel& m, std::vector<int>& comp) {
+    const int n = static_cast<int>(m.Nodes().size());
+    std::vector<std::vector<int>> out(static_cast<std::size_t>(n));
+    for (const NetLink& l : m.Links()) {
+        if (l.opt.oneWay == 0 || l.opt.oneWay == 1) out[static_cast<std::size_t>(l.a)].push_back(l.b);
+        if (l.opt.oneWay == 0 || l.opt.oneWay == 2) out[static_cast<std::size_t>(l.b)].push_back(l.a);
+    }
+    comp.assign(static_cast<std::size_t>(n), -1);
+    std::vector<int> index(static_cast<std::size_t>(n), -1), low(static_cast<std::size_t>(n), 0), stack;
+    std::vector<bool> on(static_cast<std::size_t>(n), false);
+    int counter = 0, comps = 0;
+    std::vector<int> size;
+    for (int s = 0; s < n; ++s) {
+        if (index[static_cast<std::size_t>(s)] >= 0) continue;
+        std::vector<std::pair<int, std::size_t>> call{{s, 0}};
+        index[static_cast<std::size_t>(s)] = low[static_cast<std::size_t>(s)] = counter++;
+        stack.push_back(s);
+        on[static_cast<std::size_t>(s)] = true;
+        while (!call.empty()) {
+            auto& [v, next] = call.back();
+            const auto& edges = out[static_cast<std::size_t>(v)];
+            if (next < edges.size()) {
+                const int w = edges[next++];
+                if (index[static_cast<std::size_t>(w)] < 0) {
+                    index[static_cast<std::size_t>(w)] = low[static_cast<std::size_t>(w)] = counter++;
+                    stack.push_back(w);
+                    on[static_cast<std::size_t>(w)] = true;
+                    call.push_back({w, 0});
+                } else if (on[static_cast<std::size_t>(w)]) {
+                    low[static_cast<std::size_t>(v)] = std::min(low[static_cast<std::size_t>(v)], index[static_cast<std::size_t>(w)]);
+                }
+                continue;
+            }
+            const int done = v;
+            call.pop_back();
+            if (!call.empty())
+                low[static_cast<std::size_t>(call.back().first)] =
+                    std::min(low[static_cast<std::size_t>(call.back().first)], low[static_cast<std::size_t>(done)]);
+            if (low[static_cast<std::size_t>(done)] == index[static_cast<std::size_t>(done)]) {
+                int count = 0;
+                for (;;) {
+                    const int w = stack.back();
+                    stack.pop_back();
+                    on[static_cast<std::size_t>(w)] = false;
+                    comp[static_cast<std::size_t>(w)] = comps;
+                    ++count;
+                    if (w == done) break;
+                }
+                size.push_back(count);
+                ++comps;
+            }
+        }
+    }
+    return static_cast<int>(std::max_element(size.begin(), size.end()) - size.begin());
+}
+
+NetModel BuildRegion() {
+    const NetModel skeleton = BuildSkeleton();
+    const SampleCityPlan& plan = SampleCity(skeleton);
+    NoderReport report;
+    NetModel m = NodeRoads(skeleton, plan.roads, &report);
+    const std::size_t handLaid = report.baseLinkPieces;
+
+    // Every street reachable from every other: a planned one-way street that leads nowhere (or
+    // from nowhere) goes both ways, and what is still cut off from the network goes.
+    std::vector<int> comp;
+    int main = Components(m, comp);
+    for (std::size_t i = handLaid; i < m.Links().size(); ++i) {
+        NetLink& l = m.LinkAt(static_cast<int>(i));
+        if (l.opt.oneWay != 0 && (comp[static_cast<std::size_t>(l.a)] != main || comp[static_cast<std::size_t>(l.b)] != main))
+            l.opt.oneWay = 0;
+    }
+    main = Components(m, comp);
+    std::vector<bool> keep(m.Links().size(), true);
+    for (std::size_t i = handLaid; i < m.Links().size(); ++i) {
+        const NetLink& l = m.Links()[i];
+        if (comp[static_cast<std::size_t>(l.a)] != main || comp[static_cast<std::size_t>(l.b)] != main) keep[i] = false;
+    }
+    m.KeepLinks(keep);
+
+    // Links at each node.
+    std::vector<std::vector<int>> at(m.Nodes().size());
+    for (std::size_t i = 0; i < m.Links().size(); ++i) {
+        at[static_cast<std::size_t>(m.Links()[i].a)].push_back(static_cast<int>(i));
+        at[static_cast<std::size_t>(m.Links()[i].b)].push_back(static_cast<int>(i));
+    }
+    // The city's named crossings.
+    for (const NamedKmPt& c : plan.crossings) {
+        const NetPoint p = SampleNet(c.x, c.y);
+        for (std::size_t n = 0; n < m.Nodes().size(); ++n) {
+            const NetPoint q = m.NodePoint(static_cast<int>(n));
+            if (std::abs(q.x - p.x) > 4 || std::abs(q.y - p.y) > 4) continue;
+            if (m.Nodes()[n].crossName.empty() && at[n].size() >= 3) m.SetCrossName(static_cast<int>(n), c.name);
+            break;
+        }
+    }
+    // No left turn from the south at every third named crossing of the city's arterials.
+    int crossing = 0;
+    for (std::size_t n = 0; n < m.Nodes().size(); ++n) {
+        if (m.Nodes()[n].crossName.empty() || at[n].size() != 4 || n < skeleton.Nodes().size()) continue;
+        if (++crossing % 3 != 0) continue;
+        const NetPoint here = m.NodePoint(static_cast<int>(n));
+        for (int from : at[n]) {
+            const double leave = Bearing(here, Toward(m, m.Links()[static_cast<std::size_t>(from)], static_cast<int>(n)));
+            if (std::abs(leave - 180.0) > 30.0) continue; // arriving from the south
+            for (int to : at[n]) {
+                if (to == from) continue;
+                const double out = Bearing(here, Toward(m, m.Links()[static_cast<std::size_t>(to)], static_cast<int>(n)));
+                if (std::abs(out - 270.0) < 30.0) m.BanTurn(static_cast<int>(n), from, to);
+            }
+        }
+    }
+    return m;
+}
+
+} // namespace
+
+NetModel BuildSampleRegion() {
+    static const NetModel region = [] {
+        NetModel m = BuildRegion();
+        AssignBroadcastLinks(m);
+        return m;
+    }();
+    return region;
+}
+
+NetModel BuildSampleSkeleton() {
+    return BuildSkeleton();
 }
 
 } // namespace mkdev

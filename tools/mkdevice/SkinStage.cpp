@@ -185,6 +185,17 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Text(s.caption, band, s.ink, px, false);
         // A transparent drawing cuts only this one pixel.
         sf.Set(0, 0, Nudged(s.fill));
+    } else if (st.rfind("scalebar-", 0) == 0 && st.size() > 9 &&
+               std::all_of(st.begin() + 9, st.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // The map's scale bar: the distance above a bar whose end ticks stand N pixels apart.
+        const int n = std::min(w, std::stoi(st.substr(9)));
+        sf.Fill(all, s.fill);
+        sf.Text(s.caption, RECT{0, 0, w, h - 5}, s.ink, std::min(12, h - 6), true);
+        const int x0 = (w - n) / 2, y = h - 3;
+        sf.Fill(RECT{x0, y, x0 + n, y + 2}, s.ink);
+        sf.Fill(RECT{x0, y - 4, x0 + 2, y}, s.ink);
+        sf.Fill(RECT{x0 + n - 2, y - 4, x0 + n, y}, s.ink);
+        sf.Set(0, 0, Nudged(s.fill));
     } else if (st == "digit") {
         // One character of a number drawn from images (a digit, a point, a colon, a unit): the
         // whole rectangle in the fill, the character as tall as the image leaves room for.
