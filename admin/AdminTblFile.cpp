@@ -1,7 +1,7 @@
 #include "admin/AdminTblFile.h"
 
+#include "base/MbcsText.h"
 #include "platform/files/Files.h"
-#include "route/base/MbcsText.h"
 
 #include <climits>
 

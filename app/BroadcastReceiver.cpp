@@ -1,12 +1,12 @@
 #include "app/BroadcastReceiver.h"
 
-#include "traffic/receiver/DARC.h"
-#include "traffic/receiver/FreqScanner.h"
-#include "traffic/receiver/Markup.h"
-#include "traffic/receiver/ShortText.h"
-#include "traffic/receiver/Stock.h"
-#include "traffic/receiver/Traffic.h"
-#include "traffic/receiver/Weather.h"
+#include "broadcast/DARC.h"
+#include "broadcast/FreqScanner.h"
+#include "broadcast/Markup.h"
+#include "broadcast/ShortText.h"
+#include "broadcast/Stock.h"
+#include "broadcast/Traffic.h"
+#include "broadcast/Weather.h"
 
 int CReceiverDecoder::Decode(const std::uint8_t* bytes, std::size_t count) {
     CDARC* darc = CDARC::instance();

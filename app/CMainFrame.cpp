@@ -1,9 +1,9 @@
 #include "app/CMainFrame.h"
 
 #include "app/CMainView.h"
+#include "base/InputPanel.h"
 #include "config/NaviConfig.h"
 #include "platform/window/Shell.h"
-#include "route/base/InputPanel.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 

@@ -1,7 +1,7 @@
 #include "app/GpsConfigTable.h"
 
+#include "base/BinFile.h"
 #include "platform/base/Text.h"
-#include "route/base/BinFile.h"
 
 #include <string_view>
 

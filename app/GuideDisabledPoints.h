@@ -3,7 +3,7 @@
 // that guidance matches against its guide points by position and heading.
 #pragma once
 
-#include "route/base/Records.h"
+#include "base/Records.h"
 
 #include <vector>
 

@@ -10,8 +10,8 @@
 // entries is its own.
 #pragma once
 
+#include "base/Records.h"
 #include "position/UserPointList.h"
-#include "route/base/Records.h"
 
 #include <mutex>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "app/LatLonMoveDlg.h"
 
-#include "position/Geometry.h"
+#include "base/Coords.h"
 #include "platform/window/AfxControls.h"
 #include "platform/window/Controls.h"
-#include "route/base/Coords.h"
+#include "position/Geometry.h"
 #include "skinui/NaviPanel.h"
 #include "skinui/screens/NaviScreenCatalogue.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/NaviApp.h"
 #include "app/PositionStore.h"
+#include "base/BinFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/store/ObjectStore.h"
-#include "route/base/BinFile.h"
 
 #include <algorithm>
 #include <cmath>

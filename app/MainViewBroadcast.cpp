@@ -1,7 +1,7 @@
 #include "app/MainViewBroadcast.h"
 
+#include "broadcast/FreqScanner.h"
 #include "position/TrafficRing.h"
-#include "traffic/receiver/FreqScanner.h"
 
 CBroadcastReception::CBroadcastReception(IBroadcastDecoder& decoder, IBroadcastStores& stores)
     : m_decoder(decoder), m_stores(stores), m_buffer(kWorkBufferSize, 0) {}

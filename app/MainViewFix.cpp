@@ -13,6 +13,8 @@
 #include "app/LockSet.h"
 #include "app/UiWorkQueue.h"
 #include "app/ViewPositionShell.h"
+#include "base/Coords.h"
+#include "broadcast/DARC.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
@@ -22,11 +24,9 @@
 #include "position/MRNetReader.h"
 #include "position/MatchedPosSource.h"
 #include "position/RouteSimulator.h"
-#include "route/base/Coords.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
-#include "traffic/receiver/DARC.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,11 +10,11 @@
 #include "app/PositionStore.h"
 #include "app/RecentDestList.h"
 #include "app/RecentDestTab.h"
+#include "base/Coords.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "position/GuideManager.h"
-#include "route/base/Coords.h"
 #include "skinui/main/NaviMainScreen.h"
 
 #include <cstdlib>

@@ -7,11 +7,11 @@
 #include "app/CMainView.h"
 
 #include "app/LockSet.h"
+#include "base/Coords.h"
+#include "broadcast/DARC.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
 #include "position/GuideManager.h"
-#include "route/base/Coords.h"
-#include "traffic/receiver/DARC.h"
 
 #include <climits>
 

@@ -5,11 +5,11 @@
 #include "app/CMainView.h"
 
 #include "app/ShellUtilities.h"
+#include "base/Coords.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "platform/window/AfxControls.h"
-#include "route/base/Coords.h"
 #include "search/CSearchManager.h"
 #include "skinui/main/NaviMainScreen.h"
 #include "skinui/main/NaviPoiBar.h"

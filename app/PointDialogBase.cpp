@@ -1,8 +1,8 @@
 #include "app/PointDialogBase.h"
 
+#include "base/InputPanel.h"
 #include "commondlg/NaviMessageBox.h"
 #include "platform/base/Text.h"
-#include "route/base/InputPanel.h"
 #include "skinui/NaviCanvas.h"
 #include "skinui/NaviPanel.h"
 

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "app/RecordList.h"
-#include "route/base/Records.h"
+#include "base/Records.h"
 
 class CPosList : public CRecordList<CPosRecord> {};

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/RecordList.h"
+#include "base/Records.h"
 #include "platform/base/CString.h"
-#include "route/base/Records.h"
 
 class CNaviConfig;
 

@@ -3,8 +3,8 @@
 // old one and renamed over it, so a failed save leaves the old list whole.
 #pragma once
 
+#include "base/BinFile.h"
 #include "platform/base/CString.h"
-#include "route/base/BinFile.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "app/RouteInfoDlg.h"
 
 #include "app/CMainView.h"
+#include "base/InputPanel.h"
 #include "config/NaviConfig.h"
+#include "platform/window/Shell.h"
 #include "platform/window/Window.h"
 #include "route/RouteManager.h"
-#include "route/base/InputPanel.h"
-#include "platform/window/Shell.h"
 #include "skinui/NaviCanvas.h"
 #include "skinui/NaviFrameWnd.h"
 #include "skinui/NaviPanel.h"

@@ -1,11 +1,11 @@
 #include "app/RouteSaveDlg.h"
 
+#include "base/InputPanel.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/files/Files.h"
 #include "platform/window/Shell.h"
 #include "platform/window/Window.h"
-#include "route/base/InputPanel.h"
 #include "skinui/NaviCanvas.h"
 #include "skinui/NaviFrameWnd.h"
 #include "skinui/NaviPanel.h"

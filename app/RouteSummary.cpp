@@ -1,9 +1,9 @@
 #include "app/RouteSummary.h"
 
+#include "base/TextTruncate.h"
 #include "platform/base/Text.h"
 #include "route/MRFormat.h"
 #include "route/RoutePath.h"
-#include "route/base/TextTruncate.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "app/SafeDrivingDlg.h"
 
 #include "app/SafePointList.h"
+#include "base/Coords.h"
 #include "commondlg/NaviMessageBox.h"
 #include "platform/window/Afx.h"
-#include "route/base/Coords.h"
 #include "skinui/NaviPanel.h"
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/controls/NaviCheckButton.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/RecordList.h"
-#include "route/base/Records.h"
+#include "base/Records.h"
 
 class CSafePointList : public CRecordList<CSafePointRecord> {
 public:

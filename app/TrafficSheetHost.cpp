@@ -1,8 +1,8 @@
 #include "app/TrafficSheetHost.h"
 
+#include "broadcastpages/DARCSheet.h"
 #include "config/NaviConfig.h"
 #include "platform/window/Shell.h"
-#include "traffic/pages/DARCSheet.h"
 
 namespace traffic_sheet {
 namespace {

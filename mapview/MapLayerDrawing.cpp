@@ -4,9 +4,9 @@
 // depth and drawn after the sky in the bird's-eye view).
 #include "mapview/MapWnd.h"
 
+#include "base/LinkTraffic.h"
 #include "mapview/TintedBox.h"
 #include "platform/base/Text.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <algorithm>
 
@@ -17,7 +17,8 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 // The colour of a traffic link's current speed class; false when it has none to show.
 bool GetTrafficLinkColor(std::uint16_t index, COLORREF& colour) {
     unsigned long c = 0;
-    if (!CTraffic::instance()->getLinkColorByIdx(index, c)) return false;
+    const ILinkTraffic* traffic = linktraffic::Provider();
+    if (!traffic || !traffic->LinkColour(index, c)) return false;
     colour = static_cast<COLORREF>(c);
     return true;
 }

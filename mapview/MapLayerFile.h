@@ -7,9 +7,9 @@
 // at a time through an eight-slot least-recently-used cache.
 #pragma once
 
+#include "base/BinFile.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
-#include "route/base/BinFile.h"
 
 #include <cstdint>
 #include <memory>

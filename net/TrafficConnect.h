@@ -4,7 +4,7 @@
 // little-endian. Counts 0, 0xFFFFFFFF and 0xFFFFFFFE are the server's refusals.
 #pragma once
 
-#include "traffic/receiver/TrafficDownload.h"
+#include "broadcast/TrafficDownload.h"
 
 #include <climits>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // point code, distances, bearings, projection of a point on a segment, the WGS84 to Bessel datum
 // shift of receiver positions, and the parsers that pick numbers out of receiver text (code page
 // 949). Network coordinates (X longitude, Y latitude) are in 1/100 arc-second; map coordinates
-// and the point-file pair live in route/base/Coords.h. Everything here is free of state except
+// and the point-file pair live in base/Coords.h. Everything here is free of state except
 // the scale record that MeasureDistance reads.
 #pragma once
 
-#include "route/base/TextTruncate.h"
+#include "base/TextTruncate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -136,4 +136,4 @@ int HexPairValue(const char* pair);
 bool IsHangulSyllable(const unsigned char* bytes);
 bool IsHangulJamo(const unsigned char* bytes);
 bool IsAsciiGraph(unsigned char byte);
-// TruncateWithDots lives in route/base/TextTruncate.h (included above).
+// TruncateWithDots lives in base/TextTruncate.h (included above).

@@ -1,12 +1,12 @@
 #include "position/GuidePoint.h"
 
+#include "base/BinFile.h"
+#include "base/Coords.h"
 #include "position/Geometry.h"
-#include "position/MatchedPosSource.h"
 #include "position/MRNetReader.h"
+#include "position/MatchedPosSource.h"
 #include "route/MRFormat.h"
 #include "route/RoutePath.h"
-#include "route/base/BinFile.h"
-#include "route/base/Coords.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "position/HighwayDB.h"
 
+#include "base/BinFile.h"
 #include "platform/base/Text.h"
 #include "position/SoundIndex.h"
 #include "route/MRFormat.h"
-#include "route/base/BinFile.h"
 
 #include <algorithm>
 #include <cstring>

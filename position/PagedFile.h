@@ -5,7 +5,7 @@
 // the file would: every byte it asks for must lie inside the file, else it fails.
 #pragma once
 
-#include "route/base/BinFile.h"
+#include "base/BinFile.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "position/SoundIndex.h"
 
-#include "route/base/BinFile.h"
+#include "base/BinFile.h"
 #include "route/MRFormat.h"
 
 #include <algorithm>

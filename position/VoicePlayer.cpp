@@ -1,9 +1,9 @@
 #include "position/VoicePlayer.h"
 
+#include "base/BinFile.h"
 #include "platform/sound/Sound.h"
 #include "position/SoundIndex.h"
 #include "route/MRFormat.h"
-#include "route/base/BinFile.h"
 
 #include <algorithm>
 #include <cstring>

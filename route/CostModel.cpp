@@ -1,10 +1,11 @@
 #include "route/CostModel.h"
 
+#include "base/LinkTraffic.h"
 #include "route/MRFormat.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -327,7 +328,8 @@ float RouteSearchState::LinkCost(const std::uint8_t* link, SearchDir dir, int gu
     if (m_useTraffic == 1) {
         std::uint16_t idx = dir == SearchDir::AtFirstEnd ? l.trafficForward : l.trafficBackward;
         std::uint8_t s = 255;
-        if (CTraffic::instance()->getSpeedByIdx(idx, s) && s != 255) v = s;
+        const ILinkTraffic* traffic = linktraffic::Provider();
+        if (traffic && traffic->LinkSpeed(idx, s) && s != 255) v = s;
         if (f == 1 && (m_type == 1 || m_type == 2)) v = 5;
         if ((f == 2 || f == 6) && v < 255) {
             double raised = static_cast<double>(v) + std::trunc(0.3 * static_cast<double>(v));

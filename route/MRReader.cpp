@@ -1,6 +1,6 @@
 #include "route/MRReader.h"
 
-#include "route/base/ErrorLog.h"
+#include "base/ErrorLog.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,8 +4,8 @@
 // sizes before it is used; a failed read writes one error-log line and returns 0.
 #pragma once
 
+#include "base/BinFile.h"
 #include "route/MRFormat.h"
-#include "route/base/BinFile.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "route/MapDataHeader.h"
 
+#include "base/BinFile.h"
 #include "platform/base/Text.h"
-#include "route/base/BinFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 // "appdatainfo.bin" and the data set's "mapdatainfo.bin".
 #pragma once
 
+#include "base/MemStream.h"
 #include "platform/base/CString.h"
-#include "route/base/MemStream.h"
 
 #include <cstddef>
 #include <cstdint>

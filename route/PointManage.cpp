@@ -1,7 +1,7 @@
 #include "route/PointManage.h"
 
+#include "base/ErrorLog.h"
 #include "route/RouteSearch.h"
-#include "route/base/ErrorLog.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,9 +3,9 @@
 // engine's block caches at network level 3.
 #pragma once
 
+#include "base/RouteTypes.h"
 #include "route/EngineList.h"
 #include "route/RpCache.h"
-#include "route/base/RouteTypes.h"
 
 #include <cstdint>
 

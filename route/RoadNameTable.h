@@ -3,8 +3,8 @@
 // CMRNetAccess reads links and junction names of the road network.
 #pragma once
 
+#include "base/BinFile.h"
 #include "route/MRReader.h"
-#include "route/base/BinFile.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // Drawing the routes on the map: the searched routes as bands (the selected one last and, once
 // the route is active, in its own colours), and the markers of start, waypoints and goal.
+#include "base/Coords.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
 
 #include <vector>
 

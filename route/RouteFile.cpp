@@ -1,8 +1,8 @@
 #include "route/RouteFile.h"
 
+#include "base/TextTruncate.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
-#include "route/base/TextTruncate.h"
 
 #include <cstring>
 #include <memory>

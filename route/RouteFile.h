@@ -3,10 +3,10 @@
 // replace a file (a new file beside the old one, renamed over it).
 #pragma once
 
+#include "base/BinFile.h"
+#include "base/MemStream.h"
 #include "platform/base/CString.h"
 #include "route/RoutePath.h"
-#include "route/base/BinFile.h"
-#include "route/base/MemStream.h"
 
 #include <cstdint>
 #include <string>

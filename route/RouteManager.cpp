@@ -1,11 +1,11 @@
 #include "route/RouteManager.h"
 
+#include "base/Coords.h"
+#include "base/ErrorLog.h"
+#include "base/TextTruncate.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "route/RpResult.h"
-#include "route/base/ErrorLog.h"
-#include "route/base/Coords.h"
-#include "route/base/TextTruncate.h"
 
 #include <algorithm>
 #include <chrono>

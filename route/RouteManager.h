@@ -5,13 +5,13 @@
 // search. Coordinates at this interface are map coordinates unless stated.
 #pragma once
 
+#include "base/RouteTypes.h"
 #include "platform/base/CString.h"
 #include "route/MRFormat.h"
 #include "route/RouteFile.h"
-#include "route/RoutePath.h"
 #include "route/RouteMapView.h"
+#include "route/RoutePath.h"
 #include "route/RoutePlan.h"
-#include "route/base/RouteTypes.h"
 
 #include <cstdint>
 #include <memory>

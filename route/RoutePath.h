@@ -5,9 +5,9 @@
 // files, and answers guidance's questions about items, distances, guide items and facilities.
 #pragma once
 
-#include "route/base/BinFile.h"
-#include "route/base/MemStream.h"
-#include "route/base/RouteItemList.h"
+#include "base/BinFile.h"
+#include "base/MemStream.h"
+#include "base/RouteItemList.h"
 
 #include <cstdint>
 #include <vector>

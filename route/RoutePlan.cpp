@@ -1,8 +1,8 @@
 #include "route/RoutePlan.h"
 
+#include "base/Coords.h"
+#include "base/ErrorLog.h"
 #include "route/RpResult.h"
-#include "route/base/Coords.h"
-#include "route/base/ErrorLog.h"
 
 #include <algorithm>
 #include <cstdio>

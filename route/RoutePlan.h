@@ -4,12 +4,12 @@
 // reads the route path it leaves behind, then calls Release.
 #pragma once
 
+#include "base/RouteTypes.h"
 #include "route/CostModel.h"
 #include "route/MRReader.h"
 #include "route/PointManage.h"
 #include "route/RouteSearch.h"
 #include "route/RpCache.h"
-#include "route/base/RouteTypes.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // long search and the leg path.
 #include "route/RoutePlan.h"
 
-#include "route/base/ErrorLog.h"
+#include "base/ErrorLog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "route/RpCache.h"
 
-#include "route/base/ErrorLog.h"
+#include "base/ErrorLog.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "route/RpResult.h"
 
+#include "base/Coords.h"
+#include "base/ErrorLog.h"
+#include "base/LinkTraffic.h"
+#include "base/TextTruncate.h"
 #include "platform/files/Files.h"
 #include "route/RouteFile.h"
 #include "route/RoutePath.h"
-#include "traffic/receiver/Traffic.h"
-#include "route/base/Coords.h"
-#include "route/base/ErrorLog.h"
-#include "route/base/TextTruncate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,7 +211,8 @@ double RpResult::TravelSeconds(const std::uint8_t* link, int direction, std::int
     if (useTraffic) {
         const std::uint16_t index = mrformat::U16(link + (direction == 0 ? 24 : 26));
         std::uint8_t reported = 0;
-        if (CTraffic::instance()->getSpeedByIdx(index, reported) && reported != 255)
+        const ILinkTraffic* traffic = linktraffic::Provider();
+        if (traffic && traffic->LinkSpeed(index, reported) && reported != 255)
             speed = reported == 0 ? 1 : reported;
     }
     return static_cast<double>(metres) / (speed * 0.2777777777777778);

@@ -7,11 +7,11 @@
 // written to the route table file.
 #pragma once
 
+#include "base/Records.h"
 #include "route/CostModel.h"
 #include "route/MRReader.h"
 #include "route/PointManage.h"
 #include "route/RouteSearch.h"
-#include "route/base/Records.h"
 
 #include <cstdint>
 #include <vector>

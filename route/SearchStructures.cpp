@@ -1,6 +1,6 @@
+#include "base/ErrorLog.h"
 #include "route/MRReader.h"
 #include "route/RouteSearch.h"
-#include "route/base/ErrorLog.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 # The route engine: point attachment, the search and its cost model (link speeds come from the
-# broadcast receiver's link-speed store).
+# process's link-traffic provider, the broadcast receiver's link-speed store).
 target_sources(velko_route PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CostModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineList.cpp
@@ -8,4 +8,3 @@ target_sources(velko_route PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RouteSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoutePlan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoutePrice.cpp)
-target_link_libraries(velko_route PUBLIC halmic)

@@ -1,6 +1,6 @@
 #include "search/NeighManage.h"
 
-#include "route/base/Coords.h"
+#include "base/Coords.h"
 #include "search/NeighRecord.h"
 
 #include <algorithm>

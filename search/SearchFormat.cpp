@@ -1,7 +1,7 @@
 #include "search/SearchFormat.h"
 
-#include "route/base/TextString.h"
-#include "route/base/TextTruncate.h"
+#include "base/TextString.h"
+#include "base/TextTruncate.h"
 
 #include <algorithm>
 #include <climits>

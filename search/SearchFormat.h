@@ -4,7 +4,7 @@
 // before it is used; a short read is a failure.
 #pragma once
 
-#include "route/base/BinFile.h"
+#include "base/BinFile.h"
 #include "search/SearchRecords.h"
 
 #include <cstddef>

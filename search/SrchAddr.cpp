@@ -1,6 +1,6 @@
 #include "search/SrchAddr.h"
 
-#include "route/base/TextTruncate.h"
+#include "base/TextTruncate.h"
 
 #include <zlib.h>
 

@@ -1,11 +1,11 @@
-#include "skinui/NaviBitmap.h"
 #include "platform/gdi/DrawLog.h"
 #include "skinui/DrawControl.h"
+#include "skinui/NaviBitmap.h"
 
+#include "base/BinFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/gdi/PngDib.h"
-#include "route/base/BinFile.h"
 
 #include <algorithm>
 #include <cmath>

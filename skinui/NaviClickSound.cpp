@@ -1,7 +1,7 @@
 #include "skinui/NaviClickSound.h"
 
+#include "base/BinFile.h"
 #include "platform/sound/Sound.h"
-#include "route/base/BinFile.h"
 
 bool ReadSoundFile(const CString& path, std::vector<BYTE>& out) {
     out.clear();

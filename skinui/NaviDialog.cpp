@@ -1,7 +1,7 @@
 #include "skinui/NaviDialog.h"
 
+#include "base/InputPanel.h"
 #include "platform/window/Shell.h"
-#include "route/base/InputPanel.h"
 #include "skinui/NaviCanvas.h"
 #include "skinui/NaviPanel.h"
 

@@ -8,8 +8,8 @@
 
 #include "platform/base/CString.h"
 // Included here so that the LoadImage name means the same in every file that sees this one.
+#include "base/BinFile.h"
 #include "platform/gdi/Gdi.h"
-#include "route/base/BinFile.h"
 
 #include <cstdint>
 #include <functional>

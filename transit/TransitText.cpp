@@ -1,7 +1,7 @@
 #include "transit/TransitText.h"
 
+#include "base/TextTruncate.h"
 #include "platform/window/Window.h"
-#include "route/base/TextTruncate.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // neighbourhood is named at a point inside it and at its node position in the address
 // database, and a point in the gap between two neighbourhoods is given the nearer one.
 #include "admin/AdminSearch.h"
+#include "base/Coords.h"
 #include "mapview/CodeRecord.h"
 #include "platform/base/Text.h"
 #include "platform/files/tests/TempRoot.h"
-#include "route/base/Coords.h"
 #include "search/SrchAddr.h"
 #include "tools/mkdevice/AreaStage.h"
 #include "tools/mkdevice/DeviceBuilder.h"

@@ -4,11 +4,11 @@
 // y 284, and the six fields in two rows at y 61-82 and 85-106.
 #include "app/LatLonMoveDlg.h"
 
+#include "base/Coords.h"
 #include "commondlg/NaviMessageBox.h"
 #include "position/Geometry.h"
-#include "route/base/Coords.h"
-#include "tools/mkdevice/testing/HostedDialogRun.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/mkdevice/testing/HostedDialogRun.h"
 
 #include <gtest/gtest.h>
 

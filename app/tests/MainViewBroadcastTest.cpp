@@ -1,8 +1,8 @@
 #include "app/MainViewBroadcast.h"
+#include "broadcast/DARC.h"
+#include "broadcast/FreqScanner.h"
+#include "broadcast/Traffic.h"
 #include "position/TrafficRing.h"
-#include "traffic/receiver/DARC.h"
-#include "traffic/receiver/FreqScanner.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <gtest/gtest.h>
 

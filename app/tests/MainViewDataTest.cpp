@@ -4,11 +4,11 @@
 // driving trail (absent or unreadable: left empty).
 #include "app/tests/MainViewFixture.h"
 
+#include "base/Coords.h"
 #include "platform/sound/Sound.h"
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
 #include "skinui/main/NaviMainScreen.h"
 #include "skinui/main/NaviMenuButton.h"
 #include "skinui/main/NaviMenus.h"

@@ -7,13 +7,13 @@
 #include "app/HighwayPanel.h"
 #include "app/LockSet.h"
 #include "app/SafePointList.h"
+#include "base/Coords.h"
+#include "broadcast/DARC.h"
 #include "commondlg/NaviMessageBox.h"
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
-#include "route/base/Coords.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
-#include "traffic/receiver/DARC.h"
 
 #include <atomic>
 #include <cmath>

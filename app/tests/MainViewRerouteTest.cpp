@@ -8,11 +8,11 @@
 
 #include "app/LockSet.h"
 #include "app/MainViewPosition.h"
+#include "base/Coords.h"
+#include "broadcast/DARC.h"
+#include "platform/sound/Sound.h"
 #include "position/GuideManager.h"
 #include "position/PositionWorkers.h"
-#include "platform/sound/Sound.h"
-#include "route/base/Coords.h"
-#include "traffic/receiver/DARC.h"
 
 #include <atomic>
 #include <chrono>

@@ -9,14 +9,14 @@
 #include "app/RouteInfoDlg.h"
 #include "app/RouteSaveDlg.h"
 #include "app/WaypointDlg.h"
+#include "base/Coords.h"
 #include "platform/files/Files.h"
-#include "route/base/Coords.h"
 #include "skinui/controls/NaviEventText.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 #include "skinui/main/NaviRouteBars.h"
-#include "transit/SubConnect.h"
 #include "tools/mkdevice/Networks.h"
+#include "transit/SubConnect.h"
 #include "transit/tests/FakeServer.h"
 
 #include <atomic>

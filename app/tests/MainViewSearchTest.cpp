@@ -9,8 +9,8 @@
 #include "app/RecentDestList.h"
 #include "app/ShellUtilities.h"
 
+#include "base/Coords.h"
 #include "platform/base/Text.h"
-#include "route/base/Coords.h"
 #include "search/CSearchManager.h"
 #include "search/NaviMediator.h"
 #include "search/NeighManage.h"

@@ -9,6 +9,10 @@
 #include "app/RouteInfoDlg.h"
 #include "app/ShellUtilities.h"
 #include "app/TrafficSheetHost.h"
+#include "broadcast/FreqScanner.h"
+#include "broadcast/Traffic.h"
+#include "broadcastpages/DARCSheet.h"
+#include "broadcastpages/SheetStorage.h"
 #include "net/tests/OneShotServer.h"
 #include "platform/serial/PseudoTerminal.h"
 #include "platform/sound/Sound.h"
@@ -16,10 +20,6 @@
 #include "position/PositionWorkers.h"
 #include "skinui/main/NaviMainScreen.h"
 #include "tools/mkdevice/testing/HostedDialogRun.h"
-#include "traffic/pages/DARCSheet.h"
-#include "traffic/pages/SheetStorage.h"
-#include "traffic/receiver/FreqScanner.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <algorithm>
 #include <atomic>

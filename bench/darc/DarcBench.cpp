@@ -1,9 +1,9 @@
 // The broadcast receiver's throughput: traffic sentences for a 60,000-link table fed in the
 // reception thread's 20,480-byte batches (bytes per second), and the per-call cost of the index
 // queries that the map display and the route engine make.
+#include "broadcast/DARC.h"
+#include "broadcast/Traffic.h"
 #include "platform/files/DeviceRoot.h"
-#include "traffic/receiver/DARC.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <benchmark/benchmark.h>
 

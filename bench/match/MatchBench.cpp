@@ -2,11 +2,11 @@
 // in every iteration: a long drive synthesised along the middle row of the nine-sheet grid
 // fixture (crossings, sheet borders), and a drive along a route the engine plans across the
 // sample region, both with a little noise.
+#include "base/Coords.h"
 #include "platform/files/DeviceRoot.h"
 #include "position/GpsLogSynth.h"
 #include "position/MatchedPosSource.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
 #include "tools/mkdevice/Networks.h"
 
 #include <benchmark/benchmark.h>

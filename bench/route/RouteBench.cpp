@@ -4,9 +4,9 @@
 // routes failed on a limit (visits, memory guard, node pool, queue). The network is written
 // once into $VELKO_BENCH_NET (default: a folder under the system's temporary folder).
 // $VELKO_BENCH_PAIRS sets another seed for the random pairs, to try the network on other routes.
+#include "base/ErrorLog.h"
 #include "platform/files/DeviceRoot.h"
 #include "route/RoutePlan.h"
-#include "route/base/ErrorLog.h"
 #include "tools/mkdevice/Networks.h"
 
 #include <benchmark/benchmark.h>

@@ -6,9 +6,9 @@
 // benchmark: $VELKO_BENCH_NET (default: a folder under the system's temporary folder).
 #include "app/CMainView.h"
 #include "app/RouteSummary.h"
+#include "base/Coords.h"
 #include "platform/files/DeviceRoot.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
 #include "route/RoutePath.h"
 #include "tools/mkdevice/Networks.h"
 

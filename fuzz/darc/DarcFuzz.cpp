@@ -2,12 +2,12 @@
 // from the receiver unit (fed in input-sized pieces through SetData and ParseData, with every
 // store open on small tables), the link-speed store's save file, or the frequency table. The
 // tables and the save file are memory files.
+#include "broadcast/ChannelInfo.h"
+#include "broadcast/DARC.h"
+#include "broadcast/FreqScanner.h"
+#include "broadcast/Traffic.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
-#include "traffic/receiver/ChannelInfo.h"
-#include "traffic/receiver/DARC.h"
-#include "traffic/receiver/FreqScanner.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <cstddef>
 #include <cstdint>

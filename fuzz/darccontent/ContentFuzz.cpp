@@ -4,17 +4,17 @@
 // every store open. Then every query runs over what was loaded, and each store's save file as
 // it would be written is read back by a new store, which must save the same bytes again. The
 // tables and the save files are memory files: nothing is written to disk.
+#include "broadcast/ChannelInfo.h"
+#include "broadcast/DARC.h"
+#include "broadcast/FreqScanner.h"
+#include "broadcast/Markup.h"
+#include "broadcast/ShortText.h"
+#include "broadcast/Stock.h"
+#include "broadcast/Traffic.h"
+#include "broadcast/Weather.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
 #include "platform/window/WindowHost.h"
-#include "traffic/receiver/ChannelInfo.h"
-#include "traffic/receiver/DARC.h"
-#include "traffic/receiver/FreqScanner.h"
-#include "traffic/receiver/Markup.h"
-#include "traffic/receiver/ShortText.h"
-#include "traffic/receiver/Stock.h"
-#include "traffic/receiver/Traffic.h"
-#include "traffic/receiver/Weather.h"
 
 #include <cstddef>
 #include <cstdint>

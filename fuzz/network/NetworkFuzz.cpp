@@ -3,12 +3,12 @@
 // reader: the engine's reader and block caches, the positioning reader, the road-name table, the
 // crossing names and the map-data check. The readers open, seek and read the memory files as on
 // disk, without a disk write per input.
+#include "base/ErrorLog.h"
 #include "position/MRNetReader.h"
 #include "route/MRReader.h"
 #include "route/MapDataHeader.h"
 #include "route/RoadNameTable.h"
 #include "route/RpCache.h"
-#include "route/base/ErrorLog.h"
 
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"

@@ -4,12 +4,12 @@
 // is added, and the list as a save writes it is read back unchanged: at most 20 stocks, names
 // NUL-terminated within their field, the file 4 + 33 bytes per stock. The store's tables and
 // the file are memory files.
+#include "broadcast/Stock.h"
+#include "broadcastpages/DARCStock.h"
+#include "broadcastpages/SearchStock.h"
 #include "config/NaviConfig.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
-#include "traffic/pages/DARCStock.h"
-#include "traffic/pages/SearchStock.h"
-#include "traffic/receiver/Stock.h"
 
 #include <algorithm>
 #include <cstddef>

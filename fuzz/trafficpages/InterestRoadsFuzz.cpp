@@ -2,13 +2,13 @@
 // taken), re-anchored to a small good road table, every used slot's state restored and walked,
 // names looked up, and the slots packed as a save writes them and read again unchanged. The
 // road tables, the link table and the file are memory files.
+#include "broadcast/Traffic.h"
+#include "broadcastpages/InterestRoadFile.h"
+#include "broadcastpages/TrafficRoadDB.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
-#include "traffic/pages/InterestRoadFile.h"
-#include "traffic/pages/TrafficRoadDB.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <cstddef>
 #include <cstdint>

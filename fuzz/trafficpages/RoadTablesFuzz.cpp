@@ -3,12 +3,12 @@
 // and each level's saved state) are restored, the road of every link is looked for, and roads
 // of interest named after the file's own road names are re-anchored and opened. The file and the
 // link table are memory files.
+#include "broadcast/Traffic.h"
+#include "broadcastpages/DARCTraffic.h"
+#include "broadcastpages/InterestRoadFile.h"
+#include "broadcastpages/TrafficRoadDB.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
-#include "traffic/pages/DARCTraffic.h"
-#include "traffic/pages/InterestRoadFile.h"
-#include "traffic/pages/TrafficRoadDB.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <cstddef>
 #include <cstdint>

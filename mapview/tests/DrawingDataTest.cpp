@@ -1,11 +1,11 @@
 // The sample device's drawing data, read back with the map display's own layer reader: every
 // layer reopens with the header it was written with, the roads are those of the network, and
 // the facility and guide-point files keep the rules their readers rely on.
+#include "base/Coords.h"
 #include "mapview/LayerRecords.h"
 #include "mapview/MapLayerFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/tests/TempRoot.h"
-#include "route/base/Coords.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/DrawingStage.h"
 #include "tools/mkdevice/Networks.h"

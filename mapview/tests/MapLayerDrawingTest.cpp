@@ -3,10 +3,10 @@
 // view, and the colours of label texts.
 #include "mapview/MapWnd.h"
 
+#include "broadcast/tests/TrafficTestStore.h"
 #include "mapview/MapSymbolStandIn.h"
 #include "mapview/tests/LayerBytes.h"
 #include "platform/files/tests/TempRoot.h"
-#include "traffic/receiver/tests/TrafficTestStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "base/Coords.h"
 #include "position/Geometry.h"
-#include "route/base/Coords.h"
 
 #include <gtest/gtest.h>
 

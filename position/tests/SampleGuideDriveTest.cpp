@@ -2,6 +2,7 @@
 // from its western end, to 가람시청 (past 누리휴게소, out at 가람IC, left onto 국도43호선, right at
 // 시청사거리), driven by the simulator at 61 km/h. The sample's facility tables, guide points and
 // clip names with marked fixture clips: the prompts are read back from the played images.
+#include "base/Coords.h"
 #include "position/GuideManager.h"
 #include "position/MRNetReader.h"
 #include "position/RouteSimulator.h"
@@ -9,7 +10,6 @@
 #include "position/tests/VoiceFixture.h"
 #include "route/RouteFile.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/DrawingStage.h"
 #include "tools/mkdevice/Networks.h"

@@ -1,11 +1,11 @@
 // A route planned by the engine over the sample region, driven by the simulator, and the same
 // route written as NMEA by velko-gpssynth and matched back by velko-gpsmatch --route.
+#include "base/Coords.h"
+#include "platform/files/tests/TempRoot.h"
 #include "position/MRNetReader.h"
 #include "position/RouteSimulator.h"
-#include "platform/files/tests/TempRoot.h"
 #include "route/RouteFile.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
 #include "tools/mkdevice/Networks.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // The sample device's broadcast link table against its road network: every broadcast index in
 // the network's link records names a table entry of the right road, one per direction of a
 // stretch between named places, and the receiver's frequency table reads back.
-#include "route/MRReader.h"
+#include "broadcast/FreqScanner.h"
+#include "broadcast/Traffic.h"
 #include "route/MRFormat.h"
+#include "route/MRReader.h"
 #include "route/tests/NetTestSupport.h"
 #include "tools/mkdevice/BroadcastStage.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/testing/SampleDeviceCopy.h"
-#include "traffic/receiver/FreqScanner.h"
-#include "traffic/receiver/Traffic.h"
 
 #include "platform/base/Text.h"
 

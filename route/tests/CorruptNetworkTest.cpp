@@ -1,8 +1,8 @@
 // Searches over a network whose record files have been damaged: every search ends with one of
 // the engine's codes and never reads outside what it holds (the test build runs under the
 // address and undefined-behaviour sanitizers).
+#include "base/ErrorLog.h"
 #include "route/RoutePlan.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Link costs against values worked out by hand from the cost tables: speeds V of the profile
 // give factors F = 60 / V, the unit cost is F x m2 x m1 (or 60 / v x m2 x m1 with a traffic
 // speed v), and the cost is length x unit + turn cost.
+#include "broadcast/tests/TrafficTestStore.h"
 #include "route/CostModel.h"
 #include "route/tests/EngineFixture.h"
-#include "traffic/receiver/tests/TrafficTestStore.h"
 
 #include <gtest/gtest.h>
 

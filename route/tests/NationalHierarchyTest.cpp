@@ -3,8 +3,8 @@
 // roads of levels 0-2 join every node to them, and the alleys only add ways between streets;
 // all of it driving the one-way roads only their way. The same seed builds the same network.
 // Long routes over it, from and to every kind of road, are found within the engine's limits.
+#include "base/ErrorLog.h"
 #include "route/RoutePlan.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
 #include "tools/mkdevice/Networks.h"
 

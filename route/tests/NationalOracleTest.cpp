@@ -4,9 +4,9 @@
 // the trip's straight-line distance. No route the engine finds may cost less than the oracle's
 // cheapest (that would be a broken route or a broken oracle), nor a quarter more; how much more
 // the engine's routes cost is printed for the record.
+#include "base/ErrorLog.h"
 #include "route/CostModel.h"
 #include "route/RoutePlan.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
 #include "tools/mkdevice/Networks.h"
 

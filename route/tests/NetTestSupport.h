@@ -2,7 +2,7 @@
 // folder, and the engine error log's lines.
 #pragma once
 
-#include "route/base/ErrorLog.h"
+#include "base/ErrorLog.h"
 #include "platform/files/tests/TempRoot.h"
 #include "route/tests/HandNetwork.h"
 

@@ -4,10 +4,10 @@
 // the cost of a link. Every route must drive each link its legal way, turn only where the mask
 // allows, cross sheets through the boundary records, end each leg on its waypoint's or goal's
 // link, and exist whenever the oracle finds one. Waypoints fall on one-way links too.
+#include "base/ErrorLog.h"
 #include "route/RoutePath.h"
 #include "route/RoutePlan.h"
 #include "route/RpResult.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
 
 #include <gtest/gtest.h>

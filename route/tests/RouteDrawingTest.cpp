@@ -1,8 +1,8 @@
 // Route bands and markers drawn through a recording map: which pens each section gets, the
 // order of the routes, where the markers go, and what is skipped.
+#include "base/Coords.h"
+#include "broadcast/tests/TrafficTestStore.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
-#include "traffic/receiver/tests/TrafficTestStore.h"
 
 #include <gtest/gtest.h>
 

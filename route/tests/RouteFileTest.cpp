@@ -1,9 +1,9 @@
 // Route files: the 208-byte route header against hand-packed bytes, the route information
 // record, replacing a file safely, and the text helpers the names go through.
+#include "base/TextTruncate.h"
 #include "platform/base/Text.h"
 #include "platform/files/tests/TempRoot.h"
 #include "route/RouteFile.h"
-#include "route/base/TextTruncate.h"
 #include "route/tests/HandNetwork.h"
 
 #include <gtest/gtest.h>

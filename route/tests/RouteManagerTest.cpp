@@ -1,9 +1,9 @@
 // The route manager over the sample region: editing rules, searches with waypoints, results,
 // re-routing, route files, and what happens when the engine is missing.
+#include "base/Coords.h"
+#include "base/ErrorLog.h"
 #include "platform/base/Text.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
 #include "route/tests/HandNetwork.h"
 

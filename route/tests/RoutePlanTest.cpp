@@ -1,8 +1,8 @@
 // The engine's life cycle and driver: coordinate pair, point setters, point checks, result
 // codes of the driver, the leg-distance boundary between the two searches, and the limits.
+#include "base/ErrorLog.h"
 #include "route/EngineList.h"
 #include "route/RoutePlan.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The route result builder: its arithmetic on its own (partial links, travel time, bearings,
 // roundabout exits, the direction test) and whole blobs built over the hand-written two-map
 // network, checked against bytes packed by hand.
+#include "base/Coords.h"
+#include "broadcast/tests/TrafficTestStore.h"
 #include "route/RoutePath.h"
 #include "route/RoutePlan.h"
 #include "route/RpResult.h"
-#include "traffic/receiver/tests/TrafficTestStore.h"
-#include "route/base/Coords.h"
 #include "route/tests/NetTestSupport.h"
 
 #include <gtest/gtest.h>

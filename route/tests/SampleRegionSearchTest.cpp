@@ -2,8 +2,8 @@
 // nodes or through boundary records at sheet borders), obey one-way rules and turn masks, come
 // out the same on every run, take the expressway where it is clearly faster, and run leg by leg
 // through waypoints. Also the limits that only a search across sheets meets.
+#include "base/ErrorLog.h"
 #include "route/RoutePlan.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The limits that end a search: a full open queue, the engine-memory guard and the route path
 // buffer. Each failure returns its code once (the pending code is taken, not left behind) and
 // leaves no route; with the limit back at its value the same search succeeds.
+#include "base/ErrorLog.h"
 #include "route/RoutePlan.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
 
 #include <gtest/gtest.h>

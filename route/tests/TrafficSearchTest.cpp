@@ -1,10 +1,10 @@
 // Live traffic on the goal half of a long search: the backward search costs a link in the
 // direction the car drives it, so a jam in the opposite direction does not push the route off
 // its road. Also the unsigned queue key of a negative float key.
+#include "base/ErrorLog.h"
+#include "broadcast/tests/TrafficTestStore.h"
 #include "route/RoutePlan.h"
-#include "route/base/ErrorLog.h"
 #include "route/tests/EngineFixture.h"
-#include "traffic/receiver/tests/TrafficTestStore.h"
 
 #include <gtest/gtest.h>
 

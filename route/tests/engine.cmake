@@ -10,4 +10,4 @@ velko_test(velko_engine_tests
           ${CMAKE_CURRENT_LIST_DIR}/CorruptNetworkTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/SearchLimitTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/NationalHierarchyTest.cpp
-  LIBS velko_route velko_mkdevice_core platform)
+  LIBS velko_route velko_mkdevice_core halmic platform)

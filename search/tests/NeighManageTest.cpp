@@ -1,5 +1,5 @@
+#include "base/Coords.h"
 #include "platform/files/tests/TempRoot.h"
-#include "route/base/Coords.h"
 #include "search/NeighManage.h"
 #include "search/tests/SearchBytes.h"
 

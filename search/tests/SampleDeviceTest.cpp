@@ -1,13 +1,13 @@
 // The sample device's search databases against its road network and map: every place, parcel,
 // area and theme place, decoded as the program decodes it, lies on its sheet and attaches to a
 // road in the first search pass; every detail, record and admin-name number resolves.
+#include "base/Coords.h"
 #include "mapview/CodeRecord.h"
 #include "platform/base/Text.h"
 #include "platform/files/tests/TempRoot.h"
 #include "route/MapDataHeader.h"
 #include "route/PointManage.h"
 #include "route/RoutePlan.h"
-#include "route/base/Coords.h"
 #include "search/CateIndex.h"
 #include "search/NameDBFile.h"
 #include "search/NeighManage.h"

@@ -1,9 +1,9 @@
 #include "search/ui/CDlgCateSrch.h"
 
+#include "base/TextTruncate.h"
 #include "commondlg/NaviMessageBox.h"
 #include "platform/base/Text.h"
 #include "platform/window/Afx.h"
-#include "route/base/TextTruncate.h"
 #include "search/SearchFormat.h"
 #include "search/ui/CDlgPOI.h"
 #include "search/ui/NaviFlowString.h"

@@ -8,6 +8,13 @@
 // With --unit the bytes are the combined receiver unit's: its GPS frames are cut out and only
 // the pass-through bytes reach the receiver link. Prints key=value lines, then what the content
 // stores hold; --news, --short, --stock and --weather print their texts (UTF-8).
+#include "broadcast/DARC.h"
+#include "broadcast/FreqScanner.h"
+#include "broadcast/Markup.h"
+#include "broadcast/ShortText.h"
+#include "broadcast/Stock.h"
+#include "broadcast/Traffic.h"
+#include "broadcast/Weather.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
@@ -16,13 +23,6 @@
 #include "platform/files/MapDataFolder.h"
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
-#include "traffic/receiver/DARC.h"
-#include "traffic/receiver/FreqScanner.h"
-#include "traffic/receiver/Markup.h"
-#include "traffic/receiver/ShortText.h"
-#include "traffic/receiver/Stock.h"
-#include "traffic/receiver/Traffic.h"
-#include "traffic/receiver/Weather.h"
 
 #include <chrono>
 #include <cstdio>

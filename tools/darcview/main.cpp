@@ -18,6 +18,9 @@
 // link of the link table that lies on the named road, "link index= row= x= y= extent= code=
 // position=": the speed row the current-road page selects for it and the map move from that
 // row; then "links=N". Exit code 0 on success, 1 on a failure, 2 on bad usage.
+#include "broadcast/Traffic.h"
+#include "broadcastpages/SheetStorage.h"
+#include "broadcastpages/TrafficRoadDB.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
@@ -27,9 +30,6 @@
 #include "platform/host/SdlHost.h"
 #include "position/SerialPort.h"
 #include "tools/darcview/DarcViewApp.h"
-#include "traffic/pages/SheetStorage.h"
-#include "traffic/pages/TrafficRoadDB.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,6 +7,7 @@
 #include "app/RouteInfoDlg.h"
 #include "app/SimulPlayerDlg.h"
 #include "app/WaypointDlg.h"
+#include "base/InputPanel.h"
 #include "platform/base/CTime.h"
 #include "platform/base/Text.h"
 #include "platform/window/Dialog.h"
@@ -15,7 +16,6 @@
 #include "route/MRFormat.h"
 #include "route/RouteManager.h"
 #include "route/RoutePath.h"
-#include "route/base/InputPanel.h"
 #include "tools/dialog/DialogSession.h"
 
 #include <cstdio>

@@ -2,10 +2,10 @@
 // application buttons taken from the shell as the view takes them.
 #include "app/HotKeyCapture.h"
 #include "app/WarningDlg.h"
+#include "base/InputPanel.h"
 #include "config/NaviConfig.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
-#include "route/base/InputPanel.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/dialog/DialogSession.h"
 #include "tools/dialog/TimedHost.h"

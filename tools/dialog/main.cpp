@@ -23,6 +23,7 @@
 #include "app/NaviApp.h"
 #include "app/RecentDestList.h"
 #include "app/SafePointList.h"
+#include "base/InputPanel.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
@@ -33,7 +34,6 @@
 #include "platform/host/SdlHost.h"
 #include "platform/window/Afx.h"
 #include "platform/window/Shell.h"
-#include "route/base/InputPanel.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/dialog/DialogSession.h"
 

@@ -1,15 +1,15 @@
 #include "tools/gpsmatch/GuideRun.h"
 
+#include "base/BinFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/files/InputFile.h"
 #include "platform/sound/Sound.h"
-#include "position/GuideManager.h"
 #include "position/GuideInfo.h"
+#include "position/GuideManager.h"
+#include "route/MRFormat.h"
 #include "route/RouteFile.h"
 #include "route/RoutePath.h"
-#include "route/base/BinFile.h"
-#include "route/MRFormat.h"
 #include "tools/gpsmatch/RouteFile.h"
 #include "tools/mkdevice/VoiceTexts.h"
 

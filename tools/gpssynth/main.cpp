@@ -5,10 +5,10 @@
 //
 // Points are map coordinates. One epoch a second: NMEA GGA, RMC, GSA and GSV, or with --unit the
 // receiver unit's position and satellites frames followed by filler bytes.
+#include "base/Coords.h"
 #include "platform/files/InputFile.h"
 #include "position/GpsLogSynth.h"
 #include "route/RouteFile.h"
-#include "route/base/Coords.h"
 
 #include <cerrno>
 #include <cstdio>

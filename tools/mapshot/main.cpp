@@ -12,6 +12,7 @@
 // layers as with layer P (0-6) chosen; neither shows without them.
 //
 // Prints out=, mode=, level=, scale=, centre=, layers=, night= and, per probe, probe=X,Y rgb=R,G,B.
+#include "broadcast/Traffic.h"
 #include "mapview/MapSymbolStandIn.h"
 #include "mapview/MapWnd.h"
 #include "platform/base/Clock.h"
@@ -23,7 +24,6 @@
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/NaviSymbolManager.h"
 #include "tools/mapshot/MapShotSetup.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <cmath>
 #include <cstdio>

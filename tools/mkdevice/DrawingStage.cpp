@@ -1,7 +1,7 @@
 #include "tools/mkdevice/DrawingStage.h"
 
+#include "base/Coords.h"
 #include "platform/base/Text.h"
-#include "route/base/Coords.h"
 #include "tools/mkdevice/ByteSink.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"

@@ -1,8 +1,8 @@
 #include "tools/mkdevice/SavedRouteStage.h"
 
+#include "base/Coords.h"
 #include "platform/files/DeviceRoot.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
 #include "tools/mkdevice/NetworkModel.h"
 #include "tools/mkdevice/Networks.h"
 

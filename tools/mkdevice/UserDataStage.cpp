@@ -1,8 +1,8 @@
 #include "tools/mkdevice/UserDataStage.h"
 
+#include "base/Coords.h"
+#include "base/Records.h"
 #include "platform/base/Text.h"
-#include "route/base/Coords.h"
-#include "route/base/Records.h"
 #include "tools/mkdevice/NetworkModel.h"
 #include "tools/mkdevice/PlaceTable.h"
 

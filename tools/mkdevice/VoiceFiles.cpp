@@ -1,6 +1,6 @@
 #include "tools/mkdevice/VoiceFiles.h"
 
-#include "route/base/Coords.h"
+#include "base/Coords.h"
 #include "tools/mkdevice/ByteSink.h"
 #include "tools/mkdevice/NetworkModel.h"
 

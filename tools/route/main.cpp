@@ -8,6 +8,8 @@
 // --darc also prints, for each item of the route, the broadcast link-table indices that its link
 // record holds for its two directions ("darc i=ITEM fwd=INDEX back=INDEX", 65535 for none): the
 // indices --traffic takes.
+#include "base/Coords.h"
+#include "broadcast/Traffic.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
@@ -16,8 +18,6 @@
 #include "route/MRFormat.h"
 #include "route/MRReader.h"
 #include "route/RouteManager.h"
-#include "route/base/Coords.h"
-#include "traffic/receiver/Traffic.h"
 #include "tools/route/RoutePrint.h"
 
 #include <cstdio>

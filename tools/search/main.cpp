@@ -18,19 +18,19 @@
 //                                             (network coordinates; ÷ 10 for themes), 가람시청
 //                                             without it; --no-mediator leaves the mediator unset
 // Positions print as the sheet code and offsets and as the map point the program forms.
+#include "base/InputPanel.h"
+#include "commondlg/NaviMessageBox.h"
 #include "mapview/CodeRecord.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
-#include "commondlg/NaviMessageBox.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
-#include "route/base/InputPanel.h"
 #include "search/CSearchManager.h"
 #include "search/CateIndex.h"
-#include "search/NaviMediator.h"
 #include "search/NameSearcher.h"
+#include "search/NaviMediator.h"
 #include "search/PoiFile.h"
 #include "search/SearchFormat.h"
 #include "search/SrchAddr.h"

@@ -7,6 +7,7 @@
 // and valid_until= (local time) lines. Exit codes: 0 traffic received, 1 not received, 2 bad
 // arguments.
 #include "app/TrafficDownload.h"
+#include "broadcast/Traffic.h"
 #include "config/NaviConfig.h"
 #include "net/TrafficConnect.h"
 #include "platform/base/Clock.h"
@@ -14,7 +15,6 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
 #include "platform/net/RasDial.h"
-#include "traffic/receiver/Traffic.h"
 
 #include <cerrno>
 #include <cstdio>

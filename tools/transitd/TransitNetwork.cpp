@@ -1,6 +1,6 @@
 #include "tools/transitd/TransitNetwork.h"
 
-#include "route/base/Coords.h"
+#include "base/Coords.h"
 
 #include <algorithm>
 #include <cmath>
