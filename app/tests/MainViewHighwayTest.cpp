@@ -3,6 +3,7 @@
 #include "MainViewFixture.h"
 
 #include "app/HighwayPanel.h"
+#include "app/MainViewPosition.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 
@@ -64,6 +65,8 @@ TEST_F(MainViewTest, HighwayPanelComesUpByItselfWhileALiveDriveIsGuidedOnAHighwa
     // Not guided (no route followed): nothing.
     m_view->UpdateHighwayPanel(fix);
     EXPECT_FALSE(::IsWindowVisible(panel->GetSafeHwnd()));
+    // The route monitor refreshes it on each of its turns, shown or not.
+    EXPECT_TRUE(CMainViewPosition(*m_view).MonitorState().highwayPanelActive);
     m_view->SetGuidingShared(true);
     m_view->UpdateHighwayPanel(fix);
     EXPECT_TRUE(::IsWindowVisible(panel->GetSafeHwnd()));
@@ -74,6 +77,7 @@ TEST_F(MainViewTest, HighwayPanelComesUpByItselfWhileALiveDriveIsGuidedOnAHighwa
     m_view->UpdateHighwayPanel(fix);
     EXPECT_FALSE(::IsWindowVisible(panel->GetSafeHwnd()));
     EXPECT_EQ(panel->shown, 0);
+    EXPECT_TRUE(CMainViewPosition(*m_view).MonitorState().highwayPanelActive);
 }
 
 TEST_F(MainViewTest, HighwayAlertDecision) {
