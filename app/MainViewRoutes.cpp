@@ -271,6 +271,9 @@ bool CMainView::SearchSubwayRoute(std::int32_t startX, std::int32_t startY, std:
 }
 
 void CMainView::ShowTransitResult(bool subway) {
+    // The answer's dialog is a window over the map: a menu it was opened from (the saved routes
+    // of "저장정보관리") closes first, or the dialog would stand over the menu's buttons.
+    if (m_mainScreen) m_mainScreen->CloseMenu();
     routes_dialogs::TransitAnswer answer;
     if (TransitRunnerSlot()) {
         answer = TransitRunnerSlot()(subway);

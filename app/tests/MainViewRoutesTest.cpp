@@ -11,6 +11,7 @@
 #include "app/WaypointDlg.h"
 #include "platform/files/Files.h"
 #include "route/base/Coords.h"
+#include "skinui/controls/NaviControlIds.h"
 #include "skinui/controls/NaviEventText.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
@@ -240,7 +241,19 @@ TEST_F(MainViewRoutesTest, ABusRouteIsShownSavedWithoutANoticeAndOpenedAgain) {
     }
     EXPECT_EQ(m_view->GetRouteMode(), 0xBB);
     EXPECT_TRUE(shown.empty());
+    // Asked for from the open advanced menu: the answer's dialog stands over the map, the menu
+    // closed before it.
+    NaviMainScreen* screen = m_view->GetMainScreen();
+    screen->SetMenuMode(kCmdMenuAdvanced);
+    ASSERT_FALSE(screen->GetMenuName().IsEmpty());
+    CString menuUnderDialog = u"(not run)";
+    routes_dialogs::SetTransitRunner([&](bool subway) {
+        transitRuns.push_back(subway);
+        menuUnderDialog = screen->GetMenuName();
+        return routes_dialogs::TransitAnswer{2, 0, 0};
+    });
     m_view->ShowRouteInfo(true, false, false);
+    EXPECT_TRUE(menuUnderDialog.IsEmpty()) << menuUnderDialog.ToUtf8();
     EXPECT_EQ(transitRuns, std::vector<bool>{false});
     EXPECT_TRUE(infoPanels.empty()); // the car route's dialog is not used
     EXPECT_EQ(m_view->GetAutoReturn(), 0); // "back" starts the countdown
