@@ -272,20 +272,22 @@ def pick(out, frames_dir, spoken, ticks):
         back = after(off[0], lambda f: f.left and float(f.left) > 0 and f.turn_metres is not None)
         if back:
             steps["13-re-route"] = (back, "re-route: a new route from the car, %s km to go" % back.left)
+    # On the expressway: the highway panel with the facilities ahead.
+    highway = next((f for f in drive if f.panel and any(t.endswith(("JC", "IC", "휴게소")) for t in f.texts
+                                                        if t not in ("IC", "휴게소"))), None)
+    if highway:
+        facility = [t for t in highway.texts if t.endswith(("JC", "IC", "휴게소")) and t not in ("IC", "휴게소")]
+        said = next((s for s in prompts if s[0] >= highway.tick and "방면" in s[2]), None)
+        steps["14-highway"] = (highway, "highway: the panel shows %s ahead%s" % (
+            ", ".join(facility), ", then %s" % say(said) if said else ""))
     # A speed camera ahead: its announcement with the limit, shown over the map.
     for s in prompts:
         ids = s[1].split(",")
         if CAMERA in ids and LIMIT in ids:
             f = after(s[0], lambda f: f.map)
             if f and f.tick - s[0] < 20000:
-                steps["14-camera"] = (f, "camera at %s: %s" % (clock(s[0], start), say(s)))
+                steps["15-camera"] = (f, "camera at %s: %s" % (clock(s[0], start), say(s)))
                 break
-    # On the expressway: the highway panel with the facilities ahead.
-    highway = next((f for f in drive if f.panel and any(t.endswith(("JC", "IC", "휴게소")) for t in f.texts
-                                                        if t not in ("IC", "휴게소"))), None)
-    if highway:
-        facility = [t for t in highway.texts if t.endswith(("JC", "IC", "휴게소")) and t not in ("IC", "휴게소")]
-        steps["15-highway"] = (highway, "highway: the panel shows %s ahead" % ", ".join(facility))
     # The arrival: its prompt, and the guidance ended.
     arrived = next((s for s in prompts if s[1] == ARRIVAL), None)
     if arrived:
@@ -337,8 +339,7 @@ def main():
     with open(os.path.join(out, "prompts.txt"), "w", encoding="utf-8") as f:
         for s in drive_prompts:
             f.write("%s\t%s\t%s\n" % (clock(s[0], start), s[1], s[2]))
-    lines.append("prompts: %d spoken on the drive (%s)" % (len(drive_prompts), os.path.join(out, "prompts.txt")))
-    order = ["10-guidance", "11-turn-prompt", "12-off-route", "13-re-route", "14-camera", "15-highway", "16-arrival"]
+    order = ["10-guidance", "11-turn-prompt", "12-off-route", "13-re-route", "14-highway", "15-camera", "16-arrival"]
     for name in order:
         if name not in steps:
             missing.append(name)
@@ -347,6 +348,8 @@ def main():
         shutil.copy(f.path, os.path.join(frames_dir, name + ".png"))
         shutil.copy(f.path[:-4] + ".draw.txt", os.path.join(frames_dir, name + ".draw.txt"))
         lines.append(line)
+    lines.append("prompts: %d spoken on the drive, all in %s" % (len(drive_prompts),
+                                                                 os.path.join(out, "prompts.txt")))
     # The drive's other frames are kept beside the run, out of the showcase's frames.
     drive_dir = os.path.join(out, "drive")
     os.makedirs(drive_dir, exist_ok=True)

@@ -21,7 +21,7 @@ python3 "$source/cmake/showcase.py" --build "$build" --sample "$dev" --out "$run
   fail "the showcase ended with $?"
 f=$run/frames
 steps="01-warning 02-map 03-name-search 04-chosen 05-detail 06-on-map 07-route 08-route-info
-09-route-summary 10-guidance 11-turn-prompt 12-off-route 13-re-route 14-camera 15-highway 16-arrival
+09-route-summary 10-guidance 11-turn-prompt 12-off-route 13-re-route 14-highway 15-camera 16-arrival
 17-birds-eye 18-night 19-traffic 20-bus"
 for s in $steps; do [ -s "$f/$s.png" ] || fail "no frame $s"; done
 [ "$(ls "$f"/*.png | wc -l)" = 20 ] || fail "frames besides the steps': $(ls "$f")"
@@ -86,12 +86,12 @@ grep -q 'owner="[^"]*/시스템메세지" hidden="" text="경로를 이탈 하�
 after=$(bar 13-re-route)
 awk -v d="$after" 'BEGIN { exit !(d > 20) }' || fail "after the re-route the top bar shows $after"
 # The speed-limit sign of the camera ahead.
-check find 182 71 237 126 $(seq 10 10 120 | sed "s|.*|$dir/img/sign&.png|") -- "$f/14-camera.png" |
+check find 182 71 237 126 $(seq 10 10 120 | sed "s|.*|$dir/img/sign&.png|") -- "$f/15-camera.png" |
   grep -qvx -- -1 || fail "no speed-limit sign in the camera frame"
 # The highway panel: the distance left with its own digits (12.3k at (142, 18)), a facility named.
-left=$(check read 130 14 182 36 $(digits h) .="$dir/img/hpoint.png" -- "$f/15-highway.png")
+left=$(check read 130 14 182 36 $(digits h) .="$dir/img/hpoint.png" -- "$f/14-highway.png")
 awk -v d="$left" 'BEGIN { exit !(d > 5 && d < 24) }' || fail "the highway panel shows $left km to go"
-grep -q 'text="누리JC"' "$f/15-highway.draw.txt" || fail "the highway panel names no facility ahead"
+grep -q 'text="누리JC"' "$f/14-highway.draw.txt" || fail "the highway panel names no facility ahead"
 # Arrived: guidance over, no top bar.
 [ "$(bar 16-arrival)" = - ] || fail "the top bar still shows $(bar 16-arrival) after the arrival"
 # Night: the night scheme's colours, not the day's, in the bird's-eye view's sky.
