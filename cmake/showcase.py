@@ -55,8 +55,17 @@ def tool(build, name):
     return os.path.join(build, folder, name)
 
 
+class ToolFailed(Exception):
+    pass
+
+
 def run(args, **kw):
-    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+    """A tool's standard output; a tool that fails raises ToolFailed with what it said."""
+    done = subprocess.run(args, capture_output=True, text=True, **kw)
+    if done.returncode != 0:
+        raise ToolFailed("%s ended with %d: %s" % (os.path.basename(args[0]), done.returncode,
+                                                   (done.stderr or done.stdout).strip()[-400:]))
+    return done.stdout
 
 
 def fields(line):
@@ -81,12 +90,12 @@ def prepare(build, sample, out):
         if line.startswith("hit=") and f.get("name") == DESTINATION:
             goal = (int(f["x"]), int(f["y"]))
     if not goal:
-        raise RuntimeError("velko-search finds no " + DESTINATION)
+        raise ToolFailed("velko-search finds no " + DESTINATION)
     # The drive: velko-route saves it among the device's own routes; it is taken out of there.
     saved = os.path.join(device, "My Documents", "VelkoData", "SaveRoute", "showcasedriveR.vkp")
     point = lambda p: "%d,%d" % p
-    plan = run([tool(build, "velko-route"), "--root", device, "--from", point(START), "--via", point(DETOUR),
-                "--to", point(goal), "--save", "showcasedrive"])
+    run([tool(build, "velko-route"), "--root", device, "--from", point(START), "--via", point(DETOUR),
+         "--to", point(goal), "--save", "showcasedrive"])
     drive = os.path.join(inputs, "drive.vkp")
     shutil.move(saved, drive)
     log = os.path.join(inputs, "drive.nmea")
@@ -102,30 +111,33 @@ def prepare(build, sample, out):
     script = expand(open(os.path.join(HERE, "showcase.script"), encoding="utf-8").read(), out, fixes, pieces)
     with open(os.path.join(out, "showcase.script"), "w", encoding="utf-8") as f:
         f.write(script)
-    return device, fields(plan.splitlines()[0])
+    return device
+
+
+def write_pieces(folder, pieces, name, first=0):
+    """Each piece as a file of the folder, named by its number from first."""
+    os.makedirs(folder)
+    names = []
+    for n, piece in enumerate(pieces, first):
+        names.append(os.path.join(folder, name % n))
+        with open(names[-1], "wb") as f:
+            f.write(piece)
+    return names
 
 
 def split_epochs(log, folder):
-    """The receiver log cut into one file a fix (each begins with its GGA sentence)."""
-    os.makedirs(folder)
-    names, current = [], None
-    for line in open(log, "rb"):
-        if line.startswith(b"$GPGGA"):
-            names.append(os.path.join(folder, "%04d.nmea" % (len(names) + 1)))
-            current = open(names[-1], "wb")
-        if current:
-            current.write(line)
-    return names
+    """The receiver log cut into one file a fix, each from its GGA sentence (0001.nmea on)."""
+    with open(log, "rb") as f:
+        data = f.read()
+    starts = [m.start() for m in re.finditer(rb"^\$GPGGA", data, re.M)]
+    pieces = [data[a:b] for a, b in zip(starts, starts[1:] + [len(data)])]
+    return write_pieces(folder, pieces, "%04d.nmea", 1)
 
 
 def split_bytes(stream, folder):
-    os.makedirs(folder)
-    data = open(stream, "rb").read()
-    names = []
-    for at in range(0, len(data), PIECE):
-        names.append(os.path.join(folder, "%04d" % len(names)))
-        open(names[-1], "wb").write(data[at:at + PIECE])
-    return names
+    with open(stream, "rb") as f:
+        data = f.read()
+    return write_pieces(folder, [data[at:at + PIECE] for at in range(0, len(data), PIECE)], "%04d")
 
 
 def ask_bus(build, path, goal):
@@ -133,10 +145,12 @@ def ask_bus(build, path, goal):
                               text=True)
     try:
         ports = fields(server.stdout.readline())
+        if "bus_port" not in ports:
+            raise ToolFailed("velko-transitd did not start")
         answer = run([tool(build, "velko-transit"), "bus", "--host", "127.0.0.1", "--port", ports["bus_port"],
                       "--from", "%d,%d" % HALL, "--to", "%d,%d" % goal, "--save", path], timeout=60)
         if "saved=1" not in answer.split():
-            raise RuntimeError("the bus answer was not saved")
+            raise ToolFailed("velko-transit did not save the bus answer")
     finally:
         server.stdin.close()
         server.wait(timeout=30)
@@ -182,12 +196,13 @@ def draw_log(png):
 
 
 class Frame:
+    """A frame of the run and what its draw log says it shows."""
+
     def __init__(self, path, tick):
         self.path, self.tick = path, tick
         self.name = os.path.basename(path)[:-4]
         self.records = draw_log(path)
-        texts = [t for k, x, y, o, t in self.records if k == "text"]
-        self.texts = texts
+        self.texts = [t for k, x, y, o, t in self.records if k == "text"]
         self.panel = any(o.endswith("/Dialog/String0") or t == "분기점" for k, x, y, o, t in self.records)
         # The map with the car on it (not under a panel or dialog).
         self.map = any(k == "control" and t == "Car" for k, x, y, o, t in self.records)
@@ -237,7 +252,8 @@ def clock(ms, start):
 
 
 def pick(out, frames_dir, spoken, ticks):
-    """The drive's frames of each step: {step name: (Frame, line)}; the candidates go to OUT/drive."""
+    """The drive's frame of each step, chosen from its frames by what they show and what was said
+    then: ({step name: (Frame, line)}, the tick the drive began)."""
     names = sorted(n for n in ticks if n.startswith("drive-"))
     drive = [Frame(os.path.join(frames_dir, n + ".png"), ticks[n]) for n in names]
     if not drive:
@@ -268,7 +284,8 @@ def pick(out, frames_dir, spoken, ticks):
         # bar has 0.0 km left until then.
         f = after(off[0] - 3000, lambda f: f.message and "이탈" in f.message and f.tick < off[0] + 10000) or \
             after(off[0] - 3000, lambda f: f.left == "0.0")
-        steps["12-off-route"] = (f, "off the route at %s: %s" % (clock(off[0], start), say(off)))
+        if f:
+            steps["12-off-route"] = (f, "off the route at %s: %s" % (clock(off[0], start), say(off)))
         back = after(off[0], lambda f: f.left and float(f.left) > 0 and f.turn_metres is not None)
         if back:
             steps["13-re-route"] = (back, "re-route: a new route from the car, %s km to go" % back.left)
@@ -304,14 +321,22 @@ def main():
     out = o.out
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    device, plan = prepare(o.build, o.sample, out)
+    try:
+        device = prepare(o.build, o.sample, out)
+    except (ToolFailed, OSError) as e:
+        print("showcase: the inputs could not be made: %s" % e, file=sys.stderr)
+        return 2
     print("main job: velko headless on a copy of the sample device, showcase script")
     env = dict(os.environ, VELKO_DRAWLOG="1", VELKO_SOUNDS="1")
     code = subprocess.run([tool(o.build, "velko"), "--root", device, "--headless", os.path.join(out, "showcase.script"),
                            "--out", out, "--no-audio"], env=env).returncode
     frames_dir = os.path.join(out, "frames")
     ticks = snapshots(out)
-    log, spoken = sounds(o.build, device, out)
+    try:
+        log, spoken = sounds(o.build, device, out)
+    except (ToolFailed, OSError) as e:
+        print("showcase: the sounds could not be named: %s" % e, file=sys.stderr)
+        log, spoken = [], []
     lines, missing = [], []
 
     def frame(name):
@@ -326,7 +351,7 @@ def main():
         lines.append("search: \"%s\" typed, %s (%s listed)" % (TYPED, rows[0] if rows else "nothing", count))
     info = frame("08-route-info")
     if info:
-        values = {o.rsplit("/", 1)[1]: t for k, x, y, o, t in info.records if k == "text"}
+        values = {owner.rsplit("/", 1)[1]: t for kind, x, y, owner, t in info.records if kind == "text"}
         lines.append("route: %s, %s, arriving %s, %s (%s)" % (
             values.get("전체거리값", "?"), values.get("잔여시간값", "?"), values.get("도착예정시각값", "?"),
             values.get("목적지", "?"), values.get("탐색결과", "?")))
@@ -356,12 +381,26 @@ def main():
     for name in sorted(os.listdir(frames_dir)):
         if name.startswith("drive-"):
             shutil.move(os.path.join(frames_dir, name), os.path.join(drive_dir, name))
-    for name, line in [("17-birds-eye", "bird's-eye view"), ("18-night", "night colours at 21:30"),
-                       ("19-traffic", "traffic broadcast sheet"), ("20-bus", "bus routes from the route server")]:
-        if frame(name):
-            lines.append(line)
-        else:
+    # After the drive, as the frames show them.
+    def listed(f, owner_end):
+        return [t.strip() for kind, x, y, owner, t in f.records if kind == "text" and owner.endswith(owner_end)]
+
+    for name in ("17-birds-eye", "18-night", "19-traffic", "20-bus"):
+        f = frame(name)
+        if not f:
             missing.append(name)
+        elif name == "17-birds-eye":
+            lines.append("bird's-eye view at the goal")
+        elif name == "18-night":
+            lines.append("night colours at 21:30")
+        elif name == "19-traffic":
+            rows = listed(f, "/SysListView32")
+            lines.append("traffic broadcast: %s" % (
+                "%s to %s in %s" % (rows[0], rows[3], rows[1]) if len(rows) >= 4 else "its sheet"))
+        else:
+            route = [t for t in f.texts if t.startswith("경로 1")]
+            stops = [t for t in f.texts if t.startswith(("출발:", "환승:", "하차:"))]
+            lines.append("bus answer: %s" % "; ".join(route + stops))
     for line in lines:
         print(line)
     shown = sorted(f for f in os.listdir(frames_dir) if f.endswith(".png") and f[:2].isdigit())
