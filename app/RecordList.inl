@@ -20,9 +20,13 @@ template <class R> bool CRecordList<R>::Load(CBinFile& file) {
     const int size = R().GetSize();
     if (size <= 0) return false;
     // Read what the file holds, up to one byte past the largest list, so that the count can be
-    // checked against it: a damaged count must neither empty the list nor hide records.
+    // checked against it: a damaged count must neither empty the list nor hide records. The
+    // buffer is no larger than what is left of the file (and the one byte past it).
     const std::size_t most = 4 + static_cast<std::size_t>(kMaxRecords) * static_cast<std::size_t>(size);
-    std::vector<std::uint8_t> bytes(most + 1, 0);
+    std::size_t room = most + 1;
+    const long total = file.GetSize(), at = file.GetPosition();
+    if (total >= 0 && at >= 0 && total >= at) room = std::min(room, static_cast<std::size_t>(total - at) + 1);
+    std::vector<std::uint8_t> bytes(room, 0);
     std::size_t have = 0;
     while (have < bytes.size()) {
         const int got = file.Read(bytes.data() + have, static_cast<int>(bytes.size() - have));

@@ -71,7 +71,7 @@ endfunction()
 # velko_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer target; only with clang. In a build with
 # tests the same entry function is also built without the fuzzing engine as NAME_replay, and a
 # test replays the inputs kept in regressions/NAME/ beside the target's sources (inputs that once
-# broke a reader) under the test build's sanitizers.
+# broke a reader) and its starting inputs in seeds/NAME/ under the test build's sanitizers.
 function(velko_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(VELKO_FUZZ)
@@ -83,7 +83,8 @@ function(velko_fuzz name)
   if(VELKO_TESTS)
     add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/FuzzReplay.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
-    add_test(NAME ${name}_regressions COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
+    add_test(NAME ${name}_regressions COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name}
+                                                             ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
     set_tests_properties(${name}_regressions PROPERTIES LABELS unit TIMEOUT 300)
   endif()
 endfunction()

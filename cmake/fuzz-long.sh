@@ -4,7 +4,8 @@
 # road network, whose every input opens some thirty files: it runs a few thousand inputs a second
 # where the others run tens or hundreds of thousands, so it gets a second worker sharing its
 # corpus. Each target keeps its corpus between runs under build/fuzz-corpus/TARGET and is seeded
-# with its saved regression inputs. A worker that finds a fault writes the input to
+# with its saved regression inputs and its starting inputs (fuzz/FOLDER/seeds/TARGET/, files of
+# the sample device). A worker that finds a fault writes the input to
 # build/fuzz-crashes/TARGET/ and starts again for the time left. At the end one line per target
 # gives the executions, the executions per second and the faults found; copy a fault's input
 # (once mended) into fuzz/FOLDER/regressions/TARGET/ so that make test replays it. A target that
@@ -47,14 +48,15 @@ started() {
 # One worker: libFuzzer again and again until the time is spent (a fault ends a run early). A run
 # that never started is not repeated: the next would end the same way.
 worker() {
-  local exe=$1 name=$2 index=$3 seeds=$4
+  local exe=$1 name=$2 index=$3
+  shift 3
   local corpus="$corpus_root/$name" crashes="$crash_root/$name/"
   local end=$((SECONDS + seconds)) run=0 log
   while [ $((end - SECONDS)) -gt 1 ] && [ $run -lt 20 ]; do
     run=$((run + 1))
     log="$log_root/$name.$index.$run.log"
     "$exe" -max_total_time=$((end - SECONDS)) -timeout=25 -print_final_stats=1 \
-      -artifact_prefix="$crashes" "$corpus" ${seeds:+"$seeds"} > "$log" 2>&1
+      -artifact_prefix="$crashes" "$corpus" "$@" > "$log" 2>&1
     started "$log" || break
   done
 }
@@ -64,10 +66,12 @@ for exe in "${targets[@]}"; do
   name=$(basename "$exe")
   folder=$(basename "$(dirname "$exe")")
   mkdir -p "$corpus_root/$name" "$crash_root/$name"
-  seeds=""
-  [ -d "$root/fuzz/$folder/regressions/$name" ] && seeds="$root/fuzz/$folder/regressions/$name"
+  seeds=()
+  for kind in regressions seeds; do
+    [ -d "$root/fuzz/$folder/$kind/$name" ] && seeds+=("$root/fuzz/$folder/$kind/$name")
+  done
   for ((i = 1; i <= $(workers_of "$name"); i++)); do
-    worker "$exe" "$name" "$i" "$seeds" &
+    worker "$exe" "$name" "$i" "${seeds[@]}" &
   done
 done
 wait

@@ -1,6 +1,7 @@
 // The map window's paint: rendering views into off-screen bitmaps, the overlay passes on a copy
 // of the cached rendering, the split composition and the flat drag snapshot.
 #include "mapview/MapWnd.h"
+#include "platform/gdi/DrawLog.h"
 
 #include <cmath>
 #include <limits>
@@ -75,10 +76,15 @@ void CMapWnd::RenderView(CDC* dc, int width, int height, int pass) {
         if (m_paintHook) m_paintHook(dc, m_current, 1);
         return;
     }
-    FillBackground(dc, width, height);
-    if (m_highest >= 0) {
-        dc->SetBkMode(TRANSPARENT);
-        DrawMapLayers(dc);
+    {
+        // The draw log owns the map's own drawing apart from what the owner's pass puts over it,
+        // so that its marks and panels hide the map's labels under them.
+        GdiDrawOwner map(u"Map");
+        FillBackground(dc, width, height);
+        if (m_highest >= 0) {
+            dc->SetBkMode(TRANSPARENT);
+            DrawMapLayers(dc);
+        }
     }
     if (m_paintHook) m_paintHook(dc, m_current, pass);
 }

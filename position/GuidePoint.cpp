@@ -149,6 +149,9 @@ bool CGuidePoint::Check(const MatchResult& pos, CUserPointList* userPoints, CRou
     const int quarter = qx < 5000 ? (qy < 5000 ? 3 : 2) : (qy < 5000 ? 4 : 1);
     m_result = GuidePointNotice{};
     bool found = false;
+    // A kind of point the user switched off is passed over, so that it neither speaks nor stands
+    // in front of a point of a kind still on (the nearest point found is the one announced).
+    auto switchedOn = [&](int mode) { return mode >= 0 && mode <= 2 && m_switches.mode[mode]; };
     auto passes = [&](std::int32_t x, std::int32_t y, int heading, int& d) {
         const std::int32_t dx = x - pos.x, dy = y - pos.y;
         if (!(std::llabs(dx) < hx && std::llabs(dy) < hy)) return false;
@@ -167,7 +170,7 @@ bool CGuidePoint::Check(const MatchResult& pos, CUserPointList* userPoints, CRou
             const Cell& cell = m_cells[c];
             for (std::uint32_t k = 0; k < cell.count; ++k) {
                 Point& p = m_points[cell.first + k];
-                if (!p.enabled) continue;
+                if (!p.enabled || !switchedOn(p.directionMode)) continue;
                 int d = 0;
                 if (passes(p.x, p.y, p.heading, d) && OnCarRoad(p, pos, route) && (!found || d < m_result.distance)) {
                     found = true;
@@ -186,7 +189,7 @@ bool CGuidePoint::Check(const MatchResult& pos, CUserPointList* userPoints, CRou
             }
         }
     }
-    if (userPoints && userPoints->Refresh(pos.x, pos.y)) {
+    if (userPoints && switchedOn(0) && userPoints->Refresh(pos.x, pos.y)) {
         for (int i = 0; i < userPoints->Count(); ++i) {
             SafePointEntry* r = userPoints->At(i);
             if (!r) continue;

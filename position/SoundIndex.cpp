@@ -34,8 +34,8 @@ int CSoundIndex::Load(const char16_t* path) {
         const std::uint8_t* p = bytes.data() + r * kRecordSize;
         Key key;
         std::memcpy(key.data(), p + 8, kNameSize);
-        if (m_ids.count(key)) continue;
-        m_ids.emplace(key, static_cast<int>(m_entries.size()) + 1);
+        // A repeated name keeps the id of its first record.
+        if (!m_ids.try_emplace(key, static_cast<int>(m_entries.size()) + 1).second) continue;
         m_entries.push_back(Entry{mrformat::U32(p), mrformat::U32(p + 4)});
     }
     return static_cast<int>(m_entries.size());

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,7 +40,13 @@ public:
 
 private:
     using Key = std::array<char, kNameSize>;
+    // Unsigned byte order, one memcmp per comparison.
+    struct KeyLess {
+        bool operator()(const Key& a, const Key& b) const {
+            return std::memcmp(a.data(), b.data(), kNameSize) < 0;
+        }
+    };
     mutable std::mutex m_lock;
-    std::map<Key, int> m_ids;
+    std::map<Key, int, KeyLess> m_ids;
     std::vector<Entry> m_entries; // by id - 1
 };

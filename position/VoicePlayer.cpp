@@ -193,8 +193,8 @@ bool CVoicePlayer::Assemble(const std::vector<Clip>& clips, std::vector<std::uin
 
 bool CVoicePlayer::Play(const std::vector<Clip>& clips, bool async) {
     if (!m_loaded) return false;
+    // Exactly the prompt's size: most prompts are a few clips, far below a second of sound.
     std::vector<std::uint8_t> image;
-    image.reserve(kPromptBuffer);
     if (!Assemble(clips, image)) return false;
     if (!m_playSound) return true;
     const DWORD flags = SND_MEMORY | SND_NODEFAULT | SND_NOSTOP | (async ? SND_ASYNC : SND_SYNC);

@@ -21,7 +21,6 @@ public:
     static constexpr int kAddClips = 414;
     static constexpr int kMessages = 24;
     static constexpr int kCodes = 69;
-    static constexpr std::size_t kPromptBuffer = 614400;
     static constexpr std::size_t kMessageSamples = 102356;
     static constexpr int kHeaderSize = 44;
 

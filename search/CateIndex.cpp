@@ -28,6 +28,7 @@ bool CCateIndex::ReadList(int level, std::uint64_t offset, std::uint32_t count) 
     count &= 0xFFFF;
     if (count == 0) return true;
     const std::size_t bytes = static_cast<std::size_t>(count) * 12;
+    if (!m_names.Fits(offset, bytes)) return false; // before the room for it is taken
     std::vector<std::uint8_t> raw(bytes);
     if (!m_names.ReadAt(offset, raw.data(), bytes)) return false;
     list.resize(count);

@@ -97,6 +97,25 @@ TEST(RecordLists, LoadKeepsEveryWholeRecordAndMarksAWrongCountDamaged) {
     EXPECT_EQ(root.Read("Copy"), Le32(2) + two);
 }
 
+// A list read from the middle of a file takes what follows: the whole records, and a byte past
+// them marks it damaged.
+TEST(RecordLists, LoadFromTheFilesPositionTakesTheRestOfTheFile) {
+    TempRoot root;
+    const std::string list = Le32(2) + RecentBytes("home", 100, 200, 8) + RecentBytes("office", -5, 7, 2);
+    for (const std::string& tail : {std::string(), std::string("x")}) {
+        SCOPED_TRACE(tail.size());
+        root.MakeFile("Packed", std::string("HEADER--") + list + tail);
+        CBinFile file;
+        ASSERT_EQ(file.Open(u"\\Packed", CBinFile::kModeRead), 0);
+        ASSERT_EQ(file.Seek(8, 0), 8);
+        CRecentDestList loaded;
+        ASSERT_TRUE(loaded.Load(file));
+        EXPECT_EQ(loaded.GetCount(), 2);
+        EXPECT_EQ(loaded.IsDamaged(), !tail.empty());
+        EXPECT_STREQ(loaded.GetAt(1)->name, "office");
+    }
+}
+
 // A point added to a list whose file was cut inside a record is saved after the whole records
 // that were before the cut.
 TEST(RecordLists, AddingToACutListKeepsItsWholeRecords) {

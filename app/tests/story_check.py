@@ -154,7 +154,7 @@ def order(match, wavdir, played, voice):
     return "ok"
 
 
-def markers(png, manifest, cx, cy, scale, hits):
+def markers(png, manifest, cx, cy, scale, hits, car=None):
     fills, sizes = {}, {}
     for line in open(manifest, encoding="utf-8"):
         parts = line.strip().split("|")
@@ -183,6 +183,9 @@ def markers(png, manifest, cx, cy, scale, hits):
         covers = [b[0] for b in boxes[n + 1:]]
         if found and found[0][0] == 0:
             covers.append((found[0][2] - 15, found[0][3] - 15, found[0][2], found[0][3]))
+        if car:
+            # The car mark, a 32 x 32 picture centred on the car, is drawn over the map's marks.
+            covers.append((car[0] - 16, car[1] - 16, car[0] + 16, car[1] + 16))
         x0, y0, x1, y1 = boxes[n][1]
         visible = fill = 0
         for y in range(max(0, y0), min(166, y1)):
@@ -203,7 +206,8 @@ def main(argv):
     elif argv[1] == "order":
         print(order(argv[2], argv[3], argv[4], argv[5]))
     elif argv[1] == "markers":
-        markers(argv[2], argv[3], int(argv[4]), int(argv[5]), float(argv[6]), argv[7])
+        car = tuple(map(int, argv[8].split(","))) if len(argv) > 8 else None
+        markers(argv[2], argv[3], int(argv[4]), int(argv[5]), float(argv[6]), argv[7], car)
     elif argv[1] in ("count", "colours"):
         rows = pixels(argv[2])
         x0, y0, x1, y1 = map(int, argv[3:7])

@@ -211,9 +211,10 @@ cmp -s "$dir/out/frames/nearby-closed.png" "$dir/out/frames/nearby-back.png" && 
 # whose post ends 8 pixels below the station) where the station is. The search measures from the
 # map centre that the last run kept (network units by hand: X = int(int(x * 5/6) * 4.5) +
 # 45000000, Y = int(y * 3) + 11910000); velko-area lists the same stations with their brands and
-# places; the map stays centred there at the level of the farthest station, whose scale
-# velko-mapshot gives (the map in its flat, north-up view: setting 0 = 0, and kept at that level,
-# so that it comes back to it when the search closes). "주변_이전" and "이전" close the search, the
+# places; the map stays centred there at the level step of the farthest station (velko-area's
+# level=, the N-th level in use of level.bin), whose scale velko-mapshot gives (the map in its
+# flat, north-up view: setting 0 = 0, and kept at that level, so that it comes back to it when the
+# search closes). "주변_이전" and "이전" close the search, the
 # launcher closes the menu that comes back: the same places show no picture.
 fresh
 "$config" --root "$dir/dev" --set 0=0 > "$dir/config.txt" || fail "velko-config --set 0=0"
@@ -225,7 +226,7 @@ x, y = int(sys.argv[1]), int(sys.argv[2])
 print("%d,%d" % (int(int(x * 0.8333333333333334) * 4.5) + 45000000, int(y * 3.0) + 11910000))' "$cx" "$cy")
 "$area" --root "$dev" --nearby 3 --at "$net" > "$dir/stations.txt" || fail "velko-area --nearby"
 grep -qx 'count=10' "$dir/stations.txt" || fail "ten stations near the map centre: $(cat "$dir/stations.txt")"
-far=$(grep '^hit=9 ' "$dir/stations.txt" | sed 's/.* level=\([0-9]*\) .*/\1/')
+far=$(level_step "$(grep '^hit=9 ' "$dir/stations.txt" | sed 's/.* level=\([0-9]*\) .*/\1/')")
 scale=$("$mapshot" --root "$dev" --center "$cx,$cy" --level "$far" --out "$dir/scale.png" | sed -n 's/^scale=//p')
 [ -n "$scale" ] || fail "no scale for level $far"
 # The kept level (the record's third value) becomes the farthest station's.
@@ -252,10 +253,12 @@ SCRIPT
 run markers
 no_messages "nearby markers"
 manifest="$(dirname "$0")/../../tools/mkdevice/skin/core.txt"
+# The car stands where the program started, at the map centre that the search measures from: its
+# mark, drawn over the stations' signs, hides those under it (at 120, 160 of the screen).
 python3 "$(dirname "$0")/story_check.py" markers "$dir/out/frames/markers.png" "$manifest" "$cx" "$cy" "$scale" \
-  "$dir/stations.txt" > "$dir/markers.txt"
-# Every station whose sign is in sight above the dialog shows mostly its picture's colour (the
-# rest is its caption); at least three are in sight.
+  "$dir/stations.txt" 120,160 > "$dir/markers.txt"
+# Every station whose sign is in sight above the dialog and the car shows mostly its picture's
+# colour (the rest is its caption); at least three are in sight.
 checked=0
 while read -r hit visible fill; do
   visible=${visible#visible=} fill=${fill#fill=}
@@ -265,7 +268,7 @@ while read -r hit visible fill; do
 done < "$dir/markers.txt"
 [ "$checked" -ge 3 ] || fail "nearby markers: only $checked in sight: $(cat "$dir/markers.txt")"
 python3 "$(dirname "$0")/story_check.py" markers "$dir/out/frames/markers-closed.png" "$manifest" "$cx" "$cy" \
-  "$scale" "$dir/stations.txt" > "$dir/markers-closed.txt"
+  "$scale" "$dir/stations.txt" 120,160 > "$dir/markers-closed.txt"
 [ "$(pilot | cut -d' ' -f3)" = "$far" ] || fail "nearby markers: the map came back at level $(pilot)"
 checked=0
 while read -r hit visible fill; do

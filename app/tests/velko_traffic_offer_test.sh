@@ -8,7 +8,11 @@
 # the traffic re-search interval is 5 minutes (setting 16). Five minutes after the route the watch
 # announces the re-search (voice message 20) and offers it with its mark, read from the frames
 # with the skin's own image; a tap on the mark plans the route again from the car.
-#   steady: the broadcast as it was; the tap re-plans from the car.
+# The broadcast's own jam at the 가람IC junctions covers 국도43호선 from the drive's start to
+# 남문사거리, and the city's streets give a route planned with it other ways than the one driven:
+# every stream here sends the links of 국도43호선 the drive takes at the car's 60 km/h instead, so
+# that the route follows the drive.
+#   steady: the broadcast as it was (국도43호선 flowing); the tap re-plans from the car.
 #   jam:    from the fourth minute the broadcast sends the town links of the steady run's new
 #           route at 5 km/h; the tap's route leaves them.
 #   kept:   the jam, and no tap: the mark stays and the route planned at the start is kept.
@@ -38,6 +42,15 @@ table="My Documents/Velko/RouteTbl.bin"
 "$match" --root "$dev" --unit "$dir/drive.log" | sed -n 's/.* \(map=[0-9]* link=[0-9]*\) .*/\1/p' | sort -u \
   > "$dir/driven.txt"
 [ -s "$dir/driven.txt" ] || fail "the drive matches no road"
+# 국도43호선 between the drive's two points: the route along it planned without traffic, which
+# holds every link driven; the broadcast indices of its links, both ways, are sent at 60 km/h.
+"$route" --root "$dev" --from 203378,521079 --to 203378,530687 --darc > "$dir/road.route" || fail "velko-route"
+sed -n 's/^item i=[0-9]* \(map=[0-9]* link=[0-9]*\) .*/\1/p' "$dir/road.route" > "$dir/road.txt"
+grep -vxF -f "$dir/road.txt" "$dir/driven.txt" && fail "the drive leaves 국도43호선"
+sed -n 's/^darc i=[0-9]* fwd=\([0-9]*\) back=\([0-9]*\)$/\1 \2/p' "$dir/road.route" | tr ' ' '\n' | grep -vx 65535 |
+  sort -un > "$dir/road-indices.txt"
+[ -s "$dir/road-indices.txt" ] || fail "국도43호선 is not in the broadcast"
+flowing=$(sed 's/.*/--traffic &=60/' "$dir/road-indices.txt")
 
 # stream NAME [--traffic I=KMH]...: the broadcast merged into the drive, cut into the seconds that
 # begin at the unit's position frames ($dir/NAME/0000 ...).
@@ -60,7 +73,8 @@ for k, s in enumerate(starts):
     open(os.path.join(sys.argv[2], "%04d" % k), "wb").write(data[s:end])
 PY
 }
-stream steady
+# shellcheck disable=SC2086
+stream steady $flowing
 [ "$(ls "$dir/steady" | wc -l)" -ge 365 ] || fail "the drive is too short: $(ls "$dir/steady" | wc -l) seconds"
 
 # The script: the broadcast and the drive, one second each simulated second; "확인" on the
@@ -135,20 +149,21 @@ drive steady
 links steady | head -1 | grep -qxF -f "$dir/driven.txt" || fail "steady: the new route does not start on the road driven"
 
 # ---- jam: the town links of that route, those the drive itself does not take but the goal's, at
-# 5 km/h in the broadcast from the fourth minute ----
+# 5 km/h in the broadcast from the fourth minute (not the broadcast links they share with the road
+# driven, which keeps flowing) ----
 last=$(links steady | tail -1)
 sed -n 's/^item i=\([0-9]*\) \(map=[0-9]* link=[0-9]*\) .*/\1 \2/p' "$dir/steady.route" | while read -r i at; do
   grep -qxF "$at" "$dir/driven.txt" && continue
   [ "$at" = "$last" ] && continue
   indices=$(sed -n "s/^darc i=$i fwd=\([0-9]*\) back=\([0-9]*\)$/\1 \2/p" "$dir/steady.route" | tr ' ' '\n' |
-    grep -vx 65535)
+    grep -vx 65535 | grep -vxF -f "$dir/road-indices.txt")
   [ -n "$indices" ] || continue # a street the broadcast does not cover
   echo "$at" >> "$dir/jammed-links.txt"
   echo "$indices"
 done | sort -un > "$dir/jammed.txt"
 [ -s "$dir/jammed.txt" ] || fail "no broadcast link on the route ahead of the drive: $(cat "$dir/steady.route")"
 # shellcheck disable=SC2046
-stream jam $(sed 's/.*/--traffic &=5/' "$dir/jammed.txt")
+stream jam $flowing $(sed 's/.*/--traffic &=5/' "$dir/jammed.txt")
 for i in $(cat "$dir/jammed.txt"); do
   grep -q "^sent idx=$i .* speed=5\$" "$dir/jam.sent" || fail "the jam did not send link $i at 5 km/h"
 done

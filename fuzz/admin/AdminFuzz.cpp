@@ -1,41 +1,38 @@
 // Feeds arbitrary bytes to the area lookup as Admin.db (with small valid name tables beside it)
-// and looks up points spread over the whole grid.
+// and looks up points spread over the whole grid. The three files are memory files.
 #include "admin/AdminSearch.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MemoryFiles.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace {
 
-void WriteFile(const std::string& path, const void* data, std::size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+void Put(const char16_t* cePath, const void* data, std::size_t size) {
+    if (!MemoryFiles::Put(cePath, data, size)) std::abort();
 }
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                          ("velko-fuzz-admin-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directories(dir);
-        DeviceRoot::SetRoot(dir.string());
+void SetUpRoot() {
+    static const bool ready = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-admin-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        DeviceRoot::SetRoot(pattern);
         const std::string names(36, '\xB0');
-        WriteFile((dir / "Gu.bin").string(), names.data(), names.size());
-        WriteFile((dir / "Dong.bin").string(), names.data(), names.size());
-        return dir.string();
+        Put(u"\\Gu.bin", names.data(), names.size());
+        Put(u"\\Dong.bin", names.data(), names.size());
+        return true;
     }();
-    return folder;
+    (void)ready;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteFile(Folder() + "/Admin.db", data, size);
+    SetUpRoot();
+    Put(u"\\Admin.db", data, size);
     CAdminSearch search;
     if (!search.OpenTbl("\\")) return 0;
     char answer[25];

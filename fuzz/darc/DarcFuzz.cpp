@@ -1,7 +1,9 @@
 // The broadcast receiver under arbitrary input. The first byte picks what the rest is: bytes
 // from the receiver unit (fed in input-sized pieces through SetData and ParseData, with every
-// store open on small tables), the link-speed store's save file, or the frequency table.
+// store open on small tables), the link-speed store's save file, or the frequency table. The
+// tables and the save file are memory files.
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MemoryFiles.h"
 #include "traffic/receiver/ChannelInfo.h"
 #include "traffic/receiver/DARC.h"
 #include "traffic/receiver/FreqScanner.h"
@@ -11,47 +13,44 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-const std::string& Root() {
-    static const std::string root = [] {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-darc-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::filesystem::create_directories(pattern + "/Map/MRDATA");
-        std::filesystem::create_directories(pattern + "/Map/DARC");
-        std::filesystem::create_directories(pattern + "/My Documents/Velko");
-        std::ofstream links(pattern + "/Map/MRDATA/DARCLINK.bin", std::ios::binary);
-        for (std::uint32_t id : {0x00060001u, 0x00060002u, 0x000A0001u, 0x80020001u, 0x80020002u})
-            for (int b = 0; b < 4; ++b) links.put(static_cast<char>(id >> (8 * b)));
-        std::ofstream freq(pattern + "/Map/DARC/Freq.bin", std::ios::binary);
-        const unsigned char table[] = {2, 1, 'A', 1, 'B', 2, 3, 36, 62, 90, 3, 36, 62, 90};
-        freq.write(reinterpret_cast<const char*>(table), sizeof table);
-        return pattern;
-    }();
-    return root;
+constexpr unsigned char kFreqTable[] = {2, 1, 'A', 1, 'B', 2, 3, 36, 62, 90, 3, 36, 62, 90};
+
+void Put(const char16_t* cePath, const void* data, std::size_t size) {
+    if (!MemoryFiles::Put(cePath, data, size)) std::abort();
 }
 
-void Put(const std::string& relative, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(Root() + "/" + relative, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+void SetUpRoot() {
+    static const bool ready = [] {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-darc-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        DeviceRoot::SetRoot(pattern);
+        std::string links;
+        for (std::uint32_t id : {0x00060001u, 0x00060002u, 0x000A0001u, 0x80020001u, 0x80020002u})
+            for (int b = 0; b < 4; ++b) links.push_back(static_cast<char>(id >> (8 * b)));
+        Put(u"\\Map\\MRDATA\\DARCLINK.bin", links.data(), links.size());
+        Put(u"\\Map\\DARC\\Freq.bin", kFreqTable, sizeof kFreqTable);
+        return true;
+    }();
+    (void)ready;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    DeviceRoot::SetRoot(Root());
+    SetUpRoot();
     const CString folder(u"\\Map");
     const int mode = data[0] % 3;
     ++data;
     --size;
     if (mode == 1) {
-        Put("My Documents/Velko/STIStore.bin", data, size);
+        Put(u"\\My Documents\\Velko\\STIStore.bin", data, size);
     } else if (mode == 2) {
-        Put("Map/DARC/Freq.bin", data, size);
+        Put(u"\\Map\\DARC\\Freq.bin", data, size);
     }
     CTraffic* traffic = CTraffic::instance();
     CFreqScanner* scanner = CFreqScanner::instance();
@@ -94,5 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CTraffic::destruct();
     CFreqScanner::destruct();
     CChannelInfo::destruct();
+    if (mode == 1) MemoryFiles::Remove(u"\\My Documents\\Velko\\STIStore.bin");
+    if (mode == 2) Put(u"\\Map\\DARC\\Freq.bin", kFreqTable, sizeof kFreqTable);
     return 0;
 }

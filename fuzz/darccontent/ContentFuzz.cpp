@@ -1,8 +1,11 @@
 // The broadcast content stores under arbitrary input. The first byte picks what the rest is:
 // one of the four save files, one of the table files, packets handed to the stores one by one
 // (a length byte before each), or bytes from the receiver unit through the receiver link with
-// every store open. Then every query runs over what was loaded.
+// every store open. Then every query runs over what was loaded, and each store's save file as
+// it would be written is read back by a new store, which must save the same bytes again. The
+// tables and the save files are memory files: nothing is written to disk.
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MemoryFiles.h"
 #include "platform/window/WindowHost.h"
 #include "traffic/receiver/ChannelInfo.h"
 #include "traffic/receiver/DARC.h"
@@ -18,14 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+void Put(const char16_t* cePath, const std::string& bytes) {
+    if (!MemoryFiles::Put(cePath, bytes.data(), bytes.size())) std::abort();
 }
 
 std::string Texts() { return std::string("\x02\x01" "A" "\x02" "BC", 6); }
@@ -35,38 +37,72 @@ std::string Regions() {
                        "\x01" "a" "\x01" "b" "\x01" "c", 24);
 }
 
-const char* const kFiles[] = {
-    "My Documents/Velko/MDSStore.bin", "My Documents/Velko/STSStore.bin", "My Documents/Velko/SIMStore.bin",
-    "My Documents/Velko/WIMStore.bin", "Map/DARC/SIMID.bin",             "Map/DARC/SIMTable01.bin",
-    "Map/DARC/WIMTable01.bin",         "Map/DARC/WIMID_Cur.bin",         "Map/DARC/WIMID_Short.bin",
-    "Map/DARC/WIMID_Week.bin"};
+// The four save files (in the order of SaveFiles below), then the tables an input may replace.
+const char16_t* const kFiles[] = {u"\\My Documents\\Velko\\MDSStore.bin",
+                                  u"\\My Documents\\Velko\\STSStore.bin",
+                                  u"\\My Documents\\Velko\\SIMStore.bin",
+                                  u"\\My Documents\\Velko\\WIMStore.bin",
+                                  u"\\Map\\DARC\\SIMID.bin",
+                                  u"\\Map\\DARC\\SIMTable01.bin",
+                                  u"\\Map\\DARC\\WIMTable01.bin",
+                                  u"\\Map\\DARC\\WIMID_Cur.bin",
+                                  u"\\Map\\DARC\\WIMID_Short.bin",
+                                  u"\\Map\\DARC\\WIMID_Week.bin"};
+constexpr int kSaveFiles = 4;
 constexpr int kFileModes = 10;
 
-const std::string& Root() {
-    static const std::string root = [] {
+// Small good tables, so that each run starts from the same device; the content of kFiles[i]
+// for the tables (empty for the save files, which a run starts without).
+const std::vector<std::string>& Tables() {
+    static const std::vector<std::string> tables = [] {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-content-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::filesystem::create_directories(pattern + "/Map/MRDATA");
-        std::filesystem::create_directories(pattern + "/Map/DARC");
-        std::filesystem::create_directories(pattern + "/My Documents/Velko");
+        DeviceRoot::SetRoot(pattern);
         WinSetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return 1; });
-        return pattern;
+        std::vector<std::string> t(kFileModes);
+        t[4] = std::string("\x02\x00\x00\x00"
+                           "\x41\x51\x02\x00\x01"
+                           "A"
+                           "\x00\x00\x03\x00\x01"
+                           "B",
+                           16);
+        t[5] = std::string("\x01\x05"
+                           "KOSPI",
+                           7);
+        t[6] = Texts();
+        t[7] = t[8] = t[9] = Regions();
+        for (int i = kSaveFiles; i < kFileModes; ++i) Put(kFiles[i], t[static_cast<std::size_t>(i)]);
+        Put(u"\\Map\\DARC\\WIMTable02.bin", Texts());
+        Put(u"\\Map\\DARC\\WIMTable03.bin", Texts());
+        return t;
     }();
-    return root;
+    return tables;
 }
 
-// Small good tables, so that each run starts from the same device.
-void Reset() {
-    const std::string& r = Root();
-    for (int i = 0; i < 4; ++i) std::filesystem::remove(r + "/" + kFiles[i]);
-    Write(r + "/Map/DARC/SIMID.bin", std::string("\x02\x00\x00\x00" "\x41\x51\x02\x00\x01" "A" "\x00\x00\x03\x00\x01" "B", 16));
-    Write(r + "/Map/DARC/SIMTable01.bin", std::string("\x01\x05" "KOSPI", 7));
-    Write(r + "/Map/DARC/WIMTable01.bin", Texts());
-    Write(r + "/Map/DARC/WIMTable02.bin", Texts());
-    Write(r + "/Map/DARC/WIMTable03.bin", Texts());
-    Write(r + "/Map/DARC/WIMID_Cur.bin", Regions());
-    Write(r + "/Map/DARC/WIMID_Short.bin", Regions());
-    Write(r + "/Map/DARC/WIMID_Week.bin", Regions());
+// Opens the four stores, or with open given those whose entry is true.
+void Open(const CString& folder, const bool* open = nullptr) {
+    if (!open || open[0]) CMarkup::instance()->openFile(folder);
+    if (!open || open[1]) CShortText::instance()->openFile(folder);
+    if (!open || open[2]) CStock::instance()->openFile(folder);
+    if (!open || open[3]) CWeather::instance()->openFile(folder);
+}
+
+// The save files the four stores would write now, in the order of kFiles.
+std::vector<std::vector<unsigned char>> SaveFiles() {
+    return {CMarkup::instance()->SaveFileBytes(), CShortText::instance()->SaveFileBytes(),
+            CStock::instance()->SaveFileBytes(), CWeather::instance()->SaveFileBytes()};
+}
+
+// Deletes the stores without saving.
+void Destruct() {
+    CMarkup::destruct();
+    CShortText::destruct();
+    CStock::destruct();
+    CWeather::destruct();
+    CDARC::destruct();
+    CTraffic::destruct();
+    CFreqScanner::destruct();
+    CChannelInfo::destruct();
 }
 
 void Feed(const std::uint8_t* data, std::size_t size) {
@@ -121,17 +157,13 @@ void Query() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    DeviceRoot::SetRoot(Root());
-    Reset();
+    const std::vector<std::string>& tables = Tables();
     const CString folder(u"\\Map");
     const int mode = data[0] % (kFileModes + 2);
     ++data;
     --size;
-    if (mode < kFileModes) Write(Root() + "/" + kFiles[mode], std::string(reinterpret_cast<const char*>(data), size));
-    CMarkup::instance()->openFile(folder);
-    CShortText::instance()->openFile(folder);
-    CStock::instance()->openFile(folder);
-    CWeather::instance()->openFile(folder);
+    if (mode < kFileModes) Put(kFiles[mode], std::string(reinterpret_cast<const char*>(data), size));
+    Open(folder);
     if (mode == kFileModes) Feed(data, size);
     if (mode == kFileModes + 1) {
         CTraffic::instance()->openFile(folder);
@@ -146,17 +178,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Query();
-    CMarkup::instance()->close();
-    CShortText::instance()->close();
-    CStock::instance()->close();
-    CWeather::instance()->close();
-    CMarkup::destruct();
-    CShortText::destruct();
-    CStock::destruct();
-    CWeather::destruct();
-    CDARC::destruct();
-    CTraffic::destruct();
-    CFreqScanner::destruct();
-    CChannelInfo::destruct();
+    const std::vector<std::vector<unsigned char>> saved = SaveFiles();
+    Destruct();
+
+    // What was saved is what the next start reads, and saves again unchanged. A store that did
+    // not open (its tables are unusable) saves nothing, and is left closed.
+    bool opened[kSaveFiles];
+    for (int i = 0; i < kSaveFiles; ++i) {
+        const std::vector<unsigned char>& bytes = saved[static_cast<std::size_t>(i)];
+        opened[i] = !bytes.empty();
+        if (!MemoryFiles::Put(kFiles[i], bytes.data(), bytes.size())) std::abort();
+    }
+    Open(folder, opened);
+    if (SaveFiles() != saved) __builtin_trap();
+    Destruct();
+
+    for (int i = 0; i < kSaveFiles; ++i) MemoryFiles::Remove(kFiles[i]);
+    if (mode >= kSaveFiles && mode < kFileModes) Put(kFiles[mode], tables[static_cast<std::size_t>(mode)]);
     return 0;
 }

@@ -1,21 +1,24 @@
 // Arbitrary bytes as the guide-point file: every cell must lie inside the file and its points
-// inside the point table; a check around points of the grid then reads only loaded points.
+// inside the point table; a check around points of the grid then reads only loaded points. The
+// file is a memory file.
 #include "fuzz/guide/FuzzRoot.h"
 #include "position/GuidePoint.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string mapData = GuideFuzzRoot("velko_guidepoint_fuzz") + "/MapData";
-    std::filesystem::create_directories(mapData + "/POINT");
+    static const std::vector<std::uint8_t> empty = [] {
+        GuideFuzzRoot("velko_guidepoint_fuzz");
+        return mkdev::GuidePointFile({});
+    }();
     // Inputs shorter than the cell table are laid over a valid empty file, size word included.
     std::vector<std::uint8_t> bytes(data, data + size);
     if (bytes.size() < 50 + 3168 * 4 + 32) {
-        std::vector<std::uint8_t> base = mkdev::GuidePointFile({});
+        std::vector<std::uint8_t> base = empty;
         for (std::size_t i = 0; i < bytes.size() && i + 50 < base.size(); ++i) base[50 + i] = bytes[i];
         bytes = base;
     }
-    WriteInput(mapData + "/POINT/newGuidePoint.MDC", bytes.data(), bytes.size());
+    PutInput(u"\\MapData\\POINT\\newGuidePoint.MDC", bytes.data(), bytes.size());
     CGuidePoint points;
     if (!points.Load(u"\\MapData")) return 0;
     std::size_t total = 0;

@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes to every search database reader: the bytes become the name database,
 // the address database, the point-of-interest database, a theme file and a nearby-facility
 // file in turn (with a small valid admin-name table beside them), and each reader runs its
-// queries over them. The same bytes lie beside the name database as its word index.
+// queries over them. The same bytes lie beside the name database as its word index. Every file
+// is a memory file; the theme reader lists its folder on disk, so an empty theme file lies
+// there for it to find, and the memory file answers its open.
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MemoryFiles.h"
 #include "search/CateIndex.h"
 #include "search/NameDBFile.h"
 #include "search/NameMatcher.h"
@@ -13,46 +16,45 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                          ("velko-fuzz-search-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directories(dir / "Theme");
-        DeviceRoot::SetRoot(dir.string());
+void Put(const char16_t* cePath, const void* data, std::size_t size) {
+    if (!MemoryFiles::Put(cePath, data, size)) std::abort();
+}
+
+void SetUpRoot() {
+    static const bool ready = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-search-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        std::filesystem::create_directories(pattern + "/Theme");
+        std::FILE* f = std::fopen((pattern + "/Theme/T.thm").c_str(), "wb");
+        if (!f) std::abort();
+        std::fclose(f);
+        DeviceRoot::SetRoot(pattern);
         // Admin names: a 40-byte header naming offset 40, then two 20-byte names.
         std::string admin(80, '\0');
         admin.replace(0, 5, "3 1 0");
         admin[32] = 40;
         admin.replace(40, 2, "\xB0\xA1");
         admin.replace(60, 2, "\xB3\xAA");
-        std::FILE* f = std::fopen((dir / "A.db").c_str(), "wb");
-        std::fwrite(admin.data(), 1, admin.size(), f);
-        std::fclose(f);
-        return dir.string();
+        Put(u"A.db", admin.data(), admin.size());
+        return true;
     }();
-    return folder;
-}
-
-void Write(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen((Folder() + "/" + name).c_str(), "wb");
-    if (!f) return;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    (void)ready;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Write("N.db", data, size);
-    Write("nVelko.idx", data, size);
-    Write("Theme/T.thm", data, size);
-    Write("F.MDC", data, size);
+    SetUpRoot();
+    Put(u"N.db", data, size);
+    Put(u"nVelko.idx", data, size);
+    Put(u"Theme\\T.thm", data, size);
+    Put(u"F.MDC", data, size);
     const char* queries[] = {"\xB0\xA1", "\xB0\xA1\xB6\xF7", "L", "LG\xC1\xD6", "\xB0\xA1 x"};
     {
         CNameDBFile db;

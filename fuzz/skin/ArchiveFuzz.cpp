@@ -1,38 +1,35 @@
 // Feeds arbitrary bytes to the skin archive reader as "ResData.bin": index it, then decode every
-// entry it kept.
+// entry it kept. The archive is a memory file.
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MemoryFiles.h"
 #include "skinui/NaviBitmap.h"
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/NaviResArchive.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                          ("velko-fuzz-skin-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directories(dir / "res");
-        DeviceRoot::SetRoot(dir.string());
-        return dir.string();
+void SetUpRoot() {
+    static const bool ready = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-skin-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        std::filesystem::create_directories(pattern + "/res");
+        DeviceRoot::SetRoot(pattern);
+        return true;
     }();
-    return folder;
+    (void)ready;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = Folder() + "/res/ResData.bin";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    SetUpRoot();
+    if (!MemoryFiles::Put(u"\\res\\ResData.bin", data, size)) std::abort();
     NaviRcBuilder builder;
     builder.OpenSkin(u"\\res");
     for (const auto& [key, entry] : builder.GetArchive()->Index()) {

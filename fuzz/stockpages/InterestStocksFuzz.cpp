@@ -1,10 +1,12 @@
 // The interest-stock file and the stock search text under arbitrary bytes. The first input byte
 // splits the rest: a search text of that many bytes (at most 60), then the file. The keeper
-// reads the file over a small stock store, every list is walked, the text is looked up, and the
-// list is saved and read back unchanged: at most 20 stocks, names NUL-terminated within their
-// field, the file 4 + 33 bytes per stock.
+// reads the file over a small stock store, every list is walked, the text is looked up, a stock
+// is added, and the list as a save writes it is read back unchanged: at most 20 stocks, names
+// NUL-terminated within their field, the file 4 + 33 bytes per stock. The store's tables and
+// the file are memory files.
 #include "config/NaviConfig.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MemoryFiles.h"
 #include "traffic/pages/DARCStock.h"
 #include "traffic/pages/SearchStock.h"
 #include "traffic/receiver/Stock.h"
@@ -15,22 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+void Put(const char16_t* cePath, const void* bytes, std::size_t size) {
+    if (!MemoryFiles::Put(cePath, bytes, size)) std::abort();
 }
 
 std::string Le32(std::uint32_t v) {
@@ -50,62 +44,59 @@ std::string Items() {
     return s;
 }
 
-const std::string& Root() {
-    static const std::string root = [] {
+// The configuration of device type 0, which names the file; the stock store opened once.
+CNaviConfig& Config() {
+    static CNaviConfig* config = [] {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-stock-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::filesystem::create_directories(pattern + "/Map/DARC");
-        std::filesystem::create_directories(pattern + "/My Documents/VelkoData");
-        Write(pattern + "/Map/DARC/SIMID.bin", Items());
-        Write(pattern + "/Map/DARC/SIMTable01.bin", std::string("\x01\x01K", 3));
         DeviceRoot::SetRoot(pattern);
+        const std::string items = Items();
+        Put(u"\\Map\\DARC\\SIMID.bin", items.data(), items.size());
+        Put(u"\\Map\\DARC\\SIMTable01.bin", "\x01\x01K", 3);
         CStock::instance()->openFile(CString(u"\\Map"));
-        return pattern;
+        auto* c = new CNaviConfig();
+        c->SetDeviceType(0);
+        c->SetValue(64, 0);
+        return c;
     }();
-    return root;
+    return *config;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& root = Root();
-    DeviceRoot::SetRoot(root);
+    CNaviConfig& config = Config();
+    static const CString path = config.GetItemPath(u"관심종목", -1);
     const std::size_t textLength = size ? std::min<std::size_t>(data[0], 60) : 0;
     const std::size_t start = size ? 1 : 0;
     const std::size_t taken = std::min(textLength, size - start);
     const std::string text(reinterpret_cast<const char*>(data + start), taken);
-    const std::string file(reinterpret_cast<const char*>(data + start + taken), size - start - taken);
-    const std::string path = root + "/My Documents/VelkoData/stock.bin";
-    Write(path, file);
+    Put(path.GetString(), data + start + taken, size - start - taken);
 
-    CNaviConfig config;
-    config.SetDeviceType(0);
-    config.SetValue(64, 0);
     CDARCStock::instance()->SetConfigPointer(&config);
     SearchStock* keeper = SearchStock::instance();
     const int count = keeper->GetStockInterestCount();
     if (count < 0 || count > SearchStock::kMaxInterest) __builtin_trap();
-    std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         StockInterest s;
         if (!keeper->GetInfoForInterestSel(i, s)) __builtin_trap();
         if (s.name[StockIndex::kNameBytes] != 0) __builtin_trap();
         s.ChangeText();
-        names.push_back(std::string(s.name, StockIndex::kNameBytes));
     }
     const int found = keeper->FindCodeOrName(text.c_str());
     if (found < -1 || found >= keeper->GetStockIndexCount()) __builtin_trap();
     StockMarket m;
     for (int i = 0; i < keeper->GetMarketCount(); ++i) keeper->GetStockMarketForIndex(i, m);
     keeper->AddInterest(593, 'A', text.c_str());
-    keeper->Exit();
+    const std::vector<unsigned char> saved = keeper->InterestFileBytes();
+    SearchStock::destruct();
 
-    const std::string saved = Read(path);
     if (saved.size() < 4 || (saved.size() - 4) % 33 != 0) __builtin_trap();
+    Put(path.GetString(), saved.data(), saved.size());
     SearchStock* again = SearchStock::instance();
     if (static_cast<std::size_t>(again->GetStockInterestCount()) != (saved.size() - 4) / 33) __builtin_trap();
-    again->Exit();
-    if (Read(path) != saved) __builtin_trap();
+    if (again->InterestFileBytes() != saved) __builtin_trap();
+    SearchStock::destruct();
     CDARCStock::destruct();
     return 0;
 }

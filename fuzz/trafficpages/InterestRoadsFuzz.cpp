@@ -1,9 +1,11 @@
 // The roads-of-interest file under arbitrary bytes: read (only a file of exactly ten slots is
 // taken), re-anchored to a small good road table, every used slot's state restored and walked,
-// names looked up, and the slots written back and read again unchanged.
+// names looked up, and the slots packed as a save writes them and read again unchanged. The
+// road tables, the link table and the file are memory files.
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MemoryFiles.h"
 #include "traffic/pages/InterestRoadFile.h"
 #include "traffic/pages/TrafficRoadDB.h"
 #include "traffic/receiver/Traffic.h"
@@ -13,14 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+void Put(const char16_t* cePath, const void* bytes, std::size_t size) {
+    if (!MemoryFiles::Put(cePath, bytes, size)) std::abort();
 }
 
 void Put(std::string& s, std::size_t at, std::uint32_t v, int width) {
@@ -61,32 +61,30 @@ std::string Tables() {
     return f;
 }
 
-const std::string& Root() {
-    static const std::string root = [] {
+// The storage folder of device type 0, the place of the file.
+const CNaviConfig& Config() {
+    static const CNaviConfig* config = [] {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-interest-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::filesystem::create_directories(pattern + "/Map/MRDATA");
-        std::filesystem::create_directories(pattern + "/Map/Darc");
-        std::filesystem::create_directories(pattern + "/My Documents/VelkoData");
-        Write(pattern + "/Map/MRDATA/DARCLINK.bin", std::string("\x01\0\0\0\x02\0\0\0", 8));
-        Write(pattern + "/Map/Darc/DLevel1.db", Tables());
         DeviceRoot::SetRoot(pattern);
+        const std::string links("\x01\0\0\0\x02\0\0\0", 8);
+        Put(u"\\Map\\MRDATA\\DARCLINK.bin", links.data(), links.size());
+        const std::string tables = Tables();
+        Put(u"\\Map\\Darc\\DLevel1.db", tables.data(), tables.size());
         CTraffic::instance()->openFile(CString(u"\\Map"));
-        return pattern;
+        auto* c = new CNaviConfig();
+        c->SetDeviceType(0);
+        c->SetValue(64, 0);
+        return c;
     }();
-    return root;
+    return *config;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& root = Root();
-    DeviceRoot::SetRoot(root);
-    Write(root + "/My Documents/VelkoData/itraffic.bin", std::string(reinterpret_cast<const char*>(data), size));
-    CNaviConfig config;
-    config.SetDeviceType(0);
-    config.SetValue(64, 0);
-    const CString path = CInterestRoadFile::PathOf(&config);
+    static const CString path = CInterestRoadFile::PathOf(&Config());
+    Put(path.GetString(), data, size);
     InterestRoadSlot slots[CInterestRoadFile::kSlots];
     if (!CInterestRoadFile::Read(path.GetString(), slots)) {
         if (size == static_cast<std::size_t>(CInterestRoadFile::kFileSize)) __builtin_trap();
@@ -105,11 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 4; ++i) db.LevelUp();
     }
     CInterestRoadFile::FindFree(slots);
-    if (!CInterestRoadFile::Write(path.GetString(), slots, false)) __builtin_trap();
-    InterestRoadSlot again[CInterestRoadFile::kSlots];
-    if (!CInterestRoadFile::Read(path.GetString(), again)) __builtin_trap();
+    // The bytes a save writes, read back as the next start reads the file.
     unsigned char a[CInterestRoadFile::kFileSize], b[CInterestRoadFile::kFileSize];
     CInterestRoadFile::Pack(slots, a);
+    Put(path.GetString(), a, sizeof a);
+    InterestRoadSlot again[CInterestRoadFile::kSlots];
+    if (!CInterestRoadFile::Read(path.GetString(), again)) __builtin_trap();
     CInterestRoadFile::Pack(again, b);
     if (std::memcmp(a, b, sizeof a) != 0) __builtin_trap();
     return 0;

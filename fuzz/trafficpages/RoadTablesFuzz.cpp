@@ -1,8 +1,10 @@
 // The broadcast road tables under an arbitrary file: it is opened, walked down and up as far as
 // it goes, every record is turned into its display record, states (the file's own first bytes,
 // and each level's saved state) are restored, the road of every link is looked for, and roads
-// of interest named after the file's own road names are re-anchored and opened.
+// of interest named after the file's own road names are re-anchored and opened. The file and the
+// link table are memory files.
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MemoryFiles.h"
 #include "traffic/pages/DARCTraffic.h"
 #include "traffic/pages/InterestRoadFile.h"
 #include "traffic/pages/TrafficRoadDB.h"
@@ -13,33 +15,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Link ids 1-8 and 0x80020001-0x80020008: indices 0-15 of the link table.
-const std::string& Root() {
-    static const std::string root = [] {
+// Link ids 1-8 and 0x80020001-0x80020008: indices 0-15 of the link table. The path of the file.
+const CString& TablesPath() {
+    static const CString path = [] {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-roads-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::filesystem::create_directories(pattern + "/Map/MRDATA");
-        std::filesystem::create_directories(pattern + "/Map/Darc");
         std::string links;
         for (std::uint32_t high : {0u, 0x80020000u})
             for (std::uint32_t i = 1; i <= 8; ++i)
-                for (int b = 0; b < 4; ++b) links.push_back(static_cast<char>(((high | i) >> (8 * b)) & 0xFF));
-        Write(pattern + "/Map/MRDATA/DARCLINK.bin", links);
+                for (int b = 0; b < 4; ++b)
+                    links.push_back(static_cast<char>(((high | i) >> (8 * b)) & 0xFF));
         DeviceRoot::SetRoot(pattern);
+        if (!MemoryFiles::Put(u"\\Map\\MRDATA\\DARCLINK.bin", links.data(), links.size())) std::abort();
         CTraffic::instance()->openFile(CString(u"\\Map"));
-        return pattern;
+        return TrafficRoadDB::DefaultPath();
     }();
-    return root;
+    return path;
 }
 
 int g_steps = 0;
@@ -72,11 +67,10 @@ void Visit(TrafficRoadDB& db) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& root = Root();
-    DeviceRoot::SetRoot(root);
-    Write(root + "/Map/Darc/DLevel1.db", std::string(reinterpret_cast<const char*>(data), size));
+    const CString& path = TablesPath();
+    if (!MemoryFiles::Put(path.GetString(), data, size)) std::abort();
     TrafficRoadDB db;
-    if (!db.Open(TrafficRoadDB::DefaultPath().GetString())) return 0;
+    if (!db.Open(path.GetString())) return 0;
     g_steps = 0;
     Visit(db);
 

@@ -716,6 +716,8 @@ DWORD GetFileAttributesW(const char16_t* name) {
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
     }
+    // A memory file stands in front of the disk as a plain file.
+    if (MemoryFiles::Find(name)) return FILE_ATTRIBUTE_ARCHIVE;
     const std::string path = DeviceRoot::Resolve(name);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) {

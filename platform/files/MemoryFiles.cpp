@@ -1,17 +1,37 @@
 #include "platform/files/MemoryFiles.h"
 
+#include "platform/base/CTime.h"
 #include "platform/files/DeviceRoot.h"
 
 #include <atomic>
-#include <map>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
+struct File {
+    MemoryFiles::Bytes bytes;
+    std::int64_t written = 0;
+};
+
+// Keys hashed and compared as whole byte runs: the fuzz targets look files up many times per
+// input, and their paths share long prefixes.
+struct KeyHash {
+    std::size_t operator()(const std::u16string& key) const { return std::hash<std::u16string_view>()(key); }
+};
+struct KeyEqual {
+    bool operator()(const std::u16string& a, const std::u16string& b) const {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+};
+
 struct Store {
     std::mutex mutex;
-    std::map<std::u16string, MemoryFiles::Bytes> files;
+    std::unordered_map<std::u16string, File, KeyHash, KeyEqual> files;
     std::atomic<int> count{0};
 };
 
@@ -59,9 +79,10 @@ bool Put(const char16_t* cePath, const void* data, std::size_t size) {
     if (key.empty() || (size > 0 && !data)) return false;
     const auto* bytes = static_cast<const unsigned char*>(data);
     auto content = std::make_shared<const std::vector<unsigned char>>(bytes, bytes + size);
+    const std::int64_t now = CTime::GetCurrentTime().GetTime();
     Store& s = S();
     std::lock_guard lock(s.mutex);
-    s.files[std::move(key)] = std::move(content);
+    s.files[std::move(key)] = File{std::move(content), now};
     s.count = static_cast<int>(s.files.size());
     return true;
 }
@@ -88,7 +109,20 @@ Bytes Find(const char16_t* cePath) {
     KeyOf(cePath, key);
     std::lock_guard lock(s.mutex);
     const auto it = s.files.find(key);
-    return it == s.files.end() ? nullptr : it->second;
+    return it == s.files.end() ? nullptr : it->second.bytes;
+}
+
+bool Status(const char16_t* cePath, Bytes& bytes, std::int64_t& written) {
+    Store& s = S();
+    if (s.count.load(std::memory_order_relaxed) == 0) return false;
+    thread_local std::u16string key;
+    KeyOf(cePath, key);
+    std::lock_guard lock(s.mutex);
+    const auto it = s.files.find(key);
+    if (it == s.files.end()) return false;
+    bytes = it->second.bytes;
+    written = it->second.written;
+    return true;
 }
 
 } // namespace MemoryFiles

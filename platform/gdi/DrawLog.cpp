@@ -4,7 +4,7 @@
 //   KIND L,T,R,B SL,ST,SR,SB h=FONT cell=CELL color=RRGGBB at=L,T,R,B owner="..." hidden="..." text="..."
 // KIND is text, image or control; the first box is the whole record, the second the part shown,
 // at= the part that later drawing covered (all right and bottom exclusive); strings are UTF-8
-// with \" \\ \n escapes.
+// with \" \\ \n escapes. A text drawn on a halo ends with halo=RRGGBB, the halo's colour.
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/Gdi.h"
@@ -30,6 +30,7 @@ std::atomic<bool> g_on{[] {
 namespace {
 
 std::mutex g_mutex;
+unsigned long long g_order = 0;
 std::map<const Bitmap*, std::vector<GdiDrawRecord>> g_records;
 std::set<const Bitmap*> g_canvases;
 thread_local std::vector<std::u16string> t_owners;
@@ -119,19 +120,62 @@ bool Near(const RECT& a, const RECT& b, int d) {
            std::abs(a.bottom - b.bottom) <= d;
 }
 
-// Adds a record; the same thing drawn again by the same owner at (nearly) the same place, such as
-// the second pass of bold text or a partial repaint, joins the record already there.
-void Add(std::vector<GdiDrawRecord>& list, GdiDrawRecord record) {
-    if (Empty(record.shown)) return;
-    for (GdiDrawRecord& r : list) {
-        if (r.kind != record.kind || r.text != record.text || r.owner != record.owner) continue;
-        if (!Near(r.box, record.box, record.kind == GdiDrawRecord::Kind::Text ? 1 : 0)) continue;
-        r.box = Union(r.box, record.box);
-        r.shown = Union(r.shown, record.shown);
-        // The pass drawn last is the one on top: its colour, and whether something covers it.
+bool Joins(const GdiDrawRecord& r, const GdiDrawRecord& record) {
+    return r.kind == record.kind && r.text == record.text && r.owner == record.owner &&
+           Near(r.box, record.box, record.kind == GdiDrawRecord::Kind::Text ? 1 : 0);
+}
+
+void Join(GdiDrawRecord& r, const GdiDrawRecord& record) {
+    // The pass drawn last is the one on top: its colour, and whether something covers it. Passes
+    // in another colour lie under it; when they stand out on both sides of it, they are its halo.
+    const bool later = record.order >= r.order;
+    const bool same = r.color == record.color;
+    RECT passes = same ? Union(r.passes, record.passes) : (later ? record.passes : r.passes);
+    RECT under = Empty(r.under) ? record.under : Empty(record.under) ? r.under : Union(r.under, record.under);
+    COLORREF underColor = Empty(r.under) ? record.underColor : r.underColor;
+    if (!same) {
+        under = Empty(under) ? (later ? r.passes : record.passes) : Union(under, later ? r.passes : record.passes);
+        underColor = later ? r.color : record.color;
+    }
+    r.box = Union(r.box, record.box);
+    r.shown = Union(r.shown, record.shown);
+    if (later) {
         r.color = record.color;
         r.hiddenBy = record.hiddenBy;
         r.hiddenAt = record.hiddenAt;
+        r.order = record.order;
+    }
+    r.passes = passes;
+    r.under = under;
+    r.underColor = underColor;
+    const bool across = under.left < passes.left && under.right > passes.right;
+    const bool upDown = under.top < passes.top && under.bottom > passes.bottom;
+    r.haloed = r.kind == GdiDrawRecord::Kind::Text && !Empty(under) && (across || upDown);
+    r.halo = r.haloed ? underColor : 0;
+}
+
+// Adds a record; the same thing drawn again by the same owner at (nearly) the same place, such as
+// the second pass of bold text, the passes of a text with a halo or a partial repaint, joins the
+// record already there (and the record grown so takes in any other it now nearly covers).
+void Add(std::vector<GdiDrawRecord>& list, GdiDrawRecord record) {
+    if (Empty(record.shown)) return;
+    if (record.order == 0) {
+        record.order = ++g_order;
+        record.passes = record.box;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!Joins(list[i], record)) continue;
+        Join(list[i], record);
+        for (std::size_t k = 0; k < list.size();) {
+            if (k != i && Joins(list[i], list[k])) {
+                Join(list[i], list[k]);
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
+                if (k < i) --i;
+                k = 0;
+            } else {
+                ++k;
+            }
+        }
         return;
     }
     list.push_back(std::move(record));
@@ -146,6 +190,8 @@ void Carry(std::vector<GdiDrawRecord>& list, const std::vector<GdiDrawRecord>& f
         if (Empty(part)) continue;
         GdiDrawRecord copy = r;
         copy.box = Moved(r.box, dx, dy);
+        copy.passes = Moved(r.passes, dx, dy);
+        if (!Empty(r.under)) copy.under = Moved(r.under, dx, dy);
         copy.shown = Intersect(Moved(part, dx, dy), visible);
         if (Empty(copy.shown)) continue;
         copy.hiddenAt = Intersect(Moved(r.hiddenAt, dx, dy), copy.shown);
@@ -369,7 +415,14 @@ std::string GdiDrawRecordLine(const GdiDrawRecord& r) {
                   r.fontHeight, r.cellHeight, GetRValue(r.color), GetGValue(r.color), GetBValue(r.color),
                   static_cast<int>(r.hiddenAt.left), static_cast<int>(r.hiddenAt.top),
                   static_cast<int>(r.hiddenAt.right), static_cast<int>(r.hiddenAt.bottom));
-    return head + std::string("owner=") + Quote(r.owner) + " hidden=" + Quote(r.hiddenBy) + " text=" + Quote(r.text);
+    std::string line = head + std::string("owner=") + Quote(r.owner) + " hidden=" + Quote(r.hiddenBy) + " text=" +
+                       Quote(r.text);
+    if (r.haloed) {
+        char halo[16];
+        std::snprintf(halo, sizeof halo, " halo=%02X%02X%02X", GetRValue(r.halo), GetGValue(r.halo), GetBValue(r.halo));
+        line += halo;
+    }
+    return line;
 }
 
 bool GdiParseDrawRecordLine(const std::string& line, GdiDrawRecord& out) {
@@ -406,6 +459,12 @@ bool GdiParseDrawRecordLine(const std::string& line, GdiDrawRecord& out) {
         return true;
     };
     if (!field("owner", r.owner) || !field("hidden", r.hiddenBy) || !field("text", r.text)) return false;
+    if (line.compare(pos, 5, "halo=") == 0) {
+        unsigned halo = 0;
+        if (std::sscanf(line.c_str() + pos, "halo=%6x", &halo) != 1) return false;
+        r.haloed = true;
+        r.halo = RGB((halo >> 16) & 0xFF, (halo >> 8) & 0xFF, halo & 0xFF);
+    }
     out = std::move(r);
     return true;
 }

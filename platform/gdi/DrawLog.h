@@ -26,6 +26,18 @@ struct GdiDrawRecord {
     COLORREF color = 0;   // text colour
     std::u16string hiddenBy; // non-empty: later drawing by this owner covered part of it
     RECT hiddenAt{};         // the part of it that later drawing covered (bounding box)
+    // A text drawn over passes of itself in another colour set a pixel or so aside on both sides
+    // of it (a halo, not a shadow cast to one side): the colour of those passes, which is what
+    // lies right behind its strokes.
+    bool haloed = false;
+    COLORREF halo = 0;
+    // Not written to the log: when it was drawn (a running count; a record that joins another
+    // takes the colour of whichever pass was drawn later, also when blits carry them over in
+    // another order), where its passes in its colour lie, and where passes in another lie.
+    unsigned long long order = 0;
+    RECT passes{};
+    RECT under{};
+    COLORREF underColor = 0;
 };
 
 void GdiDrawLogEnable(bool on);

@@ -2,6 +2,7 @@
 #include "platform/gdi/DrawLogHooks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -219,13 +220,10 @@ void Bitmap::FillSpan(int y, int x0, int x1, COLORREF color) {
     case 32: {
         const std::uint32_t v = (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
                                 (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
+        // Blue, green, red, 0: the value's bytes, lowest first.
+        const BYTE bytes[4] = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), 0};
         BYTE* p = row + x0 * 4;
-        for (int x = x0; x < x1; ++x, p += 4) {
-            p[0] = static_cast<BYTE>(v);
-            p[1] = static_cast<BYTE>(v >> 8);
-            p[2] = static_cast<BYTE>(v >> 16);
-            p[3] = 0;
-        }
+        for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, bytes, 4);
         break;
     }
     case 24: {

@@ -127,6 +127,22 @@ TEST_F(GuidePointTest, MinimumSpeedSilencesPointsTheCarIsNotSpeedingFor) {
     EXPECT_EQ(Played(), (Clips{{18, 37, 82, 146, 150, 134}}));
 }
 
+TEST_F(GuidePointTest, AKindSwitchedOffNeitherSpeaksNorHidesAPointBehindIt) {
+    // A point of the second kind (direction flag set) 300 m before a camera of the first kind.
+    Load({Camera(2000, 90, 80, 1), Camera(2300, 90, 60)});
+    ASSERT_EQ(manager.GuidePoints().Points().at(0).directionMode, 2);
+    manager.SetSafeDrivingOptions(1, 0, 1);
+    // 400 m before the first point, 700 m before the camera: the camera is the one found and said.
+    const GuidePointNotice& n = Step(Before(400));
+    EXPECT_EQ(n.index, 1);
+    EXPECT_EQ(n.speedLimit, 60);
+    EXPECT_EQ(n.distance, Metres(East(700), 0));
+    EXPECT_EQ(Played(), (Clips{{18, 37, 82, 146, 153, 134}}));
+    // Switched on again, the nearer point is found (the camera was said already).
+    manager.SetSafeDrivingOptions(1, 1, 1);
+    EXPECT_EQ(Step(Before(390)).index, 0);
+}
+
 TEST_F(GuidePointTest, DeletedUserPointsDisableNearbyPointsOfTheSameHeading) {
     Load({Camera(2000, 90, 80)});
     const CGuidePoint::Point p = manager.GuidePoints().Points().at(0);

@@ -63,11 +63,16 @@ protected:
         const POINT p = MapOf(Km(e, n));
         return manager.InsertWaypoint(p.x, p.y, u"경유", index);
     }
-    // From 나래 over 가람 (on 역전로) and 지방도317 east of the roundabout to 바람.
+    // From 나래 over 가람 (on 역전로) and 지방도317 east of the roundabout to 바람. The first
+    // waypoint lies on 역전로's last block before 가람역사거리 (12.4 km east), between the city's
+    // street at 12.3 km and the crossing: driven eastwards its item ends at the named crossing.
+    // The second lies on 지방도317's straight stretch from the roundabout's east node (14.75, 11.8)
+    // to its bend at (19.0, 12.3), which at 16.5 km east runs 11.8 + 1.75 * 0.5 / 4.25 = 12.006 km
+    // north, half a kilometre from any other road.
     void AcrossTheRegion() {
         ASSERT_GE(SetStart(4.25, 20.5), 1);
-        ASSERT_GE(Via(12.1, 11.8, 0), 1);
-        ASSERT_GE(Via(17.0, 12.25, 1), 1);
+        ASSERT_GE(Via(12.35, 11.8, 0), 1);
+        ASSERT_GE(Via(16.5, 12.0, 1), 1);
         ASSERT_GE(SetGoal(24.25, 22.5), 1);
     }
     RouteWaypoint Waypoint(double e, double n) {
@@ -157,15 +162,18 @@ TEST_F(SampleManager, EditingRules) {
     EXPECT_EQ(SetStart(24.25, 22.5), 0);
     EXPECT_EQ(manager.GetStartPos().x, oldStart.x);
     EXPECT_EQ(manager.GetStartPos().y, oldStart.y);
-    // A waypoint on the link of an existing one: 10.
-    ASSERT_GE(Via(12.1, 11.8, 0), 1);
-    EXPECT_EQ(Via(12.15, 11.8, 1), CRouteManager::kRepeatedWaypoint);
-    // A waypoint on the start's or the goal's link: 0.
-    EXPECT_EQ(Via(24.25, 22.45, 1), 0);
+    // A waypoint on the link of an existing one: 10 (역전로 from 12.3 km east to 가람역사거리).
+    ASSERT_GE(Via(12.35, 11.8, 0), 1);
+    EXPECT_EQ(Via(12.38, 11.8, 1), CRouteManager::kRepeatedWaypoint);
+    // A waypoint on the start's or the goal's link: 0 (바람중앙로 between the streets at 24.2 and
+    // 24.3 km east, on both sides of the goal).
+    EXPECT_EQ(Via(24.28, 22.5, 1), 0);
+    EXPECT_EQ(Via(24.22, 22.5, 1), 0);
+    EXPECT_EQ(Via(4.28, 20.5, 1), 0);
     // Indices past the end, negative, or a sixth waypoint are refused.
-    EXPECT_EQ(Via(17.0, 12.25, 3), 0);
-    EXPECT_EQ(Via(17.0, 12.25, -1), 0);
-    ASSERT_GE(Via(17.0, 12.25, 1), 1);
+    EXPECT_EQ(Via(16.5, 12.0, 3), 0);
+    EXPECT_EQ(Via(16.5, 12.0, -1), 0);
+    ASSERT_GE(Via(16.5, 12.0, 1), 1);
     ASSERT_GE(Via(11.8, 14.5, 2), 1);
     ASSERT_GE(Via(11.85, 6.0, 3), 1);
     ASSERT_GE(Via(1.2, 10.5, 4), 1);
@@ -624,18 +632,41 @@ TEST_F(SampleManagerRoutes, ARouteThatComesBackThroughTheStartsNodeIsFound) {
 }
 
 TEST_F(SampleManagerRoutes, OneLinkAndNeighbouringLinkRoutes) {
-    // The goal just past the first junction.
-    ASSERT_EQ(Route(1, {45735368, 13536388}, {}, {45737177, 13536388}), 0);
-    CheckRoute("neighbouring links");
-    // Both points on one link: along it when the goal lies ahead, round the block otherwise.
+    // 나래중앙로 (20.5 km north) between the town's streets at 4.2 and 4.3 km east: network x
+    // 45720000 + 4270 / 0.27654 = 45735441 (4.27 km) and 45735513 (4.29 km). A start is tied to
+    // the nearer end of its link, 4.3 km here, and sets out towards it.
     const std::int32_t y = 13536388;
-    ASSERT_EQ(Route(1, {45735368, y}, {}, {45735600, y}), 0);
+    const std::int32_t at427 = 45735441, at429 = 45735513;
+    // The goal just past the first junction, on the next block (4.32 km: 45735622).
+    ASSERT_EQ(Route(1, {at427, y}, {}, {45735622, y}), 0);
+    CheckRoute("neighbouring links");
+    // Both points on one link: along it when the goal lies ahead.
+    ASSERT_EQ(Route(1, {at427, y}, {}, {at429, y}), 0);
     CheckRoute("one link");
-    EXPECT_EQ(manager.EditedRoute().path->ItemCount(), 1);
+    ASSERT_EQ(manager.EditedRoute().path->ItemCount(), 1);
+    const CPathLinkItem ahead = manager.EditedRoute().path->Items()[0];
     const int along = manager.EditedRoute().path->TotalLength();
-    ASSERT_EQ(Route(1, {45735610, y}, {}, {45735358, y}), 0);
+    // A chosen start (no car) on a two-way link may set out either way: a goal as far behind it,
+    // from 4.285 to 4.265 km (45735495 and 45735423; the manager keeps the last goal, and a start
+    // at its very place would be refused), is the same link driven back, just as long.
+    ASSERT_EQ(Route(1, {45735495, y}, {}, {45735423, y}), 0);
     CheckRoute("one link, the other way");
-    EXPECT_GT(manager.EditedRoute().path->TotalLength(), along);
+    ASSERT_EQ(manager.EditedRoute().path->ItemCount(), 1);
+    EXPECT_EQ(manager.EditedRoute().path->Items()[0].linkId, ahead.linkId);
+    EXPECT_NE(manager.EditedRoute().path->Items()[0].direction, ahead.direction);
+    EXPECT_NEAR(manager.EditedRoute().path->TotalLength(), along, 1);
+    // A car driving east there cannot turn on the spot: it goes round the block, out over the
+    // crossing at 4.3 km and back onto the link from one of its ends.
+    const mkdev::NetPoint car{45735495, y};
+    manager.SetStartAtCurrentPos(ahead.mapId, ahead.linkId, ahead.direction, car.x, car.y);
+    ASSERT_EQ(manager.SearchRouteFromCurrentPos(), 0);
+    CheckRoute("one link, behind the car");
+    const CRoutePath& round = *manager.EditedRoute().path;
+    ASSERT_GT(round.ItemCount(), 2);
+    EXPECT_EQ(round.Items()[0].linkId, ahead.linkId);
+    EXPECT_EQ(round.Items()[0].direction, ahead.direction);
+    EXPECT_GT(round.TotalLength(), along + 100);
+    std::filesystem::remove_all(Root() / "My Documents");
 }
 
 } // namespace

@@ -216,7 +216,12 @@ TEST_F(SampleRegionSearch, RandomRoadPointsReachEachOther) {
         if (engine.SetPoint(1, goal.x, goal.y).result <= 0) continue;
         if (engine.Search() == CRoutePlan::kFound) {
             ++found;
-            CheckPath(engine.RoutePath());
+            // A route may begin by turning back on the start's own link (a start that is not a car
+            // may leave its link either way): its legs are checked from the link driven back.
+            std::vector<PathItem> path = engine.RoutePath();
+            if (path.size() > 1 && path[0].mapId == path[1].mapId && path[0].linkId == path[1].linkId)
+                path.erase(path.begin());
+            CheckPath(path);
         }
     }
     EXPECT_GE(found, 190) << "of 200 routes between road points";

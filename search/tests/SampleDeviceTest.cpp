@@ -2,6 +2,7 @@
 // area and theme place, decoded as the program decodes it, lies on its sheet and attaches to a
 // road in the first search pass; every detail, record and admin-name number resolves.
 #include "mapview/CodeRecord.h"
+#include "platform/base/Text.h"
 #include "platform/files/tests/TempRoot.h"
 #include "route/MapDataHeader.h"
 #include "route/PointManage.h"
@@ -9,21 +10,27 @@
 #include "route/base/Coords.h"
 #include "search/CateIndex.h"
 #include "search/NameDBFile.h"
+#include "search/NeighManage.h"
 #include "search/PoiFile.h"
 #include "search/SearchFormat.h"
 #include "search/SrchAddr.h"
 #include "search/ThemeDB.h"
 #include "tools/mkdevice/DeviceBuilder.h"
+#include "tools/mkdevice/PlaceTable.h"
 #include "tools/mkdevice/testing/SampleDeviceCopy.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +59,70 @@ bool MapPoint(const std::uint16_t pos[3], std::int32_t& x, std::int32_t& y) {
     x = static_cast<std::int32_t>(static_cast<float>(b.x) * 1.2f) + pos[1];
     y = b.y + pos[2];
     return true;
+}
+
+// Kilometres east and north of the sample region's south-west corner (network 45720000,
+// 13470000; 0.27654 m and 0.30879 m a network unit) of a map point.
+struct Km {
+    double x = 0, y = 0;
+};
+Km KmOfMap(std::int32_t mx, std::int32_t my) {
+    std::int32_t nx = 0, ny = 0;
+    MapToNetCoord(mx, my, nx, ny);
+    return {(nx - 45720000) * 0.27654 / 1000.0, (ny - 13470000) * 0.30879 / 1000.0};
+}
+Km KmOfPos(const std::uint16_t pos[3]) {
+    std::int32_t x = 0, y = 0;
+    if (!MapPoint(pos, x, y)) return {-1000, -1000};
+    return KmOfMap(x, y);
+}
+
+// The level-1 areas (cities' districts and counties) of the place table, with their provinces.
+struct District {
+    int area = -1;
+    std::string name, province; // UTF-8
+    const mkdev::Area* shape = nullptr;
+    // Inside one of its boxes, widened by `margin` km (a stored position is rounded to the grid).
+    bool Holds(Km p, double margin = 0.0) const {
+        for (const mkdev::KmBox& b : shape->boxes)
+            if (p.x >= b.x0 - margin && p.x < b.x1 + margin && p.y >= b.y0 - margin && p.y < b.y1 + margin) return true;
+        return false;
+    }
+};
+std::vector<District> Districts() {
+    const mkdev::PlaceTable& t = mkdev::SamplePlaces();
+    std::vector<District> out;
+    for (std::size_t i = 0; i < t.areas.size(); ++i) {
+        const mkdev::Area& a = t.areas[i];
+        if (a.level != 1) continue;
+        out.push_back({static_cast<int>(i), Utf16ToUtf8(a.name),
+                       Utf16ToUtf8(t.areas[static_cast<std::size_t>(a.parent)].name), &a});
+    }
+    return out;
+}
+
+// The district of a place of the table, by name (UTF-8); empty when there is no such place.
+std::string DistrictOf(const std::string& place) {
+    const mkdev::PlaceTable& t = mkdev::SamplePlaces();
+    for (const mkdev::Place& p : t.places)
+        if (Utf16ToUtf8(p.name) == place && p.district >= 0)
+            return Utf16ToUtf8(t.areas[static_cast<std::size_t>(p.district)].name);
+    return {};
+}
+
+// A code page 949 text cut to a stored field of `bytes` without splitting a character.
+std::string Field(const std::string& cp949, std::size_t bytes) {
+    std::size_t at = 0;
+    while (at < cp949.size()) {
+        const std::size_t step = static_cast<unsigned char>(cp949[at]) >= 0x81 ? 2 : 1;
+        if (at + step > bytes) break;
+        at += step;
+    }
+    return cp949.substr(0, at);
+}
+
+bool EndsWithWord(const std::string& text, const std::string& word) {
+    return text.size() > word.size() && text.compare(text.size() - word.size() - 1, std::string::npos, " " + word) == 0;
 }
 
 class SampleSearch : public ::testing::Test {
@@ -296,12 +367,154 @@ TEST_F(SampleSearch, ThemePlacesAttach) {
         ASSERT_TRUE(t.Search(0, "", 0));
         for (int k = 0; k < t.GetCount(); ++k) {
             ThemeRow row;
-            ASSERT_TRUE(t.GetRow(k, row));
-            ExpectAttachesNet(static_cast<std::int32_t>(row.x) * 10, static_cast<std::int32_t>(row.y) * 10,
-                              Cp949ToUtf8(row.name));
+            ASSERT_TRUE(t.GetRow(k, row)) << "theme " << i << " place " << k;
+            const std::string name = Cp949ToUtf8(row.name);
+            ExpectAttachesNet(static_cast<std::int32_t>(row.x) * 10, static_cast<std::int32_t>(row.y) * 10, name);
+            // The row names the place's district as the place table has it.
+            const std::string district = DistrictOf(name);
+            ASSERT_FALSE(district.empty()) << name;
+            EXPECT_TRUE(EndsWithWord(Cp949ToUtf8(row.text), district)) << name << ": " << Cp949ToUtf8(row.text);
             std::vector<_POI_ITEM> items;
             EXPECT_TRUE(t.GetDetail(t.GetDetailNumber(k) - 1, items));
             EXPECT_FALSE(items.empty());
         }
+    }
+}
+
+// Every city district and county of the sample has places that each search finds there: the
+// districts and their shapes come from the place table's areas; a place or facility is "there"
+// when its stored position lies inside the district's boxes (within 10 m of their edges).
+TEST_F(SampleSearch, EachSearchFindsPlacesInEveryDistrict) {
+    ASSERT_EQ(engine.Init(kData), 1);
+    const std::vector<District> districts = Districts();
+    ASSERT_EQ(districts.size(), 8u); // 가람시's five districts and the three counties
+    const mkdev::PlaceTable& table = mkdev::SamplePlaces();
+
+    // Name search: every named place of the table standing in a district is found by its name,
+    // at its place, with the district's name in its region text.
+    CNameDBFile names;
+    ASSERT_TRUE(names.OpenOn(kNames, kAdmin));
+    for (const District& d : districts) {
+        SCOPED_TRACE(d.name);
+        int found = 0;
+        for (const mkdev::Place& p : table.places) {
+            if (p.name.empty() || !d.Holds({p.x, p.y})) continue;
+            const std::string name = Field(Utf8ToCp949(Utf16ToUtf8(p.name)), 20);
+            ASSERT_TRUE(names.Search(name.c_str())) << Utf16ToUtf8(p.name);
+            bool here = false;
+            for (int i = 0; i < names.GetCount() && !here; ++i) {
+                NameHit hit;
+                ASSERT_TRUE(names.GetHit(i, hit));
+                if (std::string(hit.name, tolvik::FieldLength(hit.name, 20)) != name) continue;
+                const Km at = KmOfPos(hit.pos);
+                if (std::abs(at.x - p.x) > 0.01 || std::abs(at.y - p.y) > 0.01) continue;
+                here = true;
+                EXPECT_TRUE(d.Holds(at, 0.01)) << Utf16ToUtf8(p.name);
+                EXPECT_TRUE(EndsWithWord(Cp949ToUtf8(hit.text), d.name))
+                    << Utf16ToUtf8(p.name) << ": " << Cp949ToUtf8(hit.text);
+            }
+            EXPECT_TRUE(here) << Utf16ToUtf8(p.name) << " not found at its place";
+            found += here;
+        }
+        EXPECT_GT(found, 0) << "no place found by name";
+    }
+
+    // Address search: the district under its province, and below its areas parcels that the
+    // parcel search offers, each lying in the district.
+    CSrchAddr addr;
+    ASSERT_TRUE(addr.OpenOn(kAddr, kAdmin));
+    for (const District& d : districts) {
+        SCOPED_TRACE(d.name);
+        int province = -1, district = -1;
+        char name[21] = {};
+        for (int i = 0; i < addr.GetListCount(0); ++i)
+            if (addr.GetTypeName(0, i, name) && Cp949ToUtf8(std::string(name, tolvik::FieldLength(name, 20))) == d.province)
+                province = i;
+        ASSERT_GE(province, 0) << d.province;
+        ASSERT_TRUE(addr.Search(0, province));
+        for (int i = 0; i < addr.GetListCount(1); ++i)
+            if (addr.GetTypeName(1, i, name) && Cp949ToUtf8(std::string(name, tolvik::FieldLength(name, 20))) == d.name)
+                district = i;
+        ASSERT_GE(district, 0) << "the district is not listed under " << d.province;
+        ASSERT_TRUE(addr.Search(1, district));
+        int lots = 0;
+        // The parcels of one area at the current depth: parcel 1 finds it or its two neighbours.
+        auto parcels = [&](int depth) {
+            addr.SetDepth(depth);
+            if (addr.Search(0, 1, 0) < 1) return;
+            for (int k = 0; k < addr.GetNearLotCount(); ++k) {
+                _ADDR_RESULT lot;
+                ASSERT_TRUE(addr.GetSearchResult(4 + k, k, lot));
+                const Km at = KmOfPos(lot.pos);
+                EXPECT_TRUE(d.Holds(at, 0.01)) << "parcel " << lot.detail << " at " << at.x << "," << at.y;
+                ++lots;
+            }
+        };
+        for (int t = 0; t < addr.GetListCount(2); ++t) {
+            addr.Search(2, t); // takes the area; false where parcels lie below it
+            const int type = addr.GetDownNodeType(2, t);
+            if (type == 3) parcels(2);
+            for (int v = 0; type == 2 && v < addr.GetListCount(3); ++v) {
+                ASSERT_TRUE(addr.Search(3, v));
+                parcels(3);
+            }
+        }
+        EXPECT_GT(lots, 0) << "no parcel found";
+    }
+
+    // Category search: each district is a list of some class, and the facilities of every list
+    // named after a district lie in it.
+    CCateIndex cate;
+    ASSERT_TRUE(cate.OpenOn(kNames, kAdmin));
+    std::map<std::string, int> listed;
+    for (int a = 0; a < cate.GetListCount(0); ++a) {
+        ASSERT_TRUE(cate.Select(0, a));
+        for (int b = 0; b < cate.GetListCount(1); ++b) {
+            ASSERT_TRUE(cate.Select(1, b));
+            for (int p = 0; p < cate.GetListCount(2); ++p) {
+                ASSERT_TRUE(cate.Select(2, p));
+                for (int l = 0; l < cate.GetListCount(3); ++l) {
+                    ASSERT_TRUE(cate.Select(3, l));
+                    char list[31] = {};
+                    ASSERT_TRUE(cate.GetItemName(3, l, list));
+                    const std::string listName = Cp949ToUtf8(list);
+                    const auto d = std::find_if(districts.begin(), districts.end(),
+                                                [&](const District& x) { return x.name == listName; });
+                    if (d == districts.end()) continue; // a subway line's stations
+                    for (int i = 0; i < cate.GetFacilityCount(); ++i) {
+                        NameHit hit;
+                        ASSERT_TRUE(cate.GetHit(i, hit));
+                        EXPECT_TRUE(d->Holds(KmOfPos(hit.pos), 0.01)) << listName << ": " << Cp949ToUtf8(hit.name);
+                        ++listed[listName];
+                    }
+                }
+            }
+        }
+    }
+    for (const District& d : districts) EXPECT_GT(listed[d.name], 0) << d.name << " has no category list";
+
+    // Nearby search: from the district's own point (its position in the address database, on
+    // one of its roads) the ten nearest facilities of the categories include some in the
+    // district, each one of the table's facilities of that category.
+    for (const District& d : districts) {
+        SCOPED_TRACE(d.name);
+        const mkdev::NetPoint from = mkdev::SampleNet(d.shape->nodeX, d.shape->nodeY);
+        int inside = 0;
+        for (int c = 0; c < CNeighManage::kCategories; ++c) {
+            CNeighManage neigh;
+            neigh.InitNeighManage(c, from.x, from.y, kData, CNeighManage::CategoryFile(c));
+            const std::vector<mkdev::NearbyEntry> entries = mkdev::SampleNearby(c);
+            for (const NeighHit& h : neigh.Hits()) {
+                // Point-file positions: map x is the stored x times 1.2.
+                const Km at = KmOfMap(static_cast<std::int32_t>(h.x * 1.2), h.y);
+                if (!d.Holds(at, 0.01)) continue;
+                ++inside;
+                const bool known = std::any_of(entries.begin(), entries.end(), [&](const mkdev::NearbyEntry& e) {
+                    return std::abs(e.x - at.x) <= 0.01 && std::abs(e.y - at.y) <= 0.01;
+                });
+                EXPECT_TRUE(known) << "category " << c << " hit " << Cp949ToUtf8(h.name) << " at " << at.x << "," << at.y;
+            }
+        }
+        EXPECT_GT(inside, 0) << "no nearby facility in the district";
     }
 }

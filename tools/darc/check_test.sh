@@ -18,8 +18,9 @@ save="$dir/root/My Documents/Velko/STIStore.bin"
 value() { sed -n "s/^$1=//p" "$2"; }
 links() { grep '^link ' "$1" | sed 's/^link/sent/; s/ colour=.*//'; }
 
-# A recorded stream: every link the synthesiser sent arrives with its last speed.
-"$synth" --root "$dir/root" --seconds 4 --seed 7 --out "$dir/s.bin" > "$dir/sent.txt" || fail "synth"
+# A recorded stream: every link the synthesiser sent arrives with its last speed. The sample's
+# table (some 700 links) takes several seconds of the stream: 12 carry all of it.
+"$synth" --root "$dir/root" --seconds 12 --seed 7 --out "$dir/s.bin" > "$dir/sent.txt" || fail "synth"
 n=$(grep -c '^sent ' "$dir/sent.txt")
 "$darc" --root "$dir/root" --stream "$dir/s.bin" --links > "$dir/got.txt" || fail "darc --stream"
 [ "$(value links "$dir/got.txt")" = "$n" ] || fail "every link of the table was sent"
@@ -27,16 +28,47 @@ n=$(grep -c '^sent ' "$dir/sent.txt")
 [ "$(value version "$dir/got.txt")" = K1.23 ] || fail "version"
 [ "$(value freq "$dir/got.txt")" = 36 ] && [ "$(value rate "$dir/got.txt")" = 80 ] || fail "rate report"
 [ "$(value connected "$dir/got.txt")" = 1 ] || fail "connected"
-[ "$(value packets "$dir/got.txt")" -gt "$n" ] || fail "packet count"
+# Packets: the stream's data sentences (type 0x30) and receive-rate reports (0x40), counted from
+# the file (payload bytes 02 are escaped, so each 02 starts a sentence); the version reports
+# (0x41) are read but not counted.
+sentences=$(python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); print(d.count(b"\x02\x30") + d.count(b"\x02\x40"))' "$dir/s.bin")
+[ "$(value packets "$dir/got.txt")" = "$sentences" ] || fail "packet count $(value packets "$dir/got.txt"), $sentences sent"
 links "$dir/got.txt" | cmp -s - "$dir/sent.txt" || fail "link lines differ from the sent speeds"
 grep -q '^link .* speed=[0-9] colour=0x8000FF$' "$dir/got.txt" || fail "a congested link"
+# The traffic packets, read from the stream file, go round the link table in its order, four links
+# a packet, with no link left out where a second ended.
+python3 - "$dir/s.bin" "$dir/root/Storage Card/MapData/MRData/DARCLINK.bin" << 'PY' || fail "the links' cycle"
+import struct, sys
+stream = open(sys.argv[1], "rb").read()
+table = open(sys.argv[2], "rb").read()
+ids = [struct.unpack_from("<I", table, k)[0] for k in range(0, len(table), 4)]
+sent = []
+at = stream.find(b"\x02")
+while at >= 0:
+    end = stream.find(b"\x03", at)
+    body, k = bytearray(), at + 2
+    while k < end:
+        if stream[k] == 0x1B:
+            body.append(~stream[k + 1] & 0xFF)
+            k += 2
+        else:
+            body.append(stream[k])
+            k += 1
+    if stream[at + 1] == 0x30 and body[:2] == b"\x17\x00":
+        sent += [struct.unpack_from(">I", body, 2 + 5 * j)[0] for j in range(4)]
+    at = stream.find(b"\x02", end)
+want = [ids[k % len(ids)] for k in range(len(sent))]
+if len(sent) < len(ids) or sent != want:
+    first = next((k for k in range(len(sent)) if sent[k] != want[k]), len(sent))
+    sys.exit("%d link entries; the first out of order at %d" % (len(sent), first))
+PY
 [ -s "$save" ] || fail "the store's save file"
 rm -f "$save"
 
 # Given speeds: the links at those indices go at the speeds given, each time they are sent, and
 # the other links at the speeds the same seed gives them without --traffic. An index outside the
 # table and a speed that is no number are refused (exit 2).
-"$synth" --root "$dir/root" --seconds 4 --seed 7 --traffic 3=7 --traffic 10=120 --out "$dir/t.bin" \
+"$synth" --root "$dir/root" --seconds 12 --seed 7 --traffic 3=7 --traffic 10=120 --out "$dir/t.bin" \
   > "$dir/tsent.txt" || fail "synth --traffic"
 grep -q '^sent idx=3 .* speed=7$' "$dir/tsent.txt" || fail "link 3 not sent at 7 km/h"
 grep -q '^sent idx=10 .* speed=120$' "$dir/tsent.txt" || fail "link 10 not sent at 120 km/h"
@@ -108,14 +140,14 @@ grep -q '^command code=62$' "$dir/serve.txt" || fail "the unit did not see the t
 rm -f "$save"
 
 # Served at its pace and heard to the end: the link lines are the sent lines.
-"$synth" --root "$dir/root" --serve --seconds 3 --seed 9 > "$dir/serve2.txt" &
+"$synth" --root "$dir/root" --serve --seconds 12 --seed 9 > "$dir/serve2.txt" &
 pid=$!
 i=0
 while ! grep -q '^device=' "$dir/serve2.txt" 2> /dev/null; do
   i=$((i + 1)); [ $i -lt 100 ] || fail "no pseudo-terminal"; sleep 0.1
 done
 dev=$(value device "$dir/serve2.txt")
-"$darc" --root "$dir/root" --port COM5: --com "5=$dev" --seconds 5 --links > "$dir/live2.txt" || fail "darc --port"
+"$darc" --root "$dir/root" --port COM5: --com "5=$dev" --seconds 14 --links > "$dir/live2.txt" || fail "darc --port"
 wait "$pid"; pid=
 grep '^sent ' "$dir/serve2.txt" > "$dir/sent2.txt"
 [ "$(grep -c '^sent ' "$dir/sent2.txt")" = "$n" ] || fail "the served stream carries every link"

@@ -7,9 +7,11 @@
 //   velko-darcsynth --root DIR --serve [--seconds N] [...]
 //
 // Each second of the stream starts with the unit's receive-rate report; then come traffic
-// packets for every link of the root's broadcast link table (congestion at the junctions named
+// packets for the links of the root's broadcast link table (congestion at the junctions named
 // 가람IC, free expressways at night), the version report, and channel information
-// (service 16) every few sentences, filled up with filler bytes to the byte rate. Payload bytes
+// (service 16) every few sentences, filled up with filler bytes to the byte rate. Traffic takes
+// at most two thirds of a second, each link at most once: a longer table is sent in a cycle over
+// several seconds. Payload bytes
 // 02, 03 and 1B are escaped. A station is CODE:RATE:NETID (frequency code, receive-rate
 // percentage, network id, or "-" for a station that sends no channel information and no data).
 // --serve prints device=PATH and plays the unit: a tuning command (02 35 code check 03) switches
@@ -95,14 +97,25 @@ public:
             // Channel information: kind 5, network id, text length and text.
             const std::string channel = Sentence(
                 0x30, {0x10, 0x50, static_cast<std::uint8_t>(st.networkId), 0, 0, 4, 'V', 'E', 'L', 'K'}, false);
+            // Traffic takes at most two thirds of the second: a table too long for that goes on
+            // in the next second where this one stopped, and the rest of the second stays free
+            // for the content services.
+            const int trafficRoom = m_bytesPerSecond * 2 / 3;
             int sentences = 0;
             while (!m_ids.empty() && m_sentThisSecond < static_cast<long>(m_ids.size())) {
-                std::string next = sentences % 4 == 0 ? channel : TrafficSentence();
-                if (static_cast<int>(out.size() + next.size()) > m_bytesPerSecond) {
+                const bool traffic = sentences % 4 != 0;
+                // A packet that does not fit is not sent: its links (and their draws) are kept
+                // for the next second's first packet.
+                const int cursor = m_cursor;
+                const std::mt19937 random = m_random;
+                std::string next = traffic ? TrafficSentence() : channel;
+                if (static_cast<int>(out.size() + next.size()) > trafficRoom) {
                     m_pending.clear();
+                    m_cursor = cursor;
+                    m_random = random;
                     break;
                 }
-                if (sentences % 4 != 0) m_sentThisSecond += 4;
+                if (traffic) m_sentThisSecond += 4;
                 Commit();
                 out += next;
                 ++sentences;

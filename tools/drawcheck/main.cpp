@@ -14,7 +14,9 @@
 // names that are also the control's own label; any other text equal to a control's name is a
 // placeholder.
 // Each finding prints as `finding frame=F check=C text="T" ...`; findings the allow-list names
-// (lines `FRAME<TAB>CHECK<TAB>TEXT<TAB>reason`, a trailing '*' matches any rest) print as `expected ...`.
+// (lines `FRAME<TAB>CHECK<TAB>TEXT<TAB>reason`, or `FRAME<TAB>CHECK<TAB>TEXT<TAB>OWNER<TAB>reason` for
+// a text of that owner only; a trailing '*' matches any rest, a leading one any start) print as
+// `expected ...`.
 // Exit 0 when every finding is expected, 1 otherwise, 2 for bad arguments or unreadable files.
 #include "platform/base/CString.h"
 #include "platform/gdi/DrawLog.h"
@@ -38,10 +40,11 @@ struct Finding {
     std::string check;
     std::string text;
     std::string detail;
+    std::string owner; // who drew the text
 };
 
 struct Allowed {
-    std::string frame, check, text, reason;
+    std::string frame, check, text, owner, reason;
     bool used = false;
 };
 
@@ -81,7 +84,12 @@ bool Encloses(const std::u16string& a, const std::u16string& b) {
     return b.size() >= a.size() && b.compare(0, a.size(), a) == 0 && (b.size() == a.size() || b[a.size()] == u'/');
 }
 
-// Relative luminance of an sRGB colour (0..1).
+// A logged colour (COLORREF, red in the low byte) as the frame's pixels hold colours (0xRRGGBB).
+unsigned Rgb(COLORREF c) {
+    return static_cast<unsigned>(GetRValue(c)) << 16 | static_cast<unsigned>(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// Relative luminance of an sRGB colour (0xRRGGBB, 0..1).
 double Luminance(std::uint32_t rgb) {
     auto channel = [](int v) {
         const double c = v / 255.0;
@@ -170,8 +178,9 @@ void AddCaptions(std::vector<GdiDrawRecord>& records, const Captions& captions) 
 void CheckFrame(const std::string& png, int minHeight, const Captions& captions, const std::set<std::u16string>& labels,
                 std::vector<Finding>& findings) {
     const std::string frame = Stem(png);
-    auto add = [&](const std::string& check, const std::u16string& text, const std::string& detail) {
-        findings.push_back(Finding{frame, check, Utf8(text), detail});
+    auto add = [&](const std::string& check, const std::u16string& text, const std::string& detail,
+                   const std::u16string& owner = u"") {
+        findings.push_back(Finding{frame, check, Utf8(text), detail, Utf8(owner)});
     };
     GdiRgbaImage image;
     std::string error;
@@ -212,18 +221,18 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
         // The font's height as asked for, the measure the screens' fonts are given in.
         const int height = t.fontHeight > 0 ? t.fontHeight : t.cellHeight;
         if (height < minHeight)
-            add("small", t.text, "cell=" + std::to_string(height) + " font=" + std::to_string(t.fontHeight) + " " + where);
+            add("small", t.text, "cell=" + std::to_string(height) + " font=" + std::to_string(t.fontHeight) + " " + where, t.owner);
         if (!t.hiddenBy.empty())
-            add("hidden", t.text, "by=" + Utf8(t.hiddenBy) + " at=" + Box(t.hiddenAt) + " " + where);
+            add("hidden", t.text, "by=" + Utf8(t.hiddenBy) + " at=" + Box(t.hiddenAt) + " " + where, t.owner);
         // Cut by its box; a text running off the screen's edge is a map label the map scrolls, and
         // one that later drawing covers is reported as hidden.
         const RECT frameBox{0, 0, image.width, image.height};
         const bool offScreen = !Inside(t.box, frameBox) && Inside(Intersect(t.box, frameBox), t.shown);
         if (!offScreen && t.hiddenBy.empty() && (t.shown.right - t.shown.left < t.box.right - t.box.left - 2 ||
                            t.shown.bottom - t.shown.top < t.box.bottom - t.box.top - 3))
-            add("cut", t.text, "whole=" + Box(t.box) + " " + where);
-        if (controlNames.count(t.text) && !labels.count(t.text)) add("name", t.text, where);
-        if (LooksLikeFormat(Utf8(t.text))) add("format", t.text, where);
+            add("cut", t.text, "whole=" + Box(t.box) + " " + where, t.owner);
+        if (controlNames.count(t.text) && !labels.count(t.text)) add("name", t.text, where, t.owner);
+        if (LooksLikeFormat(Utf8(t.text))) add("format", t.text, where, t.owner);
 
         // A hidden text is reported as such; what lies under something else crosses nothing.
         for (std::size_t j = 0; j < records.size() && t.hiddenBy.empty(); ++j) {
@@ -234,43 +243,56 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
             if (o.kind == GdiDrawRecord::Kind::Text) {
                 if (j < i) continue; // each pair once
                 if (o.text == t.text && o.owner == t.owner) continue;
-                add("overlap", t.text, "with=\"" + Utf8(o.text) + "\" at=" + Box(both) + " " + where);
+                add("overlap", t.text, "with=\"" + Utf8(o.text) + "\" at=" + Box(both) + " " + where, t.owner);
             } else if (!Encloses(o.owner, t.owner) && !Inside(t.shown, o.shown) && both.right - both.left >= 3 &&
                        both.bottom - both.top >= 3 && Area(both) >= 16) {
                 // A control or image wholly behind a text is its backdrop; one that covers only
                 // part of it crosses it (boxes that merely touch, a few pixels deep, do not count).
                 add(o.kind == GdiDrawRecord::Kind::Control ? "overcontrol" : "overimage", t.text,
-                    "with=" + Utf8(o.owner) + " at=" + Box(both) + " " + where);
+                    "with=" + Utf8(o.owner) + " at=" + Box(both) + " " + where, t.owner);
             }
         }
 
-        // Contrast against what lies behind: the commonest colour of the box that is not the text's
-        // (a hidden text's box shows what covers it instead).
+        // Contrast against what lies behind: a haloed text's halo, else the commonest colour of
+        // the box that is not the text's (a hidden text's box shows what covers it instead).
         if (!t.hiddenBy.empty()) continue;
+        if (t.haloed) {
+            const double ratio = Contrast(Rgb(t.color), Rgb(t.halo));
+            if (ratio < 2.5) {
+                char detail[64];
+                std::snprintf(detail, sizeof detail, "ratio=%.2f halo=%06X ", ratio, Rgb(t.halo));
+                add("contrast", t.text, detail + where, t.owner);
+            }
+            continue;
+        }
         const RECT in = Intersect(t.shown, RECT{0, 0, image.width, image.height});
         std::map<std::uint32_t, int> counts;
         for (int y = in.top; y < in.bottom; ++y)
             for (int x = in.left; x < in.right; ++x)
-                if (Distance(pixel(x, y), t.color) > 60) ++counts[pixel(x, y)];
+                if (Distance(pixel(x, y), Rgb(t.color)) > 60) ++counts[pixel(x, y)];
         if (!counts.empty()) {
             const auto back = std::max_element(counts.begin(), counts.end(),
                                                [](const auto& a, const auto& b) { return a.second < b.second; });
-            const double ratio = Contrast(t.color, back->first);
+            const double ratio = Contrast(Rgb(t.color), back->first);
             if (ratio < 2.5) {
                 char detail[64];
                 std::snprintf(detail, sizeof detail, "ratio=%.2f back=%06X ", ratio, back->first);
-                add("contrast", t.text, detail + where);
+                add("contrast", t.text, detail + where, t.owner);
             }
         } else if (Area(in) > 0) {
-            add("contrast", t.text, "ratio=1.00 " + where);
+            add("contrast", t.text, "ratio=1.00 " + where, t.owner);
         }
     }
 }
 
-// "*" matches anything, "abc*" anything that begins with abc.
+// "*" matches anything, "abc*" anything that begins with abc, "*abc" anything that ends with abc.
 bool Matches(const std::string& pattern, const std::string& value) {
     if (!pattern.empty() && pattern.back() == '*')
         return value.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    // "*abc" anything that ends with abc.
+    if (pattern.size() > 1 && pattern.front() == '*')
+        return value.size() >= pattern.size() - 1 &&
+               value.compare(value.size() - (pattern.size() - 1), pattern.size() - 1, pattern, 1) == 0;
     return pattern == value;
 }
 
@@ -284,11 +306,13 @@ bool LoadAllowList(const std::string& path, std::vector<Allowed>& out) {
         std::stringstream ss(line);
         std::string f;
         while (std::getline(ss, f, '\t')) fields.push_back(f);
-        if (fields.size() < 4 || fields[3].empty()) {
+        // FRAME CHECK TEXT REASON, or FRAME CHECK TEXT OWNER REASON.
+        if (fields.size() < 4 || fields.back().empty()) {
             std::fprintf(stderr, "allow-list line without frame, check, text and reason: %s\n", line.c_str());
             return false;
         }
-        out.push_back(Allowed{fields[0], fields[1], fields[2], fields[3]});
+        const bool owned = fields.size() >= 5;
+        out.push_back(Allowed{fields[0], fields[1], fields[2], owned ? fields[3] : "*", owned ? fields[4] : fields[3]});
     }
     return true;
 }
@@ -416,7 +440,8 @@ int main(int argc, char** argv) {
     for (const Finding& f : findings) {
         Allowed* match = nullptr;
         for (Allowed& a : allowed)
-            if (Matches(a.frame, f.frame) && Matches(a.check, f.check) && Matches(a.text, f.text)) {
+            if (Matches(a.frame, f.frame) && Matches(a.check, f.check) && Matches(a.text, f.text) &&
+                Matches(a.owner, f.owner)) {
                 match = &a;
                 break;
             }

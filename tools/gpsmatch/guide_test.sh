@@ -1,7 +1,8 @@
 #!/bin/sh
 # Guidance along a drive on the sample device: a route from the eastbound 누리고속도로,
-# 2 km from its western end, to 가람시청 (past 누리휴게소, out at 가람IC, up 국도43호선 into the
-# town), a receiver log synthesised along it at 60 km/h, and velko-gpsmatch --guide on that log.
+# 2 km from its western end, into 가람시 (past 누리휴게소, out at 가람IC, up 국도43호선 and into
+# the city's streets), a receiver log synthesised along it at 60 km/h, and velko-gpsmatch --guide
+# on that log.
 set -eu
 dev=$1
 route=$2
@@ -10,13 +11,19 @@ match=$4
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-"$route" --root "$dev" --net --from 45729040,13495908 --to 45763755,13506271 --save guidecheck \
+# The goal: on the city's street at 12.0 km east, 10.85 km north of the region's corner (net units
+# 45720000 + 12.0 km / 0.27654 m, 13470000 + 10.85 km / 0.30879 m), one of the side streets laid
+# every 100 m between the main streets (국도43호선 at 11.8 km, 시장로 at 12.4 km).
+"$route" --root "$dev" --net --from 45729040,13495908 --to 45763393,13505137 --save guidecheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route"
 saved="$dir/drive.vkp"
 cp "$dev/My Documents/VelkoData/SaveRoute/guidecheckR.vkp" "$saved" &&
   rm -f "$dev/My Documents/VelkoData/SaveRoute/guidecheckR.vkp"
 # The route: 누리휴게소 (rest area 1) on its first item, out at 가람IC (exit right, code 3, with
-# interchange 3 on the same item), left at 가람IC남 onto 국도43호선, right at 시청사거리, the goal.
+# interchange 3 on the same item), left at 가람IC남 onto 국도43호선, then right off it into a side
+# street, left into the goal's street (side streets are priced faster than the two-lane main
+# streets, so the route keeps to them) and the goal more than 300 m up that street, far enough for
+# the goal's distance prompts.
 grep -q '^facility value=1 code=2 pos=0$' "$dir/plan.txt" || fail "the route does not pass 누리휴게소"
 exit_item=$(grep '^item .* name=가람IC$' "$dir/plan.txt" | sed 's/^item i=\([0-9]*\) .*/\1/')
 [ -n "$exit_item" ] || fail "no item at 가람IC"
@@ -24,8 +31,12 @@ grep -q "^guide .* pos=$exit_item code=3\$" "$dir/plan.txt" || fail "the route d
 grep -q "^facility value=3 code=4 pos=$exit_item\$" "$dir/plan.txt" || fail "no interchange at the exit"
 left=$(grep '^item .* name=가람IC남$' "$dir/plan.txt" | sed 's/^item i=\([0-9]*\) .*/\1/')
 grep -q "^guide .* pos=$left code=12\$" "$dir/plan.txt" || fail "no left turn onto 국도43호선"
-right=$(grep '^item .* name=시청사거리$' "$dir/plan.txt" | sed 's/^item i=\([0-9]*\) .*/\1/')
-grep -q "^guide .* pos=$right code=13\$" "$dir/plan.txt" || fail "no right turn at 시청사거리"
+after=$(grep '^guide ' "$dir/plan.txt" | sed 's/.* pos=\([0-9]*\) code=\([0-9]*\)$/\1:\2/' |
+  awk -F: -v left="$left" '$1 > left { printf "%s%s", sep, $2; sep = " " }')
+[ "$after" = "13 12 60" ] || fail "after 가람IC남 the route does not turn right, left and reach the goal: $after"
+last_turn=$(grep '^guide .* code=12$' "$dir/plan.txt" | tail -1 | sed 's/.* pos=\([0-9]*\) .*/\1/')
+to_goal=$(grep "^item i=$((last_turn + 1)) " "$dir/plan.txt" | sed 's/.* remain=\([0-9]*\) .*/\1/')
+[ "$to_goal" -gt 300 ] || fail "the goal is only $to_goal m after the last turn"
 
 "$synth" --route "$saved" --speed 60 --seed 3 --out "$dir/drive.nmea" 2> /dev/null || fail "velko-gpssynth"
 mkdir "$dir/wav"

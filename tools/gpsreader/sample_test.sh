@@ -68,8 +68,10 @@ grep -q '^found=1 unit=0 both=0 port=1 speed=1$' "$dir/reader.txt" || fail "the 
 kill $player 2> /dev/null
 wait $player 2> /dev/null
 
-# A 2.7 km drive through the town (right, left, right, the goal at 시청사거리), played at four
-# times its pace into COM2, the reader following the saved route with guidance and the voice loop.
+# A drive through the city to 시청사거리, played at four times its pace into COM2, the reader
+# following the saved route with guidance and the voice loop, and running on 15 seconds after the
+# last fix: the city's streets give a prompt at many of its crossings, and the arrival waits for the
+# prompt that plays before it (a prompt lasts up to some seven seconds).
 "$route" --root "$dev" --net --from 45758000,13500000 --to 45763755,13506271 --save readercheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route"
 cp "$dev/My Documents/VelkoData/SaveRoute/readercheckR.vkp" "$dir/town.vkp" &&
@@ -79,7 +81,7 @@ epochs=$(grep -c '^\$GPGGA' "$dir/town.nmea")
 "$replay" --pty --link "$dir/com2" --rate 4 --start-when "$dir/go3" "$dir/town.nmea" > /dev/null &
 player=$!
 for i in 1 2 3 4 5 6 7 8 9 10; do [ -e "$dir/com2" ] && break; sleep 0.2; done
-"$reader" --root "$dev" --com 2="$dir/com2" --mode 2 --port 1 --speed 1 --seconds $((epochs / 4 + 6)) \
+"$reader" --root "$dev" --com 2="$dir/com2" --mode 2 --port 1 --speed 1 --seconds $((epochs / 4 + 15)) \
   --route "$dir/town.vkp" > "$dir/reader.txt" 2>&1 &
 reader_pid=$!
 start_on_open "$dir/go3"

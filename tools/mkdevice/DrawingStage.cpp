@@ -222,12 +222,33 @@ ByteSink LabelRecord(const Label& l, MapPt o, bool tiled) {
     return s;
 }
 
-// The mask that shows a record in a flat view at map levels first..last (inclusive): the map
-// window filters a flat view with the second of the three mask levels the shell gives each map
-// level (the row below, by map level). A bird's-eye view, whose near part takes the first row
-// (one level on), shows it a level sooner.
+// The three mask levels the shell gives each map level (by map level): the map window filters a
+// flat view with the second; a bird's-eye view takes the first for its near part (one level on),
+// the second for its middle and the third (one level back) for the rest.
+constexpr int kNearRow[16] = {1, 1, 1, 2, 4, 5, 6, 7, 8, 9, 10, 10, 12, 13, 14, 15};
+constexpr int kFlatRow[16] = {1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 13, 14};
+constexpr int kFarRow[16] = {1, 1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 13};
+
+// The sample's levels (level L at index L - 1): the width of the view in metres and whether the
+// level is in use (see level.bin in Configuration).
+constexpr double kSampleViewMetres[16] = {0, 160000, 80000, 40000, 24000, 16000, 8000, 4000,
+                                          1600, 800, 400, 200, 100, 50, 50, 50};
+constexpr bool kSampleInUse[16] = {false, true, true, true, false, true, true, true,
+                                   true, true, true, false, false, false, false, false};
+
+// The levels (first, last) at which the sample's label and shield layers are switched on.
+const std::map<std::string, std::pair<int, int>> kSampleLabelLevels = {
+    {"MAP\\SYMBOL.MDC", {10, 15}},           {"MAP\\LANDMARK.MDC", {9, 15}},
+    {"MAP\\TOWN.MDC", {2, 12}},              {"MAP\\SYMBOLTEXT.MDC", {10, 15}},
+    {"MAP\\ROADNAME.MDC", {9, 15}},          {"MAP\\AREANAME.MDC", {4, 15}},
+    {"POINT\\GOVERNROADNUM.MDC", {8, 15}},   {"POINT\\GOVERNROADNUM456.MDC", {8, 15}},
+    {"POINT\\HIGHWAYROADNUM.MDC", {6, 15}},  {"POINT\\HIGHWAYROADNUM456.MDC", {6, 15}},
+    {"POINT\\TOPROADNUM.MDC", {0, 5}},
+};
+
+// The mask that shows a record in a flat view at map levels first..last (inclusive). A
+// bird's-eye view, whose near part takes the first row, shows it a level sooner.
 std::uint16_t Shown(int first, int last) {
-    static constexpr int kFlatRow[16] = {1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 13, 14};
     std::uint32_t m = 0;
     for (int l = std::max(first, 0); l <= last && l < 16; ++l) m |= 1u << kFlatRow[l];
     return static_cast<std::uint16_t>(m);
@@ -238,6 +259,170 @@ std::uint16_t Levels(int from, int to) {
     std::uint32_t m = 0;
     for (int l = from; l <= to && l < 16; ++l) m |= 1u << l;
     return static_cast<std::uint16_t>(m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Label placement: the map draws a label's symbol centred on its point and its text from the
+// point moved by the label's offset, the same number of pixels at every level. Labels that would
+// be drawn over one another in some view are moved to another side of their point or, failing
+// that, left out of the views where they would still collide.
+
+struct PxBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// Pixels a text takes on the map: about 12 a syllable, 7 a digit or letter, 16 high.
+constexpr int kLabelTextHeight = 16;
+int LabelTextWidth(const std::u16string& text) {
+    int w = 0;
+    for (char16_t c : text) w += c >= 0x1100 ? 12 : 7;
+    return w;
+}
+
+struct PendingLabel {
+    Label label;
+    int layer = 0;
+    int onFrom = 0, onTo = 15;                    // the levels at which its layer is switched on
+    int rank = 0;                                 // placed in rank order, lower first
+    PxBox symbol;                                 // where its symbol lies around its point
+    std::vector<std::pair<int, int>> offsets;     // text offsets to try, the first preferred
+};
+
+// The text offsets of a label whose text is centred on its point: there, then below, above,
+// right and left of that place.
+std::vector<std::pair<int, int>> CentredOffsets(const Label& l) {
+    const int w = LabelTextWidth(l.text), dx = l.dx, dy = l.dy;
+    return {{dx, dy}, {dx, dy + kLabelTextHeight + 2}, {dx, dy - kLabelTextHeight - 2},
+            {dx + w / 2 + w % 2 + 4, dy}, {dx - w / 2 - 4, dy}};
+}
+
+// The text offsets of a label beside a symbol (box around the point): its own, then right, left,
+// below and above the symbol.
+std::vector<std::pair<int, int>> BesideOffsets(const Label& l, const PxBox& symbol) {
+    const int w = LabelTextWidth(l.text), middle = (symbol.top + symbol.bottom) / 2 - kLabelTextHeight / 2;
+    return {{l.dx, l.dy},
+            {symbol.right + 2, middle},
+            {symbol.left - 2 - w, middle},
+            {(symbol.left + symbol.right) / 2 - w / 2, symbol.bottom + 2},
+            {(symbol.left + symbol.right) / 2 - w / 2, symbol.top - 2 - kLabelTextHeight}};
+}
+
+// Places the labels of the sample's levels. In rank order, each takes the first of its text
+// offsets at which neither its text nor its symbol meets what the labels before it put in a view
+// it shows in (its layer on at the view's level, its mask one of the view's rows), with a pixel
+// to spare: a flat view at each level in use, at the level's scale, and a bird's-eye view at
+// each, which shows the labels of three mask levels in parts of the screen that are drawn larger
+// than the flat view the nearer they come: the next level's labels (the near row) in the near
+// two thirds, about 1.8 times as large or more, the level's own (the flat row) in the near four
+// fifths, 1.3 times or more, and the level before's (the far row) anywhere up to the horizon,
+// where they shrink to half and less. Two labels meet in a bird's-eye view
+// where they meet at the scale of a part that shows both. A label that meets something at all its
+// offsets keeps the one meeting it in the fewest views and leaves them (a bird's-eye view it
+// leaves by the rows of its own and the next level, and so the flat views of those levels too); a
+// bird's-eye view where it meets only the level before's labels in the far part it keeps (the
+// widest levels, whose rows are the same, have no such part).
+void ArrangeLabels(std::vector<PendingLabel>& labels) {
+    // A part of a view: the rows it shows and its scale.
+    struct Part {
+        std::uint16_t rows;
+        double scale; // pixels a map unit
+    };
+    struct View {
+        int level;
+        std::uint16_t own;       // the rows a label leaves when it leaves the view
+        std::vector<Part> parts; // smallest first; a label showing in one shows in those before it
+    };
+    std::vector<View> views;
+    for (int level = 1; level < 16; ++level) {
+        if (!kSampleInUse[level - 1]) continue;
+        const double scale = 240.0 / (kSampleViewMetres[level - 1] / kMetresPerMapX);
+        const auto near = static_cast<std::uint16_t>(1u << kNearRow[level]);
+        const auto flat = static_cast<std::uint16_t>(1u << kFlatRow[level]);
+        const auto far = static_cast<std::uint16_t>(1u << kFarRow[level]);
+        views.push_back({level, flat, {{flat, scale}}});
+        views.push_back({level, static_cast<std::uint16_t>(near | flat),
+                         {{static_cast<std::uint16_t>(near | flat | far), 1.8 * scale},
+                          {static_cast<std::uint16_t>(flat | far), 1.3 * scale},
+                          {far, 0.5 * scale}}});
+    }
+    constexpr int kCell = 64; // pixels a cell of the parts' indexes
+    const auto cell = [](int v) { return v >= 0 ? v / kCell : -((kCell - 1 - v) / kCell); };
+    // Per view and part, the boxes of the labels placed so far that show there.
+    std::vector<std::vector<std::map<std::pair<int, int>, std::vector<PxBox>>>> placed(views.size());
+    for (std::size_t v = 0; v < views.size(); ++v) placed[v].resize(views[v].parts.size());
+    const auto boxes = [&](const PendingLabel& p, std::pair<int, int> offset, double scale) {
+        const int x = static_cast<int>(std::lround(p.label.at.x * scale));
+        const int y = static_cast<int>(std::lround(-p.label.at.y * scale));
+        std::vector<PxBox> out;
+        // A text on a tinted box: the box reaches 2 pixels past it.
+        const int m = p.label.boxStyle ? 3 : 1;
+        if (!p.label.text.empty())
+            out.push_back({x + offset.first - m, y + offset.second - m,
+                           x + offset.first + LabelTextWidth(p.label.text) + m, y + offset.second + kLabelTextHeight + m});
+        if (!p.symbol.Empty())
+            out.push_back({x + p.symbol.left - 1, y + p.symbol.top - 1, x + p.symbol.right + 1, y + p.symbol.bottom + 1});
+        return out;
+    };
+    // The parts of view v that show a label: the first `count` parts (none where its layer is off).
+    const auto shownParts = [&](const PendingLabel& p, const View& v) {
+        const std::uint16_t mask = p.label.mask;
+        if (v.level < p.onFrom || v.level > p.onTo) return std::size_t{0};
+        std::size_t count = 0;
+        while (count < v.parts.size() && (mask & v.parts[count].rows)) ++count;
+        return count;
+    };
+    // 0 meets nothing in view v, 1 only the backdrop of a bird's-eye view's far part, 2 more.
+    const auto meets = [&](const PendingLabel& p, std::pair<int, int> offset, std::size_t v) {
+        const View& view = views[v];
+        int worst = 0;
+        for (std::size_t k = 0; k < shownParts(p, view); ++k)
+            for (const PxBox& b : boxes(p, offset, view.parts[k].scale))
+                for (int cy = cell(b.top); cy <= cell(b.bottom); ++cy)
+                    for (int cx = cell(b.left); cx <= cell(b.right); ++cx) {
+                        auto it = placed[v][k].find({cx, cy});
+                        if (it == placed[v][k].end()) continue;
+                        for (const PxBox& o : it->second)
+                            if (b.left < o.right && o.left < b.right && b.top < o.bottom && o.top < b.bottom)
+                                worst = std::max(worst, (view.parts[k].rows & view.own) ? 2 : 1);
+                    }
+        return worst;
+    };
+    std::vector<std::size_t> order(labels.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return labels[a].rank < labels[b].rank; });
+    for (std::size_t i : order) {
+        PendingLabel& p = labels[i];
+        // Offsets the record can hold.
+        std::erase_if(p.offsets, [](std::pair<int, int> o) {
+            return o.first < -128 || o.first > 127 || o.second < -128 || o.second > 127;
+        });
+        std::size_t best = 0, bestBackdrop = 0;
+        std::vector<std::size_t> bestLeaves;
+        for (std::size_t k = 0; k < p.offsets.size(); ++k) {
+            std::vector<std::size_t> leaves;
+            std::size_t backdrop = 0;
+            for (std::size_t v = 0; v < views.size(); ++v) {
+                const int met = meets(p, p.offsets[k], v);
+                if (met == 2) leaves.push_back(v);
+                else if (met == 1) ++backdrop;
+            }
+            if (k == 0 || leaves.size() < bestLeaves.size() ||
+                (leaves.size() == bestLeaves.size() && backdrop < bestBackdrop))
+                best = k, bestLeaves = leaves, bestBackdrop = backdrop;
+            if (leaves.empty() && backdrop == 0) break;
+        }
+        if (!p.offsets.empty()) {
+            p.label.dx = static_cast<std::int8_t>(p.offsets[best].first);
+            p.label.dy = static_cast<std::int8_t>(p.offsets[best].second);
+        }
+        for (std::size_t v : bestLeaves) p.label.mask &= static_cast<std::uint16_t>(~views[v].own);
+        for (std::size_t v = 0; v < views.size(); ++v)
+            for (std::size_t k = 0; k < shownParts(p, views[v]); ++k)
+                for (const PxBox& b : boxes(p, {p.label.dx, p.label.dy}, views[v].parts[k].scale))
+                    for (int cy = cell(b.top); cy <= cell(b.bottom); ++cy)
+                        for (int cx = cell(b.left); cx <= cell(b.right); ++cx) placed[v][k][{cx, cy}].push_back(b);
+    }
 }
 
 // Splits a polyline into pieces that each fit well inside one cell's reach: long segments are
@@ -432,7 +617,7 @@ public:
         std::vector<std::string> areaNames = Areas();
         std::vector<std::string> lineNames = Roads();
         std::vector<std::string> labelNames = Labels();
-        std::vector<std::string> shieldNames = Shields();
+        const std::vector<std::string> shieldNames = m_shieldNames;
         Facilities();
         TrafficLinks();
         GuidePoints();
@@ -714,8 +899,26 @@ private:
         }
         Write("MAP\\SYMBOL.MDC", symbols);
 
+        // The labels of the landmark, town, road-name, area-name and shield layers, placed
+        // together (the sample's): ranked towns, then water and road-number shields, landmarks,
+        // districts, crossings, parks, villages, road names, neighbourhoods, and last the pictures
+        // of schools, offices, parks and sights.
+        std::vector<PendingLabel> pending;
+        enum { kLandmarkLayer, kTownLayer, kRoadNameLayer, kAreaNameLayer, kShieldLayers };
+        const auto pend = [&](int layer, int rank, const Label& l, PxBox symbol, bool centred) {
+            PendingLabel p;
+            p.label = l;
+            p.layer = layer;
+            p.rank = rank;
+            p.symbol = symbol;
+            p.offsets = centred ? CentredOffsets(l) : BesideOffsets(l, symbol);
+            pending.push_back(std::move(p));
+        };
+        // A map symbol is 20 pixels square around its point; a landmark picture 24 x 30 with the
+        // foot of its post 8 pixels below the point.
+        const PxBox symbolBox{-10, -10, 10, 10}, pictureBox{-15, -22, 9, 8};
+
         // Landmarks: the network's crossing names, each name once.
-        LayerBuilder landmarks = BaseLayer(1);
         std::set<std::u16string> seen;
         for (const NetNode& n : m_model.Nodes()) {
             if (n.crossName.empty() || !seen.insert(n.crossName).second) continue;
@@ -726,7 +929,7 @@ private:
             l.mask = Levels(10, 15);
             l.dx = 6;
             l.dy = -6;
-            AddLabel(landmarks, l);
+            pend(kLandmarkLayer, 4, l, PxBox{}, false);
         }
         if (m_sample) {
             for (const Place& p : SamplePlaces().places) {
@@ -737,7 +940,10 @@ private:
                 l.symbol = 6;
                 l.boxStyle = 3;
                 l.mask = Levels(8, 15);
-                AddLabel(landmarks, l);
+                // The name right of its symbol.
+                l.dx = static_cast<std::int8_t>(symbolBox.right + 2);
+                l.dy = -kLabelTextHeight / 2;
+                pend(kLandmarkLayer, 2, l, symbolBox, false);
             }
             // Schools, public offices, parks and sights with their pictures at street levels.
             for (const Place& p : SamplePlaces().places) {
@@ -756,13 +962,11 @@ private:
                 l.mask = Shown(10, 15);
                 l.dx = 10;
                 l.dy = -14;
-                AddLabel(landmarks, l);
+                pend(kLandmarkLayer, 9, l, pictureBox, false);
             }
         }
-        Write("MAP\\LANDMARK.MDC", landmarks);
 
         // Towns.
-        LayerBuilder towns = SizedLayer(6, 16000);
         if (m_sample) {
             const PlaceTable& t = SamplePlaces();
             for (const Area& a : t.areas) {
@@ -772,31 +976,56 @@ private:
                 l.text = a.name;
                 l.symbol = 7;
                 l.mask = Levels(2, 12);
-                AddLabel(towns, l);
+                pend(kTownLayer, 0, l, PxBox{}, true);
             }
             Label city;
             city.at = Km(t.cityLabel.x, t.cityLabel.y);
             city.text = t.cityLabel.name;
             city.symbol = 7;
             city.mask = Shown(2, 6);
-            AddLabel(towns, city);
+            pend(kTownLayer, 0, city, PxBox{}, true);
+            RoadNames(pending, kRoadNameLayer);
+            AreaNames(pending, kAreaNameLayer);
         } else {
             Label l;
             l.at = {(m_extent.minX + m_extent.maxX) / 2, (m_extent.minY + m_extent.maxY) / 2};
             l.text = u"시험마을";
             l.symbol = 7;
             l.mask = Levels(2, 12);
-            AddLabel(towns, l);
+            pend(kTownLayer, 0, l, PxBox{}, true);
         }
-        Write("MAP\\TOWN.MDC", towns);
+        Shields(pending, kShieldLayers);
+        const char* layerNames[] = {"MAP\\LANDMARK.MDC", "MAP\\TOWN.MDC", "MAP\\ROADNAME.MDC", "MAP\\AREANAME.MDC",
+                                    "POINT\\GOVERNROADNUM.MDC", "POINT\\GOVERNROADNUM456.MDC",
+                                    "POINT\\HIGHWAYROADNUM.MDC", "POINT\\HIGHWAYROADNUM456.MDC",
+                                    "POINT\\TOPROADNUM.MDC"};
+        if (m_sample) {
+            for (PendingLabel& p : pending) {
+                const auto on = kSampleLabelLevels.at(layerNames[p.layer]);
+                p.onFrom = on.first;
+                p.onTo = on.second;
+            }
+            ArrangeLabels(pending);
+        }
+        std::vector<LayerBuilder> layers = {BaseLayer(1), SizedLayer(6, 16000), BaseLayer(1), SizedLayer(6, 8000)};
+        for (int i = 0; i < 5; ++i) layers.push_back(BaseLayer(1));
+        for (const PendingLabel& p : pending)
+            if (p.label.mask) AddLabel(layers[static_cast<std::size_t>(p.layer)], p.label);
+        Write("MAP\\LANDMARK.MDC", layers[kLandmarkLayer]);
+        Write("MAP\\TOWN.MDC", layers[kTownLayer]);
         Write("MAP\\SYMBOLTEXT.MDC", symbolText);
         std::vector<std::string> out = {"MAP\\SYMBOL.MDC", "MAP\\LANDMARK.MDC", "MAP\\TOWN.MDC",
                                         "MAP\\SYMBOLTEXT.MDC"};
         if (m_sample) {
-            Write("MAP\\ROADNAME.MDC", RoadNames());
-            Write("MAP\\AREANAME.MDC", AreaNames());
+            Write("MAP\\ROADNAME.MDC", layers[kRoadNameLayer]);
+            Write("MAP\\AREANAME.MDC", layers[kAreaNameLayer]);
             out.push_back("MAP\\ROADNAME.MDC");
             out.push_back("MAP\\AREANAME.MDC");
+        }
+        m_shieldNames.clear();
+        for (int i = kShieldLayers; i < kShieldLayers + 5; ++i) {
+            Write(layerNames[i], layers[static_cast<std::size_t>(i)]);
+            m_shieldNames.push_back(layerNames[i]);
         }
         return out;
     }
@@ -817,8 +1046,7 @@ private:
 
     // The names of the arterials, national and provincial roads: at the middle of a link, at
     // most one every 1.8 km of a road and never within 450 m of another road's name.
-    LayerBuilder RoadNames() const {
-        LayerBuilder b = BaseLayer(1);
+    void RoadNames(std::vector<PendingLabel>& out, int layer) const {
         std::vector<std::pair<MapPt, std::u16string>> placed;
         for (const NetLink& l : m_model.Links()) {
             if (l.opt.name.empty() || l.opt.name.find(u"번길") != std::u16string::npos) continue;
@@ -835,18 +1063,19 @@ private:
             }
             if (!room) continue;
             placed.push_back({mid, l.opt.name});
-            AddLabel(b, Centred(mid, l.opt.name, Shown(9, 15), 7));
+            out.push_back(CentredLabel(Centred(mid, l.opt.name, Shown(9, 15), 7), layer, 7));
         }
-        return b;
     }
 
     // Water, parks, hills and villages by name.
-    LayerBuilder AreaNames() const {
-        LayerBuilder b = SizedLayer(6, 8000);
+    void AreaNames(std::vector<PendingLabel>& out, int layer) const {
         const SampleCityPlan& plan = SampleRegionPlan();
-        for (const NamedKmPt& n : plan.waterLabels) AddLabel(b, Centred(Km(n.x, n.y), n.name, Shown(4, 15)));
-        for (const NamedKmPt& n : plan.parkLabels) AddLabel(b, Centred(Km(n.x, n.y), n.name, Shown(8, 15)));
-        for (const NamedKmPt& n : plan.villages) AddLabel(b, Centred(Km(n.x, n.y), n.name, Shown(6, 15)));
+        for (const NamedKmPt& n : plan.waterLabels)
+            out.push_back(CentredLabel(Centred(Km(n.x, n.y), n.name, Shown(4, 15)), layer, 1));
+        for (const NamedKmPt& n : plan.parkLabels)
+            out.push_back(CentredLabel(Centred(Km(n.x, n.y), n.name, Shown(8, 15)), layer, 5));
+        for (const NamedKmPt& n : plan.villages)
+            out.push_back(CentredLabel(Centred(Km(n.x, n.y), n.name, Shown(6, 15)), layer, 6));
         // The city's districts at the city's levels, its neighbourhoods at street levels.
         const PlaceTable& t = SamplePlaces();
         for (const Area& a : t.areas) {
@@ -854,9 +1083,19 @@ private:
             const bool dong = a.level == 2 && a.parent >= 0 && t.areas[static_cast<std::size_t>(a.parent)].districtLabel;
             if (!district && !dong) continue;
             const std::u16string name = district ? a.name.substr(a.name.find(u' ') + 1) : a.name;
-            AddLabel(b, Centred(Km(a.labelX, a.labelY + (dong ? 0.15 : 0)), name, district ? Shown(7, 8) : Shown(9, 11), 0));
+            out.push_back(CentredLabel(Centred(Km(a.labelX, a.labelY + (dong ? 0.15 : 0)), name,
+                                               district ? Shown(7, 8) : Shown(9, 11), 0),
+                                       layer, district ? 3 : 8));
         }
-        return b;
+    }
+
+    static PendingLabel CentredLabel(const Label& l, int layer, int rank) {
+        PendingLabel p;
+        p.label = l;
+        p.layer = layer;
+        p.rank = rank;
+        p.offsets = CentredOffsets(l);
+        return p;
     }
 
     // The number of a symbol-with-text record: the information bar opens the point-of-interest
@@ -887,12 +1126,10 @@ private:
         b.Add(cell, s, box);
     }
 
-    std::vector<std::string> Shields() {
-        const char* names[5] = {"POINT\\GOVERNROADNUM.MDC", "POINT\\GOVERNROADNUM456.MDC",
-                                "POINT\\HIGHWAYROADNUM.MDC", "POINT\\HIGHWAYROADNUM456.MDC",
-                                "POINT\\TOPROADNUM.MDC"};
-        std::vector<LayerBuilder> layers;
-        for (int i = 0; i < 5; ++i) layers.push_back(BaseLayer(1));
+    // The road-number shields of layers first..first + 4 (national, national 100 and up,
+    // expressway, expressway 100 and up, and the top layer of the widest views): one per road
+    // number and 6000-unit square, the top layer once per number. A shield stays on its road.
+    void Shields(std::vector<PendingLabel>& out, int first) const {
         // One shield per road number and 6000-unit square; the top layer once per number.
         std::set<std::tuple<int, int, std::int32_t, std::int32_t>> placed;
         std::set<int> top;
@@ -909,24 +1146,24 @@ private:
             Label s;
             s.at = mid;
             s.text = Utf8ToUtf16(std::to_string(number));
-            s.symbol = static_cast<std::uint8_t>(10 + layer);
+            s.symbol = 5; // no picture: the number stands in its tinted box
             s.boxStyle = highway ? 1 : 2;
             s.mask = highway ? Levels(5, 15) : Levels(7, 15);
             s.dx = -4;
             s.dy = -6;
-            AddLabel(layers[static_cast<std::size_t>(layer)], s);
+            PendingLabel p;
+            p.layer = first + layer;
+            p.rank = 1;
+            p.label = s;
+            p.offsets = {{s.dx, s.dy}};
+            out.push_back(p);
             if (highway && top.insert(number).second) {
-                s.mask = Levels(1, 4);
-                s.symbol = 14;
-                AddLabel(layers[4], s);
+                p.label.mask = Levels(1, 4);
+                p.label.symbol = 5;
+                p.layer = first + 4;
+                out.push_back(p);
             }
         }
-        std::vector<std::string> out;
-        for (int i = 0; i < 5; ++i) {
-            Write(names[i], layers[static_cast<std::size_t>(i)]);
-            out.push_back(names[i]);
-        }
-        return out;
     }
 
     // Stored x offset of a facility or guide point: the smallest value v with
@@ -1306,8 +1543,18 @@ private:
             ParaRecord(para, lines[next], m_sample ? kSampleFirstLevel[i] : r.firstLevel, r.colour, r.outline, r.width,
                        false);
         }
-        for (const std::string& l : labels) ParaRecord(para, l, 0, 1, 0, 0, false);
-        for (const std::string& s : shields) ParaRecord(para, s, 0, 1, 0, 0, false);
+        // The sample's label and shield layers are switched on only at the levels whose flat
+        // mask their records carry (a layer switched on reads its cells even where its masks
+        // hide every record).
+        auto labelLayer = [&](const std::string& name) {
+            const auto it = kSampleLabelLevels.find(name);
+            if (m_sample && it != kSampleLabelLevels.end())
+                ParaRecord(para, name, it->second.first, 1, 0, 0, false, it->second.second);
+            else
+                ParaRecord(para, name, 0, 1, 0, 0, false);
+        };
+        for (const std::string& l : labels) labelLayer(l);
+        for (const std::string& s : shields) labelLayer(s);
         for (const char* folder : {"Color", "Gray"}) {
             WriteRaw(std::string(folder) + "/para.bin", para.Data());
             WriteRaw(std::string(folder) + "/color.bin", ColourTable(false, std::string(folder) == "Gray"));
@@ -1340,10 +1587,6 @@ private:
         const double width = std::max<double>(1000.0, double(m_mapBox.maxX) - m_mapBox.minX);
         const double finest = std::min(200.0, width / 2);
         const double ratio = std::pow(finest / width, 1.0 / 15);
-        static constexpr double kSampleViewMetres[16] = {0,     160000, 80000, 40000, 24000, 16000, 8000, 4000,
-                                                         1600,  800,    400,   200,   100,   50,    50,   50};
-        static constexpr bool kSampleInUse[16] = {false, true, true, true, false, true, true, true,
-                                                  true,  true, true, false, false, false, false, false};
         for (int j = 0; j < 16; ++j) {
             double v = width * std::pow(ratio, j);
             bool used = true;
@@ -1366,6 +1609,7 @@ private:
     std::int32_t m_ox = 0, m_oy = 0;
     int m_columns = 1, m_rows = 1;
     Box m_mapBox;
+    std::vector<std::string> m_shieldNames; // the shield layers Labels() writes
     DrawingSummary m_summary;
 };
 

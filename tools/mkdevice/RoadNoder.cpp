@@ -108,6 +108,8 @@ bool IsGradeSeparated(RoadType type) {
     case RoadType::JcRamp:
     case RoadType::IcRamp:
     case RoadType::ServiceArea:
+    case RoadType::Overpass:  // an elevated road passes over the streets below it
+    case RoadType::Underpass: // and an underpass or tunnel under them
         return true;
     default:
         return false;

@@ -2,8 +2,8 @@
 // on another, both get a junction there, and each road is cut into links between its junctions.
 // Roads of a network that already exists (with its nodes, links and banned turns) take part:
 // their links are cut where new roads meet them, and their nodes, names and bans are kept.
-// Roads marked grade-separated (expressways, ramps, service areas, tunnels) never get a junction
-// where they cross another road: they pass over or under it.
+// Grade-separated roads (expressways, ramps, service areas, overpasses, underpasses and tunnels)
+// never get a junction where they cross another road: they pass over or under it.
 #pragma once
 
 #include "tools/mkdevice/NetworkModel.h"

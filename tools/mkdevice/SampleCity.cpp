@@ -311,6 +311,10 @@ private:
         r.type = st.type;
         r.opt.name = st.name;
         r.opt.lanes = st.lanes;
+        // The lanes of a city main road, both ways together: eight on a 대로, six on the other roads
+        // that cross the city, four on the rest (routes then keep to the main roads, which the
+        // cost of a road by its lanes makes quicker than the streets between them).
+        if (st.type == RoadType::TownMain) r.opt.lanes = st.lanes >= 3 ? 8 : (st.major ? 6 : 4);
         r.opt.oneWay = st.oneWay;
         r.opt.roadNumber = st.roadNumber;
         if (kind == 2) {

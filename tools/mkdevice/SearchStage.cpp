@@ -217,6 +217,10 @@ private:
             {u"음식", {u"한식", u"패스트푸드"}},
             {u"교통시설", {u"주유소", u"LPG충전소", u"주차장", u"지하철역", u"정비소"}},
             {u"고속도로시설", {u"전체", u"누리고속도로", u"한울고속도로"}},
+            {u"교육", {u"초등학교", u"중학교", u"고등학교", u"대학교", u"학원"}},
+            {u"공공기관", {u"관공서", u"경찰서", u"우체국", u"소방서"}},
+            {u"관광", {u"관광지", u"공원", u"문화시설", u"체육시설"}},
+            {u"쇼핑", {u"마트", u"편의점", u"시장"}},
         };
         std::vector<std::u16string> classNames;
         auto classIndex = [&](const std::u16string& n) {
@@ -550,7 +554,15 @@ private:
             b.Bytes(body.data(), body.size());
             blocks.push_back(b);
         }
-        const std::uint32_t regionAt = 228, regionCount = 6;
+        // The regions: the provinces and the cities and counties, which lead the area table, so
+        // that a place's province and district numbers (area index + 1) name regions of the file.
+        std::uint32_t regionCount = 0;
+        while (regionCount < m_t.areas.size() && m_t.areas[regionCount].level <= 1) ++regionCount;
+        for (std::size_t i = regionCount; i < m_t.areas.size(); ++i)
+            if (m_t.areas[i].level <= 1)
+                throw std::runtime_error("search stage: province or district after the neighbourhoods: " +
+                                         Utf16ToUtf8(m_t.areas[i].name));
+        const std::uint32_t regionAt = 228;
         const std::uint32_t placeAt = regionAt + 28 * regionCount;
         const std::uint32_t labelAt = placeAt + 48 * static_cast<std::uint32_t>(places.size());
         const std::uint32_t indexAt = labelAt + 40 * static_cast<std::uint32_t>(labels.size());
@@ -574,7 +586,6 @@ private:
         s.U32(0);
         s.U32(blockBase);
         s.U32(0);
-        // Regions 1-6: the provinces and districts (the first six areas of the table).
         for (std::uint32_t r = 0; r < regionCount; ++r) s.Text(Cp(m_t.areas[r].name, 20), 28);
         std::uint32_t detail = 0;
         for (const Place* p : places) {

@@ -13,15 +13,17 @@ OUT=$("$MRDUMP" --check "$WORK/sample/Storage Card/MapData") || { echo "$OUT"; f
 echo "$OUT"
 echo "$OUT" | grep -q "^9 maps" || fail "nine maps expected"
 echo "$OUT" | grep -q "가람회전교차로" || fail "Korean junction names expected"
-echo "$OUT" | grep -q "누리고속도로" || fail "Korean road names expected"
 echo "$OUT" | grep -q "network is coherent" || fail "no verdict"
 for f in tiny border grid3x3; do
     "$MKDEVICE" --out "$WORK/$f" --network "fixture:$f" --quiet || fail "fixture $f"
     "$MRDUMP" --check "$WORK/$f/Storage Card/MapData" >/dev/null || fail "fixture $f is not coherent"
 done
 
-# A listing names the attributes.
-"$MRDUMP" "$WORK/sample/Storage Card/MapData" | grep -q "roundabout" || fail "listing without roundabout links"
+# A listing names the attributes and every link's road name (the check's summary shows only the
+# first names in byte order): the expressway's carriageways are named whole.
+"$MRDUMP" "$WORK/sample/Storage Card/MapData" > "$WORK/listing.txt" || fail "listing"
+grep -q "roundabout" "$WORK/listing.txt" || fail "listing without roundabout links"
+grep -q '^road name: map [0-9]* link [0-9]* "누리고속도로"$' "$WORK/listing.txt" || fail "Korean road names expected"
 
 # Damage: the length of the first link (bytes 8-9 of MRLink.bin).
 cp -r "$WORK/sample" "$WORK/damaged"

@@ -9,8 +9,12 @@ decode=${4:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 sh "$(dirname "$0")/../mkdevice/testing/sample_device.sh" "$mkdevice" "$dir/root" > /dev/null
-"$route" --root "$dir/root" --net --from 45735368,13536388 --via 45763755,13508214 \
-  --via 45781474,13509671 --to 45807691,13542865 --save trip > "$dir/plan.txt" 2> /dev/null
+# From 나래 (4.25, 20.5 km) to 바람 (24.25, 22.5 km) by 역전로 just before 가람역사거리 (12.35,
+# 11.8 km: 45764659,13508214) and 지방도317 east of the roundabout, which runs straight from the
+# ring's east node (14.75, 11.8 km) to (19.0, 12.3 km): at 16.5 km east 12.006 km north
+# (45779666,13508861 is 16.5, 12.0 km). The first waypoint's item ends at the named crossing.
+"$route" --root "$dir/root" --net --from 45735368,13536388 --via 45764659,13508214 \
+  --via 45779666,13508861 --to 45807691,13542865 --save trip > "$dir/plan.txt" 2> /dev/null
 fail() { echo "FAIL: $*"; cat "$dir/plan.txt"; exit 1; }
 head -1 "$dir/plan.txt" | grep -q '^result=0 length=[1-9][0-9]* time=[1-9]' || fail "summary line"
 tail -1 "$dir/plan.txt" | grep -q '^search_ms=' || fail "search time line"
@@ -28,27 +32,31 @@ grep -q 'name=가람역사거리$' "$dir/plan.txt" || fail "Korean crossing name
 grep -v '^search_ms=' "$dir/plan.txt" | grep -E '^(item|guide|facility) ' > "$dir/a.txt"
 grep -E '^(item|guide|facility) ' "$dir/dump.txt" > "$dir/b.txt"
 cmp -s "$dir/a.txt" "$dir/b.txt" || fail "--dump differs from the plan"
-# --darc: the broadcast link-table indices of each item's link. Along 시청로 from near 서문로 to
-# 가람시청 the road is one broadcast stretch up to 시청사거리 (향교로's crossing has no name) and
-# another after it: two items with one pair of indices, then the goal's item with another. The
-# dump of the saved route names the same; jamming the first pair (--traffic) takes the route off
-# the second item's link, round by 역전로, and the route that avoids it names those indices only
-# on the start's link.
-"$route" --root "$dir/root" --net --from 45758692,13506271 --to 45763393,13506433 --darc --save city \
+# --darc: the broadcast link-table indices of each item's link. 시청로 (a main road, 11.2 km
+# north) is one broadcast stretch from a named crossing to the next: 성동사거리 (향교로's crossing,
+# 11.2 km east), 시청사거리 (중앙로's, 11.8 km), ...; the city's streets meet it every 100 m at
+# unnamed crossings, which cut it into links but not its stretches. From 11.27 km (45760754) to
+# in front of 가람시청 at 11.95 km (45763213) the route drives it straight on: six links up to
+# 시청사거리 with one pair of indices, then two after it with another. The dump of the saved route
+# names the same; jamming the first pair (--traffic) takes a route from 11.23 km (45760609, on the
+# start's link) off the second item's link, round by the streets beside 시청로, and that route
+# names those indices only on the start's link.
+"$route" --root "$dir/root" --net --from 45760754,13506271 --to 45763213,13506271 --darc --save city \
   > "$dir/city.txt" 2> /dev/null || fail "--darc"
-[ "$(grep -c '^item ' "$dir/city.txt")" = 3 ] || fail "three items along 시청로: $(grep -c '^item ' "$dir/city.txt")"
+[ "$(grep -c '^item ' "$dir/city.txt")" = 8 ] || fail "eight items along 시청로: $(grep -c '^item ' "$dir/city.txt")"
 grep '^darc ' "$dir/city.txt" | sed 's/^darc i=[0-9]* //' > "$dir/pairs.txt"
-[ "$(wc -l < "$dir/pairs.txt")" = 3 ] || fail "one darc line per item"
+[ "$(wc -l < "$dir/pairs.txt")" = 8 ] || fail "one darc line per item"
 grep -q 65535 "$dir/pairs.txt" && fail "a 시청로 link without broadcast indices"
-[ "$(sed -n 1p "$dir/pairs.txt")" = "$(sed -n 2p "$dir/pairs.txt")" ] || fail "one stretch up to 시청사거리"
-[ "$(sed -n 2p "$dir/pairs.txt")" != "$(sed -n 3p "$dir/pairs.txt")" ] || fail "a new stretch after 시청사거리"
+[ "$(sed -n 1,6p "$dir/pairs.txt" | sort -u | wc -l)" = 1 ] || fail "one stretch up to 시청사거리"
+[ "$(sed -n 6p "$dir/pairs.txt")" != "$(sed -n 7p "$dir/pairs.txt")" ] || fail "a new stretch after 시청사거리"
+[ "$(sed -n 7p "$dir/pairs.txt")" = "$(sed -n 8p "$dir/pairs.txt")" ] || fail "one stretch after 시청사거리"
 "$route" --dump "$dir/root/My Documents/VelkoData/SaveRoute/cityR.vkp" --root "$dir/root" --darc |
   grep '^darc ' > "$dir/dumpdarc.txt" || fail "--dump --darc"
 grep '^darc ' "$dir/city.txt" | cmp -s - "$dir/dumpdarc.txt" || fail "--dump --darc differs from the plan"
 jammed=$(sed -n 1p "$dir/pairs.txt" | sed 's/fwd=\([0-9]*\) back=\([0-9]*\)/--traffic \1=5 --traffic \2=5/')
 second=$(grep '^item i=1 ' "$dir/city.txt" | sed 's/.* \(map=[0-9]* link=[0-9]*\) .*/\1/')
 # shellcheck disable=SC2086
-"$route" --root "$dir/root" --net --from 45759777,13506271 --to 45763393,13506433 --darc $jammed \
+"$route" --root "$dir/root" --net --from 45760609,13506271 --to 45763213,13506271 --darc $jammed \
   > "$dir/jam.txt" 2> /dev/null || fail "--traffic on the printed indices"
 grep -q "^item .* $second " "$dir/jam.txt" && fail "the jammed link $second is still on the route"
 [ "$(grep '^darc ' "$dir/jam.txt" | grep -c " $(sed -n 1p "$dir/pairs.txt")\$")" = 1 ] ||

@@ -24,7 +24,7 @@ done
 run name 가람시
 grep -q '^query=가람시 mode=prefix code=2 count=4$' "$dir/out.txt" || fail "count of 가람시"
 [ "$(grep -c '^hit=[0-9]* name=가람시' "$dir/out.txt")" = 4 ] || fail "hits of 가람시"
-grep -q '^hit=[0-9]* name=가람시청 region=한남 가람시 code=6733 dx=11570 dy=2144 x=203570 y=532144 ' "$dir/out.txt" ||
+grep -q '^hit=[0-9]* name=가람시청 region=한남 가람시 중구 code=6733 dx=11570 dy=2144 x=203570 y=532144 ' "$dir/out.txt" ||
   fail "position of 가람시청"
 run name 똠
 grep -q '^hit=0 name=똠양꿍식당 ' "$dir/out.txt" || fail "a name outside KS X 1001"
@@ -166,7 +166,7 @@ ui 'wait 300\ntext "가람 병원"\nwait 100\ntap 121 45\nwait 100\ntap 60 90\nw
 grep -qx 'query=가람 병원' "$dir/out.txt" || fail "the word search's query"
 grep '^name=' "$dir/out.txt" | grep '가람' | grep -q '병원' || fail "both words first"
 
-# The address search: 한울남도 → 가람시 → 시청동 (the second row; list rows from y 67) on
+# The address search: 한울남도 → 가람시 중구 → 시청동 (the second row; list rows from y 67) on
 # "다음>>" (x 131, y 224), then the keypad (keys from y 154) and "검색" in the row at y 94.
 nextArea='tap 160 236\nwait 100\n'
 toCityHall="wait 300\n${nextArea}${nextArea}tap 60 89\nwait 100\n${nextArea}"
@@ -212,8 +212,9 @@ keep cate_lines
 keep cate_subway
 ui "${subway}${next}tap 50 77\ntext \"회전\"\n${findName}${show}" category --point-type 2
 grep -qx 'name=회전교차로역' "$dir/out.txt" && grep -qx 'index=4,3,0,0,5' "$dir/out.txt" || fail "category, linear search"
-# 의료 > 병원 > 한울남도 > 가람시: nine names in byte order, six beginning with 가람; the binary
-# search meets 가람튼튼재활의학과 (index 4) first and walks back to the first of the six.
+# 의료 > 병원 > 한울남도 > 가람시 중구: 25 names in byte order, the first six beginning with 가람;
+# the binary search meets 사랑정형외과의원 (index 12), then 가람한의원 (index 5), and walks back to
+# the first of the six.
 clinics="wait 300\n${next}${next}${next}${next}"
 ui "${clinics}tap 50 77\ntext \"가람\"\n${findName}snapshot cate_facilities\n${show}" category
 for line in result=1 name=가람소아과의원 index=0,0,0,0,0 point_type=4; do
@@ -241,10 +242,17 @@ cp "$dir/out.txt" "$dir/prev.txt"
 ui "wait 300\n${show}" category --prev "$dir/prev.txt"
 grep -qx 'result=1' "$dir/out.txt" && grep -qx 'name=가람의료원' "$dir/out.txt" && grep -qx 'index=0,0,0,0,1' "$dir/out.txt" ||
   fail "the previous category record restored"
-# A record from an older database: indices past today's lists restore as far as they reach.
+# A record from an older database: indices past today's lists restore as far as they reach: to
+# the list's last facility, as the database's own list (velko-search category, without the
+# screens) gives it.
+"$search" --root "$dir/root" category --path 0,0,0,0 > "$dir/list.txt" || fail "the hospital list"
+count=$(sed -n 's/^facilities=//p' "$dir/list.txt")
+lastname=$(grep "^facility=$((count - 1)) " "$dir/list.txt" | sed 's/.* name=\([^ ]*\) .*/\1/')
+[ -n "$lastname" ] || fail "no last hospital"
 printf 'index=0,0,0,0,99\n' > "$dir/prev.txt"
 ui "wait 300\n${show}" category --prev "$dir/prev.txt"
-grep -qx 'name=튼튼치과의원' "$dir/out.txt" && grep -qx 'index=0,0,0,0,8' "$dir/out.txt" || fail "a facility past the list"
+grep -qx "name=$lastname" "$dir/out.txt" && grep -qx "index=0,0,0,0,$((count - 1))" "$dir/out.txt" ||
+  fail "a facility past the list"
 printf 'index=0,7,0,0,0\n' > "$dir/prev.txt"
 ui "wait 300\n${show}tap 175 18\nwait 100\n" category --prev "$dir/prev.txt"
 grep -qx 'result=2' "$dir/out.txt" || fail "a minor class past the list"
@@ -320,9 +328,10 @@ for line in result=1 name=가람시청 theme_kind=0 theme=0 row=0 filter_mode=2 
 done
 keep theme_distance
 keep theme_5km
-# "호수" is in 가람호수공원's name and only in 가람종합운동장's details: both kept.
-ui "${places}tap 140 70\ntext \"호수\"\ntap 211 72\nwait 200\ntap 60 152\nwait 100\n${show}" theme
-grep -qx 'name=가람종합운동장' "$dir/out.txt" && grep -qx 'text=호수' "$dir/out.txt" && grep -qx 'row=1' "$dir/out.txt" ||
+# "누리" is in 누리휴게소's name and only in 바람시장's details (its address: 바람군 lies in
+# 누리광역시; the theme's other places lie in 한울남도, none in its 누리동): both kept.
+ui "${places}tap 140 70\ntext \"누리\"\ntap 211 72\nwait 200\ntap 60 152\nwait 100\n${show}" theme
+grep -qx 'name=바람시장' "$dir/out.txt" && grep -qx 'text=누리' "$dir/out.txt" && grep -qx 'row=1' "$dir/out.txt" ||
   fail "a word in the details"
 # Back to the theme list and on again: the text is gone. Typing raises the input panel over the
 # lower buttons; "검색" puts it down again.

@@ -1,6 +1,6 @@
 // velko-skinshot --root DIR --main [--state FILE] [--map] --out PNG [--dump] [--tap X,Y]... [--probe X,Y]...
 // The main-screen controller on the device's skin, its controls set from a key=value state file,
-// drawn over a plain background or, with --map, over the sample map (flat, level 11, by day). Each tap goes down as "LBUTTONDOWN" and up through OnTap, as the
+// drawn over a plain background or, with --map, over the sample map (flat, level 11, by day; the distance scale shows that level). Each tap goes down as "LBUTTONDOWN" and up through OnTap, as the
 // main view sends them; every command reaching the listener is printed as an event line; each probe
 // prints the drawn colour at its point.
 // velko-skinshot --root DIR --main [--state FILE] --script FILE --out DIR [--sdl]
@@ -33,6 +33,7 @@
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/controls/NaviCompass.h"
 #include "skinui/controls/NaviControlIds.h"
+#include "skinui/controls/NaviDistBar.h"
 #include "skinui/controls/NaviEventText.h"
 #include "skinui/controls/NaviGpsIcon.h"
 #include "skinui/main/NaviHighwayBar.h"
@@ -245,6 +246,9 @@ public:
 
 class MapFrame : public CWnd {};
 
+// The level the sample map is drawn at under the screen.
+constexpr int kMapLevel = 11;
+
 // The sample map as the main view shows it, its symbols drawn by the controller's symbol manager,
 // copied into dc. False with an error line when the map data cannot be read.
 bool DrawMap(NaviSymbolManager* symbols, HDC dc, int w, int h) {
@@ -263,7 +267,7 @@ bool DrawMap(NaviSymbolManager* symbols, HDC dc, int w, int h) {
         map->SetSymbolManager(symbols);
         setup.SetViewMode(0);
         setup.OpenLayers(*map);
-        setup.SetMapLevel(*map, 11);
+        setup.SetMapLevel(*map, kMapLevel);
         setup.ApplyColorScheme(*map, u"Color_주간.bin");
         const POINT centre = CMapShotSetup::DefaultCentre(map->GetMapBox());
         // North up: the view's rotation runs counter-clockwise from east.
@@ -508,7 +512,11 @@ int RunMainMode(int argc, char** argv) {
     HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
     HGDIOBJ old = SelectObject(dc, bitmap);
     bool drawn = true;
-    if (withMap) drawn = DrawMap(screen.GetSymbolManager(), dc, w, h);
+    if (withMap) {
+        // The distance scale measures the map's level, as the main view sets it.
+        if (auto* dist = dynamic_cast<NaviDistBar*>(screen.FindControl(u"DistBar"))) dist->SetValue(kMapLevel);
+        drawn = DrawMap(screen.GetSymbolManager(), dc, w, h);
+    }
     PaintScreen(screen, dc, w, h, withMap);
     std::printf("main mode=%d menu=%s submode=%s routeresult=%d simulation=%d controls=%zu\n", screen.GetMode(),
                 Utf8(screen.GetMenuName()).c_str(), Utf8(screen.GetSubMode()).c_str(),

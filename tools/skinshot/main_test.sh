@@ -27,7 +27,7 @@ done
 grep -q '^probe=60,308 rgb=200,16,46$' "$dir/out.txt" || fail "close image"
 grep -q '^probe=120,160 rgb=220,230,242$' "$dir/out.txt" || fail "menu background"
 
-# Over the sample map.
+# Over the sample map, at its nearest level (400 m across the screen): the distance scale says 50m.
 "$shot" --root "$dir/root" --main --state "$states/none.txt" --map --out "$dir/map.png" > "$dir/out.txt" ||
   fail "over the map"
 if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then cp "$dir/map.png" "$golden/map.png"; fi

@@ -109,9 +109,7 @@ void SearchStock::InterestOpen() {
     CloseHandle(file);
 }
 
-bool SearchStock::InterestSave() {
-    const CString path = InterestPath();
-    if (path.IsEmpty()) return false;
+std::vector<unsigned char> SearchStock::PackInterests() const {
     std::vector<unsigned char> bytes;
     PutU32(bytes, static_cast<std::uint32_t>(m_interests.size()));
     for (const StockInterest& s : m_interests) {
@@ -119,7 +117,18 @@ bool SearchStock::InterestSave() {
         bytes.push_back(s.suffix);
         bytes.insert(bytes.end(), s.name, s.name + StockIndex::kNameBytes);
     }
-    return WriteFileAside(path, bytes);
+    return bytes;
+}
+
+std::vector<unsigned char> SearchStock::InterestFileBytes() {
+    CSingleLock lock(&m_lock, TRUE);
+    return PackInterests();
+}
+
+bool SearchStock::InterestSave() {
+    const CString path = InterestPath();
+    if (path.IsEmpty()) return false;
+    return WriteFileAside(path, PackInterests());
 }
 
 void SearchStock::MakeStockTitle() {

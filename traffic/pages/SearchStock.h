@@ -37,6 +37,8 @@ public:
     // The stock page goes away: saves the interest stocks, empties the lists and deletes the
     // keeper (the next instance() reads everything again).
     void Exit();
+    // The interest-stock file as a save writes it.
+    std::vector<unsigned char> InterestFileBytes();
 
     // 0 when the list holds 20 stocks or one with the same code and suffix; otherwise adds the
     // stock (30 bytes of its name, no quotation), sorts the list and answers 1.
@@ -65,6 +67,7 @@ private:
     SearchStock();
     void InterestOpen();
     bool InterestSave();
+    std::vector<unsigned char> PackInterests() const;
     void MakeStockTitle();
     void MakeAllStock();
     CString InterestPath() const;

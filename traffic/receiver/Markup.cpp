@@ -276,8 +276,8 @@ void CMarkup::LoadSaveFile() {
     }
 }
 
-int CMarkup::close() {
-    if (!IsLoaded()) return 0;
+std::vector<unsigned char> CMarkup::SaveFileBytes() {
+    if (!IsLoaded()) return {};
     std::vector<unsigned char> entries;
     int count = 0;
     auto put = [&](const MarkupEntry& e) {
@@ -300,6 +300,12 @@ int CMarkup::close() {
     out.push_back(kSaveMarker);
     PutU16(out, static_cast<std::uint16_t>(count));
     out.insert(out.end(), entries.begin(), entries.end());
+    return out;
+}
+
+int CMarkup::close() {
+    if (!IsLoaded()) return 0;
+    const std::vector<unsigned char> out = SaveFileBytes();
     m_loaded.store(0);
     if (!WriteFileAside(kSaveFile, out)) {
         StoreNotice(u"마크업 뉴스정보 파일 저장 오류!");

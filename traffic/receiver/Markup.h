@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CMarkup {
 public:
@@ -29,6 +30,8 @@ public:
     void openFile(const CString& folder);
     // Writes the save file (aside, then renamed); 0 when not loaded or not written.
     int close();
+    // The save file as close() writes it (empty when the store is not open).
+    std::vector<unsigned char> SaveFileBytes();
     int setData(const unsigned char* payload, int length);
     void reset();
     void externalReset();

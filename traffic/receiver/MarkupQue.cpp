@@ -1,32 +1,40 @@
 #include "traffic/receiver/MarkupQue.h"
 
-#include <algorithm>
 #include <cstring>
 
 void CMarkupQue::SetSize(int capacity) {
     CSingleLock lock(&m_section, TRUE);
     m_capacity = capacity > 0 ? capacity : 1;
-    m_entries.assign(static_cast<std::size_t>(m_capacity), MarkupEntry{});
+    m_entries.clear();
+    m_entries.shrink_to_fit();
     m_write = m_count = 0;
     m_iterDone = -1;
 }
 
 void CMarkupQue::Init() {
     CSingleLock lock(&m_section, TRUE);
-    std::fill(m_entries.begin(), m_entries.end(), MarkupEntry{});
+    m_entries.clear();
     m_write = m_count = 0;
     m_iterDone = -1;
 }
 
-int CMarkupQue::Oldest() const { return m_entries[static_cast<std::size_t>(m_write)].text[0] ? m_write : 0; }
+// Until the ring is full the entries run from slot 0 to the write slot, which is one past the
+// last slot made; once full, the write slot holds the oldest entry.
+int CMarkupQue::Oldest() const {
+    return static_cast<std::size_t>(m_write) < m_entries.size() &&
+                   m_entries[static_cast<std::size_t>(m_write)].text[0]
+               ? m_write
+               : 0;
+}
 
 bool CMarkupQue::IsSenExist(const MarkupEntry& entry) {
     const int oldest = Oldest(); // before any slot is cleared
-    bool exists = false;
+    bool exists = false, cleared = false;
     for (MarkupEntry& slot : m_entries) {
         if (!slot.text[0] || slot.document != entry.document) continue;
         if (slot.serial != entry.serial) {
             slot = MarkupEntry{};
+            cleared = true;
             continue;
         }
         // The same text of the same document and serial is held once, whatever its kind and
@@ -34,21 +42,18 @@ bool CMarkupQue::IsSenExist(const MarkupEntry& entry) {
         // whose text repeats another's still completes its document.
         if (slot.part == entry.part && std::strcmp(slot.text, entry.text) == 0) exists = true;
     }
-    if (exists) return true;
-    // Clearing older serials may leave holes: close them so the ring stays in order.
+    if (exists || !cleared) return exists;
+    // Clearing older serials leaves holes: close them so the ring stays in order.
     std::vector<MarkupEntry> kept;
     kept.reserve(static_cast<std::size_t>(m_count));
     for (int i = 0; i < m_count; ++i) {
         const MarkupEntry& e = m_entries[static_cast<std::size_t>((oldest + i) % m_capacity)];
         if (e.text[0]) kept.push_back(e);
     }
-    if (static_cast<int>(kept.size()) != m_count) {
-        std::fill(m_entries.begin(), m_entries.end(), MarkupEntry{});
-        for (std::size_t i = 0; i < kept.size(); ++i) m_entries[i] = kept[i];
-        m_count = static_cast<int>(kept.size());
-        m_write = m_count % m_capacity;
-        m_iterDone = -1;
-    }
+    m_entries.assign(kept.begin(), kept.end());
+    m_count = static_cast<int>(kept.size());
+    m_write = m_count % m_capacity;
+    m_iterDone = -1;
     return false;
 }
 
@@ -57,7 +62,10 @@ int CMarkupQue::Push(const MarkupEntry& entry) {
     CSingleLock lock(&m_section);
     if (!lock.Lock(kLockMs)) return 1;
     if (IsSenExist(entry)) return 0;
-    m_entries[static_cast<std::size_t>(m_write)] = entry;
+    if (static_cast<std::size_t>(m_write) < m_entries.size())
+        m_entries[static_cast<std::size_t>(m_write)] = entry;
+    else
+        m_entries.push_back(entry); // the ring is still filling
     m_entries[static_cast<std::size_t>(m_write)].text[MarkupEntry::kTextSize - 1] = 0;
     m_write = (m_write + 1) % m_capacity;
     if (m_count < m_capacity) ++m_count;

@@ -30,7 +30,7 @@ public:
     CMarkupQue(const CMarkupQue&) = delete;
     CMarkupQue& operator=(const CMarkupQue&) = delete;
 
-    // Allocates capacity empty entries.
+    // Sets the number of entries the ring holds; their slots are made as entries arrive.
     void SetSize(int capacity);
     // Empties every entry and the indices.
     void Init();
@@ -64,7 +64,7 @@ private:
     int m_iterDone = -1; // entries returned in this pass; -1 = no pass running
     std::uint16_t m_targetDocument = 0;
     std::uint8_t m_targetKind = 0;
-    std::vector<MarkupEntry> m_entries;
+    std::vector<MarkupEntry> m_entries; // the slots made so far, at most m_capacity
     int m_capacity = 0;
     CCriticalSection m_section;
 };

@@ -180,8 +180,8 @@ void CShortText::openFile(const CString&) {
     m_loaded.store(1);
 }
 
-int CShortText::close() {
-    if (!IsLoaded()) return 0;
+std::vector<unsigned char> CShortText::SaveFileBytes() {
+    if (!IsLoaded()) return {};
     std::vector<unsigned char> entries;
     int count = 0;
     m_queue.ForEach([&](const STSEntry& e) {
@@ -196,6 +196,12 @@ int CShortText::close() {
     std::vector<unsigned char> out{kSaveMarker, static_cast<unsigned char>(m_serial.load()),
                                    static_cast<unsigned char>(count)};
     out.insert(out.end(), entries.begin(), entries.end());
+    return out;
+}
+
+int CShortText::close() {
+    if (!IsLoaded()) return 0;
+    const std::vector<unsigned char> out = SaveFileBytes();
     m_loaded.store(0);
     return WriteFileAside(kSaveFile, out) ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class CShortText {
 public:
@@ -24,6 +25,8 @@ public:
 
     void openFile(const CString& folder);
     int close();
+    // The save file as close() writes it (empty when the store is not open).
+    std::vector<unsigned char> SaveFileBytes();
     int setData(const unsigned char* payload, int length);
     void reset();
     void externalReset();

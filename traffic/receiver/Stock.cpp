@@ -142,8 +142,8 @@ void CStock::openFile(const CString& folder) {
     m_loaded.store(1);
 }
 
-int CStock::close() {
-    if (!IsLoaded()) return 0;
+std::vector<unsigned char> CStock::SaveFileBytes() {
+    if (!IsLoaded()) return {};
     std::vector<unsigned char> out;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -163,6 +163,12 @@ int CStock::close() {
             PutU16(out, item->bid);
         }
     }
+    return out;
+}
+
+int CStock::close() {
+    if (!IsLoaded()) return 0;
+    const std::vector<unsigned char> out = SaveFileBytes();
     m_loaded.store(0);
     return WriteFileAside(kSaveFile, out) ? 1 : 0;
 }

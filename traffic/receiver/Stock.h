@@ -27,6 +27,8 @@ public:
     void openFile(const CString& folder);
     // 0 when not loaded or when the save file could not be written.
     int close();
+    // The save file as close() writes it (empty when the store is not open).
+    std::vector<unsigned char> SaveFileBytes();
     int setData(const unsigned char* payload, int length);
     int getCount(unsigned long& count);
     int readyTravel();

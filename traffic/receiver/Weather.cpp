@@ -181,8 +181,8 @@ void CWeather::LoadSaveFile() {
     m_weekly = std::move(wk);
 }
 
-int CWeather::close() {
-    if (!IsLoaded()) return 0;
+std::vector<unsigned char> CWeather::SaveFileBytes() {
+    if (!IsLoaded()) return {};
     std::vector<unsigned char> out;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -203,6 +203,12 @@ int CWeather::close() {
             out.push_back(static_cast<std::uint8_t>(r.highest));
         }
     }
+    return out;
+}
+
+int CWeather::close() {
+    if (!IsLoaded()) return 0;
+    const std::vector<unsigned char> out = SaveFileBytes();
     m_loaded.store(0);
     return WriteFileAside(kSaveFile, out) ? 1 : 0;
 }

@@ -29,6 +29,8 @@ public:
 
     void openFile(const CString& folder);
     int close();
+    // The save file as close() writes it (empty when the store is not open).
+    std::vector<unsigned char> SaveFileBytes();
     int setData(const unsigned char* payload, int length);
     int getWeatherByRegionAndDay(unsigned short region, unsigned char day, WIM& weather);
     int getIndex(unsigned short region, unsigned char table) const;

@@ -2,6 +2,8 @@
 // path, and leave every other open to the disk.
 #include "platform/files/MemoryFiles.h"
 
+#include "platform/base/Clock.h"
+#include "platform/files/CFileStatus.h"
 #include "platform/files/Files.h"
 #include "platform/files/tests/TempRoot.h"
 
@@ -175,6 +177,34 @@ TEST_F(MemoryFilesTest, WritingOpensAndOtherPathsReachTheDisk) {
     HANDLE h = Open(u"\\data.bin", GENERIC_READ, OPEN_EXISTING);
     Closer c{h};
     EXPECT_EQ(Take(h, 20), "on disk");
+}
+
+TEST_F(MemoryFilesTest, AttributeAndStatusQueriesSeeAPlainFileWrittenWhenPut) {
+    SimulatedClock clock(1'700'000'123'456LL);
+    InstallClock(&clock);
+    struct Restore {
+        ~Restore() { InstallClock(nullptr); }
+    } restore;
+    root.MakeFile("data.bin", "on disk, longer");
+    ASSERT_TRUE(MemoryFiles::Put(u"\\Store\\Save.bin", "12345", 5));
+    ASSERT_TRUE(MemoryFiles::Put(u"\\data.bin", "abc", 3));
+    clock.Advance(90'000); // the time of the put stays the file's
+    EXPECT_EQ(GetFileAttributesW(u"/store/SAVE.BIN"), FILE_ATTRIBUTE_ARCHIVE);
+    CFileStatus status;
+    ASSERT_TRUE(CFileStatus::GetStatus(u"\\Store\\Save.bin", status));
+    EXPECT_EQ(status.m_size, 5u);
+    EXPECT_EQ(status.m_mtime.GetTime(), 1'700'000'123LL);
+    // In front of a disk file at the same path.
+    ASSERT_TRUE(CFileStatus::GetStatus(u"\\data.bin", status));
+    EXPECT_EQ(status.m_size, 3u);
+    EXPECT_FALSE(root.Exists("Store"));
+    // Once removed, the disk answers again.
+    ASSERT_TRUE(MemoryFiles::Remove(u"\\Store\\Save.bin"));
+    ASSERT_TRUE(MemoryFiles::Remove(u"\\data.bin"));
+    EXPECT_EQ(GetFileAttributesW(u"\\Store\\Save.bin"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(CFileStatus::GetStatus(u"\\Store\\Save.bin", status));
+    ASSERT_TRUE(CFileStatus::GetStatus(u"\\data.bin", status));
+    EXPECT_EQ(status.m_size, 15u);
 }
 
 } // namespace

@@ -104,6 +104,54 @@ TEST_F(DrawLogTest, TextTravelsWithTheBlitsThatCarryItAndKeepsItsOwner) {
     }
 }
 
+TEST_F(DrawLogTest, AHaloedTextIsOneRecordInTheColourDrawnLastOnItsHalo) {
+    // A text with a halo: four white passes a pixel left, right, above and below of (10, 10),
+    // then the black text itself; on its canvas and carried onto the screen it is one record,
+    // black on a white halo, over the box of all five passes. Bold text (a second pass aside in
+    // the same colour), a text with a shadow (a grey pass a pixel right and down) and a text
+    // drawn again in another colour in the same place have none.
+    Canvas buffer(60, 40), screen(120, 100);
+    {
+        GdiDrawOwner window(u"Map");
+        const int shifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        SetTextColor(buffer.dc, RGB(255, 255, 255));
+        for (const auto& s : shifts) Write(buffer, 10 + s[0], 10 + s[1], u"AB");
+        SetTextColor(buffer.dc, RGB(0, 0, 0));
+        Write(buffer, 10, 10, u"AB");
+    }
+    BitBlt(screen.dc, 20, 30, 60, 40, buffer.dc, 0, 0, SRCCOPY);
+    for (Canvas* canvas : {&buffer, &screen}) {
+        const std::vector<GdiDrawRecord> texts = Texts(*canvas);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].color, RGB(0, 0, 0));
+        EXPECT_TRUE(texts[0].haloed);
+        EXPECT_EQ(texts[0].halo, RGB(255, 255, 255));
+        const int dx = canvas == &screen ? 20 : 0, dy = canvas == &screen ? 30 : 0;
+        ExpectRect(texts[0].box, 9 + dx, 9 + dy, 23 + dx, 21 + dy);
+    }
+    Canvas bold(60, 40), shadow(60, 40), again(60, 40);
+    {
+        GdiDrawOwner window(u"Map");
+        SetTextColor(bold.dc, RGB(255, 0, 0));
+        Write(bold, 10, 10, u"AB");
+        Write(bold, 11, 10, u"AB");
+        SetTextColor(shadow.dc, RGB(128, 128, 128));
+        Write(shadow, 11, 11, u"AB");
+        SetTextColor(shadow.dc, RGB(255, 0, 0));
+        Write(shadow, 10, 10, u"AB");
+        SetTextColor(again.dc, RGB(0, 0, 255));
+        Write(again, 10, 10, u"AB");
+        SetTextColor(again.dc, RGB(255, 0, 0));
+        Write(again, 10, 10, u"AB");
+    }
+    for (Canvas* canvas : {&bold, &shadow, &again}) {
+        const std::vector<GdiDrawRecord> texts = Texts(*canvas);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_FALSE(texts[0].haloed);
+        EXPECT_EQ(texts[0].color, RGB(255, 0, 0));
+    }
+}
+
 TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
     struct Case {
         const char* what;
@@ -328,11 +376,22 @@ TEST_F(DrawLogTest, ControlBoxesFollowTheViewportAndLinesReadBack) {
     ExpectRect(back.shown, 1, 2, 3, 3);
     ExpectRect(back.hiddenAt, 2, 2, 3, 3);
     EXPECT_EQ(back.color, r.color);
+    EXPECT_FALSE(back.haloed);
+    // A haloed text's line ends with its halo's colour.
+    r.haloed = true;
+    r.halo = RGB(0xFE, 0xDC, 0xBA);
+    const std::string haloed = GdiDrawRecordLine(r);
+    EXPECT_EQ(haloed.substr(haloed.size() - 12), " halo=FEDCBA");
+    ASSERT_TRUE(GdiParseDrawRecordLine(haloed, back));
+    EXPECT_EQ(back.text, r.text);
+    EXPECT_TRUE(back.haloed);
+    EXPECT_EQ(back.halo, r.halo);
     for (const char* bad :
          {"", "text 1,2,3 h=1",
           "blob 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"\" hidden=\"\" text=\"\"",
           "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"x hidden=\"\" text=\"\"",
-          "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 owner=\"\" hidden=\"\" text=\"\""}) {
+          "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 owner=\"\" hidden=\"\" text=\"\"",
+          "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"\" hidden=\"\" text=\"\" halo=zz"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(GdiParseDrawRecordLine(bad, back));
     }

@@ -46,8 +46,10 @@ TEST_F(SearchStockTest, InterestListSortsByNameThenCodeAndRefusesRepeatsAndATwen
     EXPECT_EQ(Add(200, 0, "가"), 0);
     EXPECT_EQ(K().GetStockInterestCount(), 20);
     const std::vector<std::string> full = Interests();
+    const std::vector<unsigned char> pending = K().InterestFileBytes();
     K().Exit();
     const std::string saved = m_root.Read(kInterestFile);
+    EXPECT_EQ(saved, std::string(pending.begin(), pending.end())); // what the save wrote
     ASSERT_EQ(saved.size(), 4u + 20 * 33);
     EXPECT_EQ(saved.substr(0, 4), Le32(20));
     // Written in the list's order: 가/2 first.
