@@ -154,6 +154,12 @@ void CMainView::SetUpSkinnedUi() {
     m_commonDlg->SetRcBuilder(m_mainScreen->GetRcBuilder());
     m_commonDlg->SetNaviListener(this);
     SetUpDialogWindows();
+    // The highway panel is made with the screen (hidden): on a highway the per-fix work and the
+    // simulated drive bring it up by themselves. Nothing else on the screen could make it.
+    if (m_skinReady && m_hWnd) {
+        m_highwayMode->CreatePanel();
+        SyncHighwayPanelView();
+    }
 }
 
 void CMainView::TearDownSkinnedUi() {

@@ -208,8 +208,6 @@ public:
     // re-route worker sets it while it plans for the traffic; read on the user-interface thread.
     void SetTrafficReroutePending(bool on) { m_trafficReroutePending = on; }
     bool IsTrafficReroutePending() const { return m_trafficReroutePending.load(); }
-    void SetGuidanceStarted(bool on) { m_guidanceStarted = on; }
-    bool IsGuidanceStarted() const { return m_guidanceStarted; }
     void SetGuiding(bool on) { m_guiding = on; }
     bool IsGuiding() const { return m_guiding; }
     bool IsSimulating() const { return m_simulating; }
@@ -520,6 +518,7 @@ public:
     void SetDarcMatch(bool on) { m_darcMatch = on; }
     // What the GPS reader's companions ask, from their own threads.
     bool IsGuidingShared() const { return m_guidingShared.load(); }
+    void SetGuidingShared(bool on) { m_guidingShared = on; }
     bool TakeNewMatchedFix() { return m_newMatchedFix.exchange(false); }
     int GetFixCount() const { return m_fixCount.load(); }
     int FixQualityOf(const GpsPosRecord& fix);
@@ -758,7 +757,6 @@ private:
     std::unique_ptr<CMainViewHighway> m_highwayAnswers;
     std::unique_ptr<CHighwayMode> m_highwayMode;
     CGuideInfo m_guideInfo;
-    bool m_guidanceStarted = false;
     bool m_guiding = false;
     int m_fixQuality = 0;
     int m_lastKeyFunction = 0;

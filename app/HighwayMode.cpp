@@ -16,12 +16,15 @@ bool CHighwayMode::HighwayManoeuvreAhead() const {
     return info.highway && info.nextGuide >= 0;
 }
 
+void CHighwayMode::CreatePanel() {
+    if (m_panel.created) return;
+    m_panel.SetPanelName(kPanelName);
+    m_panel.SetRcBuilder(m_view.ResourceBuilder());
+    m_panel.Create(m_view.PanelParent());
+}
+
 void CHighwayMode::ShowHighwayPanel() {
-    if (!m_panel.created) {
-        m_panel.SetPanelName(kPanelName);
-        m_panel.SetRcBuilder(m_view.ResourceBuilder());
-        m_panel.Create(m_view.PanelParent());
-    }
+    CreatePanel();
     m_panel.shown = 1;
     m_panel.alert = 0;
     if (HighwayManoeuvreAhead()) {

@@ -46,8 +46,11 @@ public:
 
     CHighwayMode(IHighwayView& view, CHighwayPanel& panel) : m_view(view), m_panel(panel) {}
 
-    // Shows the panel, making its window first ("고속모드", the view as parent); the alert from
-    // the guidance record.
+    // Makes the panel's window ("고속모드", the view as parent), hidden, once: the view makes it
+    // when it sets up its screen, so that the panel comes up by itself on a highway.
+    void CreatePanel();
+    // Shows the panel, making its window first when there is none; the alert from the guidance
+    // record.
     void ShowHighwayPanel();
     // Whether the panel is to be shown: true whenever it sets the shown flag (and then the alert
     // as the guidance record says).

@@ -240,9 +240,14 @@ void CHighwayPanel::LoadPanelImages() {
     for (int i = 0; i < kFuelImages; ++i) m_fuel[i] = b->LoadImage(Named(u"HighWayMode\\주유소%d", i));
     for (int i = 0; i < kWaypointImages; ++i)
         m_waypointNumbers[i] = b->LoadImage(Named(u"HighWayMode\\경유지번호%d", i + 1));
+    // Every image of the panel is drawn over it without its key colour.
     for (NaviBitmap* image : m_digits)
         if (image) image->SetTransparent(true);
     for (NaviBitmap* image : m_speedDigits)
+        if (image) image->SetTransparent(true);
+    for (NaviBitmap* image : m_fuel)
+        if (image) image->SetTransparent(true);
+    for (NaviBitmap* image : m_waypointNumbers)
         if (image) image->SetTransparent(true);
 }
 

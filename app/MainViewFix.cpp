@@ -449,7 +449,9 @@ void CMainView::SyncHighwayPanelView() {
     m_highwayHeld = m_highwayPanel->held != 0;
     m_highwayPage = m_highwayPanel->GetPageIndex();
     m_highwayList = m_highwayPanel->GetListType();
-    m_highwayPanelActive = m_highwayPanel->m_hWnd && m_highwayPanel->IsWindowVisible();
+    // Made with the screen, the panel is active from then on: the route monitor has it decide at
+    // each turn whether it shows (a hidden panel would otherwise never come back).
+    m_highwayPanelActive = m_highwayPanel->m_hWnd != nullptr;
 }
 
 void CMainView::OnHighwayPaging() {

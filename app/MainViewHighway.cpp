@@ -11,11 +11,13 @@
 
 const CGuideInfo& CMainViewHighway::GuideInfo() { return m_view.GetGuideInfo(); }
 
-bool CMainViewHighway::GuidanceStarted() { return m_view.IsGuidanceStarted(); }
+// Guidance runs along a route: started from the menu, given by the per-fix work along the route
+// a live drive follows, or given to the simulated drive's car.
+bool CMainViewHighway::GuidanceStarted() { return IsGuiding() || m_view.IsSimulating(); }
 
 bool CMainViewHighway::IsPedestrianMode() { return m_view.IsPedestrianMode(); }
 
-bool CMainViewHighway::IsGuiding() { return m_view.IsGuiding(); }
+bool CMainViewHighway::IsGuiding() { return m_view.IsGuiding() || m_view.IsGuidingShared(); }
 
 bool CMainViewHighway::IsSimulating() { return m_view.IsSimulating(); }
 

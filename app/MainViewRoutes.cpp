@@ -271,6 +271,11 @@ bool CMainView::SearchSubwayRoute(std::int32_t startX, std::int32_t startY, std:
 }
 
 void CMainView::ShowTransitResult(bool subway) {
+    // The answer's dialog is a window over the map: a menu it was asked from closes first, and the
+    // map is drawn again at once, so that no menu (nor the picture of one from before the saved
+    // routes' list covered the screen) stands under the dialog's buttons.
+    if (m_mainScreen) m_mainScreen->CloseMenu();
+    RefreshMainScreen(1);
     routes_dialogs::TransitAnswer answer;
     if (TransitRunnerSlot()) {
         answer = TransitRunnerSlot()(subway);

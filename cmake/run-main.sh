@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The program's main job on the built-in sample device: the navigator itself. With a display it
 # opens velko's window on a working copy of the sample device (BUILD/device, whose user files are
-# kept when the sample is rebuilt) until the window is closed; without one it runs velko
-# headless with the showcase script on a copy of the sample device, writes the frames and logs to
-# BUILD/run/ and prints frames=, sounds= and exit= (failing when velko does).
+# kept when the sample is rebuilt) until the window is closed, a drive replayed into its receiver
+# and guided along its route; without one it runs the showcase (cmake/showcase.py: velko headless
+# with cmake/showcase.script on a copy of the sample device), writes the frames, logs and the
+# contact sheet BUILD/run/showcase.png and prints a line per step and frames=, sounds= and exit=
+# (failing when velko does or a step was not seen).
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,9 +22,12 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # there (recent destinations, points, settings) stays across rebuilds of the sample.
   bash "$here/device-copy.sh" "$sample" "$build/device"
   sample="$build/device"
-  # A drive along a sample route (eastbound through the region to 가람시청), synthesised as NMEA
-  # at 60 km/h and replayed in a loop into COM1 (DIR/dev/COM1, where velko looks for it), so the
-  # car follows its fixes in the window. Without the tools' output velko runs without a feed.
+  # A drive along a sample route (eastbound on 누리고속도로, out at 가람IC and up into the town to
+  # 가람시청), synthesised as NMEA at 60 km/h and replayed in a loop into COM1 (DIR/dev/COM1, where
+  # velko looks for it), so the car follows its fixes in the window. The same route is the
+  # device's current route (RouteTbl.bin) when velko starts: the car is guided along it, with the
+  # turn arrow, the highway panel and spoken prompts, to 가람시청. Without the tools' output velko
+  # runs without a feed.
   feed=$(mktemp -d)
   replayer=
   cleanup() {
@@ -35,7 +40,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   if "$build/tools/route/velko-route" --root "$sample" --net --from 45729040,13495908 \
        --to 45763755,13506271 --save runfeed > /dev/null 2>&1 && mv "$saved" "$feed/route.vkp" &&
      "$build/tools/gpssynth/velko-gpssynth" --route "$feed/route.vkp" --speed 60 --seed 1 \
-       --out "$feed/drive.nmea" 2> /dev/null; then
+       --out "$feed/drive.nmea" 2> /dev/null &&
+     mkdir -p "$sample/My Documents/Velko" && cp "$feed/route.vkp" "$sample/My Documents/Velko/RouteTbl.bin"; then
     mkdir -p "$sample/dev"
     if [ ! -e "$sample/dev/COM1" ] || [ -L "$sample/dev/COM1" ]; then
       rm -f "$sample/dev/COM1"
@@ -43,7 +49,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
         > /dev/null 2>&1 &
       replayer=$!
       for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e "$sample/dev/COM1" ] && break; sleep 0.2; done
-      echo "gps feed: a drive to 가람시청 replayed into COM1"
+      echo "gps feed: a drive to 가람시청 replayed into COM1, guided along its route"
     fi
   else
     echo "gps feed: none (the sample route could not be synthesised)"
@@ -56,17 +62,4 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "exit=$code"
   exit "$code"
 fi
-run="$build/run"
-rm -rf "$run"
-mkdir -p "$run"
-cp -r "$sample" "$run/device"
-echo "main job: velko headless on a copy of the sample device, showcase script"
-set +e
-"$velko" --root "$run/device" --headless "$here/showcase.script" --out "$run" --no-audio
-code=$?
-set -e
-echo "frames=$(find "$run/frames" -name '*.png' | wc -l)"
-echo "sounds=$(wc -l < "$run/sounds.log")"
-echo "exit=$code"
-echo "output=$run"
-exit "$code"
+python3 "$here/showcase.py" --build "$build" --sample "$sample" --out "$build/run"

@@ -102,6 +102,16 @@ void CGpsLogSynth::PlanEpochs() {
             if (e.distance >= o.first && e.distance < o.second) e.outage = true;
         m_epochs.push_back(e);
     }
+    for (int k = 0; k < m_options.stopSeconds && !m_epochs.empty(); ++k) {
+        GpsSynthEpoch e = m_epochs.back();
+        e.x = pts.back().first;
+        e.y = pts.back().second;
+        e.distance = total;
+        e.outage = false;
+        e.speed = 0;
+        e.utcMs += 1000;
+        m_epochs.push_back(e);
+    }
 }
 
 std::string CGpsLogSynth::Generate() {

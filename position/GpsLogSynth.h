@@ -21,6 +21,9 @@ struct GpsSynthOptions {
     std::uint32_t seed = 1;
     double altitudeMetres = 45.0;
     std::int64_t startUtcMs = 1718420400000LL; // 2024-06-15 03:00:00 UTC
+    // Epochs after the drive in which the car stands at the end of the geometry (speed 0), as a
+    // car parked at its destination keeps its receiver reporting.
+    int stopSeconds = 0;
 };
 
 // One epoch as intended (before noise): what a decoder should give back.

@@ -131,6 +131,37 @@ TEST_F(HighwayPanelTest, RowsShowTheirServicesAndFuelBrand) {
     EXPECT_EQ(&panel.RowAt(-1), &panel.RowAt(0));
 }
 
+// The fuel brands and the waypoint numbers are skin images on the key colour: drawn on the panel
+// they leave none of it, whichever brand or waypoint a row or the route shows.
+TEST_F(HighwayPanelTest, ImagesLeaveNoKeyColourOnThePanel) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, 240, 320);
+    CGdiObject* old = dc.SelectObject(&bitmap);
+    auto keyed = [&] {
+        int n = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x) n += dc.GetPixel(x, y) == RGB(255, 0, 255);
+        return n;
+    };
+    panel.SetFacilityCount(3);
+    panel.SetRows(3);
+    // Brands 1 to 5 and one past them: every one of the six images, two rounds of three rows.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) panel.RowAt(i) = {u"가람휴게소", u"1.5", round * 3 + i + 1, 1, 0, 0};
+        panel.Compose(&dc);
+        ASSERT_EQ(panel.DrawnImages().size(), 3u);
+        EXPECT_EQ(keyed(), 0) << "brands from " << round * 3 + 1;
+    }
+    for (int index = 0; index < 5; ++index) {
+        panel.SetRouteState(true, index);
+        panel.Compose(&dc);
+        EXPECT_EQ(keyed(), 0) << "waypoint " << index + 1;
+    }
+    dc.SelectObject(old);
+}
+
 TEST_F(HighwayPanelTest, PagingFollowsTheFacilityCount) {
     panel.SetFacilityCount(4);
     panel.Refresh(false);

@@ -284,8 +284,8 @@ TEST_F(MainViewFixTest, TheBroadcastReceiverIsToldTheMatchedLinksBroadcastIndice
 
 // The user's registered safe-driving points reach guidance at each fix: a point 600 m ahead that
 // faces the car's way is announced as a user point (direction mode 0) with the clip of 481 to
-// 780 m, 18, a nearer one facing the other way is not found, and with setting 20 off the point
-// is found but not announced.
+// 780 m, 18, a nearer one facing the other way is not found, and with setting 20 off the user's
+// points are passed over altogether: nothing is found, so nothing is announced.
 TEST_F(MainViewFixTest, RegisteredSafePointsAheadAreAnnouncedUnlessSwitchedOff) {
     OpenWithEngines();
     ASSERT_NE(m_view->LoadGuidanceData(kDataFolder), CGuideManager::kVoiceFailed);
@@ -309,17 +309,18 @@ TEST_F(MainViewFixTest, RegisteredSafePointsAheadAreAnnouncedUnlessSwitchedOff) 
     CSafePointList::Added().Assign({facingAway, ahead});
     m_view->ApplyUserSafePoints();
     const struct {
-        int setting20, clip;
-    } cases[] = {{1, 18}, {0, 0}};
+        int setting20, index, distance, clip;
+    } cases[] = {{1, 1, 600, 18}, {0, -1, 0, 0}};
     for (const auto& c : cases) {
         m_config->SetValue(20, c.setting20);
         m_config->SetValue(21, 0); // no minimum speed
         m_view->ApplyGuidanceOptions();
         FeedFixes(1);
         const GuidePointNotice n = m_view->GetGuideManager()->GuidePointAnnouncement();
-        EXPECT_EQ(n.index, 1) << c.setting20;
-        EXPECT_EQ(n.directionMode, 0) << c.setting20;
-        EXPECT_EQ(n.distance, 600) << c.setting20;
+        EXPECT_EQ(n.index, c.index) << c.setting20;
+        EXPECT_EQ(n.distance, c.distance) << c.setting20;
+        if (c.index >= 0)
+            EXPECT_EQ(n.directionMode, 0) << c.setting20;
         EXPECT_EQ(n.distanceClip, c.clip) << c.setting20;
     }
     RunPosted();

@@ -3,6 +3,7 @@
 #include "MainViewFixture.h"
 
 #include "app/HighwayPanel.h"
+#include "app/MainViewPosition.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 
@@ -26,26 +27,57 @@ CGuideInfo Ahead(int distance, int second, int remaining, bool nextFacility) {
 
 } // namespace
 
-TEST_F(MainViewTest, HighwayPanelShownTwiceIsMadeOnceAsAChildOfTheView) {
+TEST_F(MainViewTest, HighwayPanelIsMadeWithTheScreenAsAHiddenChildOfTheViewAndShownOnce) {
     m_config->SetValue(0, 0);
     Open();
     CHighwayPanel* panel = m_view->GetHighwayPanel();
     ASSERT_NE(panel, nullptr);
-    // Not made yet: no alert, whatever the guidance says.
-    m_view->SetGuideInfo(Ahead(1500, 0, 5000, false));
-    EXPECT_FALSE(m_view->IsHighwayAlert());
-    EXPECT_EQ(panel->created, 0);
-
-    m_view->ShowHighwayPanel();
-    m_view->ShowHighwayPanel();
+    // Made with the screen, hidden until there is something to show.
+    EXPECT_EQ(panel->created, 1);
     EXPECT_EQ(panel->CreateCount(), 1);
     ASSERT_NE(panel->GetSafeHwnd(), nullptr);
     EXPECT_EQ(::GetParent(panel->GetSafeHwnd()), m_view->m_hWnd);
-    EXPECT_TRUE(::IsWindowVisible(panel->GetSafeHwnd()));
     EXPECT_EQ(panel->GetPanelName(), u"고속모드");
+    EXPECT_FALSE(::IsWindowVisible(panel->GetSafeHwnd()));
+
+    m_view->SetGuideInfo(Ahead(1500, 0, 5000, false));
+    m_view->ShowHighwayPanel();
+    m_view->ShowHighwayPanel();
+    EXPECT_EQ(panel->CreateCount(), 1);
+    EXPECT_TRUE(::IsWindowVisible(panel->GetSafeHwnd()));
     // A highway manoeuvre 1500 m away: the alert.
     EXPECT_EQ(panel->shown, 1);
     EXPECT_EQ(panel->alert, 1);
+}
+
+// A live drive guided along its route (the per-fix guidance runs; guidance was never started from
+// the menu): the panel comes up by itself while a highway manoeuvre is ahead and goes once the
+// manoeuvre ahead is on an ordinary road.
+TEST_F(MainViewTest, HighwayPanelComesUpByItselfWhileALiveDriveIsGuidedOnAHighway) {
+    m_config->SetValue(0, 0);
+    for (int s = 5; s <= 8; ++s) m_config->SetValue(s, 0); // no automatic zoom
+    Open();
+    CHighwayPanel* panel = m_view->GetHighwayPanel();
+    GpsPosRecord fix{};
+    fix.status = 'A';
+    fix.speed = 900;
+    m_view->SetGuideInfo(Ahead(1500, 0, 12345, false));
+    // Not guided (no route followed): nothing.
+    m_view->UpdateHighwayPanel(fix);
+    EXPECT_FALSE(::IsWindowVisible(panel->GetSafeHwnd()));
+    // The route monitor refreshes it on each of its turns, shown or not.
+    EXPECT_TRUE(CMainViewPosition(*m_view).MonitorState().highwayPanelActive);
+    m_view->SetGuidingShared(true);
+    m_view->UpdateHighwayPanel(fix);
+    EXPECT_TRUE(::IsWindowVisible(panel->GetSafeHwnd()));
+    EXPECT_EQ(panel->RemainingText(), u"12.3k");
+    CGuideInfo town = Ahead(1500, 0, 12000, false);
+    town.highway = false;
+    m_view->SetGuideInfo(town);
+    m_view->UpdateHighwayPanel(fix);
+    EXPECT_FALSE(::IsWindowVisible(panel->GetSafeHwnd()));
+    EXPECT_EQ(panel->shown, 0);
+    EXPECT_TRUE(CMainViewPosition(*m_view).MonitorState().highwayPanelActive);
 }
 
 TEST_F(MainViewTest, HighwayAlertDecision) {
@@ -96,7 +128,6 @@ TEST_F(MainViewTest, HighwayPanelOnEachFixFilledWhileGuidingAndHiddenWhenWalking
     info.row[0].name = u"망향휴게소";
     info.row[0].distance = 1500;
     m_view->SetGuideInfo(info);
-    m_view->SetGuidanceStarted(true);
     m_view->SetGuiding(true);
     GpsPosRecord fix{};
     fix.status = 'A';
@@ -130,7 +161,6 @@ TEST_F(MainViewTest, HighwayPanelShowsTheBarsTimeAndTheSpeedWithAGoodFix) {
     bar->SetRouteTime(3600);
     bar->SetRouteLength(100000);
     m_view->SetGuideInfo(Ahead(1500, 0, 50000, false));
-    m_view->SetGuidanceStarted(true);
     m_view->SetGuiding(true);
     GpsPosRecord fix{};
     fix.status = 'A';

@@ -11,6 +11,7 @@
 #include "app/WaypointDlg.h"
 #include "base/Coords.h"
 #include "platform/files/Files.h"
+#include "skinui/controls/NaviControlIds.h"
 #include "skinui/controls/NaviEventText.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
@@ -240,6 +241,45 @@ TEST_F(MainViewRoutesTest, ABusRouteIsShownSavedWithoutANoticeAndOpenedAgain) {
     }
     EXPECT_EQ(m_view->GetRouteMode(), 0xBB);
     EXPECT_TRUE(shown.empty());
+    // The answer's dialog stands over the map as it is: not over the menu it was asked from, nor
+    // over the picture of one the map window kept from before a full-screen list covered it (the
+    // menu drawn open, then closed without a new drawing, as the saved routes' list leaves it).
+    NaviMainScreen* screen = m_view->GetMainScreen();
+    auto screenPixels = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 320; y += 2)
+            for (int x = 0; x < 240; x += 2) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    screen->SetMenuMode(kCmdMenuAdvanced);
+    Compose();
+    const std::vector<COLORREF> withMenu = screenPixels();
+    screen->SetMenuMode(kCmdMenuClose);
+    CString menuUnderDialog = u"(not run)";
+    std::vector<COLORREF> underDialog;
+    routes_dialogs::SetTransitRunner([&](bool subway) {
+        transitRuns.push_back(subway);
+        menuUnderDialog = screen->GetMenuName();
+        WinComposeScreen();
+        underDialog = screenPixels();
+        return routes_dialogs::TransitAnswer{2, 0, 0};
+    });
+    m_view->ShowRouteInfo(true, false, false);
+    EXPECT_TRUE(menuUnderDialog.IsEmpty()) << menuUnderDialog.ToUtf8();
+    Compose();
+    const std::vector<COLORREF> mapNow = screenPixels();
+    ASSERT_NE(mapNow, withMenu) << "the open menu did not show";
+    EXPECT_TRUE(underDialog == mapNow) << "the screen under the dialog is not the map as it is";
+    // Asked for with the menu open: it closes first.
+    screen->SetMenuMode(kCmdMenuAdvanced);
+    m_view->ShowRouteInfo(true, false, false);
+    EXPECT_TRUE(menuUnderDialog.IsEmpty()) << menuUnderDialog.ToUtf8();
+    EXPECT_TRUE(underDialog == mapNow) << "the open menu under the dialog";
+    routes_dialogs::SetTransitRunner([this](bool subway) {
+        transitRuns.push_back(subway);
+        return routes_dialogs::TransitAnswer{2, 0, 0};
+    });
+    transitRuns.clear();
     m_view->ShowRouteInfo(true, false, false);
     EXPECT_EQ(transitRuns, std::vector<bool>{false});
     EXPECT_TRUE(infoPanels.empty()); // the car route's dialog is not used

@@ -8,7 +8,8 @@
 # goal that first goes round by a point 1 km east of the start, off the planned route, fed into
 # COM1 one fix a second (a frame every ten fixes); heading up from the 300th fix; "종료".
 # The frames are read with the skin's own images: the turn arrow's distance (its digits), the
-# top bar's distance to the goal, the car image at the car's place, the speed-limit sign.
+# top bar's distance to the goal, the car image at the car's place, the speed-limit sign; on the
+# expressway the highway panel stands over the map while a junction or exit lies ahead.
 set -u
 dev=$1
 velko=$2
@@ -87,6 +88,12 @@ bar() { check read 49 2 240 32 $digits -- "$@"; }
 sign() { check find 182 71 237 126 $signs -- "$@"; }
 car() { check find 96 136 152 200 $cars -- "$@"; }
 
+# On the expressway the highway panel stands over the map while a junction or exit lies ahead: a
+# frame shows its lower part (colour 30,58,92) and no car. mapframes FRAME...: those without it.
+onpanel() { [ "$(python3 "$here/story_check.py" count "$1" 40 200 240 270 30 58 92)" -gt 5000 ]; }
+mapframes() { for x in "$@"; do onpanel "$x" || echo "$x"; done; }
+panelframes() { for x in "$@"; do onpanel "$x" && echo "$x"; done; }
+
 # Of a list of readings one a line: a pair of neighbours, both read, the second below the first.
 falls() { awk 'prev != "" && prev != "-" && $1 != "-" && $1 + 0 < prev + 0 { n++ } { prev = $1 } END { print n + 0 }'; }
 
@@ -113,16 +120,17 @@ device
   for i in $(seq 101 170); do
     echo "wait 1400"
     echo "snapshot s$i"
-    # The compass: heading up after 30 frames, bird's-eye after 50.
-    [ "$i" = 130 ] || [ "$i" = 150 ] && echo "tap 18 53"
+    # The compass: heading up after 40 frames (the car out of the highway panel's stretch on
+    # 누리고속도로), bird's-eye after 50.
+    [ "$i" = 140 ] || [ "$i" = 150 ] && echo "tap 18 53"
   done
   echo "tap 21 299"; echo "wait 200"; echo "answer yes"; echo "tap 101 274"; echo "wait 500"; echo "snapshot never"
 } > "$dir/sim.script"
 run sim.script
 f=$dir/out/frames
 [ -f "$f/s170.png" ] || fail "sim: not every frame was taken"
-north=$(seq 101 130 | sed "s|.*|$f/s&.png|")
-up=$(seq 131 150 | sed "s|.*|$f/s&.png|")
+north=$(seq 101 140 | sed "s|.*|$f/s&.png|")
+up=$(seq 141 150 | sed "s|.*|$f/s&.png|")
 bird=$(seq 151 170 | sed "s|.*|$f/s&.png|")
 
 # The turn arrow shows with a distance that falls from frame to frame as the car nears the turn.
@@ -137,10 +145,13 @@ awk -v d="$first" -v l="$length" 'BEGIN { exit !(d * 1000 <= l + 50 && d * 1000 
 grep -qx '0\.[0-9]' "$dir/bar.txt" || fail "sim: the top bar never came below 1 km"
 # The car: north up an image of its heading, not always the same; heading up the car points up
 # (image 0) while the map turns under it; bird's-eye the two-piece car.
-car $north > "$dir/car.txt"
+# The drive goes on to the expressway: there the panel shows.
+[ -n "$(panelframes $north $up $bird)" ] || fail "sim: no highway panel on the expressway"
+car $(mapframes $north) > "$dir/car.txt"
 grep -qx -- -1 "$dir/car.txt" && fail "sim: a north-up frame without the car: $(tr '\n' ' ' < "$dir/car.txt")"
-[ "$(sort -u "$dir/car.txt" | wc -l)" -ge 3 ] || fail "sim: the car never turned: $(sort -u "$dir/car.txt" | tr '\n' ' ')"
-car $up | sort -u > "$dir/carup.txt"
+# (South through the town, then east on the expressway: the ramp between lies under the panel.)
+[ "$(sort -u "$dir/car.txt" | wc -l)" -ge 2 ] || fail "sim: the car never turned: $(sort -u "$dir/car.txt" | tr '\n' ' ')"
+car $(mapframes $up) | sort -u > "$dir/carup.txt"
 [ "$(cat "$dir/carup.txt")" = 0 ] || fail "sim: heading up the car is not upright: $(tr '\n' ' ' < "$dir/carup.txt")"
 # The heading-up compass turns with the car (it stands still north up).
 [ "$(md5sum $(echo "$up" | head -20) | cut -c1-32 | sort -u | wc -l)" -ge 2 ] || fail "sim: heading up the map never moved"
@@ -190,10 +201,10 @@ bar $north $up > "$dir/bar.txt"
 awk 'prev != "" && prev != "-" && $1 != "-" && $1 + 0 > prev + 0 { n++ } { prev = $1 } END { exit !(n >= 1) }' \
   "$dir/bar.txt" || fail "live: no re-route after leaving the route: $(tr '\n' ' ' < "$dir/bar.txt")"
 grep -q "	$offroute\$" "$dir/out/sounds.log" || fail "live: no off-route message"
-car $north > "$dir/car.txt"
+car $(mapframes $north) > "$dir/car.txt"
 grep -qx -- -1 "$dir/car.txt" && fail "live: a north-up frame without the car: $(tr '\n' ' ' < "$dir/car.txt")"
 [ "$(sort -u "$dir/car.txt" | wc -l)" -ge 3 ] || fail "live: the car never turned"
-[ "$(car $up | sort -u)" = 0 ] || fail "live: heading up the car is not upright"
+[ "$(car $(mapframes $up) | sort -u)" = 0 ] || fail "live: heading up the car is not upright"
 [ "$(md5sum $(echo "$up" | head -20) | cut -c1-32 | sort -u | wc -l)" -ge 2 ] || fail "live: heading up the map never moved"
 sign $north $up | grep -qvx -- -1 || fail "live: no speed-limit sign in the drive"
 # The arrival: its prompt, and the goal reached (0.0 km left) in the last frame.

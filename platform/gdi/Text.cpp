@@ -338,6 +338,8 @@ void DrawGlyphs(Target& target, FontFace& face, int x, int baseline, const std::
 void FillDeviceRect(Target& target, RECT r, COLORREF color) {
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    // An opaque background paints over what lay there, as any other fill does.
+    if (drawlog::On()) drawlog::Fill(target, r);
     for (const RECT& c : target.clip) {
         const int x0 = std::max(r.left, c.left), x1 = std::min(r.right, c.right);
         const int y0 = std::max(r.top, c.top), y1 = std::min(r.bottom, c.bottom);

@@ -73,6 +73,35 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
+// "YYYY-MM-DD": a day of the Gregorian calendar from 1970 to 9999.
+bool ParseDate(const std::string& text, ScriptCommand& c) {
+    long long y = 0, m = 0, d = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+        !ParseInt(text.substr(0, 4), 1970, 9999, &y) || !ParseInt(text.substr(5, 2), 1, 12, &m) ||
+        !ParseInt(text.substr(8, 2), 1, 31, &d))
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int days[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d > days[m - 1]) return false;
+    c.year = static_cast<int>(y);
+    c.month = static_cast<int>(m);
+    c.day = static_cast<int>(d);
+    return true;
+}
+
+// "HH:MM" or "HH:MM:SS", of one day.
+bool ParseTimeOfDay(const std::string& text, ScriptCommand& c) {
+    long long h = 0, m = 0, s = 0;
+    if ((text.size() != 5 && text.size() != 8) || text[2] != ':' || !ParseInt(text.substr(0, 2), 0, 23, &h) ||
+        !ParseInt(text.substr(3, 2), 0, 59, &m))
+        return false;
+    if (text.size() == 8 && (text[5] != ':' || !ParseInt(text.substr(6, 2), 0, 59, &s))) return false;
+    c.hour = static_cast<int>(h);
+    c.minute = static_cast<int>(m);
+    c.second = static_cast<int>(s);
+    return true;
+}
+
 bool SafeName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
@@ -203,6 +232,11 @@ bool ParseScript(const std::string& text, const std::string& baseDir, std::vecto
             c.port = static_cast<int>(n);
             std::string file = w[3][0] == '"' ? w[3].substr(1) : w[3];
             c.file = (!file.empty() && file[0] == '/') || baseDir.empty() ? file : baseDir + "/" + file;
+        } else if (verb == "CLOCK") {
+            c.kind = ScriptCommand::Kind::Clock;
+            const bool dated = w.size() == 3;
+            if ((w.size() != 2 && !dated) || (dated && !ParseDate(w[1], c)) || !ParseTimeOfDay(w.back(), c))
+                return fail("clock needs [YYYY-MM-DD] HH:MM[:SS]");
         } else if (verb == "ACTIVATE") {
             c.kind = ScriptCommand::Kind::Activate;
             if (w.size() != 2) return fail("activate needs a window class or title");

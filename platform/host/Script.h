@@ -10,6 +10,9 @@
 //                           no/cancel as 4002); answers at the head of the script are taken
 //                           before the program starts, for the boxes of its start-up
 //   serial feed COMn FILE   sends FILE's bytes (relative to the script) into port COMn
+//   clock [YYYY-MM-DD] HH:MM[:SS]   sets the local date and time of the script's simulated clock
+//                           (without a date the day stays); time runs on from there. Clocks at
+//                           the head of the script are set before the program starts
 //   activate NAME           brings a top-level window (class or title) to the front, as the
 //                           shell does when the user switches programs
 //   quit                    posts WM_QUIT
@@ -32,6 +35,7 @@ struct ScriptCommand {
         Snapshot,
         Answer,
         SerialFeed,
+        Clock,
         Activate,
         Quit
     };
@@ -47,6 +51,9 @@ struct ScriptCommand {
     int answer = 0;
     int port = 0;
     std::string file; // host path
+    // clock: the local date (year 0 keeps the day) and time of day.
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0;
 };
 
 // Parses a whole script; on failure error names the line and the problem.

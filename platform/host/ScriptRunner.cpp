@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -57,9 +58,12 @@ bool ReadFeedFile(const std::string& path, std::vector<BYTE>& out) {
 
 } // namespace
 
-// The sound output of a scripted run: one summary per sound, the sound itself dropped.
+// The sound output of a scripted run: one summary per sound, the sound itself dropped (or, when
+// asked, written to a file of its own and dropped).
 class PlayedSoundLog : public SoundOutput {
 public:
+    // Each sound's image also goes to FOLDER/NNNN.wav, NNNN its line in sounds.log from 0001.
+    void WriteImagesTo(std::string folder) { m_folder = std::move(folder); }
     void Play(const SoundClip& clip) override {
         PlayedSound s;
         s.startTick = clip.startTick;
@@ -70,6 +74,12 @@ public:
         s.hash = SoundHash(clip.image);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sounds.push_back(std::move(s));
+        if (m_folder.empty()) return;
+        char name[16];
+        std::snprintf(name, sizeof name, "/%04zu.wav", m_sounds.size());
+        std::ofstream out(m_folder + name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(clip.image.data()),
+                  static_cast<std::streamsize>(clip.image.size()));
     }
     std::vector<PlayedSound> Sounds() const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -79,6 +89,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<PlayedSound> m_sounds;
+    std::string m_folder;
 };
 
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, std::string outDir)
@@ -104,15 +115,35 @@ bool ScriptRunner::Install(std::string* error) {
         if (error) *error = "cannot create " + m_outDir + "/frames";
         return false;
     }
+    // VELKO_SOUNDS (set and not "0"): the sounds themselves too, for telling what was said.
+    if (const char* keep = std::getenv("VELKO_SOUNDS"); keep && *keep && std::strcmp(keep, "0") != 0) {
+        std::filesystem::create_directories(m_outDir + "/sounds", ec);
+        if (ec) {
+            if (error) *error = "cannot create " + m_outDir + "/sounds";
+            return false;
+        }
+        m_recorder->WriteImagesTo(m_outDir + "/sounds");
+    }
     m_previousOutput = SoundGetOutput();
     SoundSetOutput(m_recorder);
     WinSetIdleHandler([this](int depth) { return Idle(depth); });
     SetLoopSleepHook([this](DWORD ms) { Sleep(ms); });
     // Answers at the head of the script are there before the program starts, for the boxes its
-    // start-up shows before its message loop first idles.
-    while (m_next < m_commands.size() && m_commands[m_next].kind == ScriptCommand::Kind::Answer) {
-        Log("line " + std::to_string(m_commands[m_next].line) + ": answer (before the start)");
-        m_answers.push_back(m_commands[m_next++].answer);
+    // start-up shows before its message loop first idles; so is the clock the script sets there.
+    while (m_next < m_commands.size() && (m_commands[m_next].kind == ScriptCommand::Kind::Answer ||
+                                          m_commands[m_next].kind == ScriptCommand::Kind::Clock)) {
+        const ScriptCommand& c = m_commands[m_next++];
+        if (c.kind == ScriptCommand::Kind::Clock) {
+            if (!SetClock(c)) {
+                if (error)
+                    *error =
+                        "line " + std::to_string(c.line) + ": the clock needs the script's simulated time";
+                return false;
+            }
+            continue;
+        }
+        Log("line " + std::to_string(c.line) + ": answer (before the start)");
+        m_answers.push_back(c.answer);
     }
     WinSetMessageBoxHandler([this](HWND, const std::u16string& text, const std::u16string& caption,
                                    UINT type) { return AnswerMessageBox(text, caption, type); });
@@ -135,6 +166,28 @@ void ScriptRunner::Uninstall() {
 
 void ScriptRunner::Log(const std::string& line) {
     m_hostLog.push_back(std::to_string(TheClock().TickCount()) + "\t" + line);
+}
+
+bool ScriptRunner::SetClock(const ScriptCommand& c) {
+    auto* clock = dynamic_cast<SimulatedClock*>(&TheClock());
+    if (!clock) return false;
+    const std::int64_t offset = clock->LocalOffsetMinutes() * 60000LL;
+    SYSTEMTIME t = SystemTimeFromMilliseconds(clock->UtcMilliseconds() + offset);
+    if (c.year) {
+        t.wYear = static_cast<WORD>(c.year);
+        t.wMonth = static_cast<WORD>(c.month);
+        t.wDay = static_cast<WORD>(c.day);
+    }
+    t.wHour = static_cast<WORD>(c.hour);
+    t.wMinute = static_cast<WORD>(c.minute);
+    t.wSecond = static_cast<WORD>(c.second);
+    t.wMilliseconds = 0;
+    clock->SetUtc(MillisecondsFromSystemTime(t) - offset);
+    char when[48];
+    std::snprintf(when, sizeof when, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
+    Log("line " + std::to_string(c.line) + ": clock " + when);
+    return true;
 }
 
 void ScriptRunner::Fail(const std::string& why) {
@@ -326,6 +379,9 @@ void ScriptRunner::Run(const ScriptCommand& c) {
         Log(where + "fed " + std::to_string(bytes.size()) + " bytes into COM" + std::to_string(c.port));
         break;
     }
+    case ScriptCommand::Kind::Clock:
+        if (!SetClock(c)) Fail(where + "the clock needs the script's simulated time");
+        break;
     case ScriptCommand::Kind::Activate: {
         const std::u16string name = Utf8ToUtf16(c.name);
         HWND h = FindWindowW(name.c_str(), nullptr);

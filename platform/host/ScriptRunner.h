@@ -1,7 +1,9 @@
 // Drives the UI thread's message loop from a script: each time the loop has nothing to do, the
 // next command runs (input, waits in simulated time, snapshots, message-box answers, serial
 // feeds). It also answers message boxes (writing the screen with the box as frames/msgbox-N.png),
-// logs every sound played (not the sound itself) and writes the logs.
+// logs every sound played (not the sound itself; with VELKO_SOUNDS=1 in the environment each
+// sound's image is also written as sounds/NNNN.wav, NNNN its line in sounds.log) and writes the
+// logs.
 // When the script is exhausted the run ends with WM_QUIT; when a modal loop is still waiting
 // for input at that point, the run fails instead of hanging.
 #pragma once
@@ -79,6 +81,8 @@ private:
     void Log(const std::string& line);
     int AnswerMessageBox(const std::u16string& text, const std::u16string& caption, UINT type);
     bool Snapshot(const std::string& name);
+    // The clock command: the script's simulated clock set to the command's local date and time.
+    bool SetClock(const ScriptCommand& c);
 
     std::vector<ScriptCommand> m_commands;
     std::string m_outDir;

@@ -138,6 +138,34 @@ TEST(GpsLogSynth, BendsOutagesNoiseAndUnshiftedPositions) {
     EXPECT_GT(off, 100);
 }
 
+// Stopped at the end: after the drive's epochs the car stands at the line's last point with
+// speed 0, one epoch a second, its time running on.
+TEST(GpsLogSynth, StopSecondsStandAtTheEndOfTheLine) {
+    GpsSynthOptions o;
+    // 1000 Y units are 308.79 m: at 36 km/h epochs 0..30, the last 8.79 m short of the end.
+    o.points = {{kX0, kY0}, {kX0, kY0 + 1000}};
+    o.speedKmh = 36.0;
+    o.stopSeconds = 5;
+    CGpsLogSynth synth(o);
+    const std::string log = synth.Generate();
+    ASSERT_EQ(synth.Epochs().size(), 36u);
+    const GpsSynthEpoch& lastDriven = synth.Epochs()[30];
+    EXPECT_EQ(lastDriven.speed, 360);
+    for (std::size_t k = 31; k < 36; ++k) {
+        const GpsSynthEpoch& e = synth.Epochs()[k];
+        EXPECT_EQ(e.speed, 0) << k;
+        EXPECT_DOUBLE_EQ(e.y, kY0 + 1000) << k;
+        EXPECT_EQ(e.utcMs, o.startUtcMs + static_cast<std::int64_t>(k) * 1000) << k;
+    }
+    CNmeaParser parser;
+    CNmeaReceiver nmea(&parser);
+    auto records = Decode(nmea, log, synth.EpochEnds(), 100);
+    ASSERT_EQ(records.size(), 36u);
+    EXPECT_NEAR(records[35].latitude, kY0 + 1000, 1.0);
+    EXPECT_EQ(records[35].speed, 0);
+    EXPECT_EQ(records[35].second, records[30].second + 5);
+}
+
 TEST(GpsLogSynth, UnusableOptionsGiveAnEmptyLog) {
     GpsSynthOptions o;
     EXPECT_TRUE(CGpsLogSynth(o).Generate().empty());

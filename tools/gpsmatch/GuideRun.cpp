@@ -98,6 +98,36 @@ std::string TextOf(const ClipBook::Clip& c) {
     }
 }
 
+// Clip ids and words of an image; false when a stretch of it is no clip.
+bool NameImage(const ClipBook& book, const std::vector<BYTE>& image, std::string& clips, std::string& text) {
+    clips.clear();
+    text.clear();
+    WavFormat f;
+    if (!ParseWav(image.data(), image.size(), &f)) return false;
+    std::size_t matched = 0;
+    for (const ClipBook::Clip* c : book.Split(image)) {
+        if (!clips.empty()) clips += ",";
+        if (c->source != 'c') clips += c->source;
+        clips += std::to_string(c->id);
+        const std::string t = TextOf(*c);
+        if (!text.empty() && !t.empty()) text += " ";
+        text += t;
+        matched += c->bytes.size();
+    }
+    return matched == f.dataSize;
+}
+
+class Names : public VoiceNames {
+public:
+    bool Load(const std::u16string& folder) { return m_book.Load(folder); }
+    bool Name(const std::vector<BYTE>& image, std::string& clips, std::string& text) const override {
+        return NameImage(m_book, image, clips, text);
+    }
+
+private:
+    ClipBook m_book;
+};
+
 class Run : public GuideRun {
 public:
     bool Open(const std::u16string& folder, const std::string& routePath, const std::string& wavDir, bool realTime,
@@ -174,16 +204,7 @@ private:
         ++m_sounds;
         const char* kind = !s.name.empty() ? "beep" : (s.flags & SND_ASYNC) ? "message" : "prompt";
         std::string clips, text;
-        if (s.name.empty()) {
-            for (const ClipBook::Clip* c : m_book.Split(s.image)) {
-                if (!clips.empty()) clips += ",";
-                if (c->source != 'c') clips += c->source;
-                clips += std::to_string(c->id);
-                const std::string t = TextOf(*c);
-                if (!text.empty() && !t.empty()) text += " ";
-                text += t;
-            }
-        }
+        if (s.name.empty()) NameImage(m_book, s.image, clips, text);
         std::printf("prompt t=%.1f kind=%s clips=%s text=\"%s\"\n", static_cast<double>(s.startTick - m_startTick) / 1000.0, kind,
                     clips.c_str(), text.c_str());
         if (!m_wavDir.empty()) {
@@ -216,4 +237,13 @@ std::unique_ptr<GuideRun> GuideRun::Open(const std::u16string& dataFolder, const
     auto run = std::make_unique<Run>();
     if (!run->Open(dataFolder, routePath, wavDir, realTime, error)) return nullptr;
     return run;
+}
+
+std::unique_ptr<VoiceNames> VoiceNames::Open(const std::u16string& dataFolder, std::string& error) {
+    auto names = std::make_unique<Names>();
+    if (!names->Load(dataFolder)) {
+        error = "no readable voice files under MapData\\Wave";
+        return nullptr;
+    }
+    return names;
 }

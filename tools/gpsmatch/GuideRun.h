@@ -5,10 +5,12 @@
 // loop calls ProcessVoice.
 #pragma once
 
+#include "platform/base/WinTypes.h"
 #include "position/MatchResult.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class GuideRun {
 public:
@@ -26,4 +28,17 @@ public:
     virtual void ProcessVoice() = 0;
     // Prints the sounds played and not yet printed.
     virtual void PrintSounds() = 0;
+};
+
+// The clips of a map data's voice files (main, additional and message clips), to tell which clips
+// a played sound image is made of and so what it says.
+class VoiceNames {
+public:
+    // Reads the three clip files of the map data folder (a device path); null when one is missing.
+    static std::unique_ptr<VoiceNames> Open(const std::u16string& dataFolder, std::string& error);
+    virtual ~VoiceNames() = default;
+    // The clip ids of a sound image as velko-gpsmatch prints them ("84,87,86": main clips by number,
+    // additional ones as aN, messages as mN) and the words they say, joined by spaces. False when
+    // the image is not a WAV image or a stretch of it is no clip (what came before it is kept).
+    virtual bool Name(const std::vector<BYTE>& image, std::string& clips, std::string& text) const = 0;
 };

@@ -85,6 +85,43 @@ awk '/^guide / { split($3, n, "="); next_item = n[2] }
   "$dir/match.txt" || fail "a prompt repeated for one guide item"
 # Every prompt's clips were recovered and have a text.
 if grep -q 'clips= \|text=""' "$dir/prompts.txt"; then fail "a sound whose clips were not recovered"; fi
+# --voice names the same clips and words from the images --wav wrote: each prompt and message
+# whole; a beep (a file of its own) is no clip of the voice files.
+ls "$dir"/wav/prompt-*.wav > "$dir/wavs.txt"
+# shellcheck disable=SC2046
+"$match" --root "$dev" --voice $(cat "$dir/wavs.txt") > "$dir/voice.txt" || fail "velko-gpsmatch --voice"
+[ "$(wc -l < "$dir/voice.txt")" = "$(wc -l < "$dir/prompts.txt")" ] || fail "--voice: one line a file expected"
+paste -d '\t' "$dir/prompts.txt" "$dir/voice.txt" | while IFS="$(printf '\t')" read -r p v; do
+  kind=$(echo "$p" | sed 's/.* kind=\([a-z]*\) .*/\1/')
+  if [ "$kind" = beep ]; then
+    echo "$v" | grep -q ' whole=0 ' || echo "a beep named as clips: $v"
+  else
+    [ "$(echo "$p" | sed 's/.* clips=//')" = "$(echo "$v" | sed 's/.* clips=//')" ] && echo "$v" | grep -q ' whole=1 ' ||
+      echo "$p against $v"
+  fi
+done > "$dir/voice-diff.txt"
+[ -s "$dir/voice-diff.txt" ] && fail "--voice differs from the prompts: $(head -3 "$dir/voice-diff.txt")"
+# An image with a stretch that is no clip: its clips up to there, not whole; a file that is no
+# WAV image: nothing; a missing file: exit 2.
+n=$(grep -n ' kind=prompt ' "$dir/prompts.txt" | head -1 | cut -d: -f1)
+first=$(sed -n "${n}p" "$dir/wavs.txt")
+{ cat "$first"; printf 'not a clip at all'; } > "$dir/tail.wav"
+python3 - "$dir/tail.wav" << 'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+struct.pack_into("<I", data, 4, len(data) - 8)
+struct.pack_into("<I", data, 40, len(data) - 44)
+open(sys.argv[1], "wb").write(data)
+PY
+printf 'plain text' > "$dir/text.wav"
+"$match" --root "$dev" --voice "$dir/tail.wav" "$dir/text.wav" > "$dir/odd.txt" || fail "--voice on odd files"
+firstclips=$(sed -n "${n}p" "$dir/prompts.txt" | sed 's/.* clips=\([^ ]*\) .*/\1/')
+grep -q "^voice file=$dir/tail.wav whole=0 clips=$firstclips text=" "$dir/odd.txt" ||
+  fail "an image with a stretch of no clip: $(head -1 "$dir/odd.txt")"
+grep -qx "voice file=$dir/text.wav whole=0 clips= text=\"\"" "$dir/odd.txt" || fail "a file of no WAV: $(tail -1 "$dir/odd.txt")"
+code=0
+"$match" --root "$dev" --voice "$dir/none.wav" > /dev/null 2>&1 || code=$?
+[ "$code" = 2 ] || fail "--voice on a missing file: exit 2 expected, $code"
 # A drive without a route to follow is refused.
 if "$match" --root "$dev" --guide "$dir/drive.nmea" > /dev/null 2>&1; then fail "--guide without --route"; fi
 echo "velko-gpsmatch --guide checks passed"

@@ -4,9 +4,13 @@
 //
 //   velko-gpsmatch --root DIR [--unit] [--no-datum-shift] [--route FILE [--guide [--wav DIR]]]
 //                  [--pedestrian] LOG
+//   velko-gpsmatch --root DIR --voice WAV...
 //
 // --route follows a saved route (the route object's stream, as route files hold it); --guide
 // also runs the guidance along it and prints every prompt (--wav writes each sound's image).
+// --voice names the clips of sound images (as --wav or a scripted velko run writes them) from the
+// device's voice files: one line a file, "voice file=F whole=1|0 clips=... text=\"...\"" (whole=0:
+// a stretch of the image is no clip of the device, or it is no WAV image).
 #include "position/MatchedPosSource.h"
 #include "position/ReceiverLog.h"
 #include "tools/gpsmatch/GuideRun.h"
@@ -33,8 +37,41 @@ constexpr std::size_t kBlockBytes = 1 << 20;
 
 int Usage() {
     std::fprintf(stderr, "usage: velko-gpsmatch --root DIR [--unit] [--no-datum-shift] [--route FILE] "
-                         "[--guide [--wav DIR]] [--pedestrian] LOG\n");
+                         "[--guide [--wav DIR]] [--pedestrian] LOG\n"
+                         "       velko-gpsmatch --root DIR --voice WAV...\n");
     return 2;
+}
+
+// A voice prompt is some seconds of 16-bit samples: a few hundred kilobytes.
+constexpr std::uint64_t kMaxSoundBytes = 16u << 20;
+
+// --voice: the clips and words of each sound image.
+int NameVoices(const std::vector<const char*>& files) {
+    std::u16string folder;
+    std::string error;
+    if (!FindMapDataFolder(folder, error)) {
+        std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
+        return 2;
+    }
+    const std::unique_ptr<VoiceNames> names = VoiceNames::Open(folder, error);
+    if (!names) {
+        std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
+        return 1;
+    }
+    int code = 0;
+    for (const char* file : files) {
+        std::vector<std::uint8_t> image;
+        if (!InputFile::ReadAll(file, kMaxSoundBytes, image, error)) {
+            std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
+            code = 2;
+            continue;
+        }
+        std::string clips, text;
+        const bool whole = names->Name(image, clips, text);
+        std::printf("voice file=%s whole=%d clips=%s text=\"%s\"\n", file, whole ? 1 : 0, clips.c_str(),
+                    text.c_str());
+    }
+    return code;
 }
 
 void Print(const GpsPosRecord& f, const MatchResult& r, int dr) {
@@ -47,7 +84,8 @@ void Print(const GpsPosRecord& f, const MatchResult& r, int dr) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool unit = false, noShift = false, pedestrian = false, guide = false;
+    bool unit = false, noShift = false, pedestrian = false, guide = false, voice = false;
+    std::vector<const char*> voiceFiles;
     const char* wavDir = nullptr;
     const char* root = nullptr;
     const char* routePath = nullptr;
@@ -67,12 +105,23 @@ int main(int argc, char** argv) {
             wavDir = argv[++i];
         else if (std::strcmp(argv[i], "--route") == 0 && i + 1 < argc)
             routePath = argv[++i];
+        else if (std::strcmp(argv[i], "--voice") == 0)
+            voice = true;
         else if (argv[i][0] == '-' && argv[i][1] != 0)
             return Usage();
+        else if (voice)
+            voiceFiles.push_back(argv[i]);
         else if (!path)
             path = argv[i];
         else
             return Usage();
+    }
+    if (voice) {
+        if (!root || voiceFiles.empty() || path || routePath || guide || wavDir || unit || noShift ||
+            pedestrian)
+            return Usage();
+        DeviceRoot::SetRoot(root);
+        return NameVoices(voiceFiles);
     }
     if (!path || !root || (guide && !routePath) || (wavDir && !guide)) return Usage();
     DeviceRoot::SetRoot(root);

@@ -1,10 +1,12 @@
 // velko-gpssynth: synthesises a receiver log along a geometry.
 //
 //   velko-gpssynth (--route FILE | --points X,Y;X,Y;...) [--speed KMH] [--noise METRES]
-//                  [--outage FROM_M-TO_M]... [--unit] [--no-datum-shift] [--seed N] --out LOG
+//                  [--outage FROM_M-TO_M]... [--stop SECONDS] [--unit] [--no-datum-shift] [--seed N]
+//                  --out LOG
 //
 // Points are map coordinates. One epoch a second: NMEA GGA, RMC, GSA and GSV, or with --unit the
-// receiver unit's position and satellites frames followed by filler bytes.
+// receiver unit's position and satellites frames followed by filler bytes. --stop adds that many
+// epochs of the car standing at the end (speed 0), parked at its destination.
 #include "base/Coords.h"
 #include "platform/files/InputFile.h"
 #include "position/GpsLogSynth.h"
@@ -33,7 +35,8 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: velko-gpssynth (--route FILE | --points X,Y;X,Y;...) [--speed KMH] [--noise METRES]\n"
-        "                     [--outage FROM_M-TO_M]... [--unit] [--no-datum-shift] [--seed N] --out LOG\n");
+        "                     [--outage FROM_M-TO_M]... [--stop SECONDS] [--unit] [--no-datum-shift] [--seed N]\n"
+        "                     --out LOG\n");
     return 2;
 }
 
@@ -159,6 +162,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             o.outages.emplace_back(from, to);
+        } else if (a == "--stop") {
+            double seconds;
+            if (!value(v) || !ParseNumber(v, 0, 86400, seconds) || seconds != std::floor(seconds)) return Usage();
+            o.stopSeconds = static_cast<int>(seconds);
         } else if (a == "--seed") {
             double seed;
             if (!value(v) || !ParseNumber(v, 0, 4294967295.0, seed)) return Usage();

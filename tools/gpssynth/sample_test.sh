@@ -24,6 +24,15 @@ slack=$((length / 20 + 40))
   fail "$epochs epochs for $length m"
 [ "$(grep -c '^\$GPGGA' "$dir/drive.nmea")" = "$epochs" ] || fail "one GGA per epoch"
 [ "$(grep -c '^\$GPRMC' "$dir/drive.nmea")" = "$epochs" ] || fail "one RMC per epoch"
+# --stop: the same drive and then ten epochs of the car standing at the goal, speed 0.
+"$synth" --route "$dir/r.vkp" --speed 72 --seed 1 --stop 10 --out "$dir/parked.nmea" 2> "$dir/err.txt" ||
+  fail "synthesis with --stop"
+[ "$(grep -c '^\$GPRMC' "$dir/parked.nmea")" = $((epochs + 10)) ] || fail "--stop 10 did not add ten epochs"
+head -c "$(wc -c < "$dir/drive.nmea")" "$dir/parked.nmea" | cmp -s - "$dir/drive.nmea" ||
+  fail "--stop changed the drive before the stop"
+# (RMC's knots carry half a unit of 0.1 km/h, which a decoder truncates away.)
+grep '^\$GPRMC' "$dir/parked.nmea" | tail -10 | awk -F, '$8 * 1.852 >= 0.1 { bad = 1 } END { exit bad }' ||
+  fail "the parked epochs are not at speed 0: $(grep '^\$GPRMC' "$dir/parked.nmea" | tail -10 | cut -d, -f8 | sort -u)"
 
 # The route file: 208-byte header, then 18 header values; the points follow the item runs (8
 # bytes each), the items (32) and the point runs (8). Damage the x of the second point.

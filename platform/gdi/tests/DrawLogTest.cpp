@@ -190,6 +190,53 @@ TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
     }
 }
 
+// A text's opaque background paints over what lies beneath it like any fill: the rectangle of
+// ExtTextOut's ETO_OPAQUE (FillSolidRect's way of filling) and the cell of a text drawn in OPAQUE
+// mode, each over all or part of a text "AB" at (10,10)-(22,20) by another control.
+TEST_F(DrawLogTest, OpaqueTextBackgroundsPaintOverWhatLiesBeneath) {
+    struct Case {
+        const char* what;
+        bool cell;   // a text in OPAQUE mode at (x, 10), else an ETO_OPAQUE rectangle
+        RECT fill;   // the rectangle, or x in its left
+        int left;    // texts "AB" left
+        bool hidden; // the one left marked hidden
+    };
+    const Case cases[] = {
+        {"a rectangle over all of it removes it", false, {0, 0, 50, 40}, 0, false},
+        {"a rectangle over part of it hides it there", false, {16, 0, 50, 40}, 1, true},
+        {"a rectangle beside it changes nothing", false, {22, 0, 50, 40}, 1, false},
+        {"an opaque text's cell over part of it hides it there", true, {16, 0, 0, 0}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(60, 40);
+        {
+            GdiDrawOwner control(u"Title");
+            Write(canvas, 10, 10, u"AB");
+        }
+        {
+            GdiDrawOwner control(u"Message");
+            HGDIOBJ old = SelectObject(canvas.dc, font);
+            SetBkColor(canvas.dc, RGB(255, 255, 255));
+            if (c.cell) {
+                SetBkMode(canvas.dc, OPAQUE);
+                ExtTextOutW(canvas.dc, c.fill.left, 10, 0, nullptr, u"C", 1, nullptr);
+            } else {
+                ExtTextOutW(canvas.dc, 0, 0, ETO_OPAQUE, &c.fill, nullptr, 0, nullptr);
+            }
+            SelectObject(canvas.dc, old);
+        }
+        std::vector<GdiDrawRecord> texts;
+        for (const GdiDrawRecord& r : Texts(canvas))
+            if (r.text == u"AB") texts.push_back(r);
+        ASSERT_EQ(static_cast<int>(texts.size()), c.left);
+        if (c.left) {
+            EXPECT_EQ(texts[0].hiddenBy, c.hidden ? u"Message" : u"");
+            if (c.hidden) ExpectRect(texts[0].hiddenAt, 16, 10, 22, 20);
+        }
+    }
+}
+
 TEST_F(DrawLogTest, DrawingsThatTogetherPaintOverATextRemoveIt) {
     // The text "AB" by Dialog/Count covers (10,10)-(22,20); the dialog then paints its background
     // again in strips 4 rows high, as a tiled background image is drawn.

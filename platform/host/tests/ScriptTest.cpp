@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -75,6 +76,14 @@ TEST(Script, BrokenLinesAreReportedWithTheirNumber) {
         {"answer perhaps", "line 2: unknown answer perhaps"},
         {"serial feed LPT1 f", "line 2: serial feed needs a port COM1 .. COM99"},
         {"fly away", "line 2: unknown command fly"},
+        {"clock", "line 2: clock needs [YYYY-MM-DD] HH:MM[:SS]"},
+        {"clock 24:00", "line 2: clock needs [YYYY-MM-DD] HH:MM[:SS]"},
+        {"clock 7:13", "line 2: clock needs [YYYY-MM-DD] HH:MM[:SS]"},
+        {"clock 12:60", "line 2: clock needs [YYYY-MM-DD] HH:MM[:SS]"},
+        {"clock 12:00:61", "line 2: clock needs [YYYY-MM-DD] HH:MM[:SS]"},
+        {"clock 2023-02-29 12:00", "line 2: clock needs [YYYY-MM-DD] HH:MM[:SS]"},
+        {"clock 2024-13-01 12:00", "line 2: clock needs [YYYY-MM-DD] HH:MM[:SS]"},
+        {"clock 12:00 2024-06-15", "line 2: clock needs [YYYY-MM-DD] HH:MM[:SS]"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptCommand> out;
@@ -82,6 +91,24 @@ TEST(Script, BrokenLinesAreReportedWithTheirNumber) {
         EXPECT_FALSE(ParseScript(std::string("wait 1\n") + c.line + "\n", "", out, &error)) << c.line;
         EXPECT_EQ(error, c.expected);
     }
+}
+
+TEST(Script, ClockTakesATimeOfDayAndADate) {
+    std::vector<ScriptCommand> c;
+    std::string error;
+    ASSERT_TRUE(ParseScript("clock 14:05\nclock 2024-02-29 23:59:58\n", "", c, &error)) << error;
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].kind, ScriptCommand::Kind::Clock);
+    EXPECT_EQ(c[0].year, 0); // the day stays
+    EXPECT_EQ(c[0].hour, 14);
+    EXPECT_EQ(c[0].minute, 5);
+    EXPECT_EQ(c[0].second, 0);
+    EXPECT_EQ(c[1].year, 2024);
+    EXPECT_EQ(c[1].month, 2);
+    EXPECT_EQ(c[1].day, 29);
+    EXPECT_EQ(c[1].hour, 23);
+    EXPECT_EQ(c[1].minute, 59);
+    EXPECT_EQ(c[1].second, 58);
 }
 
 TEST(Script, LoadStopsReadingAtTheSizeLimit) {
@@ -226,6 +253,56 @@ TEST(HeadlessHost, AnswersAtTheScriptsHeadReachBoxesBeforeTheLoop) {
     EXPECT_EQ(answers[1], IDYES);
     EXPECT_EQ(answers[2], IDCANCEL);
     EXPECT_EQ(code, 3); // the third box had no answer yet
+    WinResetForTests();
+    std::filesystem::remove_all(dir);
+}
+
+// A clock at the script's head is the local time the program starts with; one later in the
+// script sets the time there, and the time runs on from each.
+TEST(HeadlessHost, ClocksSetTheLocalTimeBeforeTheStartAndDuringTheRun) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velko-host-clock-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir / "s.txt")
+            << "clock 2024-06-15 12:00\nwait 1500\nclock 21:30:05\nwait 2200\nquit\n";
+    }
+    HostOptions options;
+    options.script = (dir / "s.txt").string();
+    options.outDir = (dir / "out").string();
+    HeadlessHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.Prepare(&error)) << error;
+    std::vector<SYSTEMTIME> seen;
+    const int code = host.Run([&] {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        seen.push_back(t);
+        // Looked at on the first timer after each script wait (every 500 ms).
+        SetTimer(nullptr, 0, 500, nullptr);
+        MSG m;
+        while (GetMessageW(&m, nullptr, 0, 0)) {
+            if (m.message == WM_TIMER) {
+                GetLocalTime(&t);
+                seen.push_back(t);
+            }
+            DispatchMessageW(&m);
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << host.Failure();
+    ASSERT_GE(seen.size(), 5u);
+    auto hms = [](const SYSTEMTIME& t) { return t.wHour * 3600 + t.wMinute * 60 + t.wSecond; };
+    EXPECT_EQ(seen[0].wYear, 2024);
+    EXPECT_EQ(seen[0].wMonth, 6);
+    EXPECT_EQ(seen[0].wDay, 15);
+    EXPECT_EQ(hms(seen[0]), 12 * 3600);
+    EXPECT_EQ(hms(seen[1]), 12 * 3600); // 500 ms later: still 12:00:00
+    EXPECT_EQ(hms(seen[2]), 12 * 3600 + 1);
+    // From 1500 ms on: 21:30:05 of the same day, then 500 ms a timer to 3500 ms.
+    EXPECT_EQ(seen[4].wDay, 15);
+    EXPECT_EQ(hms(seen[4]), 21 * 3600 + 30 * 60 + 5);
+    EXPECT_EQ(hms(seen.back()), 21 * 3600 + 30 * 60 + 7);
     WinResetForTests();
     std::filesystem::remove_all(dir);
 }
@@ -415,6 +492,45 @@ TEST(ScriptRunner, SoundsAreLoggedWithoutKeepingThem) {
     EXPECT_EQ(sounds[63].flags, 5u);
     EXPECT_EQ(sounds[63].hash, hash);
     runner.Uninstall();
+}
+
+// Asked for them (VELKO_SOUNDS=1), the run writes each sound's image as sounds/NNNN.wav, numbered
+// as the lines of sounds.log; without it there is no such folder.
+TEST(ScriptRunner, SoundImagesAreWrittenWhenAskedFor) {
+    const auto dir = std::filesystem::temp_directory_path() / ("velko-sounds-" + std::to_string(::getpid()));
+    for (const char* keep : {"1", "0"}) {
+        std::filesystem::remove_all(dir);
+        ::setenv("VELKO_SOUNDS", keep, 1);
+        {
+            ScriptRunner runner({}, dir.string());
+            std::string error;
+            ASSERT_TRUE(runner.Install(&error)) << error;
+            SoundClip a, b;
+            a.image = {'R', 'I', 'F', 'F', 1, 2, 3};
+            b.name = u"\\wave\\x.wav";
+            b.image = {'R', 'I', 'F', 'F', 9};
+            SoundGetOutput()->Play(a);
+            SoundGetOutput()->Play(b);
+            runner.Uninstall();
+            ASSERT_TRUE(runner.WriteLogs());
+        }
+        ::unsetenv("VELKO_SOUNDS");
+        std::ifstream log(dir / "sounds.log");
+        std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 2) << all;
+        if (std::string(keep) == "0") {
+            EXPECT_FALSE(std::filesystem::exists(dir / "sounds"));
+            continue;
+        }
+        auto bytes = [](const std::filesystem::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        EXPECT_EQ(bytes(dir / "sounds" / "0001.wav"), std::string("RIFF\x01\x02\x03", 7));
+        EXPECT_EQ(bytes(dir / "sounds" / "0002.wav"), std::string("RIFF\x09", 5));
+        EXPECT_FALSE(std::filesystem::exists(dir / "sounds" / "0003.wav"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
