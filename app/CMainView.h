@@ -716,6 +716,7 @@ private:
     void DrawSafePoints(CDC* dc);
     // The user's saved positions with their names and icons (levels above 7).
     void DrawSavedPositions(CDC* dc);
+    void KeepMarksClear(CDC* dc);
     // The top bar, the turn arrow and the second turn mark for the followed route.
     void RefreshRouteBars(int phase);
     // A route the top bar has not had yet: its time and length, from which the bar estimates

@@ -17,6 +17,7 @@
 #include "position/MatchResult.h"
 #include "route/RoadNameTable.h"
 #include "route/RoutePath.h"
+#include "skinui/NaviBitmap.h"
 #include "skinui/NaviSymbolManager.h"
 #include "skinui/NaviZarnIcon.h"
 #include "skinui/controls/NaviAnimImage.h"
@@ -38,6 +39,8 @@
 #include "skinui/main/NaviPoiBar.h"
 
 #include "config/NaviConfig.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -190,6 +193,7 @@ bool CMainView::IsMenuOpen() const {
 }
 
 void CMainView::DrawPhase0(CDC* dc) {
+    KeepMarksClear(dc);
     if (!m_pedestrianMode) {
         // The route results change under a re-route or a search: drawn under entry 0, left out of
         // this frame while it is busy. This thread's own route operation holds it while a menu
@@ -333,6 +337,45 @@ void CMainView::DrawBoxedText(CDC* dc, const CString& text, int x, int y, COLORR
     dc->DrawText(text, &rect, kFormat);
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
+}
+
+// Where the registered points and the goal flag will stand in this frame, given to the map before
+// its labels are drawn: a name the user registered on a landmark is not drawn over the map's own
+// name and symbol for it.
+void CMainView::KeepMarksClear(CDC* dc) {
+    if (m_overlayOff) return;
+    NaviSymbolManager* symbols = m_mainScreen ? m_mainScreen->GetSymbolManager() : nullptr;
+    const auto imageBox = [](const NaviBitmap* image, int x, int y, RECT& box) {
+        if (!image) return false;
+        box = RECT{x, y, x + image->GetWidth(), y + std::abs(image->GetHeight())};
+        return true;
+    };
+    if (m_doc && m_doc->savedPositionsExist && m_mapLevel > 7) {
+        for (const CPosRecord& position : CPositionStore::Instance().GetAll()) {
+            std::int32_t x = 0, y = 0;
+            NetToMapCoord(position.x, position.y, x, y);
+            m_mapWnd.PointToScreen(x, y);
+            if (!PointInClient(POINT{x, y})) continue;
+            // The name's box as DrawBoxedText draws it, then the icon's.
+            const CString name = CPointDialogBase::FromCp949(position.name, CPosRecord::kNameSize);
+            RECT box{x + 20, y - 11, x + 20, y - 11};
+            if (!name.IsEmpty()) {
+                CString measured = name;
+                dc->DrawText(measured, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+                ::InflateRect(&box, 2, 2);
+                m_mapWnd.KeepClear(box);
+            }
+            if (symbols && imageBox(symbols->InterestIcon(position.value2), x - 20, y - 13, box)) m_mapWnd.KeepClear(box);
+        }
+    }
+    if (!m_pedestrianMode && m_routeManager.HasGoal() && symbols) {
+        // The goal flag hangs from its point: its top-left 7 left of and 28 above it.
+        POINT goal = m_routeManager.GetGoalPos();
+        std::int32_t x = goal.x, y = goal.y;
+        m_mapWnd.PointToScreen(x, y);
+        RECT box;
+        if (imageBox(symbols->Symbol(1), x - 7, y - 28, box)) m_mapWnd.KeepClear(box);
+    }
 }
 
 void CMainView::DrawSavedPositions(CDC* dc) {

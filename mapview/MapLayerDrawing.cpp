@@ -172,6 +172,24 @@ void CMapWnd::DrawMapLayers(CDC* dc) {
     if (bird)
         for (const MapLabelItem& item : view.labels.Items()) DrawCollectedLabel(dc, item);
     view.labels.Clear();
+    m_keptClear.clear();
+}
+
+bool CMapWnd::MeetsKeptClear(CDC* dc, int x, int y, bool picture, int textLeft, int textTop,
+                             const std::u16string& text) const {
+    if (m_keptClear.empty()) return false;
+    // A map symbol stands centred on its point, about 20 pixels across; a landmark's picture
+    // stands above it, up to 32 pixels.
+    const RECT symbol = picture ? RECT{x - 16, y - 24, x + 16, y + 8} : RECT{x - 10, y - 10, x + 10, y + 10};
+    RECT words{textLeft, textTop, textLeft, textTop};
+    if (!text.empty())
+        dc->DrawText(text.data(), static_cast<int>(text.size()), &words, DT_CALCRECT | DT_NOPREFIX | DT_NOCLIP);
+    const auto meets = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (const RECT& clear : m_keptClear)
+        if (meets(symbol, clear) || (!text.empty() && meets(words, clear))) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,10 +402,14 @@ void CMapWnd::CollectBirdLabel(CMapLayerFile&, const LayerRecord& r, bool tiled)
 
 void CMapWnd::DrawCollectedLabel(CDC* dc, const MapLabelItem& item) {
     if (item.kind == layerkind::kPointSymbol) {
+        if (MeetsKeptClear(dc, item.x, item.y, false, item.x, item.y, {})) return;
         if (m_symbols) m_symbols->DrawDisSymbol(dc->GetSafeHdc(), item.symbol, item.x, item.y);
         return;
     }
     if (item.kind != layerkind::kLabel && item.kind != layerkind::kLabel2) return;
+    if (MeetsKeptClear(dc, item.x, item.y, item.symbolSource != 0, item.x + item.textDx, item.y + item.textDy,
+                       WideText(item.text)))
+        return;
     if (m_symbols) {
         if (item.symbolSource)
             m_symbols->DrawCachedSymbol(dc->GetSafeHdc(), item.symbol, item.x, item.y);
@@ -419,6 +441,10 @@ void CMapWnd::DrawFlatLabel(CDC* dc, CMapLayerFile&, const LayerRecord& r, bool 
     if (!(r.mask & view.levelMask[1]) || !Inside(r.at, v.visible)) return;
     POINT s;
     T().WorldToScreen(r.at.x, r.at.y, s);
+    if (!m_keptClear.empty() &&
+        MeetsKeptClear(dc, s.x, s.y, r.symbolSource != 0, s.x + r.textDx, s.y + r.textDy,
+                       r.kind == layerkind::kPointSymbol || r.kind == layerkind::kSymbolText ? std::u16string() : WideText(r.text)))
+        return;
     if (r.kind == layerkind::kPointSymbol) {
         if (m_symbols) m_symbols->DrawDisSymbol(dc->GetSafeHdc(), r.symbol, s.x, s.y);
         return;

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CMapWnd : public CWnd, public IRouteMapView {
 public:
@@ -100,6 +102,12 @@ public:
     int IsBoxVisible(const ViewBox& box);
     void DrawSymbol(CDC* dc, int n, int x, int y) override;
     void DrawCentreMark(CDC* dc);
+    // Screen rectangles where the program's own marks stand in the frame being drawn (a
+    // registered point's icon and name, the route's goal flag): the map's labels and symbols that
+    // would fall on one are left out of this frame, so a mark is never drawn over the map's own
+    // name for the same place. Given while the frame's layers are drawn (the paint hook's pass 0,
+    // before the labels); the frame's end forgets them.
+    void KeepClear(const RECT& r) { m_keptClear.push_back(r); }
 
     // ---- projection of the current view ----
     void UpdateViewTransform(int kind) { T().UpdateViewTransform(kind); }
@@ -198,6 +206,8 @@ private:
     void DrawFlatRecord(CDC* dc, CMapLayerFile& layer, const LayerRecord& r, bool tiled);
     void DrawBirdRecord(CDC* dc, CMapLayerFile& layer, const LayerRecord& r, bool tiled);
     void DrawFlatLabel(CDC* dc, CMapLayerFile& layer, const LayerRecord& r, bool tiled);
+    // Whether a label at (x, y) with its symbol and text would fall on a kept-clear rectangle.
+    bool MeetsKeptClear(CDC* dc, int x, int y, bool picture, int textLeft, int textTop, const std::u16string& text) const;
     void CollectBirdLabel(CMapLayerFile& layer, const LayerRecord& r, bool tiled);
     void DrawSky(CDC* dc);
     void DrawTrafficLink(CDC* dc, const LayerRecord& r, bool bird);
@@ -228,6 +238,7 @@ private:
     int m_splitOrientation = 0;
     double m_splitRatio = 0.0;
     std::uint8_t m_drag = 0;
+    std::vector<RECT> m_keptClear;
     std::uint8_t m_quickRepaint = 0;
     std::int32_t m_dragStep[2] = {};
     HBITMAP m_snapshot = nullptr;

@@ -319,8 +319,9 @@ TEST_F(MainViewFixTest, RegisteredSafePointsAheadAreAnnouncedUnlessSwitchedOff) 
         const GuidePointNotice n = m_view->GetGuideManager()->GuidePointAnnouncement();
         EXPECT_EQ(n.index, c.index) << c.setting20;
         EXPECT_EQ(n.distance, c.distance) << c.setting20;
-        if (c.index >= 0)
+        if (c.index >= 0) {
             EXPECT_EQ(n.directionMode, 0) << c.setting20;
+        }
         EXPECT_EQ(n.distanceClip, c.clip) << c.setting20;
     }
     RunPosted();

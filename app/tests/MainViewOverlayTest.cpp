@@ -535,9 +535,13 @@ TEST_F(MainViewOverlayTest, SavedPositionsShowTheirNameInABoxAndTheirIconAboveLe
         }
     EXPECT_GT(filled, 100);
     EXPECT_GT(dark, 10); // the name's letters
-    // The icon from (x - 20, y - 13); nothing drawn further left.
+    // The icon from (x - 20, y - 13); none of the mark further left (the map may leave out a
+    // label of its own there that the mark's name or icon would have covered).
     EXPECT_GT(changed(without, with, -20, -13, 0, 3), 10);
-    EXPECT_EQ(changed(without, with, -40, -30, -21, 30), 0);
+    int markLeft = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 19; ++x) markLeft += with[static_cast<std::size_t>(y * 120 + x)] == fill;
+    EXPECT_EQ(markLeft, 0);
     // Level 7: none of it, anywhere on the screen.
     ASSERT_TRUE(m_view->SetLevelFromBar(7));
     auto screen = [&](bool exist) {
