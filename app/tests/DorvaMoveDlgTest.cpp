@@ -2,12 +2,12 @@
 // "9" at (16 + 55c, 157 + 32r), "0" at (16, 253), "Clear" at (181, 253), each 53 x 30 (the side
 // keys 43 wide); "위치보기" 13-109 and "바로탐색" 131-227 on the row at y 102-129; "이전" 154-195 and
 // "현위치" 197-238 at the top; the four type tabs at y 284; the three fields at y 64-85.
-#include "app/DorvaMoveDlg.h"
+#include "app/points/DorvaMoveDlg.h"
 
 #include "commondlg/NaviMessageBox.h"
 #include "platform/window/WindowHost.h"
-#include "tools/mkdevice/testing/HostedDialogRun.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/mkdevice/testing/HostedDialogRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The GPS information window: the value texts, the values shown from a fix, the receiver settings
 // panel with its questions, the GPS reset and the receiver search through a reader whose receivers
 // sit on pseudo-terminals, the hidden gesture, and popup commands with no popup open.
-#include "app/CGpsInfoDlg.h"
+#include "app/gps/CGpsInfoDlg.h"
 
 #include "config/NaviConfig.h"
 #include "platform/window/WindowHost.h"

@@ -1,5 +1,5 @@
-#include "app/HighwayMode.h"
-#include "app/HighwayPanel.h"
+#include "app/drive/HighwayMode.h"
+#include "app/drive/HighwayPanel.h"
 
 #include "platform/window/Window.h"
 #include "platform/window/WindowHost.h"

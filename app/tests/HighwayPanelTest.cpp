@@ -1,7 +1,7 @@
 // The highway-mode panel on the sample skin: the remaining values and where the digit images
 // draw them, the rows' service icons and fuel brands, paging with the view's callback, the kind
 // buttons, and the guards for rows and route indices past the panel's arrays.
-#include "app/HighwayPanel.h"
+#include "app/drive/HighwayPanel.h"
 
 #include "app/tests/DialogTestSupport.h"
 #include "platform/window/Window.h"

@@ -2,9 +2,9 @@
 // export, what happens without it, and the view leaving a button without a function to the shell.
 #include "MainViewFixture.h"
 
-#include "app/HotKeyCapture.h"
-#include "app/NaviApp.h"
-#include "app/ViewKeys.h"
+#include "app/keys/HotKeyCapture.h"
+#include "app/keys/ViewKeys.h"
+#include "app/shell/NaviApp.h"
 #include "platform/window/Shell.h"
 
 namespace mainview_test {

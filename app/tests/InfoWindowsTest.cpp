@@ -1,8 +1,8 @@
 // The small information windows: the volume window's levels and the wave-out words it writes,
 // the program information rows from the version files, and the logging panel's texts and state.
-#include "app/LogPanelWnd.h"
-#include "app/ProgramInfoDlg.h"
-#include "app/VolumeDlg.h"
+#include "app/dialogs/ProgramInfoDlg.h"
+#include "app/dialogs/VolumeDlg.h"
+#include "app/gps/LogPanelWnd.h"
 
 #include "platform/files/tests/TempRoot.h"
 #include "platform/sound/Sound.h"

@@ -1,7 +1,7 @@
 // The GPS set-up: the model table read from hand-written bytes, the set-up stored without a
 // question, and the automatic set-up probing receivers that sit on pseudo-terminals.
-#include "app/CInitGpsConfigDlg.h"
-#include "app/GpsConfigTable.h"
+#include "app/gps/CInitGpsConfigDlg.h"
+#include "app/gps/GpsConfigTable.h"
 
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"

@@ -2,7 +2,7 @@
 // the location-code screen ("점" at 181, 222), "위치보기" 13-109 and "바로탐색" 131-227 on the row at
 // y 118-145, the datum buttons "WGS84" at (15, 32) and "BESSEL" at (87, 32), the type tabs at
 // y 284, and the six fields in two rows at y 61-82 and 85-106.
-#include "app/LatLonMoveDlg.h"
+#include "app/points/LatLonMoveDlg.h"
 
 #include "base/Coords.h"
 #include "commondlg/NaviMessageBox.h"

@@ -2,7 +2,7 @@
 // the holder goes out of scope.
 #pragma once
 
-#include "app/LockSet.h"
+#include "app/shell/LockSet.h"
 
 #include <condition_variable>
 #include <mutex>

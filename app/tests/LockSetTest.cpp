@@ -1,4 +1,4 @@
-#include "app/LockSet.h"
+#include "app/shell/LockSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The main document: stored positions, the hand-over file and the drawing configuration.
-#include "app/MainDoc.h"
-#include "app/NaviApp.h"
+#include "app/shell/MainDoc.h"
+#include "app/shell/NaviApp.h"
 
 #include "platform/files/Files.h"
 #include "platform/files/tests/TempRoot.h"

@@ -2,8 +2,8 @@
 // the broadcast that brings the program forward, and closing by the host.
 #include "MainViewFixture.h"
 
-#include "app/AboutDlg.h"
-#include "app/ViewThreads.h"
+#include "app/dialogs/AboutDlg.h"
+#include "app/view/ViewThreads.h"
 #include "platform/window/Shell.h"
 
 #include <filesystem>

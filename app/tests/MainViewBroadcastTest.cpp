@@ -1,4 +1,4 @@
-#include "app/MainViewBroadcast.h"
+#include "app/traffic/MainViewBroadcast.h"
 #include "broadcast/DARC.h"
 #include "broadcast/FreqScanner.h"
 #include "broadcast/Traffic.h"
@@ -191,7 +191,7 @@ TEST(BroadcastSingletons, InstanceFromTwoThreadsGivesOneObject) {
 
 } // namespace
 
-#include "app/BroadcastReceiver.h"
+#include "app/traffic/BroadcastReceiver.h"
 #include <filesystem>
 #include <random>
 
@@ -229,7 +229,7 @@ TEST(ReceiverStores, OpenCloseAndClearOnAnEmptyFolder) {
 
 } // namespace
 
-#include "app/ViewThreads.h"
+#include "app/view/ViewThreads.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/threads/Threads.h"
 

@@ -5,7 +5,7 @@
 // message box, the exit request.
 #include "MainViewFixture.h"
 
-#include "app/MainCommands.h"
+#include "app/view/MainCommands.h"
 #include "skinui/main/NaviMainScreen.h"
 
 #include <cstdarg>

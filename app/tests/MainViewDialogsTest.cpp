@@ -4,17 +4,17 @@
 // screens hand over.
 #include "MainViewFixture.h"
 
-#include "app/PositionStore.h"
-#include "app/SafePointList.h"
-#include "app/VolumeDlg.h"
-#include "app/WarningDlg.h"
+#include "app/dialogs/VolumeDlg.h"
+#include "app/dialogs/WarningDlg.h"
+#include "app/points/PositionStore.h"
+#include "app/points/SafePointList.h"
+#include "app/tests/DialogTestSupport.h"
 #include "platform/sound/Sound.h"
 #include "search/CSearchManager.h"
 #include "skinui/controls/NaviControlIds.h"
-#include "skinui/main/NaviPoiBar.h"
 #include "skinui/main/NaviMainScreen.h"
+#include "skinui/main/NaviPoiBar.h"
 #include "skinui/main/NaviRouteBars.h"
-#include "app/tests/DialogTestSupport.h"
 
 #include <cstring>
 #include <fstream>

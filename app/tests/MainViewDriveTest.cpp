@@ -4,8 +4,8 @@
 // the time pass and presses the player's buttons as the user would between two steps.
 #include "MainViewFixture.h"
 
-#include "app/HighwayMode.h"
-#include "app/SimulPlayerDlg.h"
+#include "app/drive/HighwayMode.h"
+#include "app/drive/SimulPlayerDlg.h"
 #include "base/Coords.h"
 #include "platform/gdi/AfxGdi.h"
 #include "platform/threads/Threads.h"

@@ -1,8 +1,8 @@
 // The GPS log files of the main view: the next free "LogData%03d.txt" with its start mark, the
 // panel's folder choice and figures, and the log stopped while the GPS reader writes to it (also
 // under ThreadSanitizer).
-#include "app/CMainView.h"
-#include "app/MainViewPosition.h"
+#include "app/drive/MainViewPosition.h"
+#include "app/view/CMainView.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
 #include "platform/files/DeviceRoot.h"

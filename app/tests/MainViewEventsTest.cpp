@@ -5,10 +5,10 @@
 // "현위치" at the top; the three fields at y 64-85.
 #include "MainViewFixture.h"
 
-#include "app/SafePointList.h"
+#include "app/points/SafePointList.h"
 #include "commondlg/NaviMessageBox.h"
-#include "position/GuideRecords.h"
 #include "platform/window/AfxControls.h"
+#include "position/GuideRecords.h"
 #include "skinui/controls/NaviEventText.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/main/NaviMainScreen.h"

@@ -4,9 +4,9 @@
 // call on a window from that thread.
 #include "MainViewFixture.h"
 
-#include "app/HighwayPanel.h"
-#include "app/LockSet.h"
-#include "app/SafePointList.h"
+#include "app/drive/HighwayPanel.h"
+#include "app/points/SafePointList.h"
+#include "app/shell/LockSet.h"
 #include "base/Coords.h"
 #include "broadcast/DARC.h"
 #include "commondlg/NaviMessageBox.h"

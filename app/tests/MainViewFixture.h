@@ -4,9 +4,9 @@
 // layers, map window, level, position, colour scheme) and composes the screen.
 #pragma once
 
-#include "app/CMainFrame.h"
-#include "app/CMainView.h"
-#include "app/MapDocState.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/MapDocState.h"
+#include "app/view/CMainView.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"

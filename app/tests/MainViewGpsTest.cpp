@@ -4,10 +4,10 @@
 // log wish the GPS reader follows.
 #include "MainViewFixture.h"
 
-#include "app/CGpsInfoDlg.h"
-#include "app/LogPanelWnd.h"
-#include "app/MainViewPosition.h"
-#include "app/NaviApp.h"
+#include "app/drive/MainViewPosition.h"
+#include "app/gps/CGpsInfoDlg.h"
+#include "app/gps/LogPanelWnd.h"
+#include "app/shell/NaviApp.h"
 #include "platform/sound/Sound.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Shell.h"

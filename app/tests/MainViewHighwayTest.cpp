@@ -2,8 +2,8 @@
 // guidance record; filled or hidden on each fix.
 #include "MainViewFixture.h"
 
-#include "app/HighwayPanel.h"
-#include "app/MainViewPosition.h"
+#include "app/drive/HighwayPanel.h"
+#include "app/drive/MainViewPosition.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 

@@ -3,8 +3,8 @@
 // screen given to the desktop and taken back.
 #include "MainViewFixture.h"
 
-#include "app/NaviApp.h"
-#include "app/ViewKeys.h"
+#include "app/keys/ViewKeys.h"
+#include "app/shell/NaviApp.h"
 #include "platform/window/Shell.h"
 
 namespace mainview_test {

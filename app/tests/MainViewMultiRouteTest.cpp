@@ -4,12 +4,12 @@
 // route lock set released whatever way the search ends.
 #include "MainViewFixture.h"
 
-#include "app/LockSet.h"
-#include "app/MainViewRoutes.h"
-#include "app/MultiRoutePageListener.h"
-#include "app/NaviApp.h"
-#include "app/RecentDestList.h"
-#include "app/RouteInfoDlg.h"
+#include "app/points/RecentDestList.h"
+#include "app/routes/MainViewRoutes.h"
+#include "app/routes/RouteInfoDlg.h"
+#include "app/settings/MultiRoutePageListener.h"
+#include "app/shell/LockSet.h"
+#include "app/shell/NaviApp.h"
 #include "base/Coords.h"
 #include "commondlg/CNaviCommonDlg.h"
 #include "commondlg/NaviMessageBox.h"

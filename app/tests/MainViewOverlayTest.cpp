@@ -4,9 +4,9 @@
 #include "MainViewFixture.h"
 
 #include "admin/AdminSearch.h"
-#include "app/LockSet.h"
-#include "app/PositionStore.h"
-#include "app/SafePointList.h"
+#include "app/points/PositionStore.h"
+#include "app/points/SafePointList.h"
+#include "app/shell/LockSet.h"
 #include "base/Coords.h"
 #include "platform/gdi/AfxGdi.h"
 #include "route/RouteManager.h"

@@ -4,13 +4,13 @@
 // outside the map, and the safe-driving point added at the map centre while driving.
 #include "app/tests/MainViewFixture.h"
 
-#include "app/NaviApp.h"
-#include "app/PositionStore.h"
-#include "app/RecentDestList.h"
-#include "app/SafePointList.h"
-#include "position/GuideManager.h"
+#include "app/points/PositionStore.h"
+#include "app/points/RecentDestList.h"
+#include "app/points/SafePointList.h"
+#include "app/shell/NaviApp.h"
 #include "platform/files/Files.h"
 #include "platform/sound/Sound.h"
+#include "position/GuideManager.h"
 #include "route/RouteManager.h"
 #include "tools/mkdevice/testing/HostedDialogRun.h"
 

@@ -6,8 +6,8 @@
 // run on theirs and the program plans again by itself once the car has left the route.
 #include "MainViewFixture.h"
 
-#include "app/LockSet.h"
-#include "app/MainViewPosition.h"
+#include "app/drive/MainViewPosition.h"
+#include "app/shell/LockSet.h"
 #include "base/Coords.h"
 #include "broadcast/DARC.h"
 #include "platform/sound/Sound.h"

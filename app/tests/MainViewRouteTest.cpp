@@ -3,12 +3,12 @@
 // use by reception, the route points, the re-search guard and the lock set held by a worker.
 #include "MainViewFixture.h"
 
-#include "app/HighwayPanel.h"
-#include "app/LockSet.h"
-#include "app/MainViewRoutes.h"
-#include "app/NaviApp.h"
-#include "app/RecentDestList.h"
-#include "app/RouteOptionListener.h"
+#include "app/drive/HighwayPanel.h"
+#include "app/points/RecentDestList.h"
+#include "app/routes/MainViewRoutes.h"
+#include "app/settings/RouteOptionListener.h"
+#include "app/shell/LockSet.h"
+#include "app/shell/NaviApp.h"
 #include "base/Coords.h"
 #include "commondlg/NaviMessageBox.h"
 #include "platform/sound/Sound.h"

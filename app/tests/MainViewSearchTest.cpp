@@ -5,9 +5,9 @@
 // view's record and answer as the library does.
 #include "MainViewFixture.h"
 
-#include "app/NaviApp.h"
-#include "app/RecentDestList.h"
-#include "app/ShellUtilities.h"
+#include "app/points/RecentDestList.h"
+#include "app/shell/NaviApp.h"
+#include "app/shell/ShellUtilities.h"
 
 #include "base/Coords.h"
 #include "platform/base/Text.h"

@@ -4,9 +4,9 @@
 // storage location (and a move that fails).
 #include "app/tests/MainViewFixture.h"
 
-#include "app/PositionStore.h"
-#include "platform/base/Text.h"
+#include "app/points/PositionStore.h"
 #include "config/NaviConfig.h"
+#include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "position/GuideManager.h"
 #include "skinui/main/NaviMainScreen.h"

@@ -4,11 +4,11 @@
 // search that takes another road past a congested expressway link.
 #include "MainViewFixture.h"
 
-#include "app/MainViewRoutes.h"
-#include "app/NaviApp.h"
-#include "app/RouteInfoDlg.h"
-#include "app/ShellUtilities.h"
-#include "app/TrafficSheetHost.h"
+#include "app/routes/MainViewRoutes.h"
+#include "app/routes/RouteInfoDlg.h"
+#include "app/shell/NaviApp.h"
+#include "app/shell/ShellUtilities.h"
+#include "app/traffic/TrafficSheetHost.h"
 #include "broadcast/FreqScanner.h"
 #include "broadcast/Traffic.h"
 #include "broadcastpages/DARCSheet.h"

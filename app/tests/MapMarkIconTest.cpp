@@ -1,4 +1,4 @@
-#include "app/MapMarkIcon.h"
+#include "app/view/MapMarkIcon.h"
 
 #include "platform/gdi/AfxGdi.h"
 

@@ -1,5 +1,5 @@
 // The start-up checks: the handheld model, memory, the data folder and one instance per root.
-#include "app/NaviApp.h"
+#include "app/shell/NaviApp.h"
 
 #include "platform/base/Text.h"
 #include "platform/files/tests/TempRoot.h"

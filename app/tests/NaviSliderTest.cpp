@@ -1,7 +1,7 @@
 // The image slider: positions from pen points on a 131-pixel bar with a 21-pixel thumb, where
 // the thumb is drawn, the messages the parent gets for each pen action, and the guards for an
 // empty range and margins that leave no room.
-#include "app/NaviSlider.h"
+#include "app/dialogs/NaviSlider.h"
 
 #include "platform/window/Window.h"
 #include "platform/window/WindowHost.h"

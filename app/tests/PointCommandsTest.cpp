@@ -1,16 +1,16 @@
 // The view's side of the point dialogs under the headless host: nothing opens for empty lists, the
 // chosen point and the remembered selection after each result, and a storage change that fails.
-#include "app/PointCommands.h"
+#include "app/points/PointCommands.h"
 
-#include "app/NaviApp.h"
-#include "app/RecentDestList.h"
-#include "app/SafePointList.h"
+#include "app/points/RecentDestList.h"
+#include "app/points/SafePointList.h"
+#include "app/shell/NaviApp.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
-#include "tools/mkdevice/testing/HostedDialogRun.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/mkdevice/testing/HostedDialogRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // under the headless host ("삭제" 13-81, "위치보기" 86-154 on the row at y 256-283; "이전" 154-195
 // and "현위치" 197-238 at the top): the full-screen window, the taps reaching the dialog, Enter and
 // Escape swallowed (or kept), closing and cancelling, and state 3 around message boxes.
-#include "app/PointDialogBase.h"
+#include "app/points/PointDialogBase.h"
 
 #include "commondlg/NaviMessageBox.h"
 #include "platform/window/Shell.h"
-#include "tools/mkdevice/testing/HostedDialogRun.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/mkdevice/testing/HostedDialogRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // written byte by byte: registering into a folder, the name checks, the special names "집" and
 // "자주가는곳", the refusals that end the dialog, and the two safe-driving lists. "저장" sits at
 // (150, 53) 71 x 27, "이전" at the top (154-195); Enter registers, Escape cancels.
-#include "app/PointRegDlg.h"
+#include "app/points/PointRegDlg.h"
 
-#include "app/PositionStore.h"
-#include "app/SafePointList.h"
+#include "app/points/PositionStore.h"
+#include "app/points/SafePointList.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
@@ -13,8 +13,8 @@
 #include "platform/files/Files.h"
 #include "platform/window/Shell.h"
 #include "platform/window/WindowHost.h"
-#include "tools/mkdevice/testing/HostedDialogRun.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/mkdevice/testing/HostedDialogRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // written byte by byte: "구성하기" (13-73), "위치보기" (86-146), "바로탐색" (159-219) on the row at
 // y 256; "구성_이전", "삭제", "지점수정" on page 1's row at y 276; the point list at (77, 57) with its
 // first row about y 78-93; the type tabs at y 284.
-#include "app/PointTabDlg.h"
+#include "app/points/PointTabDlg.h"
 
-#include "app/PositionStore.h"
+#include "app/points/PositionStore.h"
 #include "commondlg/NaviMessageBox.h"
 #include "platform/base/Text.h"
-#include "tools/mkdevice/testing/HostedDialogRun.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/mkdevice/testing/HostedDialogRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The registered-point store on fixture storage folders written byte by byte: the folders found,
 // points read, files written, folders renamed and deleted, and the damaged or failing cases that
 // must neither crash nor lose a file.
-#include "app/PositionStore.h"
+#include "app/points/PositionStore.h"
 
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"

@@ -2,8 +2,8 @@
 // of a receiver log replayed into COM1 one epoch each simulated second, then quit. The GPS reader
 // decodes what arrives while the user-interface thread runs the script; the run ends cleanly with
 // every worker joined. Also run under ThreadSanitizer by the tsan preset.
-#include "app/CMainView.h"
-#include "app/NaviApp.h"
+#include "app/shell/NaviApp.h"
+#include "app/view/CMainView.h"
 #include "platform/base/Clock.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/tests/TempRoot.h"

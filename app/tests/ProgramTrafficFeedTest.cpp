@@ -6,9 +6,9 @@
 // the receiver icon shows; a congested expressway link of the broadcast is drawn in the congested
 // colour by the map's expressway traffic layer; the traffic sheet opens over the running program; the exit writes the receiver's save files. Also
 // run under ThreadSanitizer.
-#include "app/CMainView.h"
-#include "app/NaviApp.h"
-#include "app/TrafficSheetHost.h"
+#include "app/shell/NaviApp.h"
+#include "app/traffic/TrafficSheetHost.h"
+#include "app/view/CMainView.h"
 #include "broadcast/Traffic.h"
 #include "broadcastpages/DARCSheet.h"
 #include "mapview/LayerRecords.h"

@@ -1,7 +1,7 @@
-#include "app/PosList.h"
-#include "app/RecentDestList.h"
-#include "app/SafePointList.h"
-#include "app/SelectedPoint.h"
+#include "app/points/PosList.h"
+#include "app/points/RecentDestList.h"
+#include "app/points/SafePointList.h"
+#include "app/points/SelectedPoint.h"
 
 #include "platform/files/Files.h"
 #include "platform/files/tests/TempRoot.h"

@@ -1,16 +1,16 @@
 // The route information screen: the summary of a route over 가람로, a highway and a national road
 // (links given by a small link source), its pages, the information page's texts and the action
 // codes of the buttons.
-#include "app/RouteInfoDlg.h"
+#include "app/routes/RouteInfoDlg.h"
 
-#include "app/CMainView.h"
 #include "app/tests/DialogTestSupport.h"
+#include "app/view/CMainView.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "route/RouteManager.h"
-#include "skinui/NaviRcBuilder.h"
-#include "platform/base/Text.h"
 #include "route/RoutePath.h"
+#include "skinui/NaviRcBuilder.h"
 
 #include <gtest/gtest.h>
 

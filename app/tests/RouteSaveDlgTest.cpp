@@ -1,6 +1,6 @@
 // The route save and saved-routes screens under the headless host: naming a route, the saved
 // routes listed, opened and deleted (with a delete that fails), and the storage-location page.
-#include "app/RouteSaveDlg.h"
+#include "app/routes/RouteSaveDlg.h"
 
 #include "app/tests/DialogTestSupport.h"
 #include "commondlg/NaviMessageBox.h"

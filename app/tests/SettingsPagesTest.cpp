@@ -2,13 +2,13 @@
 // dialog's panel, not shown): what each page shows from the stored settings, how the user's
 // changes land in its copy, what reaches the store and the settings file, the common buttons and
 // message boxes, and what the pages ask of the main view (a recording stand-in here).
-#include "app/DisplayPageListener.h"
-#include "app/RouteSearchPageListener.h"
-#include "app/SafeDrivePageListener.h"
-#include "app/SaveLocationPageListener.h"
-#include "app/SettingsPageView.h"
-#include "app/SoundPageListener.h"
-#include "app/SystemPageListener.h"
+#include "app/settings/DisplayPageListener.h"
+#include "app/settings/RouteSearchPageListener.h"
+#include "app/settings/SafeDrivePageListener.h"
+#include "app/settings/SaveLocationPageListener.h"
+#include "app/settings/SettingsPageView.h"
+#include "app/settings/SoundPageListener.h"
+#include "app/settings/SystemPageListener.h"
 #include "commondlg/CNaviCommonDlg.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"

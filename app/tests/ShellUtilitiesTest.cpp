@@ -1,4 +1,4 @@
-#include "app/ShellUtilities.h"
+#include "app/shell/ShellUtilities.h"
 
 #include "platform/files/tests/TempRoot.h"
 #include "platform/window/Shell.h"

@@ -1,7 +1,7 @@
 // The simulation player over a path whose items lie 1000, 800, 500, 300 and 100 m from the
 // destination (a 1000 m route): where a dragged slider lands, the jump steps by route length,
 // the speed buttons, the slider's progress with the car, and the strip's cut corners.
-#include "app/SimulPlayerDlg.h"
+#include "app/drive/SimulPlayerDlg.h"
 
 #include "app/tests/DialogTestSupport.h"
 #include "platform/window/Window.h"

@@ -1,6 +1,6 @@
 // Moving the user's data between the handheld's memory ("\My Documents\VelkoData") and the card
 // ("\Storage Card\VelkoData", beside the map data folder), and taking over an older layout's files.
-#include "app/StorageLocation.h"
+#include "app/shell/StorageLocation.h"
 
 #include "config/NaviConfig.h"
 #include "platform/files/Files.h"

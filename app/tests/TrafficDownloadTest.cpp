@@ -1,5 +1,5 @@
-#include "app/RasConnection.h"
-#include "app/TrafficDownload.h"
+#include "app/shell/RasConnection.h"
+#include "app/traffic/TrafficDownload.h"
 
 #include "config/NaviConfig.h"
 #include "net/TrafficConnect.h"

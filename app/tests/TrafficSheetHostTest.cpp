@@ -1,4 +1,4 @@
-#include "app/TrafficSheetHost.h"
+#include "app/traffic/TrafficSheetHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/MessagePump.h"
-#include "app/ViewKeys.h"
+#include "app/keys/ViewKeys.h"
+#include "app/shell/MessagePump.h"
 
 #include "platform/window/Shell.h"
 #include "platform/window/Window.h"

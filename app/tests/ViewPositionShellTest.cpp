@@ -1,7 +1,7 @@
-#include "app/MessagePump.h"
-#include "app/UiWorkQueue.h"
-#include "app/ViewPositionShell.h"
-#include "app/ViewThreads.h"
+#include "app/drive/ViewPositionShell.h"
+#include "app/shell/MessagePump.h"
+#include "app/shell/UiWorkQueue.h"
+#include "app/view/ViewThreads.h"
 
 #include "config/NaviConfig.h"
 #include "platform/files/tests/TempRoot.h"

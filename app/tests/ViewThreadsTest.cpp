@@ -1,4 +1,4 @@
-#include "app/ViewThreads.h"
+#include "app/view/ViewThreads.h"
 
 #include "position/PositionWorkers.h"
 

@@ -1,6 +1,6 @@
 // The start-up warning screen over a map window: it covers the screen, taps away from "확인"
 // leave it up, and "확인" removes it at pen-up, after which paint and pen messages do nothing.
-#include "app/WarningDlg.h"
+#include "app/dialogs/WarningDlg.h"
 
 #include "app/tests/DialogTestSupport.h"
 #include "platform/window/Window.h"

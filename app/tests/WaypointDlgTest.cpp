@@ -1,8 +1,8 @@
 // The waypoint management screen over a route with waypoints A, B and C: the rows, moving a
 // waypoint up and down (and not while the route lock is busy), and the action codes.
-#include "app/WaypointDlg.h"
+#include "app/routes/WaypointDlg.h"
 
-#include "app/LockSet.h"
+#include "app/shell/LockSet.h"
 #include "app/tests/DialogTestSupport.h"
 #include "commondlg/NaviMessageBox.h"
 #include "platform/gdi/Gdi.h"

@@ -4,8 +4,8 @@
 // user opens it (the link reader and road names opened, every link read, every page laid out).
 // Reports the median and the worst time per route. The network is shared with the route
 // benchmark: $VELKO_BENCH_NET (default: a folder under the system's temporary folder).
-#include "app/CMainView.h"
-#include "app/RouteSummary.h"
+#include "app/routes/RouteSummary.h"
+#include "app/view/CMainView.h"
 #include "base/Coords.h"
 #include "platform/files/DeviceRoot.h"
 #include "route/RouteManager.h"

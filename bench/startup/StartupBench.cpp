@@ -13,11 +13,11 @@
 //   takes in one write). Memory that stays flat over the drive gives the two nearly the same
 //   peak: the host holds its whole script, some 150 bytes a command, so the two-hour script
 //   itself adds some 0.2 MB (fed a fix a second it would add 2 MB).
-#include "app/NaviApp.h"
+#include "app/shell/NaviApp.h"
+#include "bench/startup/ChildRun.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/window/WindowHost.h"
-#include "bench/startup/ChildRun.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as the handheld-model table "PDAGPSConfig.bin" and walks every name and
 // cell the reader accepted.
-#include "app/GpsConfigTable.h"
+#include "app/gps/GpsConfigTable.h"
 
 #include <cstddef>
 #include <cstdint>

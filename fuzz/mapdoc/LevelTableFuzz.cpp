@@ -3,7 +3,7 @@
 // scales are all set and step one way; it then keeps the records read for the level bars, and
 // every level's scale relative to level 1 is positive for the records read and 0 past them,
 // where no level is in use. A table it refuses leaves no records. The file is a memory file.
-#include "app/MainDoc.h"
+#include "app/shell/MainDoc.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
 

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as the shell's stored files: the settings file, the three record lists
 // (the safe points in both forms), a registered-point folder file and a saved traffic file.
-#include "app/PosList.h"
-#include "app/PositionStore.h"
-#include "app/RecentDestList.h"
-#include "app/SafePointList.h"
+#include "app/points/PosList.h"
+#include "app/points/PositionStore.h"
+#include "app/points/RecentDestList.h"
+#include "app/points/SafePointList.h"
 #include "config/NaviConfig.h"
 #include "fuzz/store/FuzzRoot.h"
 #include "net/TrafficConnect.h"

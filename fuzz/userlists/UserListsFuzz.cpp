@@ -7,9 +7,9 @@
 // moved) makes the list read-only. What a save writes loads again as the same list. Every file
 // is a memory file in the root folder (fewer folders for the attempt to move a damaged file to
 // look through): nothing is written to disk.
-#include "app/PositionStore.h"
-#include "app/RecentDestList.h"
-#include "app/SafePointList.h"
+#include "app/points/PositionStore.h"
+#include "app/points/RecentDestList.h"
+#include "app/points/SafePointList.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
 

@@ -7,7 +7,7 @@
 // kept=none), data=, setting.N= (0-199), path.ITEM= and recent.N=NAME X Y KIND lines. With --set the
 // settings are changed and the settings file of the current storage is saved (saved=1).
 // Exit codes: 0 done, 1 the save failed or no data folder, 2 bad arguments.
-#include "app/RecentDestList.h"
+#include "app/points/RecentDestList.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"

@@ -1,10 +1,10 @@
 // The small information windows: the volume window, the program information, the logging panel
 // and the start-up logo.
-#include "app/LogPanelWnd.h"
-#include "app/LogoWnd.h"
-#include "app/NaviApp.h"
-#include "app/ProgramInfoDlg.h"
-#include "app/VolumeDlg.h"
+#include "app/dialogs/LogoWnd.h"
+#include "app/dialogs/ProgramInfoDlg.h"
+#include "app/dialogs/VolumeDlg.h"
+#include "app/gps/LogPanelWnd.h"
+#include "app/shell/NaviApp.h"
 #include "base/InputPanel.h"
 #include "platform/base/Text.h"
 #include "platform/sound/Sound.h"

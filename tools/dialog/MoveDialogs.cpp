@@ -1,8 +1,8 @@
 // The coordinate moves: the location-code and the latitude/longitude dialogs. Settings: text1=
 // to text3= (text6=) the remembered field texts, type=, direct=, and for the latitude/longitude
 // dialog wgs84=1 for the WGS-84 entry of the datum group.
-#include "app/DorvaMoveDlg.h"
-#include "app/LatLonMoveDlg.h"
+#include "app/points/DorvaMoveDlg.h"
+#include "app/points/LatLonMoveDlg.h"
 #include "platform/base/Text.h"
 #include "tools/dialog/DialogSession.h"
 

@@ -1,14 +1,14 @@
 // The settings pages (--page NAME): one page in the common dialog over the device's settings,
 // with the view's side answered by a stand-in that prints each call. Afterwards the page's
 // controls as they were left and the settings the page keeps are printed.
-#include "app/DisplayPageListener.h"
-#include "app/RouteSearchPageListener.h"
-#include "app/SafeDrivePageListener.h"
-#include "app/SaveLocationPageListener.h"
-#include "app/SettingsPageView.h"
-#include "app/SoundPageListener.h"
-#include "app/SystemPageListener.h"
-#include "app/NaviApp.h"
+#include "app/settings/DisplayPageListener.h"
+#include "app/settings/RouteSearchPageListener.h"
+#include "app/settings/SafeDrivePageListener.h"
+#include "app/settings/SaveLocationPageListener.h"
+#include "app/settings/SettingsPageView.h"
+#include "app/settings/SoundPageListener.h"
+#include "app/settings/SystemPageListener.h"
+#include "app/shell/NaviApp.h"
 #include "commondlg/CNaviCommonDlg.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"

@@ -1,8 +1,8 @@
 // The point dialogs: recent destinations and safe-driving points.
-#include "app/RecentDestList.h"
-#include "app/RecentDestTab.h"
-#include "app/SafeDrivingDlg.h"
-#include "app/SafePointList.h"
+#include "app/points/RecentDestList.h"
+#include "app/points/RecentDestTab.h"
+#include "app/points/SafeDrivingDlg.h"
+#include "app/points/SafePointList.h"
 #include "platform/base/Text.h"
 #include "tools/dialog/DialogSession.h"
 

@@ -2,10 +2,10 @@
 // symbol=, voice=, row= (the selected folder row), editonly=1, folderonly=1; action=safe or
 // action=removed adds the point to a safe-driving list with values=A,B,C instead of showing the
 // dialog.
-#include "app/PointRegDlg.h"
-#include "app/PointTabDlg.h"
-#include "app/PositionStore.h"
-#include "app/SafePointList.h"
+#include "app/points/PointRegDlg.h"
+#include "app/points/PointTabDlg.h"
+#include "app/points/PositionStore.h"
+#include "app/points/SafePointList.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "tools/dialog/DialogSession.h"

@@ -1,5 +1,5 @@
 // The route dialogs: saving a route under a name and the saved-routes list.
-#include "app/RouteSaveDlg.h"
+#include "app/routes/RouteSaveDlg.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "tools/dialog/DialogSession.h"

@@ -1,12 +1,12 @@
 // The dialogs over a planned route: the route information with its summary, the waypoint list,
 // the simulation player stepped as the drive steps it, and the highway panel. The route is a
 // route file (as velko-route saves it) loaded into a route manager on the device's map data.
-#include "app/CMainView.h"
-#include "app/HighwayPanel.h"
-#include "app/LockSet.h"
-#include "app/RouteInfoDlg.h"
-#include "app/SimulPlayerDlg.h"
-#include "app/WaypointDlg.h"
+#include "app/drive/HighwayPanel.h"
+#include "app/drive/SimulPlayerDlg.h"
+#include "app/routes/RouteInfoDlg.h"
+#include "app/routes/WaypointDlg.h"
+#include "app/shell/LockSet.h"
+#include "app/view/CMainView.h"
 #include "base/InputPanel.h"
 #include "platform/base/CTime.h"
 #include "platform/base/Text.h"

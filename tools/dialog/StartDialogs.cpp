@@ -1,7 +1,7 @@
 // The start-up warning screen over a bare full-screen window that stands for the map, and the
 // application buttons taken from the shell as the view takes them.
-#include "app/HotKeyCapture.h"
-#include "app/WarningDlg.h"
+#include "app/dialogs/WarningDlg.h"
+#include "app/keys/HotKeyCapture.h"
 #include "base/InputPanel.h"
 #include "config/NaviConfig.h"
 #include "platform/window/Dialog.h"

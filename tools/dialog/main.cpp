@@ -20,9 +20,9 @@
 // receiver=PORT,SPEED,UNIT,SEPARATE is what the stand-in's receiver search finds.
 // Exit codes: 0 the script ran through, 1 the device cannot be used (or the route file cannot be
 // read), 2 bad arguments, 3 the script failed.
-#include "app/NaviApp.h"
-#include "app/RecentDestList.h"
-#include "app/SafePointList.h"
+#include "app/points/RecentDestList.h"
+#include "app/points/SafePointList.h"
+#include "app/shell/NaviApp.h"
 #include "base/InputPanel.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"

@@ -6,7 +6,7 @@
 // Prints question=, dial=ENTRY USER (each dial), notice=, loaded=, message=, result=, records=
 // and valid_until= (local time) lines. Exit codes: 0 traffic received, 1 not received, 2 bad
 // arguments.
-#include "app/TrafficDownload.h"
+#include "app/traffic/TrafficDownload.h"
 #include "broadcast/Traffic.h"
 #include "config/NaviConfig.h"
 #include "net/TrafficConnect.h"
