@@ -35,9 +35,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class CHighwayMode;
+class CPosRecord;
 class CHighwayPanel;
 class CGuideManager;
 class CRoadNameTable;
@@ -707,7 +709,10 @@ private:
     void DrawSafePoints(CDC* dc);
     // The user's saved positions with their names and icons (levels above 7).
     void DrawSavedPositions(CDC* dc);
+    // The map is told where the registered points and the goal flag will stand in this frame.
     void KeepMarksClear(CDC* dc);
+    // The registered points drawn in this frame with their screen points (above level 7, on screen).
+    std::vector<std::pair<const CPosRecord*, POINT>> ShownSavedPositions();
     // The top bar, the turn arrow and the second turn mark for the followed route.
     void RefreshRouteBars(int phase);
     // A route the top bar has not had yet: its time and length, from which the bar estimates
@@ -727,6 +732,8 @@ private:
     // One line of text centred in a box filled with the colour, the box's inside starting at
     // (x, y) and as large as the text; a dark one-pixel frame around it.
     static void DrawBoxedText(CDC* dc, const CString& text, int x, int y, COLORREF fill);
+    // The box DrawBoxedText draws for text at (x, y), frame included; textRect is the text's.
+    static RECT BoxedTextRect(CDC* dc, const CString& text, int x, int y, RECT& textRect);
     void ComposeEventText();
     void TakeLevel(int level);
     int NextUsedLevel(int from, int step) const;

@@ -66,6 +66,7 @@ constexpr RoadName kCityExpressways[] = {{77, u"강변북로"},     {88, u"올�
 
 // The box behind a saved position's name: light yellow.
 constexpr COLORREF kSavedNameFill = 0xA5FFFF;
+constexpr UINT kBoxedTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 
 // The guidance messages of the top line.
 constexpr const char16_t* kResearchingMessage = u"   경로를 재탐색 합니다.   ";
@@ -317,14 +318,19 @@ void CMainView::DrawFacilityMarks(CDC* dc) {
     m_matcherLock.Unlock();
 }
 
+RECT CMainView::BoxedTextRect(CDC* dc, const CString& text, int x, int y, RECT& textRect) {
+    textRect = RECT{x, y, x, y};
+    CString measured = text;
+    dc->DrawText(measured, &textRect, kBoxedTextFormat | DT_CALCRECT);
+    RECT box = textRect;
+    ::InflateRect(&box, 2, 2);
+    return box;
+}
+
 void CMainView::DrawBoxedText(CDC* dc, const CString& text, int x, int y, COLORREF fill) {
     if (!dc || text.IsEmpty()) return;
-    constexpr UINT kFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    RECT rect{x, y, x, y};
-    CString measured = text;
-    dc->DrawText(measured, &rect, kFormat | DT_CALCRECT);
-    RECT box = rect;
-    ::InflateRect(&box, 2, 2);
+    RECT rect;
+    const RECT box = BoxedTextRect(dc, text, x, y, rect);
     CPen frame(PS_SOLID, 1, RGB(64, 64, 64));
     CBrush brush(fill);
     CPen* oldPen = dc->SelectObject(&frame);
@@ -334,9 +340,22 @@ void CMainView::DrawBoxedText(CDC* dc, const CString& text, int x, int y, COLORR
     dc->SelectObject(oldPen);
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
-    dc->DrawText(text, &rect, kFormat);
+    dc->DrawText(text, &rect, kBoxedTextFormat);
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
+}
+
+std::vector<std::pair<const CPosRecord*, POINT>> CMainView::ShownSavedPositions() {
+    std::vector<std::pair<const CPosRecord*, POINT>> shown;
+    if (!m_doc || !m_doc->savedPositionsExist || m_mapLevel <= 7) return shown;
+    for (const CPosRecord& position : CPositionStore::Instance().GetAll()) {
+        // The store keeps network coordinates.
+        std::int32_t x = 0, y = 0;
+        NetToMapCoord(position.x, position.y, x, y);
+        m_mapWnd.PointToScreen(x, y);
+        if (PointInClient(POINT{x, y})) shown.emplace_back(&position, POINT{x, y});
+    }
+    return shown;
 }
 
 // Where the registered points and the goal flag will stand in this frame, given to the map before
@@ -345,52 +364,32 @@ void CMainView::DrawBoxedText(CDC* dc, const CString& text, int x, int y, COLORR
 void CMainView::KeepMarksClear(CDC* dc) {
     if (m_overlayOff) return;
     NaviSymbolManager* symbols = m_mainScreen ? m_mainScreen->GetSymbolManager() : nullptr;
-    const auto imageBox = [](const NaviBitmap* image, int x, int y, RECT& box) {
-        if (!image) return false;
-        box = RECT{x, y, x + image->GetWidth(), y + std::abs(image->GetHeight())};
-        return true;
+    const auto keepImage = [this](const NaviBitmap* image, int x, int y) {
+        if (image) m_mapWnd.KeepClear(RECT{x, y, x + image->GetWidth(), y + std::abs(image->GetHeight())});
     };
-    if (m_doc && m_doc->savedPositionsExist && m_mapLevel > 7) {
-        for (const CPosRecord& position : CPositionStore::Instance().GetAll()) {
-            std::int32_t x = 0, y = 0;
-            NetToMapCoord(position.x, position.y, x, y);
-            m_mapWnd.PointToScreen(x, y);
-            if (!PointInClient(POINT{x, y})) continue;
-            // The name's box as DrawBoxedText draws it, then the icon's.
-            const CString name = CPointDialogBase::FromCp949(position.name, CPosRecord::kNameSize);
-            RECT box{x + 20, y - 11, x + 20, y - 11};
-            if (!name.IsEmpty()) {
-                CString measured = name;
-                dc->DrawText(measured, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-                ::InflateRect(&box, 2, 2);
-                m_mapWnd.KeepClear(box);
-            }
-            if (symbols && imageBox(symbols->InterestIcon(position.value2), x - 20, y - 13, box)) m_mapWnd.KeepClear(box);
-        }
+    for (const auto& [position, at] : ShownSavedPositions()) {
+        // The name's box as DrawBoxedText draws it, then the icon's.
+        const CString name = CPointDialogBase::FromCp949(position->name, CPosRecord::kNameSize);
+        RECT text;
+        if (!name.IsEmpty()) m_mapWnd.KeepClear(BoxedTextRect(dc, name, at.x + 20, at.y - 11, text));
+        if (symbols) keepImage(symbols->InterestIcon(position->value2), at.x - 20, at.y - 13);
     }
     if (!m_pedestrianMode && m_routeManager.HasGoal() && symbols) {
         // The goal flag hangs from its point: its top-left 7 left of and 28 above it.
-        POINT goal = m_routeManager.GetGoalPos();
+        const POINT goal = m_routeManager.GetGoalPos();
         std::int32_t x = goal.x, y = goal.y;
         m_mapWnd.PointToScreen(x, y);
-        RECT box;
-        if (imageBox(symbols->Symbol(1), x - 7, y - 28, box)) m_mapWnd.KeepClear(box);
+        keepImage(symbols->Symbol(1), x - 7, y - 28);
     }
 }
 
 void CMainView::DrawSavedPositions(CDC* dc) {
-    if (!m_doc || !m_doc->savedPositionsExist || m_mapLevel <= 7) return;
     NaviSymbolManager* symbols = m_mainScreen ? m_mainScreen->GetSymbolManager() : nullptr;
-    for (const CPosRecord& position : CPositionStore::Instance().GetAll()) {
-        // The store keeps network coordinates.
-        std::int32_t x = 0, y = 0;
-        NetToMapCoord(position.x, position.y, x, y);
-        m_mapWnd.PointToScreen(x, y);
-        if (!PointInClient(POINT{x, y})) continue;
-        DrawBoxedText(dc, CPointDialogBase::FromCp949(position.name, CPosRecord::kNameSize), x + 20, y - 11,
+    for (const auto& [position, at] : ShownSavedPositions()) {
+        DrawBoxedText(dc, CPointDialogBase::FromCp949(position->name, CPosRecord::kNameSize), at.x + 20, at.y - 11,
                       kSavedNameFill);
         // The record's second byte is the icon, the first the speaker (voice) setting.
-        if (symbols) symbols->DrawInterestIcon(dc, position.value2, position.value1 != 0, x - 20, y - 13);
+        if (symbols) symbols->DrawInterestIcon(dc, position->value2, position->value1 != 0, at.x - 20, at.y - 13);
     }
 }
 
