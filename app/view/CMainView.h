@@ -12,6 +12,7 @@
 #include "app/drive/GuideSafePoints.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/SafeDrivingDlg.h"
+#include "app/search/ViewSearches.h"
 #include "app/shell/MapDocState.h"
 #include "app/traffic/MainViewBroadcast.h"
 #include "app/traffic/TrafficDownload.h"
@@ -67,7 +68,7 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView, public NaviListener, public NaviMediator {
+class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -458,37 +459,28 @@ public:
     void SetResearchRunning(bool on) { m_researchRunning = on; }
     // ROUTE-SECTION (MainViewRoute.cpp): add declarations above this line
 
-    // ---- the five searches and the point-of-interest bar (MainViewSearch.cpp) ----
-    void SearchName(bool reenter);
-    void SearchAddress(bool reenter, bool restoreOnRefusal);
-    void SearchCategory(bool reenter);
-    void SearchTheme(bool reenter);
-    void SearchAround(bool reenter);
+    // ---- the five searches and the point-of-interest bar (search/ViewSearches.h runs them;
+    // search/MainViewSearch.cpp holds the view's answers to them) ----
+    void SearchName(bool reenter) { m_searches.SearchName(reenter); }
+    void SearchAddress(bool reenter, bool restoreOnRefusal) { m_searches.SearchAddress(reenter, restoreOnRefusal); }
+    void SearchCategory(bool reenter) { m_searches.SearchCategory(reenter); }
+    void SearchTheme(bool reenter) { m_searches.SearchTheme(reenter); }
+    void SearchAround(bool reenter) { m_searches.SearchAround(reenter); }
     // The nearby search's map preview of a facility (network position, level step).
     static void OnAroundPreview(std::int32_t x, std::int32_t y, int levelStep);
     void OnPoiBarSelect(int entry);
-    void SearchPoiInfo(bool repeat);
-    // The search screens a launch runs. Unset (the program), the manager's own StartSearch runs
-    // them; a test sets a runner that fills the view's record and answers a code as StartSearch
-    // does, and may read the manager's settings.
-    struct SearchRunners {
-        std::function<int(CSearchManager&, _NAME_RESULT&)> name;
-        std::function<int(CSearchManager&, _ADDR_RESULT&)> address;
-        std::function<int(CSearchManager&, _CATE_RESULT&)> category;
-        std::function<int(CSearchManager&, _THEME_RESULT&)> theme;
-        std::function<int(CSearchManager&, _AROUND_RESULT&)> around;
-        std::function<int(CSearchManager&, _POI_RESULT_AUTO&)> poi;
-    };
-    static SearchRunners& Runners();
+    void SearchPoiInfo(bool repeat) { m_searches.SearchPoiInfo(repeat); }
+    using SearchRunners = CViewSearches::Runners;
+    static SearchRunners& Runners() { return CViewSearches::TestRunners(); }
     // The result records the searches keep between launches ("이전" reopens them).
-    _NAME_RESULT& GetNameResult() { return m_nameResult; }
-    _ADDR_RESULT& GetAddrResult() { return m_addrResult; }
-    _CATE_RESULT& GetCateResult() { return m_cateResult; }
-    _THEME_RESULT& GetThemeResult() { return m_themeResult; }
-    _AROUND_RESULT& GetAroundResult() { return m_aroundResult; }
-    _POI_RESULT_AUTO& GetPoiResult() { return m_poiResult; }
+    _NAME_RESULT& GetNameResult() { return m_searches.NameResult(); }
+    _ADDR_RESULT& GetAddrResult() { return m_searches.AddrResult(); }
+    _CATE_RESULT& GetCateResult() { return m_searches.CateResult(); }
+    _THEME_RESULT& GetThemeResult() { return m_searches.ThemeResult(); }
+    _AROUND_RESULT& GetAroundResult() { return m_searches.AroundResult(); }
+    _POI_RESULT_AUTO& GetPoiResult() { return m_searches.PoiResult(); }
     // The manager of the search whose screens are open (null between searches).
-    CSearchManager* GetActiveSearch() const { return m_activeSearch; }
+    CSearchManager* GetActiveSearch() const { return m_searches.ActiveSearch(); }
     // The map position of the last search result.
     const POINT& GetSearchPoint() const { return m_searchPoint; }
     int GetFacilityCategory() const { return m_facilityCategory; }
@@ -887,49 +879,38 @@ private:
     void MoveWaypointTo(std::int32_t x, std::int32_t y, const CString& name);
 
     // SEARCH-MEMBERS (MainViewSearch.cpp)
-    // What a search result asks for, whatever record it came in.
-    struct SearchChoice {
-        POINT pos{0, 0};
-        int kind = 0;
-        CString name;
-        int levelStep = 0;
-        bool directRoute = false;
-    };
     // The main screen's point kind in the basic menu: what the map pick mode is for.
     int MenuPointKind() const;
     bool IsBasicMenu() const;
-    // Sets up a manager with the data folder, screen name, builder, UI type and direct-route flag.
-    void PrepareSearch(CSearchManager& manager, const CString& screen);
-    // Shows the outdated-database notice when the version check fails.
-    bool SearchDatabaseCurrent(bool current);
-    // One launch of the name, address or category search: the database check (the address
-    // database or the name database), the screens run over the search's record, and the choice
-    // taken from it; a refused route point runs the search again.
-    struct PointSearch {
-        bool addressDatabase = false;
-        bool restoreOnRefusal = false;
-        std::function<int(CSearchManager&)> run;
-        std::function<bool(SearchChoice&)> choose;
-        std::function<void()> again;
-    };
-    void RunPointSearch(const PointSearch& search);
-    // A chosen result: a route point at once, or the map moved to it. False when the route point
-    // or waypoint was refused, so that the caller opens its screen again.
-    bool TakeSearchChoice(const SearchChoice& choice, const CString& screen);
     void SendSearchDone(const CString& screen);
     void RepaintMapNow();
-    _NAME_RESULT m_nameResult;
-    _ADDR_RESULT m_addrResult;
-    _THEME_RESULT m_themeResult;
-    _CATE_RESULT m_cateResult;
-    _AROUND_RESULT m_aroundResult;
-    _POI_RESULT_AUTO m_poiResult;
-    CSearchManager* m_activeSearch = nullptr;
+    // What the searches ask of the view (ISearchHost).
+    CString SearchDataFolder() override;
+    NaviRcBuilder* SearchBuilder() override;
+    int SearchScreenMode() override;
+    bool SearchHasGoal() override;
+    bool SearchFromBasicMenu() override { return IsBasicMenu(); }
+    int SearchPointKind() override { return MenuPointKind(); }
+    bool SearchRefused() override { return m_simulating; }
+    void SetLastSearch(const CString& name) override { m_lastSearchName = name; }
+    CString LastSearch() override { return m_lastSearchName; }
+    void SearchCentre(std::int32_t& netX, std::int32_t& netY) override;
+    // A chosen result: a route point at once, or the map moved to it. False when the route point
+    // or waypoint was refused, so that the search opens its screen again.
+    bool TakeChoice(const SearchChoice& choice, const CString& screen) override;
+    void SearchClosed() override { RestoreMainScreen(); }
+    NaviMediator* NearbyMediator() override { return this; }
+    int OpenNearby() override;
+    void PreviewNearby(std::int32_t netX, std::int32_t netY, int levelStep) override;
+    void CloseNearby() override;
+    void NearbyCategory(int category) override;
+    void NearbyBackToCar() override;
+    void NearbyCancelled() override;
+    void NearbyDone() override;
+    CViewSearches m_searches{*this};
     POINT m_searchPoint{0, 0};
-    // The point-of-interest bar's entry the detail screen was opened for.
-    POINT m_poiPoint{0, 0};
-    CString m_poiName;
-    CString m_poiScreen;
+    // The map level before the nearby search opened.
+    int m_levelBeforeNearby = 0;
 
     // FIX-MEMBERS (MainViewFix.cpp)
     struct FixSnapshot;
