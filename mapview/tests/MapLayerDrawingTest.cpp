@@ -1,6 +1,6 @@
 // The layer drawing on hand-written layers, straight into a memory bitmap: what comes above
 // what, what a drag leaves out, traffic links and their tails, grids that start inside the
-// view, and the colours of label texts.
+// view, the colours of label texts, and the labels left out where the program's marks stand.
 #include "mapview/MapWnd.h"
 
 #include "broadcast/tests/TrafficTestStore.h"
@@ -260,3 +260,43 @@ TEST_F(LayerDrawingTest, BirdsEyeZonesUseCoarserMasksFarther) {
 }
 
 } // namespace
+
+// Where the program's own marks stand in a frame, the map leaves out its labels and symbols that
+// would fall on one, in that frame only: a label clear of the rectangle is still drawn, and the
+// next frame draws them all again. Flat and bird's-eye alike.
+TEST_F(LayerDrawingTest, LabelsUnderTheProgramsMarksAreLeftOutOfThatFrameOnly) {
+    LayerBytes records = LabelRecord(5, 10000, 10000, "AB");
+    records.s += LabelRecord(6, 10000, 9000, "CD").s;
+    Open("LABELS.MDC", OneCell(1, records));
+    const auto drawnSymbols = [&] {
+        symbols.ClearCalls();
+        Draw();
+        std::vector<int> drawn;
+        for (const auto& call : symbols.Calls()) drawn.push_back(call.n);
+        return drawn;
+    };
+    for (const bool bird : {false, true}) {
+        SCOPED_TRACE(bird ? "bird's-eye" : "flat");
+        if (bird) {
+            map.SetViewMode(1);
+            map.SetBirdViewDistance(130);
+            map.SetLevelMasks(8, 8, 8);
+            map.SetCenter(10000, 10000, kHalfPi);
+        } else {
+            Flat();
+        }
+        std::vector<int> before = drawnSymbols();
+        ASSERT_FALSE(before.empty());
+        ASSERT_EQ(before.front(), 5) << "the label at the centre comes first";
+        const int x = symbols.Calls()[0].x, y = symbols.Calls()[0].y;
+        // A mark over the label's point only: the whole label goes, symbol and text.
+        map.KeepClear(RECT{x - 2, y - 2, x + 2, y + 2});
+        std::vector<int> expected(before.begin() + 1, before.end());
+        EXPECT_EQ(drawnSymbols(), expected);
+        // A mark in the screen's corner, clear of every label: nothing is left out.
+        map.KeepClear(RECT{0, 0, 8, 8});
+        EXPECT_EQ(drawnSymbols(), before);
+        // The frame's end forgot the marks.
+        EXPECT_EQ(drawnSymbols(), before);
+    }
+}
