@@ -1,3 +1,4 @@
+// The process's link-traffic provider (see LinkTraffic.h): one pointer, set and cleared atomically.
 #include "base/LinkTraffic.h"
 
 #include <atomic>
