@@ -354,7 +354,13 @@ int CWeather::getLocalInfo(int group, int day, CString* report) {
         label = kLabels[day];
     else
         label.Format(u"%d일 후 ", day - 1);
-    CString text = CString(u"◎ ") + kGroupNames[group] + u" " + label + (day == 0 ? u"기상" : u"기상예보") + u" ◎\r\n";
+    // Built in place: the report is asked for often, and each joined piece would be a copy.
+    CString text(u"◎ ");
+    text += kGroupNames[group];
+    text += u" ";
+    text += label;
+    text += day == 0 ? u"기상" : u"기상예보";
+    text += u" ◎\r\n";
     const int t = day == 0 ? 0 : (day <= 3 ? 1 : 2);
     std::lock_guard<std::mutex> lock(m_lock);
     const RegionTable& table = m_regions[t];

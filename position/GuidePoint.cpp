@@ -8,6 +8,7 @@
 #include "route/MRFormat.h"
 #include "route/RoutePath.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -61,28 +62,22 @@ bool CGuidePoint::Load(const std::u16string& folder) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (file.Read(bytes.data(), static_cast<int>(size)) != size) return false;
     if (mrformat::U32(&bytes[6]) != static_cast<std::uint32_t>(size)) return false;
-    std::vector<std::uint32_t> offsets(kCells);
-    for (int c = 0; c < kCells; ++c) offsets[c] = mrformat::U32(&bytes[kTableOffset + c * 4u]);
-    m_cells.assign(kCells, Cell{});
-    for (int c = 0; c < kCells; ++c) {
-        const std::uint32_t start = offsets[c];
-        if (start == 0) continue;
-        // An offset inside the table or past the file gives an empty cell.
-        if (start < kTableEnd || start >= static_cast<std::uint32_t>(size)) continue;
-        std::uint32_t end = static_cast<std::uint32_t>(size);
-        for (int n = c + 1; n < kCells; ++n)
-            if (offsets[n] != 0) {
-                end = offsets[n];
-                break;
-            }
-        if (end < start || end > static_cast<std::uint32_t>(size)) continue;
-        Cell& cell = m_cells[c];
-        cell.offset = start;
+    // A cell's points run from its offset to the next non-zero offset of a later cell, or to the
+    // end of the file. One pass: a cell with a usable offset waits until that end is seen.
+    const std::uint32_t fileSize = static_cast<std::uint32_t>(size);
+    static const std::array<Cell, kCells> kEmpty{};
+    m_cells.assign(kEmpty.begin(), kEmpty.end());
+    int waiting = -1;
+    std::uint32_t waitingStart = 0;
+    auto close = [&](std::uint32_t end) {
+        if (waiting < 0 || end < waitingStart) return;
+        Cell& cell = m_cells[static_cast<std::size_t>(waiting)];
+        cell.offset = waitingStart;
         cell.first = static_cast<std::uint32_t>(m_points.size());
-        cell.count = (end - start) / kRecordSize;
-        const int column = c / kRows, row = c % kRows;
+        cell.count = (end - waitingStart) / kRecordSize;
+        const int column = waiting / kRows, row = waiting % kRows;
         for (std::uint32_t k = 0; k < cell.count; ++k) {
-            const std::uint8_t* r = &bytes[start + k * kRecordSize];
+            const std::uint8_t* r = &bytes[waitingStart + k * kRecordSize];
             Point p;
             p.directionMode = r[0] == 0 ? 1 : 2;
             p.type = r[1];
@@ -94,7 +89,19 @@ bool CGuidePoint::Load(const std::u16string& folder) {
             PointFileToNetCoord(column * 10000 + dx, row * 10000 + dy, p.x, p.y);
             m_points.push_back(p);
         }
+    };
+    const std::uint8_t* table = bytes.data() + kTableOffset;
+    for (int c = 0; c < kCells; ++c) {
+        const std::uint32_t start = mrformat::U32(table + c * 4u);
+        if (start == 0) continue;
+        // Every end lies inside the file: an offset past it is no end, and its cell stays empty.
+        if (start <= fileSize) close(start);
+        // An offset inside the table or past the file gives an empty cell.
+        const bool usable = start >= static_cast<std::uint32_t>(kTableEnd) && start < fileSize;
+        waiting = usable ? c : -1;
+        waitingStart = start;
     }
+    close(fileSize);
     m_loaded = true;
     return true;
 }

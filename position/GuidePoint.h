@@ -37,10 +37,12 @@ public:
         std::int32_t mapId = -1;
         std::int32_t linkIndex = -1;
     };
+    // A trivial type, so that the whole grid of empty cells is set up as one block copy; an
+    // empty cell is Cell{} (all zero).
     struct Cell {
-        std::uint32_t offset = 0;
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
+        std::uint32_t offset;
+        std::uint32_t first;
+        std::uint32_t count;
     };
     // What the guidance manager's switches allow.
     struct Switches {

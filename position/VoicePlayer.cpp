@@ -116,13 +116,17 @@ bool CVoicePlayer::OpenData(const char16_t* name, ClipFile& file) {
     file.path = PathOf(name);
     file.shift = 0;
     file.size = 0;
-    CBinFile f;
-    if (f.Open(file.path.c_str(), CBinFile::kModeRead) != 0) return false;
-    const long size = f.GetSize();
+    auto f = std::make_unique<CBinFile>();
+    if (f->Open(file.path.c_str(), CBinFile::kModeRead) != 0) return false;
+    const long size = f->GetSize();
     if (size < 0) return false;
     file.size = static_cast<std::uint64_t>(size);
     char magic[4] = {};
-    if (size >= 4 && f.Read(magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0) file.shift = kHeaderSize;
+    if (size >= 4 && f->Read(magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0) file.shift = kHeaderSize;
+    // Kept open for the prompts: opening the file again for each of them costs more than the
+    // few clips they read.
+    std::lock_guard<std::mutex> lock(m_readLock);
+    file.data = std::move(f);
     return true;
 }
 
@@ -144,6 +148,10 @@ bool CVoicePlayer::Load(bool reload) {
         for (ClipFile& f : m_files) f.usable = !f.table.empty() && f.table[0].size != 0;
     }
     const char16_t* data[3] = {u"Wave\\Wav.dat", u"Wave\\AddWav.dat", u"Wave\\MsgWav.dat"};
+    {
+        std::lock_guard<std::mutex> lock(m_readLock);
+        for (ClipFile& f : m_files) f.data.reset();
+    }
     for (int k = 0; k < 3; ++k)
         if (m_files[k].usable && !OpenData(data[k], m_files[k])) m_files[k].usable = false;
     m_loaded = m_files[kMain].usable && m_files[kAdd].usable && m_files[kMsg].usable;
@@ -176,15 +184,14 @@ bool CVoicePlayer::Assemble(const std::vector<Clip>& clips, std::vector<std::uin
     image.assign(static_cast<std::size_t>(total), 0);
     MakeWavHeader(static_cast<std::uint32_t>(total), image.data());
     std::size_t at = kHeaderSize;
-    CBinFile files[3];
+    std::lock_guard<std::mutex> lock(m_readLock);
     for (const Clip& c : clips) {
         const ClipEntry* e = EntryOf(c);
         if (e->size == 0) continue;
         const ClipFile& f = m_files[c.source];
-        CBinFile& file = files[c.source];
-        if (!file.IsOpen() && file.Open(f.path.c_str(), CBinFile::kModeRead) != 0) return false;
+        if (!f.data) return false;
         const long offset = static_cast<long>(e->offset + static_cast<std::uint64_t>(f.shift));
-        if (file.ReadAt(image.data() + at, static_cast<int>(e->size), offset) != static_cast<int>(e->size))
+        if (f.data->ReadAt(image.data() + at, static_cast<int>(e->size), offset) != static_cast<int>(e->size))
             return false; // a short read: no stale bytes are sounded
         at += e->size;
     }
@@ -224,6 +231,7 @@ bool CVoicePlayer::PlayRequest(const PromptRequest& in, const std::int32_t* name
         r.distanceClip2 > kMainClips || r.code2 < 0 || r.code2 > 68)
         return false;
     std::vector<Clip> clips;
+    clips.reserve(24); // the longest prompt: two rows, six names and their joining clips
     const int d1 = r.distanceClip;
     clips.push_back({kMain, d1});
     if (r.code < 66) {

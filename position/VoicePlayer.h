@@ -10,7 +10,10 @@
 
 #include "position/GuideRecords.h"
 
+class CBinFile;
+
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -102,6 +105,7 @@ private:
         std::uint32_t shift = 0;
         std::uint64_t size = 0;
         bool usable = false;
+        std::unique_ptr<CBinFile> data; // the clip file, open from the load on
     };
     enum Source { kMain, kAdd, kMsg };
     struct Clip {
@@ -124,6 +128,9 @@ private:
     std::u16string m_folder;
     std::u16string m_beepPath;
     ClipFile m_files[3];
+    // Prompts are assembled from the open clip files one at a time (a read is a seek and a read
+    // on a handle the threads share).
+    mutable std::mutex m_readLock;
 
     mutable std::mutex m_lock;
     // Shared with the guidance step (under m_lock).

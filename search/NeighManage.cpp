@@ -185,6 +185,8 @@ bool CNeighManage::InitNeighManage(int category, long x, long y, const char16_t*
     const std::uint32_t stated = Le32(header + 6);
     // The header's file size ends the last cell only when the file really is that long.
     const std::uint64_t end = std::min<std::uint64_t>(stated, file.Size());
+    // A file too short for the cell table is refused before the table's buffer is set up.
+    if (!file.Fits(kHeaderSize, 4u * kCells)) return false;
     std::vector<std::uint8_t> table(4u * kCells);
     if (!file.ReadAt(kHeaderSize, table.data(), table.size())) return false;
     std::vector<std::uint32_t> offsets(kCells), start, size;

@@ -4,6 +4,7 @@
 #include "fuzz/guide/FuzzRoot.h"
 #include "position/GuidePoint.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes(data, data + size);
     if (bytes.size() < 50 + 3168 * 4 + 32) {
         std::vector<std::uint8_t> base = empty;
-        for (std::size_t i = 0; i < bytes.size() && i + 50 < base.size(); ++i) base[50 + i] = bytes[i];
-        bytes = base;
+        std::copy_n(bytes.begin(), std::min(bytes.size(), base.size() - 50), base.begin() + 50);
+        bytes = std::move(base);
     }
     PutInput(u"\\MapData\\POINT\\newGuidePoint.MDC", bytes.data(), bytes.size());
     CGuidePoint points;

@@ -3,6 +3,7 @@
 #include "platform/base/CTime.h"
 #include "platform/files/DeviceRoot.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -40,6 +41,18 @@ Store& S() {
     return *s;
 }
 
+// DeviceRoot::FoldCase of the code units below 256, looked up rather than called: a key is made
+// for every open while memory files are registered, one fold per character.
+const std::array<char16_t, 256> kFoldLow = [] {
+    std::array<char16_t, 256> folded{};
+    for (std::size_t c = 0; c < folded.size(); ++c) folded[c] = DeviceRoot::FoldCase(static_cast<char16_t>(c));
+    return folded;
+}();
+
+char16_t Fold(char16_t c) {
+    return c < kFoldLow.size() ? kFoldLow[c] : DeviceRoot::FoldCase(c);
+}
+
 // The path as a key into key: its components after "." and ".." are applied, folded to one
 // case, each led by '\'; empty when nothing is left. One pass into a string the caller may
 // reuse: the fuzz targets open many files per input.
@@ -59,7 +72,7 @@ void KeyOf(const char16_t* cePath, std::u16string& key) {
             continue;
         }
         key[length++] = u'\\';
-        for (const char16_t* p = start; p < c; ++p) key[length++] = DeviceRoot::FoldCase(*p);
+        for (const char16_t* p = start; p < c; ++p) key[length++] = Fold(*p);
     }
     key.resize(length);
 }
