@@ -10,13 +10,13 @@
 
 #include "position/GuideRecords.h"
 
-class CBinFile;
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class CBinFile;
 
 class CVoicePlayer {
 public:
