@@ -413,7 +413,7 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
         }
     }
 
-    if (!m_simulating) {
+    if (!IsSimulating()) {
         if (auto* mark = dynamic_cast<NaviSafeZoneMark*>(MainControl(kSafeZone))) {
             if (snap.guided) m_safeZoneKind = ShowSafeZoneAlert(*mark, snap.alert, (snap.vehicle.link[10] >> 5) & 7);
             mark->TickBlink();
@@ -480,7 +480,7 @@ void CMainView::OnHighwayPaging() {
 // ---- pedestrian mode ----
 
 void CMainView::EnterPedestrianMode() {
-    if (m_simulating) return;
+    if (IsSimulating()) return;
     m_pedestrianMode = true;
     if (NaviControl* walk = MainControl(kPedestrianControl)) walk->SetVisible(true);
     if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar))) bar->SetPedestrian(true);
@@ -502,7 +502,7 @@ void CMainView::EnterPedestrianMode() {
 }
 
 void CMainView::LeavePedestrianMode() {
-    if (m_simulating) return;
+    if (IsSimulating()) return;
     if (m_walkTarget.x >= 0 && m_walkTarget.y >= 0 &&
         NaviMessageBox::ShowMessage(kUseTargetQuestion, NaviMessageBox::kQuestion) == NaviMessageBox::kYes) {
         int roadKind = 0;
@@ -565,7 +565,7 @@ void CMainView::UpdateCenterOffset() {
     } else if (m_viewMode == 2) {
         ry = 0.5;
     } else if (m_viewMode == 1) {
-        ry = (m_followVehicle && !m_pedestrianMode) || m_simulating ? 0.5 : 0.0;
+        ry = (m_followVehicle && !m_pedestrianMode) || IsSimulating() ? 0.5 : 0.0;
     }
     m_mapWnd.SetCenterOffset(0.0, ry);
 }

@@ -25,7 +25,7 @@ RerouteWatchState CMainView::RerouteWatch() {
     s.pedestrian = m_pedestrianMode.load();
     const int kind = m_lastFixKind.load();
     s.fixPresent = kind == 1 || kind == 2;
-    s.driveMode = m_routeMode.load() == kCarRouteMode ? (m_simulating.load() ? 2 : 1) : 0;
+    s.driveMode = m_routeMode.load() == kCarRouteMode ? (IsSimulating() ? 2 : 1) : 0;
     s.guiding = m_guidingShared.load();
     s.countdown = m_rerouteCountdown.load();
     s.guidanceCountdown = m_offRouteDistance.load();
@@ -84,7 +84,7 @@ RouteMonitorState CMainView::RouteMonitor() {
     s.highwayPanelActive = m_highwayPanelActive.load();
     s.offRouteCount = m_offRouteFixes.load();
     s.followOption = m_followShared.load();
-    s.guidedOrSimulated = m_guidingShared.load() || m_simulating.load();
+    s.guidedOrSimulated = m_guidingShared.load() || IsSimulating();
     s.vehicleValid = valid;
     if (valid) {
         NetToMapCoord(v.x, v.y, s.vehicleX, s.vehicleY);

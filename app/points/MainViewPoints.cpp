@@ -110,7 +110,7 @@ bool CMainView::RouteToChosenPoint(std::int32_t x, std::int32_t y, int kind, con
 }
 
 void CMainView::ShowRegisteredPoints(bool reenter, bool restoreOnRefusal) {
-    if (m_simulating) {
+    if (IsSimulating()) {
         if (restoreOnRefusal) RestoreMainScreen();
         return;
     }
@@ -174,7 +174,7 @@ void CMainView::RegisterMapCenter() {
 }
 
 void CMainView::RegisterCurrentPoint(const POINT& pos) {
-    if (m_simulating) return;
+    if (IsSimulating()) return;
     StopAutoReturn();
     StopFollowing();
     CPointRegDlg dialog(this);
@@ -231,7 +231,7 @@ void CMainView::GoHome(bool restoreOnRefusal) { GoToRegisteredName(u"집", resto
 void CMainView::GoFrequentPlace(bool restoreOnRefusal) { GoToRegisteredName(u"자주가는곳", restoreOnRefusal); }
 
 void CMainView::ShowRecentDestinations(bool reenter, bool restoreOnRefusal) {
-    if (m_simulating) {
+    if (IsSimulating()) {
         if (restoreOnRefusal) RestoreMainScreen();
         return;
     }
@@ -360,7 +360,7 @@ void CMainView::MoveToLatLon(bool reenter) {
 
 bool CMainView::IsCarMoving() const {
     // Driving: guidance runs, or the receiver reports the car in motion.
-    return m_simulating || m_guiding || (m_fixValid && m_fix.status == 'A' && m_fix.speed > 0);
+    return IsSimulating() || m_guiding || (m_fixValid && m_fix.status == 'A' && m_fix.speed > 0);
 }
 
 void CMainView::AddSafeDrivePointHere() {

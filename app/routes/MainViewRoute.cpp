@@ -125,7 +125,7 @@ void CMainView::SearchRouteAndShow() {
 }
 
 void CMainView::SearchRouteAndShowKeepMode() {
-    if (m_pedestrianTargetScreen || m_pedestrianMode || m_simulating) return;
+    if (m_pedestrianTargetScreen || m_pedestrianMode || IsSimulating()) return;
     if (m_researchRunning) {
         Notice(kResearchRunning);
         return;
@@ -153,7 +153,7 @@ void CMainView::ShowRouteResult() {
 void CMainView::FollowVehicle() {
     if (!m_mapReady) return;
     std::int32_t x = -1, y = -1;
-    const bool parked = !m_guiding && !m_simulating && !m_pedestrianTargetScreen;
+    const bool parked = !m_guiding && !IsSimulating() && !m_pedestrianTargetScreen;
     if (parked) {
         // With a usable fix the per-fix work keeps the map on the vehicle.
         if (m_fixValid) return;
@@ -170,7 +170,7 @@ void CMainView::FollowVehicle() {
     if (x < 0 && y < 0) return;
     // The simulated car's heading is its own fix's; a live car's the receiver's course.
     int heading = 0;
-    if (m_simulating && m_carX >= 0 && m_carHeading >= 0) heading = m_carHeading;
+    if (IsSimulating() && m_carX >= 0 && m_carHeading >= 0) heading = m_carHeading;
     else if (m_fixValid) heading = m_fix.course;
     m_headingIndex = ((heading / 10) % 36 + 36) % 36;
     MoveMapTo(x, y, heading);
@@ -373,7 +373,7 @@ void CMainView::CancelRoute(bool ask, bool restoreScreen) {
         if (restoreScreen) RestoreMainScreen();
     };
     if (m_pedestrianMode) return refuse(u"보행자 모드에서는 경로를 삭제 할 수 없습니다.");
-    if (m_simulating) return refuse(nullptr);
+    if (IsSimulating()) return refuse(nullptr);
     if (m_researchRunning) return refuse(kResearchRunning);
     if (!HasRoute()) return refuse(kNoRoute);
     if (ask && !Ask(kCancelQuestion)) return refuse(nullptr);

@@ -192,7 +192,7 @@ bool CMainView::IsRerouteThreadRunning() const { return m_threads && m_threads->
 bool CMainView::IsRouteOpenedFromFile() const { return m_routes->openedFromFile; }
 
 bool CMainView::RouteSearchAllowed() const {
-    return !m_simulating && !m_pedestrianMode && !m_researchRunning.load() && !(m_lockSet && m_lockSet->IsLocked(-1));
+    return !IsSimulating() && !m_pedestrianMode && !m_researchRunning.load() && !(m_lockSet && m_lockSet->IsLocked(-1));
 }
 
 bool CMainView::HasShownRoute() const {
@@ -406,7 +406,7 @@ void CMainView::ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu) 
 // ---- saving and opening ----
 
 void CMainView::SaveRoute(bool restoreOnRefusal) {
-    if (m_simulating) return;
+    if (IsSimulating()) return;
     if (m_pedestrianMode) {
         RefusedNotice(u"보행자 모드에서는 경로를 저장 할 수 없습니다.", restoreOnRefusal);
         return;
@@ -484,7 +484,7 @@ void CMainView::ShowOpenedRoute() {
 }
 
 void CMainView::OpenSavedRoute() {
-    if (m_simulating || m_pedestrianMode) {
+    if (IsSimulating() || m_pedestrianMode) {
         RestoreMainScreen();
         return;
     }
@@ -570,7 +570,7 @@ void CMainView::OpenSavedRoute() {
 }
 
 void CMainView::SearchReverseRoute() {
-    if (m_simulating || m_pedestrianMode) return;
+    if (IsSimulating() || m_pedestrianMode) return;
     if (m_researchRunning.load()) {
         NaviMessageBox::ShowMessage(kResearchRunning, NaviMessageBox::kNotice);
         return;
@@ -591,13 +591,13 @@ void CMainView::SearchReverseRoute() {
 // ---- the entry points without a caller ----
 
 void CMainView::SearchBusRouteAndShow() {
-    if (m_simulating || m_pedestrianMode || !RouteSearchAllowed()) return;
+    if (IsSimulating() || m_pedestrianMode || !RouteSearchAllowed()) return;
     if (SearchRoute(false, static_cast<signed char>(kBusRoute), false)) ShowRouteInfo(false, true, false);
     StartAutoReturn();
 }
 
 void CMainView::SearchSubwayRouteAndShow() {
-    if (m_simulating || m_pedestrianMode || !RouteSearchAllowed()) return;
+    if (IsSimulating() || m_pedestrianMode || !RouteSearchAllowed()) return;
     if (SearchRoute(false, static_cast<signed char>(kSubwayRoute), false)) ShowRouteInfo(false, true, false);
     StartAutoReturn();
 }

@@ -10,6 +10,7 @@
 
 #include "admin/AdminSearch.h"
 #include "app/drive/GuideSafePoints.h"
+#include "app/drive/SimulatedDrive.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/SafeDrivingDlg.h"
 #include "app/search/ViewSearches.h"
@@ -68,7 +69,7 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost {
+class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -213,7 +214,7 @@ public:
     bool IsTrafficReroutePending() const { return m_trafficReroutePending.load(); }
     void SetGuiding(bool on) { m_guiding = on; }
     bool IsGuiding() const { return m_guiding; }
-    bool IsSimulating() const { return m_simulating; }
+    bool IsSimulating() const { return m_simDrive.IsSimulating(); }
     void SetFixQuality(int quality) { m_fixQuality = quality; }
     int GetFixQuality() const { return m_fixValid ? m_fixQuality : 0; }
 
@@ -536,21 +537,20 @@ public:
     static int ShowSafeZoneAlert(class NaviSafeZoneMark& mark, const struct GuidePointNotice& notice, int roadClass);
     // FIX-SECTION (MainViewFix.cpp): add declarations above this line
 
-    // ---- the simulated drive (MainViewDrive.cpp) ----
-    void RunSimulatedDrive(bool restoreOnRefusal);
-    void StopSimulatedDrive();
-    // Steps the simulated car until the drive is stopped or the route ends.
-    void SimulatedDriveLoop();
-    void ShowSimulPlayer(bool show);
+    // ---- the simulated drive (drive/SimulatedDrive.h runs it; drive/MainViewDrive.cpp holds the
+    // view's answers to it) ----
+    void RunSimulatedDrive(bool restoreOnRefusal) { m_simDrive.Run(restoreOnRefusal); }
+    void StopSimulatedDrive() { m_simDrive.Stop(); }
+    void ShowSimulPlayer(bool show) { m_simDrive.ShowPlayer(show); }
     // True while the drive's loop runs (the drive stops at its next turn once cleared).
-    bool IsDriveLooping() const { return m_simulationLoop; }
+    bool IsDriveLooping() const { return m_simDrive.IsLooping(); }
     // An exit asked for while the drive's loop runs (the exit menu, the frame closed): the drive
     // is stopped and the exit is posted once the loop has unwound, so the view is not destroyed
     // under it. False, doing nothing, when no drive runs.
-    bool DeferExitDuringDrive();
+    bool DeferExitDuringDrive() { return m_simDrive.DeferExit(); }
     // The drive's player and its simulated car (null when no drive runs).
-    class CSimulPlayerDlg* GetSimulPlayer() const;
-    const struct MatchResult* GetSimulatedCar() const;
+    class CSimulPlayerDlg* GetSimulPlayer() const { return m_simDrive.Player(); }
+    const struct MatchResult* GetSimulatedCar() const { return m_simDrive.Car(); }
     // The voice loop's turn (its own thread): plays what the last guidance step left for it,
     // a real drive's or the simulated one's.
     void PlayPendingVoice();
@@ -770,12 +770,6 @@ private:
     std::unique_ptr<CMainViewPosition> m_positionAnswers;
     std::unique_ptr<CViewPositionShell> m_positionShell;
     std::unique_ptr<CPositionWorkers> m_workers;
-    // Set once the voice worker has asked for a prompt: a simulated drive then waits at its goal
-    // until the worker has been through the last step's prompt (the arrival). The drive's guided
-    // steps, and how many of them the worker had seen when it last finished.
-    std::atomic<bool> m_voiceWorkerSeen{false};
-    std::atomic<int> m_simulatedSteps{0};
-    std::atomic<int> m_voicedSteps{0};
     std::unique_ptr<CViewThreads> m_threads;
     std::unique_ptr<CLockSet> m_lockSet;
     std::atomic<bool> m_followShared{false};
@@ -812,8 +806,6 @@ private:
     bool m_markAutoSearch = false;
     bool m_markTrafficAvailable = false;
     bool m_trafficDrawn = false;
-    // Read by the workers (IsSimulating) while the drive's loop on this thread sets it.
-    std::atomic<bool> m_simulating{false};
     bool m_guideArrowShown = false;
     bool m_shutDown = false;
     int m_drawSuspend = -1;
@@ -891,7 +883,7 @@ private:
     bool SearchHasGoal() override;
     bool SearchFromBasicMenu() override { return IsBasicMenu(); }
     int SearchPointKind() override { return MenuPointKind(); }
-    bool SearchRefused() override { return m_simulating; }
+    bool SearchRefused() override { return IsSimulating(); }
     void SetLastSearch(const CString& name) override { m_lastSearchName = name; }
     CString LastSearch() override { return m_lastSearchName; }
     void SearchCentre(std::int32_t& netX, std::int32_t& netY) override;
@@ -962,13 +954,30 @@ private:
     bool m_clockKnown = false;
 
     // DRIVE-MEMBERS (MainViewDrive.cpp)
-    // The player, the route simulator and the simulated car of the drive that runs (made when the
-    // drive starts, dropped when it ends).
-    std::shared_ptr<class CSimulatedDrive> m_drive;
-    bool m_simulationLoop = false;
-    bool m_exitAfterDrive = false;
+    // What the simulated drive asks of the view (IDriveHost).
+    CRoutePath* DriveRoute() override;
+    bool DriveOnFoot() override { return m_pedestrianMode; }
+    void DriveRefused(const CString& notice, bool restoreScreen) override;
+    std::unique_ptr<CSimulPlayerDlg> MakeDrivePlayer(int speed) override;
+    int DriveSpeedSetting() override;
+    void SetDriveSpeedSetting(int index) override;
+    void SaveDriveSettings() override;
+    void DriveBegins() override { SetFollowing(false); }
+    void DrivePlayerUp() override;
+    CString DriveDataFolder() override;
+    void DriveRunBegins() override;
+    bool DrivePump() override;
+    void DriveSleep(DWORD ms) override;
+    void DriveHolding() override { UpdateHighwayPanel(); }
     // One step's guidance for the simulated car, as for a real fix.
-    void GuideSimulatedStep(CRoutePath& path);
+    void DriveGuide(CRoutePath& path, const MatchResult& car, int item, int& guidance) override;
+    void DriveCarMoved(const MatchResult& car) override;
+    void DriveRunEnded() override;
+    void DriveScreenRestored() override;
+    void DriveGuidanceRestored() override { ApplyGuidanceOptions(); }
+    void DriveEnded() override;
+    void DriveExitProgram() override;
+    CSimulatedDrive m_simDrive{*this};
 
     // ROUTES-MEMBERS (MainViewRoutes.cpp)
     // The transit clients, the re-route worker's shared state and the route-file marks.

@@ -136,7 +136,7 @@ void CMainView::CycleViewMode() {
     m_config->SaveSettings(-1);
     ApplyCurrentLevel();
     std::int32_t x = 0, y = 0;
-    if (m_simulating && m_carX >= 0) {
+    if (IsSimulating() && m_carX >= 0) {
         x = m_carX;
         y = m_carY;
     } else if (m_doc) {

@@ -604,7 +604,7 @@ void CMainView::RefreshRouteBars(int phase) {
         return;
     }
     // The simulated drive moves the map with its car itself, following off.
-    if (!m_followVehicle && !m_pedestrianTargetScreen && !m_simulating) return;
+    if (!m_followVehicle && !m_pedestrianTargetScreen && !IsSimulating()) return;
     const CGuideInfo& info = m_guideInfo;
     if (bar) GiveRouteFiguresToBar(*bar);
     if (bar) {
@@ -642,7 +642,7 @@ void CMainView::GiveRouteFiguresToBar(NaviHighwayBar& bar) {
 }
 
 void CMainView::ShowGuidanceMessage() {
-    if ((m_guiding || m_guidingShared.load() || m_simulating) && (m_followVehicle || m_simulating) && !m_pedestrianMode) {
+    if ((m_guiding || m_guidingShared.load() || IsSimulating()) && (m_followVehicle || IsSimulating()) && !m_pedestrianMode) {
         const bool offRouteSearch = m_config && m_config->GetValue(17) != 0;
         const CRoute* route = m_routeManager.SelectedRoute();
         const bool hasResult = route && route->hasResult;
