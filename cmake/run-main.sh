@@ -41,7 +41,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
        --to 45763755,13506271 --save runfeed > /dev/null 2>&1 && mv "$saved" "$feed/route.vkp" &&
      "$build/tools/gpssynth/velko-gpssynth" --route "$feed/route.vkp" --speed 60 --seed 1 \
        --out "$feed/drive.nmea" 2> /dev/null &&
-     mkdir -p "$sample/My Documents/Velko" && cp "$feed/route.vkp" "$sample/My Documents/Velko/RouteTbl.bin"; then
+     mkdir -p "$sample/My Documents/Velko" &&
+     cp "$feed/route.vkp" "$sample/My Documents/Velko/RouteTbl.bin.new" &&
+     mv "$sample/My Documents/Velko/RouteTbl.bin.new" "$sample/My Documents/Velko/RouteTbl.bin"; then
     mkdir -p "$sample/dev"
     if [ ! -e "$sample/dev/COM1" ] || [ -L "$sample/dev/COM1" ]; then
       rm -f "$sample/dev/COM1"

@@ -184,11 +184,10 @@ bool CMapWnd::MeetsKeptClear(CDC* dc, int x, int y, bool picture, int textLeft, 
     RECT words{textLeft, textTop, textLeft, textTop};
     if (!text.empty())
         dc->DrawText(text.data(), static_cast<int>(text.size()), &words, DT_CALCRECT | DT_NOPREFIX | DT_NOCLIP);
-    const auto meets = [](const RECT& a, const RECT& b) {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    };
+    RECT common;
     for (const RECT& clear : m_keptClear)
-        if (meets(symbol, clear) || (!text.empty() && meets(words, clear))) return true;
+        if (IntersectRect(&common, &symbol, &clear) || (!text.empty() && IntersectRect(&common, &words, &clear)))
+            return true;
     return false;
 }
 
@@ -407,7 +406,7 @@ void CMapWnd::DrawCollectedLabel(CDC* dc, const MapLabelItem& item) {
         return;
     }
     if (item.kind != layerkind::kLabel && item.kind != layerkind::kLabel2) return;
-    if (MeetsKeptClear(dc, item.x, item.y, item.symbolSource != 0, item.x + item.textDx, item.y + item.textDy,
+    if (!m_keptClear.empty() && MeetsKeptClear(dc, item.x, item.y, item.symbolSource != 0, item.x + item.textDx, item.y + item.textDy,
                        WideText(item.text)))
         return;
     if (m_symbols) {

@@ -14,7 +14,6 @@
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
 #include "platform/threads/Threads.h"
-#include "platform/window/AfxControls.h"
 #include "position/GuideManager.h"
 #include "position/MatchResult.h"
 #include "skinui/controls/NaviSafeZoneMark.h"

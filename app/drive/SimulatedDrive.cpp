@@ -2,6 +2,7 @@
 #include "app/drive/SimulatedDrive.h"
 
 #include "app/drive/SimulPlayerDlg.h"
+#include "platform/window/AfxControls.h"
 #include "platform/window/Window.h"
 #include "position/RouteSimulator.h"
 #include "route/RoutePath.h"

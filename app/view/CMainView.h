@@ -617,7 +617,7 @@ public:
     static constexpr int kMaxRecentDestinations = 10;
     // POINTS-SECTION (MainViewPoints.cpp): add declarations above this line
 
-    // ---- event line, safe zones, GPS logs, Dorva moves, hand-over (MainViewEvents.cpp) ----
+    // ---- event line, safe zones, Dorva moves, hand-over (MainViewEvents.cpp); the GPS log ----
     void NextEventString();
     void DeleteSafeZoneSection();
     bool StartLog() { return m_gpsLog.Start(); }
@@ -633,7 +633,6 @@ public:
     int GetSafeZoneKind() const { return m_safeZoneKind.load(); }
     // The GPS log (gps/GpsLog.h): the logging panel's wish and folder choice, the log file the
     // GPS reader appends to from its thread, the panel's figures.
-    CGpsLog& GpsLog() { return m_gpsLog; }
     void SetLoggingWanted(bool on) { m_gpsLog.SetWanted(on); }
     bool LoggingWanted() const { return m_gpsLog.Wanted(); }
     void SetLogPlace(int place) { m_gpsLog.SetPlace(place); }

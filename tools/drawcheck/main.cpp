@@ -377,7 +377,8 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: velko-drawcheck [--min-height N] [--allow FILE] FRAME.png...\n"
+    std::fprintf(stderr, "usage: velko-drawcheck [--min-height N] [--captions FILE] [--labels FILE] [--allow FILE]\n"
+                         "                      FRAME.png...\n"
                          "       velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...\n");
     return 2;
 }
