@@ -325,6 +325,7 @@ void CMainView::CreatePositionServices() {
     m_displayOptionOn = display[0] || display[1] || display[2] || display[3];
     m_lockSet = std::make_unique<CLockSet>();
     m_lockSet->Create(3);
+    m_matcher.SetLockSet(m_lockSet.get());
 }
 
 void CMainView::StartThreads() {

@@ -11,6 +11,7 @@
 #include "admin/AdminSearch.h"
 #include "app/drive/GuideSafePoints.h"
 #include "app/drive/SimulatedDrive.h"
+#include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/SafeDrivingDlg.h"
 #include "app/search/ViewSearches.h"
@@ -495,18 +496,21 @@ public:
     void UpdatePedestrianDistance();
     void UpdateCenterOffset();
     void SyncGpsClock(const GpsPosRecord& fix);
-    // The matching engines: made on first use over the program's road-network reader (a test may
-    // hand in its own before the first fix); OpenMatchNetwork opens both on the data folder.
-    void SetMatchEngines(std::unique_ptr<CMapMatchBase> driving, std::unique_ptr<CMapMatchBase> pedestrian);
+    // The matching engines (drive/VehicleMatcher.h): made on first use over the program's
+    // road-network reader (a test may hand in its own before the first fix); OpenMatchNetwork
+    // opens both on the data folder.
+    void SetMatchEngines(std::unique_ptr<CMapMatchBase> driving, std::unique_ptr<CMapMatchBase> pedestrian) {
+        m_matcher.SetEngines(std::move(driving), std::move(pedestrian));
+    }
     bool OpenMatchNetwork();
     // One-shot requests the next fix carries out on the GPS thread: a reset of the engine in use,
     // and the engine's re-match request (key function 3).
-    void RequestMatcherReset() { m_resetMatcherRequest = true; }
+    void RequestMatcherReset() { m_matcher.RequestReset(); }
     // The receiver's link was reset: the match state goes (the vehicle record, the fix and the
     // new-match flags, the route start from the vehicle) and the engine in use is reset at the
     // next fix, so that the car is matched afresh once positions come again.
     void ClearMatchState();
-    void RequestMatcherRematch() { m_matcherRequest = true; }
+    void RequestMatcherRematch() { m_matcher.RequestRematch(); }
     // The route changed: the map goes back to the vehicle at the next fix.
     void SetRouteChanged() { m_routeChanged = true; }
     // The broadcast receiver wants the matched link's ids.
@@ -516,8 +520,8 @@ public:
     void SetGuidingShared(bool on) { m_guidingShared = on; }
     bool TakeNewMatchedFix() { return m_newMatchedFix.exchange(false); }
     int GetFixCount() const { return m_fixCount.load(); }
-    int FixQualityOf(const GpsPosRecord& fix);
-    int FixInterval();
+    int FixQualityOf(const GpsPosRecord& fix) { return m_matcher.FixQualityOf(fix); }
+    int FixInterval() { return m_matcher.FixInterval(); }
     // The vehicle record of the last matched fix (GPS thread's copy, for the companions).
     bool GetMatchedVehicle(std::int32_t& mapX, std::int32_t& mapY, int& heading) const;
     // Set by the per-fix work's interface part: the destination was reached.
@@ -905,12 +909,10 @@ private:
 
     // FIX-MEMBERS (MainViewFix.cpp)
     struct FixSnapshot;
-    // The GPS thread's part of a fix: engine choice, matching, trail, guidance and route progress.
-    void MatchFix(const GpsPosRecord& fix, MatchResult& matched, int& fixRate);
+    // The GPS thread's part of a fix: matching (m_matcher), trail, guidance and route progress.
     void GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap);
     // The interface part, on the user-interface thread, in the order of the fixes.
     void ApplyFixSnapshot(const FixSnapshot& snap);
-    void EnsureMatchEnginesLocked();
     NaviControl* MainControl(const char16_t* name) const;
     // The highway display of a fix at the panel's page and list (GPS thread); the panel's state as
     // the GPS thread reads it, taken on the user-interface thread; a page the user turned to.
@@ -920,19 +922,12 @@ private:
     std::atomic<bool> m_highwayHeld{false};
     std::atomic<int> m_highwayPage{0};
     std::atomic<int> m_highwayList{5};
-    std::unique_ptr<CMapMatchBase> m_drivingEngine;
-    std::unique_ptr<CMapMatchBase> m_pedestrianEngine;
-    std::unique_ptr<CRouteLinkQuery> m_routeQuery;
-    CMapMatchBase* m_activeMatcher = nullptr;
-    // Guards the engines (the switch, matching, and the shared road-network reader they use).
-    CCriticalSection m_matcherLock;
+    // The engines, the engine in use and the vehicle record of the last matched fix.
+    CVehicleMatcher m_matcher{m_routeManager};
     // Guards the guidance manager between the per-fix work and the user-interface thread.
     std::mutex m_guideLock;
     // Guards the driving trail between the per-fix work (adds) and drawing.
     std::mutex m_locusLock;
-    std::atomic<int> m_matcherMode{-1};
-    std::atomic<bool> m_resetMatcherRequest{false};
-    std::atomic<bool> m_matcherRequest{false};
     std::atomic<bool> m_routeChanged{false};
     std::atomic<bool> m_darcMatch{false};
     std::atomic<bool> m_guidingShared{false};
@@ -942,8 +937,6 @@ private:
     std::atomic<int> m_fixCount{0};
     // The GPS thread's own state.
     int m_guideState = 1;
-    MatchResult m_vehicleRecord{};
-    mutable std::mutex m_vehicleLock;
     // The interface part's state (user-interface thread).
     bool m_arrived = false;
     int m_arrivalCancels = 0;
