@@ -13,7 +13,7 @@
 #include "app/drive/SimulatedDrive.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
-#include "app/points/SafeDrivingDlg.h"
+#include "app/points/ViewPoints.h"
 #include "app/search/ViewSearches.h"
 #include "app/shell/MapDocState.h"
 #include "app/traffic/MainViewBroadcast.h"
@@ -70,7 +70,7 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost {
+class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost, private IPointsHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -601,24 +601,31 @@ public:
     bool IsRouteOpenedFromFile() const;
     // ROUTES-SECTION (MainViewRoutes.cpp): add declarations above this line
 
-    // ---- registered points, home, recent destinations, coordinates (MainViewPoints.cpp) ----
-    void ShowRegisteredPoints(bool reenter, bool restoreOnRefusal);
-    void RegisterMapCenter();
-    void RegisterCurrentPoint(const POINT& pos);
-    void GoHome(bool restoreOnRefusal);
-    void GoFrequentPlace(bool restoreOnRefusal);
-    void ShowRecentDestinations(bool reenter, bool restoreOnRefusal);
-    void AddRouteToRecentDestinations();
-    void MoveToLatLon(bool reenter);
-    void AddSafeDrivePointHere();
-    void ManageSafeDrivePoints(int reenter);
+    // ---- registered points, home, recent destinations, coordinates (points/ViewPoints.h keeps
+    // them; points/MainViewPoints.cpp holds the view's answers to them) ----
+    void ShowRegisteredPoints(bool reenter, bool restoreOnRefusal) {
+        m_points.ShowRegisteredPoints(reenter, restoreOnRefusal);
+    }
+    void RegisterMapCenter() { m_points.RegisterMapCenter(); }
+    void RegisterCurrentPoint(const POINT& pos) { m_points.RegisterCurrentPoint(pos); }
+    void GoHome(bool restoreOnRefusal) { m_points.GoHome(restoreOnRefusal); }
+    void GoFrequentPlace(bool restoreOnRefusal) { m_points.GoFrequentPlace(restoreOnRefusal); }
+    void ShowRecentDestinations(bool reenter, bool restoreOnRefusal) {
+        m_points.ShowRecentDestinations(reenter, restoreOnRefusal);
+    }
+    void AddRouteToRecentDestinations() { m_points.AddRouteToRecentDestinations(); }
+    void MoveToLatLon(bool reenter) { m_points.MoveToLatLon(reenter); }
+    void AddSafeDrivePointHere() { m_points.AddSafeDrivePointHere(); }
+    void ManageSafeDrivePoints(int reenter) { m_points.ManageSafeDrivePoints(reenter); }
     // The name of a safe-driving point the user adds at a network position:
     // "E%03d%02d%02d N%02d%02d%02d", longitude and latitude in degrees, minutes and seconds.
-    static CString SafePointName(std::int32_t netX, std::int32_t netY);
+    static CString SafePointName(std::int32_t netX, std::int32_t netY) {
+        return CViewPoints::SafePointName(netX, netY);
+    }
     // Driving (guidance runs, or the receiver reports the car moving) or the simulated drive.
-    bool IsCarMoving() const;
+    bool IsCarMoving() const { return m_points.IsCarMoving(); }
     // The most recent destinations the view keeps.
-    static constexpr int kMaxRecentDestinations = 10;
+    static constexpr int kMaxRecentDestinations = CViewPoints::kMaxRecentDestinations;
     // POINTS-SECTION (MainViewPoints.cpp): add declarations above this line
 
     // ---- event line, safe zones, Dorva moves, hand-over (MainViewEvents.cpp); the GPS log ----
@@ -990,22 +997,36 @@ private:
     void ShowOpenedRoute();
 
     // POINTS-MEMBERS (MainViewPoints.cpp)
-    // The registered-point tab's list state between openings: folder row, point row, point kind.
-    struct PointListState {
-        int page = 0;
-        int row = 0;
-        int kind = 4;
-    };
-    class NaviRcBuilder* PointsBuilder() const;
+    // What the user's points ask of the view (IPointsHost).
+    CWnd* PointsParent() override { return this; }
+    NaviRcBuilder* PointsBuilder() override;
+    bool PointsSimulating() override { return IsSimulating(); }
+    bool PointsOnFoot() override { return m_pedestrianMode; }
+    bool PointsResearching() override { return m_researchRunning.load(); }
+    bool PointsGuiding() override { return m_guiding; }
+    bool PointsLastFix(GpsPosRecord& fix) override;
+    int PointsRoadKind() override { return m_roadKind; }
+    int PointsHeading() override { return m_heading; }
+    void SetPointsScreen(const CString& name) override { m_lastSearchName = name; }
+    void PointsScreenBack() override { RestoreMainScreen(); }
+    int PointsLevel(int step) override { return StepToLevel(step); }
+    void HoldMapForPoint() override;
+    void ReleaseMapForPoint() override { StartAutoReturn(); }
+    CString PointsPlaceText() override { return m_eventText; }
+    void NoteSavedPositions(bool exist) override;
+    void NoteSafePoints() override;
+    void GuideUserSafePoints() override { ApplyUserSafePoints(); }
+    void GuideSwitchedOffPoints() override { ApplyDisabledGuidePoints(); }
+    void PlayPointsMessage(int id) override;
     // A chosen point shown on the map (map coordinates) with the kind it was chosen as.
-    void ShowChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, int level);
+    void ShowChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, int level) override;
     // A chosen point made the waypoint, or the start or destination with the route searched;
     // false when refused.
-    bool RouteToChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name);
-    void GoToRegisteredName(const char16_t* entry, bool restoreOnRefusal);
-    PointListState m_pointListState;
-    CSelectedPoint m_recentSelection;
-    CSafePointSelection m_safeSelection;
+    bool RouteToChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name) override;
+    void PointsSearchRoute() override { SearchRouteAndShow(); }
+    // No road found for the destination: the destination question's notice.
+    void PointsNoRoadForGoal() override { ConfirmPointOnTunnel(0, 1); }
+    CViewPoints m_points{*this, m_routeManager, m_mapWnd, m_adminSearch};
 
     // EVENTS-MEMBERS (MainViewEvents.cpp)
     std::atomic<int> m_safeZoneKind{0};
