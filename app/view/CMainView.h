@@ -16,8 +16,7 @@
 #include "app/points/ViewPoints.h"
 #include "app/search/ViewSearches.h"
 #include "app/shell/MapDocState.h"
-#include "app/traffic/MainViewBroadcast.h"
-#include "app/traffic/TrafficDownload.h"
+#include "app/traffic/ViewTraffic.h"
 #include "app/view/MapMarkIcon.h"
 #include "mapview/MapWnd.h"
 #include "platform/base/CString.h"
@@ -70,7 +69,8 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost, private IPointsHost {
+class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
+                  private IPointsHost, private ITrafficHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -1087,64 +1087,70 @@ private:
     bool m_voiceGuidance = true;
     bool m_skinReady = false;
 public:
-    // ---- traffic broadcast (MainViewTraffic.cpp) ----
+    // ---- traffic broadcast (traffic/ViewTraffic.h runs it; traffic/MainViewTraffic.cpp holds the
+    // view's answers to it) ----
     // The broadcast reception: made with the position services, on the receiver library's decoder
     // and stores; the route search's reception level is read from it.
-    void CreateBroadcastReception();
-    CBroadcastReception* BroadcastReception() const { return m_reception.get(); }
+    void CreateBroadcastReception() { m_traffic.CreateReception(); }
+    CBroadcastReception* BroadcastReception() const { return m_traffic.Reception(); }
     // One wake-up of the reception worker (the thread table's reception loop runs it each time the
     // GPS reader's traffic ring forwards its wake): the pending bytes decoded, the level updated,
     // then, with the stores open, the frequency scanner's tuning sentences written to the receiver
     // unit's port.
-    void BroadcastReceptionCycle();
+    void BroadcastReceptionCycle() { m_traffic.Cycle(); }
     // The receiver library's stores, opened and closed under the stores lock (the GPS reader's
     // receiver mode, the download and the exit); opening copies the configuration's display
     // options into the traffic store and lets the per-fix work hand the matched link over. A close
     // while the traffic sheet is up is done when the sheet returns (an open meanwhile cancels it).
-    void OpenBroadcastStores();
-    void CloseBroadcastStores();
-    bool BroadcastStoresOpen() const;
+    void OpenBroadcastStores() { m_traffic.OpenStores(); }
+    void CloseBroadcastStores() { m_traffic.CloseStores(); }
+    bool BroadcastStoresOpen() const { return m_traffic.StoresOpen(); }
     // Every singleton of the receiver and pages libraries, in their order, the decoder last; with
     // alsoOwn the application's own (road-network reader, NMEA parser, configuration) after them.
-    void DestroyBroadcastSingletons(bool alsoOwn = false);
+    void DestroyBroadcastSingletons(bool alsoOwn = false) { CViewTraffic::DestroySingletons(alsoOwn); }
     // The application's own singletons, last at exit (once view, frame and document are gone).
-    static void DestroyOwnSingletons();
+    static void DestroyOwnSingletons() { CViewTraffic::DestroyOwnSingletons(); }
     // Told the name of each singleton as it is destroyed (tests).
-    static void SetSingletonRecorder(std::function<void(const char*)> recorder);
-    static void RecordSingleton(const char* name);
+    static void SetSingletonRecorder(std::function<void(const char*)> recorder) {
+        CViewTraffic::SetSingletonRecorder(std::move(recorder));
+    }
+    static void RecordSingleton(const char* name) { CViewTraffic::RecordSingleton(name); }
     // Runs the traffic sheet's host with the title (by default the host dialog, modally); tests put
     // a runner that plays the sheet's part.
     void SetTrafficSheetRunner(std::function<void(const CString& title)> runner) {
-        m_trafficSheetRunner = std::move(runner);
+        m_traffic.SetSheetRunner(std::move(runner));
     }
     // The map move the sheet left in the page store: level from the section's length, the map
     // centred on the grid cell's point when it has one, the move flag cleared.
-    void ApplyTrafficMapMove();
+    void ApplyTrafficMapMove() { m_traffic.ApplyMapMove(); }
     // Display options: the configuration's four service switches, as the sheet's booleans.
-    void ReadTrafficDisplayOptions(bool options[4]) const;
+    void ReadTrafficDisplayOptions(bool options[4]) const { m_traffic.ReadDisplayOptions(options); }
     // The options stored in the configuration (settings file saved) and in the traffic store.
-    void StoreTrafficDisplayOptions(const bool options[4]);
+    void StoreTrafficDisplayOptions(const bool options[4]) { m_traffic.StoreDisplayOptions(options); }
     // Writes a tuning sentence to the receiver unit's port (serialised with the reader's port use).
-    void SetTuningWriter(std::function<int(const char*, int)> writer) { m_tuningWriter = std::move(writer); }
+    void SetTuningWriter(std::function<int(const char*, int)> writer) {
+        m_traffic.SetTuningWriter(std::move(writer));
+    }
     // The highway traffic download (made with the reception; null before).
-    CTrafficDownload* GetTrafficDownload() const { return m_download.get(); }
+    CTrafficDownload* GetTrafficDownload() const { return m_traffic.GetDownload(); }
     // TRAFFIC-SECTION (MainViewTraffic.cpp): add declarations above this line
 
 private:
     // TRAFFIC-MEMBERS (MainViewTraffic.cpp)
-    std::unique_ptr<IBroadcastDecoder> m_broadcastDecoder;
-    std::unique_ptr<IBroadcastStores> m_broadcastStores;
-    std::unique_ptr<CBroadcastReception> m_reception;
-    std::function<void(const CString&)> m_trafficSheetRunner;
-    std::function<int(const char*, int)> m_tuningWriter;
-    // The highway traffic download and the view's share of it.
-    std::unique_ptr<TrafficViewShare> m_trafficShare;
-    std::unique_ptr<CTrafficDownload> m_download;
-    // The traffic sheet is up (it reads the stores): a close asked meanwhile (the GPS reader's
-    // receiver mode) waits until the sheet returns. Both under m_sheetLock.
-    std::mutex m_sheetLock;
-    bool m_sheetUp = false;
-    bool m_closeDeferred = false;
+    // What the traffic broadcast asks of the view (ITrafficHost).
+    CPositionWorkers* TrafficWorkers() override { return m_workers.get(); }
+    void ReceptionLevelFrom(std::function<int()> level) override { SetReceptionLevelSource(std::move(level)); }
+    void HandOverMatchedLink(bool on) override { SetDarcMatch(on); }
+    void RedrawMapLater() override;
+    void RedrawMapNow() override { RedrawWholeMap(); }
+    int TrafficMessage(const CString& text, int type) override { return CommandMessage(text, type); }
+    void TrafficWaitCursor(bool on) override;
+    void TrafficVoiceMessage(int message) override;
+    void TrafficScreenRestored() override { RestoreMainScreen(); }
+    CWnd* TrafficSheetParent() override { return this; }
+    NaviRcBuilder* TrafficSheetBuilder() override;
+    void MoveMapForTraffic(int levelStep, const POINT* at) override;
+    CViewTraffic m_traffic;
 
 public:
     // POI-SECTION (MainViewPoiBar.cpp)
