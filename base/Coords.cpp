@@ -43,3 +43,11 @@ void NetToPointFileCoordRounded(std::int32_t netX, std::int32_t netY, std::int32
     y = static_cast<std::int32_t>(
         std::lround((static_cast<double>(netY) - 11910000.0) * 660000.0 * 5.05050505050505e-7));
 }
+
+void NetToDms(std::int32_t v, int& degrees, int& minutes, int& seconds) {
+    if (v < 0) v = 0;
+    const std::int32_t s = v / 100; // network units are hundredths of a second of arc
+    degrees = s / 3600;
+    minutes = s % 3600 / 60;
+    seconds = s % 60;
+}

@@ -26,3 +26,6 @@ void NetToMapCoord(std::int32_t netX, std::int32_t netY, std::int32_t& x, std::i
 void PointFileToNetCoord(std::int32_t x, std::int32_t y, std::int32_t& netX, std::int32_t& netY);
 void NetToPointFileCoord(std::int32_t netX, std::int32_t netY, std::int32_t& x, std::int32_t& y);
 void NetToPointFileCoordRounded(std::int32_t netX, std::int32_t netY, std::int32_t& x, std::int32_t& y);
+
+// A network coordinate in whole degrees, minutes and seconds of arc (a negative one counts as 0).
+void NetToDms(std::int32_t v, int& degrees, int& minutes, int& seconds);

@@ -42,15 +42,6 @@ LatLonMemory g_latLon;
 
 void Notice(const CString& text) { NaviMessageBox::ShowMessage(text, NaviMessageBox::kNotice); }
 
-// Longitude and latitude of a network position in whole degrees, minutes and seconds.
-void ToDms(std::int32_t v, int& d, int& m, int& s) {
-    if (v < 0) v = 0;
-    const std::int32_t seconds = v / 100; // network units are hundredths of a second of arc
-    d = seconds / 3600;
-    m = seconds % 3600 / 60;
-    s = seconds % 60;
-}
-
 // The same entry: the same waypoint number and name, and the same place. A destination taken from
 // the list comes back from the route through network coordinates, which can move its map
 // position by a unit or two (about two metres), so the places are compared with that tolerance;
@@ -77,8 +68,8 @@ void Cp949Field(const CString& text, char* field, std::size_t size) {
 
 CString CViewPoints::SafePointName(std::int32_t netX, std::int32_t netY) {
     int ed = 0, em = 0, es = 0, nd = 0, nm = 0, ns = 0;
-    ToDms(netX, ed, em, es);
-    ToDms(netY, nd, nm, ns);
+    NetToDms(netX, ed, em, es);
+    NetToDms(netY, nd, nm, ns);
     CString name;
     name.Format(u"E%03d%02d%02d N%02d%02d%02d", ed, em, es, nd, nm, ns);
     return name;

@@ -163,16 +163,9 @@ CString CMainView::SpeedAltitudeText(int speedTenths, int altitudeTenths) {
 }
 
 CString CMainView::LatLonText(std::int32_t netX, std::int32_t netY) {
-    // Network coordinates count hundredths of a second of arc.
-    auto dms = [](std::int32_t v, int& d, int& m, int& s) {
-        if (v < 0) v = 0;
-        d = v / 360000;
-        m = v % 360000 / 6000;
-        s = v % 6000 / 100;
-    };
     int ed = 0, em = 0, es = 0, nd = 0, nm = 0, ns = 0;
-    dms(netX, ed, em, es);
-    dms(netY, nd, nm, ns);
+    NetToDms(netX, ed, em, es);
+    NetToDms(netY, nd, nm, ns);
     CString text;
     text.Format(u"E %03d°%02d'%02d\" N %02d°%02d'%02d\"", ed, em, es, nd, nm, ns);
     return text;

@@ -38,14 +38,6 @@ DorvaMemory& Dorva() {
     return memory;
 }
 
-// Degrees, minutes and whole seconds of a network coordinate (hundredths of a second of arc).
-void Dms(std::int32_t v, int& d, int& m, int& s) {
-    if (v < 0) v = 0;
-    d = v / 360000;
-    m = v % 360000 / 6000;
-    s = v % 6000 / 100;
-}
-
 } // namespace
 
 // ---- the information line ----
@@ -68,14 +60,7 @@ void CMainView::NextEventString() {
 
 // ---- the safe-driving section being announced ----
 
-CString CMainView::PointNameText(std::int32_t netX, std::int32_t netY) {
-    int ed = 0, em = 0, es = 0, nd = 0, nm = 0, ns = 0;
-    Dms(netX, ed, em, es);
-    Dms(netY, nd, nm, ns);
-    CString text;
-    text.Format(u"E%03d%02d%02d N%02d%02d%02d", ed, em, es, nd, nm, ns);
-    return text;
-}
+CString CMainView::PointNameText(std::int32_t netX, std::int32_t netY) { return CViewPoints::SafePointName(netX, netY); }
 
 void CMainView::DeleteSafeZoneSection() {
     auto* mark =
