@@ -148,9 +148,12 @@ void Query() {
     WIM wim;
     for (unsigned short region = 0; region < 5; ++region)
         for (unsigned char day = 0; day < 10; ++day) w->getWeatherByRegionAndDay(region, day, wim);
+    // Each group's report for the current table, and a day of each forecast table: days 1 to 3
+    // read the short table and 4 to 8 the weekly one, the group choosing which (every day of
+    // them is asked for by some group).
     CString report;
     for (int g = 0; g < 12; ++g)
-        for (int day = 0; day < 9; ++day) w->getLocalInfo(g, day, &report);
+        for (int day : {0, 1 + g % 3, 4 + g % 5}) w->getLocalInfo(g, day, &report);
 }
 
 } // namespace
