@@ -35,32 +35,32 @@ cores=${FUZZ_CORES:-$(nproc 2>/dev/null || echo 8)}
 # remeasure when a target or its parser changes much.
 rate_of() {
   case "$1" in
-    fuzz_darc_content) echo 1200 ;;
-    fuzz_network) echo 2950 ;;
-    fuzz_shell_data) echo 3000 ;;
-    fuzz_store_registry) echo 5850 ;;
-    fuzz_search) echo 6200 ;;
-    fuzz_guide_points) echo 6600 ;;
+    fuzz_darc_content) echo 2200 ;;
+    fuzz_store_registry) echo 2500 ;;
+    fuzz_network) echo 3100 ;;
+    fuzz_shell_data) echo 3400 ;;
+    fuzz_search) echo 5800 ;;
     fuzz_user_lists) echo 7100 ;;
-    fuzz_guide_voice) echo 8800 ;;
-    fuzz_interest_stocks) echo 8750 ;;
-    fuzz_match_locus) echo 9050 ;;
-    fuzz_traffic_roads) echo 9850 ;;
-    fuzz_admin) echo 10350 ;;
-    fuzz_transit_file) echo 13500 ;;
-    fuzz_darc) echo 14000 ;;
-    fuzz_guide_facilities) echo 16500 ;;
-    fuzz_interest_roads) echo 17500 ;;
-    fuzz_skin_archive) echo 17850 ;;
-    fuzz_level_table) echo 19600 ;;
-    fuzz_store_objectstore) echo 20700 ;;
+    fuzz_interest_stocks) echo 7500 ;;
+    fuzz_guide_voice) echo 8300 ;;
+    fuzz_guide_points) echo 8700 ;;
+    fuzz_match_locus) echo 9300 ;;
+    fuzz_admin) echo 10600 ;;
+    fuzz_darc) echo 13300 ;;
+    fuzz_traffic_roads) echo 13500 ;;
+    fuzz_transit_file) echo 14000 ;;
+    fuzz_skin_archive) echo 14400 ;;
+    fuzz_interest_roads) echo 19700 ;;
+    fuzz_guide_facilities) echo 20600 ;;
+    fuzz_store_objectstore) echo 22000 ;;
+    fuzz_gps_nmea) echo 26400 ;;
+    fuzz_level_table) echo 28100 ;;
     fuzz_routefile) echo 30000 ;;
-    fuzz_gps_config) echo 31400 ;;
-    fuzz_gps_nmea) echo 33400 ;;
-    fuzz_gps_unit) echo 36900 ;;
-    fuzz_layers) echo 44000 ;;
-    fuzz_skin_png) echo 58400 ;;
-    fuzz_transit_reply) echo 71900 ;;
+    fuzz_gps_unit) echo 30600 ;;
+    fuzz_gps_config) echo 50800 ;;
+    fuzz_layers) echo 56800 ;;
+    fuzz_skin_png) echo 57900 ;;
+    fuzz_transit_reply) echo 70700 ;;
     *) echo 0 ;;
   esac
 }
@@ -84,7 +84,9 @@ plan=$(for exe in "${targets[@]}"; do n=$(basename "$exe"); echo "$n $(rate_of "
       for (i = 1; i <= NR; i++) {
         if (rate[i] <= 0) { print name[i], 1, 0; continue }
         share = left * (1 / rate[i]) / need
-        workers = share >= 1 ? int(share + 0.5) : 1
+        # A worker uses at most one core: a share above one is spread over enough of them.
+        workers = int(share)
+        if (workers < share) workers++
         # CFS weighs a process 1.25 times less for each step of nice.
         weight = share / workers
         level = weight >= 1 ? 0 : int(log(1 / weight) / log(1.25) + 0.5)
