@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # A long fuzzing run: every fuzz target at once for a fixed time (default 1500 s, so that the
-# build and the run stay within 30 minutes on 8 cores). Each target runs one worker, except the
-# road network, whose every input opens some thirty files: it runs a few thousand inputs a second
-# where the others run tens or hundreds of thousands, so it gets a second worker sharing its
-# corpus. Each target keeps its corpus between runs under build/fuzz-corpus/TARGET and is seeded
-# with its saved regression inputs and its starting inputs (fuzz/FOLDER/seeds/TARGET/, files of
-# the sample device). A worker that finds a fault writes the input to
-# build/fuzz-crashes/TARGET/ and starts again for the time left. At the end one line per target
-# gives the executions, the executions per second and the faults found; copy a fault's input
-# (once mended) into fuzz/FOLDER/regressions/TARGET/ so that make test replays it. A target that
-# cannot fuzz at all (it ends before libFuzzer has started on its inputs, as a program aborted by
-# the sanitizers while loading does) is not retried: its runs count no executions and the run
-# names it as failed. Exit 1 when a fault was found or a target did not run; the corpora, faults
-# and logs go under FUZZ_WORK (default: the build folder of the source tree).
+# build and the run stay within 30 minutes on 8 cores). The targets differ a hundredfold in the
+# inputs they run a second, so the cores are handed out by need: each target's share of the cores
+# is proportional to the time one input takes it (the inverse of its measured rate below), so
+# that all of them reach about the same number of executions. A target whose share is a core or
+# more runs that many workers sharing its corpus; one whose share is less runs one worker at a
+# lower priority (nice), which gives it that fraction of a core while the machine is busy and
+# still the whole core when it is not. A target the table does not know runs one worker at the
+# normal priority. Each target keeps its corpus between runs under build/fuzz-corpus/TARGET and
+# is seeded with its saved regression inputs and its starting inputs (fuzz/FOLDER/seeds/TARGET/,
+# files of the sample device). The files a target writes go to a folder of its own in memory
+# (/dev/shm where there is one), removed at the end. A worker that finds a fault writes the input
+# to build/fuzz-crashes/TARGET/ and starts again for the time left. At the end one line per
+# target gives its workers and priority, the executions, the executions per second and the faults
+# found; copy a fault's input (once mended) into fuzz/FOLDER/regressions/TARGET/ so that make
+# test replays it. A target that cannot fuzz at all (it ends before libFuzzer has started on its
+# inputs, as a program aborted by the sanitizers while loading does) is not retried: its runs
+# count no executions and the run names it as failed. Exit 1 when a fault was found or a target
+# did not run; the corpora, faults and logs go under FUZZ_WORK (default: the build folder of the
+# source tree). FUZZ_CORES (default: the processors there are) is the number of cores shared out.
 set -uo pipefail
 build=${1:-build/fuzz}
 seconds=${2:-1500}
@@ -22,10 +28,40 @@ corpus_root="$work/fuzz-corpus"
 crash_root="$work/fuzz-crashes"
 log_root="$work/fuzz-logs"
 
-workers_of() {
+cores=${FUZZ_CORES:-$(nproc 2>/dev/null || echo 8)}
+
+# Inputs a second of each target alone on one core (sanitizer build, its seeds and the corpus a
+# run of a few minutes grows; measured on this project's 8-core machine). Only the ratios matter:
+# remeasure when a target or its parser changes much.
+rate_of() {
   case "$1" in
-    fuzz_network) echo 2 ;;
-    *) echo 1 ;;
+    fuzz_darc_content) echo 2200 ;;
+    fuzz_store_registry) echo 2500 ;;
+    fuzz_network) echo 3100 ;;
+    fuzz_shell_data) echo 3400 ;;
+    fuzz_search) echo 5800 ;;
+    fuzz_user_lists) echo 7100 ;;
+    fuzz_interest_stocks) echo 7500 ;;
+    fuzz_guide_voice) echo 8300 ;;
+    fuzz_guide_points) echo 8700 ;;
+    fuzz_match_locus) echo 9300 ;;
+    fuzz_admin) echo 10600 ;;
+    fuzz_darc) echo 13300 ;;
+    fuzz_traffic_roads) echo 13500 ;;
+    fuzz_transit_file) echo 14000 ;;
+    fuzz_skin_archive) echo 14400 ;;
+    fuzz_interest_roads) echo 19700 ;;
+    fuzz_guide_facilities) echo 20600 ;;
+    fuzz_store_objectstore) echo 22000 ;;
+    fuzz_gps_nmea) echo 26400 ;;
+    fuzz_level_table) echo 28100 ;;
+    fuzz_routefile) echo 30000 ;;
+    fuzz_gps_unit) echo 30600 ;;
+    fuzz_gps_config) echo 50800 ;;
+    fuzz_layers) echo 56800 ;;
+    fuzz_skin_png) echo 57900 ;;
+    fuzz_transit_reply) echo 70700 ;;
+    *) echo 0 ;;
   esac
 }
 
@@ -36,6 +72,38 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 rm -rf "$log_root"
 mkdir -p "$corpus_root" "$crash_root" "$log_root"
+
+# Workers and priority of each target ("NAME WORKERS NICE"), and the executions every target
+# should reach: a target of rate r has the share cores * (1/r) / (sum of 1/r) of the cores.
+plan=$(for exe in "${targets[@]}"; do n=$(basename "$exe"); echo "$n $(rate_of "$n")"; done |
+  awk -v cores="$cores" -v seconds="$seconds" '
+    { name[NR] = $1; rate[NR] = $2; if ($2 > 0) need += 1 / $2; else fixed += 1 }
+    END {
+      left = cores - fixed
+      if (left < 1) left = 1
+      for (i = 1; i <= NR; i++) {
+        if (rate[i] <= 0) { print name[i], 1, 0; continue }
+        share = left * (1 / rate[i]) / need
+        # A worker uses at most one core: a share above one is spread over enough of them.
+        workers = int(share)
+        if (workers < share) workers++
+        # CFS weighs a process 1.25 times less for each step of nice.
+        weight = share / workers
+        level = weight >= 1 ? 0 : int(log(1 / weight) / log(1.25) + 0.5)
+        if (level > 19) level = 19
+        print name[i], workers, level
+      }
+      if (need > 0) printf "expect %d\n", left * seconds / need
+    }')
+workers_of() { awk -v n="$1" '$1 == n { print $2 }' <<< "$plan"; }
+nice_of() { awk -v n="$1" '$1 == n { print $3 }' <<< "$plan"; }
+
+# The targets' own files (their temporary folders) in memory: most of them write each input to a
+# file, and a disk shared with builds makes that wait.
+tmp_parent=/dev/shm
+[ -d "$tmp_parent" ] && [ -w "$tmp_parent" ] || tmp_parent=${TMPDIR:-/tmp}
+tmp_root=$(mktemp -d "$tmp_parent/velko-fuzz-long-XXXXXX") || exit 2
+trap 'rm -rf "$tmp_root"' EXIT
 stamp="$log_root/started"
 touch "$stamp"
 
@@ -51,17 +119,20 @@ worker() {
   local exe=$1 name=$2 index=$3
   shift 3
   local corpus="$corpus_root/$name" crashes="$crash_root/$name/"
+  mkdir -p "$tmp_root/$name.$index"
   local end=$((SECONDS + seconds)) run=0 log
   while [ $((end - SECONDS)) -gt 1 ] && [ $run -lt 20 ]; do
     run=$((run + 1))
     log="$log_root/$name.$index.$run.log"
-    "$exe" -max_total_time=$((end - SECONDS)) -timeout=25 -print_final_stats=1 \
+    TMPDIR="$tmp_root/$name.$index" nice -n "$(nice_of "$name")" \
+      "$exe" -max_total_time=$((end - SECONDS)) -timeout=25 -print_final_stats=1 \
       -artifact_prefix="$crashes" "$corpus" "$@" > "$log" 2>&1
     started "$log" || break
   done
 }
 
-echo "fuzzing ${#targets[@]} targets for $seconds s each"
+expected=$(sed -n 's/^expect //p' <<< "$plan")
+echo "fuzzing ${#targets[@]} targets for $seconds s each on $cores cores${expected:+ (each should reach about $expected executions)}"
 for exe in "${targets[@]}"; do
   name=$(basename "$exe")
   folder=$(basename "$(dirname "$exe")")
@@ -106,7 +177,7 @@ for exe in "${targets[@]}"; do
   faults=$(find "$crash_root/$name" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) -newer "$stamp" 2>/dev/null | wc -l)
   [ "$faults" -gt 0 ] && status=1
   total=$((total + execs))
-  echo "target=$name workers=$(workers_of "$name") seconds=$seconds executions=$execs exec_per_s=$((execs / seconds)) runs=$runs faults=$faults not_started=$unstarted"
+  echo "target=$name workers=$(workers_of "$name") nice=$(nice_of "$name") seconds=$seconds executions=$execs exec_per_s=$((execs / seconds)) runs=$runs faults=$faults not_started=$unstarted"
   if [ "$unstarted" -gt 0 ] || [ "$execs" -eq 0 ]; then
     status=1
     not_run+=("$name")

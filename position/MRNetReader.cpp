@@ -309,7 +309,13 @@ int CMRNetReader::FindMap(std::int32_t x, std::int32_t y) {
         else
             lo = mid + 1;
     }
-    for (int id = 0; id < m_mapCount; ++id) {
+    // The records the file holds: a count larger than the file would have every record past its
+    // end read, and refused, one by one.
+    const long size = m_files[kManage] ? m_files[kManage]->GetSize() : 0;
+    const std::int64_t held =
+        size > mrformat::kManageHeaderSize ? (size - mrformat::kManageHeaderSize) / mrformat::kMapRecordSize : 0;
+    const int last = held < m_mapCount ? static_cast<int>(held) : m_mapCount;
+    for (int id = 0; id < last; ++id) {
         if (!ReadMapFromFile(id, raw)) continue;
         r.Unpack(raw.data());
         if (InBox(r, x, y)) return id;

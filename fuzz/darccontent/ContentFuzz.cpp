@@ -2,8 +2,11 @@
 // one of the four save files, one of the table files, packets handed to the stores one by one
 // (a length byte before each), or bytes from the receiver unit through the receiver link with
 // every store open. Then every query runs over what was loaded, and each store's save file as
-// it would be written is read back by a new store, which must save the same bytes again. The
-// tables and the save files are memory files: nothing is written to disk.
+// it would be written is read back by a new store, which must save the same bytes again. A save
+// file or a table reaches one store only: such an input opens, asks and saves that store alone
+// (the others would do the same work on the same good files for every input); packets and the
+// receiver's bytes reach all four. The tables and the save files are memory files: nothing is
+// written to disk.
 #include "broadcast/ChannelInfo.h"
 #include "broadcast/DARC.h"
 #include "broadcast/FreqScanner.h"
@@ -50,6 +53,10 @@ const char16_t* const kFiles[] = {u"\\My Documents\\Velko\\MDSStore.bin",
                                   u"\\Map\\DARC\\WIMID_Week.bin"};
 constexpr int kSaveFiles = 4;
 constexpr int kFileModes = 10;
+enum Store { kMarkup, kShortText, kStock, kWeather };
+// The store that reads each of kFiles.
+constexpr Store kReader[kFileModes] = {kMarkup, kShortText, kStock, kWeather, kStock,
+                                       kStock,  kWeather,   kWeather, kWeather, kWeather};
 
 // Small good tables, so that each run starts from the same device; the content of kFiles[i]
 // for the tables (empty for the save files, which a run starts without).
@@ -79,18 +86,23 @@ const std::vector<std::string>& Tables() {
     return tables;
 }
 
-// Opens the four stores, or with open given those whose entry is true.
-void Open(const CString& folder, const bool* open = nullptr) {
-    if (!open || open[0]) CMarkup::instance()->openFile(folder);
-    if (!open || open[1]) CShortText::instance()->openFile(folder);
-    if (!open || open[2]) CStock::instance()->openFile(folder);
-    if (!open || open[3]) CWeather::instance()->openFile(folder);
+// Opens the stores whose entry is true.
+void Open(const CString& folder, const bool* open) {
+    if (open[kMarkup]) CMarkup::instance()->openFile(folder);
+    if (open[kShortText]) CShortText::instance()->openFile(folder);
+    if (open[kStock]) CStock::instance()->openFile(folder);
+    if (open[kWeather]) CWeather::instance()->openFile(folder);
 }
 
-// The save files the four stores would write now, in the order of kFiles.
-std::vector<std::vector<unsigned char>> SaveFiles() {
-    return {CMarkup::instance()->SaveFileBytes(), CShortText::instance()->SaveFileBytes(),
-            CStock::instance()->SaveFileBytes(), CWeather::instance()->SaveFileBytes()};
+// The save files the stores in play would write now, in the order of kFiles (empty for the
+// others, which are not made).
+std::vector<std::vector<unsigned char>> SaveFiles(const bool* play) {
+    std::vector<std::vector<unsigned char>> files(kSaveFiles);
+    if (play[kMarkup]) files[kMarkup] = CMarkup::instance()->SaveFileBytes();
+    if (play[kShortText]) files[kShortText] = CShortText::instance()->SaveFileBytes();
+    if (play[kStock]) files[kStock] = CStock::instance()->SaveFileBytes();
+    if (play[kWeather]) files[kWeather] = CWeather::instance()->SaveFileBytes();
+    return files;
 }
 
 // Deletes the stores without saving.
@@ -119,7 +131,7 @@ void Feed(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-void Query() {
+void QueryMarkup() {
     char text[CMarkup::kBodyTextSize];
     unsigned short number = 0;
     unsigned char serial = 0, unread = 0;
@@ -129,9 +141,16 @@ void Query() {
             if (std::strlen(text) >= sizeof text) __builtin_trap();
         }
     m->IsDocAvailable(1, 0, 3);
+}
+
+void QueryShortText() {
+    char text[CMarkup::kBodyTextSize];
     int u = 0, kind = 0;
     for (int i = 0; i < 200 && CShortText::instance()->getSentence(text, u, kind); ++i) {
     }
+}
+
+void QueryStock() {
     CStock* s = CStock::instance();
     s->readyTravel();
     char name[32] = {};
@@ -144,13 +163,26 @@ void Query() {
     }
     MARKET_STATUS status;
     for (int i = 0; i < 256; ++i) s->getMarketDataByCode(status, static_cast<unsigned char>(i));
+}
+
+void QueryWeather() {
     CWeather* w = CWeather::instance();
     WIM wim;
     for (unsigned short region = 0; region < 5; ++region)
         for (unsigned char day = 0; day < 10; ++day) w->getWeatherByRegionAndDay(region, day, wim);
+    // Each group's report for the current table, and a day of each forecast table: days 1 to 3
+    // read the short table and 4 to 8 the weekly one, the group choosing which (every day of
+    // them is asked for by some group).
     CString report;
     for (int g = 0; g < 12; ++g)
-        for (int day = 0; day < 9; ++day) w->getLocalInfo(g, day, &report);
+        for (int day : {0, 1 + g % 3, 4 + g % 5}) w->getLocalInfo(g, day, &report);
+}
+
+void Query(const bool* play) {
+    if (play[kMarkup]) QueryMarkup();
+    if (play[kShortText]) QueryShortText();
+    if (play[kStock]) QueryStock();
+    if (play[kWeather]) QueryWeather();
 }
 
 } // namespace
@@ -162,8 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int mode = data[0] % (kFileModes + 2);
     ++data;
     --size;
+    bool play[kSaveFiles];
+    for (int i = 0; i < kSaveFiles; ++i) play[i] = mode >= kFileModes || kReader[mode] == i;
     if (mode < kFileModes) Put(kFiles[mode], std::string(reinterpret_cast<const char*>(data), size));
-    Open(folder);
+    Open(folder, play);
     if (mode == kFileModes) Feed(data, size);
     if (mode == kFileModes + 1) {
         CTraffic::instance()->openFile(folder);
@@ -177,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             piece = piece * 7 % 300 + 1;
         }
     }
-    Query();
-    const std::vector<std::vector<unsigned char>> saved = SaveFiles();
+    Query(play);
+    const std::vector<std::vector<unsigned char>> saved = SaveFiles(play);
     Destruct();
 
     // What was saved is what the next start reads, and saves again unchanged. A store that did
@@ -186,11 +220,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool opened[kSaveFiles];
     for (int i = 0; i < kSaveFiles; ++i) {
         const std::vector<unsigned char>& bytes = saved[static_cast<std::size_t>(i)];
-        opened[i] = !bytes.empty();
-        if (!MemoryFiles::Put(kFiles[i], bytes.data(), bytes.size())) std::abort();
+        opened[i] = play[i] && !bytes.empty();
+        if (play[i] && !MemoryFiles::Put(kFiles[i], bytes.data(), bytes.size())) std::abort();
     }
     Open(folder, opened);
-    if (SaveFiles() != saved) __builtin_trap();
+    if (SaveFiles(play) != saved) __builtin_trap();
     Destruct();
 
     for (int i = 0; i < kSaveFiles; ++i) MemoryFiles::Remove(kFiles[i]);

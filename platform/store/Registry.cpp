@@ -88,6 +88,11 @@ public:
             if (SamePath(k.path, path)) return &k;
         return nullptr;
     }
+    const Key* Find(const std::u16string& path) const {
+        for (const Key& k : keys)
+            if (SamePath(k.path, path)) return &k;
+        return nullptr;
+    }
     // Adds the key and its missing parents; true when the key itself was new.
     bool Ensure(const std::u16string& path) {
         if (Find(path)) return false;
@@ -282,12 +287,30 @@ public:
     }
 };
 
-Registry LoadRegistry() {
-    Registry r;
+// The file is read on every call, since another program may have changed it, but parsed again
+// only when its text differs from the text parsed last: a walk over the keys makes many calls on
+// the same file. Used under Mutex().
+const Registry& ReadRegistry() {
+    struct Parsed {
+        bool valid = false;
+        std::string text;
+        Registry registry;
+    };
+    static Parsed* last = new Parsed;
     std::string text;
     storefile::ReadAll(registryfile::HostPath(), text, kMaxFileBytes);
-    r.Parse(text);
-    return r;
+    if (!last->valid || text != last->text) {
+        last->valid = false;
+        last->registry.Parse(text);
+        last->text = std::move(text);
+        last->valid = true;
+    }
+    return last->registry;
+}
+
+// A copy to change and save.
+Registry LoadRegistry() {
+    return ReadRegistry();
 }
 
 bool SaveRegistry(const Registry& r) {
@@ -327,7 +350,7 @@ LONG RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD, REGSAM, PHKEY result
     std::u16string base, path;
     if (!PathOf(key, base)) return ERROR_INVALID_HANDLE;
     if (!JoinPath(base, subKey, path)) return ERROR_INVALID_PARAMETER;
-    Registry r = LoadRegistry();
+    const Registry& r = ReadRegistry();
     const Key* k = r.Find(path);
     if (!k) return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(k->path);
@@ -355,7 +378,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, char16_t* name, DWORD* nameLength, DWO
     std::lock_guard<std::mutex> lock(Mutex());
     std::u16string path;
     if (!PathOf(key, path)) return ERROR_INVALID_HANDLE;
-    Registry r = LoadRegistry();
+    const Registry& r = ReadRegistry();
     if (!r.Find(path)) return ERROR_FILE_NOT_FOUND;
     DWORD seen = 0;
     for (const Key& k : r.keys) {
@@ -382,7 +405,7 @@ LONG RegQueryValueExW(HKEY key, const char16_t* valueName, DWORD*, DWORD* type, 
     std::u16string path;
     if (!PathOf(key, path)) return ERROR_INVALID_HANDLE;
     if (data && !dataLength) return ERROR_INVALID_PARAMETER;
-    Registry r = LoadRegistry();
+    const Registry& r = ReadRegistry();
     const Key* k = r.Find(path);
     if (!k) return ERROR_FILE_NOT_FOUND;
     const std::u16string wanted = valueName ? std::u16string(valueName) : std::u16string();

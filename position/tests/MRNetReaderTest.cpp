@@ -245,6 +245,25 @@ TEST(MRNetReaderCorrupt, DamagedMapBoxesAreRefusedWhenRead) {
     }
 }
 
+// A map count far beyond the records the file holds (a damaged count word): the search still
+// finds the maps that are there, and one for a point outside them reads no record past the file's
+// end (the binary search's steps and the two records, not thirty thousand refused reads).
+TEST(MRNetReaderCorrupt, AMapCountBeyondTheFileEndsTheSearchAtItsLastRecord) {
+    auto files = handnet::Files();
+    auto& manage = files["MRManage.bin"];
+    manage[0] = 30000 & 0xFF;
+    manage[1] = 30000 >> 8;
+    NetRoot root;
+    root.Write(files);
+    CMRNetReader reader;
+    ASSERT_TRUE(reader.Open(NetRoot::Folder()));
+    ASSERT_EQ(reader.MapCount(), 30000);
+    EXPECT_EQ(reader.FindMap(handnet::kWest0 + 500, handnet::kSouth + 500), 0);
+    const long before = reader.RecordReads();
+    EXPECT_EQ(reader.FindMap(handnet::kWest0 - 100000, handnet::kSouth - 100000), -1);
+    EXPECT_LE(reader.RecordReads() - before, 20);
+}
+
 // A drive on map 1 of the hand network whose western neighbour, map 0, has its west edge damaged
 // to INT_MIN: the matcher scans the neighbour's links only through boxes the reader accepted, so
 // no box arithmetic overflows (the sanitizer would stop the test) and the drive matches map 1's

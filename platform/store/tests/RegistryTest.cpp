@@ -163,3 +163,27 @@ TEST(Registry, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(QueryDword(a, u"v"), 2u);
     RegCloseKey(a);
 }
+
+// The file is the registry: a change another program makes between two calls is seen by the
+// second, even one that keeps the file's size, and the program's own writes are read back.
+TEST(Registry, EachCallSeesTheFileAsItIsNow) {
+    TempRoot root;
+    root.MakeFile("registry.reg", "[HKEY_LOCAL_MACHINE\\GPS]\n\"Port\"=\"COM1\"\n");
+    HKEY gps = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"GPS", 0, KEY_READ, &gps), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(gps, u"Port"), u"COM1");
+    root.MakeFile("registry.reg", "[HKEY_LOCAL_MACHINE\\GPS]\n\"Port\"=\"COM7\"\n");
+    EXPECT_EQ(QueryString(gps, u"Port"), u"COM7");
+    const char16_t com3[] = u"COM3";
+    ASSERT_EQ(RegSetValueExW(gps, u"Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(com3), sizeof com3),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(gps, u"Port"), u"COM3");
+    root.MakeFile("registry.reg", "[HKEY_LOCAL_MACHINE\\GPS]\n");
+    LONG status = 0;
+    QueryDword(gps, u"Port", &status);
+    EXPECT_EQ(status, static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    root.MakeFile("registry.reg", "");
+    HKEY again = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"GPS", 0, KEY_READ, &again), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(gps);
+}
