@@ -13,6 +13,7 @@
 #include "app/drive/SimulatedDrive.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/SafeDrivingDlg.h"
+#include "app/routes/ViewRoutes.h"
 #include "app/search/ViewSearches.h"
 #include "app/shell/MapDocState.h"
 #include "app/traffic/MainViewBroadcast.h"
@@ -69,7 +70,12 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost {
+class CMainView : public CView,
+                  public NaviListener,
+                  public NaviMediator,
+                  private ISearchHost,
+                  private IDriveHost,
+                  private IRoutesHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -556,15 +562,23 @@ public:
     void PlayPendingVoice();
     // DRIVE-SECTION (MainViewDrive.cpp): add declarations above this line
 
-    // ---- route files, transit routes, waypoints and re-route (MainViewRoutes.cpp) ----
-    bool SearchBusRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY);
-    bool SearchSubwayRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY);
-    void ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu);
-    void SaveRoute(bool restoreOnRefusal);
-    void OpenSavedRoute();
-    void SearchReverseRoute();
+    // ---- route files, transit routes, waypoints (routes/ViewRoutes.h runs them;
+    // routes/MainViewRoutes.cpp holds the view's answers to them) and re-route ----
+    bool SearchBusRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
+        return m_viewRoutes.SearchBusRoute(startX, startY, goalX, goalY);
+    }
+    bool SearchSubwayRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
+        return m_viewRoutes.SearchSubwayRoute(startX, startY, goalX, goalY);
+    }
+    void ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu) {
+        m_viewRoutes.ShowRouteInfo(resultMode, acceptAfter, fromMenu);
+    }
+    void SaveRoute(bool restoreOnRefusal) { m_viewRoutes.SaveRoute(restoreOnRefusal); }
+    void OpenSavedRoute() { m_viewRoutes.OpenSavedRoute(); }
+    void SearchReverseRoute() { m_viewRoutes.SearchReverseRoute(); }
+    // Several routes at once (MainViewMultiRoute.cpp).
     void SearchMultiRoute();
-    void ManageWaypoints(bool restoreOnRefusal);
+    void ManageWaypoints(bool restoreOnRefusal) { m_viewRoutes.ManageWaypoints(restoreOnRefusal); }
     // The one-shot re-route thread and its body. The thread started here re-plans for the traffic
     // information, with automatic re-search on or a traffic re-route pending; forTraffic marks such
     // a run while it holds the route (the status line says so) and the run ends the pending mark.
@@ -579,9 +593,9 @@ public:
     // The three entry points that no menu reaches: a bus route and a subway route to the
     // destination (outside simulation and pedestrian mode; the result shown when one came back),
     // and the car route's re-search with the option panel; each only while a search may start.
-    void SearchBusRouteAndShow();
-    void SearchSubwayRouteAndShow();
-    void SearchRouteAgainWithOptions();
+    void SearchBusRouteAndShow() { m_viewRoutes.SearchBusRouteAndShow(); }
+    void SearchSubwayRouteAndShow() { m_viewRoutes.SearchSubwayRouteAndShow(); }
+    void SearchRouteAgainWithOptions() { m_viewRoutes.SearchRouteAgainWithOptions(); }
     // What the re-route worker plans from: the kind of the last fix (1 is matched on a link: its map
     // id, link id, side and network x, y). Other kinds plan from the last start.
     // Safe from any thread (the per-fix work keeps it).
@@ -594,7 +608,7 @@ public:
     bool IsRerouteThreadRunning() const;
     // Whether the shown car route came from a saved file (the route information then offers no
     // new search).
-    bool IsRouteOpenedFromFile() const;
+    bool IsRouteOpenedFromFile() const { return m_viewRoutes.IsRouteOpenedFromFile(); }
     // ROUTES-SECTION (MainViewRoutes.cpp): add declarations above this line
 
     // ---- registered points, home, recent destinations, coordinates (MainViewPoints.cpp) ----
@@ -979,22 +993,49 @@ private:
     CSimulatedDrive m_simDrive{*this};
 
     // ROUTES-MEMBERS (MainViewRoutes.cpp)
-    // The transit clients, the re-route worker's shared state and the route-file marks.
+    // The re-route worker's shared state.
     struct RoutesState;
     struct RoutesStateDeleter {
         void operator()(RoutesState* state) const;
     };
     static RoutesState* NewRoutesState();
     std::unique_ptr<RoutesState, RoutesStateDeleter> m_routes{NewRoutesState()};
-    // Whether a user's route search may start now (no drive, no pedestrian mode, no re-search,
-    // the lock set free).
-    bool RouteSearchAllowed() const;
-    bool HasShownRoute() const;
-    void ShowTransitError(int stringId);
-    bool RefusedNotice(const char16_t* text, bool restore);
-    void ShowTransitResult(bool subway);
-    bool OpenCarRouteFile(const CString& path);
-    void ShowOpenedRoute();
+    // What the route commands ask of the view (IRoutesHost).
+    bool RoutesOnFoot() override { return m_pedestrianMode; }
+    bool RoutesSimulating() override { return IsSimulating(); }
+    bool RoutesResearching() override { return m_researchRunning.load(); }
+    CLockSet* RoutesLocks() override { return m_lockSet.get(); }
+    bool LockRoutesForUser() override { return LockRouteForUser(); }
+    void UnlockRoutes() override { UnlockRoute(); }
+    int ShownRouteKind() override { return m_routeMode; }
+    void SetShownRouteKind(int kind) override { m_routeMode = static_cast<std::uint8_t>(kind); }
+    CWnd* RoutesWindow() override { return this; }
+    NaviMainScreen* RoutesScreen() override { return m_mainScreen; }
+    void RestoreRoutesScreen() override { RestoreMainScreen(); }
+    void RepaintRoutesMap() override { RefreshMainScreen(1); }
+    void RedrawRoutesMap() override;
+    void StopRoutesAutoReturn() override { StopAutoReturn(); }
+    void StartRoutesAutoReturn() override { StartAutoReturn(); }
+    void ShowRoutesPlace(std::int32_t x, std::int32_t y) override;
+    void RestoreRoutesMapView() override;
+    std::int32_t RoutesClockOffset() override { return m_clockOffset; }
+    void ClearRoutesGuidance() override { m_guideInfo = CGuideInfo{}; }
+    void AcceptShownRoute(int how) override { AcceptRoute(how); }
+    void CancelShownRoute() override { CancelRoute(true, true); }
+    void SearchRouteKeepMode() override { SearchRouteAndShowKeepMode(); }
+    void SearchRoutesAtOnce() override { SearchMultiRoute(); }
+    void StartRouteGuidance() override { StartGuidance(); }
+    void SimulateRoute() override { RunSimulatedDrive(false); }
+    void ShowRoutePointOf(int which) override { ShowRoutePoint(which); }
+    bool RunRoutesSearch() override { return RunRouteSearch(false); }
+    int SearchRouteOfKind(int kind) override { return SearchRoute(false, static_cast<signed char>(kind), false); }
+    void ShowRoutesWaypoint(int index) override { ShowWaypointOnMap(index); }
+    void PickWaypointMove(int index) override;
+    void DeleteRoutesWaypoint(int index) override { DeleteWaypoint(index); }
+    void ResearchRoutesAndShow() override { ResearchRouteAndShowInfo(); }
+    void SetRoutesEventText(const CString& text) override { m_eventText = text; }
+    void SetRoutesLastSearch(const CString& name) override { m_lastSearchName = name; }
+    CViewRoutes m_viewRoutes{*this, m_routeManager};
 
     // POINTS-MEMBERS (MainViewPoints.cpp)
     // The registered-point tab's list state between openings: folder row, point row, point kind.
