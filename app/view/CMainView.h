@@ -10,6 +10,7 @@
 
 #include "admin/AdminSearch.h"
 #include "app/drive/GuideSafePoints.h"
+#include "app/drive/Reroute.h"
 #include "app/drive/SimulatedDrive.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/SafeDrivingDlg.h"
@@ -75,7 +76,8 @@ class CMainView : public CView,
                   public NaviMediator,
                   private ISearchHost,
                   private IDriveHost,
-                  private IRoutesHost {
+                  private IRoutesHost,
+                  private IRerouteHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -563,7 +565,8 @@ public:
     // DRIVE-SECTION (MainViewDrive.cpp): add declarations above this line
 
     // ---- route files, transit routes, waypoints (routes/ViewRoutes.h runs them;
-    // routes/MainViewRoutes.cpp holds the view's answers to them) and re-route ----
+    // routes/MainViewRoutes.cpp holds the view's answers to them) and the re-route worker
+    // (drive/Reroute.h; drive/MainViewReroute.cpp holds the view's answers to it) ----
     bool SearchBusRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
         return m_viewRoutes.SearchBusRoute(startX, startY, goalX, goalY);
     }
@@ -582,14 +585,14 @@ public:
     // The one-shot re-route thread and its body. The thread started here re-plans for the traffic
     // information, with automatic re-search on or a traffic re-route pending; forTraffic marks such
     // a run while it holds the route (the status line says so) and the run ends the pending mark.
-    void StartRerouteThread();
-    void RerouteWorker(bool forTraffic = false);
+    void StartRerouteThread() { m_reroute.StartThread(); }
+    void RerouteWorker(bool forTraffic = false) { m_reroute.Work(forTraffic); }
     // The traffic watch offers a re-search for the received traffic (automatic re-search off): the
     // mark "TrafficUpdateRoute" shows until it is taken, a re-route replaces the route or the
     // route is given up. Taking it (a tap on the mark) re-plans the route for the traffic.
-    void OfferTrafficReroute();
-    bool IsTrafficRerouteOffered() const { return m_trafficRerouteOffered.load(); }
-    void AcceptTrafficReroute();
+    void OfferTrafficReroute() { m_reroute.Offer(); }
+    bool IsTrafficRerouteOffered() const { return m_reroute.IsOffered(); }
+    void AcceptTrafficReroute() { m_reroute.Accept(); }
     // The three entry points that no menu reaches: a bus route and a subway route to the
     // destination (outside simulation and pedestrian mode; the result shown when one came back),
     // and the car route's re-search with the option panel; each only while a search may start.
@@ -600,12 +603,14 @@ public:
     // id, link id, side and network x, y). Other kinds plan from the last start.
     // Safe from any thread (the per-fix work keeps it).
     void SetRerouteStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side, std::int32_t x,
-                         std::int32_t y);
+                         std::int32_t y) {
+        m_reroute.SetStart(fixKind, mapId, linkId, side, x, y);
+    }
     // 1 while the re-route worker plans (the drawing reads it).
-    bool IsRerouteActive() const;
+    bool IsRerouteActive() const { return m_reroute.IsActive(); }
     // Whether the one-shot re-route thread is still running (its work for the screen posted
     // once it is not).
-    bool IsRerouteThreadRunning() const;
+    bool IsRerouteThreadRunning() const { return m_reroute.IsThreadRunning(); }
     // Whether the shown car route came from a saved file (the route information then offers no
     // new search).
     bool IsRouteOpenedFromFile() const { return m_viewRoutes.IsRouteOpenedFromFile(); }
@@ -830,7 +835,6 @@ private:
     CString m_guideMessage;
     int m_offRouteCount = 0;
     std::atomic<bool> m_trafficReroutePending{false};
-    std::atomic<bool> m_trafficRerouteOffered{false};
     // The road names of the data folder (loaded at the first use) and the link named last.
     std::shared_ptr<CRoadNameTable> m_roadNames;
     struct NamedLink {
@@ -993,13 +997,6 @@ private:
     CSimulatedDrive m_simDrive{*this};
 
     // ROUTES-MEMBERS (MainViewRoutes.cpp)
-    // The re-route worker's shared state.
-    struct RoutesState;
-    struct RoutesStateDeleter {
-        void operator()(RoutesState* state) const;
-    };
-    static RoutesState* NewRoutesState();
-    std::unique_ptr<RoutesState, RoutesStateDeleter> m_routes{NewRoutesState()};
     // What the route commands ask of the view (IRoutesHost).
     bool RoutesOnFoot() override { return m_pedestrianMode; }
     bool RoutesSimulating() override { return IsSimulating(); }
@@ -1254,4 +1251,20 @@ private:
     const void* m_watchedRoute = nullptr;
     std::uint32_t m_watchedSelection = 0;
     std::uint64_t m_routeMadeTick = 0;
+    // What the re-route worker asks of the view (IRerouteHost).
+    CLockSet* RerouteLocks() override { return m_lockSet.get(); }
+    CUiWorkQueue* RerouteQueue() override { return m_uiQueue.get(); }
+    CViewThreads* RerouteThreads() override { return m_threads.get(); }
+    bool RerouteSettingsRead() override { return m_config != nullptr; }
+    bool AutoResearchOn() override;
+    bool TrafficRerouteMarked() override { return m_trafficReroutePending.load(); }
+    void MarkTrafficReroute(bool on) override { m_trafficReroutePending = on; }
+    void SetRerouteRunning(bool on) override { m_researchRunning = on; }
+    void SetRerouteCounter(int value) override { m_rerouteCountdown = value; }
+    bool RerouteUsesTraffic() override { return RouteTrafficOn(); }
+    void ResetRerouteGuidance() override;
+    void InvalidateRerouteMap() override;
+    void ClearRerouteReason() override { SetRerouteMessage(CString()); }
+    void ShowReroutedRoute(int waypoints) override;
+    CReroute m_reroute{*this, m_routeManager};
 };
