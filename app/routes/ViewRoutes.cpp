@@ -1,13 +1,13 @@
 // The view's route files, bus and subway routes, route information and waypoints (see ViewRoutes.h).
 #include "app/routes/ViewRoutes.h"
 
+#include "app/points/PointCommands.h"
 #include "app/routes/MainViewRoutes.h"
 #include "app/routes/RouteInfoDlg.h"
 #include "app/routes/RouteSaveDlg.h"
 #include "app/routes/WaypointDlg.h"
 #include "app/shell/LockSet.h"
 #include "app/shell/StorageLocation.h"
-#include "app/points/PointCommands.h"
 #include "base/BinFile.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
