@@ -22,15 +22,12 @@
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
 #include "position/MRNetReader.h"
-#include "position/MatchedPosSource.h"
-#include "position/RouteSimulator.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -63,23 +60,6 @@ int WrapDaySeconds(int s) {
     return s;
 }
 
-// Holds a critical section taken within a time-out, for a scope.
-class TimedHold {
-public:
-    TimedHold(CCriticalSection& section, DWORD ms) : m_section(section), m_held(section.Lock(ms) != FALSE) {}
-    explicit TimedHold(CCriticalSection& section) : m_section(section), m_held(section.Lock() != FALSE) {}
-    ~TimedHold() {
-        if (m_held) m_section.Unlock();
-    }
-    TimedHold(const TimedHold&) = delete;
-    TimedHold& operator=(const TimedHold&) = delete;
-    bool Held() const { return m_held; }
-
-private:
-    CCriticalSection& m_section;
-    bool m_held;
-};
-
 } // namespace
 
 // What one fix leaves for the user-interface thread.
@@ -103,49 +83,10 @@ struct CMainView::FixSnapshot {
 
 // ---- engines ----
 
-void CMainView::SetMatchEngines(std::unique_ptr<CMapMatchBase> driving, std::unique_ptr<CMapMatchBase> pedestrian) {
-    TimedHold lock(m_matcherLock);
-    m_drivingEngine = std::move(driving);
-    m_pedestrianEngine = std::move(pedestrian);
-    m_activeMatcher = nullptr;
-    m_matcherMode = -1;
-}
-
-void CMainView::EnsureMatchEnginesLocked() {
-    if (!m_drivingEngine) m_drivingEngine = std::make_unique<CMatchedPosSource>();
-    if (!m_pedestrianEngine) m_pedestrianEngine = std::make_unique<CRoadLocator>();
-    if (!m_activeMatcher) m_activeMatcher = m_drivingEngine.get();
-}
-
-bool CMainView::OpenMatchNetwork() {
-    const char16_t* folder = m_config ? m_config->GetDataFolder() : u"";
-    TimedHold lock(m_matcherLock);
-    EnsureMatchEnginesLocked();
-    const bool driving = m_drivingEngine->OpenNetwork(folder);
-    const bool pedestrian = m_pedestrianEngine->OpenNetwork(folder);
-    return driving && pedestrian;
-}
-
-int CMainView::FixQualityOf(const GpsPosRecord& fix) {
-    TimedHold lock(m_matcherLock, kLockTry);
-    if (!lock.Held()) return 0;
-    EnsureMatchEnginesLocked();
-    return m_activeMatcher->GetFixQuality(fix);
-}
-
-int CMainView::FixInterval() {
-    TimedHold lock(m_matcherLock, kLockTry);
-    if (!lock.Held()) return 1;
-    EnsureMatchEnginesLocked();
-    return m_activeMatcher->GetFixInterval();
-}
+bool CMainView::OpenMatchNetwork() { return m_matcher.OpenNetwork(m_config ? m_config->GetDataFolder() : u""); }
 
 bool CMainView::GetMatchedVehicle(std::int32_t& mapX, std::int32_t& mapY, int& heading) const {
-    MatchResult v;
-    {
-        std::lock_guard lock(m_vehicleLock);
-        v = m_vehicleRecord;
-    }
+    const MatchResult v = m_matcher.Vehicle();
     if (!HasPosition(v)) return false;
     NetToMapCoord(v.x, v.y, mapX, mapY);
     heading = v.heading;
@@ -156,10 +97,7 @@ IPositionShell* CMainView::GetPositionShell() const { return m_positionShell.get
 
 void CMainView::ClearMatchState() {
     RequestMatcherReset();
-    {
-        std::lock_guard lock(m_vehicleLock);
-        std::memset(static_cast<void*>(&m_vehicleRecord), 0xFF, sizeof m_vehicleRecord);
-    }
+    m_matcher.ForgetVehicle();
     m_newMatchedFix = false;
     m_fixProcessed = false;
     SetFix(GpsPosRecord{}, false);
@@ -169,42 +107,6 @@ void CMainView::ClearMatchState() {
 }
 
 // ---- the GPS thread's half ----
-
-void CMainView::MatchFix(const GpsPosRecord& fix, MatchResult& matched, int& fixRate) {
-    // A busy engine lock skips this fix's matching; the next fix tries again.
-    TimedHold engines(m_matcherLock, kLockTry);
-    if (!engines.Held()) return;
-    EnsureMatchEnginesLocked();
-    const int pedestrian = m_pedestrianMode.load() ? 1 : 0;
-    if (m_matcherMode.load() != pedestrian) {
-        m_activeMatcher = pedestrian ? m_pedestrianEngine.get() : m_drivingEngine.get();
-        m_activeMatcher->Reset();
-        m_matcherMode = pedestrian;
-        m_resetMatcherRequest = false;
-    } else if (m_resetMatcherRequest.exchange(false)) {
-        m_activeMatcher->Reset();
-    }
-    if (m_matcherRequest.exchange(false)) m_activeMatcher->RequestRematch();
-
-    // With the route when its entry can be had within 10 ms; the engine never keeps the route
-    // beyond the lock, since the user-interface thread may replace it.
-    bool routeHeld = false;
-    if (m_lockSet && !m_lockSet->IsLocked(1) && m_lockSet->Lock(1, 10)) routeHeld = true;
-    CRoute* route = routeHeld ? m_routeManager.SelectedRoute() : nullptr;
-    if (route && route->path && route->path->IsValid()) {
-        if (!m_routeQuery) m_routeQuery = std::make_unique<CRoutePathQuery>();
-        static_cast<CRoutePathQuery&>(*m_routeQuery).SetRoute(route->path.get());
-        m_activeMatcher->SetRoutePath(m_routeQuery.get());
-        m_activeMatcher->Match(fix, matched);
-        m_activeMatcher->SetRoutePath(nullptr);
-        static_cast<CRoutePathQuery&>(*m_routeQuery).SetRoute(nullptr);
-    } else {
-        m_activeMatcher->SetRoutePath(nullptr);
-        m_activeMatcher->Match(fix, matched);
-    }
-    if (routeHeld) m_lockSet->Unlock(1);
-    fixRate = m_activeMatcher->GetFixInterval();
-}
 
 void CMainView::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap) {
     std::lock_guard guideLock(m_guideLock);
@@ -279,7 +181,7 @@ void CMainView::OnGpsFix(const GpsPosRecord& position) {
     const bool pedestrian = m_pedestrianMode.load();
     snap.pedestrian = pedestrian;
 
-    MatchFix(fix, matched, fixRate);
+    m_matcher.Match(fix, pedestrian, matched, fixRate);
     m_fixProcessed = true;
     ++m_fixCount;
 
@@ -298,10 +200,7 @@ void CMainView::OnGpsFix(const GpsPosRecord& position) {
     if (kind >= 1 && kind <= 3) m_gpsOn = true;
 
     if (HasPosition(matched)) {
-        {
-            std::lock_guard lock(m_vehicleLock);
-            m_vehicleRecord = matched;
-        }
+        m_matcher.KeepVehicle(matched);
         snap.hasPosition = true;
         snap.vehicle = matched;
         // Guidance (progress, off-route count, arrival, prompts) goes on whatever the map shows:
@@ -459,11 +358,7 @@ void CMainView::OnHighwayPaging() {
     // The page the user turned to stays until the panel is tapped or the next manoeuvre is far.
     m_highwayPanel->held = 1;
     SyncHighwayPanelView();
-    MatchResult vehicle;
-    {
-        std::lock_guard lock(m_vehicleLock);
-        vehicle = m_vehicleRecord;
-    }
+    const MatchResult vehicle = m_matcher.Vehicle();
     {
         std::lock_guard guideLock(m_guideLock);
         if (m_guide && LockRouteForUser()) {
@@ -541,7 +436,7 @@ void CMainView::UpdatePedestrianDistance() {
     // The x factor of each point from its map sheet; the reader is the engines', so it is read
     // under their lock (busy: the factors stay).
     {
-        TimedHold engines(m_matcherLock, kLockTry);
+        CVehicleMatcher::Hold engines(m_matcher, kLockTry);
         CMRNetReader* reader = engines.Held() ? CMRNetReader::GetInstance() : nullptr;
         if (reader && reader->IsOpen()) {
             DistanceScales& s = MeasureScales();

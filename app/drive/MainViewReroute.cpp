@@ -72,11 +72,7 @@ RerouteWatchState CMainView::RerouteWatch() {
 
 RouteMonitorState CMainView::RouteMonitor() {
     RouteMonitorState s;
-    MatchResult v;
-    {
-        std::lock_guard lock(m_vehicleLock);
-        v = m_vehicleRecord;
-    }
+    const MatchResult v = m_matcher.Vehicle();
     const bool valid = v.status == 1 || v.status == 2;
     s.roadId = valid ? (static_cast<int>(static_cast<std::uint16_t>(v.mapId)) << 16) |
                            static_cast<std::uint16_t>(v.linkIndex)

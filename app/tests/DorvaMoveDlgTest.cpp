@@ -5,6 +5,7 @@
 #include "app/points/DorvaMoveDlg.h"
 
 #include "commondlg/NaviMessageBox.h"
+#include "platform/window/Afx.h"
 #include "platform/window/WindowHost.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/mkdevice/testing/HostedDialogRun.h"

@@ -6,6 +6,7 @@
 
 #include "base/Coords.h"
 #include "commondlg/NaviMessageBox.h"
+#include "platform/window/Afx.h"
 #include "position/Geometry.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/mkdevice/testing/HostedDialogRun.h"

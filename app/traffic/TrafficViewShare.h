@@ -1,5 +1,6 @@
 // What the traffic download needs of the main view and of the broadcast receiver's traffic
-// store. The view implements it; the download and its update thread call it.
+// store. The view's traffic broadcast (ViewTraffic) implements it; the download and its update
+// thread call it.
 #pragma once
 
 class CTrafficConnect;

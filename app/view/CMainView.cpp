@@ -64,7 +64,8 @@ const char16_t* const CMainView::kTrafficLayers[4] = {u"DARC\\DARC_HIGHWAY.MDC",
                                                       u"DARC\\DARC_ETC2.MDC", u"DARC\\DARC_ETC4.MDC"};
 
 CMainView::CMainView()
-    : m_gpsLog([this] { return CString(m_config ? m_config->GetDataFolder() : u""); }) {
+    : m_gpsLog([this] { return CString(m_config ? m_config->GetDataFolder() : u""); }),
+      m_traffic(*this, CNaviConfig::GetInstance()) {
     m_markers.reserve(20);
     g_view = this;
     m_config = CNaviConfig::GetInstance();
@@ -325,11 +326,12 @@ void CMainView::CreatePositionServices() {
     m_displayOptionOn = display[0] || display[1] || display[2] || display[3];
     m_lockSet = std::make_unique<CLockSet>();
     m_lockSet->Create(3);
+    m_matcher.SetLockSet(m_lockSet.get());
 }
 
 void CMainView::StartThreads() {
     if (!m_positionShell || m_shutDown || ThreadsStarted()) return;
-    m_positionShell->StartThreads(*m_threads, *m_workers, m_download.get(), [this] { BroadcastReceptionCycle(); });
+    m_positionShell->StartThreads(*m_threads, *m_workers, GetTrafficDownload(), [this] { BroadcastReceptionCycle(); });
 }
 
 bool CMainView::ThreadsStarted() const { return m_threads && m_threads->IsStarted(ViewWorker::GpsReader); }

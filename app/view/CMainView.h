@@ -12,13 +12,13 @@
 #include "app/drive/GuideSafePoints.h"
 #include "app/drive/Reroute.h"
 #include "app/drive/SimulatedDrive.h"
+#include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
-#include "app/points/SafeDrivingDlg.h"
+#include "app/points/ViewPoints.h"
 #include "app/routes/ViewRoutes.h"
 #include "app/search/ViewSearches.h"
 #include "app/shell/MapDocState.h"
-#include "app/traffic/MainViewBroadcast.h"
-#include "app/traffic/TrafficDownload.h"
+#include "app/traffic/ViewTraffic.h"
 #include "app/view/MapMarkIcon.h"
 #include "mapview/MapWnd.h"
 #include "platform/base/CString.h"
@@ -71,13 +71,8 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView,
-                  public NaviListener,
-                  public NaviMediator,
-                  private ISearchHost,
-                  private IDriveHost,
-                  private IRoutesHost,
-                  private IRerouteHost {
+class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
+                  private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -503,18 +498,21 @@ public:
     void UpdatePedestrianDistance();
     void UpdateCenterOffset();
     void SyncGpsClock(const GpsPosRecord& fix);
-    // The matching engines: made on first use over the program's road-network reader (a test may
-    // hand in its own before the first fix); OpenMatchNetwork opens both on the data folder.
-    void SetMatchEngines(std::unique_ptr<CMapMatchBase> driving, std::unique_ptr<CMapMatchBase> pedestrian);
+    // The matching engines (drive/VehicleMatcher.h): made on first use over the program's
+    // road-network reader (a test may hand in its own before the first fix); OpenMatchNetwork
+    // opens both on the data folder.
+    void SetMatchEngines(std::unique_ptr<CMapMatchBase> driving, std::unique_ptr<CMapMatchBase> pedestrian) {
+        m_matcher.SetEngines(std::move(driving), std::move(pedestrian));
+    }
     bool OpenMatchNetwork();
     // One-shot requests the next fix carries out on the GPS thread: a reset of the engine in use,
     // and the engine's re-match request (key function 3).
-    void RequestMatcherReset() { m_resetMatcherRequest = true; }
+    void RequestMatcherReset() { m_matcher.RequestReset(); }
     // The receiver's link was reset: the match state goes (the vehicle record, the fix and the
     // new-match flags, the route start from the vehicle) and the engine in use is reset at the
     // next fix, so that the car is matched afresh once positions come again.
     void ClearMatchState();
-    void RequestMatcherRematch() { m_matcherRequest = true; }
+    void RequestMatcherRematch() { m_matcher.RequestRematch(); }
     // The route changed: the map goes back to the vehicle at the next fix.
     void SetRouteChanged() { m_routeChanged = true; }
     // The broadcast receiver wants the matched link's ids.
@@ -524,8 +522,8 @@ public:
     void SetGuidingShared(bool on) { m_guidingShared = on; }
     bool TakeNewMatchedFix() { return m_newMatchedFix.exchange(false); }
     int GetFixCount() const { return m_fixCount.load(); }
-    int FixQualityOf(const GpsPosRecord& fix);
-    int FixInterval();
+    int FixQualityOf(const GpsPosRecord& fix) { return m_matcher.FixQualityOf(fix); }
+    int FixInterval() { return m_matcher.FixInterval(); }
     // The vehicle record of the last matched fix (GPS thread's copy, for the companions).
     bool GetMatchedVehicle(std::int32_t& mapX, std::int32_t& mapY, int& heading) const;
     // Set by the per-fix work's interface part: the destination was reached.
@@ -616,24 +614,31 @@ public:
     bool IsRouteOpenedFromFile() const { return m_viewRoutes.IsRouteOpenedFromFile(); }
     // ROUTES-SECTION (MainViewRoutes.cpp): add declarations above this line
 
-    // ---- registered points, home, recent destinations, coordinates (MainViewPoints.cpp) ----
-    void ShowRegisteredPoints(bool reenter, bool restoreOnRefusal);
-    void RegisterMapCenter();
-    void RegisterCurrentPoint(const POINT& pos);
-    void GoHome(bool restoreOnRefusal);
-    void GoFrequentPlace(bool restoreOnRefusal);
-    void ShowRecentDestinations(bool reenter, bool restoreOnRefusal);
-    void AddRouteToRecentDestinations();
-    void MoveToLatLon(bool reenter);
-    void AddSafeDrivePointHere();
-    void ManageSafeDrivePoints(int reenter);
+    // ---- registered points, home, recent destinations, coordinates (points/ViewPoints.h keeps
+    // them; points/MainViewPoints.cpp holds the view's answers to them) ----
+    void ShowRegisteredPoints(bool reenter, bool restoreOnRefusal) {
+        m_points.ShowRegisteredPoints(reenter, restoreOnRefusal);
+    }
+    void RegisterMapCenter() { m_points.RegisterMapCenter(); }
+    void RegisterCurrentPoint(const POINT& pos) { m_points.RegisterCurrentPoint(pos); }
+    void GoHome(bool restoreOnRefusal) { m_points.GoHome(restoreOnRefusal); }
+    void GoFrequentPlace(bool restoreOnRefusal) { m_points.GoFrequentPlace(restoreOnRefusal); }
+    void ShowRecentDestinations(bool reenter, bool restoreOnRefusal) {
+        m_points.ShowRecentDestinations(reenter, restoreOnRefusal);
+    }
+    void AddRouteToRecentDestinations() { m_points.AddRouteToRecentDestinations(); }
+    void MoveToLatLon(bool reenter) { m_points.MoveToLatLon(reenter); }
+    void AddSafeDrivePointHere() { m_points.AddSafeDrivePointHere(); }
+    void ManageSafeDrivePoints(int reenter) { m_points.ManageSafeDrivePoints(reenter); }
     // The name of a safe-driving point the user adds at a network position:
     // "E%03d%02d%02d N%02d%02d%02d", longitude and latitude in degrees, minutes and seconds.
-    static CString SafePointName(std::int32_t netX, std::int32_t netY);
+    static CString SafePointName(std::int32_t netX, std::int32_t netY) {
+        return CViewPoints::SafePointName(netX, netY);
+    }
     // Driving (guidance runs, or the receiver reports the car moving) or the simulated drive.
-    bool IsCarMoving() const;
+    bool IsCarMoving() const { return m_points.IsCarMoving(); }
     // The most recent destinations the view keeps.
-    static constexpr int kMaxRecentDestinations = 10;
+    static constexpr int kMaxRecentDestinations = CViewPoints::kMaxRecentDestinations;
     // POINTS-SECTION (MainViewPoints.cpp): add declarations above this line
 
     // ---- event line, safe zones, Dorva moves, hand-over (MainViewEvents.cpp); the GPS log ----
@@ -923,12 +928,10 @@ private:
 
     // FIX-MEMBERS (MainViewFix.cpp)
     struct FixSnapshot;
-    // The GPS thread's part of a fix: engine choice, matching, trail, guidance and route progress.
-    void MatchFix(const GpsPosRecord& fix, MatchResult& matched, int& fixRate);
+    // The GPS thread's part of a fix: matching (m_matcher), trail, guidance and route progress.
     void GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap);
     // The interface part, on the user-interface thread, in the order of the fixes.
     void ApplyFixSnapshot(const FixSnapshot& snap);
-    void EnsureMatchEnginesLocked();
     NaviControl* MainControl(const char16_t* name) const;
     // The highway display of a fix at the panel's page and list (GPS thread); the panel's state as
     // the GPS thread reads it, taken on the user-interface thread; a page the user turned to.
@@ -938,19 +941,12 @@ private:
     std::atomic<bool> m_highwayHeld{false};
     std::atomic<int> m_highwayPage{0};
     std::atomic<int> m_highwayList{5};
-    std::unique_ptr<CMapMatchBase> m_drivingEngine;
-    std::unique_ptr<CMapMatchBase> m_pedestrianEngine;
-    std::unique_ptr<CRouteLinkQuery> m_routeQuery;
-    CMapMatchBase* m_activeMatcher = nullptr;
-    // Guards the engines (the switch, matching, and the shared road-network reader they use).
-    CCriticalSection m_matcherLock;
+    // The engines, the engine in use and the vehicle record of the last matched fix.
+    CVehicleMatcher m_matcher{m_routeManager};
     // Guards the guidance manager between the per-fix work and the user-interface thread.
     std::mutex m_guideLock;
     // Guards the driving trail between the per-fix work (adds) and drawing.
     std::mutex m_locusLock;
-    std::atomic<int> m_matcherMode{-1};
-    std::atomic<bool> m_resetMatcherRequest{false};
-    std::atomic<bool> m_matcherRequest{false};
     std::atomic<bool> m_routeChanged{false};
     std::atomic<bool> m_darcMatch{false};
     std::atomic<bool> m_guidingShared{false};
@@ -960,8 +956,6 @@ private:
     std::atomic<int> m_fixCount{0};
     // The GPS thread's own state.
     int m_guideState = 1;
-    MatchResult m_vehicleRecord{};
-    mutable std::mutex m_vehicleLock;
     // The interface part's state (user-interface thread).
     bool m_arrived = false;
     int m_arrivalCancels = 0;
@@ -1035,22 +1029,36 @@ private:
     CViewRoutes m_viewRoutes{*this, m_routeManager};
 
     // POINTS-MEMBERS (MainViewPoints.cpp)
-    // The registered-point tab's list state between openings: folder row, point row, point kind.
-    struct PointListState {
-        int page = 0;
-        int row = 0;
-        int kind = 4;
-    };
-    class NaviRcBuilder* PointsBuilder() const;
+    // What the user's points ask of the view (IPointsHost).
+    CWnd* PointsParent() override { return this; }
+    NaviRcBuilder* PointsBuilder() override;
+    bool PointsSimulating() override { return IsSimulating(); }
+    bool PointsOnFoot() override { return m_pedestrianMode; }
+    bool PointsResearching() override { return m_researchRunning.load(); }
+    bool PointsGuiding() override { return m_guiding; }
+    bool PointsLastFix(GpsPosRecord& fix) override;
+    int PointsRoadKind() override { return m_roadKind; }
+    int PointsHeading() override { return m_heading; }
+    void SetPointsScreen(const CString& name) override { m_lastSearchName = name; }
+    void PointsScreenBack() override { RestoreMainScreen(); }
+    int PointsLevel(int step) override { return StepToLevel(step); }
+    void HoldMapForPoint() override;
+    void ReleaseMapForPoint() override { StartAutoReturn(); }
+    CString PointsPlaceText() override { return m_eventText; }
+    void NoteSavedPositions(bool exist) override;
+    void NoteSafePoints() override;
+    void GuideUserSafePoints() override { ApplyUserSafePoints(); }
+    void GuideSwitchedOffPoints() override { ApplyDisabledGuidePoints(); }
+    void PlayPointsMessage(int id) override;
     // A chosen point shown on the map (map coordinates) with the kind it was chosen as.
-    void ShowChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, int level);
+    void ShowChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, int level) override;
     // A chosen point made the waypoint, or the start or destination with the route searched;
     // false when refused.
-    bool RouteToChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name);
-    void GoToRegisteredName(const char16_t* entry, bool restoreOnRefusal);
-    PointListState m_pointListState;
-    CSelectedPoint m_recentSelection;
-    CSafePointSelection m_safeSelection;
+    bool RouteToChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name) override;
+    void PointsSearchRoute() override { SearchRouteAndShow(); }
+    // No road found for the destination: the destination question's notice.
+    void PointsNoRoadForGoal() override { ConfirmPointOnTunnel(0, 1); }
+    CViewPoints m_points{*this, m_routeManager, m_mapWnd, m_adminSearch};
 
     // EVENTS-MEMBERS (MainViewEvents.cpp)
     std::atomic<int> m_safeZoneKind{0};
@@ -1111,64 +1119,70 @@ private:
     bool m_voiceGuidance = true;
     bool m_skinReady = false;
 public:
-    // ---- traffic broadcast (MainViewTraffic.cpp) ----
+    // ---- traffic broadcast (traffic/ViewTraffic.h runs it; traffic/MainViewTraffic.cpp holds the
+    // view's answers to it) ----
     // The broadcast reception: made with the position services, on the receiver library's decoder
     // and stores; the route search's reception level is read from it.
-    void CreateBroadcastReception();
-    CBroadcastReception* BroadcastReception() const { return m_reception.get(); }
+    void CreateBroadcastReception() { m_traffic.CreateReception(); }
+    CBroadcastReception* BroadcastReception() const { return m_traffic.Reception(); }
     // One wake-up of the reception worker (the thread table's reception loop runs it each time the
     // GPS reader's traffic ring forwards its wake): the pending bytes decoded, the level updated,
     // then, with the stores open, the frequency scanner's tuning sentences written to the receiver
     // unit's port.
-    void BroadcastReceptionCycle();
+    void BroadcastReceptionCycle() { m_traffic.Cycle(); }
     // The receiver library's stores, opened and closed under the stores lock (the GPS reader's
     // receiver mode, the download and the exit); opening copies the configuration's display
     // options into the traffic store and lets the per-fix work hand the matched link over. A close
     // while the traffic sheet is up is done when the sheet returns (an open meanwhile cancels it).
-    void OpenBroadcastStores();
-    void CloseBroadcastStores();
-    bool BroadcastStoresOpen() const;
+    void OpenBroadcastStores() { m_traffic.OpenStores(); }
+    void CloseBroadcastStores() { m_traffic.CloseStores(); }
+    bool BroadcastStoresOpen() const { return m_traffic.StoresOpen(); }
     // Every singleton of the receiver and pages libraries, in their order, the decoder last; with
     // alsoOwn the application's own (road-network reader, NMEA parser, configuration) after them.
-    void DestroyBroadcastSingletons(bool alsoOwn = false);
+    void DestroyBroadcastSingletons(bool alsoOwn = false) { CViewTraffic::DestroySingletons(alsoOwn); }
     // The application's own singletons, last at exit (once view, frame and document are gone).
-    static void DestroyOwnSingletons();
+    static void DestroyOwnSingletons() { CViewTraffic::DestroyOwnSingletons(); }
     // Told the name of each singleton as it is destroyed (tests).
-    static void SetSingletonRecorder(std::function<void(const char*)> recorder);
-    static void RecordSingleton(const char* name);
+    static void SetSingletonRecorder(std::function<void(const char*)> recorder) {
+        CViewTraffic::SetSingletonRecorder(std::move(recorder));
+    }
+    static void RecordSingleton(const char* name) { CViewTraffic::RecordSingleton(name); }
     // Runs the traffic sheet's host with the title (by default the host dialog, modally); tests put
     // a runner that plays the sheet's part.
     void SetTrafficSheetRunner(std::function<void(const CString& title)> runner) {
-        m_trafficSheetRunner = std::move(runner);
+        m_traffic.SetSheetRunner(std::move(runner));
     }
     // The map move the sheet left in the page store: level from the section's length, the map
     // centred on the grid cell's point when it has one, the move flag cleared.
-    void ApplyTrafficMapMove();
+    void ApplyTrafficMapMove() { m_traffic.ApplyMapMove(); }
     // Display options: the configuration's four service switches, as the sheet's booleans.
-    void ReadTrafficDisplayOptions(bool options[4]) const;
+    void ReadTrafficDisplayOptions(bool options[4]) const { m_traffic.ReadDisplayOptions(options); }
     // The options stored in the configuration (settings file saved) and in the traffic store.
-    void StoreTrafficDisplayOptions(const bool options[4]);
+    void StoreTrafficDisplayOptions(const bool options[4]) { m_traffic.StoreDisplayOptions(options); }
     // Writes a tuning sentence to the receiver unit's port (serialised with the reader's port use).
-    void SetTuningWriter(std::function<int(const char*, int)> writer) { m_tuningWriter = std::move(writer); }
+    void SetTuningWriter(std::function<int(const char*, int)> writer) {
+        m_traffic.SetTuningWriter(std::move(writer));
+    }
     // The highway traffic download (made with the reception; null before).
-    CTrafficDownload* GetTrafficDownload() const { return m_download.get(); }
+    CTrafficDownload* GetTrafficDownload() const { return m_traffic.GetDownload(); }
     // TRAFFIC-SECTION (MainViewTraffic.cpp): add declarations above this line
 
 private:
     // TRAFFIC-MEMBERS (MainViewTraffic.cpp)
-    std::unique_ptr<IBroadcastDecoder> m_broadcastDecoder;
-    std::unique_ptr<IBroadcastStores> m_broadcastStores;
-    std::unique_ptr<CBroadcastReception> m_reception;
-    std::function<void(const CString&)> m_trafficSheetRunner;
-    std::function<int(const char*, int)> m_tuningWriter;
-    // The highway traffic download and the view's share of it.
-    std::unique_ptr<TrafficViewShare> m_trafficShare;
-    std::unique_ptr<CTrafficDownload> m_download;
-    // The traffic sheet is up (it reads the stores): a close asked meanwhile (the GPS reader's
-    // receiver mode) waits until the sheet returns. Both under m_sheetLock.
-    std::mutex m_sheetLock;
-    bool m_sheetUp = false;
-    bool m_closeDeferred = false;
+    // What the traffic broadcast asks of the view (ITrafficHost).
+    CPositionWorkers* TrafficWorkers() override { return m_workers.get(); }
+    void ReceptionLevelFrom(std::function<int()> level) override { SetReceptionLevelSource(std::move(level)); }
+    void HandOverMatchedLink(bool on) override { SetDarcMatch(on); }
+    void RedrawMapLater() override;
+    void RedrawMapNow() override { RedrawWholeMap(); }
+    int TrafficMessage(const CString& text, int type) override { return CommandMessage(text, type); }
+    void TrafficWaitCursor(bool on) override;
+    void TrafficVoiceMessage(int message) override;
+    void TrafficScreenRestored() override { RestoreMainScreen(); }
+    CWnd* TrafficSheetParent() override { return this; }
+    NaviRcBuilder* TrafficSheetBuilder() override;
+    void MoveMapForTraffic(int levelStep, const POINT* at) override;
+    CViewTraffic m_traffic;
 
 public:
     // POI-SECTION (MainViewPoiBar.cpp)

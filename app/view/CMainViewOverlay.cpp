@@ -294,11 +294,14 @@ void CMainView::DrawFacilityMarks(CDC* dc) {
     // The route and the engines change under the per-fix work and a re-route: this frame leaves
     // the markers out while either is busy.
     const RouteDrawLock route(m_lockSet.get(), m_routeLockDepth > 0);
-    if (!route.Held() || !m_matcherLock.Lock(10)) return;
+    if (!route.Held()) return;
+    CVehicleMatcher::Hold engines(m_matcher, 10);
+    if (!engines.Held()) return;
+    CMapMatchBase* engine = engines.Engine();
     const CRoute* selected = m_routeManager.SelectedRoute();
     const CRoutePath* path = selected ? selected->path.get() : nullptr;
     for (int k : m_facilityMarks) {
-        if (k < 0 || !path || !m_activeMatcher) continue;
+        if (k < 0 || !path || !engine) continue;
         RouteFacility facility;
         int mapId = 0, linkId = 0;
         std::uint16_t directionAndKind = 0;
@@ -308,14 +311,13 @@ void CMainView::DrawFacilityMarks(CDC* dc) {
         // The facility's place: the end of its link in the direction the route takes it.
         std::int32_t netX = 0, netY = 0;
         std::int16_t heading = 0;
-        if (!m_activeMatcher->GetLinkEnd(mapId, linkId, directionAndKind & 0xFF, netX, netY, heading)) continue;
+        if (!engine->GetLinkEnd(mapId, linkId, directionAndKind & 0xFF, netX, netY, heading)) continue;
         std::int32_t x = 0, y = 0;
         NetToMapCoord(netX, netY, x, y);
         m_mapWnd.PointToScreen(x, y);
         m_markIcon->SetPoint(x, y);
         m_markIcon->Draw(dc);
     }
-    m_matcherLock.Unlock();
 }
 
 RECT CMainView::BoxedTextRect(CDC* dc, const CString& text, int x, int y, RECT& textRect) {
@@ -667,7 +669,7 @@ void CMainView::ShowCurrentRoadName() {
     // (without the lock set no worker runs).
     const RouteDrawLock route(m_lockSet.get(), m_routeLockDepth > 0);
     if (!route.Held()) return;
-    if (m_matcherLock.Lock(10)) {
+    if (CVehicleMatcher::Hold engines(m_matcher, 10); engines.Held()) {
         const NamedLink link{m_matched.mapId, m_matched.linkId, m_matched.side, m_roadKind};
         // Kinds 15, 28, 34, 63 and 99 name no road.
         const bool named = link.kind != 15 && link.kind != 28 && link.kind != 34 && link.kind != 63 && link.kind != 99;
@@ -684,6 +686,5 @@ void CMainView::ShowCurrentRoadName() {
                     text->SetText(name, kEventStyleRoadName);
             }
         }
-        m_matcherLock.Unlock();
     }
 }

@@ -9,6 +9,7 @@
 #include "broadcastpages/StockIndexDialog.h"
 #include "broadcastpages/StockSearchDialog.h"
 #include "broadcastpages/tests/StockFixture.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/Shell.h"
 #include "platform/window/WindowHost.h"

@@ -6,6 +6,7 @@
 #include "mapview/tests/LayerBytes.h"
 #include "platform/base/Clock.h"
 #include "platform/files/tests/TempRoot.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/WindowHost.h"
 

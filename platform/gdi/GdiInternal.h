@@ -1,6 +1,7 @@
 // Shared pieces of the GDI implementation: the clipped drawing target and the font engine.
 #pragma once
 
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <memory>

@@ -1,5 +1,6 @@
-#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/DrawLogHooks.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
 #include <cstring>

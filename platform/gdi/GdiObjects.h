@@ -2,7 +2,7 @@
 // the PNG writer use these classes to reach a bitmap's pixels directly.
 #pragma once
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <memory>
 #include <optional>

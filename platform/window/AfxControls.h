@@ -3,7 +3,7 @@
 // numbered icon resources, and the table of the system's numbered strings.
 #pragma once
 
-#include "platform/window/Afx.h"
+#include "platform/window/AfxCore.h"
 #include "platform/window/Controls.h"
 
 class CButton : public CWnd {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/base/CString.h"
-#include "platform/window/Afx.h"
+#include "platform/window/AfxCore.h"
 #include "platform/window/Controls.h"
 
 #include <vector>

@@ -1,10 +1,11 @@
 // What the hosts feed in and read out besides painting and the loop: pen and character input,
 // the cursor, the message-box handler and its answer observer, the owning-thread check's
 // observer, and the reset between tests.
-#include "platform/window/WindowSystemInternal.h"
 #include "platform/window/WindowInternal.h"
+#include "platform/window/WindowSystemInternal.h"
 
 #include "platform/base/Clock.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>

@@ -2,8 +2,9 @@
 // window DCs, BeginPaint/EndPaint and updating, and composing the screen from the backing stores.
 #include "platform/window/WindowSystemInternal.h"
 
-#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/DrawLog.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
 #include <set>

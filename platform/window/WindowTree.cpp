@@ -1,11 +1,12 @@
 // The window tree and its geometry: z-order, parents and owners, siblings, position and size,
 // showing and enabling, text and window longs, lookup and enumeration, coordinate mapping, hit
 // testing, window regions and the system metrics.
-#include "platform/window/WindowSystemInternal.h"
 #include "platform/window/WindowInternal.h"
+#include "platform/window/WindowSystemInternal.h"
 
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>

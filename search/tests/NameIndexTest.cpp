@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const char16_t* kNames = u"SearchDB\\nVelko.db";
@@ -69,8 +71,10 @@ protected:
         mkdev::WriteNationalNames(Folder(), 52, 20000);
         mkdev::WriteNameIndex(Folder());
     }
+    // One folder per process: the suite's tests run as processes of their own, side by side, and
+    // each one's tear-down removes its folder.
     static std::string Folder() {
-        return std::filesystem::temp_directory_path().string() + "/velko-nameindex-test";
+        return std::filesystem::temp_directory_path().string() + "/velko-nameindex-test-" + std::to_string(::getpid());
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
     void SetUp() override {

@@ -9,10 +9,12 @@ decode=$4
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-saved="$dev/My Documents/VelkoData/SaveRoute/decodecheckR.vkp"
-"$route" --root "$dev" --net --from 45735368,13536388 --to 45807691,13542865 --save decodecheck \
+# velko-route saves into a device of its own: the shared sample device is only read.
+cp -r "$dev" "$dir/dev"
+saved="$dir/dev/My Documents/VelkoData/SaveRoute/decodecheckR.vkp"
+"$route" --root "$dir/dev" --net --from 45735368,13536388 --to 45807691,13542865 --save decodecheck \
   > /dev/null 2>&1 || fail "velko-route --save"
-cp "$saved" "$dir/r.vkp" && rm -f "$saved"
+cp "$saved" "$dir/r.vkp"
 "$synth" --route "$dir/r.vkp" --speed 60 --seed 3 --no-datum-shift --out "$dir/drive.nmea" 2> /dev/null ||
   fail "synthesis"
 "$synth" --route "$dir/r.vkp" --speed 60 --seed 3 --no-datum-shift --unit --out "$dir/drive.unit" 2> /dev/null ||

@@ -14,11 +14,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 # The goal: on the city's street at 12.0 km east, 10.85 km north of the region's corner (net units
 # 45720000 + 12.0 km / 0.27654 m, 13470000 + 10.85 km / 0.30879 m), one of the side streets laid
 # every 100 m between the main streets (국도43호선 at 11.8 km, 시장로 at 12.4 km).
-"$route" --root "$dev" --net --from 45729040,13495908 --to 45763393,13505137 --save guidecheck \
+# velko-route saves into a device of its own: the shared sample device is only read.
+cp -r "$dev" "$dir/dev"
+"$route" --root "$dir/dev" --net --from 45729040,13495908 --to 45763393,13505137 --save guidecheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route"
 saved="$dir/drive.vkp"
-cp "$dev/My Documents/VelkoData/SaveRoute/guidecheckR.vkp" "$saved" &&
-  rm -f "$dev/My Documents/VelkoData/SaveRoute/guidecheckR.vkp"
+cp "$dir/dev/My Documents/VelkoData/SaveRoute/guidecheckR.vkp" "$saved"
 # The route: 누리휴게소 (rest area 1) on its first item, out at 가람IC (exit right, code 3, with
 # interchange 3 on the same item), left at 가람IC남 onto 국도43호선, then right off it into a side
 # street, left into the goal's street (side streets are priced faster than the two-lane main

@@ -72,10 +72,11 @@ wait $player 2> /dev/null
 # following the saved route with guidance and the voice loop, and running on 15 seconds after the
 # last fix: the city's streets give a prompt at many of its crossings, and the arrival waits for the
 # prompt that plays before it (a prompt lasts up to some seven seconds).
-"$route" --root "$dev" --net --from 45758000,13500000 --to 45763755,13506271 --save readercheck \
+# velko-route saves into a device of its own: the shared sample device is only read.
+cp -r "$dev" "$dir/dev"
+"$route" --root "$dir/dev" --net --from 45758000,13500000 --to 45763755,13506271 --save readercheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route"
-cp "$dev/My Documents/VelkoData/SaveRoute/readercheckR.vkp" "$dir/town.vkp" &&
-  rm -f "$dev/My Documents/VelkoData/SaveRoute/readercheckR.vkp"
+cp "$dir/dev/My Documents/VelkoData/SaveRoute/readercheckR.vkp" "$dir/town.vkp"
 "$synth" --route "$dir/town.vkp" --speed 72 --seed 2 --out "$dir/town.nmea" 2> /dev/null || fail "velko-gpssynth --route"
 epochs=$(grep -c '^\$GPGGA' "$dir/town.nmea")
 "$replay" --pty --link "$dir/com2" --rate 4 --start-when "$dir/go3" "$dir/town.nmea" > /dev/null &

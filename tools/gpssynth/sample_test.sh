@@ -8,10 +8,12 @@ synth=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; cat "$dir/err.txt" 2> /dev/null; exit 1; }
-saved="$dev/My Documents/VelkoData/SaveRoute/synthcheckR.vkp"
-"$route" --root "$dev" --net --from 45735368,13536388 --to 45762670,13505493 --save synthcheck \
+# velko-route saves into a device of its own: the shared sample device is only read.
+cp -r "$dev" "$dir/dev"
+saved="$dir/dev/My Documents/VelkoData/SaveRoute/synthcheckR.vkp"
+"$route" --root "$dir/dev" --net --from 45735368,13536388 --to 45762670,13505493 --save synthcheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route --save"
-cp "$saved" "$dir/r.vkp" && rm -f "$saved"
+cp "$saved" "$dir/r.vkp"
 length=$(head -1 "$dir/plan.txt" | sed 's/.* length=\([0-9]*\).*/\1/')
 
 "$synth" --route "$dir/r.vkp" --speed 72 --seed 1 --out "$dir/drive.nmea" 2> "$dir/err.txt" || fail "synthesis"

@@ -18,6 +18,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/WindowHost.h"
 #include "route/RouteManager.h"

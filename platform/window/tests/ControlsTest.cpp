@@ -2,6 +2,7 @@
 // drawn message box, driven through pen and key input as a user would.
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/Afx.h"
 #include "platform/window/PropertySheet.h"

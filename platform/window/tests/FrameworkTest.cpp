@@ -1,6 +1,7 @@
 // The MFC-shaped framework: application, single-document template, frame, view, document,
 // dialog.
 #include "platform/base/Clock.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/Afx.h"
 #include "platform/window/WindowHost.h"

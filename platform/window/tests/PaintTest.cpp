@@ -1,5 +1,6 @@
 // Painting into backing stores and composing the screen.
 #include "platform/base/Clock.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowHost.h"

@@ -1,6 +1,7 @@
 // The shell stand-ins, the input-panel calls, the core module and GAPI input.
 #include "platform/base/Clock.h"
 #include "platform/files/tests/TempRoot.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/Shell.h"
 #include "platform/window/WindowHost.h"
