@@ -3,7 +3,8 @@
 // vehicle). Both run on their own threads while the user-interface thread and the per-fix work
 // change the view, so every answer here comes from atomics, from the vehicle record under its
 // lock, or from the route manager under a short try of route-lock entry 1 (the entry the per-fix
-// work takes; the user's route operations and the re-route worker hold every entry).
+// work takes; the user's route operations and the re-route worker hold every entry). And the view's
+// answers to the re-route worker (drive/Reroute.h).
 #include "app/view/CMainView.h"
 
 #include "app/shell/LockSet.h"
@@ -12,6 +13,7 @@
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
 #include "position/GuideManager.h"
+#include "skinui/main/NaviMainScreen.h"
 
 #include <climits>
 
@@ -122,4 +124,35 @@ void CMainView::SetBroadcastConnected(int connected) {
 
 void CMainView::SetBroadcastGpsScore(int score) {
     if (CDARC* darc = CDARC::instance()) darc->SetGPSScore(score);
+}
+
+// ---- what the re-route worker asks of the view ----
+
+bool CMainView::AutoResearchOn() { return m_config && m_config->GetValue(15) != 0; }
+
+void CMainView::ResetRerouteGuidance() {
+    if (m_guide) m_guide->Reset();
+}
+
+void CMainView::InvalidateRerouteMap() {
+    if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
+}
+
+void CMainView::ShowReroutedRoute(int waypoints) {
+    m_guideInfo = CGuideInfo{};
+    if (m_mainScreen) {
+        NaviCommand bar;
+        bar.target = u"NaviMain";
+        bar.text = u"경유지설정";
+        bar.id = 2016;
+        m_mainScreen->ProcessCommand(bar);
+        for (int i = 0; i < waypoints; ++i) {
+            NaviCommand add;
+            add.target = u"NaviMain";
+            add.text = u"경유지";
+            add.id = 2012;
+            m_mainScreen->ProcessCommand(add);
+        }
+    }
+    if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
 }

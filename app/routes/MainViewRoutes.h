@@ -1,7 +1,7 @@
-// How the view's route-file, transit and waypoint commands run their dialogs. Each runner sets up
-// nothing itself: the view hands it the dialog it has prepared (panel name, builder, route manager,
-// folder) and reads back what the user chose. The program uses the default runners, which run the
-// dialogs modally; tests install runners that answer what the test queues.
+// How the route-file, transit and waypoint commands (routes/ViewRoutes.h) run their dialogs. Each
+// runner sets up nothing itself: the command hands it the dialog it has prepared (panel name,
+// builder, route manager, folder) and reads back what the user chose. The program uses the default
+// runners, which run the dialogs modally; tests install runners that answer what the test queues.
 #pragma once
 
 #include "platform/base/CString.h"

@@ -10,10 +10,12 @@
 
 #include "admin/AdminSearch.h"
 #include "app/drive/GuideSafePoints.h"
+#include "app/drive/Reroute.h"
 #include "app/drive/SimulatedDrive.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/ViewPoints.h"
+#include "app/routes/ViewRoutes.h"
 #include "app/search/ViewSearches.h"
 #include "app/shell/MapDocState.h"
 #include "app/traffic/ViewTraffic.h"
@@ -70,7 +72,7 @@ struct CGuideManagerDeleter {
 };
 
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
-                  private IPointsHost, private ITrafficHost {
+                  private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -560,45 +562,56 @@ public:
     void PlayPendingVoice();
     // DRIVE-SECTION (MainViewDrive.cpp): add declarations above this line
 
-    // ---- route files, transit routes, waypoints and re-route (MainViewRoutes.cpp) ----
-    bool SearchBusRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY);
-    bool SearchSubwayRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY);
-    void ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu);
-    void SaveRoute(bool restoreOnRefusal);
-    void OpenSavedRoute();
-    void SearchReverseRoute();
+    // ---- route files, transit routes, waypoints (routes/ViewRoutes.h runs them;
+    // routes/MainViewRoutes.cpp holds the view's answers to them) and the re-route worker
+    // (drive/Reroute.h; drive/MainViewReroute.cpp holds the view's answers to it) ----
+    bool SearchBusRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
+        return m_viewRoutes.SearchBusRoute(startX, startY, goalX, goalY);
+    }
+    bool SearchSubwayRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
+        return m_viewRoutes.SearchSubwayRoute(startX, startY, goalX, goalY);
+    }
+    void ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu) {
+        m_viewRoutes.ShowRouteInfo(resultMode, acceptAfter, fromMenu);
+    }
+    void SaveRoute(bool restoreOnRefusal) { m_viewRoutes.SaveRoute(restoreOnRefusal); }
+    void OpenSavedRoute() { m_viewRoutes.OpenSavedRoute(); }
+    void SearchReverseRoute() { m_viewRoutes.SearchReverseRoute(); }
+    // Several routes at once (MainViewMultiRoute.cpp).
     void SearchMultiRoute();
-    void ManageWaypoints(bool restoreOnRefusal);
+    void ManageWaypoints(bool restoreOnRefusal) { m_viewRoutes.ManageWaypoints(restoreOnRefusal); }
     // The one-shot re-route thread and its body. The thread started here re-plans for the traffic
     // information, with automatic re-search on or a traffic re-route pending; forTraffic marks such
     // a run while it holds the route (the status line says so) and the run ends the pending mark.
-    void StartRerouteThread();
-    void RerouteWorker(bool forTraffic = false);
+    void StartRerouteThread() { m_reroute.StartThread(); }
+    void RerouteWorker(bool forTraffic = false) { m_reroute.Work(forTraffic); }
     // The traffic watch offers a re-search for the received traffic (automatic re-search off): the
     // mark "TrafficUpdateRoute" shows until it is taken, a re-route replaces the route or the
     // route is given up. Taking it (a tap on the mark) re-plans the route for the traffic.
-    void OfferTrafficReroute();
-    bool IsTrafficRerouteOffered() const { return m_trafficRerouteOffered.load(); }
-    void AcceptTrafficReroute();
+    void OfferTrafficReroute() { m_reroute.Offer(); }
+    bool IsTrafficRerouteOffered() const { return m_reroute.IsOffered(); }
+    void AcceptTrafficReroute() { m_reroute.Accept(); }
     // The three entry points that no menu reaches: a bus route and a subway route to the
     // destination (outside simulation and pedestrian mode; the result shown when one came back),
     // and the car route's re-search with the option panel; each only while a search may start.
-    void SearchBusRouteAndShow();
-    void SearchSubwayRouteAndShow();
-    void SearchRouteAgainWithOptions();
+    void SearchBusRouteAndShow() { m_viewRoutes.SearchBusRouteAndShow(); }
+    void SearchSubwayRouteAndShow() { m_viewRoutes.SearchSubwayRouteAndShow(); }
+    void SearchRouteAgainWithOptions() { m_viewRoutes.SearchRouteAgainWithOptions(); }
     // What the re-route worker plans from: the kind of the last fix (1 is matched on a link: its map
     // id, link id, side and network x, y). Other kinds plan from the last start.
     // Safe from any thread (the per-fix work keeps it).
     void SetRerouteStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side, std::int32_t x,
-                         std::int32_t y);
+                         std::int32_t y) {
+        m_reroute.SetStart(fixKind, mapId, linkId, side, x, y);
+    }
     // 1 while the re-route worker plans (the drawing reads it).
-    bool IsRerouteActive() const;
+    bool IsRerouteActive() const { return m_reroute.IsActive(); }
     // Whether the one-shot re-route thread is still running (its work for the screen posted
     // once it is not).
-    bool IsRerouteThreadRunning() const;
+    bool IsRerouteThreadRunning() const { return m_reroute.IsThreadRunning(); }
     // Whether the shown car route came from a saved file (the route information then offers no
     // new search).
-    bool IsRouteOpenedFromFile() const;
+    bool IsRouteOpenedFromFile() const { return m_viewRoutes.IsRouteOpenedFromFile(); }
     // ROUTES-SECTION (MainViewRoutes.cpp): add declarations above this line
 
     // ---- registered points, home, recent destinations, coordinates (points/ViewPoints.h keeps
@@ -827,7 +840,6 @@ private:
     CString m_guideMessage;
     int m_offRouteCount = 0;
     std::atomic<bool> m_trafficReroutePending{false};
-    std::atomic<bool> m_trafficRerouteOffered{false};
     // The road names of the data folder (loaded at the first use) and the link named last.
     std::shared_ptr<CRoadNameTable> m_roadNames;
     struct NamedLink {
@@ -979,22 +991,42 @@ private:
     CSimulatedDrive m_simDrive{*this};
 
     // ROUTES-MEMBERS (MainViewRoutes.cpp)
-    // The transit clients, the re-route worker's shared state and the route-file marks.
-    struct RoutesState;
-    struct RoutesStateDeleter {
-        void operator()(RoutesState* state) const;
-    };
-    static RoutesState* NewRoutesState();
-    std::unique_ptr<RoutesState, RoutesStateDeleter> m_routes{NewRoutesState()};
-    // Whether a user's route search may start now (no drive, no pedestrian mode, no re-search,
-    // the lock set free).
-    bool RouteSearchAllowed() const;
-    bool HasShownRoute() const;
-    void ShowTransitError(int stringId);
-    bool RefusedNotice(const char16_t* text, bool restore);
-    void ShowTransitResult(bool subway);
-    bool OpenCarRouteFile(const CString& path);
-    void ShowOpenedRoute();
+    // What the route commands ask of the view (IRoutesHost).
+    bool RoutesOnFoot() override { return m_pedestrianMode; }
+    bool RoutesSimulating() override { return IsSimulating(); }
+    bool RoutesResearching() override { return m_researchRunning.load(); }
+    CLockSet* RoutesLocks() override { return m_lockSet.get(); }
+    bool LockRoutesForUser() override { return LockRouteForUser(); }
+    void UnlockRoutes() override { UnlockRoute(); }
+    int ShownRouteKind() override { return m_routeMode; }
+    void SetShownRouteKind(int kind) override { m_routeMode = static_cast<std::uint8_t>(kind); }
+    CWnd* RoutesWindow() override { return this; }
+    NaviMainScreen* RoutesScreen() override { return m_mainScreen; }
+    void RestoreRoutesScreen() override { RestoreMainScreen(); }
+    void RepaintRoutesMap() override { RefreshMainScreen(1); }
+    void RedrawRoutesMap() override;
+    void StopRoutesAutoReturn() override { StopAutoReturn(); }
+    void StartRoutesAutoReturn() override { StartAutoReturn(); }
+    void ShowRoutesPlace(std::int32_t x, std::int32_t y) override;
+    void RestoreRoutesMapView() override;
+    std::int32_t RoutesClockOffset() override { return m_clockOffset; }
+    void ClearRoutesGuidance() override { m_guideInfo = CGuideInfo{}; }
+    void AcceptShownRoute(int how) override { AcceptRoute(how); }
+    void CancelShownRoute() override { CancelRoute(true, true); }
+    void SearchRouteKeepMode() override { SearchRouteAndShowKeepMode(); }
+    void SearchRoutesAtOnce() override { SearchMultiRoute(); }
+    void StartRouteGuidance() override { StartGuidance(); }
+    void SimulateRoute() override { RunSimulatedDrive(false); }
+    void ShowRoutePointOf(int which) override { ShowRoutePoint(which); }
+    bool RunRoutesSearch() override { return RunRouteSearch(false); }
+    int SearchRouteOfKind(int kind) override { return SearchRoute(false, static_cast<signed char>(kind), false); }
+    void ShowRoutesWaypoint(int index) override { ShowWaypointOnMap(index); }
+    void PickWaypointMove(int index) override;
+    void DeleteRoutesWaypoint(int index) override { DeleteWaypoint(index); }
+    void ResearchRoutesAndShow() override { ResearchRouteAndShowInfo(); }
+    void SetRoutesEventText(const CString& text) override { m_eventText = text; }
+    void SetRoutesLastSearch(const CString& name) override { m_lastSearchName = name; }
+    CViewRoutes m_viewRoutes{*this, m_routeManager};
 
     // POINTS-MEMBERS (MainViewPoints.cpp)
     // What the user's points ask of the view (IPointsHost).
@@ -1233,4 +1265,20 @@ private:
     const void* m_watchedRoute = nullptr;
     std::uint32_t m_watchedSelection = 0;
     std::uint64_t m_routeMadeTick = 0;
+    // What the re-route worker asks of the view (IRerouteHost).
+    CLockSet* RerouteLocks() override { return m_lockSet.get(); }
+    CUiWorkQueue* RerouteQueue() override { return m_uiQueue.get(); }
+    CViewThreads* RerouteThreads() override { return m_threads.get(); }
+    bool RerouteSettingsRead() override { return m_config != nullptr; }
+    bool AutoResearchOn() override;
+    bool TrafficRerouteMarked() override { return m_trafficReroutePending.load(); }
+    void MarkTrafficReroute(bool on) override { m_trafficReroutePending = on; }
+    void SetRerouteRunning(bool on) override { m_researchRunning = on; }
+    void SetRerouteCounter(int value) override { m_rerouteCountdown = value; }
+    bool RerouteUsesTraffic() override { return RouteTrafficOn(); }
+    void ResetRerouteGuidance() override;
+    void InvalidateRerouteMap() override;
+    void ClearRerouteReason() override { SetRerouteMessage(CString()); }
+    void ShowReroutedRoute(int waypoints) override;
+    CReroute m_reroute{*this, m_routeManager};
 };

@@ -555,7 +555,7 @@ void CMainView::RefreshOverlay(CDC* dc, int phase) {
     }
     // The traffic re-search offered, while there is a followed route to search again.
     if (NaviControl* offer = m_mainScreen->FindControl(u"TrafficUpdateRoute"))
-        offer->SetVisible(m_trafficRerouteOffered.load() && !m_pedestrianMode && !m_pedestrianTargetScreen &&
+        offer->SetVisible(IsTrafficRerouteOffered() && !m_pedestrianMode && !m_pedestrianTargetScreen &&
                           m_routeManager.GetRouteOption(0) != 0);
 
     RefreshRouteBars(phase);

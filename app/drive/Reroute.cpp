@@ -1,0 +1,107 @@
+// The re-route worker (see Reroute.h).
+#include "app/drive/Reroute.h"
+
+#include "app/shell/LockSet.h"
+#include "app/shell/UiWorkQueue.h"
+#include "app/view/ViewThreads.h"
+#include "platform/threads/Threads.h"
+#include "route/RouteManager.h"
+
+namespace {
+
+constexpr DWORD kRouteLockMs = 10;
+
+} // namespace
+
+void CReroute::SetStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side,
+                        std::int32_t x, std::int32_t y) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_fixKind = fixKind;
+    m_mapId = mapId;
+    m_linkId = linkId;
+    m_side = side;
+    m_x = x;
+    m_y = y;
+}
+
+bool CReroute::IsThreadRunning() const {
+    CViewThreads* threads = m_host.RerouteThreads();
+    return threads && threads->RerouteRunning();
+}
+
+void CReroute::StartThread() {
+    CViewThreads* threads = m_host.RerouteThreads();
+    if (!threads || !m_host.RerouteSettingsRead() ||
+        !(m_host.AutoResearchOn() || m_host.TrafficRerouteMarked()))
+        return;
+    m_requested = true;
+    // One run at a time: a traffic re-route that cannot start is not left pending.
+    if (!threads->StartReroute([this] { Work(true); }, THREAD_PRIORITY_BELOW_NORMAL))
+        m_host.MarkTrafficReroute(false);
+}
+
+void CReroute::Offer() {
+    m_offered = true;
+    if (CUiWorkQueue* queue = m_host.RerouteQueue()) queue->Post([this] { m_host.InvalidateRerouteMap(); });
+}
+
+void CReroute::Accept() {
+    if (!m_offered.exchange(false)) return;
+    m_host.MarkTrafficReroute(true);
+    StartThread();
+    m_host.InvalidateRerouteMap();
+}
+
+void CReroute::Work(bool forTraffic) {
+    // Runs on its own thread: the route is worked on under the whole lock set, and everything
+    // that touches a window goes to the user-interface thread afterwards.
+    CLockSet* locks = m_host.RerouteLocks();
+    CUiWorkQueue* queue = m_host.RerouteQueue();
+    if (!locks || !queue || locks->IsLocked(-1) || !locks->Lock(-1, kRouteLockMs)) {
+        // The traffic re-search asked for did not run: its mark is not left standing.
+        if (forTraffic) m_host.MarkTrafficReroute(false);
+        return;
+    }
+    m_host.SetRerouteRunning(true);
+    // While it plans the countdown is stopped; it counts again from 0 for the route it leaves.
+    m_host.SetRerouteCounter(-1);
+    // Only the worker holding the route marks the traffic re-search, so a start that finds the
+    // route busy leaves the mark of the one that runs alone.
+    m_host.MarkTrafficReroute(forTraffic);
+    m_active = true;
+    queue->Post([this] { m_host.InvalidateRerouteMap(); });
+
+    // Traffic weights the new route when it is wanted and there is traffic to weight by now.
+    m_routeManager.SetUseTraffic(m_host.RerouteUsesTraffic() ? 1 : 0);
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        if (m_fixKind == 1) m_routeManager.SetStartAtCurrentPos(m_mapId, m_linkId, m_side, m_x, m_y);
+    }
+    const bool found = m_routeManager.Reroute() == 0;
+    int waypoints = 0;
+    if (found) {
+        m_routeManager.ClearResults();
+        m_routeManager.CommitRoute();
+        m_routeManager.AcceptSelectedResult();
+        m_host.ResetRerouteGuidance();
+        waypoints = m_routeManager.GetWaypointCount();
+    }
+    m_active = false;
+    m_host.SetRerouteCounter(0);
+    m_host.SetRerouteRunning(false);
+    m_host.MarkTrafficReroute(false);
+    // A route planned again answers any re-search offered for the traffic of the old one.
+    if (found) m_offered = false;
+    m_requested = false;
+    locks->Unlock(-1);
+
+    // One snapshot for the user-interface thread, in order.
+    queue->Post([this, found, waypoints] {
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            m_host.ClearRerouteReason();
+        }
+        if (!found) return;
+        m_host.ShowReroutedRoute(waypoints);
+    });
+}

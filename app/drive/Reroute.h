@@ -1,0 +1,87 @@
+// The re-route worker: the route planned again from where the car is, on a one-shot thread of the
+// view's thread table (or on the traffic watch's own thread), and the traffic watch's offer of such
+// a re-search. The worker holds every entry of the route lock set while it plans and hands what the
+// screen shows of the new route to the user-interface thread through the work queue; the start it
+// plans from is kept by the per-fix work under this object's own mutex. What it needs of the view
+// comes through IRerouteHost; the route manager is given to it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class CLockSet;
+class CRouteManager;
+class CUiWorkQueue;
+class CViewThreads;
+
+// What the re-route worker asks of the view. The worker calls these on its own thread except where
+// said; the view answers from values safe to read there.
+class IRerouteHost {
+public:
+    virtual ~IRerouteHost() = default;
+    // The route lock set, the user-interface work queue and the worker-thread table (null before
+    // the position services are made).
+    virtual CLockSet* RerouteLocks() = 0;
+    virtual CUiWorkQueue* RerouteQueue() = 0;
+    virtual CViewThreads* RerouteThreads() = 0;
+    // Whether the settings are read, and whether they ask for automatic re-search.
+    virtual bool RerouteSettingsRead() = 0;
+    virtual bool AutoResearchOn() = 0;
+    // The status line's mark of a re-search for the traffic information (its message replaces the
+    // top bar while it stands).
+    virtual bool TrafficRerouteMarked() = 0;
+    virtual void MarkTrafficReroute(bool on) = 0;
+    // A re-search runs (the user's route commands are refused meanwhile), and the re-route
+    // countdown (-1 while a re-route plans, 0 counting again for the route it leaves).
+    virtual void SetRerouteRunning(bool on) = 0;
+    virtual void SetRerouteCounter(int value) = 0;
+    // Whether the route planned now is weighted by traffic.
+    virtual bool RerouteUsesTraffic() = 0;
+    // Guidance starts over on the new route.
+    virtual void ResetRerouteGuidance() = 0;
+    // On the user-interface thread: the map invalidated; the re-route's reason emptied (the worker
+    // holds its mutex meanwhile); the new route shown (guidance record cleared, the waypoint bar
+    // made again with that many waypoints, the map invalidated).
+    virtual void InvalidateRerouteMap() = 0;
+    virtual void ClearRerouteReason() = 0;
+    virtual void ShowReroutedRoute(int waypoints) = 0;
+};
+
+class CReroute {
+public:
+    CReroute(IRerouteHost& host, CRouteManager& routes) : m_host(host), m_routeManager(routes) {}
+    CReroute(const CReroute&) = delete;
+    CReroute& operator=(const CReroute&) = delete;
+
+    // The one-shot re-route thread, started when automatic re-search is on or a traffic re-route
+    // is pending; a traffic re-route that cannot start is not left pending.
+    void StartThread();
+    // The worker's body (its own thread). forTraffic marks a run for the traffic information while
+    // it holds the route; the run ends the pending mark.
+    void Work(bool forTraffic);
+    // The traffic watch's offer (any thread), whether it stands, and its taking (a tap on the mark).
+    void Offer();
+    bool IsOffered() const { return m_offered.load(); }
+    void Accept();
+    // What the worker plans from: the kind of the last fix (1 is matched on a link: its map id,
+    // link id, side and network x, y). Any thread.
+    void SetStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side, std::int32_t x,
+                  std::int32_t y);
+    // True while the worker plans; whether the one-shot thread still runs.
+    bool IsActive() const { return m_active.load(); }
+    bool IsThreadRunning() const;
+
+private:
+    IRerouteHost& m_host;
+    CRouteManager& m_routeManager;
+    // The start kept by the per-fix work; also held while the worker's reason is emptied.
+    mutable std::mutex m_mutex;
+    int m_fixKind = 0;
+    std::uint16_t m_mapId = 0, m_linkId = 0;
+    std::uint32_t m_side = 0;
+    std::int32_t m_x = 0, m_y = 0;
+    std::atomic<bool> m_active{false};
+    std::atomic<bool> m_requested{false};
+    std::atomic<bool> m_offered{false};
+};
