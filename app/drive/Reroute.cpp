@@ -34,7 +34,6 @@ void CReroute::StartThread() {
     if (!threads || !m_host.RerouteSettingsRead() ||
         !(m_host.AutoResearchOn() || m_host.TrafficRerouteMarked()))
         return;
-    m_requested = true;
     // One run at a time: a traffic re-route that cannot start is not left pending.
     if (!threads->StartReroute([this] { Work(true); }, THREAD_PRIORITY_BELOW_NORMAL))
         m_host.MarkTrafficReroute(false);
@@ -92,7 +91,6 @@ void CReroute::Work(bool forTraffic) {
     m_host.MarkTrafficReroute(false);
     // A route planned again answers any re-search offered for the traffic of the old one.
     if (found) m_offered = false;
-    m_requested = false;
     locks->Unlock(-1);
 
     // One snapshot for the user-interface thread, in order.

@@ -82,6 +82,5 @@ private:
     std::uint32_t m_side = 0;
     std::int32_t m_x = 0, m_y = 0;
     std::atomic<bool> m_active{false};
-    std::atomic<bool> m_requested{false};
     std::atomic<bool> m_offered{false};
 };

@@ -300,12 +300,12 @@ void CViewRoutes::ShowTransitResult(bool subway) {
     }
     // The chosen stop becomes the point shown, the map centred on it facing north.
     m_host.ShowRoutesPlace(answer.x, answer.y);
-    m_searchAgain = false;
 }
 
 // ---- the route information ----
 
-void CViewRoutes::ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu) {
+// Whether the route was shown as a search result makes no difference here: the screen itself knows.
+void CViewRoutes::ShowRouteInfo(bool /*resultMode*/, bool acceptAfter, bool fromMenu) {
     if (m_host.RoutesOnFoot()) {
         RefusedNotice(u"보행자모드에서는 경로 정보를 볼 수 없습니다.", fromMenu);
         return;
@@ -363,7 +363,6 @@ void CViewRoutes::ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu
         m_host.AcceptShownRoute(2);
         break;
     case 7:
-        m_searchAgain = !resultMode;
         m_host.AcceptShownRoute(1);
         if (Screen() && Screen()->GetMode() == kBasicMenu)
             m_host.SearchRouteKeepMode();
@@ -372,7 +371,6 @@ void CViewRoutes::ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu
         break;
     case 8:
         SaveRoute(false);
-        m_searchAgain = false;
         m_host.AcceptShownRoute(2);
         break;
     case 9:
@@ -393,7 +391,6 @@ void CViewRoutes::ShowRouteInfo(bool resultMode, bool acceptAfter, bool fromMenu
         ManageWaypoints(false);
         break;
     default:
-        m_searchAgain = false;
         m_host.AcceptShownRoute(2);
         if (code == 3) m_host.RestoreRoutesScreen();
         break;

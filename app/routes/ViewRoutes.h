@@ -124,5 +124,4 @@ private:
     CRouteManager& m_routeManager;
     std::unique_ptr<Clients> m_clients;
     bool m_openedFromFile = false;
-    bool m_searchAgain = false;
 };

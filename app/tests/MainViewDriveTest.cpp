@@ -225,7 +225,9 @@ TEST_F(DriveTest, TheChosenSpeedIsKeptForTheNextDrive) {
     bool stepsOk = true;
     int checked = 0;
     Drive([&](std::size_t turn) {
-        if (turn == 0) EXPECT_EQ(m_view->GetSimulPlayer()->GetSpeedIndex(), 2);
+        if (turn == 0) {
+            EXPECT_EQ(m_view->GetSimulPlayer()->GetSpeedIndex(), 2);
+        }
         if (turn >= 1 && SameSegment(m_turns[turn - 1].car, m_turns[turn].car)) {
             const int expected = FastRoad(m_turns[turn - 1].car) ? 300 : 280;
             stepsOk = stepsOk && m_turns[turn - 1].car.segmentRemaining - m_turns[turn].car.segmentRemaining == expected;

@@ -253,7 +253,9 @@ TEST_F(RouteViewTest, OptionPanelClosedWithoutSearchingKeepsItsSettings) {
         std::ifstream in(files[0], std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         EXPECT_EQ(bytes, std::vector<std::uint8_t>(expected, expected + CNaviConfig::kFileSize));
-        if (searches) EXPECT_EQ(Routes().SelectedRoute()->header->kind, 3);
+        if (searches) {
+            EXPECT_EQ(Routes().SelectedRoute()->header->kind, 3);
+        }
     }
 }
 

@@ -100,8 +100,9 @@ TEST(ProgramGpsFeedTest, StartsDecodesTenSecondsOfReceiverLogAndQuits) {
             // later epoch gets up to ten simulated seconds too).
             GpsPosRecord fix{};
             for (int step = 0; step < (fed == 0 ? 300 : 100); ++step) {
-                if (step % 10 == 0 && (fed == 0 || step == 0))
+                if (step % 10 == 0 && (fed == 0 || step == 0)) {
                     ASSERT_EQ(receiver.Write(bytes.data() + from, to - from), to - from);
+                }
                 clock.RunFor(100);
                 fix = workers->CurrentFix();
                 if (fix.status == 'A' && fix.second == fed) break;
