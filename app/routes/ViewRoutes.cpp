@@ -22,6 +22,7 @@
 #include "transit/SubDialog.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -45,6 +46,8 @@ constexpr std::uint8_t kSubwayRoute = 0xCC;
 
 constexpr int kBusPort = 19012;
 constexpr int kSubwayPort = 29452;
+// The message of a route server that cannot be reached.
+constexpr int kNoServerMessage = 141;
 constexpr int kBasicMenu = 2004;
 constexpr DWORD kRouteLockMs = 10;
 
@@ -108,6 +111,23 @@ bool TransitServer(const char* key, int defaultPort, std::string& host, int& por
         port = static_cast<int>(p);
     }
     return !host.empty();
+}
+
+// Asks a route server (its device.ini entry) for a transit route between two map points, under
+// the wait cursor: the server's result (0 when a route came back), or none when the server could
+// not be reached.
+template <class Connect>
+std::optional<int> AskTransitServer(Connect& connect, const char* server, int defaultPort, std::int32_t startX,
+                                    std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
+    CWaitCursor wait;
+    std::string host;
+    int port = 0;
+    if (!TransitServer(server, defaultPort, host, port) || connect.Setup(host.c_str(), static_cast<short>(port)) != 1)
+        return std::nullopt;
+    const int result = connect.Execute(static_cast<ULONG>(startX), static_cast<ULONG>(startY),
+                                       static_cast<ULONG>(goalX), static_cast<ULONG>(goalY));
+    connect.Close();
+    return result;
 }
 
 routes_dialogs::RouteInfoRunner& InfoRunner() {
@@ -215,53 +235,25 @@ void CViewRoutes::ShowTransitError(int stringId) {
 
 bool CViewRoutes::SearchBusRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX,
                                  std::int32_t goalY) {
-    CBusConnect& bus = m_clients->bus;
-    int result = 0;
-    {
-        CWaitCursor wait;
-        std::string host;
-        int port = 0;
-        if (!TransitServer("busserver", kBusPort, host, port) ||
-            bus.Setup(host.c_str(), static_cast<short>(port)) != 1) {
-            wait.Restore();
-            ShowTransitError(141);
-            return false;
-        }
-        result = bus.Execute(static_cast<ULONG>(startX), static_cast<ULONG>(startY),
-                             static_cast<ULONG>(goalX), static_cast<ULONG>(goalY));
-        bus.Close();
-    }
+    const std::optional<int> result =
+        AskTransitServer(m_clients->bus, "busserver", kBusPort, startX, startY, goalX, goalY);
     if (result == 0) {
         m_host.SetShownRouteKind(kBusRoute);
         return true;
     }
-    ShowTransitError(BusMessage(result));
+    ShowTransitError(result ? BusMessage(*result) : kNoServerMessage);
     return false;
 }
 
 bool CViewRoutes::SearchSubwayRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX,
                                     std::int32_t goalY) {
-    CSubConnect& sub = m_clients->sub;
-    int result = 0;
-    {
-        CWaitCursor wait;
-        std::string host;
-        int port = 0;
-        if (!TransitServer("subwayserver", kSubwayPort, host, port) ||
-            sub.Setup(host.c_str(), static_cast<short>(port)) != 1) {
-            wait.Restore();
-            ShowTransitError(141);
-            return false;
-        }
-        result = sub.Execute(static_cast<ULONG>(startX), static_cast<ULONG>(startY),
-                             static_cast<ULONG>(goalX), static_cast<ULONG>(goalY));
-        sub.Close();
-    }
+    const std::optional<int> result =
+        AskTransitServer(m_clients->sub, "subwayserver", kSubwayPort, startX, startY, goalX, goalY);
     if (result == 0) {
         m_host.SetShownRouteKind(kSubwayRoute);
         return true;
     }
-    ShowTransitError(SubwayMessage(result));
+    ShowTransitError(result ? SubwayMessage(*result) : kNoServerMessage);
     return false;
 }
 
