@@ -94,7 +94,8 @@ void CMainView::SearchMultiRoute() {
     const CRoute* selected = m_routeManager.SelectedRoute();
     const bool userStart = selected && selected->startSet;
     if (!userStart) {
-        const bool fix = m_fixValid && m_matched.x >= 0;
+        const auto& matched = m_planning.Matched();
+        const bool fix = m_fixValid && matched.x >= 0;
         const int option = m_routeManager.GetRouteOption(0);
         if (!fix) {
             if (option == 0 && m_doc && (m_doc->vehicleX >= 0 || m_doc->vehicleY >= 0) &&
@@ -105,9 +106,8 @@ void CMainView::SearchMultiRoute() {
         } else if (option == 0 ||
                    NaviMessageBox::ShowMessage(kStartHereQuestion, NaviMessageBox::kQuestion) ==
                        NaviMessageBox::kYes) {
-            m_routeManager.SetStartAtCurrentPos(m_matched.mapId, m_matched.linkId,
-                                                static_cast<std::uint8_t>(m_matched.side), m_matched.x,
-                                                m_matched.y);
+            m_routeManager.SetStartAtCurrentPos(matched.mapId, matched.linkId,
+                                                static_cast<std::uint8_t>(matched.side), matched.x, matched.y);
             mode = 1;
         }
     }

@@ -15,6 +15,7 @@
 #include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/ViewPoints.h"
+#include "app/routes/RoutePlanning.h"
 #include "app/routes/ViewRoutes.h"
 #include "app/search/ViewSearches.h"
 #include "app/shell/MapDocState.h"
@@ -72,7 +73,8 @@ struct CGuideManagerDeleter {
 };
 
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
-                  private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost {
+                  private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
+                  private IPlanningHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -356,10 +358,10 @@ public:
     // What the command tables ask of the view besides the operations above.
     // A message box of the platform (3001 notice, 3000 question); the answer (4001 yes).
     int CommandMessage(const CString& text, int type);
-    void ClearRouteAccepted() { m_routeAccepted = false; }
+    void ClearRouteAccepted() { m_planning.ClearRouteAccepted(); }
     // The waypoint a map tap in pick mode 61205 moves.
-    void SetMovedWaypoint(int index) { m_movingWaypoint = index; }
-    int GetMovedWaypoint() const { return m_movingWaypoint; }
+    void SetMovedWaypoint(int index) { m_planning.SetMovingWaypoint(index); }
+    int GetMovedWaypoint() const { return m_planning.GetMovingWaypoint(); }
     // The map rendered again and repainted.
     void RedrawWholeMap();
     // "UIRefresh0": 1 and 2 repaint the map window at once without rendering it again; any
@@ -398,66 +400,78 @@ public:
     int GetSetting(int index) const;
     // COMMANDS-SECTION (MainViewCommands.cpp): add declarations above this line
 
-    // ---- route search, route result and vehicle follow (MainViewRoute.cpp) ----
-    void SearchRouteAndShow();
-    void SearchRouteAndShowKeepMode();
+    // ---- route search, route result and vehicle follow (routes/RoutePlanning.h plans;
+    // routes/MainViewRoute.cpp holds the view's answers to it and the vehicle follow) ----
+    void SearchRouteAndShow() { m_planning.SearchRouteAndShow(); }
+    void SearchRouteAndShowKeepMode() { m_planning.SearchRouteAndShowKeepMode(); }
     void FollowVehicle();
     // mode: 15 car, 0xBB bus, 0xCC subway; non-zero when a route was found.
-    int SearchRoute(bool withOptionPanel, signed char mode, bool keepEngineOption);
-    bool RunRouteSearch(bool fromVehicle);
+    int SearchRoute(bool withOptionPanel, signed char mode, bool keepEngineOption) {
+        return m_planning.SearchRoute(withOptionPanel, mode, keepEngineOption);
+    }
+    bool RunRouteSearch(bool fromVehicle) { return m_planning.RunRouteSearch(fromVehicle); }
     // 3000 follow the vehicle, 3001 the start, 3002 the destination, 3003 the waypoints.
-    void ShowRoutePoint(int which);
+    void ShowRoutePoint(int which) { m_planning.ShowRoutePoint(which); }
     // kind 1 start, 2 destination, 4 destination without the tunnel question; false when refused.
-    bool SetRoutePointByKind(int kind, const CString& name);
+    bool SetRoutePointByKind(int kind, const CString& name) {
+        return m_planning.SetRoutePointByKind(kind, name);
+    }
     void UseSelectedPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, bool moveMap, int level,
-                          int heading);
-    void CancelRoute(bool ask, bool restoreScreen);
-    void ResetRoute();
+                          int heading) {
+        m_planning.UseSelectedPoint(x, y, kind, name, moveMap, level, heading);
+    }
+    void CancelRoute(bool ask, bool restoreScreen) { m_planning.CancelRoute(ask, restoreScreen); }
+    void ResetRoute() { m_planning.ResetRoute(); }
     // 0 accept with the waypoint bar, 1 without moving the map, 2 reset for cancel, 3 a chosen
     // result of a multi-route search.
-    void AcceptRoute(int how);
+    void AcceptRoute(int how) { m_planning.AcceptRoute(how); }
     // roadKind of the point's road, pointKind 0 start, 1 destination, 2 waypoint.
-    bool ConfirmPointOnTunnel(int roadKind, int pointKind);
-    void ShowRouteOverview();
-    bool AddWaypoint(std::int32_t x, std::int32_t y, const CString& name);
-    void DeleteWaypoint(int index);
-    void ShowWaypointOnMap(int index);
-    int ResearchRouteAndShowInfo();
-    void StartGuidance();
+    bool ConfirmPointOnTunnel(int roadKind, int pointKind) {
+        return m_planning.ConfirmPointOnTunnel(roadKind, pointKind);
+    }
+    void ShowRouteOverview() { m_planning.ShowRouteOverview(); }
+    bool AddWaypoint(std::int32_t x, std::int32_t y, const CString& name) {
+        return m_planning.AddWaypoint(x, y, name);
+    }
+    void DeleteWaypoint(int index) { m_planning.DeleteWaypoint(index); }
+    void ShowWaypointOnMap(int index) { m_planning.ShowWaypointOnMap(index); }
+    int ResearchRouteAndShowInfo() { return m_planning.ResearchRouteAndShowInfo(); }
+    void StartGuidance() { m_planning.StartGuidance(); }
     bool IsResearchRunning() const { return m_researchRunning.load(); }
     int GetRouteMode() const { return m_routeMode; }
     void SetRouteMode(int mode) { m_routeMode = static_cast<std::uint8_t>(mode); }
-    bool IsRouteAccepted() const { return m_routeAccepted; }
+    bool IsRouteAccepted() const { return m_planning.IsRouteAccepted(); }
     // The user's own route operations (search, accept, loading a car route) take every entry of
     // the route lock set, retrying 10 ms tries for up to a second: the per-fix work holds entry 1
     // briefly at every fix. False when the set stayed busy (or does not exist). On the
     // user-interface thread; an operation inside another one shares the outer hold.
-    bool LockRouteForUser();
-    void UnlockRoute();
+    bool LockRouteForUser() { return m_planning.LockRouteForUser(); }
+    void UnlockRoute() { m_planning.UnlockRoute(); }
     // The point a search or a dialog handed over last (map coordinates); the route points of
     // SetRoutePointByKind are set there.
-    void SetChosenPoint(std::int32_t x, std::int32_t y) {
-        m_chosenX = x;
-        m_chosenY = y;
-    }
-    POINT GetChosenPoint() const { return POINT{m_chosenX, m_chosenY}; }
+    void SetChosenPoint(std::int32_t x, std::int32_t y) { m_planning.SetChosenPoint(x, y); }
+    POINT GetChosenPoint() const { return m_planning.GetChosenPoint(); }
     // The vehicle as the map matching delivers it (link ids, side of the link, network x, y); a
     // route search with a valid fix starts there.
     void SetMatchedVehicle(std::uint16_t mapId, std::uint16_t linkId, std::int8_t side, std::int32_t x,
-                           std::int32_t y);
+                           std::int32_t y) {
+        m_planning.SetMatchedVehicle(mapId, linkId, side, x, y);
+    }
     // The waypoint a map tap moves in the waypoint-move mode (0-4; -1 none).
-    void SetMovingWaypoint(int index) { m_movingWaypoint = index; }
-    int GetMovingWaypoint() const { return m_movingWaypoint; }
+    void SetMovingWaypoint(int index) { m_planning.SetMovingWaypoint(index); }
+    int GetMovingWaypoint() const { return m_planning.GetMovingWaypoint(); }
     // The traffic-broadcast reception level (0-3) the route search and the re-route worker read
     // when they run; 0 without a source. Safe from any thread.
-    void SetReceptionLevelSource(std::function<int()> source);
-    int ReceptionLevel() const;
+    void SetReceptionLevelSource(std::function<int()> source) {
+        m_planning.SetReceptionLevelSource(std::move(source));
+    }
+    int ReceptionLevel() const { return m_planning.ReceptionLevel(); }
     // Whether a route planned now is weighted by traffic: traffic wanted, and either the broadcast
     // received at level 2 or better or the downloaded traffic valid (any thread).
-    bool RouteTrafficOn() const;
-    bool IsUsingTraffic() const { return m_useTraffic; }
-    int GetRouteOptionValue() const { return m_routeOption; }
-    bool IsSearchRunning() const { return m_searchRunning; }
+    bool RouteTrafficOn() const { return m_planning.RouteTrafficOn(); }
+    bool IsUsingTraffic() const { return m_planning.IsUsingTraffic(); }
+    int GetRouteOptionValue() const { return m_planning.GetRouteOptionValue(); }
+    bool IsSearchRunning() const { return m_planning.IsSearchRunning(); }
     bool IsRouteChanged() const { return m_routeChanged; }
     // The re-route worker marks its run (any thread).
     void SetResearchRunning(bool on) { m_researchRunning = on; }
@@ -859,9 +873,6 @@ private:
 
     // Route state shared by the commands, the per-fix work and the re-route worker.
     std::atomic<std::uint8_t> m_routeMode{0}; // 0 none, 0x0F car, 0xBB bus, 0xCC subway
-    std::atomic<bool> m_useTraffic{false};
-    int m_routeOption = 0;
-    bool m_routeAccepted = false;
     std::atomic<bool> m_researchRunning{false};
     CString m_lastSearchName;
 
@@ -870,27 +881,54 @@ private:
     CString m_rerouteMessage;
 
     // ROUTE-MEMBERS (MainViewRoute.cpp)
-    std::int32_t m_chosenX = -1, m_chosenY = -1;
-    struct MatchedVehicle {
-        std::uint16_t mapId = 0, linkId = 0;
-        std::int8_t side = 0;
-        std::int32_t x = -1, y = -1;
-    } m_matched;
-    int m_movingWaypoint = -1;
-    std::function<int()> m_receptionLevelSource;
-    mutable std::mutex m_receptionLock;
-    // Nesting of the user's hold on the route lock set (the user-interface thread only).
-    int m_routeLockDepth = 0;
-    bool m_searchRunning = false;
-    // The overlay's route progress and the guidance progress values, reset with each new route.
-    int m_routeProgress = 0;
-    int m_guideProgress = 0;
-    void ShowRouteResult();
-    void ComputeUseTraffic();
-    bool HasRoute() const;
+    // What route planning asks of the view (IPlanningHost).
+    bool PlanningOnFoot() override { return m_pedestrianMode; }
+    bool PlanningWalkTargetShown() override { return m_pedestrianTargetScreen; }
+    bool PlanningSimulating() override { return IsSimulating(); }
+    bool PlanningResearching() override { return m_researchRunning.load(); }
+    int PlannedRouteKind() override { return m_routeMode; }
+    void SetPlannedRouteKind(int kind) override { m_routeMode = static_cast<std::uint8_t>(kind); }
+    void ResetPlanningPick() override { m_pointPickMode = kPickMove; }
+    CNaviConfig* PlanningConfig() override { return m_config; }
+    CLockSet* PlanningLocks() override { return m_lockSet.get(); }
+    NaviMainScreen* PlanningScreen() override { return m_mainScreen; }
+    void SendPlanningCommand(int id, int param1, int param2) override { SendMain(id, param1, param2); }
+    void SendPlanningText(int id, const char16_t* text) override { SendMainText(id, text); }
     void SendMainText(int id, const char16_t* text);
+    void RestorePlanningScreen() override { RestoreMainScreen(); }
+    void StopPlanningAutoReturn() override { StopAutoReturn(); }
+    void StartPlanningAutoReturn() override { StartAutoReturn(); }
+    void RestartPlanningAutoReturn() override { RestartAutoReturn(); }
+    void StartPlanningFollowing() override { StartFollowing(); }
+    void StopPlanningFollowing() override { StopFollowing(); }
+    void ClearPlanningFollowFlag() override { SetFollowing(false); }
+    void FollowPlanningVehicle() override { FollowVehicle(); }
+    bool PlanningFixValid() override { return m_fixValid; }
+    POINT PlanningDocumentVehicle() override;
+    void TakePlanningLevelStep(int step) override;
+    void TakePlanningLevel(int level) override { TakeLevel(level); }
+    void MovePlanningMap(std::int32_t x, std::int32_t y) override { MoveMapTo(x, y, m_heading); }
+    void RedrawPlanningMap() override;
+    void ShowPlanningPlace(std::int32_t x, std::int32_t y, int heading, const CString& name) override;
+    CNaviCommonDlg* PlanningCommonDlg() override { return m_commonDlg.get(); }
+    void PlanningCommonDlgBack() override;
+    void PlanningOptionsChanged() override { UpdateDisplayFlags(); }
+    bool SearchPlanningTransit(bool subway, POINT start, POINT goal) override;
+    void KeepPlannedGoal() override { AddRouteToRecentDestinations(); }
+    void ShowPlannedRouteInfo() override { ShowRouteInfo(true, true, false); }
+    void ManagePlannedWaypoints() override { ManageWaypoints(false); }
+    void PlayRouteFoundPrompt() override;
+    void ResetPlanningGuidance() override;
+    void ClearPlanningGuideInfo() override { m_guideInfo.Clear(); }
+    void PlannedRouteAccepted(bool selected) override;
+    void MarkPlannedRouteChanged() override { m_routeChanged = true; }
+    void RestartPlanningHighwayPanel() override;
+    void BeginPlannedGuidance() override { m_guiding = true; }
     // The waypoint-move tap: the chosen waypoint moved there and the route searched again.
-    void MoveWaypointTo(std::int32_t x, std::int32_t y, const CString& name);
+    void MoveWaypointTo(std::int32_t x, std::int32_t y, const CString& name) {
+        m_planning.MoveWaypointTo(x, y, name);
+    }
+    CRoutePlanning m_planning{*this, m_routeManager, m_adminSearch};
 
     // SEARCH-MEMBERS (MainViewSearch.cpp)
     // The main screen's point kind in the basic menu: what the map pick mode is for.

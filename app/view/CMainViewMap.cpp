@@ -3,7 +3,6 @@
 
 #include "app/shell/CMainFrame.h"
 #include "commondlg/CNaviCommonDlg.h"
-#include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
 #include "platform/window/AfxControls.h"
@@ -341,38 +340,6 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
         MoveWaypointTo(mx, my, place);
     }
     m_pointPickMode = kPickMove;
-}
-
-void CMainView::MoveWaypointTo(std::int32_t x, std::int32_t y, const CString& name) {
-    if (m_researchRunning) {
-        NaviMessageBox::ShowMessage(AfxLoadString(32889), NaviMessageBox::kNotice);
-        return;
-    }
-    const int index = m_movingWaypoint;
-    if (index < 0 || index > 4) {
-        NaviMessageBox::ShowMessage(u"경유지 선택이 잘못 되었습니다.", NaviMessageBox::kNotice);
-        return;
-    }
-    if (NaviMessageBox::ShowMessage(u"경유지 이동 하시겠습니까?", NaviMessageBox::kQuestion) != NaviMessageBox::kYes)
-        return;
-    RouteWaypointVector& list = m_routeManager.EditedRoute().waypoints;
-    const bool existed = index < list.Count();
-    const RouteWaypoint old = existed ? list[index] : RouteWaypoint();
-    const int result = m_routeManager.InsertWaypoint(x, y, name, index);
-    if (result == CRouteManager::kRepeatedWaypoint) {
-        NaviMessageBox::ShowMessage(u"중복된 경유지 선택입니다.", NaviMessageBox::kNotice);
-        return;
-    }
-    if (result <= 0) {
-        NaviMessageBox::ShowMessage(u"경유지 지점 설정을 실패 했습니다.", NaviMessageBox::kNotice);
-        return;
-    }
-    if (ResearchRouteAndShowInfo()) return;
-    // The route could not be searched with the moved waypoint: the old one as it was.
-    if (existed)
-        list[index] = old;
-    else
-        m_routeManager.RemoveWaypoint(index);
 }
 
 void CMainView::ApplyDisplaySettings(int pedestrianBefore, int result) {

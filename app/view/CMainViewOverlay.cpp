@@ -194,7 +194,7 @@ void CMainView::DrawPhase0(CDC* dc) {
         // may repaint the map: the results are drawn then only with the menu open. Another
         // thread's hold is never drawn through, menu or not (the results may be replaced under
         // the drawing).
-        const bool heldHere = m_routeLockDepth > 0;
+        const bool heldHere = m_planning.HoldsRoute();
         const RouteDrawLock lock(m_lockSet.get(), heldHere);
         if (lock.Held() && (!heldHere || IsMenuOpen())) m_routeManager.DrawResultRoutes(dc, m_mapWnd);
     }
@@ -286,7 +286,7 @@ void CMainView::DrawFacilityMarks(CDC* dc) {
     if (m_routeManager.GetRouteOption(0) == 0) return;
     // The route and the engines change under the per-fix work and a re-route: this frame leaves
     // the markers out while either is busy.
-    const RouteDrawLock route(m_lockSet.get(), m_routeLockDepth > 0);
+    const RouteDrawLock route(m_lockSet.get(), m_planning.HoldsRoute());
     if (!route.Held()) return;
     CVehicleMatcher::Hold engines(m_matcher, 10);
     if (!engines.Held()) return;
@@ -623,7 +623,7 @@ void CMainView::RefreshRouteBars(int phase) {
 
 void CMainView::GiveRouteFiguresToBar(NaviHighwayBar& bar) {
     // The route is replaced by a search, a re-route or a restart: entry 0, as for its drawing.
-    const RouteDrawLock lock(m_lockSet.get(), m_routeLockDepth > 0);
+    const RouteDrawLock lock(m_lockSet.get(), m_planning.HoldsRoute());
     if (!lock.Held()) return;
     const CRoute* route = m_routeManager.SelectedRoute();
     const CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
@@ -660,10 +660,11 @@ void CMainView::ShowCurrentRoadName() {
     if (!m_guideArrowShown) return;
     // The per-fix work changes the route and the matched link: left for the next frame when busy
     // (without the lock set no worker runs).
-    const RouteDrawLock route(m_lockSet.get(), m_routeLockDepth > 0);
+    const RouteDrawLock route(m_lockSet.get(), m_planning.HoldsRoute());
     if (!route.Held()) return;
     if (CVehicleMatcher::Hold engines(m_matcher, 10); engines.Held()) {
-        const NamedLink link{m_matched.mapId, m_matched.linkId, m_matched.side, m_roadKind};
+        const auto& matched = m_planning.Matched();
+        const NamedLink link{matched.mapId, matched.linkId, matched.side, m_roadKind};
         // Kinds 15, 28, 34, 63 and 99 name no road.
         const bool named = link.kind != 15 && link.kind != 28 && link.kind != 34 && link.kind != 63 && link.kind != 99;
         if (!(link == m_namedLink) && named) {
