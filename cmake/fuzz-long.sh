@@ -29,6 +29,14 @@ crash_root="$work/fuzz-crashes"
 log_root="$work/fuzz-logs"
 
 cores=${FUZZ_CORES:-$(nproc 2>/dev/null || echo 8)}
+for value in "$seconds" "$cores"; do
+  case "$value" in
+    '' | *[!0-9]* | 0 | 0*)
+      echo "fuzz-long: the seconds and FUZZ_CORES must be whole numbers above 0 (given: $seconds, $cores)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 # Inputs a second of each target alone on one core (sanitizer build, its seeds and the corpus a
 # run of a few minutes grows; measured on this project's 8-core machine). Only the ratios matter:
