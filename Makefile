@@ -1,6 +1,7 @@
 # make run   builds everything (release) and runs the program's main job on the built-in sample data
 # make test  builds the test configuration (sanitizers) and runs every test
-# make fuzz-long  builds the fuzz targets and runs them all at once for FUZZ_SECONDS each
+# make fuzz-long  builds the fuzz targets and runs them all at once, each until it has run
+#                 FUZZ_RUNS inputs (default 10 million) or for FUZZ_SECONDS (default 10800) at most
 JOBS ?= $(shell nproc)
 # The compiler cache is shared by every clone of the project on this machine.
 export CCACHE_BASEDIR ?= $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
@@ -35,9 +36,10 @@ fuzz: deps
 	@if command -v clang++ >/dev/null; then cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j $(JOBS); \
 	else echo "clang is not installed: fuzz targets skipped"; fi
 
-FUZZ_SECONDS ?= 1500
+FUZZ_SECONDS ?= 10800
+FUZZ_RUNS ?= 10000000
 fuzz-long: fuzz
-	@bash cmake/fuzz-long.sh build/fuzz $(FUZZ_SECONDS)
+	@FUZZ_RUNS=$(FUZZ_RUNS) bash cmake/fuzz-long.sh build/fuzz $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

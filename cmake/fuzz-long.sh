@@ -1,27 +1,32 @@
 #!/usr/bin/env bash
-# A long fuzzing run: every fuzz target at once for a fixed time (default 1500 s, so that the
-# build and the run stay within 30 minutes on 8 cores). The targets differ a hundredfold in the
-# inputs they run a second, so the cores are handed out by need: each target's share of the cores
-# is proportional to the time one input takes it (the inverse of its measured rate below), so
-# that all of them reach about the same number of executions. A target whose share is a core or
-# more runs that many workers sharing its corpus; one whose share is less runs one worker at a
-# lower priority (nice), which gives it that fraction of a core while the machine is busy and
-# still the whole core when it is not. A target the table does not know runs one worker at the
-# normal priority. Each target keeps its corpus between runs under build/fuzz-corpus/TARGET and
-# is seeded with its saved regression inputs and its starting inputs (fuzz/FOLDER/seeds/TARGET/,
-# files of the sample device). The files a target writes go to a folder of its own in memory
-# (/dev/shm where there is one), removed at the end. A worker that finds a fault writes the input
-# to build/fuzz-crashes/TARGET/ and starts again for the time left. At the end one line per
-# target gives its workers and priority, the executions, the executions per second and the faults
-# found; copy a fault's input (once mended) into fuzz/FOLDER/regressions/TARGET/ so that make
-# test replays it. A target that cannot fuzz at all (it ends before libFuzzer has started on its
-# inputs, as a program aborted by the sanitizers while loading does) is not retried: its runs
-# count no executions and the run names it as failed. Exit 1 when a fault was found or a target
-# did not run; the corpora, faults and logs go under FUZZ_WORK (default: the build folder of the
-# source tree). FUZZ_CORES (default: the processors there are) is the number of cores shared out.
+# A long fuzzing run: every fuzz target at once, each until it has run FUZZ_RUNS inputs (default
+# 10 million) or for FUZZ_SECONDS (default 10800 s) at most; FUZZ_RUNS=0 runs them all for the
+# whole time. The targets differ a hundredfold in the inputs they run a second, so the cores are
+# handed out by need: each target's share of the cores is proportional to the time one input
+# takes it (the inverse of its measured rate below), so that all of them reach their inputs at
+# about the same time. A target runs its workers on one corpus: one worker when its share is
+# under half a core, else twice as many workers as its share in cores, each at a priority (nice)
+# that gives the target its share while the machine is busy. A target whose inputs are done
+# leaves its cores to the others, and the extra workers of a target that is behind take them,
+# so that a rate the table has wrong costs little. A target the table does not know runs one
+# worker at the normal priority. Each target keeps its corpus between runs under
+# build/fuzz-corpus/TARGET and is seeded with its saved regression inputs and its starting inputs
+# (fuzz/FOLDER/seeds/TARGET/, files of the sample device). The files a target writes go to a
+# folder of its own in memory (/dev/shm where there is one), removed at the end. A worker that
+# finds a fault writes the input to build/fuzz-crashes/TARGET/ and starts again for the inputs
+# and the time left. At the end one line per target gives its workers and priority, the
+# executions, the executions per second, when it was done and the faults found; copy a fault's
+# input (once mended) into fuzz/FOLDER/regressions/TARGET/ so that make test replays it. A target
+# that ran out of time before its inputs were done is named as short. A target that cannot fuzz
+# at all (it ends before libFuzzer has started on its inputs, as a program aborted by the
+# sanitizers while loading does) is not retried: its runs count no executions and the run names it
+# as failed. Exit 1 when a fault was found or a target did not run; the corpora, faults and logs
+# go under FUZZ_WORK (default: the build folder of the source tree). FUZZ_CORES (default: the
+# processors there are) is the number of cores shared out.
 set -uo pipefail
 build=${1:-build/fuzz}
-seconds=${2:-1500}
+seconds=${2:-10800}
+runs=${FUZZ_RUNS:-10000000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${FUZZ_WORK:-$root/build}
 corpus_root="$work/fuzz-corpus"
@@ -37,6 +42,13 @@ for value in "$seconds" "$cores"; do
       ;;
   esac
 done
+case "$runs" in
+  0) ;;
+  '' | *[!0-9]* | 0*)
+    echo "fuzz-long: FUZZ_RUNS must be a whole number, 0 for no limit (given: $runs)" >&2
+    exit 2
+    ;;
+esac
 
 # Inputs a second of each target alone on one core (sanitizer build, its seeds and the corpus a
 # run of a few minutes grows; measured on this project's 8-core machine). Only the ratios matter:
@@ -81,10 +93,10 @@ fi
 rm -rf "$log_root"
 mkdir -p "$corpus_root" "$crash_root" "$log_root"
 
-# Workers and priority of each target ("NAME WORKERS NICE"), and the executions every target
-# should reach: a target of rate r has the share cores * (1/r) / (sum of 1/r) of the cores.
+# Workers and priority of each target ("NAME WORKERS NICE"), and what the run should take: a
+# target of rate r has the share cores * (1/r) / (sum of 1/r) of the cores.
 plan=$(for exe in "${targets[@]}"; do n=$(basename "$exe"); echo "$n $(rate_of "$n")"; done |
-  awk -v cores="$cores" -v seconds="$seconds" '
+  awk -v cores="$cores" -v seconds="$seconds" -v runs="$runs" '
     { name[NR] = $1; rate[NR] = $2; if ($2 > 0) need += 1 / $2; else fixed += 1 }
     END {
       left = cores - fixed
@@ -92,16 +104,20 @@ plan=$(for exe in "${targets[@]}"; do n=$(basename "$exe"); echo "$n $(rate_of "
       for (i = 1; i <= NR; i++) {
         if (rate[i] <= 0) { print name[i], 1, 0; continue }
         share = left * (1 / rate[i]) / need
-        # A worker uses at most one core: a share above one is spread over enough of them.
-        workers = int(share)
-        if (workers < share) workers++
+        # A worker uses at most one core. With a number of inputs to reach, a target has twice
+        # the workers its share asks, so that it can take the cores of targets already done.
+        want = runs > 0 && share >= 0.5 ? 2 * share : share
+        workers = int(want)
+        if (workers < want) workers++
+        if (workers > cores) workers = cores
         # CFS weighs a process 1.25 times less for each step of nice.
         weight = share / workers
         level = weight >= 1 ? 0 : int(log(1 / weight) / log(1.25) + 0.5)
         if (level > 19) level = 19
         print name[i], workers, level
       }
-      if (need > 0) printf "expect %d\n", left * seconds / need
+      if (need > 0 && runs > 0) printf "expect each target done in about %d s\n", runs * need / left
+      else if (need > 0) printf "expect %d executions of each target\n", left * seconds / need
     }')
 workers_of() { awk -v n="$1" '$1 == n { print $2 }' <<< "$plan"; }
 nice_of() { awk -v n="$1" '$1 == n { print $3 }' <<< "$plan"; }
@@ -121,26 +137,50 @@ started() {
   grep -q -E '^#[0-9]+[[:space:]]+INITED|Test unit written to' "$1"
 }
 
-# One worker: libFuzzer again and again until the time is spent (a fault ends a run early). A run
-# that never started is not repeated: the next would end the same way.
+# Executions of one run: the final count, or the last progress line of a run that ended on a fault.
+executions_of() {
+  local n
+  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -1)
+  [ -z "$n" ] && n=$(sed -n 's/^#\([0-9][0-9]*\).*/\1/p' "$1" | tail -1)
+  echo "${n:-0}"
+}
+
+# One worker: libFuzzer again and again until its part of the target's inputs is run or the time
+# is spent (a fault ends a run early). A run that never started is not repeated: the next would
+# end the same way. When it stops, the worker notes the second it was done at.
 worker() {
   local exe=$1 name=$2 index=$3
   shift 3
   local corpus="$corpus_root/$name" crashes="$crash_root/$name/"
   mkdir -p "$tmp_root/$name.$index"
-  local end=$((SECONDS + seconds)) run=0 log
+  local workers quota=0 done=0
+  workers=$(workers_of "$name")
+  [ "$runs" -gt 0 ] && quota=$(((runs + workers - 1) / workers))
+  local end=$((SECONDS + seconds)) run=0 log limit
   while [ $((end - SECONDS)) -gt 1 ] && [ $run -lt 20 ]; do
+    limit=-1
+    if [ "$quota" -gt 0 ]; then
+      [ "$done" -ge "$quota" ] && break
+      limit=$((quota - done))
+    fi
     run=$((run + 1))
     log="$log_root/$name.$index.$run.log"
     TMPDIR="$tmp_root/$name.$index" nice -n "$(nice_of "$name")" \
-      "$exe" -max_total_time=$((end - SECONDS)) -timeout=25 -print_final_stats=1 \
+      "$exe" -max_total_time=$((end - SECONDS)) -runs=$limit -timeout=25 -print_final_stats=1 \
       -artifact_prefix="$crashes" "$corpus" "$@" > "$log" 2>&1
     started "$log" || break
+    done=$((done + $(executions_of "$log")))
   done
+  echo $((SECONDS - begun)) > "$log_root/$name.$index.done"
 }
 
 expected=$(sed -n 's/^expect //p' <<< "$plan")
-echo "fuzzing ${#targets[@]} targets for $seconds s each on $cores cores${expected:+ (each should reach about $expected executions)}"
+if [ "$runs" -gt 0 ]; then
+  echo "fuzzing ${#targets[@]} targets until each has run $runs inputs, for $seconds s at most, on $cores cores${expected:+ ($expected)}"
+else
+  echo "fuzzing ${#targets[@]} targets for $seconds s each on $cores cores${expected:+ ($expected)}"
+fi
+begun=$SECONDS
 for exe in "${targets[@]}"; do
   name=$(basename "$exe")
   folder=$(basename "$(dirname "$exe")")
@@ -155,26 +195,19 @@ for exe in "${targets[@]}"; do
 done
 wait
 
-# Executions of one run: the final count, or the last progress line of a run that ended on a fault.
-executions_of() {
-  local n
-  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -1)
-  [ -z "$n" ] && n=$(sed -n 's/^#\([0-9][0-9]*\).*/\1/p' "$1" | tail -1)
-  echo "${n:-0}"
-}
-
 status=0
 total=0
 not_run=()
+short=()
 for exe in "${targets[@]}"; do
   name=$(basename "$exe")
-  runs=0
+  count=0
   execs=0
   unstarted=0
   first_unstarted=""
   for log in "$log_root/$name".*.log; do
     [ -f "$log" ] || continue
-    runs=$((runs + 1))
+    count=$((count + 1))
     if started "$log"; then
       execs=$((execs + $(executions_of "$log")))
     else
@@ -185,12 +218,19 @@ for exe in "${targets[@]}"; do
   faults=$(find "$crash_root/$name" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) -newer "$stamp" 2>/dev/null | wc -l)
   [ "$faults" -gt 0 ] && status=1
   total=$((total + execs))
-  echo "target=$name workers=$(workers_of "$name") nice=$(nice_of "$name") seconds=$seconds executions=$execs exec_per_s=$((execs / seconds)) runs=$runs faults=$faults not_started=$unstarted"
+  # The target was done when its last worker stopped.
+  took=$(cat "$log_root/$name".*.done 2>/dev/null | sort -n | tail -1)
+  [ -n "$took" ] && [ "$took" -gt 0 ] || took=1
+  echo "target=$name workers=$(workers_of "$name") nice=$(nice_of "$name") seconds=$took executions=$execs exec_per_s=$((execs / took)) runs=$count faults=$faults not_started=$unstarted"
+  if [ "$runs" -gt 0 ] && [ "$execs" -gt 0 ] && [ "$execs" -lt "$runs" ] && [ "$unstarted" -eq 0 ]; then
+    short+=("$name")
+    echo "SHORT: $name ran $execs of its $runs inputs in the $seconds s" >&2
+  fi
   if [ "$unstarted" -gt 0 ] || [ "$execs" -eq 0 ]; then
     status=1
     not_run+=("$name")
     {
-      echo "FAILED: $name did not fuzz ($unstarted of $runs runs ended before fuzzing, $execs executions)"
+      echo "FAILED: $name did not fuzz ($unstarted of $count runs ended before fuzzing, $execs executions)"
       if [ -n "$first_unstarted" ]; then
         echo "  log: $first_unstarted"
         grep -m 3 -E 'ERROR|==[0-9]+==|Assertion|terminate' "$first_unstarted" | sed 's/^/  /'
@@ -198,7 +238,8 @@ for exe in "${targets[@]}"; do
     } >&2
   fi
 done
-echo "total_executions=$total"
+echo "total_executions=$total seconds=$((SECONDS - begun))"
+[ ${#short[@]} -gt 0 ] && echo "targets short of their $runs inputs: ${short[*]}" >&2
 [ ${#not_run[@]} -gt 0 ] && echo "targets that did not run: ${not_run[*]}" >&2
 [ $status -ne 0 ] && [ -n "$(find "$crash_root" -type f -newer "$stamp" 2>/dev/null | head -1)" ] &&
   echo "faults found: inputs under $crash_root"
