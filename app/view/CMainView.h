@@ -21,6 +21,7 @@
 #include "app/shell/MapDocState.h"
 #include "app/traffic/ViewTraffic.h"
 #include "app/view/MapMarkIcon.h"
+#include "app/view/ViewOverlay.h"
 #include "mapview/MapWnd.h"
 #include "platform/base/CString.h"
 #include "platform/threads/Threads.h"
@@ -74,7 +75,7 @@ struct CGuideManagerDeleter {
 
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
-                  private IPlanningHost {
+                  private IPlanningHost, private IOverlayHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -90,15 +91,13 @@ public:
     // A pen stroke longer than this (pixels, along x or y) is a swipe, not a tap.
     static constexpr int kSwipePixels = 50;
     static constexpr int kAutoReturnStopped = -100;
-    // Overlay colours (COLORREF): the line to the goal and the pedestrian's line to the target.
-    static constexpr COLORREF kGoalLineColour = 0x960000;
-    static constexpr COLORREF kWalkLineColour = 0x009600;
-    // The car image in heading-up and bird's-eye modes (the car mark's two-piece car: no image of
-    // the mark stands at any other index above 35, so the car would not be drawn at all).
-    static constexpr int kCarImageHeadingUp = 0;
-    static constexpr int kCarImageBird = 37;
-    static constexpr int kNoDirection = 36;
-    static constexpr int kBirdDirection = 37;
+    // Overlay colours and the car's images and direction indices (view/ViewOverlay.h).
+    static constexpr COLORREF kGoalLineColour = CViewOverlay::kGoalLineColour;
+    static constexpr COLORREF kWalkLineColour = CViewOverlay::kWalkLineColour;
+    static constexpr int kCarImageHeadingUp = CViewOverlay::kCarImageHeadingUp;
+    static constexpr int kCarImageBird = CViewOverlay::kCarImageBird;
+    static constexpr int kNoDirection = CViewOverlay::kNoDirection;
+    static constexpr int kBirdDirection = CViewOverlay::kBirdDirection;
     // The optional layers: nearby facilities by category 0-9, points of interest 0-6 (setting 3)
     // and the traffic-broadcast layers.
     static const char16_t* const kFacilityLayers[10];
@@ -732,16 +731,6 @@ private:
     static void MapPaintHook(CDC* dc, int view, int phase);
     static void MapPrePaintHook();
     void OnMapOverlay(CDC* dc, int phase);
-    void DrawPhase0(CDC* dc);
-    void DrawPhase1(CDC* dc);
-    // The user's safe-driving points (sign and number) above level 6, when the document has them.
-    void DrawSafePoints(CDC* dc);
-    // The user's saved positions with their names and icons (levels above 7).
-    void DrawSavedPositions(CDC* dc);
-    // The map is told where the registered points and the goal flag will stand in this frame.
-    void KeepMarksClear(CDC* dc);
-    // The registered points drawn in this frame with their screen points (above level 7, on screen).
-    std::vector<std::pair<const CPosRecord*, POINT>> ShownSavedPositions();
     // The top bar, the turn arrow and the second turn mark for the followed route.
     void RefreshRouteBars(int phase);
     // A route the top bar has not had yet: its time and length, from which the bar estimates
@@ -758,11 +747,6 @@ private:
     void ShowGuidanceMessage();
     // The current link's road name in the status line while the turn arrow is shown.
     void ShowCurrentRoadName();
-    // One line of text centred in a box filled with the colour, the box's inside starting at
-    // (x, y) and as large as the text; a dark one-pixel frame around it.
-    static void DrawBoxedText(CDC* dc, const CString& text, int x, int y, COLORREF fill);
-    // The box DrawBoxedText draws for text at (x, y), frame included; textRect is the text's.
-    static RECT BoxedTextRect(CDC* dc, const CString& text, int x, int y, RECT& textRect);
     void ComposeEventText();
     void TakeLevel(int level);
     int NextUsedLevel(int from, int step) const;
@@ -1229,26 +1213,39 @@ public:
     void FindPoiBarEntries();
 
 public:
-    // OVERLAY-SECTION (CMainViewOverlay.cpp)
+    // OVERLAY-SECTION (CMainViewOverlay.cpp; view/ViewOverlay.h draws the map's overlay)
     // The two highway facilities marked on the map while a route is followed without guidance:
     // indices into the followed route's list of rest areas, interchanges and junctions (codes
     // 2 to 4), -1 for none.
-    void SetFacilityMarks(int first, int second) {
-        m_facilityMarks[0] = first;
-        m_facilityMarks[1] = second;
-    }
+    void SetFacilityMarks(int first, int second) { m_overlay.SetFacilityMarks(first, second); }
     // The marker those facilities are drawn with (made with the skinned user interface).
-    const CMapMarkIcon* GetMarkIcon() const { return m_markIcon.get(); }
+    const CMapMarkIcon* GetMarkIcon() const { return m_overlay.GetMarkIcon(); }
 
 private:
     // OVERLAY-MEMBERS (CMainViewOverlay.cpp)
-    int m_facilityMarks[2] = {-1, -1};
-    std::unique_ptr<CMapMarkIcon> m_markIcon;
-    // The hand marker at the point handed over by another program (levels above 3).
-    void DrawHandMarker(CDC* dc);
-    // The marker icon on the remembered facilities of the followed route.
-    void DrawFacilityMarks(CDC* dc);
-    bool IsMenuOpen() const;
+    // What the map overlay reads of the view (IOverlayHost).
+    CLockSet* OverlayLocks() override { return m_lockSet.get(); }
+    bool OverlayHoldsRoute() override { return m_planning.HoldsRoute(); }
+    NaviMainScreen* OverlayScreen() override { return m_mainScreen; }
+    CMapDocState* OverlayDoc() override { return m_doc; }
+    bool OverlayOff() override { return m_overlayOff; }
+    bool OverlayOnFoot() override { return m_pedestrianMode; }
+    bool OverlayWalkTargetShown() override { return m_pedestrianTargetScreen; }
+    bool OverlayFollowing() override { return m_followVehicle; }
+    bool OverlayGuiding() override { return m_guiding; }
+    int OverlayLevel() override { return m_mapLevel; }
+    int OverlayViewMode() override { return m_viewMode; }
+    POINT OverlayCar() override { return POINT{m_carX, m_carY}; }
+    int OverlayHeadingIndex() override { return m_headingIndex; }
+    void SetOverlayDirection(int index) override { m_directionIndex = index; }
+    CLocusRecorder* OverlayTrail() override { return m_locus.get(); }
+    std::mutex& OverlayTrailLock() override { return m_locusLock; }
+    bool OverlayTrailShown() override;
+    POINT OverlayHandoverPoint() override { return m_handoverPoint; }
+    bool OverlayPointShown(POINT screen) override { return PointInClient(screen); }
+    void DrawOverlaySearchMarks(CDC* dc) override { DrawPointSymbols(dc); }
+    void OverlayFrameDrawn() override { FindPoiBarEntries(); }
+    CViewOverlay m_overlay{*this, m_routeManager, m_mapWnd, m_matcher};
 
 public:
     // REROUTE-SECTION (MainViewReroute.cpp)

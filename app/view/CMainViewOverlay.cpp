@@ -1,27 +1,20 @@
-// What the main view draws over the map: the route lines, the driving trail, the line to the
-// goal, the car and its direction circle, the centre cross (overlay phases 0 and 1), and the
-// main screen's controls brought up to date with the status line (phases 3 and 4).
+// The view's side of the overlay over the map: the paint phases dispatched (phases 0 and 1 drawn by
+// CViewOverlay, which reads the view through IOverlayHost), the search's markers, and the main
+// screen's controls brought up to date with the status line (phases 3 and 4).
 #include "app/view/CMainView.h"
 
 #include "app/points/PointDialogBase.h"
-#include "app/points/PositionStore.h"
-#include "app/points/SafePointList.h"
-#include "app/shell/LockSet.h"
 #include "app/shell/ShellUtilities.h"
 
 #include "base/Coords.h"
 #include "platform/base/Text.h"
 #include "platform/gdi/AfxGdi.h"
-#include "position/Geometry.h"
-#include "position/LocusRecorder.h"
 #include "position/MatchResult.h"
 #include "route/RoadNameTable.h"
 #include "route/RoutePath.h"
-#include "skinui/NaviBitmap.h"
 #include "skinui/NaviSymbolManager.h"
 #include "skinui/NaviZarnIcon.h"
 #include "skinui/controls/NaviAnimImage.h"
-#include "skinui/controls/NaviCarMark.h"
 #include "skinui/controls/NaviCompass.h"
 #include "skinui/controls/NaviControlIds.h"
 #include "skinui/controls/NaviDistBar.h"
@@ -39,8 +32,6 @@
 #include "skinui/main/NaviPoiBar.h"
 
 #include "config/NaviConfig.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -64,10 +55,6 @@ constexpr RoadName kCityExpressways[] = {{77, u"강변북로"},     {88, u"올�
                                          {66, u"내부순환도로"}, {23, u"자유로"},       {44, u"북부간선도로"},
                                          {55, u"서부간선도로"}};
 
-// The box behind a saved position's name: light yellow.
-constexpr COLORREF kSavedNameFill = 0xA5FFFF;
-constexpr UINT kBoxedTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-
 // The guidance messages of the top line.
 constexpr const char16_t* kResearchingMessage = u"   경로를 재탐색 합니다.   ";
 constexpr UINT kOffRouteMessage = 147; // "경로를 이탈 하였습니다."
@@ -77,33 +64,6 @@ constexpr const char16_t* kMessageControl = u"시스템메세지";
 constexpr int kEventStyleRoadName = 105;
 constexpr int kEventStyleNormal = 103;
 constexpr int kEventStyleWithArrow = 104;
-
-// Route-lock entry 0 for one item of a frame: taken with 10 ms, or already held by this thread
-// (the user's own route operation, which repaints while it runs); busy when another thread holds
-// it. Without the lock set no worker runs and the item is drawn.
-class RouteDrawLock {
-public:
-    RouteDrawLock(CLockSet* set, bool heldHere) : m_set(set) {
-        if (!set || heldHere) {
-            m_held = true;
-            return;
-        }
-        m_taken = !set->IsLocked(0) && set->Lock(0, kDrawLockMs);
-        m_held = m_taken;
-    }
-    ~RouteDrawLock() {
-        if (m_taken) m_set->Unlock(0);
-    }
-    RouteDrawLock(const RouteDrawLock&) = delete;
-    RouteDrawLock& operator=(const RouteDrawLock&) = delete;
-    bool Held() const { return m_held; }
-
-private:
-    static constexpr DWORD kDrawLockMs = 10;
-    CLockSet* m_set;
-    bool m_held = false;
-    bool m_taken = false;
-};
 
 template <class T> T* Control(NaviMainScreen* screen, const char16_t* name) {
     return screen ? dynamic_cast<T*>(screen->FindControl(name)) : nullptr;
@@ -177,252 +137,14 @@ void CMainView::OnMapOverlay(CDC* dc, int phase) {
 
 void CMainView::DrawOverlay(CDC* dc, int phase) {
     if (!dc) return;
-    if (phase == 0) DrawPhase0(dc);
-    else if (phase == 1) DrawPhase1(dc);
+    if (phase == 0) m_overlay.DrawPhase0(dc);
+    else if (phase == 1) m_overlay.DrawPhase1(dc);
     else if (phase == 3 || phase == 4) RefreshOverlay(dc, phase == 3 ? 0 : phase);
 }
 
-bool CMainView::IsMenuOpen() const {
-    return m_mainScreen && !m_mainScreen->GetMenuName().IsEmpty();
-}
+bool CMainView::OverlayTrailShown() { return m_config && m_config->GetValue(1); }
 
-void CMainView::DrawPhase0(CDC* dc) {
-    KeepMarksClear(dc);
-    if (!m_pedestrianMode) {
-        // The route results change under a re-route or a search: drawn under entry 0, left out of
-        // this frame while it is busy. This thread's own route operation holds it while a menu
-        // may repaint the map: the results are drawn then only with the menu open. Another
-        // thread's hold is never drawn through, menu or not (the results may be replaced under
-        // the drawing).
-        const bool heldHere = m_planning.HoldsRoute();
-        const RouteDrawLock lock(m_lockSet.get(), heldHere);
-        if (lock.Held() && (!heldHere || IsMenuOpen())) m_routeManager.DrawResultRoutes(dc, m_mapWnd);
-    }
-    if (!m_overlayOff && m_locus && m_config->GetValue(1)) {
-        // The GPS thread adds to the trail while it is drawn.
-        std::lock_guard trail(m_locusLock);
-        if (m_locus->HasPoints()) m_locus->Draw(*dc, m_mapWnd, 2, m_mapLevel);
-    }
-    if (m_overlayOff) return;
-    if (!m_pedestrianMode) {
-        if (!m_routeManager.HasGoal()) return;
-        std::int32_t cx = 0, cy = 0;
-        m_mapWnd.GetCenter(cx, cy);
-        const POINT goal = m_routeManager.GetGoalPos();
-        const POINT line[2] = {POINT{cx, cy}, goal};
-        CPen pen(PS_DASH, 1, kGoalLineColour);
-        CPen* old = dc->SelectObject(&pen);
-        m_mapWnd.DrawPolyline(dc, line, 2);
-        dc->SelectObject(old);
-    } else {
-        const POINT target = m_routeManager.GetTargetPos();
-        if (target.x < 0 || target.y < 0 || m_carX < 0 || m_carY < 0) return;
-        const POINT line[2] = {POINT{m_carX, m_carY}, target};
-        CPen pen(PS_SOLID, 5, kWalkLineColour);
-        CPen* old = dc->SelectObject(&pen);
-        m_mapWnd.DrawPolyline(dc, line, 2);
-        dc->SelectObject(old);
-    }
-}
-
-void CMainView::DrawPhase1(CDC* dc) {
-    DrawSavedPositions(dc);
-    DrawHandMarker(dc);
-    const bool carKnown = m_carX >= 0 && m_carY >= 0 && m_headingIndex >= 0;
-    if (auto* car = Control<NaviCarMark>(m_mainScreen, u"Car")) {
-        if (carKnown) {
-            std::int32_t sx = m_carX, sy = m_carY;
-            m_mapWnd.PointToScreen(sx, sy);
-            car->SetPos(sx, sy);
-            car->SetCarIndex(m_viewMode == 1 ? kCarImageHeadingUp : m_viewMode == 2 ? kCarImageBird : m_headingIndex);
-        }
-    }
-    if (m_mapLevel > 4) {
-        DrawSafePoints(dc);
-        DrawSafeAlertSign(dc);
-    }
-    if (!m_pedestrianMode) m_routeManager.DrawRoutes(dc, m_mapWnd);
-    else m_routeManager.DrawPinMarker(dc, m_mapWnd);
-    DrawFacilityMarks(dc);
-    if (carKnown) {
-        int direction = kNoDirection;
-        if (m_viewMode == 2) {
-            direction = kBirdDirection;
-        } else {
-            const POINT target = m_routeManager.GetTargetPos();
-            if (m_routeManager.HasGoal() && target.x >= 0 && target.y >= 0) {
-                std::int32_t cx = 0, cy = 0;
-                m_mapWnd.GetCenter(cx, cy);
-                direction = static_cast<int>(CalcBearing(cx, cy, target.x, target.y)) / 10;
-                // Heading up: relative to the heading, kept in 0-35 (the difference may be negative).
-                if (m_viewMode == 1) direction = ((direction - m_headingIndex) % 36 + 36) % 36;
-            }
-        }
-        m_directionIndex = direction;
-        if (auto* car = Control<NaviCarMark>(m_mainScreen, u"Car")) car->SetCircleIndex(direction);
-    }
-    if (!m_followVehicle && !m_pedestrianTargetScreen && m_mainScreen && m_mainScreen->GetSymbolManager()) {
-        std::int32_t cx = 0, cy = 0;
-        m_mapWnd.GetCenter(cx, cy);
-        m_mapWnd.PointToScreen(cx, cy);
-        m_mainScreen->GetSymbolManager()->DrawSymbol(dc, 15, cx - 19, cy - 19);
-    }
-    DrawPointSymbols(dc);
-    FindPoiBarEntries();
-}
-
-void CMainView::DrawHandMarker(CDC* dc) {
-    if (m_mapLevel <= 3 || m_handoverPoint.x < 0 || m_handoverPoint.y < 0 || !m_mainScreen) return;
-    NaviSymbolManager* symbols = m_mainScreen->GetSymbolManager();
-    if (!symbols) return;
-    std::int32_t x = m_handoverPoint.x, y = m_handoverPoint.y;
-    m_mapWnd.PointToScreen(x, y);
-    if (PointInClient(POINT{x, y})) symbols->DrawHand(dc->GetSafeHdc(), x, y);
-}
-
-void CMainView::DrawFacilityMarks(CDC* dc) {
-    if (!m_markIcon || m_guiding || (m_facilityMarks[0] < 0 && m_facilityMarks[1] < 0)) return;
-    if (!m_followVehicle && !m_pedestrianTargetScreen) return;
-    if (m_routeManager.GetRouteOption(0) == 0) return;
-    // The route and the engines change under the per-fix work and a re-route: this frame leaves
-    // the markers out while either is busy.
-    const RouteDrawLock route(m_lockSet.get(), m_planning.HoldsRoute());
-    if (!route.Held()) return;
-    CVehicleMatcher::Hold engines(m_matcher, 10);
-    if (!engines.Held()) return;
-    CMapMatchBase* engine = engines.Engine();
-    const CRoute* selected = m_routeManager.SelectedRoute();
-    const CRoutePath* path = selected ? selected->path.get() : nullptr;
-    for (int k : m_facilityMarks) {
-        if (k < 0 || !path || !engine) continue;
-        RouteFacility facility;
-        int mapId = 0, linkId = 0;
-        std::uint16_t directionAndKind = 0;
-        if (!path->GetFacility(k, facility, CRoutePath::kCodeAllButJunction) ||
-            !path->GetItemIds(facility.entry.itemIndex, mapId, linkId, directionAndKind))
-            continue;
-        // The facility's place: the end of its link in the direction the route takes it.
-        std::int32_t netX = 0, netY = 0;
-        std::int16_t heading = 0;
-        if (!engine->GetLinkEnd(mapId, linkId, directionAndKind & 0xFF, netX, netY, heading)) continue;
-        std::int32_t x = 0, y = 0;
-        NetToMapCoord(netX, netY, x, y);
-        m_mapWnd.PointToScreen(x, y);
-        m_markIcon->SetPoint(x, y);
-        m_markIcon->Draw(dc);
-    }
-}
-
-RECT CMainView::BoxedTextRect(CDC* dc, const CString& text, int x, int y, RECT& textRect) {
-    textRect = RECT{x, y, x, y};
-    CString measured = text;
-    dc->DrawText(measured, &textRect, kBoxedTextFormat | DT_CALCRECT);
-    RECT box = textRect;
-    ::InflateRect(&box, 2, 2);
-    return box;
-}
-
-void CMainView::DrawBoxedText(CDC* dc, const CString& text, int x, int y, COLORREF fill) {
-    if (!dc || text.IsEmpty()) return;
-    RECT rect;
-    const RECT box = BoxedTextRect(dc, text, x, y, rect);
-    CPen frame(PS_SOLID, 1, RGB(64, 64, 64));
-    CBrush brush(fill);
-    CPen* oldPen = dc->SelectObject(&frame);
-    CBrush* oldBrush = dc->SelectObject(&brush);
-    dc->Rectangle(&box);
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
-    const int oldMode = dc->SetBkMode(TRANSPARENT);
-    const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
-    dc->DrawText(text, &rect, kBoxedTextFormat);
-    dc->SetTextColor(oldColour);
-    dc->SetBkMode(oldMode);
-}
-
-std::vector<std::pair<const CPosRecord*, POINT>> CMainView::ShownSavedPositions() {
-    std::vector<std::pair<const CPosRecord*, POINT>> shown;
-    if (!m_doc || !m_doc->savedPositionsExist || m_mapLevel <= 7) return shown;
-    for (const CPosRecord& position : CPositionStore::Instance().GetAll()) {
-        // The store keeps network coordinates.
-        std::int32_t x = 0, y = 0;
-        NetToMapCoord(position.x, position.y, x, y);
-        m_mapWnd.PointToScreen(x, y);
-        if (PointInClient(POINT{x, y})) shown.emplace_back(&position, POINT{x, y});
-    }
-    return shown;
-}
-
-// Where the registered points and the goal flag will stand in this frame, given to the map before
-// its labels are drawn: a name the user registered on a landmark is not drawn over the map's own
-// name and symbol for it.
-void CMainView::KeepMarksClear(CDC* dc) {
-    if (m_overlayOff) return;
-    NaviSymbolManager* symbols = m_mainScreen ? m_mainScreen->GetSymbolManager() : nullptr;
-    const auto keepImage = [this](const NaviBitmap* image, int x, int y) {
-        if (image) m_mapWnd.KeepClear(RECT{x, y, x + image->GetWidth(), y + std::abs(image->GetHeight())});
-    };
-    for (const auto& [position, at] : ShownSavedPositions()) {
-        // The name's box as DrawBoxedText draws it, then the icon's.
-        const CString name = CPointDialogBase::FromCp949(position->name, CPosRecord::kNameSize);
-        RECT text;
-        if (!name.IsEmpty()) m_mapWnd.KeepClear(BoxedTextRect(dc, name, at.x + 20, at.y - 11, text));
-        if (symbols) keepImage(symbols->InterestIcon(position->value2), at.x - 20, at.y - 13);
-    }
-    if (!m_pedestrianMode && m_routeManager.HasGoal() && symbols) {
-        // The goal flag hangs from its point: its top-left 7 left of and 28 above it.
-        const POINT goal = m_routeManager.GetGoalPos();
-        std::int32_t x = goal.x, y = goal.y;
-        m_mapWnd.PointToScreen(x, y);
-        keepImage(symbols->Symbol(1), x - 7, y - 28);
-    }
-}
-
-void CMainView::DrawSavedPositions(CDC* dc) {
-    NaviSymbolManager* symbols = m_mainScreen ? m_mainScreen->GetSymbolManager() : nullptr;
-    for (const auto& [position, at] : ShownSavedPositions()) {
-        DrawBoxedText(dc, CPointDialogBase::FromCp949(position->name, CPosRecord::kNameSize), at.x + 20, at.y - 11,
-                      kSavedNameFill);
-        // The record's second byte is the icon, the first the speaker (voice) setting.
-        if (symbols) symbols->DrawInterestIcon(dc, position->value2, position->value1 != 0, at.x - 20, at.y - 13);
-    }
-}
-
-void CMainView::DrawSafePoints(CDC* dc) {
-    if (!m_doc || !m_doc->safePointsExist || m_mapLevel <= 6) return;
-    auto* mark = Control<NaviSafeZoneMark>(m_mainScreen, u"SafeZone");
-    const CSafePointList& points = CSafePointList::Added();
-    const int oldMode = dc->SetBkMode(TRANSPARENT);
-    for (int i = 0; i < points.GetCount(); ++i) {
-        const CSafePointRecord* point = points.GetAt(i);
-        if (!point) continue;
-        // The points are kept in network coordinates.
-        std::int32_t x = 0, y = 0;
-        NetToMapCoord(point->x, point->y, x, y);
-        m_mapWnd.PointToScreen(x, y);
-        if (!PointInClient(POINT{x, y})) continue;
-        if (mark) mark->DrawSign(dc, x - 16, y - 24, 1);
-        // Numbered in the list's order, from 1.
-        CString number;
-        number.Format(u"@%d", i + 1);
-        dc->ExtTextOut(x + 8, y - 20, 0, nullptr, number, nullptr);
-    }
-    dc->SetBkMode(oldMode);
-}
-
-void CMainView::DrawSafeAlertSign(CDC* dc) {
-    auto* mark = Control<NaviSafeZoneMark>(m_mainScreen, u"SafeZone");
-    if (!mark || !mark->IsAlertVisible(false)) return;
-    // The alert's point in network coordinates, then its kind: 1, 2 and 3 have signs 4, 2 and 3.
-    int netX = 0, netY = 0, kind = 0;
-    mark->GetAlertAll(&netX, &netY, nullptr, nullptr, nullptr, &kind);
-    static constexpr int kSignOfKind[] = {0, 4, 2, 3};
-    if (kind < 1 || kind > 3) return;
-    std::int32_t x = 0, y = 0;
-    NetToMapCoord(netX, netY, x, y);
-    m_mapWnd.PointToScreen(x, y);
-    if (PointInClient(POINT{x, y})) mark->DrawSign(dc, x - 16, y - 23, kSignOfKind[kind]);
-}
+void CMainView::DrawSafeAlertSign(CDC* dc) { m_overlay.DrawSafeAlertSign(dc); }
 
 void CMainView::DrawPointSymbols(CDC* dc) {
     if (m_mediatorState == 2) {
@@ -623,7 +345,7 @@ void CMainView::RefreshRouteBars(int phase) {
 
 void CMainView::GiveRouteFiguresToBar(NaviHighwayBar& bar) {
     // The route is replaced by a search, a re-route or a restart: entry 0, as for its drawing.
-    const RouteDrawLock lock(m_lockSet.get(), m_planning.HoldsRoute());
+    const CRouteDrawLock lock(m_lockSet.get(), m_planning.HoldsRoute());
     if (!lock.Held()) return;
     const CRoute* route = m_routeManager.SelectedRoute();
     const CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
@@ -660,7 +382,7 @@ void CMainView::ShowCurrentRoadName() {
     if (!m_guideArrowShown) return;
     // The per-fix work changes the route and the matched link: left for the next frame when busy
     // (without the lock set no worker runs).
-    const RouteDrawLock route(m_lockSet.get(), m_planning.HoldsRoute());
+    const CRouteDrawLock route(m_lockSet.get(), m_planning.HoldsRoute());
     if (!route.Held()) return;
     if (CVehicleMatcher::Hold engines(m_matcher, 10); engines.Held()) {
         const auto& matched = m_planning.Matched();
