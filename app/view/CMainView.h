@@ -9,6 +9,7 @@
 #pragma once
 
 #include "admin/AdminSearch.h"
+#include "app/dialogs/ViewDialogs.h"
 #include "app/drive/GuideSafePoints.h"
 #include "app/drive/Reroute.h"
 #include "app/drive/SimulatedDrive.h"
@@ -74,7 +75,7 @@ struct CGuideManagerDeleter {
 
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
-                  private IPlanningHost {
+                  private IPlanningHost, private IDialogsHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -346,8 +347,8 @@ public:
     void ShowNotImplemented();
     void ResetGuideAnnouncements();
     // Commands carried out by the settings, volume, information and traffic screens.
-    void ShowVolumeWindow();
-    void ShowProgramInfo();
+    void ShowVolumeWindow() { m_dialogs.ShowVolumeWindow(); }
+    void ShowProgramInfo() { m_dialogs.ShowProgramInfo(); }
     void ShowSaveLocationSettings();
     void ShowSafeDriveSettings();
     void ShowSystemSettings(int page);
@@ -386,8 +387,8 @@ public:
     // Traffic to show: the broadcast receiver is used (setting 32) or a download is still valid.
     bool IsTrafficAvailable() const;
     // The volume window (made with the skinned user interface).
-    bool HasVolumeWindow() const;
-    void ToggleMute();
+    bool HasVolumeWindow() const { return m_dialogs.HasVolumeWindow(); }
+    void ToggleMute() { m_dialogs.ToggleMute(); }
     // The re-route button's condition: a route followed outside pedestrian mode, and either
     // guidance running or a re-search running.
     bool IsRerouteAllowed();
@@ -1103,7 +1104,8 @@ private:
     CGpsLog m_gpsLog;
     POINT m_handoverPoint{-1, -1};
 
-    // MULTI-SECTION (MainViewMultiRoute.cpp, MainViewDialogs.cpp)
+    // MULTI-SECTION (MainViewMultiRoute.cpp; dialogs/ViewDialogs.h runs the dialog windows and
+    // MainViewDialogs.cpp holds the view's answers)
 public:
     // The multi-route page run with the start of the additional routes (1 the vehicle's matched
     // road position); 1 when it searched, 0 when left without starting.
@@ -1112,19 +1114,21 @@ public:
     void RefreshWaypointBar();
     // The kind (1 to 4) of the selected route; 0 when it has none of the four.
     int CurrentRouteKind() const;
-    class CVolumeDlg* GetVolumeWindow() const { return m_volumeWnd.get(); }
+    class CVolumeDlg* GetVolumeWindow() const { return m_dialogs.VolumeWindow(); }
     // The start-up warning "경고창", shown once per run at the view's first activation after the
     // skinned user interface is up.
-    void ShowStartupWarning();
-    class CWarningDlg* GetWarningDialog() const { return m_warningDlg.get(); }
+    void ShowStartupWarning() { m_dialogs.ShowStartupWarning(); }
+    class CWarningDlg* GetWarningDialog() const { return m_dialogs.WarningDialog(); }
 
 private:
     void AnnounceRouteKind(int kind, bool withFlag);
-    void SetUpDialogWindows();
-    void TearDownDialogWindows();
-    std::unique_ptr<class CVolumeDlg, void (*)(class CVolumeDlg*)> m_volumeWnd{nullptr, nullptr};
-    std::unique_ptr<class CWarningDlg, void (*)(class CWarningDlg*)> m_warningDlg{nullptr, nullptr};
-    bool m_warningShown = false;
+    // What the dialog windows ask of the view (IDialogsHost).
+    NaviMainScreen* DialogsScreen() override;
+    void SendDialogsCommand(int id, int param1) override;
+    void RestoreDialogsScreen() override;
+    void SetUpDialogWindows() { m_dialogs.SetUp(); }
+    void TearDownDialogWindows() { m_dialogs.TearDown(); }
+    CViewDialogs m_dialogs{*this, *this};
     // SETTINGS-MEMBERS (MainViewSettings.cpp)
     int m_portReopenRequests = 0;
 public:
