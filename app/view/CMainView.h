@@ -16,6 +16,7 @@
 #include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/ViewPoints.h"
+#include "app/routes/MultiRoute.h"
 #include "app/routes/RoutePlanning.h"
 #include "app/routes/ViewRoutes.h"
 #include "app/search/ViewSearches.h"
@@ -75,7 +76,7 @@ struct CGuideManagerDeleter {
 
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
-                  private IPlanningHost, private IDialogsHost {
+                  private IPlanningHost, private IMultiRouteHost, private IDialogsHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -592,8 +593,8 @@ public:
     void SaveRoute(bool restoreOnRefusal) { m_viewRoutes.SaveRoute(restoreOnRefusal); }
     void OpenSavedRoute() { m_viewRoutes.OpenSavedRoute(); }
     void SearchReverseRoute() { m_viewRoutes.SearchReverseRoute(); }
-    // Several routes at once (MainViewMultiRoute.cpp).
-    void SearchMultiRoute();
+    // Several routes at once (routes/MultiRoute.h runs it).
+    void SearchMultiRoute() { m_multiRoute.Search(); }
     void ManageWaypoints(bool restoreOnRefusal) { m_viewRoutes.ManageWaypoints(restoreOnRefusal); }
     // The one-shot re-route thread and its body. The thread started here re-plans for the traffic
     // information, with automatic re-search on or a traffic re-route pending; forTraffic marks such
@@ -1104,16 +1105,16 @@ private:
     CGpsLog m_gpsLog;
     POINT m_handoverPoint{-1, -1};
 
-    // MULTI-SECTION (MainViewMultiRoute.cpp; dialogs/ViewDialogs.h runs the dialog windows and
-    // MainViewDialogs.cpp holds the view's answers)
+    // MULTI-SECTION (routes/MultiRoute.h and dialogs/ViewDialogs.h run them; MainViewMultiRoute.cpp
+    // and MainViewDialogs.cpp hold the view's answers)
 public:
     // The multi-route page run with the start of the additional routes (1 the vehicle's matched
     // road position); 1 when it searched, 0 when left without starting.
-    int ShowMultiRoutePage(int startMode);
+    int ShowMultiRoutePage(int startMode) { return m_multiRoute.ShowPage(startMode); }
     // The waypoint bar of the main screen made again from the edited route's waypoints.
-    void RefreshWaypointBar();
+    void RefreshWaypointBar() { m_multiRoute.RefreshWaypointBar(); }
     // The kind (1 to 4) of the selected route; 0 when it has none of the four.
-    int CurrentRouteKind() const;
+    int CurrentRouteKind() const { return m_multiRoute.CurrentRouteKind(); }
     class CVolumeDlg* GetVolumeWindow() const { return m_dialogs.VolumeWindow(); }
     // The start-up warning "경고창", shown once per run at the view's first activation after the
     // skinned user interface is up.
@@ -1121,7 +1122,23 @@ public:
     class CWarningDlg* GetWarningDialog() const { return m_dialogs.WarningDialog(); }
 
 private:
-    void AnnounceRouteKind(int kind, bool withFlag);
+    // What the multi-route search asks of the view (IMultiRouteHost).
+    bool MultiRouteResearching() override { return m_researchRunning.load(); }
+    CLockSet* MultiRouteLocks() override { return m_lockSet.get(); }
+    CNaviConfig* MultiRouteConfig() override { return m_config; }
+    NaviMainScreen* MultiRouteScreen() override { return m_mainScreen; }
+    void SendMultiRouteCommand(int id, int param1, int param2) override { SendMain(id, param1, param2); }
+    void SendMultiRouteText(int id, const char16_t* text) override { SendMainText(id, text); }
+    void HoldMultiRouteMap() override;
+    void ShowMultiRouteOverview() override { ShowRouteOverview(); }
+    void RepaintMultiRouteMap() override { RepaintMapNow(); }
+    bool MultiRouteFixValid() override { return m_fixValid; }
+    POINT MultiRouteDocumentVehicle() override { return PlanningDocumentVehicle(); }
+    CNaviCommonDlg* MultiRouteCommonDlg() override { return m_commonDlg.get(); }
+    void MultiRouteCommonDlgBack() override { PlanningCommonDlgBack(); }
+    void PlayMultiRouteMessage(int id) override;
+    void ResetMultiRouteMenuIdle() override { ResetMenuIdle(); }
+    CMultiRoute m_multiRoute{*this, m_routeManager, m_planning};
     // What the dialog windows ask of the view (IDialogsHost).
     NaviMainScreen* DialogsScreen() override;
     void SendDialogsCommand(int id, int param1) override;
