@@ -9,12 +9,14 @@
 #pragma once
 
 #include "admin/AdminSearch.h"
+#include "app/dialogs/ViewDialogs.h"
 #include "app/drive/GuideSafePoints.h"
 #include "app/drive/Reroute.h"
 #include "app/drive/SimulatedDrive.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
 #include "app/points/ViewPoints.h"
+#include "app/routes/MultiRoute.h"
 #include "app/routes/RoutePlanning.h"
 #include "app/routes/ViewRoutes.h"
 #include "app/search/ViewSearches.h"
@@ -75,7 +77,7 @@ struct CGuideManagerDeleter {
 
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
-                  private IPlanningHost, private IOverlayHost {
+                  private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -345,8 +347,8 @@ public:
     void ShowNotImplemented();
     void ResetGuideAnnouncements();
     // Commands carried out by the settings, volume, information and traffic screens.
-    void ShowVolumeWindow();
-    void ShowProgramInfo();
+    void ShowVolumeWindow() { m_dialogs.ShowVolumeWindow(); }
+    void ShowProgramInfo() { m_dialogs.ShowProgramInfo(); }
     void ShowSaveLocationSettings();
     void ShowSafeDriveSettings();
     void ShowSystemSettings(int page);
@@ -385,8 +387,8 @@ public:
     // Traffic to show: the broadcast receiver is used (setting 32) or a download is still valid.
     bool IsTrafficAvailable() const;
     // The volume window (made with the skinned user interface).
-    bool HasVolumeWindow() const;
-    void ToggleMute();
+    bool HasVolumeWindow() const { return m_dialogs.HasVolumeWindow(); }
+    void ToggleMute() { m_dialogs.ToggleMute(); }
     // The re-route button's condition: a route followed outside pedestrian mode, and either
     // guidance running or a re-search running.
     bool IsRerouteAllowed();
@@ -590,8 +592,8 @@ public:
     void SaveRoute(bool restoreOnRefusal) { m_viewRoutes.SaveRoute(restoreOnRefusal); }
     void OpenSavedRoute() { m_viewRoutes.OpenSavedRoute(); }
     void SearchReverseRoute() { m_viewRoutes.SearchReverseRoute(); }
-    // Several routes at once (MainViewMultiRoute.cpp).
-    void SearchMultiRoute();
+    // Several routes at once (routes/MultiRoute.h runs it).
+    void SearchMultiRoute() { m_multiRoute.Search(); }
     void ManageWaypoints(bool restoreOnRefusal) { m_viewRoutes.ManageWaypoints(restoreOnRefusal); }
     // The one-shot re-route thread and its body. The thread started here re-plans for the traffic
     // information, with automatic re-search on or a traffic re-route pending; forTraffic marks such
@@ -1087,28 +1089,47 @@ private:
     CGpsLog m_gpsLog;
     POINT m_handoverPoint{-1, -1};
 
-    // MULTI-SECTION (MainViewMultiRoute.cpp, MainViewDialogs.cpp)
+    // MULTI-SECTION (routes/MultiRoute.h and dialogs/ViewDialogs.h run them; MainViewMultiRoute.cpp
+    // and MainViewDialogs.cpp hold the view's answers)
 public:
     // The multi-route page run with the start of the additional routes (1 the vehicle's matched
     // road position); 1 when it searched, 0 when left without starting.
-    int ShowMultiRoutePage(int startMode);
+    int ShowMultiRoutePage(int startMode) { return m_multiRoute.ShowPage(startMode); }
     // The waypoint bar of the main screen made again from the edited route's waypoints.
-    void RefreshWaypointBar();
+    void RefreshWaypointBar() { m_multiRoute.RefreshWaypointBar(); }
     // The kind (1 to 4) of the selected route; 0 when it has none of the four.
-    int CurrentRouteKind() const;
-    class CVolumeDlg* GetVolumeWindow() const { return m_volumeWnd.get(); }
+    int CurrentRouteKind() const { return m_multiRoute.CurrentRouteKind(); }
+    class CVolumeDlg* GetVolumeWindow() const { return m_dialogs.VolumeWindow(); }
     // The start-up warning "경고창", shown once per run at the view's first activation after the
     // skinned user interface is up.
-    void ShowStartupWarning();
-    class CWarningDlg* GetWarningDialog() const { return m_warningDlg.get(); }
+    void ShowStartupWarning() { m_dialogs.ShowStartupWarning(); }
+    class CWarningDlg* GetWarningDialog() const { return m_dialogs.WarningDialog(); }
 
 private:
-    void AnnounceRouteKind(int kind, bool withFlag);
-    void SetUpDialogWindows();
-    void TearDownDialogWindows();
-    std::unique_ptr<class CVolumeDlg, void (*)(class CVolumeDlg*)> m_volumeWnd{nullptr, nullptr};
-    std::unique_ptr<class CWarningDlg, void (*)(class CWarningDlg*)> m_warningDlg{nullptr, nullptr};
-    bool m_warningShown = false;
+    // What the multi-route search asks of the view (IMultiRouteHost).
+    bool MultiRouteResearching() override { return m_researchRunning.load(); }
+    CLockSet* MultiRouteLocks() override { return m_lockSet.get(); }
+    CNaviConfig* MultiRouteConfig() override { return m_config; }
+    NaviMainScreen* MultiRouteScreen() override { return m_mainScreen; }
+    void SendMultiRouteCommand(int id, int param1, int param2) override { SendMain(id, param1, param2); }
+    void SendMultiRouteText(int id, const char16_t* text) override { SendMainText(id, text); }
+    void HoldMultiRouteMap() override;
+    void ShowMultiRouteOverview() override { ShowRouteOverview(); }
+    void RepaintMultiRouteMap() override { RepaintMapNow(); }
+    bool MultiRouteFixValid() override { return m_fixValid; }
+    POINT MultiRouteDocumentVehicle() override { return PlanningDocumentVehicle(); }
+    CNaviCommonDlg* MultiRouteCommonDlg() override { return m_commonDlg.get(); }
+    void MultiRouteCommonDlgBack() override { PlanningCommonDlgBack(); }
+    void PlayMultiRouteMessage(int id) override;
+    void ResetMultiRouteMenuIdle() override { ResetMenuIdle(); }
+    CMultiRoute m_multiRoute{*this, m_routeManager, m_planning};
+    // What the dialog windows ask of the view (IDialogsHost).
+    NaviMainScreen* DialogsScreen() override;
+    void SendDialogsCommand(int id, int param1) override;
+    void RestoreDialogsScreen() override;
+    void SetUpDialogWindows() { m_dialogs.SetUp(); }
+    void TearDownDialogWindows() { m_dialogs.TearDown(); }
+    CViewDialogs m_dialogs{*this, *this};
     // SETTINGS-MEMBERS (MainViewSettings.cpp)
     int m_portReopenRequests = 0;
 public:
