@@ -272,10 +272,11 @@ void CMainView::DrawPhase1(CDC* dc) {
 }
 
 void CMainView::DrawHandMarker(CDC* dc) {
-    if (m_mapLevel <= 3 || m_handoverPoint.x < 0 || m_handoverPoint.y < 0 || !m_mainScreen) return;
+    const POINT hand = m_events.HandoverPoint();
+    if (m_mapLevel <= 3 || hand.x < 0 || hand.y < 0 || !m_mainScreen) return;
     NaviSymbolManager* symbols = m_mainScreen->GetSymbolManager();
     if (!symbols) return;
-    std::int32_t x = m_handoverPoint.x, y = m_handoverPoint.y;
+    std::int32_t x = hand.x, y = hand.y;
     m_mapWnd.PointToScreen(x, y);
     if (PointInClient(POINT{x, y})) symbols->DrawHand(dc->GetSafeHdc(), x, y);
 }
@@ -481,7 +482,7 @@ void CMainView::ComposeEventText() {
         const int found = withNeighbourhood ? m_adminSearch.DoSrch(cx, cy, answer) : m_adminSearch.GetGuName(cx, cy, answer);
         return found ? CString(Cp949ToUtf16(answer)) : CString();
     };
-    switch (m_eventMode) {
+    switch (m_events.Mode()) {
     case 1:
         if (!mapModes) return;
         m_eventText = district(true);
