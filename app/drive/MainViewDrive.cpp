@@ -191,7 +191,8 @@ void CMainView::DriveGuide(CRoutePath& path, const MatchResult& car, int item, i
     }
     // The speed-limit sign of the guide point ahead, as a real fix gives it.
     if (auto* mark = m_mainScreen ? dynamic_cast<NaviSafeZoneMark*>(m_mainScreen->FindControl(u"SafeZone")) : nullptr) {
-        m_safeZoneKind = ShowSafeZoneAlert(*mark, m_guide->GuidePointAnnouncement(), (car.link[kAttributeByte] >> 5) & 7);
+        m_events.SetSafeZoneKind(
+            ShowSafeZoneAlert(*mark, m_guide->GuidePointAnnouncement(), (car.link[kAttributeByte] >> 5) & 7));
         mark->TickBlink();
     }
     if (m_lockSet) m_lockSet->Unlock(1);

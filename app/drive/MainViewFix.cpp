@@ -314,7 +314,9 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
 
     if (!IsSimulating()) {
         if (auto* mark = dynamic_cast<NaviSafeZoneMark*>(MainControl(kSafeZone))) {
-            if (snap.guided) m_safeZoneKind = ShowSafeZoneAlert(*mark, snap.alert, (snap.vehicle.link[10] >> 5) & 7);
+            if (snap.guided)
+                m_events.SetSafeZoneKind(
+                    ShowSafeZoneAlert(*mark, snap.alert, (snap.vehicle.link[10] >> 5) & 7));
             mark->TickBlink();
         }
     }

@@ -65,6 +65,7 @@ const char16_t* const CMainView::kTrafficLayers[4] = {u"DARC\\DARC_HIGHWAY.MDC",
 
 CMainView::CMainView()
     : m_gpsLog([this] { return CString(m_config ? m_config->GetDataFolder() : u""); }),
+      m_events(*this, *CNaviConfig::GetInstance(), m_routeManager, m_mapWnd, m_adminSearch),
       m_traffic(*this, CNaviConfig::GetInstance()) {
     m_markers.reserve(20);
     g_view = this;
@@ -131,7 +132,7 @@ void CMainView::OnDraw(CDC*) {}
 
 void CMainView::SetUpSkinnedUi() {
     if (m_mainScreen) return;
-    m_eventMode = static_cast<std::int16_t>(m_config->GetValue(42));
+    m_events.TakeStoredMode();
     m_locus = std::make_unique<CLocusRecorder>();
     m_overlay.MakeMarkIcon();
     m_highwayPanel = std::make_unique<CHighwayPanel>();

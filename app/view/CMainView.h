@@ -24,6 +24,7 @@
 #include "app/traffic/ViewTraffic.h"
 #include "app/view/MapMarkIcon.h"
 #include "app/view/ViewOverlay.h"
+#include "app/view/ViewEvents.h"
 #include "mapview/MapWnd.h"
 #include "platform/base/CString.h"
 #include "platform/threads/Threads.h"
@@ -77,7 +78,8 @@ struct CGuideManagerDeleter {
 
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
-                  private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost {
+                  private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost,
+                  private IEventsHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -305,7 +307,7 @@ public:
     void SetPointPickMode(int mode) { m_pointPickMode = mode; }
     // The prompt of a point-pick mode (its string-table text); null for the plain map move.
     static const char16_t* PickPromptText(int mode);
-    void SetEventMode(int mode) { m_eventMode = static_cast<std::int16_t>(mode); }
+    void SetEventMode(int mode) { m_events.SetMode(mode); }
     void SetPedestrianMode(bool on) { m_pedestrianMode = on; }
     bool IsPedestrianMode() const { return m_pedestrianMode; }
     void SetMapReady(bool on) { m_mapReady = on; }
@@ -656,20 +658,23 @@ public:
     static constexpr int kMaxRecentDestinations = CViewPoints::kMaxRecentDestinations;
     // POINTS-SECTION (MainViewPoints.cpp): add declarations above this line
 
-    // ---- event line, safe zones, Dorva moves, hand-over (MainViewEvents.cpp); the GPS log ----
-    void NextEventString();
-    void DeleteSafeZoneSection();
+    // ---- event line, safe zones, Dorva moves, hand-over (view/ViewEvents.h keeps them;
+    // view/MainViewEvents.cpp holds the view's answers to them); the GPS log ----
+    void NextEventString() { m_events.NextEventString(); }
+    void DeleteSafeZoneSection() { m_events.DeleteSafeZoneSection(); }
     bool StartLog() { return m_gpsLog.Start(); }
     bool StopLog() { return m_gpsLog.Stop(); }
     void UpdateLogPanelMemory() { m_gpsLog.UpdatePanelFigures(); }
-    void MoveByDorvaCode(bool reenter);
-    int ReadHandoverFile();
+    void MoveByDorvaCode(bool reenter) { m_events.MoveByDorvaCode(reenter); }
+    int ReadHandoverFile() { return m_events.ReadHandoverFile(); }
     // "E%03d%02d%02d N%02d%02d%02d": longitude and latitude in degrees, minutes and seconds of
     // network coordinates, the name of a point given by its position.
-    static CString PointNameText(std::int32_t netX, std::int32_t netY);
+    static CString PointNameText(std::int32_t netX, std::int32_t netY) {
+        return CViewEvents::PointNameText(netX, netY);
+    }
     // The safe-driving alert kind being announced, 0 when none.
-    void SetSafeZoneKind(int kind) { m_safeZoneKind = kind; }
-    int GetSafeZoneKind() const { return m_safeZoneKind.load(); }
+    void SetSafeZoneKind(int kind) { m_events.SetSafeZoneKind(kind); }
+    int GetSafeZoneKind() const { return m_events.SafeZoneKind(); }
     // The GPS log (gps/GpsLog.h): the logging panel's wish and folder choice, the log file the
     // GPS reader appends to from its thread, the panel's figures.
     void SetLoggingWanted(bool on) { m_gpsLog.SetWanted(on); }
@@ -683,9 +688,9 @@ public:
     void SetLogPanelOpen(bool open) { m_gpsLog.SetPanelOpen(open); }
     // The code texts the Dorva dialog starts with (kept for the process, taken back from a run that
     // ended with a code).
-    static void GetDorvaCodeTexts(CString texts[3]);
+    static void GetDorvaCodeTexts(CString texts[3]) { CViewEvents::GetDorvaCodeTexts(texts); }
     // The point taken from the hand-over file last ((-1, -1) before any).
-    POINT GetHandoverPoint() const { return m_handoverPoint; }
+    POINT GetHandoverPoint() const { return m_events.HandoverPoint(); }
     // EVENTS-SECTION (MainViewEvents.cpp): add declarations above this line
 
     // ---- markers from the search screens ----
@@ -812,7 +817,6 @@ private:
 
     // Modes and flags.
     int m_pointPickMode = kPickMove;
-    std::int16_t m_eventMode = 1;
     int m_eventDisplayState = 0;
     int m_autoReturn = kAutoReturnStopped;
     int m_levelBarCountdown = 0;
@@ -1085,9 +1089,29 @@ private:
     CViewPoints m_points{*this, m_routeManager, m_mapWnd, m_adminSearch};
 
     // EVENTS-MEMBERS (MainViewEvents.cpp)
-    std::atomic<int> m_safeZoneKind{0};
+    // What the information line, the safe-zone deletion, the Dorva move and the hand-over ask of
+    // the view (IEventsHost).
+    CWnd* EventsParent() override { return this; }
+    NaviMainScreen* EventsScreen() override { return m_mainScreen; }
+    CString EventsLastScreen() override { return m_lastSearchName; }
+    void SetEventsLastScreen(const CString& name) override { m_lastSearchName = name; }
+    void EventsGuideSwitchedOff() override { ApplyDisabledGuidePoints(); }
+    void EventsFollowVehicle() override { StartFollowing(); }
+    void EventsScreenBack() override { RestoreMainScreen(); }
+    void HoldMapForMove() override;
+    void ReleaseMapForMove() override { StartAutoReturn(); }
+    void StopEventsFollowing() override { StopFollowing(); }
+    int EventsMapLevel() override { return m_mapLevel; }
+    int EventsLevelStep(int step) override { return StepToLevel(step); }
+    void UseEventsPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, int level) override {
+        UseSelectedPoint(x, y, kind, name, true, level, 0);
+    }
+    void PickAfterEventsPoint(int kind) override;
+    bool RouteToEventsPoint(std::int32_t x, std::int32_t y, int kind, const CString& name) override {
+        return RouteToChosenPoint(x, y, kind, name);
+    }
     CGpsLog m_gpsLog;
-    POINT m_handoverPoint{-1, -1};
+    CViewEvents m_events;
 
     // MULTI-SECTION (routes/MultiRoute.h and dialogs/ViewDialogs.h run them; MainViewMultiRoute.cpp
     // and MainViewDialogs.cpp hold the view's answers)
@@ -1262,7 +1286,7 @@ private:
     CLocusRecorder* OverlayTrail() override { return m_locus.get(); }
     std::mutex& OverlayTrailLock() override { return m_locusLock; }
     bool OverlayTrailShown() override;
-    POINT OverlayHandoverPoint() override { return m_handoverPoint; }
+    POINT OverlayHandoverPoint() override { return m_events.HandoverPoint(); }
     bool OverlayPointShown(POINT screen) override { return PointInClient(screen); }
     void DrawOverlaySearchMarks(CDC* dc) override { DrawPointSymbols(dc); }
     void OverlayFrameDrawn() override { FindPoiBarEntries(); }

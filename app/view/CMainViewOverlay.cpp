@@ -203,7 +203,7 @@ void CMainView::ComposeEventText() {
         const int found = withNeighbourhood ? m_adminSearch.DoSrch(cx, cy, answer) : m_adminSearch.GetGuName(cx, cy, answer);
         return found ? CString(Cp949ToUtf16(answer)) : CString();
     };
-    switch (m_eventMode) {
+    switch (m_events.Mode()) {
     case 1:
         if (!mapModes) return;
         m_eventText = district(true);
