@@ -135,7 +135,8 @@ void CMainView::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapsho
         if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, destX, destY);
         guide->Guide(cont, matched, path, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), wpX, wpY,
                      destX, destY);
-        m_routeWatch.NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(), guide->RemainingDistance());
+        m_routeWatch.NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(),
+                                   guide->RemainingDistance());
         guide->GetTurnInfo(snap.guide);
         FillHighwayInfo(*guide, matched, path, snap);
         snap.guiding = cont != 0;

@@ -46,7 +46,8 @@ public:
 
 class CRouteWatch {
 public:
-    CRouteWatch(IRouteWatchHost& host, CRouteManager& routes, const CVehicleMatcher& matcher, CNaviConfig* config)
+    CRouteWatch(IRouteWatchHost& host, CRouteManager& routes, const CVehicleMatcher& matcher,
+                CNaviConfig* config)
         : m_host(host), m_routeManager(routes), m_matcher(matcher), m_config(config) {}
     CRouteWatch(const CRouteWatch&) = delete;
     CRouteWatch& operator=(const CRouteWatch&) = delete;
