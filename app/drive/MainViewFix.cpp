@@ -135,7 +135,8 @@ void CMainView::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapsho
         if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, destX, destY);
         guide->Guide(cont, matched, path, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), wpX, wpY,
                      destX, destY);
-        NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(), guide->RemainingDistance());
+        m_routeWatch.NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(),
+                                   guide->RemainingDistance());
         guide->GetTurnInfo(snap.guide);
         FillHighwayInfo(*guide, matched, path, snap);
         snap.guiding = cont != 0;
@@ -186,7 +187,7 @@ void CMainView::OnGpsFix(const GpsPosRecord& position) {
     ++m_fixCount;
 
     const int kind = matched.status;
-    m_lastFixKind = kind;
+    m_routeWatch.NoteFixKind(kind);
     snap.fix = fix;
     snap.fixKind = kind;
     // The re-route worker plans from this fix (from the last start when it holds no link).
@@ -352,7 +353,7 @@ void CMainView::SyncHighwayPanelView() {
     m_highwayList = m_highwayPanel->GetListType();
     // Made with the screen, the panel is active from then on: the route monitor has it decide at
     // each turn whether it shows (a hidden panel would otherwise never come back).
-    m_highwayPanelActive = m_highwayPanel->m_hWnd != nullptr;
+    m_routeWatch.SetHighwayPanelActive(m_highwayPanel->m_hWnd != nullptr);
 }
 
 void CMainView::OnHighwayPaging() {

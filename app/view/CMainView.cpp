@@ -66,7 +66,8 @@ const char16_t* const CMainView::kTrafficLayers[4] = {u"DARC\\DARC_HIGHWAY.MDC",
 CMainView::CMainView()
     : m_gpsLog([this] { return CString(m_config ? m_config->GetDataFolder() : u""); }),
       m_events(*this, *CNaviConfig::GetInstance(), m_routeManager, m_mapWnd, m_adminSearch),
-      m_traffic(*this, CNaviConfig::GetInstance()) {
+      m_traffic(*this, CNaviConfig::GetInstance()),
+      m_routeWatch(*this, m_routeManager, m_matcher, CNaviConfig::GetInstance()) {
     m_markers.reserve(20);
     g_view = this;
     m_config = CNaviConfig::GetInstance();
@@ -324,7 +325,7 @@ void CMainView::CreatePositionServices() {
     // The route monitor redraws now and then while a map-display option is on.
     std::uint8_t display[4] = {0, 0, 0, 0};
     if (m_config) m_config->GetServiceFlags(display);
-    m_displayOptionOn = display[0] || display[1] || display[2] || display[3];
+    m_routeWatch.SetDisplayOptionOn(display[0] || display[1] || display[2] || display[3]);
     m_lockSet = std::make_unique<CLockSet>();
     m_lockSet->Create(3);
     m_matcher.SetLockSet(m_lockSet.get());

@@ -12,6 +12,7 @@
 #include "app/dialogs/ViewDialogs.h"
 #include "app/drive/GuideSafePoints.h"
 #include "app/drive/Reroute.h"
+#include "app/drive/RouteWatch.h"
 #include "app/drive/SimulatedDrive.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
@@ -79,7 +80,7 @@ struct CGuideManagerDeleter {
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
                   private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost,
-                  private IEventsHost {
+                  private IEventsHost, private IRouteWatchHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -1298,53 +1299,46 @@ public:
     // threads: the followed route under a short try of route-lock entry 1 (a busy entry answers
     // "no route" for that cycle), everything else from values the per-fix work and the
     // user-interface thread share.
-    RerouteWatchState RerouteWatch();
-    RouteMonitorState RouteMonitor();
+    RerouteWatchState RerouteWatch() { return m_routeWatch.RerouteState(); }
+    RouteMonitorState RouteMonitor() { return m_routeWatch.MonitorState(); }
     // The re-route countdown: 0 and up while guidance counts the way driven off the route, 51 or
     // more re-plans at the watch's next cycle, -1 while a re-route plans.
-    void SetRerouteCountdown(int value) { m_rerouteCountdown = value; }
-    int GetRerouteCountdown() const { return m_rerouteCountdown.load(); }
+    void SetRerouteCountdown(int value) { m_routeWatch.SetRerouteCountdown(value); }
+    int GetRerouteCountdown() const { return m_routeWatch.GetRerouteCountdown(); }
     // The route monitor's off-route state.
-    void SetOffRoute(bool on) { m_offRoute = on; }
-    bool IsOffRoute() const { return m_offRoute.load(); }
+    void SetOffRoute(bool on) { m_routeWatch.SetOffRoute(on); }
+    bool IsOffRoute() const { return m_routeWatch.IsOffRoute(); }
     // Guided fixes in a row that were not on the route.
-    int GetOffRouteFixes() const { return m_offRouteFixes.load(); }
+    int GetOffRouteFixes() const { return m_routeWatch.GetOffRouteFixes(); }
     // The device-active mark (0 once the exit ran).
-    void SetDeviceActive(int active) { m_deviceActive = active; }
-    int GetDeviceActive() const { return m_deviceActive.load(); }
+    void SetDeviceActive(int active) { m_routeWatch.SetDeviceActive(active); }
+    int GetDeviceActive() const { return m_routeWatch.GetDeviceActive(); }
     // A fixed guidance message (1..24), played at once (any thread).
     void PlayGuidanceMessage(int id);
     // The receiver unit's connection and the GPS score, as the reader reports them: kept for the
     // route monitor and handed to the broadcast decoder.
-    void SetBroadcastConnected(int connected);
-    void SetBroadcastGpsScore(int score);
-    int GetBroadcastConnected() const { return m_broadcastConnected.load(); }
+    void SetBroadcastConnected(int connected) { m_routeWatch.SetBroadcastConnected(connected); }
+    void SetBroadcastGpsScore(int score) { m_routeWatch.SetBroadcastGpsScore(score); }
+    int GetBroadcastConnected() const { return m_routeWatch.GetBroadcastConnected(); }
     // REROUTE-SECTION: add declarations above this line
 
 private:
     // REROUTE-MEMBERS (MainViewReroute.cpp)
-    // Notes one guided fix (GPS thread): on the route or not, and the guidance's proposals.
-    void NoteGuidedFix(const void* path, int carItem, int offRouteSum, int remaining);
-    std::atomic<int> m_rerouteCountdown{0};
-    std::atomic<bool> m_offRoute{false};
-    std::atomic<int> m_deviceActive{1};
-    std::atomic<int> m_broadcastConnected{0};
-    // Read once with the position services: any of the four map-display options is on.
-    std::atomic<bool> m_displayOptionOn{false};
-    // The highway panel is up (the user-interface thread notes it with each fix).
-    std::atomic<bool> m_highwayPanelActive{false};
-    // Left by the per-fix work for the watch and the monitor.
-    std::atomic<int> m_lastFixKind{0};
-    std::atomic<int> m_offRouteFixes{0};
-    std::atomic<int> m_offRouteDistance{0};   // the guidance's re-route proposal
-    std::atomic<int> m_routeFixes{0};         // guided fixes on the route since it was made
-    std::atomic<int> m_guidedFixes{0};        // every guided fix: the route position moved
-    std::atomic<int> m_remainingDistance{0};  // metres left along the route
-    const void* m_guidedPath = nullptr;       // GPS thread only
-    // The route the watch saw last and when it first saw it (watch thread only).
-    const void* m_watchedRoute = nullptr;
-    std::uint32_t m_watchedSelection = 0;
-    std::uint64_t m_routeMadeTick = 0;
+    // What the route watch asks of the view (IRouteWatchHost), answered on the watch's and the
+    // monitor's threads.
+    CLockSet* WatchLocks() override { return m_lockSet.get(); }
+    bool WatchOnFoot() override { return m_pedestrianMode.load(); }
+    bool WatchCarRoute() override;
+    bool WatchSimulating() override { return IsSimulating(); }
+    bool WatchGuiding() override { return m_guidingShared.load(); }
+    bool WatchResearching() override { return m_researchRunning.load(); }
+    int WatchReceptionLevel() override { return ReceptionLevel(); }
+    bool WatchFollowing() override { return m_followShared.load(); }
+    bool WatchMapTurns() override { return m_viewMode.load() != 0; }
+    int WatchGpsState() override { return m_gpsState.load(); }
+    // The route watch's state, left by the per-fix work and the user-interface thread for the
+    // watch and the monitor.
+    CRouteWatch m_routeWatch;
     // What the re-route worker asks of the view (IRerouteHost).
     CLockSet* RerouteLocks() override { return m_lockSet.get(); }
     CUiWorkQueue* RerouteQueue() override { return m_uiQueue.get(); }
@@ -1354,7 +1348,7 @@ private:
     bool TrafficRerouteMarked() override { return m_trafficReroutePending.load(); }
     void MarkTrafficReroute(bool on) override { m_trafficReroutePending = on; }
     void SetRerouteRunning(bool on) override { m_researchRunning = on; }
-    void SetRerouteCounter(int value) override { m_rerouteCountdown = value; }
+    void SetRerouteCounter(int value) override { m_routeWatch.SetRerouteCountdown(value); }
     bool RerouteUsesTraffic() override { return RouteTrafficOn(); }
     void ResetRerouteGuidance() override;
     void InvalidateRerouteMap() override;
