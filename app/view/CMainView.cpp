@@ -67,6 +67,7 @@ CMainView::CMainView()
     : m_gpsLog([this] { return CString(m_config ? m_config->GetDataFolder() : u""); }),
       m_events(*this, *CNaviConfig::GetInstance(), m_routeManager, m_mapWnd, m_adminSearch),
       m_traffic(*this, CNaviConfig::GetInstance()),
+      m_status(m_routeManager, m_mapWnd, m_adminSearch, m_matcher, m_planning, CNaviConfig::GetInstance()),
       m_routeWatch(*this, m_routeManager, m_matcher, CNaviConfig::GetInstance()) {
     m_markers.reserve(20);
     g_view = this;
@@ -468,8 +469,10 @@ void CMainView::RestoreMainScreen() {
 void CMainView::SetEventText(const char16_t* format, ...) {
     va_list args;
     va_start(args, format);
-    m_eventText.FormatV(format, args);
+    CString text;
+    text.FormatV(format, args);
     va_end(args);
+    m_status.SetEventText(text);
 }
 
 void CMainView::SetGpsState(int state) {

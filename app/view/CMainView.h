@@ -24,6 +24,7 @@
 #include "app/shell/MapDocState.h"
 #include "app/traffic/ViewTraffic.h"
 #include "app/view/MapMarkIcon.h"
+#include "app/view/ScreenStatus.h"
 #include "app/view/ViewOverlay.h"
 #include "app/view/ViewEvents.h"
 #include "mapview/MapWnd.h"
@@ -52,7 +53,6 @@ class CHighwayMode;
 class CPosRecord;
 class CHighwayPanel;
 class CGuideManager;
-class CRoadNameTable;
 class CLocusRecorder;
 class CMainViewHighway;
 class CMainViewKeys;
@@ -276,18 +276,17 @@ public:
     void RefreshOverlay(CDC* dc, int phase);
     void DrawPointSymbols(CDC* dc);
     void SetEventText(const char16_t* format, ...);
-    const CString& GetEventText() const { return m_eventText; }
+    const CString& GetEventText() const { return m_status.EventText(); }
     void SetGpsState(int state);
     void UpdateDisplayFlags();
     void RestoreMainScreen();
-    // The expressway's name by its route number; "" for a number not in the table.
-    static const char16_t* GetRoadNumberName(short number);
-    // The road text of a road kind (bits 5-7 of the link flags) and number; "" when none.
-    static CString RoadText(int kind, long number);
-    // "속도: %dkm/h 고도: %dm" with speed and altitude in tenths.
-    static CString SpeedAltitudeText(int speedTenths, int altitudeTenths);
-    // `E %03d°%02d'%02d" N %02d°%02d'%02d"` of network coordinates (1/100 second).
-    static CString LatLonText(std::int32_t netX, std::int32_t netY);
+    // The status line's texts (view/ScreenStatus.h).
+    static const char16_t* GetRoadNumberName(short number) { return CScreenStatus::RoadNumberName(number); }
+    static CString RoadText(int kind, long number) { return CScreenStatus::RoadText(kind, number); }
+    static CString SpeedAltitudeText(int speedTenths, int altitudeTenths) {
+        return CScreenStatus::SpeedAltitudeText(speedTenths, altitudeTenths);
+    }
+    static CString LatLonText(std::int32_t netX, std::int32_t netY) { return CScreenStatus::LatLonText(netX, netY); }
     // The display page "환경설정-디스플레이" in the common dialog with its listener, then
     // ApplyDisplaySettings with the page's result (MainViewSettings.cpp).
     void ShowDisplaySettings();
@@ -304,7 +303,7 @@ public:
     CLocusRecorder* GetLocus() const { return m_locus.get(); }
     int GetPointPickMode() const { return m_pointPickMode; }
     // The district and neighbourhood of the point tapped last.
-    const CString& GetPlaceName() const { return m_placeName; }
+    const CString& GetPlaceName() const { return m_status.PlaceName(); }
     void SetPointPickMode(int mode) { m_pointPickMode = mode; }
     // The prompt of a point-pick mode (its string-table text); null for the plain map move.
     static const char16_t* PickPromptText(int mode);
@@ -739,23 +738,8 @@ private:
     static void MapPaintHook(CDC* dc, int view, int phase);
     static void MapPrePaintHook();
     void OnMapOverlay(CDC* dc, int phase);
-    // The top bar, the turn arrow and the second turn mark for the followed route.
-    void RefreshRouteBars(int phase);
-    // A route the top bar has not had yet: its time and length, from which the bar estimates
-    // the time left.
-    void GiveRouteFiguresToBar(class NaviHighwayBar& bar);
-    struct RouteFigures {
-        const void* path = nullptr;
-        std::int64_t length = -1;
-        std::int64_t time = -1;
-        bool operator==(const RouteFigures&) const = default;
-    };
-    RouteFigures m_barRoute;
-    // The guidance message (off route, re-searching, traffic re-search) in its control.
-    void ShowGuidanceMessage();
-    // The current link's road name in the status line while the turn arrow is shown.
-    void ShowCurrentRoadName();
-    void ComposeEventText();
+    // What the main screen's controls show in this frame (view/ScreenStatus.h).
+    StatusFrame TakeStatusFrame();
     void TakeLevel(int level);
     int NextUsedLevel(int from, int step) const;
     void SendMain(int id, int param1 = -1, int param2 = -1);
@@ -818,7 +802,6 @@ private:
 
     // Modes and flags.
     int m_pointPickMode = kPickMove;
-    int m_eventDisplayState = 0;
     int m_autoReturn = kAutoReturnStopped;
     int m_levelBarCountdown = 0;
     bool m_levelBarShown = false;
@@ -834,31 +817,19 @@ private:
     bool m_markAutoSearch = false;
     bool m_markTrafficAvailable = false;
     bool m_trafficDrawn = false;
-    bool m_guideArrowShown = false;
     bool m_shutDown = false;
     int m_drawSuspend = -1;
     int m_facilityCategory = -1;
     std::atomic<int> m_gpsState{0};
 
-    // Status line.
-    CString m_eventText;
-    CString m_guideMessage;
+    // Status line: the guidance's count of fixes off the route, the traffic re-search pending,
+    // the last fix and the matched road (the line itself is m_status's).
     int m_offRouteCount = 0;
     std::atomic<bool> m_trafficReroutePending{false};
-    // The road names of the data folder (loaded at the first use) and the link named last.
-    std::shared_ptr<CRoadNameTable> m_roadNames;
-    struct NamedLink {
-        std::uint16_t mapId = 0, linkId = 0;
-        std::int8_t side = 0;
-        int kind = -1;
-        bool operator==(const NamedLink&) const = default;
-    } m_namedLink;
-    CString m_placeName;
     GpsPosRecord m_fix{};
     bool m_fixValid = false;
     int m_roadKind = 0;
     long m_roadNumber = 0;
-    int m_loggingCounter = 0;
 
     POINT m_penDown{0, 0};
 
@@ -1053,7 +1024,7 @@ private:
     void PickWaypointMove(int index) override;
     void DeleteRoutesWaypoint(int index) override { DeleteWaypoint(index); }
     void ResearchRoutesAndShow() override { ResearchRouteAndShowInfo(); }
-    void SetRoutesEventText(const CString& text) override { m_eventText = text; }
+    void SetRoutesEventText(const CString& text) override { m_status.SetEventText(text); }
     void SetRoutesLastSearch(const CString& name) override { m_lastSearchName = name; }
     CViewRoutes m_viewRoutes{*this, m_routeManager};
 
@@ -1073,7 +1044,7 @@ private:
     int PointsLevel(int step) override { return StepToLevel(step); }
     void HoldMapForPoint() override;
     void ReleaseMapForPoint() override { StartAutoReturn(); }
-    CString PointsPlaceText() override { return m_eventText; }
+    CString PointsPlaceText() override { return m_status.EventText(); }
     void NoteSavedPositions(bool exist) override;
     void NoteSafePoints() override;
     void GuideUserSafePoints() override { ApplyUserSafePoints(); }
@@ -1292,6 +1263,8 @@ private:
     void DrawOverlaySearchMarks(CDC* dc) override { DrawPointSymbols(dc); }
     void OverlayFrameDrawn() override { FindPoiBarEntries(); }
     CViewOverlay m_overlay{*this, m_routeManager, m_mapWnd, m_matcher};
+    // The main screen's controls and the status line, brought up to date each frame.
+    CScreenStatus m_status;
 
 public:
     // REROUTE-SECTION (MainViewReroute.cpp)

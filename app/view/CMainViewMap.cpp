@@ -188,7 +188,6 @@ void CMainView::MoveMapTo(std::int32_t x, std::int32_t y, int heading) {
         m_doc->mapX = x;
         m_doc->mapY = y;
     }
-    if (m_eventDisplayState == 2) m_eventDisplayState = 0;
     m_mapWnd.SetCenter(x, y, kPi / 2 - heading * kPi / 180);
     if (!split) m_mapWnd.RequestRedraw(1);
 }
@@ -287,8 +286,8 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
     }
     auto name = [&]() {
         char answer[CAdminSearch::kAnswerSize] = {};
-        if (m_adminSearch.DoSrch(mx, my, answer)) m_placeName = CString(Cp949ToUtf16(answer));
-        return m_placeName;
+        if (m_adminSearch.DoSrch(mx, my, answer)) m_status.SetPlaceName(CString(Cp949ToUtf16(answer)));
+        return m_status.PlaceName();
     };
     switch (m_pointPickMode) {
     case kPickZoomIn:
