@@ -142,8 +142,11 @@ std::u16string Cp949ToUtf16(std::string_view text) {
         out.append(buffer, (sizeof(buffer) - outLeft) / 2);
         if (r == static_cast<std::size_t>(-1)) {
             if (errno == E2BIG) continue;
-            // An invalid or truncated sequence: replace one byte and go on.
+            // An invalid or truncated sequence: replace one byte and go on. The codec may refuse a
+            // sequence after it has taken its bytes, the last ones included: then the text ends
+            // with the replacement (stepping on would run past the end of the text).
             out += u'\xFFFD';
+            if (inLeft == 0) break;
             ++in;
             --inLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);

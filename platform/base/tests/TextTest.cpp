@@ -22,6 +22,17 @@ TEST(Cp949, BrokenBytesBecomeReplacementNotCrash) {
     EXPECT_EQ(Utf16ToCp949(u"\u0e01"), "?"); // Thai has no CP949 form
 }
 
+TEST(Cp949, ASequenceRefusedAtTheVeryEndEndsTheText) {
+    // Nine pairs of a valid ideograph (U+F9BB), then a pair in an unassigned row: the codec takes
+    // that last pair whole and only then refuses it, leaving no byte to step over. The text must
+    // end there with one replacement; reading on would run past the text.
+    std::string text;
+    for (int i = 0; i < 9; ++i) text += "\xe8\xe8";
+    text += "\xa2\xe8";
+    const std::u16string decoded = Cp949ToUtf16(text);
+    EXPECT_EQ(decoded, std::u16string(9, u'\uF9BB') + u'\uFFFD');
+}
+
 TEST(Utf8, RoundTripsAndSurrogates) {
     std::string utf8 = "경유지 \xF0\x9F\x98\x80"; // with a character outside the BMP
     std::u16string wide = Utf8ToUtf16(utf8);
