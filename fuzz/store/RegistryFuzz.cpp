@@ -1,5 +1,7 @@
 // Reads arbitrary bytes as the registry file: every key is walked and every value of a few
-// names is asked for, with buffers of several sizes.
+// names is asked for as a program asks for it, into a small buffer and, when that is too small
+// for it, into a large one. Every call reads the file again, so a value absent from a key costs
+// one call, not one per buffer.
 #include "fuzz/store/FuzzRoot.h"
 #include "platform/store/Registry.h"
 
@@ -13,7 +15,7 @@ void Walk(HKEY key, int depth) {
         BYTE small[3];
         BYTE large[256];
         DWORD size = sizeof small, type = 0;
-        RegQueryValueExW(key, name, nullptr, &type, small, &size);
+        if (RegQueryValueExW(key, name, nullptr, &type, small, &size) != ERROR_MORE_DATA) continue;
         size = sizeof large;
         RegQueryValueExW(key, name, nullptr, &type, large, &size);
     }
