@@ -50,37 +50,37 @@ case "$runs" in
     ;;
 esac
 
-# Inputs a second of each target alone on one core (sanitizer build, its seeds and the corpus a
-# run of a few minutes grows; measured on this project's 8-core machine). Only the ratios matter:
-# remeasure when a target or its parser changes much.
+# Inputs each target runs per CPU-second while all of them run at once on this project's 8-core
+# machine, with the corpora a long run grows (a target alone runs up to twice as fast, and a fresh
+# corpus faster still). Only the ratios matter: remeasure when a target or its parser changes much.
 rate_of() {
   case "$1" in
-    fuzz_darc_content) echo 2200 ;;
-    fuzz_store_registry) echo 2500 ;;
-    fuzz_network) echo 3100 ;;
-    fuzz_shell_data) echo 3400 ;;
-    fuzz_search) echo 5800 ;;
-    fuzz_user_lists) echo 7100 ;;
-    fuzz_interest_stocks) echo 7500 ;;
-    fuzz_guide_voice) echo 8300 ;;
-    fuzz_guide_points) echo 8700 ;;
-    fuzz_match_locus) echo 9300 ;;
-    fuzz_admin) echo 10600 ;;
-    fuzz_darc) echo 13300 ;;
-    fuzz_traffic_roads) echo 13500 ;;
-    fuzz_transit_file) echo 14000 ;;
-    fuzz_skin_archive) echo 14400 ;;
-    fuzz_interest_roads) echo 19700 ;;
-    fuzz_guide_facilities) echo 20600 ;;
-    fuzz_store_objectstore) echo 22000 ;;
-    fuzz_gps_nmea) echo 26400 ;;
-    fuzz_level_table) echo 28100 ;;
-    fuzz_routefile) echo 30000 ;;
-    fuzz_gps_unit) echo 30600 ;;
-    fuzz_gps_config) echo 50800 ;;
-    fuzz_layers) echo 56800 ;;
-    fuzz_skin_png) echo 57900 ;;
-    fuzz_transit_reply) echo 70700 ;;
+    fuzz_store_registry) echo 950 ;;
+    fuzz_shell_data) echo 1700 ;;
+    fuzz_darc_content) echo 1700 ;;
+    fuzz_network) echo 2400 ;;
+    fuzz_user_lists) echo 4100 ;;
+    fuzz_search) echo 4400 ;;
+    fuzz_guide_voice) echo 5700 ;;
+    fuzz_admin) echo 6100 ;;
+    fuzz_traffic_roads) echo 6700 ;;
+    fuzz_interest_stocks) echo 7200 ;;
+    fuzz_guide_points) echo 8400 ;;
+    fuzz_skin_archive) echo 9600 ;;
+    fuzz_darc) echo 9700 ;;
+    fuzz_match_locus) echo 9700 ;;
+    fuzz_routefile) echo 10500 ;;
+    fuzz_gps_nmea) echo 11100 ;;
+    fuzz_guide_facilities) echo 11800 ;;
+    fuzz_store_objectstore) echo 13100 ;;
+    fuzz_transit_file) echo 13200 ;;
+    fuzz_gps_unit) echo 14700 ;;
+    fuzz_gps_config) echo 16700 ;;
+    fuzz_level_table) echo 16900 ;;
+    fuzz_interest_roads) echo 20000 ;;
+    fuzz_layers) echo 34000 ;;
+    fuzz_skin_png) echo 34700 ;;
+    fuzz_transit_reply) echo 42400 ;;
     *) echo 0 ;;
   esac
 }
