@@ -46,17 +46,17 @@ struct RoadName {
 
 // Expressways by route number, in lookup order.
 constexpr RoadName kExpressways[] = {
-    {1, u"경부"},          {15, u"서해안"},       {17, u"서천-공주"},    {25, u"호남"},
-    {35, u"중부"},         {37, u"제2중부"},      {45, u"중부내륙"},     {55, u"중앙"},
-    {65, u"동해"},         {10, u"남해"},         {12, u"88올림픽"},     {14, u"고창-담양"},
-    {16, u"울산"},         {20, u"익산-포항"},    {22, u"김천-영천"},    {30, u"당진-상주"},
-    {40, u"평택-음성"},    {50, u"영동"},         {100, u"서울외곽순환"}, {102, u"남해지선"},
-    {104, u"남해제2지선"}, {110, u"제2경인"},     {120, u"경인"},        {130, u"인천국제공항"},
-    {251, u"호남지선"},    {300, u"대전남부순환"}, {451, u"구마"},       {551, u"중앙지선"}};
+    {1, u"경부"},          {15, u"서해안"},        {17, u"서천-공주"},     {25, u"호남"},
+    {35, u"중부"},         {37, u"제2중부"},       {45, u"중부내륙"},      {55, u"중앙"},
+    {65, u"동해"},         {10, u"남해"},          {12, u"88올림픽"},      {14, u"고창-담양"},
+    {16, u"울산"},         {20, u"익산-포항"},     {22, u"김천-영천"},     {30, u"당진-상주"},
+    {40, u"평택-음성"},    {50, u"영동"},          {100, u"서울외곽순환"}, {102, u"남해지선"},
+    {104, u"남해제2지선"}, {110, u"제2경인"},      {120, u"경인"},         {130, u"인천국제공항"},
+    {251, u"호남지선"},    {300, u"대전남부순환"}, {451, u"구마"},         {551, u"중앙지선"}};
 
 // City expressways by road number.
-constexpr RoadName kCityExpressways[] = {{77, u"강변북로"},     {88, u"올림픽대로"},   {7, u"동부간선도로"},
-                                         {66, u"내부순환도로"}, {23, u"자유로"},       {44, u"북부간선도로"},
+constexpr RoadName kCityExpressways[] = {{77, u"강변북로"},     {88, u"올림픽대로"}, {7, u"동부간선도로"},
+                                         {66, u"내부순환도로"}, {23, u"자유로"},     {44, u"북부간선도로"},
                                          {55, u"서부간선도로"}};
 
 // The guidance messages of the top line.
@@ -82,8 +82,8 @@ CString ShortDistrict(const CString& district) {
 
 } // namespace
 
-CScreenStatus::CScreenStatus(CRouteManager& routes, CMapWnd& map, CAdminSearch& admin, CVehicleMatcher& matcher,
-                             const CRoutePlanning& planning, CNaviConfig* config)
+CScreenStatus::CScreenStatus(CRouteManager& routes, CMapWnd& map, CAdminSearch& admin,
+                             CVehicleMatcher& matcher, const CRoutePlanning& planning, CNaviConfig* config)
     : m_routeManager(routes), m_mapWnd(map), m_adminSearch(admin), m_matcher(matcher), m_planning(planning),
       m_config(config) {}
 
@@ -159,7 +159,8 @@ void CScreenStatus::ComposeEventText(const StatusFrame& frame) {
     m_mapWnd.GetCenter(cx, cy);
     auto district = [&](bool withNeighbourhood) {
         char answer[CAdminSearch::kAnswerSize] = {};
-        const int found = withNeighbourhood ? m_adminSearch.DoSrch(cx, cy, answer) : m_adminSearch.GetGuName(cx, cy, answer);
+        const int found = withNeighbourhood ? m_adminSearch.DoSrch(cx, cy, answer)
+                                            : m_adminSearch.GetGuName(cx, cy, answer);
         return found ? CString(Cp949ToUtf16(answer)) : CString();
     };
     switch (frame.eventMode) {
@@ -176,13 +177,16 @@ void CScreenStatus::ComposeEventText(const StatusFrame& frame) {
         break;
     }
     case 3:
-        m_eventText = frame.fixValid ? SpeedAltitudeText(frame.speedTenths, frame.altitudeTenths) : CString(u"속도/고도 가용하지 않습니다.");
+        m_eventText = frame.fixValid ? SpeedAltitudeText(frame.speedTenths, frame.altitudeTenths)
+                                     : CString(u"속도/고도 가용하지 않습니다.");
         break;
     case 4: {
         if (!mapModes) return;
         const CString road = RoadText(frame.roadKind, frame.roadNumber);
-        if (road.IsEmpty()) m_eventText = district(true);
-        else m_eventText.Format(u"%s-%s", ShortDistrict(district(false)).GetString(), road.GetString());
+        if (road.IsEmpty())
+            m_eventText = district(true);
+        else
+            m_eventText.Format(u"%s-%s", ShortDistrict(district(false)).GetString(), road.GetString());
         break;
     }
     case 5: {
@@ -247,7 +251,8 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
         const int style = m_guideArrowShown ? kEventStyleWithArrow : kEventStyleNormal;
         if (auto* text = Control<NaviEventText>(screen, u"EventString")) text->SetText(m_eventText, style);
         // The traffic re-route mark stands above the bubble, clear of the turn arrow.
-        if (auto* mark = Control<NaviTrafficReRouteMark>(screen, u"TrafficUpdateRoute")) mark->Reposition(style);
+        if (auto* mark = Control<NaviTrafficReRouteMark>(screen, u"TrafficUpdateRoute"))
+            mark->Reposition(style);
         m_eventText.Empty();
     }
     ShowGuidanceMessage(frame);
@@ -283,7 +288,7 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
     if (bar) {
         // Without guidance running the route's own waypoints decide, with it the guidance's.
         const bool waypoint = frame.guiding ? info.waypointDistance > 0
-                                        : m_routeManager.GetWaypointCount() > 0 && info.remaining != 0;
+                                            : m_routeManager.GetWaypointCount() > 0 && info.remaining != 0;
         bar->SetWaypoint(waypoint, m_routeManager.PassedWaypoints() + 1);
         bar->SetDistances(std::max(info.remaining, 0), std::max(info.waypointDistance, 0));
         bar->SetVisible(true);
@@ -316,14 +321,16 @@ void CScreenStatus::GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame
 
 void CScreenStatus::ShowGuidanceMessage(const StatusFrame& frame) {
     CString message;
-    if ((frame.guiding || frame.guidingShared || frame.simulating) && (frame.following || frame.simulating) && !frame.onFoot) {
+    if ((frame.guiding || frame.guidingShared || frame.simulating) && (frame.following || frame.simulating) &&
+        !frame.onFoot) {
         const bool offRouteSearch = m_config && m_config->GetValue(17) != 0;
         const CRoute* route = m_routeManager.SelectedRoute();
         const bool hasResult = route && route->hasResult;
         const int count = frame.researching ? -1 : frame.offRouteCount;
         // Searching again by itself, the message waits for a count of 21; without that search it
         // shows as soon as the vehicle is off the route (a count of 0 is on the route).
-        if (count < 0) message = kResearchingMessage;
+        if (count < 0)
+            message = kResearchingMessage;
         else if (offRouteSearch ? hasResult && count >= 21 && count <= 49 : count >= 1)
             message = AfxLoadString(kOffRouteMessage);
     }
@@ -344,7 +351,8 @@ void CScreenStatus::ShowCurrentRoadName(const StatusFrame& frame) {
         const auto& matched = m_planning.Matched();
         const NamedLink link{matched.mapId, matched.linkId, matched.side, frame.roadKind};
         // Kinds 15, 28, 34, 63 and 99 name no road.
-        const bool named = link.kind != 15 && link.kind != 28 && link.kind != 34 && link.kind != 63 && link.kind != 99;
+        const bool named =
+            link.kind != 15 && link.kind != 28 && link.kind != 34 && link.kind != 63 && link.kind != 99;
         if (!(link == m_namedLink) && named) {
             m_namedLink = link;
             if (!m_roadNames) {
@@ -354,7 +362,8 @@ void CScreenStatus::ShowCurrentRoadName(const StatusFrame& frame) {
             char buffer[CRoadNameTable::kNameSize + 1] = {};
             if (m_roadNames->GetRoadName(link.mapId, link.linkId, buffer, CRoadNameTable::kNameSize)) {
                 const CString name = CPointDialogBase::FromCp949(buffer, CRoadNameTable::kNameSize);
-                if (auto* text = Control<NaviEventText>(frame.screen, u"EventString"); text && !name.IsEmpty())
+                if (auto* text = Control<NaviEventText>(frame.screen, u"EventString");
+                    text && !name.IsEmpty())
                     text->SetText(name, kEventStyleRoadName);
             }
         }
