@@ -224,7 +224,7 @@ for exe in "${targets[@]}"; do
   echo "target=$name workers=$(workers_of "$name") nice=$(nice_of "$name") seconds=$took executions=$execs exec_per_s=$((execs / took)) runs=$count faults=$faults not_started=$unstarted"
   if [ "$runs" -gt 0 ] && [ "$execs" -gt 0 ] && [ "$execs" -lt "$runs" ] && [ "$unstarted" -eq 0 ]; then
     short+=("$name")
-    echo "SHORT: $name ran $execs of its $runs inputs in the $seconds s" >&2
+    echo "SHORT: $name ran $execs of its $runs inputs before the run ended" >&2
   fi
   if [ "$unstarted" -gt 0 ] || [ "$execs" -eq 0 ]; then
     status=1
