@@ -1,12 +1,10 @@
-// The work done for each GPS fix, and pedestrian mode.
+// The view's part of each GPS fix, and pedestrian mode.
 //
-// A fix is worked in two halves. On the GPS reader thread: the engine choice, matching, the
-// driving trail, guidance and the route progress, each under its own lock (the engines under
-// the matcher lock, the route under entry 1 of the route lock set, guidance under the guidance
-// lock, the trail under the trail lock). Everything the user sees (vehicle, guidance display,
-// highway bar, safe-zone sign, following and the menus, the route cancelled at arrival) goes to
-// the user-interface thread as one snapshot per fix, posted on the view's work queue and run
-// there in the order of the fixes. The reader thread never touches a window.
+// A fix is worked in two halves. The GPS reader thread's half (matching, trail, guidance, route
+// progress) is drive/FixWork's; this file answers what it asks of the view (IFixHost) and applies,
+// on the user-interface thread, the snapshot each fix leaves: everything the user sees (vehicle,
+// guidance display, highway bar, safe-zone sign, following and the menus, the route cancelled at
+// arrival), posted on the view's work queue and run there in the order of the fixes.
 #include "app/view/CMainView.h"
 
 #include "app/drive/HighwayPanel.h"
@@ -14,7 +12,6 @@
 #include "app/shell/LockSet.h"
 #include "app/shell/UiWorkQueue.h"
 #include "base/Coords.h"
-#include "broadcast/DARC.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
@@ -38,8 +35,6 @@ constexpr int kDaySeconds = 24 * 3600;
 constexpr int kMinZoneMinutes = -12 * 60;
 constexpr int kMaxZoneMinutes = 14 * 60;
 constexpr DWORD kLockTry = 10; // ms
-// The voice player's code of the arrival prompt.
-constexpr int kArrivalPrompt = 62;
 constexpr const char16_t* kPedestrianControl = u"보행자";
 constexpr const char16_t* kHighwayBar = u"TrackBar";
 constexpr const char16_t* kSafeZone = u"SafeZone";
@@ -62,25 +57,6 @@ int WrapDaySeconds(int s) {
 
 } // namespace
 
-// What one fix leaves for the user-interface thread.
-struct CMainView::FixSnapshot {
-    GpsPosRecord fix{};        // the position record as the reader delivered it
-    int fixKind = 0;           // the matched record's status
-    bool hasPosition = false;  // the record holds a position (kinds 1 and 2)
-    bool pedestrian = false;   // pedestrian mode as the fix saw it
-    int fixRate = 0;           // the engine's fix-rate value
-    MatchResult vehicle{};     // the matched vehicle record
-    bool guided = false;       // a guidance step ran
-    bool guiding = false;      // guidance runs (with a route)
-    CGuideInfo guide;          // the turn and highway displays
-    GuidePointNotice alert;    // the guide point ahead, for the safe-zone sign
-    bool arrived = false;      // the destination was reached
-    bool highwayFilled = false; // the highway display was filled (the panel was not frozen)
-    const char16_t* highwayList = nullptr; // the panel list to select, when one
-    bool guidanceEnded = false; // guidance went from running to 0 with this fix
-    int offRoute = 0;           // the guidance's off-route count
-};
-
 // ---- engines ----
 
 bool CMainView::OpenMatchNetwork() { return m_matcher.OpenNetwork(m_config ? m_config->GetDataFolder() : u""); }
@@ -98,128 +74,31 @@ IPositionShell* CMainView::GetPositionShell() const { return m_positionShell.get
 void CMainView::ClearMatchState() {
     RequestMatcherReset();
     m_matcher.ForgetVehicle();
-    m_newMatchedFix = false;
-    m_fixProcessed = false;
+    m_fixWork.ForgetMatchedFix();
     SetFix(GpsPosRecord{}, false);
     SetMatchedVehicle(0, 0, 0, -1, -1);
     // A re-route now plans from the route's own start, as after a fix without a position.
     SetRerouteStart(3, 0, 0, 0, -1, -1);
 }
 
-// ---- the GPS thread's half ----
+// ---- what the GPS thread's half asks of the view ----
 
-void CMainView::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap) {
-    std::lock_guard guideLock(m_guideLock);
-    CGuideManager* guide = m_guide.get();
-    if (!guide) return;
-    // The flag is copied at each fix; only a change of mode resets the guidance (a reset at every
-    // fix would lose the off-route sums and the announcement state between fixes).
-    if (guide->IsPedestrianMode() != pedestrian) guide->SetPedestrianMode(pedestrian);
-    const bool routeHeld = m_lockSet && m_lockSet->Lock(1, 10);
-    CRoute* route = routeHeld ? m_routeManager.SelectedRoute() : nullptr;
-    CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
-    int cont = 1;
-    if (path) {
-        // Progress along the route, then the next waypoint still ahead and the destination, in
-        // network coordinates (in pedestrian mode as well: guidance measures in them).
-        m_routeManager.UpdateProgress(static_cast<std::uint16_t>(matched.mapId),
-                                      static_cast<std::uint16_t>(matched.linkIndex), matched.reverse,
-                                      std::max(0, guide->CarItem()), nullptr);
-        std::int32_t wpX = 0, wpY = 0, destX = 0, destY = 0;
-        const int next = m_routeManager.PassedWaypoints();
-        if (next >= 0 && next < route->waypoints.Count()) {
-            const POINT wp = m_routeManager.GetWaypointPos(next);
-            if (wp.x >= 0 && wp.y >= 0) MapToNetCoord(wp.x, wp.y, wpX, wpY);
-        }
-        const POINT goal = m_routeManager.GetGoalPos();
-        if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, destX, destY);
-        guide->Guide(cont, matched, path, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), wpX, wpY,
-                     destX, destY);
-        m_routeWatch.NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(),
-                                   guide->RemainingDistance());
-        guide->GetTurnInfo(snap.guide);
-        FillHighwayInfo(*guide, matched, path, snap);
-        snap.guiding = cont != 0;
-        snap.guidanceEnded = m_guideState != 0 && cont == 0;
-        if (snap.guidanceEnded) snap.arrived = true;
-        m_guideState = cont;
-    } else {
-        // Without the route (none, or its entry busy): the step on the position alone.
-        guide->Guide(cont, matched, nullptr, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), 0, 0, 0,
-                     0);
-        guide->GetTurnInfo(snap.guide);
-        // On foot without a route, the arrival prompt at the target means arrival.
-        if (routeHeld && pedestrian && guide->Voice().LastFixedCode() == kArrivalPrompt) snap.arrived = true;
-    }
-    if (routeHeld) m_lockSet->Unlock(1);
-    snap.offRoute = guide->OffRouteSum();
-    snap.alert = guide->GuidePointAnnouncement();
-    snap.guided = true;
+void CMainView::OnGpsFix(const GpsPosRecord& fix) { m_fixWork.OnFix(fix); }
+
+CGuideManager* CMainView::FixGuide() { return m_guide.get(); }
+
+void CMainView::FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side,
+                                std::int32_t x, std::int32_t y) {
+    SetRerouteStart(kind, mapId, linkIndex, side, x, y);
 }
 
-// The page and list the highway panel shows, as the user-interface thread last saw them; a frozen
-// panel is left as it is.
-void CMainView::FillHighwayInfo(CGuideManager& guide, const MatchResult& matched, CRoutePath* path,
-                                FixSnapshot& snap) {
-    if (m_highwayHeld.load()) return;
-    const int page = m_highwayPage.load();
-    const int list = m_highwayList.load();
-    guide.GetHighwayInfo(snap.guide, matched, path, page, list);
-    // Nothing of the chosen kind ahead on the first page: the panel goes back to the whole list.
-    if (page == 0 && list != CHighwayPanel::kAll && !snap.guide.hasNext) {
-        snap.highwayList = HighwayListCommand(list);
-        guide.GetHighwayInfo(snap.guide, matched, path, 0, CHighwayPanel::kAll);
-    }
-    snap.highwayFilled = true;
+void CMainView::FixTrailPoint(std::int32_t x, std::int32_t y) {
+    if (!m_config || !m_config->GetValue(1)) return;
+    std::lock_guard trail(m_locusLock);
+    if (m_locus) m_locus->AddPoint(x, y);
 }
 
-void CMainView::OnGpsFix(const GpsPosRecord& position) {
-    const GpsPosRecord fix = position;
-    FixSnapshot snap;
-    MatchResult matched{};
-    matched.status = 3;
-    int fixRate = 0;
-    const bool pedestrian = m_pedestrianMode.load();
-    snap.pedestrian = pedestrian;
-
-    m_matcher.Match(fix, pedestrian, matched, fixRate);
-    m_fixProcessed = true;
-    ++m_fixCount;
-
-    const int kind = matched.status;
-    m_routeWatch.NoteFixKind(kind);
-    snap.fix = fix;
-    snap.fixKind = kind;
-    // The re-route worker plans from this fix (from the last start when it holds no link).
-    SetRerouteStart(kind, static_cast<std::uint16_t>(matched.mapId), static_cast<std::uint16_t>(matched.linkIndex),
-                    matched.reverse, matched.x, matched.y);
-    snap.fixRate = fixRate;
-    if ((kind == 1 || kind == 2) && m_config && m_config->GetValue(1)) {
-        std::lock_guard trail(m_locusLock);
-        if (m_locus) m_locus->AddPoint(matched.x, matched.y);
-    }
-    if (kind >= 1 && kind <= 3) m_gpsOn = true;
-
-    if (HasPosition(matched)) {
-        m_matcher.KeepVehicle(matched);
-        snap.hasPosition = true;
-        snap.vehicle = matched;
-        // Guidance (progress, off-route count, arrival, prompts) goes on whatever the map shows:
-        // a driver who scrolled the map away is still driving.
-        GuideFix(matched, pedestrian, snap);
-        if (m_followShared.load() && m_darcMatch.load()) {
-            // The broadcast's link-table indices that the matched link's record holds for its
-            // two directions (bytes 24 and 26), each widened with its sign.
-            const auto widen = [](std::int16_t index) {
-                return static_cast<unsigned long>(static_cast<std::uint32_t>(static_cast<std::int32_t>(index)));
-            };
-            CDARC::instance()->SetMatchDARCID(widen(mrformat::I16(matched.link + 24)),
-                                              widen(mrformat::I16(matched.link + 26)));
-        }
-        m_newMatchedFix = true;
-    }
-    m_guidingShared = snap.guiding;
-
+void CMainView::PostFixSnapshot(const FixSnapshot& snap) {
     if (m_uiQueue) m_uiQueue->Post([this, snap] { ApplyFixSnapshot(snap); });
 }
 
@@ -291,7 +170,7 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
 
     const int limit = AutoReturnLimit(snap.fixRate);
     if (m_autoReturn >= 0) ++m_autoReturn;
-    const bool routeChanged = m_routeChanged.exchange(false);
+    const bool routeChanged = m_fixWork.TakeRouteChanged();
     if ((m_autoReturn >= 0 && m_autoReturn >= limit) || routeChanged) {
         m_autoReturn = kAutoReturnStopped;
         if (m_doc)
@@ -337,20 +216,9 @@ int CMainView::ShowSafeZoneAlert(NaviSafeZoneMark& mark, const GuidePointNotice&
 
 // ---- the highway panel ----
 
-const char16_t* CMainView::HighwayListCommand(int listType) {
-    switch (listType) {
-    case CHighwayPanel::kRestAreas: return u"전체_휴게소";
-    case CHighwayPanel::kJunctions: return u"전체_분기점";
-    case CHighwayPanel::kInterchanges: return u"전체_IC";
-    default: return u"전체";
-    }
-}
-
 void CMainView::SyncHighwayPanelView() {
     if (!m_highwayPanel) return;
-    m_highwayHeld = m_highwayPanel->held != 0;
-    m_highwayPage = m_highwayPanel->GetPageIndex();
-    m_highwayList = m_highwayPanel->GetListType();
+    m_fixWork.SetHighwayView(m_highwayPanel->held != 0, m_highwayPanel->GetPageIndex(), m_highwayPanel->GetListType());
     // Made with the screen, the panel is active from then on: the route monitor has it decide at
     // each turn whether it shows (a hidden panel would otherwise never come back).
     m_routeWatch.SetHighwayPanelActive(m_highwayPanel->m_hWnd != nullptr);
@@ -363,7 +231,7 @@ void CMainView::OnHighwayPaging() {
     SyncHighwayPanelView();
     const MatchResult vehicle = m_matcher.Vehicle();
     {
-        std::lock_guard guideLock(m_guideLock);
+        std::lock_guard guideLock(m_fixWork.GuideLock());
         if (m_guide && LockRouteForUser()) {
             CRoute* route = m_routeManager.SelectedRoute();
             CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
@@ -384,7 +252,7 @@ void CMainView::EnterPedestrianMode() {
     if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar))) bar->SetPedestrian(true);
     if (m_mainScreen) m_mainScreen->SetHighwayDisplay(false);
     {
-        std::lock_guard lock(m_guideLock);
+        std::lock_guard lock(m_fixWork.GuideLock());
         if (m_guide) {
             m_guide->SetPedestrianMode(true);
             m_guide->Reset();
@@ -419,7 +287,7 @@ void CMainView::LeavePedestrianMode() {
     if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar))) bar->SetPedestrian(false);
     if (m_config) m_config->SetValue(2, 0);
     {
-        std::lock_guard lock(m_guideLock);
+        std::lock_guard lock(m_fixWork.GuideLock());
         if (m_guide) {
             m_guide->SetPedestrianMode(false);
             m_guide->Reset();
@@ -458,7 +326,7 @@ void CMainView::UpdatePedestrianDistance() {
 void CMainView::UpdateCenterOffset() {
     double ry = 0.0;
     // The nearby search's markers on the map: the car sits lower to leave room for them.
-    if (m_mediatorState == 1) {
+    if (m_markers.Shown()) {
         ry = m_viewMode == 2 ? -0.4 : -0.48;
     } else if (m_viewMode == 2) {
         ry = 0.5;

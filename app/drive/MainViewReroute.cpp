@@ -18,7 +18,7 @@ bool CMainView::WatchCarRoute() { return m_routeMode.load() == kCarRouteMode; }
 // ---- a fixed guidance message ----
 
 void CMainView::PlayGuidanceMessage(int id) {
-    std::lock_guard guideLock(m_guideLock);
+    std::lock_guard guideLock(m_fixWork.GuideLock());
     if (m_guide) m_guide->PlayMessage(id, true);
 }
 

@@ -69,7 +69,6 @@ CMainView::CMainView()
       m_traffic(*this, CNaviConfig::GetInstance()),
       m_status(m_routeManager, m_mapWnd, m_adminSearch, m_matcher, m_planning, CNaviConfig::GetInstance()),
       m_routeWatch(*this, m_routeManager, m_matcher, CNaviConfig::GetInstance()) {
-    m_markers.reserve(20);
     g_view = this;
     m_config = CNaviConfig::GetInstance();
     m_keyAnswers = std::make_unique<CMainViewKeys>(*this);
@@ -488,19 +487,6 @@ void CMainView::UpdateDisplayFlags() {
     // The overlay's re-search mark draws from these three until they are recomputed.
     m_markAutoSearch = m_config->GetValue(17) != 0;
     m_markTrafficAvailable = m_config->GetValue(32) != 0 || valid;
-}
-
-void CMainView::AddItem(AroundFacilityItem* item) {
-    if (item) m_markers.emplace_back(item);
-}
-
-void CMainView::SetItem(int i, const AroundFacilityItem& item) {
-    if (i < 0 || i >= static_cast<int>(m_markers.size())) return;
-    AroundFacilityItem& marker = *m_markers[static_cast<std::size_t>(i)];
-    marker.name = item.name;
-    marker.x = item.x;
-    marker.y = item.y;
-    marker.value = item.value;
 }
 
 void CMainView::ForwardKey(int key) { OnKeyDown(static_cast<UINT>(key), 1, 0); }

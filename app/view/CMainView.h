@@ -10,6 +10,7 @@
 
 #include "admin/AdminSearch.h"
 #include "app/dialogs/ViewDialogs.h"
+#include "app/drive/FixWork.h"
 #include "app/drive/GuideSafePoints.h"
 #include "app/drive/Reroute.h"
 #include "app/drive/RouteWatch.h"
@@ -20,6 +21,7 @@
 #include "app/routes/MultiRoute.h"
 #include "app/routes/RoutePlanning.h"
 #include "app/routes/ViewRoutes.h"
+#include "app/search/SearchMarkers.h"
 #include "app/search/ViewSearches.h"
 #include "app/shell/MapDocState.h"
 #include "app/traffic/ViewTraffic.h"
@@ -80,7 +82,7 @@ struct CGuideManagerDeleter {
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
                   private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost,
-                  private IEventsHost, private IRouteWatchHost {
+                  private IEventsHost, private IRouteWatchHost, private IFixHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -475,7 +477,7 @@ public:
     bool IsUsingTraffic() const { return m_planning.IsUsingTraffic(); }
     int GetRouteOptionValue() const { return m_planning.GetRouteOptionValue(); }
     bool IsSearchRunning() const { return m_planning.IsSearchRunning(); }
-    bool IsRouteChanged() const { return m_routeChanged; }
+    bool IsRouteChanged() const { return m_fixWork.IsRouteChanged(); }
     // The re-route worker marks its run (any thread).
     void SetResearchRunning(bool on) { m_researchRunning = on; }
     // ROUTE-SECTION (MainViewRoute.cpp): add declarations above this line
@@ -531,14 +533,14 @@ public:
     void ClearMatchState();
     void RequestMatcherRematch() { m_matcher.RequestRematch(); }
     // The route changed: the map goes back to the vehicle at the next fix.
-    void SetRouteChanged() { m_routeChanged = true; }
+    void SetRouteChanged() { m_fixWork.SetRouteChanged(); }
     // The broadcast receiver wants the matched link's ids.
-    void SetDarcMatch(bool on) { m_darcMatch = on; }
+    void SetDarcMatch(bool on) { m_fixWork.SetDarcMatch(on); }
     // What the GPS reader's companions ask, from their own threads.
-    bool IsGuidingShared() const { return m_guidingShared.load(); }
-    void SetGuidingShared(bool on) { m_guidingShared = on; }
-    bool TakeNewMatchedFix() { return m_newMatchedFix.exchange(false); }
-    int GetFixCount() const { return m_fixCount.load(); }
+    bool IsGuidingShared() const { return m_fixWork.IsGuiding(); }
+    void SetGuidingShared(bool on) { m_fixWork.SetGuiding(on); }
+    bool TakeNewMatchedFix() { return m_fixWork.TakeNewMatchedFix(); }
+    int GetFixCount() const { return m_fixWork.FixCount(); }
     int FixQualityOf(const GpsPosRecord& fix) { return m_matcher.FixQualityOf(fix); }
     int FixInterval() { return m_matcher.FixInterval(); }
     // The vehicle record of the last matched fix (GPS thread's copy, for the companions).
@@ -694,12 +696,12 @@ public:
     // EVENTS-SECTION (MainViewEvents.cpp): add declarations above this line
 
     // ---- markers from the search screens ----
-    void AddItem(AroundFacilityItem* item) override;
-    void SetItem(int i, const AroundFacilityItem& item) override;
-    void SetState(int state) override { m_mediatorState = state; }
+    void AddItem(AroundFacilityItem* item) override { m_markers.Add(item); }
+    void SetItem(int i, const AroundFacilityItem& item) override { m_markers.Set(i, item); }
+    void SetState(int state) override { m_markers.SetState(state); }
     void ForwardKey(int key) override;
-    int GetMediatorState() const { return m_mediatorState; }
-    std::size_t GetMarkerCount() const { return m_markers.size(); }
+    int GetMediatorState() const { return m_markers.State(); }
+    std::size_t GetMarkerCount() const { return m_markers.Count(); }
 
     // ---- the settings pages' side of the view (MainViewSettings.cpp) ----
     // Runs a settings page in the common dialog with its listener; the dialog's result (0 when
@@ -765,8 +767,8 @@ private:
     int m_fixQuality = 0;
     int m_lastKeyFunction = 0;
     bool m_keyFunctionRunning = false;
-    std::vector<std::unique_ptr<AroundFacilityItem>> m_markers;
-    int m_mediatorState = 0;
+    // The markers the search screens hand over, and the nearby search's state.
+    CSearchMarkers m_markers;
     NaviCommand m_command;
 
     CMapWnd m_mapWnd;
@@ -883,7 +885,7 @@ private:
     void ResetPlanningGuidance() override;
     void ClearPlanningGuideInfo() override { m_guideInfo.Clear(); }
     void PlannedRouteAccepted(bool selected) override;
-    void MarkPlannedRouteChanged() override { m_routeChanged = true; }
+    void MarkPlannedRouteChanged() override { m_fixWork.SetRouteChanged(); }
     void RestartPlanningHighwayPanel() override;
     void BeginPlannedGuidance() override { m_guiding = true; }
     // The waypoint-move tap: the chosen waypoint moved there and the route searched again.
@@ -927,35 +929,24 @@ private:
     int m_levelBeforeNearby = 0;
 
     // FIX-MEMBERS (MainViewFix.cpp)
-    struct FixSnapshot;
-    // The GPS thread's part of a fix: matching (m_matcher), trail, guidance and route progress.
-    void GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap);
+    // What the GPS thread's half of a fix asks of the view (IFixHost).
+    CGuideManager* FixGuide() override;
+    CLockSet* FixLocks() override { return m_lockSet.get(); }
+    bool FixFollowing() override { return m_followShared.load(); }
+    bool FixOnFoot() override { return m_pedestrianMode.load(); }
+    void FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side, std::int32_t x,
+                         std::int32_t y) override;
+    void FixTrailPoint(std::int32_t x, std::int32_t y) override;
+    void PostFixSnapshot(const FixSnapshot& snap) override;
     // The interface part, on the user-interface thread, in the order of the fixes.
     void ApplyFixSnapshot(const FixSnapshot& snap);
     NaviControl* MainControl(const char16_t* name) const;
-    // The highway display of a fix at the panel's page and list (GPS thread); the panel's state as
-    // the GPS thread reads it, taken on the user-interface thread; a page the user turned to.
-    void FillHighwayInfo(CGuideManager& guide, const MatchResult& matched, CRoutePath* path, FixSnapshot& snap);
+    // The highway panel's state as the GPS thread reads it, taken on the user-interface thread.
     void SyncHighwayPanelView();
-    static const char16_t* HighwayListCommand(int listType);
-    std::atomic<bool> m_highwayHeld{false};
-    std::atomic<int> m_highwayPage{0};
-    std::atomic<int> m_highwayList{5};
     // The engines, the engine in use and the vehicle record of the last matched fix.
     CVehicleMatcher m_matcher{m_routeManager};
-    // Guards the guidance manager between the per-fix work and the user-interface thread.
-    std::mutex m_guideLock;
     // Guards the driving trail between the per-fix work (adds) and drawing.
     std::mutex m_locusLock;
-    std::atomic<bool> m_routeChanged{false};
-    std::atomic<bool> m_darcMatch{false};
-    std::atomic<bool> m_guidingShared{false};
-    std::atomic<bool> m_newMatchedFix{false};
-    std::atomic<bool> m_fixProcessed{false};
-    std::atomic<bool> m_gpsOn{false};
-    std::atomic<int> m_fixCount{0};
-    // The GPS thread's own state.
-    int m_guideState = 1;
     // The interface part's state (user-interface thread).
     bool m_arrived = false;
     int m_arrivalCancels = 0;
@@ -1303,7 +1294,7 @@ private:
     bool WatchOnFoot() override { return m_pedestrianMode.load(); }
     bool WatchCarRoute() override;
     bool WatchSimulating() override { return IsSimulating(); }
-    bool WatchGuiding() override { return m_guidingShared.load(); }
+    bool WatchGuiding() override { return m_fixWork.IsGuiding(); }
     bool WatchResearching() override { return m_researchRunning.load(); }
     int WatchReceptionLevel() override { return ReceptionLevel(); }
     bool WatchFollowing() override { return m_followShared.load(); }
@@ -1312,6 +1303,8 @@ private:
     // The route watch's state, left by the per-fix work and the user-interface thread for the
     // watch and the monitor.
     CRouteWatch m_routeWatch;
+    // The GPS thread's half of each fix.
+    CFixWork m_fixWork{*this, m_matcher, m_routeManager, m_guideSafePoints, m_routeWatch};
     // What the re-route worker asks of the view (IRerouteHost).
     CLockSet* RerouteLocks() override { return m_lockSet.get(); }
     CUiWorkQueue* RerouteQueue() override { return m_uiQueue.get(); }

@@ -25,21 +25,7 @@ bool CMainView::OverlayTrailShown() { return m_config && m_config->GetValue(1); 
 void CMainView::DrawSafeAlertSign(CDC* dc) { m_overlay.DrawSafeAlertSign(dc); }
 
 void CMainView::DrawPointSymbols(CDC* dc) {
-    if (m_mediatorState == 2) {
-        m_markers.clear();
-        return;
-    }
-    if (m_mediatorState != 1 || !m_mainScreen || !m_mainScreen->GetSymbolManager()) return;
-    NaviSymbolManager* symbols = m_mainScreen->GetSymbolManager();
-    for (std::size_t i = 0; i < m_markers.size(); ++i) {
-        const AroundFacilityItem& item = *m_markers[i];
-        // Point-file x is 5/6 of the map's.
-        std::int32_t x = static_cast<std::int32_t>(item.x * 1.2), y = item.y;
-        m_mapWnd.PointToScreen(x, y);
-        // The last marker is the chosen facility.
-        if (i + 1 == m_markers.size()) symbols->DrawSelectMark(dc->GetSafeHdc(), x, y);
-        else symbols->DrawCachedSymbol(dc->GetSafeHdc(), item.value, x, y);
-    }
+    m_markers.Draw(dc->GetSafeHdc(), m_mapWnd, m_mainScreen ? m_mainScreen->GetSymbolManager() : nullptr);
 }
 
 const char16_t* CMainView::PickPromptText(int mode) {
@@ -76,7 +62,7 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.onFoot = m_pedestrianMode;
     frame.walkTargetShown = m_pedestrianTargetScreen;
     frame.guiding = m_guiding;
-    frame.guidingShared = m_guidingShared.load();
+    frame.guidingShared = m_fixWork.IsGuiding();
     frame.simulating = IsSimulating();
     frame.guide = &m_guideInfo;
     frame.trafficAvailable = IsTrafficAvailable();

@@ -7,7 +7,7 @@
 
 void CMainView::HoldMapForMove() {
     StopAutoReturn();
-    m_mediatorState = 0;
+    m_markers.SetState(CSearchMarkers::kNone);
 }
 
 void CMainView::PickAfterEventsPoint(int kind) {

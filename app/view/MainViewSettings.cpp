@@ -85,7 +85,7 @@ void CMainView::ShowSafeDriveSettings() {
     CSafeDrivePageListener listener(m_commonDlg.get(), m_config, &answers);
     const int result = RunSettingsPage(listener, CSafeDrivePageListener::kPageName);
     {
-        std::lock_guard<std::mutex> hold(m_guideLock);
+        std::lock_guard<std::mutex> hold(m_fixWork.GuideLock());
         ApplyGuidanceOptions();
     }
     if (IsGuiding() && m_config->GetValue(4) > 0) SetLevel(m_config->GetValue(4));
@@ -170,7 +170,7 @@ void CMainView::ClearTrail() {
 
 void CMainView::SetVoiceGuidance(bool on) {
     m_voiceGuidance = on;
-    std::lock_guard<std::mutex> hold(m_guideLock);
+    std::lock_guard<std::mutex> hold(m_fixWork.GuideLock());
     if (m_guide) m_guide->Voice().SetPlaySound(on);
 }
 

@@ -49,7 +49,7 @@ void CMainView::ApplyDisabledGuidePoints() {
     for (int i = 0; i < list.GetCount(); ++i)
         if (const CSafePointRecord* r = list.GetAt(i)) removed.push_back(*r);
     // The GPS thread checks the guide points under the guidance lock.
-    std::lock_guard hold(m_guideLock);
+    std::lock_guard hold(m_fixWork.GuideLock());
     if (m_guide) SetGuideDisabledPoints(*m_guide, removed);
 }
 
