@@ -612,13 +612,18 @@ int CPositionWorkers::RouteMonitorThread() {
 }
 
 void CPositionWorkers::RouteMonitorCycle() {
+    // The new-fix mark is taken before the state is read: the per-fix work leaves its state before
+    // it raises the mark, so the state read after it holds that fix. The other way round, a fix
+    // landing between the two would be taken with the state before it, and its off-route count
+    // would wait for the next fix.
+    const bool newFix = m_shell.TakeNewMatchedFix();
     const RouteMonitorState s = m_shell.MonitorState();
     if (s.roadId != m_lastRoad || (s.broadcastReceiverOn && s.broadcastConnected != m_lastConnection)) {
         m_lastRoad = s.roadId;
         if (s.broadcastReceiverOn) m_lastConnection = s.broadcastConnected;
     }
     if (s.highwayPanelActive) m_shell.UpdateHighwayPanel();
-    if (m_shell.TakeNewMatchedFix()) {
+    if (newFix) {
         if (s.offRouteCount >= 3) {
             m_shell.SetOffRoute(true);
             m_shell.UpdateHighwayPanel();

@@ -62,9 +62,10 @@ void CFixWork::OnFix(const GpsPosRecord& position) {
             CDARC::instance()->SetMatchDARCID(widen(mrformat::I16(matched.link + 24)),
                                               widen(mrformat::I16(matched.link + 26)));
         }
-        m_newMatchedFix = true;
     }
     m_guiding = snap.guiding;
+    // Raised last: the route monitor takes the mark, then reads the state this fix left.
+    if (snap.hasPosition) m_newMatchedFix = true;
 
     m_host.PostFixSnapshot(snap);
 }

@@ -212,6 +212,23 @@ TEST_F(CompanionTest, TheRouteMonitorFollowsAndNoticesLeavingTheRoute) {
     EXPECT_EQ(m_shell.Count("redraw"), 2);
 }
 
+// A fix that lands between the monitor's reading of the state and its taking of the new-fix
+// mark is taken with its own state, not the one before it: the third fix off the route makes the
+// car off the route without waiting for a fourth.
+TEST_F(CompanionTest, AFixLandingAsTheMonitorReadsIsTakenWithItsOwnState) {
+    m_shell.monitor.guidedOrSimulated = m_shell.monitor.vehicleValid = true;
+    m_shell.monitor.gpsState = 50;
+    m_shell.monitor.offRouteCount = 2;
+    m_shell.afterMonitorState = [this] {
+        m_shell.monitor.offRouteCount = 3;
+        m_shell.newFixes = 1;
+    };
+    StartLoop(&CPositionWorkers::RouteMonitorThread);
+    Run(300 * 4);
+    EXPECT_TRUE(m_shell.offRoute);
+    EXPECT_EQ(m_shell.Count("off route"), 1);
+}
+
 // The map goes with the car at every fix that moved it while following is on: parked without a
 // route, guided on the route, and guided off it (where the off-route work runs as well).
 TEST_F(CompanionTest, TheRouteMonitorFollowsTheCarWheneverFollowingIsOn) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +29,8 @@ public:
     std::atomic<bool> networkOpens{true};
     RerouteWatchState reroute;
     RouteMonitorState monitor;
+    // Run once, right after the next reading of the monitor state (as a fix landing then would).
+    std::function<void()> afterMonitorState;
     std::atomic<int> newFixes{0};
     std::atomic<bool> offRoute{false};
 
@@ -114,8 +117,15 @@ public:
     void StartRerouteThread() override { Log("reroute thread"); }
     void OfferTrafficReroute() override { Log("offer"); }
     RouteMonitorState MonitorState() override {
-        std::lock_guard lock(m_mutex);
-        return monitor;
+        RouteMonitorState s;
+        std::function<void()> then;
+        {
+            std::lock_guard lock(m_mutex);
+            s = monitor;
+            then.swap(afterMonitorState);
+        }
+        if (then) then();
+        return s;
     }
     bool TakeNewMatchedFix() override {
         int n = newFixes.load();
