@@ -128,17 +128,8 @@ void CFixWork::FillHighwayInfo(CGuideManager& guide, const MatchResult& matched,
     guide.GetHighwayInfo(snap.guide, matched, path, page, list);
     // Nothing of the chosen kind ahead on the first page: the panel goes back to the whole list.
     if (page == 0 && list != CHighwayPanel::kAll && !snap.guide.hasNext) {
-        snap.highwayList = HighwayListCommand(list);
+        snap.highwayList = CHighwayPanel::ListCommand(list);
         guide.GetHighwayInfo(snap.guide, matched, path, 0, CHighwayPanel::kAll);
     }
     snap.highwayFilled = true;
-}
-
-const char16_t* CFixWork::HighwayListCommand(int listType) {
-    switch (listType) {
-    case CHighwayPanel::kRestAreas: return u"전체_휴게소";
-    case CHighwayPanel::kJunctions: return u"전체_분기점";
-    case CHighwayPanel::kInterchanges: return u"전체_IC";
-    default: return u"전체";
-    }
 }

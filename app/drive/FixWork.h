@@ -101,8 +101,6 @@ public:
         m_highwayPage = page;
         m_highwayList = list;
     }
-    // The panel's command that selects a list (all, rest areas, junctions, interchanges).
-    static const char16_t* HighwayListCommand(int listType);
 
 private:
     void GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap);

@@ -31,6 +31,16 @@ constexpr const char16_t* kSelectedKinds[] = {u"전체_휴게소", u"전체_IC",
 constexpr int kKindTypes[] = {CHighwayPanel::kRestAreas, CHighwayPanel::kInterchanges, CHighwayPanel::kJunctions};
 constexpr Spot kPaging[] = {{u"위로", 185, 38, 40, 41}, {u"처음으로", 185, 93, 40, 41}, {u"아래로", 185, 134, 40, 41}};
 
+} // namespace
+
+const char16_t* CHighwayPanel::ListCommand(int listType) {
+    for (int k = 0; k < 3; ++k)
+        if (kKindTypes[k] == listType) return kSelectedKinds[k];
+    return u"전체";
+}
+
+namespace {
+
 void RegisterTemplate() {
     DialogTemplateInfo info;
     info.rect = RECT{0, 0, 240, 320};

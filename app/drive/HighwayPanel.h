@@ -26,6 +26,9 @@ public:
     static constexpr int kRowY[kRows] = {162, 114, 66}; // row 0, the nearest, at the bottom
     // List types.
     static constexpr int kRestAreas = 2, kJunctions = 3, kInterchanges = 4, kAll = 5;
+    // The command that takes the panel from a list of that type back to the whole list (the
+    // selected kind's button, "전체" for the whole list itself).
+    static const char16_t* ListCommand(int listType);
 
     struct Row {
         std::u16string name;

@@ -27,19 +27,6 @@ constexpr int kSettingDriveSpeed = 40;
 // Road classes (bits 5-7 of the link's attribute byte).
 constexpr int kAttributeByte = 10;
 constexpr BYTE kKeepAwakeKey = 0x87; // F24
-// The panel list named after the highway list type.
-const char16_t* ListCommand(int type) {
-    switch (type) {
-    case CHighwayPanel::kRestAreas:
-        return u"전체_휴게소";
-    case CHighwayPanel::kJunctions:
-        return u"전체_분기점";
-    case CHighwayPanel::kInterchanges:
-        return u"전체_IC";
-    default:
-        return u"전체";
-    }
-}
 
 } // namespace
 
@@ -182,7 +169,7 @@ void CMainView::DriveGuide(CRoutePath& path, const MatchResult& car, int item, i
         m_guide->GetHighwayInfo(m_guideInfo, car, &path, m_highwayPanel->GetPageIndex(), listType);
         if (!m_guideInfo.hasNext && !m_highwayPanel->IsShowingAll()) {
             NaviCommand cmd;
-            cmd.target = ListCommand(listType);
+            cmd.target = CHighwayPanel::ListCommand(listType);
             m_highwayPanel->ProcessEvent(cmd);
             m_guide->GetHighwayInfo(m_guideInfo, car, &path, m_highwayPanel->GetPageIndex(),
                                     m_highwayPanel->GetListType());

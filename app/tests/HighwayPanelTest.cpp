@@ -223,4 +223,27 @@ TEST_F(HighwayPanelTest, KindButtonsChooseTheList) {
     EXPECT_EQ(panel.held, 0);
 }
 
+// The command the program sends to take the panel from one kind's list back to the whole list:
+// each kind's shown button goes and its own button comes back.
+TEST_F(HighwayPanelTest, TheListCommandOfEachKindTakesThePanelBackToTheWholeList) {
+    const struct {
+        const char16_t* kindButton;
+        int type;
+        const char16_t* shown;
+    } kinds[] = {
+        {u"휴게소", CHighwayPanel::kRestAreas, u"전체_휴게소"},
+        {u"IC", CHighwayPanel::kInterchanges, u"전체_IC"},
+        {u"분기점", CHighwayPanel::kJunctions, u"전체_분기점"},
+    };
+    for (const auto& k : kinds) {
+        Press(k.kindButton);
+        ASSERT_EQ(panel.GetListType(), k.type);
+        Press(CHighwayPanel::ListCommand(k.type));
+        EXPECT_TRUE(panel.IsShowingAll());
+        EXPECT_TRUE(panel.Control(k.kindButton)->IsVisible());
+        EXPECT_FALSE(panel.Control(k.shown)->IsVisible());
+    }
+    EXPECT_EQ(std::u16string(CHighwayPanel::ListCommand(CHighwayPanel::kAll)), u"전체");
+}
+
 } // namespace
