@@ -68,12 +68,15 @@ void CMainView::SaveDriveSettings() {
 }
 
 void CMainView::DrivePlayerUp() {
+    // Guidance is shared with the per-fix work of a receiver still attached: under its lock.
+    std::unique_lock guideLock(m_fixWork.GuideLock());
     if (m_guide && m_config) {
         // Speed warnings stay on for every road class while simulating.
         int roadClassSpeeds[5];
         for (int i = 0; i < 5; ++i) roadClassSpeeds[i] = m_config->GetValue(23 + i);
         m_guide->SetSpeedLimits(m_config->GetValue(21), 0, roadClassSpeeds, 5);
     }
+    guideLock.unlock();
     if (m_mainScreen) m_mainScreen->SetSimulation(true);
 }
 
@@ -82,7 +85,10 @@ CString CMainView::DriveDataFolder() {
 }
 
 void CMainView::DriveRunBegins() {
-    if (m_guide) m_guide->Reset();
+    {
+        std::lock_guard guideLock(m_fixWork.GuideLock());
+        if (m_guide) m_guide->Reset();
+    }
     m_highwayBarStart = GetTickCount();
     if (m_highwayPanel) m_highwayPanel->SetNextFacility(-1);
 }
@@ -140,9 +146,10 @@ void CMainView::PlayPendingVoice() {
 }
 
 void CMainView::DriveGuide(CRoutePath& path, const MatchResult& car, int item, int& guidance) {
+    // The per-fix work of the GPS reader (a receiver may still be attached) shares guidance and
+    // the route: the guidance lock, then entry 1 of the lock set, as a fix takes them.
+    std::lock_guard guideLock(m_fixWork.GuideLock());
     if (!m_guide) return;
-    // The per-fix work of the GPS reader shares the route and guidance: entry 1 of the lock set,
-    // as a fix takes it.
     const bool locked = !m_lockSet || m_lockSet->Lock(1, 10);
     if (!locked) {
         m_guide->Guide(guidance, car, nullptr, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), 0, 0,
