@@ -37,6 +37,9 @@ struct MatchResult {
     std::int16_t segStart[2] = {}; // relative to the map's minimum corner, travel order
     std::int16_t segEnd[2] = {};
 
+    // The record holds a position: on a link (1) or off the network (2).
+    bool HasPosition() const { return status == 1 || status == 2; }
+
     // The segment's points hold map-relative offsets of 0..65,535 in their 16 bits.
     std::int32_t SegStartX() const { return static_cast<std::uint16_t>(segStart[0]); }
     std::int32_t SegStartY() const { return static_cast<std::uint16_t>(segStart[1]); }

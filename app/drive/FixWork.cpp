@@ -19,9 +19,6 @@ namespace {
 // The voice player's code of the arrival prompt.
 constexpr int kArrivalPrompt = 62;
 
-// A matched record with a position: on a link (1) or off the network (2).
-bool HasPosition(const MatchResult& m) { return m.status == 1 || m.status == 2; }
-
 } // namespace
 
 void CFixWork::OnFix(const GpsPosRecord& position) {
@@ -46,7 +43,7 @@ void CFixWork::OnFix(const GpsPosRecord& position) {
     snap.fixRate = fixRate;
     if (kind == 1 || kind == 2) m_host.FixTrailPoint(matched.x, matched.y);
 
-    if (HasPosition(matched)) {
+    if (matched.HasPosition()) {
         m_matcher.KeepVehicle(matched);
         snap.hasPosition = true;
         snap.vehicle = matched;

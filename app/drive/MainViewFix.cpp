@@ -41,9 +41,6 @@ constexpr const char16_t* kSafeZone = u"SafeZone";
 constexpr const char16_t* kUseTargetQuestion =
     u"보행자모드에서 설정하신 목적지를 차량용 모드의 목적지로 사용 하시겠습니까?";
 
-// A matched record with a position: on a link (1) or off the network (2).
-bool HasPosition(const MatchResult& m) { return m.status == 1 || m.status == 2; }
-
 // The map back on the vehicle after this many fixes: 15, or 15 over a positive fix rate.
 int AutoReturnLimit(int fixRate) { return fixRate > 0 ? kAutoReturnFixes / fixRate : kAutoReturnFixes; }
 
@@ -63,7 +60,7 @@ bool CMainView::OpenMatchNetwork() { return m_matcher.OpenNetwork(m_config ? m_c
 
 bool CMainView::GetMatchedVehicle(std::int32_t& mapX, std::int32_t& mapY, int& heading) const {
     const MatchResult v = m_matcher.Vehicle();
-    if (!HasPosition(v)) return false;
+    if (!v.HasPosition()) return false;
     NetToMapCoord(v.x, v.y, mapX, mapY);
     heading = v.heading;
     return true;

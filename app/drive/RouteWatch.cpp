@@ -68,7 +68,7 @@ RerouteWatchState CRouteWatch::RerouteState() {
 RouteMonitorState CRouteWatch::MonitorState() {
     RouteMonitorState s;
     const MatchResult v = m_matcher.Vehicle();
-    const bool valid = v.status == 1 || v.status == 2;
+    const bool valid = v.HasPosition();
     s.roadId = valid ? (static_cast<int>(static_cast<std::uint16_t>(v.mapId)) << 16) |
                            static_cast<std::uint16_t>(v.linkIndex)
                      : -1;
