@@ -55,7 +55,7 @@ esac
 # corpus faster still). Only the ratios matter: remeasure when a target or its parser changes much.
 rate_of() {
   case "$1" in
-    fuzz_store_registry) echo 540 ;;
+    fuzz_store_registry) echo 1500 ;;
     fuzz_shell_data) echo 1400 ;;
     fuzz_darc_content) echo 1600 ;;
     fuzz_network) echo 2000 ;;

@@ -1,7 +1,9 @@
-// Reads arbitrary bytes as the registry file: every key is walked and every value of a few
+// Reads arbitrary bytes as the registry file: the keys are walked and every value of a few
 // names is asked for as a program asks for it, into a small buffer and, when that is too small
 // for it, into a large one. Every call reads the file again, so a value absent from a key costs
-// one call, not one per buffer.
+// one call, not one per buffer. A walk makes at most a few hundred calls: the file is read and
+// parsed at the first, and a key's children and values are found the same way at any depth, so
+// more calls would find nothing new and only slow the run.
 #include "fuzz/store/FuzzRoot.h"
 #include "platform/store/Registry.h"
 
@@ -10,8 +12,11 @@
 
 namespace {
 
-void Walk(HKEY key, int depth) {
+constexpr int kCallsPerInput = 256;
+
+void Walk(HKEY key, int depth, int& calls) {
     for (const char16_t* name : {u"Name", u"ComPortNumber", u"", u"x"}) {
+        if (++calls > kCallsPerInput) return;
         BYTE small[3];
         BYTE large[256];
         DWORD size = sizeof small, type = 0;
@@ -21,12 +26,13 @@ void Walk(HKEY key, int depth) {
     }
     if (depth > 8) return;
     for (DWORD i = 0; i < 64; ++i) {
+        if (++calls > kCallsPerInput) return;
         char16_t child[300];
         DWORD length = 300;
         if (RegEnumKeyExW(key, i, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
         HKEY sub = nullptr;
         if (RegOpenKeyExW(key, child, 0, KEY_READ, &sub) == ERROR_SUCCESS) {
-            Walk(sub, depth + 1);
+            Walk(sub, depth + 1, calls);
             RegCloseKey(sub);
         }
     }
@@ -36,6 +42,7 @@ void Walk(HKEY key, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteFuzzFile("registry.reg", data, size);
-    Walk(HKEY_LOCAL_MACHINE, 0);
+    int calls = 0;
+    Walk(HKEY_LOCAL_MACHINE, 0, calls);
     return 0;
 }

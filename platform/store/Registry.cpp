@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -40,10 +41,6 @@ std::mutex& Mutex() {
 std::set<Handle*>& Handles() {
     static std::set<Handle*>* h = new std::set<Handle*>;
     return *h;
-}
-
-bool SamePath(const std::u16string& a, const std::u16string& b) {
-    return DeviceRoot::SameNameIgnoringCase(a, b);
 }
 
 std::u16string ParentOf(const std::u16string& path) {
@@ -79,30 +76,53 @@ bool JoinPath(const std::u16string& base, const char16_t* sub, std::u16string& o
     return flush();
 }
 
+// A key path folded to one case, the form the index looks paths up by.
+std::u16string Folded(const std::u16string& path) {
+    std::u16string out(path);
+    for (char16_t& c : out) c = DeviceRoot::FoldCase(c);
+    return out;
+}
+
 class Registry {
 public:
-    std::vector<Key> keys; // file order; every parent of a key is present before or after it
+    std::vector<Key> keys; // file order; every parent of a key comes before it
 
-    Key* Find(const std::u16string& path) {
-        for (Key& k : keys)
-            if (SamePath(k.path, path)) return &k;
-        return nullptr;
-    }
+    // A registry of many keys is walked by many calls, each of which finds a key and, when it
+    // enumerates, that key's children: both are looked up, not searched for, so that a walk
+    // takes time in proportion to the keys, not to their square.
     const Key* Find(const std::u16string& path) const {
-        for (const Key& k : keys)
-            if (SamePath(k.path, path)) return &k;
-        return nullptr;
+        const auto it = index_.find(Folded(path));
+        return it == index_.end() ? nullptr : &keys[it->second];
+    }
+    Key* Find(const std::u16string& path) {
+        return const_cast<Key*>(static_cast<const Registry&>(*this).Find(path));
+    }
+    // The direct subkeys of the key at path, in file order; empty for an unknown path.
+    const std::vector<std::size_t>& Children(const std::u16string& path) const {
+        static const std::vector<std::size_t> none;
+        const auto it = index_.find(Folded(path));
+        return it == index_.end() ? none : children_[it->second];
     }
     // Adds the key and its missing parents; true when the key itself was new.
     bool Ensure(const std::u16string& path) {
         if (Find(path)) return false;
-        if (!path.empty()) Ensure(ParentOf(path));
+        std::size_t parent = 0;
+        if (!path.empty()) {
+            Ensure(ParentOf(path));
+            parent = index_.at(Folded(ParentOf(path)));
+        }
+        const std::size_t at = keys.size();
         keys.push_back(Key{path, {}});
+        children_.emplace_back();
+        index_.emplace(Folded(path), at);
+        if (!path.empty()) children_[parent].push_back(at);
         return true;
     }
 
     void Parse(const std::string& text) {
         keys.clear();
+        children_.clear();
+        index_.clear();
         Ensure(u"");
         Key* current = nullptr;
         std::size_t at = 0;
@@ -285,6 +305,10 @@ public:
             if (c == u'\n' || c == u'\r') return true;
         return false;
     }
+
+private:
+    std::unordered_map<std::u16string, std::size_t> index_; // folded path -> place in keys
+    std::vector<std::vector<std::size_t>> children_;        // by place in keys
 };
 
 // The file is read on every call, since another program may have changed it, but parsed again
@@ -380,11 +404,9 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, char16_t* name, DWORD* nameLength, DWO
     if (!PathOf(key, path)) return ERROR_INVALID_HANDLE;
     const Registry& r = ReadRegistry();
     if (!r.Find(path)) return ERROR_FILE_NOT_FOUND;
-    DWORD seen = 0;
-    for (const Key& k : r.keys) {
-        if (k.path.empty() || !SamePath(ParentOf(k.path), path)) continue;
-        if (seen++ != index) continue;
-        const std::u16string child = LastName(k.path);
+    const std::vector<std::size_t>& children = r.Children(path);
+    if (index < children.size()) {
+        const std::u16string child = LastName(r.keys[children[index]].path);
         if (*nameLength < child.size() + 1) {
             *nameLength = static_cast<DWORD>(child.size() + 1);
             return ERROR_MORE_DATA;

@@ -66,6 +66,67 @@ TEST(Registry, ReadsAHandWrittenFileAndFindsTheSerialPortEntry) {
               static_cast<LONG>(ERROR_FILE_NOT_FOUND));
 }
 
+namespace {
+
+// The direct subkeys of a key, as a program enumerates them.
+std::vector<std::u16string> Subkeys(HKEY key) {
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+        char16_t name[64];
+        DWORD length = 64;
+        const LONG r = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (r != ERROR_SUCCESS) {
+            EXPECT_EQ(r, static_cast<LONG>(ERROR_NO_MORE_ITEMS));
+            break;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(Registry, SubkeysAreListedOnceEachInFileOrderWhateverTheCaseTheFileWritesThem) {
+    TempRoot root;
+    // A child before its parent's own section, the parent written in other cases, a section
+    // repeated in another case, a grandchild, a name with a Latin-1 capital, and a sibling key
+    // whose name only begins like the parent's.
+    root.MakeFile("registry.reg", "[HKEY_LOCAL_MACHINE\\Apps\\One]\n"
+                                  "[HKEY_LOCAL_MACHINE\\APPS\\Two]\n"
+                                  "[HKEY_LOCAL_MACHINE\\Apps]\n"
+                                  "[HKEY_LOCAL_MACHINE\\apps\\ONE]\n"
+                                  "\"Name\"=\"first\"\n"
+                                  "[HKEY_LOCAL_MACHINE\\Apps\\One\\Deep]\n"
+                                  "[HKEY_LOCAL_MACHINE\\AppsMore\\Three]\n"
+                                  "[HKEY_LOCAL_MACHINE\\Apps\\Caf\xC3\x89]\n");
+    HKEY apps = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"aPPs", 0, KEY_READ, &apps), ERROR_SUCCESS);
+    EXPECT_EQ(Subkeys(apps), (std::vector<std::u16string>{u"One", u"Two", u"Caf\u00C9"}));
+    EXPECT_EQ(Subkeys(HKEY_LOCAL_MACHINE), (std::vector<std::u16string>{u"Apps", u"AppsMore"}));
+    HKEY cafe = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(apps, u"caf\u00E9", 0, KEY_READ, &cafe), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(cafe), ERROR_SUCCESS);
+    HKEY one = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(apps, u"one", 0, KEY_READ, &one), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(one, u"NAME"), u"first");
+    EXPECT_EQ(Subkeys(one), (std::vector<std::u16string>{u"Deep"}));
+
+    // A key created now comes last among its parent's subkeys; one that is there is not added.
+    HKEY made = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(apps, u"Zero\\Below", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    EXPECT_EQ(RegCloseKey(made), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(apps, u"TWO", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    EXPECT_EQ(RegCloseKey(made), ERROR_SUCCESS);
+    EXPECT_EQ(Subkeys(apps), (std::vector<std::u16string>{u"One", u"Two", u"Caf\u00C9", u"Zero"}));
+    EXPECT_EQ(RegCloseKey(one), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(apps), ERROR_SUCCESS);
+}
+
 TEST(Registry, CreatedKeysAndValuesAreWrittenAsText) {
     TempRoot root;
     HKEY key = nullptr;
