@@ -1,4 +1,4 @@
-// The view's part of each GPS fix, and pedestrian mode.
+// The view's part of each GPS fix, and its answers to pedestrian mode (drive/PedestrianMode).
 //
 // A fix is worked in two halves. The GPS reader thread's half (matching, trail, guidance, route
 // progress) is drive/FixWork's; this file answers what it asks of the view (IFixHost) and applies,
@@ -12,45 +12,25 @@
 #include "app/shell/LockSet.h"
 #include "app/shell/UiWorkQueue.h"
 #include "base/Coords.h"
-#include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
-#include "platform/base/Clock.h"
-#include "position/Geometry.h"
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
-#include "position/MRNetReader.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 namespace {
 
 constexpr int kAutoReturnFixes = 15;
-constexpr int kDayMinutes = 24 * 60;
-constexpr int kDaySeconds = 24 * 3600;
-constexpr int kMinZoneMinutes = -12 * 60;
-constexpr int kMaxZoneMinutes = 14 * 60;
-constexpr DWORD kLockTry = 10; // ms
 constexpr const char16_t* kPedestrianControl = u"보행자";
 constexpr const char16_t* kHighwayBar = u"TrackBar";
 constexpr const char16_t* kSafeZone = u"SafeZone";
-constexpr const char16_t* kUseTargetQuestion =
-    u"보행자모드에서 설정하신 목적지를 차량용 모드의 목적지로 사용 하시겠습니까?";
 
 // The map back on the vehicle after this many fixes: 15, or 15 over a positive fix rate.
 int AutoReturnLimit(int fixRate) { return fixRate > 0 ? kAutoReturnFixes / fixRate : kAutoReturnFixes; }
-
-// Seconds wrapped into one day around 0: -12 h < s <= 12 h.
-int WrapDaySeconds(int s) {
-    s %= kDaySeconds;
-    if (s > kDaySeconds / 2) s -= kDaySeconds;
-    if (s <= -kDaySeconds / 2) s += kDaySeconds;
-    return s;
-}
 
 } // namespace
 
@@ -137,7 +117,7 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
                           static_cast<std::int8_t>(snap.vehicle.reverse), snap.vehicle.x, snap.vehicle.y);
     else
         SetMatchedVehicle(0, 0, 0, -1, -1);
-    if (snap.pedestrian && m_pedestrianMode) UpdatePedestrianDistance();
+    if (snap.pedestrian && m_pedestrian.On()) m_pedestrian.UpdateDistance();
     auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar));
     if (snap.hasPosition) {
         std::int32_t x = 0, y = 0;
@@ -240,84 +220,34 @@ void CMainView::OnHighwayPaging() {
     UpdateHighwayPanel();
 }
 
-// ---- pedestrian mode ----
+// ---- pedestrian mode's answers ----
 
-void CMainView::EnterPedestrianMode() {
-    if (IsSimulating()) return;
-    m_pedestrianMode = true;
-    if (NaviControl* walk = MainControl(kPedestrianControl)) walk->SetVisible(true);
-    if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar))) bar->SetPedestrian(true);
-    if (m_mainScreen) m_mainScreen->SetHighwayDisplay(false);
+void CMainView::ShowPedestrianControls(bool on) {
+    if (NaviControl* walk = MainControl(kPedestrianControl)) walk->SetVisible(on);
+    if (NaviHighwayBar* bar = PedestrianBar()) bar->SetPedestrian(on);
+    if (on && m_mainScreen) m_mainScreen->SetHighwayDisplay(false);
+}
+
+NaviHighwayBar* CMainView::PedestrianBar() { return dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar)); }
+
+void CMainView::PedestrianGuidance(bool on) {
     {
         std::lock_guard lock(m_fixWork.GuideLock());
         if (m_guide) {
-            m_guide->SetPedestrianMode(true);
+            m_guide->SetPedestrianMode(on);
             m_guide->Reset();
         }
     }
-    m_guideInfo.Clear();
-    m_walkTarget = m_routeManager.HasGoal() ? m_routeManager.GetGoalPos() : POINT{-1, -1};
-    m_walkTargetName = m_routeManager.HasGoal() ? m_routeManager.GetGoalName() : CString();
-    UpdatePedestrianDistance();
-    UpdateCenterOffset();
-    if (m_routeManager.SelectedRoute()) m_arrived = false;
-    if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
+    if (on) m_guideInfo.Clear();
 }
 
-void CMainView::LeavePedestrianMode() {
-    if (IsSimulating()) return;
-    if (m_walkTarget.x >= 0 && m_walkTarget.y >= 0 &&
-        NaviMessageBox::ShowMessage(kUseTargetQuestion, NaviMessageBox::kQuestion) == NaviMessageBox::kYes) {
-        int roadKind = 0;
-        if (LockRouteForUser()) {
-            roadKind = m_routeManager.SetGoal(m_walkTarget.x, m_walkTarget.y, m_walkTargetName);
-            UnlockRoute();
-        }
-        if (roadKind >= 1 && !ConfirmPointOnTunnel(roadKind, 1) && LockRouteForUser()) {
-            m_routeManager.RestorePrevGoal();
-            UnlockRoute();
-        }
-    }
-    m_walkTarget = POINT{-1, -1};
-    m_pedestrianMode = false;
-    if (NaviControl* walk = MainControl(kPedestrianControl)) walk->SetVisible(false);
-    if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar))) bar->SetPedestrian(false);
+void CMainView::ClearPedestrianSetting() {
     if (m_config) m_config->SetValue(2, 0);
-    {
-        std::lock_guard lock(m_fixWork.GuideLock());
-        if (m_guide) {
-            m_guide->SetPedestrianMode(false);
-            m_guide->Reset();
-        }
-    }
-    UpdateCenterOffset();
-    if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
 }
 
-void CMainView::UpdatePedestrianDistance() {
-    if (m_walkTarget.x < 0 || m_walkTarget.y < 0) return;
-    std::int32_t cx = 0, cy = 0;
-    m_mapWnd.GetCenter(cx, cy);
-    std::int32_t tx = 0, ty = 0, mx = 0, my = 0;
-    MapToNetCoord(m_walkTarget.x, m_walkTarget.y, tx, ty);
-    MapToNetCoord(cx, cy, mx, my);
-    // The x factor of each point from its map sheet; the reader is the engines', so it is read
-    // under their lock (busy: the factors stay).
-    {
-        CVehicleMatcher::Hold engines(m_matcher, kLockTry);
-        CMRNetReader* reader = engines.Held() ? CMRNetReader::GetInstance() : nullptr;
-        if (reader && reader->IsOpen()) {
-            DistanceScales& s = MeasureScales();
-            MRMapRecord record;
-            const int target = reader->FindMap(tx, ty);
-            if (target >= 0 && reader->GetMapRecord(target, record)) s.xA = record.xScale * 0.00001;
-            const int centre = reader->FindMap(mx, my);
-            if (centre >= 0 && reader->GetMapRecord(centre, record)) s.xB = record.xScale * 0.00001;
-            s.yA = s.yB = 0.30879;
-        }
-    }
-    if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar)))
-        bar->SetDistances(MeasureDistance(tx, ty, mx, my), 0);
+void CMainView::PedestrianMapChanged() {
+    UpdateCenterOffset();
+    if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
 }
 
 void CMainView::UpdateCenterOffset() {
@@ -328,25 +258,7 @@ void CMainView::UpdateCenterOffset() {
     } else if (m_viewMode == 2) {
         ry = 0.5;
     } else if (m_viewMode == 1) {
-        ry = (m_followVehicle && !m_pedestrianMode) || IsSimulating() ? 0.5 : 0.0;
+        ry = (m_followVehicle && !m_pedestrian.On()) || IsSimulating() ? 0.5 : 0.0;
     }
     m_mapWnd.SetCenterOffset(0.0, ry);
-}
-
-// ---- the GPS clock ----
-
-void CMainView::SyncGpsClock(const GpsPosRecord& fix) {
-    SYSTEMTIME utc{}, local{};
-    GetSystemTime(&utc);
-    GetLocalTime(&local);
-    // The device's offset from UTC in whole minutes, brought across midnight into the zones
-    // that exist: -12 h to +14 h.
-    int zone = (local.wHour * 60 + local.wMinute) - (utc.wHour * 60 + utc.wMinute);
-    if (zone > kMaxZoneMinutes) zone -= kDayMinutes;
-    if (zone < kMinZoneMinutes) zone += kDayMinutes;
-    const int gpsLocal = fix.hour * 3600 + fix.minute * 60 + fix.second + zone * 60;
-    const int deviceLocal = local.wHour * 3600 + local.wMinute * 60 + local.wSecond;
-    m_clockOffset = WrapDaySeconds(gpsLocal - deviceLocal);
-    m_mapWnd.SetTimeCorrection(m_clockOffset);
-    m_clockKnown = true;
 }

@@ -77,6 +77,8 @@ void CMainView::PlayRouteFoundPrompt() {
 }
 
 void CMainView::ResetPlanningGuidance() {
+    // The per-fix work guides under the same lock on the GPS reader's thread.
+    std::lock_guard guideLock(m_fixWork.GuideLock());
     if (m_guide) m_guide->Reset();
 }
 

@@ -435,6 +435,89 @@ TEST_F(MainViewArrivalTest, LeavingWithATargetAsksAndARefusalKeepsTheGoal) {
     EXPECT_EQ(m_config->GetValue(2), 0);
 }
 
+// On foot a point picked as destination becomes the pedestrian target: the walking line (the
+// route's target), the bar's distance and the offer on leaving all take it, not the destination
+// the mode started with.
+TEST_F(MainViewArrivalTest, APointPickedOnFootIsTheTargetTheBarMeasuresAndLeavingOffers) {
+    auto* bar = dynamic_cast<NaviHighwayBar*>(m_view->GetMainScreen()->FindControl(u"TrackBar"));
+    ASSERT_NE(bar, nullptr);
+    CRouteManager& routes = m_view->GetRouteManager();
+    const POINT goal = routes.GetGoalPos();
+    // The map on the destination; the tap lands 40 pixels right of it and 30 up.
+    m_view->MoveMapTo(goal.x, goal.y, 0);
+    std::int32_t sx = goal.x, sy = goal.y;
+    m_view->GetMapWnd().PointToScreen(sx, sy);
+    sx += 40;
+    sy -= 30;
+    std::int32_t px = sx, py = sy;
+    m_view->GetMapWnd().ScreenToMap(px, py);
+    ASSERT_TRUE(px != goal.x || py != goal.y);
+    m_view->SetPointPickMode(CMainView::kPickGoal);
+    m_view->OnMapPen(WM_LBUTTONDOWN, sx, sy);
+    m_view->OnMapPen(WM_LBUTTONUP, sx, sy);
+
+    EXPECT_EQ(m_view->GetPedestrianTarget().x, px);
+    EXPECT_EQ(m_view->GetPedestrianTarget().y, py);
+    EXPECT_EQ(routes.GetTargetPos().x, px);
+    EXPECT_EQ(routes.GetTargetPos().y, py);
+    EXPECT_EQ(routes.GetGoalPos().x, goal.x); // the car's destination is not touched
+    // Measured while the map was still centred on the destination: the metres from the picked
+    // point to it (0.27654 m a unit east-west, 0.30879 m north-south on the sample's sheets).
+    std::int32_t tx = 0, ty = 0, gx = 0, gy = 0;
+    MapToNetCoord(px, py, tx, ty);
+    MapToNetCoord(goal.x, goal.y, gx, gy);
+    const double dx = 0.27654 * std::abs(double(tx) - gx), dy = 0.30879 * std::abs(double(ty) - gy);
+    EXPECT_GT(bar->Snapshot().destDistance, 0);
+    EXPECT_EQ(bar->Snapshot().destDistance, std::trunc(std::sqrt(dx * dx + dy * dy)));
+
+    // Leaving offers the picked point. Refused, the destination stays and no walking target is
+    // left pinned to the route: on foot again, the target is the destination.
+    const CString place = m_view->GetPlaceName();
+    m_view->LeavePedestrianMode();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(routes.GetGoalPos().x, goal.x);
+    EXPECT_EQ(routes.GetTargetPos().x, goal.x);
+    EXPECT_EQ(routes.GetTargetPos().y, goal.y);
+    m_view->EnterPedestrianMode();
+    EXPECT_EQ(m_view->GetPedestrianTarget().x, goal.x);
+    EXPECT_EQ(routes.GetTargetPos().x, goal.x);
+
+    // Picked again and taken, it is the destination of the route the user edits next, under the
+    // tapped place's name.
+    m_view->MoveMapTo(goal.x, goal.y, 0);
+    m_view->SetPointPickMode(CMainView::kPickGoal);
+    m_view->OnMapPen(WM_LBUTTONDOWN, sx, sy);
+    m_view->OnMapPen(WM_LBUTTONUP, sx, sy);
+    m_answer = NaviMessageBox::kYes;
+    m_view->LeavePedestrianMode();
+    ASSERT_GE(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1], u"보행자모드에서 설정하신 목적지를 차량용 모드의 목적지로 사용 하시겠습니까?");
+    const CRoute& edited = routes.EditedRoute();
+    EXPECT_EQ(edited.header->goal.x, tx);
+    EXPECT_EQ(edited.header->goal.y, ty);
+    EXPECT_EQ(edited.goalText.Str(), place.Str());
+    EXPECT_EQ(m_view->GetPedestrianTarget().x, -1);
+}
+
+// A walking target the route cannot take as its destination (here: no road data to find a road
+// in) is said when the user asks for it on leaving, not dropped in silence.
+TEST_F(MainViewFixTest, ATargetWithoutARoadIsSaidWhenTakenAsTheDestination) {
+    OpenWithEngines();
+    m_view->EnterPedestrianMode();
+    m_view->SetPointPickMode(CMainView::kPickGoal);
+    m_view->OnMapPen(WM_LBUTTONDOWN, 160, 130);
+    m_view->OnMapPen(WM_LBUTTONUP, 160, 130);
+    ASSERT_GE(m_view->GetPedestrianTarget().x, 0);
+    m_answer = NaviMessageBox::kYes;
+    m_view->LeavePedestrianMode();
+    EXPECT_EQ(m_boxes, (std::vector<std::u16string>{
+                           u"보행자모드에서 설정하신 목적지를 차량용 모드의 목적지로 사용 하시겠습니까?",
+                           u"목적지로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. 목적지를 확인해 주시기 "
+                           u"바랍니다. "}));
+    EXPECT_FALSE(m_view->GetRouteManager().HasGoal());
+    EXPECT_FALSE(m_view->IsPedestrianMode());
+}
+
 TEST_F(MainViewFixTest, FixesAndUserActionsAtOnceStayApart) {
     // The trail on, so the GPS thread adds to it while the map draws it.
     m_config->SetValue(1, 1);
@@ -467,6 +550,50 @@ TEST_F(MainViewFixTest, FixesAndUserActionsAtOnceStayApart) {
     EXPECT_EQ(m_view->GetFixCount(), kFixes);
     EXPECT_TRUE(m_view->GetLocus()->HasPoints());
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// Guidance is stepped by every fix on the GPS reader's thread while the user starts it again,
+// accepts the route and picks walking targets: each of those resets or changes the guidance the
+// fixes step, so they must take the guidance lock as the fixes do (a data race otherwise, which
+// the thread sanitizer reports).
+TEST_F(MainViewFixTest, GuidanceRestartedByTheUserWhileFixesGuideStaysWhole) {
+    OpenWithEngines();
+    PlanRoute();
+    ASSERT_NE(m_view->LoadGuidanceData(kDataFolder), CGuideManager::kVoiceFailed);
+    ASSERT_NE(m_view->GetGuideManager(), nullptr);
+    m_view->StartFollowing();
+    constexpr int kFixes = 120;
+    std::atomic<bool> done{false};
+    std::thread gps([this, &done] {
+        for (int i = 0; i < kFixes; ++i) {
+            m_driving->x = 45735368 + i * 40;
+            m_walking->x = 45735368 + i * 40;
+            m_view->OnGpsFix(ValidFix());
+        }
+        done = true;
+    });
+    const POINT goal = m_view->GetRouteManager().GetGoalPos();
+    // A tap on the map, right of the centre and above it: on foot, a walking target picked.
+    auto pickTarget = [this] {
+        m_view->SetPointPickMode(CMainView::kPickGoal);
+        m_view->OnMapPen(WM_LBUTTONDOWN, 160, 130);
+        m_view->OnMapPen(WM_LBUTTONUP, 160, 130);
+    };
+    int turn = 0;
+    while (!done.load()) {
+        RunPosted();
+        if (turn % 4 == 0) m_view->StartGuidance();
+        if (turn % 4 == 1) m_view->AcceptRoute(1);
+        if (turn % 8 == 2) m_view->EnterPedestrianMode();
+        if (turn % 8 == 3) pickTarget();
+        if (turn % 8 == 6) m_view->LeavePedestrianMode(); // asked, and refused
+        ++turn;
+        std::this_thread::yield();
+    }
+    gps.join();
+    RunPosted();
+    EXPECT_EQ(m_view->GetFixCount(), kFixes);
+    EXPECT_EQ(m_view->GetRouteManager().GetGoalPos().x, goal.x);
 }
 
 TEST_F(MainViewFixTest, TheGpsClockCorrectsTheDeviceClock) {

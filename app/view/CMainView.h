@@ -11,7 +11,9 @@
 #include "admin/AdminSearch.h"
 #include "app/dialogs/ViewDialogs.h"
 #include "app/drive/FixWork.h"
+#include "app/drive/GpsClock.h"
 #include "app/drive/GuideSafePoints.h"
+#include "app/drive/PedestrianMode.h"
 #include "app/drive/Reroute.h"
 #include "app/drive/RouteWatch.h"
 #include "app/drive/SimulatedDrive.h"
@@ -82,7 +84,7 @@ struct CGuideManagerDeleter {
 class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
                   private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost,
-                  private IEventsHost, private IRouteWatchHost, private IFixHost {
+                  private IEventsHost, private IRouteWatchHost, private IFixHost, private IPedestrianHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -310,8 +312,8 @@ public:
     // The prompt of a point-pick mode (its string-table text); null for the plain map move.
     static const char16_t* PickPromptText(int mode);
     void SetEventMode(int mode) { m_events.SetMode(mode); }
-    void SetPedestrianMode(bool on) { m_pedestrianMode = on; }
-    bool IsPedestrianMode() const { return m_pedestrianMode; }
+    void SetPedestrianMode(bool on) { m_pedestrian.SetOn(on); }
+    bool IsPedestrianMode() const { return m_pedestrian.On(); }
     void SetMapReady(bool on) { m_mapReady = on; }
     // The vehicle in map coordinates and its heading (degrees; -1 unknown).
     void SetVehicle(std::int32_t x, std::int32_t y, int heading);
@@ -512,11 +514,12 @@ public:
     // ---- per-fix work and pedestrian mode (MainViewFix.cpp) ----
     // Runs on the GPS reader thread after each fix.
     void OnGpsFix(const GpsPosRecord& fix);
-    void EnterPedestrianMode();
-    void LeavePedestrianMode();
-    void UpdatePedestrianDistance();
+    void EnterPedestrianMode() { m_pedestrian.Enter(); }
+    void LeavePedestrianMode() { m_pedestrian.Leave(); }
+    void UpdatePedestrianDistance() { m_pedestrian.UpdateDistance(); }
     void UpdateCenterOffset();
-    void SyncGpsClock(const GpsPosRecord& fix);
+    // The GPS clock taken from the fix (drive/GpsClock) and the map's clock corrected by it.
+    void SyncGpsClock(const GpsPosRecord& fix) { m_mapWnd.SetTimeCorrection(m_clock.Sync(fix)); }
     // The matching engines (drive/VehicleMatcher.h): made on first use over the program's
     // road-network reader (a test may hand in its own before the first fix); OpenMatchNetwork
     // opens both on the data folder.
@@ -552,9 +555,9 @@ public:
     // cancelled that many times.
     int GetArrivalCancels() const { return m_arrivalCancels; }
     // The pedestrian target (map coordinates, -1 when none) and the GPS clock correction.
-    POINT GetPedestrianTarget() const { return m_walkTarget; }
-    bool IsGpsClockKnown() const { return m_clockKnown; }
-    std::int32_t GetGpsClockOffset() const { return m_clockOffset; }
+    POINT GetPedestrianTarget() const { return m_pedestrian.Target(); }
+    bool IsGpsClockKnown() const { return m_clock.Known(); }
+    std::int32_t GetGpsClockOffset() const { return m_clock.Offset(); }
     // The user paged the highway panel: the panel holds that page and is filled at once.
     void OnHighwayPaging();
     // The guide point ahead as the safe-zone sign shows it (and the section deletion reads it);
@@ -809,7 +812,6 @@ private:
     bool m_levelBarShown = false;
     bool m_exLevelBarShown = false;
     bool m_followVehicle = false;
-    std::atomic<bool> m_pedestrianMode{false};
     bool m_pedestrianTargetScreen = false;
     bool m_mapReady = false;
     bool m_overlayOff = false;
@@ -846,7 +848,7 @@ private:
 
     // ROUTE-MEMBERS (MainViewRoute.cpp)
     // What route planning asks of the view (IPlanningHost).
-    bool PlanningOnFoot() override { return m_pedestrianMode; }
+    bool PlanningOnFoot() override { return m_pedestrian.On(); }
     bool PlanningWalkTargetShown() override { return m_pedestrianTargetScreen; }
     bool PlanningSimulating() override { return IsSimulating(); }
     bool PlanningResearching() override { return m_researchRunning.load(); }
@@ -933,7 +935,7 @@ private:
     CGuideManager* FixGuide() override;
     CLockSet* FixLocks() override { return m_lockSet.get(); }
     bool FixFollowing() override { return m_followShared.load(); }
-    bool FixOnFoot() override { return m_pedestrianMode.load(); }
+    bool FixOnFoot() override { return m_pedestrian.On(); }
     void FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side, std::int32_t x,
                          std::int32_t y) override;
     void FixTrailPoint(std::int32_t x, std::int32_t y) override;
@@ -945,20 +947,30 @@ private:
     void SyncHighwayPanelView();
     // The engines, the engine in use and the vehicle record of the last matched fix.
     CVehicleMatcher m_matcher{m_routeManager};
+
+    // ---- pedestrian mode (drive/PedestrianMode; answers in MainViewFix.cpp) ----
+    bool PedestrianSimulating() override { return IsSimulating(); }
+    void ShowPedestrianControls(bool on) override;
+    NaviHighwayBar* PedestrianBar() override;
+    void PedestrianGuidance(bool on) override;
+    bool LockPedestrianRoute() override { return LockRouteForUser(); }
+    void UnlockPedestrianRoute() override { UnlockRoute(); }
+    bool ConfirmPedestrianGoal(int roadKind) override { return ConfirmPointOnTunnel(roadKind, 1); }
+    void ClearPedestrianArrival() override { ClearArrival(); }
+    void ClearPedestrianSetting() override;
+    void PedestrianMapChanged() override;
+    CPedestrianMode m_pedestrian{*this, m_routeManager, m_mapWnd, m_matcher};
     // Guards the driving trail between the per-fix work (adds) and drawing.
     std::mutex m_locusLock;
     // The interface part's state (user-interface thread).
     bool m_arrived = false;
     int m_arrivalCancels = 0;
-    POINT m_walkTarget{-1, -1};
-    CString m_walkTargetName;
-    std::int32_t m_clockOffset = 0;
-    bool m_clockKnown = false;
+    CGpsClock m_clock;
 
     // DRIVE-MEMBERS (MainViewDrive.cpp)
     // What the simulated drive asks of the view (IDriveHost).
     CRoutePath* DriveRoute() override;
-    bool DriveOnFoot() override { return m_pedestrianMode; }
+    bool DriveOnFoot() override { return m_pedestrian.On(); }
     void DriveRefused(const CString& notice, bool restoreScreen) override;
     std::unique_ptr<CSimulPlayerDlg> MakeDrivePlayer(int speed) override;
     int DriveSpeedSetting() override;
@@ -976,14 +988,18 @@ private:
     void DriveCarMoved(const MatchResult& car) override;
     void DriveRunEnded() override;
     void DriveScreenRestored() override;
-    void DriveGuidanceRestored() override { ApplyGuidanceOptions(); }
+    // A receiver may still be attached: its per-fix work reads the options under the lock.
+    void DriveGuidanceRestored() override {
+        std::lock_guard hold(m_fixWork.GuideLock());
+        ApplyGuidanceOptions();
+    }
     void DriveEnded() override;
     void DriveExitProgram() override;
     CSimulatedDrive m_simDrive{*this};
 
     // ROUTES-MEMBERS (MainViewRoutes.cpp)
     // What the route commands ask of the view (IRoutesHost).
-    bool RoutesOnFoot() override { return m_pedestrianMode; }
+    bool RoutesOnFoot() override { return m_pedestrian.On(); }
     bool RoutesSimulating() override { return IsSimulating(); }
     bool RoutesResearching() override { return m_researchRunning.load(); }
     CLockSet* RoutesLocks() override { return m_lockSet.get(); }
@@ -1000,7 +1016,7 @@ private:
     void StartRoutesAutoReturn() override { StartAutoReturn(); }
     void ShowRoutesPlace(std::int32_t x, std::int32_t y) override;
     void RestoreRoutesMapView() override;
-    std::int32_t RoutesClockOffset() override { return m_clockOffset; }
+    std::int32_t RoutesClockOffset() override { return m_clock.Offset(); }
     void ClearRoutesGuidance() override { m_guideInfo = CGuideInfo{}; }
     void AcceptShownRoute(int how) override { AcceptRoute(how); }
     void CancelShownRoute() override { CancelRoute(true, true); }
@@ -1024,7 +1040,7 @@ private:
     CWnd* PointsParent() override { return this; }
     NaviRcBuilder* PointsBuilder() override;
     bool PointsSimulating() override { return IsSimulating(); }
-    bool PointsOnFoot() override { return m_pedestrianMode; }
+    bool PointsOnFoot() override { return m_pedestrian.On(); }
     bool PointsResearching() override { return m_researchRunning.load(); }
     bool PointsGuiding() override { return m_guiding; }
     bool PointsLastFix(GpsPosRecord& fix) override;
@@ -1237,7 +1253,7 @@ private:
     NaviMainScreen* OverlayScreen() override { return m_mainScreen; }
     CMapDocState* OverlayDoc() override { return m_doc; }
     bool OverlayOff() override { return m_overlayOff; }
-    bool OverlayOnFoot() override { return m_pedestrianMode; }
+    bool OverlayOnFoot() override { return m_pedestrian.On(); }
     bool OverlayWalkTargetShown() override { return m_pedestrianTargetScreen; }
     bool OverlayFollowing() override { return m_followVehicle; }
     bool OverlayGuiding() override { return m_guiding; }
@@ -1291,7 +1307,7 @@ private:
     // What the route watch asks of the view (IRouteWatchHost), answered on the watch's and the
     // monitor's threads.
     CLockSet* WatchLocks() override { return m_lockSet.get(); }
-    bool WatchOnFoot() override { return m_pedestrianMode.load(); }
+    bool WatchOnFoot() override { return m_pedestrian.On(); }
     bool WatchCarRoute() override;
     bool WatchSimulating() override { return IsSimulating(); }
     bool WatchGuiding() override { return m_fixWork.IsGuiding(); }

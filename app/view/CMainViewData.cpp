@@ -83,7 +83,7 @@ bool CMainView::RestoreLastRoute() {
     // route it was when the program last ran.
     m_routeMode = 0x0F;
     if (m_guide) {
-        m_guide->SetPedestrianMode(m_pedestrianMode);
+        m_guide->SetPedestrianMode(m_pedestrian.On());
         m_guide->Reset();
     }
     m_highwayBarStart = GetTickCount();

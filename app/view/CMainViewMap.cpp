@@ -312,11 +312,9 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
         return;
     case kPickGoal:
         StopFollowing();
-        if (m_pedestrianMode) {
-            name();
-            m_routeManager.SetPinnedPoint(mx, my);
-            UpdatePedestrianDistance();
-            if (m_guide) m_guide->Reset();
+        if (m_pedestrian.On()) {
+            // On foot the point becomes the pedestrian target instead of the car's destination.
+            m_pedestrian.TakeTarget(mx, my, name());
         } else {
             const int road = m_routeManager.SetGoal(mx, my, name());
             // Only a goal that was replaced is put back: a refused one left the old goal in place.

@@ -59,7 +59,7 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.mapReady = m_mapReady;
     frame.levelBarShown = m_levelBarShown;
     frame.exLevelBarShown = m_exLevelBarShown;
-    frame.onFoot = m_pedestrianMode;
+    frame.onFoot = m_pedestrian.On();
     frame.walkTargetShown = m_pedestrianTargetScreen;
     frame.guiding = m_guiding;
     frame.guidingShared = m_fixWork.IsGuiding();

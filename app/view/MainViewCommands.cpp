@@ -118,7 +118,7 @@ void CMainView::CloseMainMenu() {
 
 void CMainView::SyncGuideSoundFlags() {
     if (!m_guide) return;
-    BetweenFixes(m_lockSet.get(), [this] { m_guide->Voice().SetPedestrian(m_pedestrianMode); });
+    BetweenFixes(m_lockSet.get(), [this] { m_guide->Voice().SetPedestrian(m_pedestrian.On()); });
 }
 
 void CMainView::ResetGuideAnnouncements() {
@@ -131,7 +131,7 @@ bool CMainView::IsTrafficAvailable() const {
 }
 
 bool CMainView::IsRerouteAllowed() {
-    if (m_pedestrianMode || m_pedestrianTargetScreen) return false;
+    if (m_pedestrian.On() || m_pedestrianTargetScreen) return false;
     if (m_routeManager.GetRouteOption(0) == 0) return false;
     return m_guiding || m_researchRunning.load();
 }

@@ -78,7 +78,7 @@ void CMainView::PrepareMainScreen() {
         cmd.id = kCmdViewMode;
         cmd.param1 = m_config->GetValue(0);
         m_mainScreen->ProcessCommand(cmd);
-        if (m_pedestrianMode)
+        if (m_pedestrian.On())
             if (NaviControl* walk = m_mainScreen->FindControl(u"보행자")) walk->SetVisible(true);
         cmd.id = kCmdMyMenuClear;
         m_mainScreen->ProcessCommand(cmd);
