@@ -287,6 +287,13 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
             sim->WaitQuiet();
             std::uint64_t deadline = 0;
             if (sim->NextDeadline(deadline) && deadline > now && deadline < next) next = deadline;
+            sim->Advance(next - now);
+            // The workers due at the new time run before the script does anything there: a
+            // worker and a command at the same time always come in that order, whatever the
+            // machine's load (otherwise a voice worker waking with a tap could run before or
+            // after what the tap starts, and a run would not repeat).
+            sim->WaitQuiet();
+            return;
         }
         sim->Advance(next - now);
     } else {

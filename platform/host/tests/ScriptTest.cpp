@@ -364,17 +364,23 @@ TEST(HeadlessHost, WorkersSleepInTheScriptsTimeWithoutMovingIt) {
     ASSERT_TRUE(host.Prepare(&error)) << error;
     std::int64_t startUtc = 0, endUtc = 0;
     std::atomic<int> turns{0};
+    std::atomic<bool> loopEnded{false};
     const int code = host.Run([&] {
         startUtc = TheClock().UtcMilliseconds();
         StopSignal stop;
         auto* clock = dynamic_cast<SimulatedClock*>(&TheClock());
         if (clock) clock->AddWorker();
         std::thread worker([&] {
-            while (stop.Sleep(100)) ++turns;
+            // Each turn takes a little real time before it counts, as real work does.
+            while (stop.Sleep(100)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (!loopEnded.load()) ++turns;
+            }
             if (clock) clock->RemoveWorker();
         });
         MSG m;
         while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+        loopEnded = true;
         endUtc = TheClock().UtcMilliseconds();
         stop.Signal();
         worker.join();
@@ -382,9 +388,9 @@ TEST(HeadlessHost, WorkersSleepInTheScriptsTimeWithoutMovingIt) {
     });
     EXPECT_EQ(code, 0) << host.Failure();
     EXPECT_EQ(endUtc - startUtc, 1000);
-    // Its turns at 100 to 900 ms came before the wait ended; the one at 1000 ms races the quit.
-    EXPECT_GE(turns.load(), 9);
-    EXPECT_LE(turns.load(), 10);
+    // Its turns at 100 to 1000 ms all came before the script's quit: a worker due at the time a
+    // command runs has its turn first, however long the turn takes, so that runs repeat.
+    EXPECT_EQ(turns.load(), 10);
     WinResetForTests();
     std::filesystem::remove_all(dir);
 }
