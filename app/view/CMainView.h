@@ -405,7 +405,6 @@ public:
     CString GetRerouteMessage() const;
     void SetRerouteMessage(const CString& text);
     int GetSetting(int index) const;
-    // COMMANDS-SECTION (MainViewCommands.cpp): add declarations above this line
 
     // ---- route search, route result and vehicle follow (routes/RoutePlanning.h plans;
     // routes/MainViewRoute.cpp holds the view's answers to it and the vehicle follow) ----
@@ -482,7 +481,6 @@ public:
     bool IsRouteChanged() const { return m_fixWork.IsRouteChanged(); }
     // The re-route worker marks its run (any thread).
     void SetResearchRunning(bool on) { m_researchRunning = on; }
-    // ROUTE-SECTION (MainViewRoute.cpp): add declarations above this line
 
     // ---- the five searches and the point-of-interest bar (search/ViewSearches.h runs them;
     // search/MainViewSearch.cpp holds the view's answers to them) ----
@@ -509,7 +507,6 @@ public:
     // The map position of the last search result.
     const POINT& GetSearchPoint() const { return m_searchPoint; }
     int GetFacilityCategory() const { return m_facilityCategory; }
-    // SEARCH-SECTION (MainViewSearch.cpp): add declarations above this line
 
     // ---- per-fix work and pedestrian mode (MainViewFix.cpp) ----
     // Runs on the GPS reader thread after each fix.
@@ -563,7 +560,6 @@ public:
     // The guide point ahead as the safe-zone sign shows it (and the section deletion reads it);
     // the alert kind, 0 when no point is ahead.
     static int ShowSafeZoneAlert(class NaviSafeZoneMark& mark, const struct GuidePointNotice& notice, int roadClass);
-    // FIX-SECTION (MainViewFix.cpp): add declarations above this line
 
     // ---- the simulated drive (drive/SimulatedDrive.h runs it; drive/MainViewDrive.cpp holds the
     // view's answers to it) ----
@@ -582,7 +578,6 @@ public:
     // The voice loop's turn (its own thread): plays what the last guidance step left for it,
     // a real drive's or the simulated one's.
     void PlayPendingVoice();
-    // DRIVE-SECTION (MainViewDrive.cpp): add declarations above this line
 
     // ---- route files, transit routes, waypoints (routes/ViewRoutes.h runs them;
     // routes/MainViewRoutes.cpp holds the view's answers to them) and the re-route worker
@@ -634,7 +629,6 @@ public:
     // Whether the shown car route came from a saved file (the route information then offers no
     // new search).
     bool IsRouteOpenedFromFile() const { return m_viewRoutes.IsRouteOpenedFromFile(); }
-    // ROUTES-SECTION (MainViewRoutes.cpp): add declarations above this line
 
     // ---- registered points, home, recent destinations, coordinates (points/ViewPoints.h keeps
     // them; points/MainViewPoints.cpp holds the view's answers to them) ----
@@ -661,7 +655,6 @@ public:
     bool IsCarMoving() const { return m_points.IsCarMoving(); }
     // The most recent destinations the view keeps.
     static constexpr int kMaxRecentDestinations = CViewPoints::kMaxRecentDestinations;
-    // POINTS-SECTION (MainViewPoints.cpp): add declarations above this line
 
     // ---- event line, safe zones, Dorva moves, hand-over (view/ViewEvents.h keeps them;
     // view/MainViewEvents.cpp holds the view's answers to them); the GPS log ----
@@ -696,7 +689,6 @@ public:
     static void GetDorvaCodeTexts(CString texts[3]) { CViewEvents::GetDorvaCodeTexts(texts); }
     // The point taken from the hand-over file last ((-1, -1) before any).
     POINT GetHandoverPoint() const { return m_events.HandoverPoint(); }
-    // EVENTS-SECTION (MainViewEvents.cpp): add declarations above this line
 
     // ---- markers from the search screens ----
     void AddItem(AroundFacilityItem* item) override { m_markers.Add(item); }
@@ -733,7 +725,6 @@ public:
     // Voice guidance and the message box's click, on or off at once.
     void SetVoiceGuidance(bool on);
     void SetMessageBoxSound(bool on);
-    // SETTINGS-SECTION (MainViewSettings.cpp): add declarations above this line
 
 protected:
     void OnDraw(CDC* dc) override;
@@ -842,11 +833,11 @@ private:
     std::atomic<bool> m_researchRunning{false};
     CString m_lastSearchName;
 
-    // COMMANDS-MEMBERS (MainViewCommands.cpp)
+    // ---- the main screen's commands (MainViewCommands.cpp) ----
     mutable std::mutex m_rerouteMessageLock;
     CString m_rerouteMessage;
 
-    // ROUTE-MEMBERS (MainViewRoute.cpp)
+    // ---- route planning's answers (MainViewRoute.cpp) ----
     // What route planning asks of the view (IPlanningHost).
     bool PlanningOnFoot() override { return m_pedestrian.On(); }
     bool PlanningWalkTargetShown() override { return m_pedestrianTargetScreen; }
@@ -896,7 +887,7 @@ private:
     }
     CRoutePlanning m_planning{*this, m_routeManager, m_adminSearch};
 
-    // SEARCH-MEMBERS (MainViewSearch.cpp)
+    // ---- the searches' answers (MainViewSearch.cpp) ----
     // The main screen's point kind in the basic menu: what the map pick mode is for.
     int MenuPointKind() const;
     bool IsBasicMenu() const;
@@ -930,7 +921,7 @@ private:
     // The map level before the nearby search opened.
     int m_levelBeforeNearby = 0;
 
-    // FIX-MEMBERS (MainViewFix.cpp)
+    // ---- the per-fix work's answers (MainViewFix.cpp) ----
     // What the GPS thread's half of a fix asks of the view (IFixHost).
     CGuideManager* FixGuide() override;
     CLockSet* FixLocks() override { return m_lockSet.get(); }
@@ -967,7 +958,7 @@ private:
     int m_arrivalCancels = 0;
     CGpsClock m_clock;
 
-    // DRIVE-MEMBERS (MainViewDrive.cpp)
+    // ---- the simulated drive's answers (MainViewDrive.cpp) ----
     // What the simulated drive asks of the view (IDriveHost).
     CRoutePath* DriveRoute() override;
     bool DriveOnFoot() override { return m_pedestrian.On(); }
@@ -997,7 +988,7 @@ private:
     void DriveExitProgram() override;
     CSimulatedDrive m_simDrive{*this};
 
-    // ROUTES-MEMBERS (MainViewRoutes.cpp)
+    // ---- the route commands' answers (MainViewRoutes.cpp) ----
     // What the route commands ask of the view (IRoutesHost).
     bool RoutesOnFoot() override { return m_pedestrian.On(); }
     bool RoutesSimulating() override { return IsSimulating(); }
@@ -1035,7 +1026,7 @@ private:
     void SetRoutesLastSearch(const CString& name) override { m_lastSearchName = name; }
     CViewRoutes m_viewRoutes{*this, m_routeManager};
 
-    // POINTS-MEMBERS (MainViewPoints.cpp)
+    // ---- the user points' answers (MainViewPoints.cpp) ----
     // What the user's points ask of the view (IPointsHost).
     CWnd* PointsParent() override { return this; }
     NaviRcBuilder* PointsBuilder() override;
@@ -1067,7 +1058,7 @@ private:
     void PointsNoRoadForGoal() override { ConfirmPointOnTunnel(0, 1); }
     CViewPoints m_points{*this, m_routeManager, m_mapWnd, m_adminSearch};
 
-    // EVENTS-MEMBERS (MainViewEvents.cpp)
+    // ---- the information line's answers (MainViewEvents.cpp) ----
     // What the information line, the safe-zone deletion, the Dorva move and the hand-over ask of
     // the view (IEventsHost).
     CWnd* EventsParent() override { return this; }
@@ -1092,8 +1083,8 @@ private:
     CGpsLog m_gpsLog;
     CViewEvents m_events;
 
-    // MULTI-SECTION (routes/MultiRoute.h and dialogs/ViewDialogs.h run them; MainViewMultiRoute.cpp
-    // and MainViewDialogs.cpp hold the view's answers)
+    // ---- several routes and the dialog windows (routes/MultiRoute.h and dialogs/ViewDialogs.h
+    // run them; MainViewMultiRoute.cpp and MainViewDialogs.cpp hold the view's answers) ----
 public:
     // The multi-route page run with the start of the additional routes (1 the vehicle's matched
     // road position); 1 when it searched, 0 when left without starting.
@@ -1133,10 +1124,10 @@ private:
     void SetUpDialogWindows() { m_dialogs.SetUp(); }
     void TearDownDialogWindows() { m_dialogs.TearDown(); }
     CViewDialogs m_dialogs{*this, *this};
-    // SETTINGS-MEMBERS (MainViewSettings.cpp)
+    // ---- the settings pages' state (MainViewSettings.cpp) ----
     int m_portReopenRequests = 0;
 public:
-    // GPS-SECTION (MainViewGps.cpp, MainViewStart.cpp)
+    // ---- the receiver, its dialogs and log (MainViewGps.cpp, MainViewStart.cpp) ----
     // The logging panel over the view with the figures UpdateLogPanelMemory gathered; its
     // start/stop and folder choice become the log wish the GPS reader follows. Nothing while it
     // is up.
@@ -1160,7 +1151,7 @@ public:
     bool IsVoiceGuidanceOn() const { return m_voiceGuidance; }
 
 private:
-    // GPS-MEMBERS (MainViewGps.cpp, MainViewStart.cpp)
+    // ---- the receiver's state (MainViewGps.cpp, MainViewStart.cpp) ----
     bool m_servicesUsed = false;
     bool m_voiceGuidance = true;
     bool m_skinReady = false;
@@ -1211,10 +1202,9 @@ public:
     }
     // The highway traffic download (made with the reception; null before).
     CTrafficDownload* GetTrafficDownload() const { return m_traffic.GetDownload(); }
-    // TRAFFIC-SECTION (MainViewTraffic.cpp): add declarations above this line
 
 private:
-    // TRAFFIC-MEMBERS (MainViewTraffic.cpp)
+    // ---- the traffic broadcast's answers (MainViewTraffic.cpp) ----
     // What the traffic broadcast asks of the view (ITrafficHost).
     CPositionWorkers* TrafficWorkers() override { return m_workers.get(); }
     void ReceptionLevelFrom(std::function<int()> level) override { SetReceptionLevelSource(std::move(level)); }
@@ -1231,13 +1221,13 @@ private:
     CViewTraffic m_traffic;
 
 public:
-    // POI-SECTION (MainViewPoiBar.cpp)
+    // ---- the point-of-interest bar (MainViewPoiBar.cpp) ----
     // Fills the point-of-interest bar with the two facilities nearest the map centre (nothing
     // while the map follows the car).
     void FindPoiBarEntries();
 
 public:
-    // OVERLAY-SECTION (CMainViewOverlay.cpp; view/ViewOverlay.h draws the map's overlay)
+    // ---- the overlay and the status (CMainViewOverlay.cpp; view/ViewOverlay.h draws the map's overlay) ----
     // The two highway facilities marked on the map while a route is followed without guidance:
     // indices into the followed route's list of rest areas, interchanges and junctions (codes
     // 2 to 4), -1 for none.
@@ -1246,7 +1236,7 @@ public:
     const CMapMarkIcon* GetMarkIcon() const { return m_overlay.GetMarkIcon(); }
 
 private:
-    // OVERLAY-MEMBERS (CMainViewOverlay.cpp)
+    // ---- the overlay's answers (CMainViewOverlay.cpp) ----
     // What the map overlay reads of the view (IOverlayHost).
     CLockSet* OverlayLocks() override { return m_lockSet.get(); }
     bool OverlayHoldsRoute() override { return m_planning.HoldsRoute(); }
@@ -1274,7 +1264,7 @@ private:
     CScreenStatus m_status;
 
 public:
-    // REROUTE-SECTION (MainViewReroute.cpp)
+    // ---- re-routing (MainViewReroute.cpp) ----
     // What the traffic re-route watch and the route monitor read each cycle, on their own
     // threads: the followed route under a short try of route-lock entry 1 (a busy entry answers
     // "no route" for that cycle), everything else from values the per-fix work and the
@@ -1300,10 +1290,9 @@ public:
     void SetBroadcastConnected(int connected) { m_routeWatch.SetBroadcastConnected(connected); }
     void SetBroadcastGpsScore(int score) { m_routeWatch.SetBroadcastGpsScore(score); }
     int GetBroadcastConnected() const { return m_routeWatch.GetBroadcastConnected(); }
-    // REROUTE-SECTION: add declarations above this line
 
 private:
-    // REROUTE-MEMBERS (MainViewReroute.cpp)
+    // ---- the re-route worker's answers (MainViewReroute.cpp) ----
     // What the route watch asks of the view (IRouteWatchHost), answered on the watch's and the
     // monitor's threads.
     CLockSet* WatchLocks() override { return m_lockSet.get(); }
