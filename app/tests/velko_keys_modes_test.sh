@@ -1,7 +1,8 @@
 #!/bin/sh
 # velko headless on fresh copies of the sample device: the handheld's application buttons run the
 # key functions of settings 35 to 38, and pedestrian mode chosen on the display page is entered
-# as a whole (its button on the main screen, which leaves it again).
+# as a whole (its button on the main screen, which leaves it again); a point picked on foot is the
+# walking target that leaving offers as the car's destination.
 # The sample is an "hp iPAQ h2200" (device type 14): its buttons, first to fourth, are APP3, APP4,
 # APP2 and APP1 (virtual keys 195, 196, 194, 193). Its settings: 34 (buttons used) 1, 35 = 1
 # (follow the vehicle), 36 = 2 (safe-driving point here), 37 = 17 (mute), 38 = 0 (none).
@@ -106,4 +107,34 @@ sed -n 3p "$dir/out/msgbox.log" | grep -qF '탐색된 경로가 없습니다.' |
   fail "the pedestrian button did not leave the mode: $(cat "$dir/out/msgbox.log")"
 cmp -s "$dir/out/frames/driving.png" "$dir/out/frames/walking.png" && fail "pedestrian mode changed nothing on screen"
 cmp -s "$dir/out/frames/walking.png" "$dir/out/frames/left.png" && fail "leaving pedestrian mode changed nothing on screen"
+
+# On foot without a destination, a point picked as the destination ("메뉴닫기", a tap on the map to
+# leave the car, "목적" (123, 299), then a tap on the map) is the walking target: the walk to it
+# is drawn, and leaving the mode ("보행자", (213, 226) above the status line the pick brought up)
+# offers it as the car's destination (answered no).
+fresh
+cat > "$dir/target.script" << SCRIPT
+$walk
+$open_advanced
+tap 60 308
+wait 200
+tap 150 170
+wait 300
+snapshot before
+tap 123 299
+wait 300
+tap 150 170
+wait 300
+snapshot target
+answer no
+tap 213 226
+wait 300
+quit
+SCRIPT
+run target
+for f in before target; do has_frame $f; done
+[ "$(grep -c . "$dir/out/msgbox.log")" = 2 ] || fail "picked on foot: $(cat "$dir/out/msgbox.log")"
+sed -n 2p "$dir/out/msgbox.log" |
+  grep -qF "$(printf '보행자모드에서 설정하신 목적지를 차량용 모드의 목적지로 사용 하시겠습니까?\t3000\t4002')" ||
+  fail "leaving did not offer the picked target: $(cat "$dir/out/msgbox.log")"
 echo "velko keys and modes checks passed"
