@@ -16,6 +16,10 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 4u << 20;
 constexpr DWORD kMaxValueBytes = 1u << 20;
 constexpr std::size_t kMaxNameChars = 255;
+// A key's whole path below the root. Every key has all its parents, each stored with its whole
+// path: a path of n characters makes up to n/2 keys of up to n characters, so a file of a few
+// kilobytes of one deep path would otherwise make thousands of keys and megabytes of paths.
+constexpr std::size_t kMaxPathChars = 512;
 const char kRootName[] = "HKEY_LOCAL_MACHINE";
 
 struct Value {
@@ -54,7 +58,7 @@ std::u16string LastName(const std::u16string& path) {
 }
 
 // Joins a key path and a sub-key text; '/' is not a separator in the registry. Empty components
-// (doubled or edge backslashes) are dropped. False when a component is too long.
+// (doubled or edge backslashes) are dropped. False when a component or the whole path is too long.
 bool JoinPath(const std::u16string& base, const char16_t* sub, std::u16string& out) {
     out = base;
     if (!sub) return true;
@@ -63,6 +67,7 @@ bool JoinPath(const std::u16string& base, const char16_t* sub, std::u16string& o
         if (part.empty()) return true;
         if (part.size() > kMaxNameChars) return false;
         out = out.empty() ? part : out + u"\\" + part;
+        if (out.size() > kMaxPathChars) return false;
         part.clear();
         return true;
     };
@@ -318,15 +323,15 @@ const Registry& ReadRegistry() {
     struct Parsed {
         bool valid = false;
         std::string text;
+        std::string read; // the file as read now; kept, so that a call allocates nothing
         Registry registry;
     };
     static Parsed* last = new Parsed;
-    std::string text;
-    storefile::ReadAll(registryfile::HostPath(), text, kMaxFileBytes);
-    if (!last->valid || text != last->text) {
+    storefile::ReadAll(registryfile::HostPath(), last->read, kMaxFileBytes);
+    if (!last->valid || last->read != last->text) {
         last->valid = false;
-        last->registry.Parse(text);
-        last->text = std::move(text);
+        last->registry.Parse(last->read);
+        last->text.swap(last->read);
         last->valid = true;
     }
     return last->registry;

@@ -8,7 +8,9 @@
 //   "Name"="text"            (\\ and \" escape a backslash and a quote)
 //   "Number"=dword:00000008
 //   "Other"=hex(3):01,02,ff
-// Lines that do not read as one of these are skipped.
+// Lines that do not read as one of these are skipped. A key or value name has at most 255
+// characters and a key's whole path below HKEY_LOCAL_MACHINE at most 512: a section of a longer
+// one is skipped with its values, and a call naming one fails with ERROR_INVALID_PARAMETER.
 #pragma once
 
 #include "platform/base/WinTypes.h"

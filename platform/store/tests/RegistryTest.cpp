@@ -127,6 +127,47 @@ TEST(Registry, SubkeysAreListedOnceEachInFileOrderWhateverTheCaseTheFileWritesTh
     EXPECT_EQ(RegCloseKey(apps), ERROR_SUCCESS);
 }
 
+// A key's whole path has at most 512 characters: a deeper section of the file is skipped with its
+// values (and makes none of its parents), and a call naming a longer path is refused.
+TEST(Registry, AKeyPathOverItsLimitIsSkippedWhenReadAndRefusedWhenNamed) {
+    TempRoot root;
+    std::string longest; // "K\K\...\K" of 511 characters, then one more component of one
+    while (longest.size() < 509) longest += "K\\";
+    longest += "K";
+    ASSERT_EQ(longest.size(), 511u);
+    root.MakeFile("registry.reg", "[HKEY_LOCAL_MACHINE\\Deep\\" + longest + "]\n\"Name\"=\"too deep\"\n"
+                                  "[HKEY_LOCAL_MACHINE\\Kept]\n\"Name\"=\"kept\"\n");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Deep", 0, KEY_READ, &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Subkeys(HKEY_LOCAL_MACHINE), (std::vector<std::u16string>{u"Kept"}));
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Kept", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(key, u"Name"), u"kept");
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+    // 512 characters are taken, 513 are not, whether named at once or below a key.
+    std::u16string at512;
+    for (int i = 0; i < 255; ++i) at512 += u"K\\";
+    at512 += u"KK";
+    ASSERT_EQ(at512.size(), 512u);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, at512.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    const std::u16string at513 = at512 + u"K";
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, at513.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              &disposition),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    HKEY top = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"K", 0, KEY_READ, &top), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(top, at512.substr(2).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(top, at513.substr(2).c_str(), 0, KEY_READ, &key),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(RegCloseKey(top), ERROR_SUCCESS);
+}
+
 TEST(Registry, CreatedKeysAndValuesAreWrittenAsText) {
     TempRoot root;
     HKEY key = nullptr;
