@@ -52,32 +52,34 @@ esac
 
 # Inputs each target runs per CPU-second while all of them run at once on this project's 8-core
 # machine, with the corpora a long run grows (a target alone runs up to twice as fast, and a fresh
-# corpus faster still). Only the ratios matter: remeasure when a target or its parser changes much.
+# corpus faster still; the registry's is that run's rate times the speed-up the target's shorter
+# walk gave on the corpus the run grew). Only the ratios matter: remeasure when a target or its
+# parser changes much.
 rate_of() {
   case "$1" in
-    fuzz_store_registry) echo 1500 ;;
-    fuzz_shell_data) echo 1400 ;;
-    fuzz_darc_content) echo 1600 ;;
-    fuzz_network) echo 2000 ;;
-    fuzz_user_lists) echo 3300 ;;
-    fuzz_search) echo 3900 ;;
-    fuzz_traffic_roads) echo 4400 ;;
-    fuzz_guide_voice) echo 4500 ;;
-    fuzz_admin) echo 5200 ;;
+    fuzz_store_registry) echo 1000 ;;
+    fuzz_shell_data) echo 1570 ;;
+    fuzz_darc_content) echo 1680 ;;
+    fuzz_network) echo 1730 ;;
+    fuzz_user_lists) echo 3430 ;;
+    fuzz_search) echo 4270 ;;
+    fuzz_admin) echo 5330 ;;
+    fuzz_match_locus) echo 5370 ;;
     fuzz_skin_archive) echo 5400 ;;
-    fuzz_interest_stocks) echo 5800 ;;
-    fuzz_guide_points) echo 7000 ;;
-    fuzz_routefile) echo 7000 ;;
-    fuzz_darc) echo 7800 ;;
-    fuzz_gps_nmea) echo 8900 ;;
-    fuzz_match_locus) echo 9100 ;;
-    fuzz_gps_unit) echo 10200 ;;
-    fuzz_guide_facilities) echo 10300 ;;
-    fuzz_store_objectstore) echo 10400 ;;
-    fuzz_transit_file) echo 11200 ;;
-    fuzz_interest_roads) echo 13600 ;;
-    fuzz_gps_config) echo 17600 ;;
-    fuzz_level_table) echo 19600 ;;
+    fuzz_traffic_roads) echo 5530 ;;
+    fuzz_guide_voice) echo 6040 ;;
+    fuzz_interest_stocks) echo 6150 ;;
+    fuzz_guide_points) echo 6280 ;;
+    fuzz_darc) echo 8390 ;;
+    fuzz_routefile) echo 9110 ;;
+    fuzz_gps_nmea) echo 9200 ;;
+    fuzz_gps_unit) echo 10380 ;;
+    fuzz_guide_facilities) echo 11070 ;;
+    fuzz_store_objectstore) echo 11310 ;;
+    fuzz_transit_file) echo 12230 ;;
+    fuzz_interest_roads) echo 16130 ;;
+    fuzz_gps_config) echo 18190 ;;
+    fuzz_level_table) echo 23050 ;;
     fuzz_layers) echo 34000 ;;
     fuzz_skin_png) echo 34700 ;;
     fuzz_transit_reply) echo 42400 ;;

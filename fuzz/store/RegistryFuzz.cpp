@@ -1,9 +1,10 @@
 // Reads arbitrary bytes as the registry file: the keys are walked and every value of a few
 // names is asked for as a program asks for it, into a small buffer and, when that is too small
 // for it, into a large one. Every call reads the file again, so a value absent from a key costs
-// one call, not one per buffer. A walk makes at most a few hundred calls: the file is read and
-// parsed at the first, and a key's children and values are found the same way at any depth, so
-// more calls would find nothing new and only slow the run.
+// one call, not one per buffer. A walk makes at most 64 calls: the file is read and parsed at the
+// first, and a key's children and values are found the same way at any depth, so more calls find
+// no code they have not run (measured on a grown corpus: the same edges at 64 calls as at 256, at
+// twice the inputs a second) and only slow the run.
 #include "fuzz/store/FuzzRoot.h"
 #include "platform/store/Registry.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kCallsPerInput = 256;
+constexpr int kCallsPerInput = 64;
 
 void Walk(HKEY key, int depth, int& calls) {
     for (const char16_t* name : {u"Name", u"ComPortNumber", u"", u"x"}) {
