@@ -21,8 +21,7 @@ constexpr int kArrivalPrompt = 62;
 
 } // namespace
 
-void CFixWork::OnFix(const GpsPosRecord& position) {
-    const GpsPosRecord fix = position;
+void CFixWork::OnFix(const GpsPosRecord& fix) {
     FixSnapshot snap;
     MatchResult matched{};
     matched.status = 3;

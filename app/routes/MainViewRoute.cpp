@@ -15,7 +15,7 @@
 void CMainView::FollowVehicle() {
     if (!m_mapReady) return;
     std::int32_t x = -1, y = -1;
-    const bool parked = !m_guiding && !IsSimulating() && !m_pedestrianTargetScreen;
+    const bool parked = !m_guiding && !IsSimulating();
     if (parked) {
         // With a usable fix the per-fix work keeps the map on the vehicle.
         if (m_fixValid) return;

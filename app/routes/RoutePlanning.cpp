@@ -120,7 +120,7 @@ void CRoutePlanning::SetMatchedVehicle(std::uint16_t mapId, std::uint16_t linkId
 // ---- route result display and following ----
 
 void CRoutePlanning::SearchRouteAndShow() {
-    if (m_host.PlanningWalkTargetShown() || m_host.PlanningOnFoot()) return;
+    if (m_host.PlanningOnFoot()) return;
     m_host.ResetPlanningPick();
     if (m_host.PlanningResearching()) {
         Notice(kResearchRunning);
@@ -131,7 +131,7 @@ void CRoutePlanning::SearchRouteAndShow() {
 }
 
 void CRoutePlanning::SearchRouteAndShowKeepMode() {
-    if (m_host.PlanningWalkTargetShown() || m_host.PlanningOnFoot() || m_host.PlanningSimulating()) return;
+    if (m_host.PlanningOnFoot() || m_host.PlanningSimulating()) return;
     if (m_host.PlanningResearching()) {
         Notice(kResearchRunning);
         return;

@@ -29,9 +29,8 @@ class NaviMainScreen;
 class IPlanningHost {
 public:
     virtual ~IPlanningHost() = default;
-    // The pedestrian mode, and its target screen shown.
+    // The pedestrian mode.
     virtual bool PlanningOnFoot() = 0;
-    virtual bool PlanningWalkTargetShown() = 0;
     // A simulated drive runs.
     virtual bool PlanningSimulating() = 0;
     // The re-route worker runs (any thread sets it).

@@ -803,7 +803,6 @@ private:
     bool m_levelBarShown = false;
     bool m_exLevelBarShown = false;
     bool m_followVehicle = false;
-    bool m_pedestrianTargetScreen = false;
     bool m_mapReady = false;
     bool m_overlayOff = false;
     bool m_nightScheme = false;
@@ -840,7 +839,6 @@ private:
     // ---- route planning's answers (MainViewRoute.cpp) ----
     // What route planning asks of the view (IPlanningHost).
     bool PlanningOnFoot() override { return m_pedestrian.On(); }
-    bool PlanningWalkTargetShown() override { return m_pedestrianTargetScreen; }
     bool PlanningSimulating() override { return IsSimulating(); }
     bool PlanningResearching() override { return m_researchRunning.load(); }
     int PlannedRouteKind() override { return m_routeMode; }
@@ -1244,7 +1242,6 @@ private:
     CMapDocState* OverlayDoc() override { return m_doc; }
     bool OverlayOff() override { return m_overlayOff; }
     bool OverlayOnFoot() override { return m_pedestrian.On(); }
-    bool OverlayWalkTargetShown() override { return m_pedestrianTargetScreen; }
     bool OverlayFollowing() override { return m_followVehicle; }
     bool OverlayGuiding() override { return m_guiding; }
     int OverlayLevel() override { return m_mapLevel; }

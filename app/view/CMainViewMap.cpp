@@ -184,7 +184,7 @@ void CMainView::MoveMapTo(std::int32_t x, std::int32_t y, int heading) {
     m_heading = heading;
     m_lastHeading = heading;
     m_lastSplit = split;
-    if (m_doc && !m_pedestrianTargetScreen) {
+    if (m_doc) {
         m_doc->mapX = x;
         m_doc->mapY = y;
     }
@@ -252,7 +252,7 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
         else ZoomOut();
         return;
     }
-    if (std::abs(y - m_penDown.y) > kSwipePixels && !m_pedestrianTargetScreen) {
+    if (std::abs(y - m_penDown.y) > kSwipePixels) {
         if (menuOpen) return;
         // Follow the vehicle again.
         StartFollowing();
@@ -277,7 +277,6 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
         }
         return;
     }
-    if (m_pedestrianTargetScreen) return;
     std::int32_t mx = x, my = y;
     m_mapWnd.ScreenToMap(mx, my);
     if (mx < 0 || my < 0) {

@@ -60,7 +60,6 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.levelBarShown = m_levelBarShown;
     frame.exLevelBarShown = m_exLevelBarShown;
     frame.onFoot = m_pedestrian.On();
-    frame.walkTargetShown = m_pedestrianTargetScreen;
     frame.guiding = m_guiding;
     frame.guidingShared = m_fixWork.IsGuiding();
     frame.simulating = IsSimulating();

@@ -131,7 +131,7 @@ bool CMainView::IsTrafficAvailable() const {
 }
 
 bool CMainView::IsRerouteAllowed() {
-    if (m_pedestrian.On() || m_pedestrianTargetScreen) return false;
+    if (m_pedestrian.On()) return false;
     if (m_routeManager.GetRouteOption(0) == 0) return false;
     return m_guiding || m_researchRunning.load();
 }

@@ -217,7 +217,7 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
     auto* exLevelBar = Control<NaviExLevelBar>(screen, u"ExLevelBar");
     if (levelBar) levelBar->SetCurrentLevel(frame.level);
     if (exLevelBar) exLevelBar->SetLevel(frame.level);
-    const bool showBar = frame.levelBarShown && !frame.walkTargetShown && !frame.following;
+    const bool showBar = frame.levelBarShown && !frame.following;
     if (levelBar) levelBar->SetVisible(showBar && !frame.exLevelBarShown);
     if (exLevelBar) exLevelBar->SetVisible(showBar && frame.exLevelBarShown);
     // The speed-limit sign shows while the map is on the car (the simulated drive shows it itself).
@@ -241,7 +241,7 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
     }
     // The traffic re-search offered, while there is a followed route to search again.
     if (NaviControl* offer = screen->FindControl(u"TrafficUpdateRoute"))
-        offer->SetVisible(frame.trafficRerouteOffered && !frame.onFoot && !frame.walkTargetShown &&
+        offer->SetVisible(frame.trafficRerouteOffered && !frame.onFoot &&
                           m_routeManager.GetRouteOption(0) != 0);
 
     RefreshRouteBars(phase, frame);
@@ -281,7 +281,7 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
         return;
     }
     // The simulated drive moves the map with its car itself, following off.
-    if (!frame.following && !frame.walkTargetShown && !frame.simulating) return;
+    if (!frame.following && !frame.simulating) return;
     if (!frame.guide) return;
     const CGuideInfo& info = *frame.guide;
     if (bar) GiveRouteFiguresToBar(*bar, frame);

@@ -46,9 +46,8 @@ struct StatusFrame {
     // The level bars the user called up (the plain or the extended one).
     bool levelBarShown = false;
     bool exLevelBarShown = false;
-    // On foot, and the pedestrian target's screen is up.
+    // On foot.
     bool onFoot = false;
-    bool walkTargetShown = false;
     // Guidance: this thread's guidance runs, the GPS thread's does, a simulated drive runs, and
     // the figures of the last guided fix.
     bool guiding = false;

@@ -146,7 +146,7 @@ void CViewOverlay::DrawPhase1(CDC* dc) {
         m_host.SetOverlayDirection(direction);
         if (auto* car = Control<NaviCarMark>(screen, u"Car")) car->SetCircleIndex(direction);
     }
-    if (!m_host.OverlayFollowing() && !m_host.OverlayWalkTargetShown() && screen && screen->GetSymbolManager()) {
+    if (!m_host.OverlayFollowing() && screen && screen->GetSymbolManager()) {
         std::int32_t cx = 0, cy = 0;
         m_mapWnd.GetCenter(cx, cy);
         m_mapWnd.PointToScreen(cx, cy);
@@ -169,7 +169,7 @@ void CViewOverlay::DrawHandMarker(CDC* dc) {
 
 void CViewOverlay::DrawFacilityMarks(CDC* dc) {
     if (!m_markIcon || m_host.OverlayGuiding() || (m_facilityMarks[0] < 0 && m_facilityMarks[1] < 0)) return;
-    if (!m_host.OverlayFollowing() && !m_host.OverlayWalkTargetShown()) return;
+    if (!m_host.OverlayFollowing()) return;
     if (m_routeManager.GetRouteOption(0) == 0) return;
     // The route and the engines change under the per-fix work and a re-route: this frame leaves
     // the markers out while either is busy.

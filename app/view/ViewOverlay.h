@@ -59,9 +59,8 @@ public:
     virtual CMapDocState* OverlayDoc() = 0;
     // The overlay is switched off: only the route results and the trail are drawn.
     virtual bool OverlayOff() = 0;
-    // Pedestrian mode, and the pedestrian's target screen shown.
+    // Pedestrian mode.
     virtual bool OverlayOnFoot() = 0;
-    virtual bool OverlayWalkTargetShown() = 0;
     // The map follows the car; guidance runs.
     virtual bool OverlayFollowing() = 0;
     virtual bool OverlayGuiding() = 0;
