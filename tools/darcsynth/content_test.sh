@@ -1,7 +1,8 @@
 #!/bin/sh
 # The content services on a freshly built sample device: a 10-minute stream with news, short
 # texts, stocks and weather through velko-darc, whose counts must equal the synthesiser's; then
-# the stores' save files taken back while fresh and dropped once too old.
+# the stores' save files taken back while fresh and dropped once too old; then the unit played
+# live to a line nobody reads.
 set -eu
 mkdevice=$1
 synth=$2
@@ -54,4 +55,10 @@ has "news heads=0 bodies=0 complete=0" "$dir/gone.txt"
 has "short kind=1 count=0" "$dir/gone.txt"
 has "stocks quoted=0 markets=0" "$dir/gone.txt"
 has "weather current=0 short=0 weekly=0" "$dir/gone.txt"
+
+# Played live with nobody reading: the line fills within the first second at this rate, and the
+# unit still ends after its three seconds (what the line cannot take is lost, as on the air).
+timeout 60 "$synth" --root "$dir/root" --serve --seconds 3 --bytes-per-second 20000 > "$dir/serve.txt" ||
+  fail "the unit played to a line nobody reads did not end"
+grep -q '^station code=36$' "$dir/serve.txt" || fail "the unit's closing line"
 echo "content checks passed"

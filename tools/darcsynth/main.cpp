@@ -319,6 +319,12 @@ std::vector<int> LinksAt(const std::u16string& folder, const std::u16string& nam
     return found;
 }
 
+// Milliseconds from now until `when`, at least 1 (one quick look at a full line).
+int MsUntil(std::chrono::steady_clock::time_point when) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    return left.count() > 1 ? static_cast<int>(left.count()) : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -474,8 +480,10 @@ int main(int argc, char** argv) {
         for (int slice = 0; slice < 10; ++slice) {
             std::size_t from = second.size() * static_cast<std::size_t>(slice) / 10;
             std::size_t to = second.size() * static_cast<std::size_t>(slice + 1) / 10;
-            pty.Write(second.data() + from, to - from);
             auto due = start + std::chrono::milliseconds(100 * (s * 10 + slice + 1));
+            // The unit sends in real time whether or not anyone reads: what a full line cannot take
+            // by the end of the slice is lost, as on the air, and the play keeps its length.
+            pty.Write(second.data() + from, to - from, MsUntil(due));
             char buf[64];
             while (std::chrono::steady_clock::now() < due) {
                 auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
@@ -509,7 +517,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    pty.Write(closing.data(), closing.size());
+    pty.Write(closing.data(), closing.size(), 100);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::printf("station code=%d\n", stations[current].code);
     unit.PrintSent();
