@@ -319,9 +319,10 @@ std::vector<int> LinksAt(const std::u16string& folder, const std::u16string& nam
     return found;
 }
 
-// Milliseconds from now until `when`, at least 1 (one quick look at a full line).
+// Milliseconds from now until `when`, at least 1 (one short wait on the line, even when due).
 int MsUntil(std::chrono::steady_clock::time_point when) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
     return left.count() > 1 ? static_cast<int>(left.count()) : 1;
 }
 
@@ -485,11 +486,8 @@ int main(int argc, char** argv) {
             // by the end of the slice is lost, as on the air, and the play keeps its length.
             pty.Write(second.data() + from, to - from, MsUntil(due));
             char buf[64];
-            while (std::chrono::steady_clock::now() < due) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-                std::size_t n = pty.Read(buf, sizeof buf, static_cast<int>(left.count()));
-                commands.append(buf, n);
-            }
+            while (std::chrono::steady_clock::now() < due)
+                commands.append(buf, pty.Read(buf, sizeof buf, MsUntil(due)));
             // A tuning command: 02 35 code check 03.
             for (std::size_t at; (at = commands.find('\x02')) != std::string::npos;) {
                 if (commands.size() - at < 5) {
