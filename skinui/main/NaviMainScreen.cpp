@@ -339,13 +339,27 @@ void NaviMainScreen::HideWaypointBar() {
 NaviCommand NaviMainScreen::OnTap(int x, int y) {
     NaviCommand result;
     result.id = 0;
-    if (m_routeResult) {
+    // With a menu open over the route result, the menu takes the taps as it does elsewhere.
+    if (m_routeResult && m_menuName.IsEmpty()) {
         if (m_routePanel && m_routePanel->HitTest(x, y)) {
+            const int code = m_routePanel->GetHitCode();
+            // Where the bar has no button of its own (its "추가경로" place in the basic mode)
+            // the menu launcher shows through: the tap is the launcher's.
+            if (code == 0 && m_launcher && m_launcher->IsVisible() && m_launcher->HitTest(x, y)) {
+                result.target = kLauncherName;
+                result.id = 1;
+                NaviCommand cmd = result;
+                ProcessCommand(cmd);
+                SendTarget(kTargetMapMove);
+                return result;
+            }
             PlayClick();
             result.target = kRoutePanelName;
-            result.id = m_routePanel->GetHitCode();
+            result.id = code;
             Send(result);
             Refresh();
+            // A tap the panel claims is its own even without a code: never a tap on the map.
+            result.id = 1;
             return result;
         }
         for (NaviControl* bar : {static_cast<NaviControl*>(m_levelBar), static_cast<NaviControl*>(m_exLevelBar)}) {

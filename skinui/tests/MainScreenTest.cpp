@@ -9,6 +9,7 @@
 #include "skinui/main/NaviMenus.h"
 #include "skinui/main/NaviRouteBars.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,6 +217,36 @@ TEST_F(MainScreen, RouteResultModeTakesOnlyItsPanel) {
     EXPECT_EQ(Clicks(), 0);
     screen.SetRouteResultMode(false);
     EXPECT_FALSE(Find(u"다중탐색")->IsVisible());
+}
+
+TEST_F(MainScreen, TheLauncherOpensTheMenuOverTheRouteResult) {
+    screen.SetMode(kCmdMenuBasic);
+    Main(2023);
+    for (int id = 1; id <= 2; ++id) Main(id, 1000 * id, 600 * id);
+    Main(2022);
+    screen.SetRouteResultMode(true);
+    // In the basic mode the bar's "추가경로" is hidden: the launcher shows at its place and takes
+    // the tap, opening the basic menu, where before the tap fell through to the map.
+    const RECT launcher = Find(u"VelkoMenu")->GetRect();
+    ASSERT_TRUE(launcher.right > launcher.left && launcher.bottom > 281 && launcher.top < 320);
+    Tap(launcher.left + 2, 300);
+    EXPECT_EQ(screen.GetMenuName(), CString(u"NaviMenu"));
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), std::string("지도이동,-1")), 1);
+    for (const std::string& line : log.lines) EXPECT_NE(line.rfind("다중탐색", 0), 0u) << line;
+    // With the menu open its entries take the taps, also over a route row ("주소검색" at 15, 86,
+    // 96 x 42 lies over row 0 at 2, 72, 64 x 42).
+    Tap(40, 100);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.front(), "주소검색,0");
+    EXPECT_EQ(screen.GetMenuName(), CString());
+    // Closed again, the rows are the panel's.
+    Tap(30, 130);
+    EXPECT_EQ(log.lines, (Lines{"다중탐색,2", "UIRefresh0,1"}));
+    // A tap on the bar between the launcher and "경로정보" (81, 281) is the panel's, with no code;
+    // it is taken, not passed to the map.
+    Tap(launcher.right + 1, 300);
+    EXPECT_EQ(log.lines, (Lines{"다중탐색,0", "UIRefresh0,1"}));
+    EXPECT_EQ(screen.OnTap(launcher.right + 1, 300).id, 1);
 }
 
 TEST_F(MainScreen, WaypointToolTogglesTheWaypointState) {
