@@ -593,6 +593,11 @@ void CMapWnd::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void CMapWnd::OnTimer(UINT_PTR) {
+    StepDragScroll();
+}
+
+void CMapWnd::StepDragScroll() {
+    if (!m_drag || !m_hWnd) return;
     m_current = 0;
     MapViewState& v = m_views[0].transform.View();
     if (v.mode == 1) {

@@ -81,6 +81,9 @@ public:
 
     // ---- scrolling ----
     void BeginDragScroll(std::int32_t dx, std::int32_t dy, std::uint32_t period);
+    // One step of the running drag scroll now (what each tick of its timer does), so that a drag
+    // ended before its first tick has still moved the map.
+    void StepDragScroll();
     void EndDragScroll();
     void ScrollBy(std::int32_t dx, std::int32_t dy);
     bool IsDragging() const { return m_drag != 0; }

@@ -29,6 +29,8 @@ void CMainViewKeys::BeginDragScroll(int dx, int dy, int period) {
     m_view.GetMapWnd().BeginDragScroll(dx, dy, static_cast<std::uint32_t>(period));
 }
 
+void CMainViewKeys::StepDragScroll() { m_view.GetMapWnd().StepDragScroll(); }
+
 void CMainViewKeys::EndDragScroll() { m_view.GetMapWnd().EndDragScroll(); }
 
 void CMainViewKeys::StoreMapCentre() { m_view.StoreMapCentre(); }

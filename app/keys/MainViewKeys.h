@@ -23,6 +23,7 @@ public:
     void FaceHeadingUp() override;
     void ApplyCurrentLevel() override;
     void BeginDragScroll(int dx, int dy, int period) override;
+    void StepDragScroll() override;
     void EndDragScroll() override;
     void StoreMapCentre() override;
     void Redraw() override;

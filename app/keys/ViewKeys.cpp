@@ -79,6 +79,9 @@ void CViewKeys::OnKeyDown(UINT key) {
     m_keyScroll = true;
     m_view.ApplyCurrentLevel();
     m_view.BeginDragScroll(dx, dy, kScrollPeriod);
+    // The first step at the press: a key let go before the scroll's first tick still moves the
+    // map one step.
+    m_view.StepDragScroll();
 }
 
 int CViewKeys::KeyUpSetting(UINT key) const {

@@ -28,6 +28,8 @@ public:
     virtual void FaceHeadingUp() = 0;
     virtual void ApplyCurrentLevel() = 0;
     virtual void BeginDragScroll(int dx, int dy, int period) = 0;
+    // One step of the running scroll at once.
+    virtual void StepDragScroll() = 0;
     virtual void EndDragScroll() = 0;
     virtual void StoreMapCentre() = 0;
     virtual void Redraw() = 0;

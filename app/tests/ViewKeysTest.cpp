@@ -40,6 +40,7 @@ public:
         calls.push_back("BeginDragScroll " + std::to_string(dx) + " " + std::to_string(dy) + " " +
                         std::to_string(period));
     }
+    void StepDragScroll() override { calls.push_back("StepDragScroll"); }
     void EndDragScroll() override { calls.push_back("EndDragScroll"); }
     void StoreMapCentre() override { calls.push_back("StoreMapCentre"); }
     void Redraw() override { calls.push_back("Redraw"); }
@@ -216,7 +217,8 @@ TEST_F(ViewKeysTest, HoldingAnArrowWhileFollowingStopsFollowing) {
     EXPECT_TRUE(keys.KeyScrolling());
     EXPECT_FALSE(view.following);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"StopFollowing", "StopAutoReturn", "FaceHeadingUp",
-                                                     "ApplyCurrentLevel", "BeginDragScroll -10 0 20"}));
+                                                     "ApplyCurrentLevel", "BeginDragScroll -10 0 20",
+                                                     "StepDragScroll"}));
     view.calls.clear();
     keys.OnKeyUp(VK_LEFT);
     EXPECT_FALSE(keys.KeyScrolling());
@@ -232,7 +234,7 @@ TEST_F(ViewKeysTest, HoldingAnArrowWhileFollowingStopsFollowing) {
         view.calls.clear();
         view.viewMode = 0;
         keys.OnKeyDown(c.key);
-        EXPECT_EQ(view.calls, (std::vector<std::string>{"ApplyCurrentLevel", c.scroll}));
+        EXPECT_EQ(view.calls, (std::vector<std::string>{"ApplyCurrentLevel", c.scroll, "StepDragScroll"}));
         keys.OnKeyUp(c.key);
     }
     // Other keys do nothing.

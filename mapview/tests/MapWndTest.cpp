@@ -232,6 +232,24 @@ TEST_F(MapWndTest, FlatDragMovesByTheDraggedPixelsOverTheScale) {
     EXPECT_EQ(map->ViewState(0).centreX, 10749);
 }
 
+TEST_F(MapWndTest, ADragEndedBeforeItsFirstTickMovesByTheStepTakenAtOnce) {
+    FlatAreaMap(kHalfPi);
+    map->RequestRedraw(1);
+    // Ended with no tick: nothing moves.
+    map->BeginDragScroll(10, 0, 20);
+    map->EndDragScroll();
+    EXPECT_EQ(map->ViewState(0).centreX, 10000);
+    // One step taken at once: 10 pixels over the scale 0.32, trunc(31.25) units.
+    map->BeginDragScroll(10, 0, 20);
+    map->StepDragScroll();
+    map->EndDragScroll();
+    EXPECT_EQ(map->ViewState(0).centreX, 10000 + 31);
+    EXPECT_EQ(map->ViewState(0).centreY, 10000);
+    // Without a drag running a step does nothing.
+    map->StepDragScroll();
+    EXPECT_EQ(map->ViewState(0).centreX, 10000 + 31);
+}
+
 TEST_F(MapWndTest, SplitViewLaysOutPanesAndKeepsEachRendering) {
     FlatAreaMap();
     map->SetSplitView(0, 1.0); // off already: nothing
