@@ -35,7 +35,10 @@ void CViewDialogs::ShowVolumeWindow() {
 }
 
 void CViewDialogs::ToggleMute() {
-    if (m_volumeWnd) m_volumeWnd->ToggleMute();
+    if (!m_volumeWnd) return;
+    m_volumeWnd->ToggleMute();
+    // The main screen's volume icon shows the new state (muted at 0 per cent).
+    m_host.SendDialogsCommand(kCmdSliderValue, CVolumeDlg::GetWaveVolume());
 }
 
 void CViewDialogs::ShowProgramInfo() {

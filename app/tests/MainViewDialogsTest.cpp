@@ -69,12 +69,17 @@ TEST_F(MainViewDialogsTest, TheVolumeWindowSetsTheLevelAndMuteGoesThroughIt) {
     // Level 3 is 60 %: 0.6 x 65535 = 39321 in the low word, which reads back as 60 %.
     EXPECT_EQ(SoundLastVolumeWord(), 39321u);
     EXPECT_EQ(CVolumeDlg::GetWaveVolume(), 60);
+    // The main screen's volume icon shows while the sound is off.
+    NaviControl* icon = m_view->GetMainScreen()->FindControl(u"Mute");
+    ASSERT_NE(icon, nullptr);
     m_view->ToggleMute();
     EXPECT_TRUE(m_view->GetVolumeWindow()->IsMuted());
     EXPECT_EQ(CVolumeDlg::GetWaveVolume(), 0);
+    EXPECT_TRUE(icon->IsVisible());
     m_view->ToggleMute();
     EXPECT_FALSE(m_view->GetVolumeWindow()->IsMuted());
     EXPECT_EQ(CVolumeDlg::GetWaveVolume(), 60);
+    EXPECT_FALSE(icon->IsVisible());
 }
 
 // The start-up warning covers the screen; taps beside its button change nothing, its button

@@ -462,7 +462,8 @@ void CMainView::StopFollowing() {
 
 void CMainView::RestoreMainScreen() {
     SendMain(102);
-    if (m_mapWnd.m_hWnd) m_mapWnd.UpdateWindow();
+    // The menu opened again is drawn at once (it takes the next tap).
+    if (m_mapWnd.m_hWnd) m_mapWnd.QuickRepaint();
 }
 
 void CMainView::SetEventText(const char16_t* format, ...) {

@@ -394,7 +394,9 @@ public:
     bool IsTrafficAvailable() const;
     // The volume window (made with the skinned user interface).
     bool HasVolumeWindow() const { return m_dialogs.HasVolumeWindow(); }
-    void ToggleMute() { m_dialogs.ToggleMute(); }
+    // Key function 17: the volume window's mute switched, the main screen told, the map repainted
+    // at once.
+    void ToggleMute();
     // The re-route button's condition: a route followed outside pedestrian mode, and either
     // guidance running or a re-search running.
     bool IsRerouteAllowed();

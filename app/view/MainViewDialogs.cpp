@@ -14,3 +14,8 @@ void CMainView::SendDialogsCommand(int id, int param1) {
 void CMainView::RestoreDialogsScreen() {
     RestoreMainScreen();
 }
+
+void CMainView::ToggleMute() {
+    m_dialogs.ToggleMute();
+    if (m_mapWnd.m_hWnd) m_mapWnd.QuickRepaint();
+}
