@@ -24,6 +24,7 @@ void CHighwayMode::CreatePanel() {
 }
 
 void CHighwayMode::ShowHighwayPanel() {
+    ForgetLeaving();
     CreatePanel();
     m_panel.shown = 1;
     m_panel.alert = 0;
@@ -54,6 +55,19 @@ void CHighwayMode::HideHighwayPanel() {
     if (m_panel.GetSafeHwnd()) m_panel.ShowWindow(SW_HIDE);
 }
 
+void CHighwayMode::LeavePanel() {
+    if (!m_panel.shown) return;
+    m_left = true;
+    if (m_panel.GetSafeHwnd()) m_panel.ShowWindow(SW_HIDE);
+    m_view.ShowHighwayButton(true);
+}
+
+void CHighwayMode::ForgetLeaving() {
+    if (!m_left) return;
+    m_left = false;
+    m_view.ShowHighwayButton(false);
+}
+
 bool CHighwayMode::ValidLevelStep(int step, int& level) {
     if (step <= 0) return false;
     level = m_view.StepToLevel(step);
@@ -66,12 +80,15 @@ void CHighwayMode::UpdateHighwayPanel(const GpsPosRecord& fix) {
     const bool driving = m_view.IsGuiding() || m_view.IsSimulating();
     if (!m_view.GuidanceStarted() || pedestrian || !driving) {
         HideHighwayPanel();
+        ForgetLeaving();
     } else {
         const CGuideInfo& info = m_view.GuideInfo();
         if (info.distance > 2000 && info.followingDistance > 1000 && !m_view.SafeZoneAlertActive())
             m_panel.held = 0;
         if (!IsHighwayAlert()) {
             HideHighwayPanel();
+            // The stretch is over: the next one shows its panel again.
+            ForgetLeaving();
             TurnZoom();
         } else {
             FillPanel(fix);
@@ -123,7 +140,8 @@ void CHighwayMode::FillPanel(const GpsPosRecord& fix) {
     }
     if (info.hasNext) m_panel.SetNextFacility(info.next.id);
     m_panel.Refresh(true);
-    if (m_panel.GetSafeHwnd()) m_panel.ShowWindow(SW_SHOW);
+    // A panel the user left for the map is filled but stays hidden.
+    if (m_panel.GetSafeHwnd() && !m_left) m_panel.ShowWindow(SW_SHOW);
     m_panel.filling = 0;
 }
 

@@ -38,6 +38,8 @@ public:
     virtual void SetMapLevel(int level) = 0;
     virtual CWnd* PanelParent() = 0;
     virtual NaviRcBuilder* ResourceBuilder() = 0;
+    // The main screen's "고속모드" button, which brings a panel the user left back.
+    virtual void ShowHighwayButton(bool on) = 0;
 };
 
 class CHighwayMode {
@@ -56,6 +58,11 @@ public:
     // as the guidance record says).
     bool IsHighwayAlert();
     void HideHighwayPanel();
+    // The user's way back to the map from the panel (its lower part tapped, or Escape): the panel
+    // stays hidden, and the main screen's "고속모드" button shows, until the button is tapped
+    // (ShowHighwayPanel) or the highway stretch ends.
+    void LeavePanel();
+    bool PanelLeft() const { return m_left; }
     // On each fix: the panel shown and filled, or hidden with the turn zoom; the speed zoom.
     void UpdateHighwayPanel(const GpsPosRecord& fix);
 
@@ -70,10 +77,12 @@ private:
     void TurnZoom();
     void SpeedZoom(const GpsPosRecord& fix);
     bool ValidLevelStep(int step, int& level);
+    void ForgetLeaving();
 
     IHighwayView& m_view;
     CHighwayPanel& m_panel;
     int m_zoomPrompt = 0;
     bool m_turnZoom = false;
     int m_levelBeforeTurn = 0;
+    bool m_left = false; // the user left the panel for the map
 };

@@ -201,10 +201,22 @@ void CHighwayPanel::RestoreKindButtons() {
         if (NaviControl* c = Control(s)) c->SetVisible(false);
 }
 
+BOOL CHighwayPanel::PreTranslateMessage(MSG* msg) {
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && m_back && IsWindowVisible()) {
+        m_back();
+        return TRUE;
+    }
+    return NaviDialog::PreTranslateMessage(msg);
+}
+
 void CHighwayPanel::ProcessEvent(NaviCommand& cmd) {
     const CString& name = cmd.target;
     if (name == u"고속모드_하단") {
         held = 0;
+        if (m_back) {
+            m_back();
+            return;
+        }
     } else if (name == u"위로") {
         if (!m_paging) return;
         if (m_facilityCount - 3 - m_pageIndex > 0) Page(m_pageIndex + 1);

@@ -62,6 +62,11 @@ public:
     int CreateCount() const { return m_createCount; }
 
     void SetPagingCallback(PagingCallback callback) { m_paging = std::move(callback); }
+    // Called when the user taps the panel's lower part ("고속모드_하단"): the way back to the map.
+    void SetBackCallback(std::function<void()> callback) { m_back = std::move(callback); }
+    // Enter and Escape never close the panel; Escape is the way back to the map as the lower
+    // part's tap is.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // The values of one fill.
     void SetFacilityCount(int count) { m_facilityCount = count; }
@@ -135,6 +140,7 @@ private:
     NaviBitmap* DigitImage(char16_t c, bool speed) const;
 
     PagingCallback m_paging;
+    std::function<void()> m_back;
     int m_createCount = 0;
     int m_facilityCount = 0;
     int m_pageIndex = 0;

@@ -78,3 +78,11 @@ NaviRcBuilder* CMainViewHighway::ResourceBuilder() {
     NaviMainScreen* screen = m_view.GetMainScreen();
     return screen ? screen->GetRcBuilder() : nullptr;
 }
+
+void CMainViewHighway::ShowHighwayButton(bool on) {
+    NaviMainScreen* screen = m_view.GetMainScreen();
+    NaviControl* button = screen ? screen->FindControl(u"고속모드") : nullptr;
+    if (!button || button->IsVisible() == on) return;
+    button->SetVisible(on);
+    m_view.GetMapWnd().RequestRedraw(0);
+}

@@ -29,6 +29,7 @@ public:
     void SetMapLevel(int level) override;
     CWnd* PanelParent() override;
     NaviRcBuilder* ResourceBuilder() override;
+    void ShowHighwayButton(bool on) override;
 
 private:
     CMainView& m_view;

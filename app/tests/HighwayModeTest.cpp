@@ -44,6 +44,8 @@ public:
     }
     CWnd* PanelParent() override { return parent; }
     NaviRcBuilder* ResourceBuilder() override { return nullptr; }
+    void ShowHighwayButton(bool on) override { button.push_back(on); }
+    std::vector<bool> button; // what the main screen's "고속모드" button was told, in order
 };
 
 class HighwayModeTest : public ::testing::Test {
@@ -191,6 +193,58 @@ TEST_F(HighwayModeTest, EachFixFillsThePanelOnTheHighway) {
     mode.UpdateHighwayPanel(fix);
     EXPECT_FALSE(panel.shown);
     EXPECT_FALSE(IsWindowVisible(panel.GetSafeHwnd()));
+}
+
+TEST_F(HighwayModeTest, TheUserLeavesThePanelForTheMapUntilTheButtonOrTheStretchEnds) {
+    int backs = 0;
+    panel.SetBackCallback([&] {
+        ++backs;
+        mode.LeavePanel();
+    });
+    mode.ShowHighwayPanel();
+    Ahead(1500, 0, 12345, true);
+    GpsPosRecord fix;
+    mode.UpdateHighwayPanel(fix);
+    ASSERT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
+    // The lower part's tap: the map shows, the button comes.
+    NaviCommand lower;
+    lower.target = u"고속모드_하단";
+    panel.ProcessEvent(lower);
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(IsWindowVisible(panel.GetSafeHwnd()));
+    EXPECT_TRUE(mode.PanelLeft());
+    EXPECT_EQ(view.button, std::vector<bool>{true});
+    // Fixes on the same stretch fill the panel but leave it hidden.
+    view.info.remaining = 11000;
+    mode.UpdateHighwayPanel(fix);
+    EXPECT_FALSE(IsWindowVisible(panel.GetSafeHwnd()));
+    EXPECT_EQ(panel.RemainingText(), u"11.0k");
+    // The button brings it back and goes.
+    mode.ShowHighwayPanel();
+    EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
+    EXPECT_FALSE(mode.PanelLeft());
+    EXPECT_EQ(view.button, (std::vector<bool>{true, false}));
+    // Escape on the panel is the same way back.
+    MSG escape{};
+    escape.hwnd = panel.GetSafeHwnd();
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    EXPECT_TRUE(panel.PreTranslateMessage(&escape));
+    EXPECT_EQ(backs, 2);
+    EXPECT_FALSE(IsWindowVisible(panel.GetSafeHwnd()));
+    // Off the highway the leaving is forgotten: the next stretch shows its panel by itself.
+    view.info.highway = false;
+    mode.UpdateHighwayPanel(fix);
+    EXPECT_FALSE(mode.PanelLeft());
+    EXPECT_EQ(view.button, (std::vector<bool>{true, false, true, false}));
+    Ahead(1500, 0, 9000, true);
+    mode.UpdateHighwayPanel(fix);
+    EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
+    // Return is swallowed and changes nothing.
+    MSG enter = escape;
+    enter.wParam = VK_RETURN;
+    EXPECT_TRUE(panel.PreTranslateMessage(&enter));
+    EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
 }
 
 TEST_F(HighwayModeTest, AnOrdinaryTurnZoomsInAndBackOut) {

@@ -139,6 +139,7 @@ void CMainView::SetUpSkinnedUi() {
     m_highwayPanel = std::make_unique<CHighwayPanel>();
     m_highwayMode = std::make_unique<CHighwayMode>(*m_highwayAnswers, *m_highwayPanel);
     m_highwayPanel->SetPagingCallback([this](int, CHighwayPanel*) { OnHighwayPaging(); });
+    m_highwayPanel->SetBackCallback([this] { m_highwayMode->LeavePanel(); });
     // The skin lives in "res" beside the program.
     char16_t module[260] = {};
     GetModuleFileNameW(nullptr, module, 260);
@@ -398,6 +399,10 @@ void CMainView::OnActivateView(BOOL activate, CView* activateView, CView* deacti
 }
 
 void CMainView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    // Escape leaves the highway panel for the map (the panel itself may not hold the focus).
+    if (key == VK_ESCAPE && m_highwayPanel && m_highwayMode && m_highwayPanel->GetSafeHwnd() &&
+        m_highwayPanel->IsWindowVisible())
+        m_highwayMode->LeavePanel();
     m_keys->OnKeyDown(key);
     CView::OnKeyDown(key, repeat, flags);
 }
