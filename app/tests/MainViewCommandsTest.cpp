@@ -243,6 +243,7 @@ TEST(MainCommandTable, EachNameReachesItsOperation) {
         {u"정보저장위치", -1, {"ShowSaveLocationSettings()"}},
         {u"GPS정보보기", -1, {"ShowGpsSkyView()"}},
         {u"버젼정보보기", -1, {"ShowNotImplemented()"}},
+        {u"버전정보보기", -1, {"ShowNotImplemented()"}},
         {u"한국도로공사", -1, {"DownloadTraffic(1)"}},
         {u"안전운행구간", -1, {"ShowSafeDriveSettings()"}},
         {u"시스템", -1, {"ShowSystemSettings(0)"}},

@@ -232,6 +232,9 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
     // While the receiver icon shows, the volume icon moves up to its second place.
     if (auto* volume = Control<NaviVolumeIcon>(screen, u"Mute")) volume->SetMuted(traffic);
     if (NaviControl* reroute = screen->FindControl(u"ReRoute")) reroute->SetVisible(frame.rerouteAllowed);
+    // While the re-search mark shows at the bottom right, the status bubble ends left of it, so
+    // that a tap on the mark reaches the mark (the bubble lies above it in the control order).
+    if (auto* text = Control<NaviEventText>(screen, u"EventString")) text->SetLeftPlaced(frame.rerouteAllowed);
     // The re-search mark from the display flags: automatic or manual re-search off the route, and
     // while traffic is available whether traffic is used.
     if (auto* mark = Control<NaviReRouteMark>(screen, u"ReRoute")) {
