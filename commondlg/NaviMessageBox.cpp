@@ -107,11 +107,30 @@ public:
             if (answer > 0) {
                 Finish(Answer(answer, m_type), false);
             } else {
+                // Left to the person: the keys come to the box while it waits.
                 m_byButtons = true;
+                ::SetFocus(GetSafeHwnd());
             }
             return 0;
         }
         return NaviDialog::WindowProc(message, wParam, lParam);
+    }
+
+    // While the box waits for its answer, Return gives the first button and Escape the second
+    // (a notice's one button).
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (m_byButtons && msg->message == WM_KEYDOWN &&
+            (msg->hwnd == GetSafeHwnd() || ::IsChild(GetSafeHwnd(), msg->hwnd))) {
+            if (msg->wParam == VK_RETURN) {
+                Finish(NaviMessageBox::kYes, true);
+                return TRUE;
+            }
+            if (msg->wParam == VK_ESCAPE) {
+                Finish(m_type == NaviMessageBox::kQuestion ? NaviMessageBox::kNo : NaviMessageBox::kYes, true);
+                return TRUE;
+            }
+        }
+        return NaviDialog::PreTranslateMessage(msg);
     }
 
     void ProcessEvent(NaviCommand& cmd) override {

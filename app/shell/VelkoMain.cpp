@@ -4,6 +4,8 @@
 // --headless runs the script without a window and writes OUT/frames/, sounds.log, msgbox.log, host.log
 // --script   runs the script in the SDL window (presenting every step); its frames and logs go to
 //            --out DIR when given, else to the current folder
+// --out      in the window run by a person: DIR/msgbox.log lists the message boxes shown and
+//            their answers as they happen
 // --scale    the SDL window's pixels per screen pixel (default 2)
 // --no-audio no SDL audio device
 // --builtin-font  the small fixed font instead of the Korean system font (pixel-stable frames)
@@ -27,7 +29,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--scale N]\n"
+    std::fprintf(stderr, "usage: velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--out DIR] [--scale N]\n"
                          "             [--no-audio] [--builtin-font]\n");
     return 2;
 }
@@ -62,7 +64,6 @@ int main(int argc, char** argv) {
     }
     if (!headless.empty() && !script.empty()) return Usage();
     if (!headless.empty() && out.empty()) return Usage();
-    if (!out.empty() && headless.empty() && script.empty()) return Usage();
     if (root.empty()) return Usage();
     DeviceRoot::SetRoot(root);
     if (builtinFont) GdiUseBuiltinFont(true);
@@ -87,9 +88,12 @@ int main(int argc, char** argv) {
     options.audio = audio;
     options.script = script;
     if (!out.empty()) options.outDir = out;
+    if (script.empty()) options.logDir = out;
     SdlHost host(options);
     if (!host.Open(&error)) {
         std::fprintf(stderr, "velko: %s\n", error.c_str());
+        if (error.rfind("no display", 0) == 0)
+            std::fprintf(stderr, "velko: without a display run it headless: velko --headless SCRIPT --out DIR\n");
         return 2;
     }
     const int code = host.Run([] { return AfxWinMain(); });

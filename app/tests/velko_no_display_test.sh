@@ -22,6 +22,9 @@ check() {
 }
 cp -r "$dev" "$dir/dev"
 check velko "$velko" --root "$dir/dev"
+# velko's own reason comes first (nothing of SDL's before it), with the way to run without one.
+head -1 "$dir/err.txt" | grep -q '^velko: no display' || fail "velko: its own message is not the first line"
+grep -q -- '--headless' "$dir/err.txt" || fail "velko: --headless not suggested"
 check velko-search "$search" --root "$dir/dev" --ui name
 check velko-uidemo "$uidemo"
 echo "no-display checks passed"

@@ -141,6 +141,26 @@ TEST_F(MessageBoxTest, TapsOnTheButtonsAnswerAndTheLogHoldsTheAnswer) {
               (std::vector<std::string>{"삭제할까요?\t3000\t4001", "삭제할까요?\t3000\t4002", "알림\t3001\t4001"}));
 }
 
+TEST_F(MessageBoxTest, WaitingForItsAnswerReturnGivesTheFirstButtonAndEscapeTheSecond) {
+    box.Initialize(&builder);
+    std::vector<int> answers;
+    // Left to the person (answer 0), each box takes the keys while it waits; a notice's one
+    // button answers Escape too.
+    const ScriptRun run = RunScript(root,
+                                    "answer 0\nanswer 0\nanswer 0\nanswer 0\nwait 100\nkey RETURN\nkey ESCAPE\n"
+                                    "key ESCAPE\nkey RETURN\n",
+                                    [&] {
+                                        answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
+                                        answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
+                                        answers.push_back(NaviMessageBox::ShowMessage(u"알림", 3001));
+                                        answers.push_back(NaviMessageBox::ShowMessage(u"알림", 3001));
+                                    });
+    ASSERT_FALSE(run.failed) << run.failure;
+    EXPECT_EQ(answers, (std::vector<int>{4001, 4002, 4001, 4001}));
+    EXPECT_EQ(Boxes(run.msgboxLog), (std::vector<std::string>{"삭제할까요?\t3000\t4001", "삭제할까요?\t3000\t4002",
+                                                              "알림\t3001\t4001", "알림\t3001\t4001"}));
+}
+
 // A short mono WAV image: the click the builder plays on taps.
 std::string ClickWav() {
     std::string wav = "RIFF";

@@ -12,9 +12,14 @@
 
 #include "platform/host/SdlLibrary.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -112,6 +117,74 @@ BYTE KeyFromSdl(SDL_Keycode key) {
     }
 }
 
+// libasound's error handler: (file, line, function, error, format, ...).
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Silences libasound's messages (when the library is there at all): SDL loads the same library,
+// whose handler is process-wide. The library stays loaded, so the handler stays set.
+void QuietAlsa() {
+    static void* const asound = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!asound) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(asound, "snd_lib_error_set_handler"))) set(&SilentAlsaError);
+}
+
+// Log fields are tab-separated: tabs and line breaks inside a text become spaces.
+std::string LogField(const std::u16string& text) {
+    std::string s = Utf16ToUtf8(text);
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+// The message boxes a person answers in the window, in the headless host's msgbox.log form
+// (tick, caption, text, type, answer); the answer stays empty while the box waits. The file is
+// written aside and renamed over, so a reader never sees half of it.
+class BoxLog {
+public:
+    void SetFolder(const std::string& folder) {
+        m_path.clear();
+        if (folder.empty()) return;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        m_path = folder + "/msgbox.log";
+    }
+    void Shown(const std::u16string& text, const std::u16string& caption, UINT type) {
+        const bool skinned = type == kSkinnedQuestion || type == kSkinnedNotice;
+        char code[16];
+        std::snprintf(code, sizeof code, skinned ? "%u" : "%04x", type);
+        m_open.push_back(m_lines.size());
+        m_lines.push_back(std::to_string(TheClock().TickCount()) + "\t" + LogField(caption) + "\t" +
+                          LogField(text) + "\t" + code + "\t");
+        Write();
+    }
+    void Answered(int answer) {
+        if (m_open.empty()) return;
+        m_lines[m_open.back()] += std::to_string(answer);
+        m_open.pop_back();
+        Write();
+    }
+
+private:
+    void Write() const {
+        if (m_path.empty()) return;
+        const std::string temp = m_path + ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            if (!out) return;
+            for (const std::string& line : m_lines) out << line << '\n';
+            if (!out.flush()) return;
+        }
+        std::error_code ec;
+        std::filesystem::rename(temp, m_path, ec);
+    }
+
+    std::string m_path;
+    std::vector<std::string> m_lines;
+    std::vector<std::size_t> m_open; // boxes still waiting, innermost last
+};
+
 } // namespace
 
 struct SdlHost::Impl {
@@ -132,6 +205,7 @@ struct SdlHost::Impl {
     SimulatedClock clock;
     std::string error;
     std::vector<std::uint32_t> lastFrame;
+    BoxLog boxes;
 
     void Render() {
         gdi::Bitmap* screen = gdi::Resolve<gdi::Bitmap>(GdiGetScreenBitmap());
@@ -302,6 +376,20 @@ bool SdlHost::Open(std::string* error) {
         }
         s.runner = std::make_unique<ScriptRunner>(std::move(commands), s.options.outDir);
     }
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked && *asked;
+    // No display to connect to: said before SDL is started, so that none of its own complaints
+    // come first.
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!driverAsked && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        s.error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so there is no screen to open a "
+                  "window on";
+        if (error) *error = s.error;
+        return false;
+    }
     std::string unloaded;
     if (!SdlLoad(&unloaded)) {
         s.error = unloaded;
@@ -314,9 +402,7 @@ bool SdlHost::Open(std::string* error) {
     // Without a display SDL falls back to a driver that shows nothing: a window there would wait
     // for a person who cannot see it. Only a run that asks for such a driver gets one.
     const char* driver = Sdl().GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        (!asked || !*asked)) {
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !driverAsked) {
         s.error = std::string("no display: SDL found no screen to open a window on (only its '") + driver +
                   "' driver)";
         if (error) *error = s.error;
@@ -337,17 +423,25 @@ bool SdlHost::Open(std::string* error) {
     Sdl().SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
     s.waitCursor = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     s.arrowCursor = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    if (s.options.audio && Sdl().InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = 22050;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 1024;
+    if (s.options.audio) {
+        // ALSA reports each device it cannot open on standard error; the one line below says it.
+        QuietAlsa();
         SDL_AudioSpec have{};
-        s.audio = Sdl().OpenAudioDevice(nullptr, 0, &want, &have,
-                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (Sdl().InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{};
+            want.freq = 22050;
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = 1024;
+            s.audio = Sdl().OpenAudioDevice(nullptr, 0, &want, &have,
+                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        }
         // Without a device the sounds are timed but silent.
-        if (s.audio) SoundSetOutput(std::make_shared<SdlAudioOutput>(s.audio, have));
+        if (s.audio)
+            SoundSetOutput(std::make_shared<SdlAudioOutput>(s.audio, have));
+        else
+            std::fprintf(stderr, "%s: no sound device (%s): running without sound\n", s.options.program.c_str(),
+                         Sdl().GetError());
     }
     Sdl().StartTextInput();
     return true;
@@ -397,6 +491,14 @@ int SdlHost::Run(const std::function<int()>& app) {
     } else {
         WinSetIdleHandler([&s](int) { return s.InteractiveIdle(); });
         SetLoopSleepHook([&s](DWORD ms) { s.InteractiveSleep(ms); });
+        // A person answers every box: it is drawn and its modal loop waits for a button (0 leaves
+        // the answer to the box), where a run without a host would take the first button.
+        s.boxes.SetFolder(s.options.logDir);
+        WinSetMessageBoxHandler([&s](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+            s.boxes.Shown(text, caption, type);
+            return 0;
+        });
+        WinSetMessageBoxAnswerObserver([&s](int answer) { s.boxes.Answered(answer); });
     }
     s.Present(true);
     const int code = app();
@@ -408,6 +510,8 @@ int SdlHost::Run(const std::function<int()>& app) {
     } else {
         WinSetIdleHandler(nullptr);
         SetLoopSleepHook(nullptr);
+        WinSetMessageBoxHandler(nullptr);
+        WinSetMessageBoxAnswerObserver(nullptr);
     }
     ShellDestroyStandIns();
     if (ownClock) InstallClock(nullptr);

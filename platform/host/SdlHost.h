@@ -1,8 +1,9 @@
 // The SDL2 host: a real window showing the 240 x 320 screen scaled up, the mouse as the pen, keys
 // as the hardware keys (F1 .. F4 are the application buttons) and text input, SDL audio for the
-// sounds. The screen is presented whenever the loop is idle after painting. With a script it runs
-// the script as the headless host does (in simulated time), presenting every step; snapshots
-// are then read back from the rendered window.
+// sounds. The screen is presented whenever the loop is idle after painting. Run by a person, every
+// message box is drawn and waits for its answer (a tap on a button, Return or Escape). With a
+// script it runs the script as the headless host does (in simulated time), presenting every step;
+// snapshots are then read back from the rendered window.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,11 @@ struct SdlHostOptions {
     bool audio = true;
     std::string script; // empty: interactive
     std::string outDir = ".";
+    // Run by a person: when set, DIR/msgbox.log lists each message box as it is shown and, once
+    // answered, its answer (rewritten whole at each change).
+    std::string logDir;
     std::string title = "Velko";
+    std::string program = "velko"; // names the program in its messages
 };
 
 class SdlHost {

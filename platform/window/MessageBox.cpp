@@ -42,11 +42,13 @@ int DefaultAnswer(UINT type) {
     return ButtonsFor(type).front().id;
 }
 
-// Escape answers Cancel (or OK when OK is the only button); without either it does nothing.
+// Escape answers Cancel, or for a question without one its second button (No), or OK when OK
+// is the only button; otherwise it does nothing.
 int EscapeAnswer(UINT type) {
     const std::vector<BoxButton> buttons = ButtonsFor(type);
     for (const BoxButton& b : buttons)
         if (b.id == IDCANCEL) return IDCANCEL;
+    if ((type & 0x0F) == MB_YESNO) return IDNO;
     return buttons.size() == 1 && buttons[0].id == IDOK ? IDOK : 0;
 }
 

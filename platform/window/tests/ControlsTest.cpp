@@ -622,6 +622,39 @@ TEST_F(ControlsTest, UnansweredMessageBoxWaitsForATapOnItsButton) {
     DestroyWindow(timerWnd);
 }
 
+TEST_F(ControlsTest, UnansweredMessageBoxTakesReturnAndEscape) {
+    WinSetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return 0; });
+    struct Case {
+        UINT type;
+        BYTE key;
+        int answer;
+    };
+    // Return: the default (first) button; Escape: Cancel, else a question's No, else a lone OK.
+    const Case cases[] = {{MB_YESNO, VK_RETURN, IDYES},       {MB_YESNO, VK_ESCAPE, IDNO},
+                          {MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
+                          {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL}, {MB_OK, VK_ESCAPE, IDOK},
+                          {MB_OKCANCEL, VK_ESCAPE, IDCANCEL}};
+    for (const Case& c : cases) {
+        static BYTE s_key;
+        s_key = c.key;
+        HWND timerWnd = CreateWindowExW(0, AfxRegisterWndClass(0), u"t", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                        nullptr, nullptr);
+        // The key comes from a timer while the box's modal loop runs.
+        SetTimer(timerWnd, 1, 10, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+            KillTimer(hwnd, id);
+            keybd_event(s_key, 0, 0, 0);
+            keybd_event(s_key, 0, KEYEVENTF_KEYUP, 0);
+        });
+        WinSetIdleHandler([this](int) {
+            m_clock.Advance(10);
+            return true;
+        });
+        EXPECT_EQ(MessageBoxW(nullptr, u"?", u"", c.type), c.answer) << std::hex << c.type << " " << int(c.key);
+        WinSetIdleHandler(nullptr);
+        DestroyWindow(timerWnd);
+    }
+}
+
 COLORREF ScreenAt(int x, int y) {
     WinComposeScreen();
     gdi::Bitmap* screen = gdi::Resolve<gdi::Bitmap>(GdiGetScreenBitmap());
