@@ -1,0 +1,324 @@
+#!/bin/sh
+# velko in its real window on fresh copies of the sample device, under Xvfb: tapped and typed at
+# with xdotool (the window at the screen's top left, two X pixels a screen pixel), its screen read
+# back with xwd, the boxes it shows from its --out log (msgbox.log, written as they come and go).
+# Run 1, no receiver, flat north up: a single press of an arrow key moves the map one step; the
+# mute key (F2, APP2: the sample's third button, key function 17) shows the muted icon and takes
+# it away again; a nearby search picked as the destination and routed shows the route result,
+# where "메뉴" opens the basic menu; a recent destination's "삭제" asks, drawn over the list and
+# waiting: "아니요" keeps the list file as it was, Return (the first button) deletes; "종료" asks,
+# Escape (the second button) keeps the program, "예" ends it with exit 0.
+# Run 2, a drive replayed into COM1 along a route that starts on 누리고속도로, the my menu holding
+# "버전정보보기" (settings 39 = 2, 54 = 26), re-searching by hand (setting 17 = 0): the highway panel
+# covers the map; a tap on its lower part gives the map back with the "고속모드" button, which brings
+# the panel again, and Escape leaves it too; the menu opens and its "버전정보보기" shows its notice;
+# the re-search mark beside the status bubble takes its tap (the bubble's own tap would change the
+# status line's mode, setting 42). Standard error holds no line but the one without a sound device.
+# Exit 77 only when Xvfb cannot start. KEEP=1 keeps the captures (PNG) and logs.
+set -u
+dev=$1
+velko=$2
+config=$3
+route=$4
+synth=$5
+replay=$6
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$(mktemp -d)
+xpid=
+vpid=
+rpid=
+cleanup() {
+  for p in $vpid $rpid $xpid; do kill "$p" 2> /dev/null; done
+  wait 2> /dev/null
+  if [ -n "${KEEP:-}" ]; then echo "kept in $dir"; else rm -rf "$dir"; fi
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$dir"/run*/msgbox.log "$dir"/run*/err.txt; do [ -f "$f" ] && { echo "--- $f"; tail -10 "$f"; }; done
+  exit 1
+}
+check() { python3 "$here/window_check.py" "$@"; }
+# poll TRIES COMMAND...: the command run every 0.1 s until it succeeds, at most TRIES times.
+poll() {
+  n=$1
+  shift
+  while [ "$n" -gt 0 ]; do
+    "$@" && return 0
+    n=$((n - 1))
+    sleep 0.1
+  done
+  return 1
+}
+for tool in Xvfb xdotool xwd; do
+  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+# Xvfb picks a free display number itself and writes it once it listens. The screen is the
+# window's size, so the window (placed in the middle) covers it exactly.
+Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp 3> "$dir/display" > "$dir/xvfb.txt" 2>&1 &
+xpid=$!
+poll 100 test -s "$dir/display" || { echo "SKIP: Xvfb did not start: $(cat "$dir/xvfb.txt")"; exit 77; }
+DISPLAY=:$(head -1 "$dir/display")
+export DISPLAY
+
+# ---- the screen ----
+# snap NAME: the screen now, as $dir/NAME.png (240 x 320).
+snap() {
+  xwd -root -silent > "$dir/$1.xwd" && check shot "$dir/$1.xwd" "$dir/$1.png" 2 && rm -f "$dir/$1.xwd"
+}
+count() { check count "$dir/$1.png" "$2" "$3" "$4" "$5" "$6" "$7" "$8"; }
+# Screen coordinates to X ones: the middle of the screen pixel.
+tap() { xdotool mousemove $(($1 * 2 + 1)) $(($2 * 2 + 1)) click 1; }
+key() { xdotool mousemove 240 320 key "$1"; }
+# await NAME WHAT TEST...: snapshots NAME until the shell test TEST (run with NAME's PNG taken)
+# holds, for at most 10 s.
+await() {
+  name=$1
+  what=$2
+  shift 2
+  tries=50
+  while [ $tries -gt 0 ]; do
+    snap "$name" && eval "$*" && return 0
+    tries=$((tries - 1))
+    sleep 0.1
+  done
+  fail "$what (the last screen: $dir/$name.png)"
+}
+# The places velko draws (screen pixels): the start-up warning's button (30, 78, 140) in
+# (95, 235)-(195, 262); a message box, white down both its inner edges (x 9-11 and 228-230)
+# from y 100 to 250, where no other screen is white at both; the menus' buttons (94, 142, 204);
+# the highway panel's list background (30, 58, 92) below its rows.
+warning() { [ "$(count "$1" 95 235 195 262 30 78 140)" -ge 2000 ]; }
+boxed() { [ "$(count "$1" 9 100 12 250 255 255 255)" = 450 ] && [ "$(count "$1" 228 100 231 250 255 255 255)" = 450 ]; }
+basic_menu() { [ "$(count "$1" 21 150 117 230 94 142 204)" -ge 5000 ]; }
+panel() { [ "$(count "$1" 40 200 240 270 30 58 92)" -ge 13000 ]; }
+# The last line of a run's msgbox.log.
+lastbox() { tail -1 "$dir/$1/msgbox.log" 2> /dev/null | cut -f3-; }
+asks() { [ "$(lastbox "$1")" = "$(printf '%s\t%s\t' "$2" "$3")" ]; }
+answered() { [ "$(lastbox "$1")" = "$(printf '%s\t%s\t%s' "$2" "$3" "$4")" ]; }
+
+# start RUN DEVICE: velko in the window on DEVICE, until its start-up warning shows.
+start() {
+  mkdir -p "$dir/$1"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$velko" --root "$2" --out "$dir/$1" --builtin-font \
+    2> "$dir/$1/err.txt" &
+  vpid=$!
+  await "$1-start" "$1: no start-up warning" warning "$1-start"
+}
+# quiet RUN: standard error holds no line but the one saying there is no sound device.
+quiet() {
+  grep -v '^velko: no sound device (.*): running without sound$' "$dir/$1/err.txt" > "$dir/$1/noise.txt"
+  [ -s "$dir/$1/noise.txt" ] && fail "$1: lines on standard error: $(head -3 "$dir/$1/noise.txt")"
+  return 0
+}
+int32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
+
+# ================= run 1 =================
+cp -r "$dev" "$dir/dev1" || fail "copy the sample device"
+"$config" --root "$dir/dev1" --set 0=0 > /dev/null || fail "velko-config --set 0=0"
+recent="$dir/dev1/My Documents/Velko/DestPosition"
+# The recent destinations file: a 4-byte count, then 44-byte records whose first 20 bytes are
+# the name in code page 949.
+first_name() { dd if="$recent" bs=1 skip=4 count=20 2> /dev/null | tr -d '\000' | iconv -f CP949 -t UTF-8; }
+start run1 "$dir/dev1"
+tap 144 249
+await map1 "run 1: the warning stays" '! warning map1'
+
+# A single press of an arrow key: Left shows the map 10 pixels further west, so what was drawn
+# at x stands at x + 10 (the first step of the scroll comes with the press); Up likewise moves
+# the picture 10 pixels down. The moved picture must match far better than the unmoved one (the
+# map's plain ground matches either way). Read inside the map, clear of the overlay controls.
+arrow() {
+  snap before
+  key "$1"
+  # Read until the map is drawn at its new place (at most 5 s).
+  tries=25
+  while :; do
+    snap after
+    moved=$(check shifted "$dir/before.png" "$dir/after.png" 50 80 190 250 "$2" "$3")
+    still=$(check shifted "$dir/before.png" "$dir/after.png" 50 80 190 250 0 0)
+    [ "$moved" -ge 85 ] && [ $((still + 10)) -le "$moved" ] && break
+    tries=$((tries - 1))
+    [ $tries -gt 0 ] || fail "$1: the picture is not moved by $2, $3 ($moved % of it is; $still % as it was)"
+    sleep 0.1
+  done
+}
+arrow Left 10 0
+arrow Up 0 10
+
+# The mute key: the muted icon (4, 237)-(38, 258) comes, and goes with the second press.
+snap sound
+key F2
+await muted "F2 did not mute" '[ "$(check differ "$dir/sound.png" "$dir/muted.png" 4 237 38 258)" -gt 100 ]'
+key F2
+await unmuted "the second F2 did not give the sound back" \
+  '[ "$(check differ "$dir/sound.png" "$dir/unmuted.png" 4 237 38 258)" -lt 10 ]'
+
+# The route result in the basic menu's mode: the nearby search ("주변검색"), its first category,
+# "검색", the first station listed shown on the map ("위치보기"), "경로탐색" (120, 299). The bar's
+# "추가경로" is not there in this mode: "메뉴" (21, 299) shows at its place and opens the menu.
+tap 21 299
+await menu1 "the launcher did not open the basic menu" basic_menu menu1
+tap 69 162
+tap 40 180
+tap 119 265
+tap 60 250
+tap 197 252
+await shown "the nearby station is not shown on the map" '! basic_menu shown && [ "$(count shown 0 281 240 320 94 142 204)" -lt 100 ]'
+snap before-route
+tap 120 299
+await routed "no route result" '[ "$(check differ "$dir/before-route.png" "$dir/routed.png" 0 60 240 280)" -gt 2000 ]'
+sleep 0.3
+snap routed
+tap 21 299
+await result-menu "메뉴 on the route result did not open the menu" basic_menu result-menu
+# Closed again (the launcher's close place), the route result is as it was; "안내시작" takes it.
+tap 21 310
+await result-again "the menu did not close over the route result" '! basic_menu result-again'
+[ "$(check differ "$dir/routed.png" "$dir/result-again.png" 0 0 240 320)" -lt 200 ] ||
+  fail "the map moved under the menu's tap: $dir/routed.png, $dir/result-again.png"
+tap 200 299
+
+# A recent destination deleted from the advanced menu: "메뉴전환" (172, 221), "사용자정보" (65, 132),
+# "최근목적지관리" (179, 21); row 0 (100, 56), the route's goal just added before the sample's four,
+# "삭제" (47, 270). The box's buttons: "예" (60, 270), "아니요" (178, 270).
+cnt() { [ "$(int32 "$recent" 0)" = "$1" ]; }
+poll 50 cnt 5 || fail "the route's goal is not among the recent destinations: $(int32 "$recent" 0) of them"
+cp "$recent" "$dir/recent-before"
+goal=$(first_name)
+[ -n "$goal" ] || fail "no name for the route's goal"
+question="'$goal'를 삭제 하시겠습니까?"
+tap 21 299
+tap 172 221
+tap 65 132
+tap 179 21
+await list "the recent destinations are not listed" '[ "$(count list 14 70 226 110 255 255 255)" -ge 2000 ] && ! boxed list'
+tap 100 56
+tap 47 270
+await asked "the deletion was not asked" 'boxed asked && asks run1 "$question" 3000'
+cmp -s "$recent" "$dir/recent-before" || fail "the list changed while the question waits"
+tap 178 270
+await kept "아니요 did not end the question" '! boxed kept && answered run1 "$question" 3000 4002'
+cmp -s "$recent" "$dir/recent-before" || fail "아니요: the list file changed"
+tap 47 270
+await asked2 "the deletion was not asked again" 'boxed asked2 && asks run1 "$question" 3000'
+key Return
+await deleted "Return did not answer 예" '! boxed deleted && answered run1 "$question" 3000 4001'
+poll 50 cnt 4 || fail "예: $(int32 "$recent" 0) recent destinations, not 4"
+[ "$(first_name)" = 가람시청 ] || fail "예: the first recent destination is $(first_name), not the sample's 가람시청"
+
+# "종료": the list closed ("이전" (175, 18)), the advanced menu's "종료" (101, 274).
+exit_question="벨코를 종료 하시겠습니까?"
+tap 175 18
+await menu-again "이전 did not go back to the menu" \
+  '[ "$(count menu-again 19 47 111 218 94 142 204)" -ge 2000 ]'
+tap 101 274
+await exit-asked "종료 did not ask" 'boxed exit-asked && asks run1 "$exit_question" 3000'
+key Escape
+await exit-kept "Escape did not answer 아니요" '! boxed exit-kept && answered run1 "$exit_question" 3000 4002'
+kill -0 "$vpid" 2> /dev/null || fail "the program ended on 아니요"
+# The entry closed the menu: the launcher opens it again.
+tap 21 299
+await menu-third "the launcher did not open the advanced menu" \
+  '[ "$(count menu-third 19 47 111 218 94 142 204)" -ge 2000 ]'
+tap 101 274
+await exit-asked2 "종료 did not ask again" 'boxed exit-asked2 && asks run1 "$exit_question" 3000'
+tap 60 270
+poll 100 eval '! kill -0 "$vpid" 2> /dev/null' || fail "예: the program runs on"
+wait "$vpid"
+code=$?
+vpid=
+[ "$code" = 0 ] || fail "run 1: exit $code"
+answered run1 "$exit_question" 3000 4001 || fail "the exit's answer: $(lastbox run1)"
+quiet run1
+
+# ================= run 2 =================
+# The drive: velko-route's route from the expressway (2.5 km east, 8 km north of the region's
+# corner) east to 가람IC and up into the town, the device's current route; its fixes synthesised at
+# 60 km/h and replayed into COM1 at twice their pace once the program is up.
+cp -r "$dev" "$dir/dev2" || fail "copy the sample device"
+"$config" --root "$dir/dev2" --set 39=2 --set 54=26 --set 55=13 --set 17=0 > /dev/null || fail "velko-config run 2"
+saved="$dir/dev2/My Documents/VelkoData/SaveRoute/hwR.vkp"
+table="$dir/dev2/My Documents/Velko/RouteTbl.bin"
+settings="$dir/dev2/Storage Card/VelkoData/config.bin"
+"$route" --root "$dir/dev2" --net --from 45729040,13495908 --to 45763755,13506271 --save hw > "$dir/route.txt" 2>&1 ||
+  fail "velko-route: $(cat "$dir/route.txt")"
+cp "$saved" "$table" || fail "the current route"
+"$synth" --route "$saved" --speed 60 --seed 1 --out "$dir/drive.nmea" 2> /dev/null || fail "velko-gpssynth"
+mkdir -p "$dir/dev2/dev"
+"$replay" --pty --link "$dir/dev2/dev/COM1" --rate 2 --start-when "$dir/go" "$dir/drive.nmea" > "$dir/replay.txt" 2>&1 &
+rpid=$!
+poll 50 test -e "$dir/dev2/dev/COM1" || fail "no COM1 from velko-gpsreplay"
+# The "고속모드" button (0, 87, 184) at (171, 36)-(238, 69); the my menu's slots (94, 142, 204).
+highway_button() { [ "$(count "$1" 171 36 238 69 0 87 184)" -ge 1500 ]; }
+my_menu() { [ "$(count "$1" 21 91 116 122 94 142 204)" -ge 1500 ]; }
+start run2 "$dir/dev2"
+touch "$dir/go"
+tap 144 249
+await panel1 "no highway panel on the expressway" panel panel1
+# Its lower part (0, 189)-(240, 277) gives the map back, and the button to come back with.
+tap 120 230
+await left1 "the panel's lower part did not give the map back" '! panel left1 && highway_button left1'
+# It stays away while the fixes on the expressway come in.
+sleep 1
+snap away
+panel away && fail "the panel came back by itself"
+# The menu (the my menu) is there: its "버전정보보기" (slot 1, (171, 69)) shows its notice, answered
+# with Return; the menu is shown again afterwards and closed with the launcher.
+version="구현중 입니다."
+tap 21 299
+await mine "the launcher did not open the my menu" my_menu mine
+tap 171 69
+await version "버전정보보기 was not taken" 'boxed version && asks run2 "$version" 3001'
+key Return
+await version-done "Return did not answer the notice" '! boxed version-done && answered run2 "$version" 3001 4001'
+await mine-again "the menu is not shown again after the notice" my_menu mine-again
+tap 21 310
+await closed "the menu did not close" '! my_menu closed'
+# "고속모드" brings the panel back; Escape leaves it as well.
+tap 204 52
+await panel2 "고속모드 did not bring the panel back" panel panel2
+key Escape
+await left2 "Escape did not give the map back" '! panel left2 && highway_button left2'
+
+# Guidance started from the my menu's "전체경로보기" (slot 2, (68, 106)): the re-search mark shows at
+# (186, 244)-(238, 291) and the status bubble ends left of it, so that the mark takes its tap: the
+# route is searched again from the car (the route table written anew), and the bubble's mode
+# (setting 42) stays as it was.
+tap 21 299
+await mine2 "the launcher did not open the my menu" my_menu mine2
+tap 68 106
+await guided "전체경로보기 was not taken" '! my_menu guided'
+# The guidance starts afresh, and its highway stretch with it: the panel may come again with the
+# next fixes, and is then left with Escape. A tap on the map takes the map off the car, where the
+# bubble rises to the mark's height (y 253-278); the mark ("수동", (106, 63, 160)) shows beside it.
+# (Should the panel come just before the tap, the tap leaves it instead: the tap is made again.)
+sleep 1
+off_car() {
+  [ "$(count off-car 186 244 238 291 106 63 160)" -ge 1500 ] &&
+    [ "$(check differ "$dir/on-car.png" "$dir/off-car.png" 40 250 180 280)" -gt 300 ]
+}
+attempt=0
+while :; do
+  snap on-car
+  if panel on-car; then
+    key Escape
+    await on-car "Escape did not give the map back" '! panel on-car'
+  fi
+  tap 100 200
+  poll 20 eval 'snap off-car && off_car' && break
+  attempt=$((attempt + 1))
+  [ $attempt -lt 3 ] || fail "the re-search mark is not shown off the car (the last screen: $dir/off-car.png)"
+done
+cp "$table" "$dir/table-before"
+mode=$(int32 "$settings" $((4 + 4 * 42)))
+tap 212 268
+changed() { ! cmp -s "$table" "$dir/table-before"; }
+poll 100 changed || fail "the re-search mark's tap searched no route"
+[ "$(int32 "$settings" $((4 + 4 * 42)))" = "$mode" ] || fail "the tap on the mark went to the status bubble"
+# (The exit's question was run 1's: this run ends here.)
+kill "$vpid"
+wait "$vpid" 2> /dev/null
+vpid=
+quiet run2
+echo "velko window checks passed"
