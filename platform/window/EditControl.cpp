@@ -102,8 +102,10 @@ void PaintEdit(HWND hwnd, EditState* s, HDC dc) {
     const int h = LineHeight(dc);
     RECT area = rc;
     InflateRect(&area, -2, -2);
-    const int selA = std::min(s->selStart, s->selEnd);
-    const int selB = std::max(s->selStart, s->selEnd);
+    // The character being composed shows as a block, as a selection does, in place of the caret.
+    const bool composing = s->composing >= 0 && s->composing < static_cast<int>(s->text.size());
+    const int selA = composing ? s->composing : std::min(s->selStart, s->selEnd);
+    const int selB = composing ? s->composing + 1 : std::max(s->selStart, s->selEnd);
     const bool multi = (style & ES_MULTILINE) != 0;
     const std::vector<int> starts = multi ? LineStarts(s->text) : std::vector<int>{0};
     const COLORREF textColor = GetTextColor(dc);
@@ -137,14 +139,6 @@ void PaintEdit(HWND hwnd, EditState* s, HDC dc) {
                 text.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
             ExtTextOutW(dc, ax, y, 0, nullptr, part.c_str(), static_cast<UINT>(part.size()), nullptr);
             SetTextColor(dc, textColor);
-        }
-        const int composing = s->composing - lineStart;
-        if (s->composing >= 0 && composing >= 0 && composing < static_cast<int>(text.size())) {
-            // The character being composed is underlined.
-            const int cx = x + TextWidth(dc, text.substr(0, static_cast<std::size_t>(composing)));
-            const int cw = TextWidth(dc, text.substr(static_cast<std::size_t>(composing), 1));
-            RECT under{cx, std::min(y + h, area.bottom) - 1, cx + cw, std::min(y + h, area.bottom)};
-            Fill(dc, under, textColor);
         }
         const int caret = s->selEnd - lineStart;
         if (s->focused && selA == selB && caret >= 0 && caret <= static_cast<int>(text.size())) {

@@ -145,8 +145,8 @@ void Paint(HWND panel) {
     HBRUSH back = CreateSolidBrush(RGB(150, 156, 168));
     FillRect(dc, &client, back);
     DeleteObject(back);
-    HFONT letterFont = CreateFontW(15, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"NORMAL");
-    HFONT wordFont = CreateFontW(11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"NORMAL");
+    HFONT letterFont = CreateFontW(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"NORMAL");
+    HFONT wordFont = CreateFontW(12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"NORMAL");
     HGDIOBJ oldFont = SelectObject(dc, letterFont);
     SetBkMode(dc, TRANSPARENT);
     const std::vector<Row>& rows = RowsOf(g_keyboard.Current());

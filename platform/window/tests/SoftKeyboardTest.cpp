@@ -79,6 +79,7 @@ protected:
         InstallClock(&m_clock);
         WinResetForTests();
         ASSERT_TRUE(ShellCreateStandIns());
+        RegisterNativeControls();
         g_changes = &m_changes;
         g_received = &m_received;
         WNDCLASSW wc{};
@@ -88,7 +89,7 @@ protected:
         wc.lpfnWndProc = PlainProc;
         wc.lpszClassName = u"KeyboardPlain";
         RegisterClassW(&wc);
-        m_form = CreateWindowExW(0, u"KeyboardForm", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 214, nullptr, nullptr,
+        m_form = CreateWindowExW(0, u"KeyboardForm", u"", WS_POPUP | WS_VISIBLE, 0, 30, 240, 184, nullptr, nullptr,
                                  nullptr, nullptr);
         m_first = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 150, 20, m_form,
                                   reinterpret_cast<HMENU>(1), nullptr, nullptr);
@@ -122,6 +123,16 @@ protected:
             WinDispatchPending();
         }
     }
+    // Pixels of the highlight colour in a box of the screen.
+    static int HighlightIn(const RECT& box) {
+        WinDispatchPending();
+        WinComposeScreen();
+        gdi::Bitmap* screen = gdi::Resolve<gdi::Bitmap>(GdiGetScreenBitmap());
+        int n = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) n += screen->GetColor(x, y) == GetSysColor(COLOR_HIGHLIGHT);
+        return n;
+    }
     static std::u16string TextOf(HWND edit) {
         char16_t text[64] = {};
         GetWindowTextW(edit, text, 64);
@@ -140,9 +151,13 @@ TEST_F(SoftKeyboardTest, HangulIsComposedInPlaceInTheFocusField) {
     const std::vector<std::u16string> shown{u"ㄱ", u"가", u"갈", u"가", u"가라", u"가람"};
     EXPECT_EQ(m_changes, shown);
     EXPECT_EQ(TextOf(m_second), u"");
+    // The syllable being composed shows as a block (the highlight colour) until it is finished.
+    EXPECT_GT(HighlightIn(RECT{10, 40, 160, 60}), 0);
     // The space finishes the syllable; a double final, split by the next vowel, then taken
     // apart again by backspace, and backspace past the syllable deletes finished text.
-    Tap(" ekfr");
+    Tap(" ");
+    EXPECT_EQ(HighlightIn(RECT{10, 40, 160, 60}), 0);
+    Tap("ekfr");
     EXPECT_EQ(TextOf(m_first), u"가람 닭");
     Tap("l");
     EXPECT_EQ(TextOf(m_first), u"가람 달기");
