@@ -231,8 +231,11 @@ void DrawNumeral(Surface& sf, const SkinImageSpec& s, bool unit) {
     const int w = s.width, h = s.height;
     sf.Fill(RECT{0, 0, w, h}, s.fill);
     if (s.caption == u".") {
-        const int d = std::clamp(w - 1, 2, 4), dh = std::min(d, h);
-        const int x = (w - d) / 2, y = h >= dh + 2 ? h - 1 - dh : h - dh;
+        // A tile as tall as the digits puts it on their foot; a short one is drawn where the foot
+        // is, its dot at its top.
+        const bool tall = h >= 8;
+        const int d = std::clamp(w - 2, 2, 4), dh = std::min(tall ? d + 1 : d, h);
+        const int x = (w - d) / 2, y = tall ? h - 1 - dh : 0;
         sf.Fill(RECT{x, y, x + d, y + dh}, s.ink);
     } else if (!s.caption.empty()) {
         const BigText zero(u"0"), text(s.caption);

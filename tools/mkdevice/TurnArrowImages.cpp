@@ -43,12 +43,12 @@ COLORREF Mix(COLORREF a, COLORREF b, double k) {
 }
 
 constexpr COLORREF kOutline = RGB(16, 16, 16);
-constexpr COLORREF kShade = RGB(212, 212, 212);   // the arrow where something passes over it
-constexpr COLORREF kStripe = RGB(180, 180, 180);  // crossing stripes
-constexpr COLORREF kBooth = RGB(200, 120, 0);     // toll booths
-constexpr COLORREF kRim = RGB(160, 170, 180);     // the panel's edge, for dark maps
-constexpr double kShaft = 0.12;                   // half the arrow's width
-constexpr double kEdge = 0.06;                    // the outline around it
+constexpr COLORREF kShade = RGB(212, 212, 212);  // the arrow where something passes over it
+constexpr COLORREF kStripe = RGB(180, 180, 180); // crossing stripes
+constexpr COLORREF kBooth = RGB(200, 120, 0);    // toll booths
+constexpr COLORREF kRim = RGB(160, 170, 180);    // the panel's edge, for dark maps
+constexpr double kShaft = 0.12;                  // half the arrow's width
+constexpr double kEdge = 0.06;                   // the outline around it
 constexpr double kHeadLength = 0.34, kHeadHalf = 0.28;
 constexpr double kRoad = 0.2, kExpressway = 0.27;
 
@@ -108,7 +108,13 @@ public:
     void Panel(COLORREF panel) const {
         const int c = 4;
         const auto plate = [&](int x0, int y0, int x1, int y1, COLORREF colour) {
-            m_fill({{x0 + c, y0}, {x1 - c, y0}, {x1, y0 + c}, {x1, y1 - c}, {x1 - c, y1}, {x0 + c, y1}, {x0, y1 - c},
+            m_fill({{x0 + c, y0},
+                    {x1 - c, y0},
+                    {x1, y0 + c},
+                    {x1, y1 - c},
+                    {x1 - c, y1},
+                    {x0 + c, y1},
+                    {x0, y1 - c},
                     {x0, y0 + c}},
                    colour);
         };
@@ -124,9 +130,8 @@ private:
 };
 
 int Degrees(const std::string& text) {
-    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         throw std::runtime_error("bad angle " + text);
     return std::stoi(text) % 360;
 }
@@ -134,11 +139,13 @@ int Degrees(const std::string& text) {
 // A turn at a crossing: the road ahead and across it, the arrow into the road leaving at D.
 void AtCrossing(const Picture& pic, int deg, COLORREF road, COLORREF arrow) {
     const bool sharp = deg > 100 && deg < 260;
-    const P j{0, sharp ? -0.35 : 0.05};
+    const P j{0, 0.05};
     pic.Band({{0, 1.1}, {0, -1.1}}, kRoad, road);
-    if (deg == 0 || deg == 90 || deg == 270) pic.Band({{-1.2, j.y}, {1.2, j.y}}, kRoad, road);
-    else pic.Band({j, j + Dir(deg) * 1.3}, kRoad, road);
-    pic.Arrow({{0, 1.0}, j, j + Dir(deg) * (deg == 0 ? 0.95 : sharp ? 1.0 : 0.85)}, arrow);
+    if (deg == 0 || deg == 90 || deg == 270)
+        pic.Band({{-1.2, j.y}, {1.2, j.y}}, kRoad, road);
+    else
+        pic.Band({j, j + Dir(deg) * 1.3}, kRoad, road);
+    pic.Arrow({{0, 1.0}, j, j + Dir(deg) * (deg == 0 || sharp ? 0.95 : 0.85)}, arrow);
 }
 
 void UTurn(const Picture& pic, COLORREF road, COLORREF panel, COLORREF arrow) {
@@ -209,21 +216,25 @@ void Over(const Picture& pic, COLORREF road, COLORREF arrow) {
 void SideRoad(const Picture& pic, bool side, COLORREF road, COLORREF arrow) {
     pic.Band({{0, 1.1}, {0, -1.1}}, kExpressway, road);
     pic.Band({{0, 0.4}, {0.5, -0.1}, {0.5, -1.1}}, kRoad, road);
-    if (side) pic.Arrow({{0, 1.0}, {0, 0.4}, {0.5, -0.1}, {0.5, -0.9}}, arrow);
-    else pic.Arrow({{0, 1.0}, {0, -0.92}}, arrow);
+    if (side)
+        pic.Arrow({{0, 1.0}, {0, 0.4}, {0.5, -0.1}, {0.5, -0.9}}, arrow);
+    else
+        pic.Arrow({{0, 1.0}, {0, -0.92}}, arrow);
 }
 
 void Crosswalk(const Picture& pic, COLORREF road, COLORREF arrow) {
     pic.Band({{0, 1.1}, {0, -1.1}}, 0.42, road);
     pic.Band({{-1.2, -0.25}, {1.2, -0.25}}, kRoad, road);
-    for (double x = -0.34; x < 0.35; x += 0.17) pic.Poly({{x - 0.05, 0.22}, {x + 0.05, 0.22}, {x + 0.05, 0.5}, {x - 0.05, 0.5}}, kStripe);
+    for (double x = -0.34; x < 0.35; x += 0.17)
+        pic.Poly({{x - 0.05, 0.22}, {x + 0.05, 0.22}, {x + 0.05, 0.5}, {x - 0.05, 0.5}}, kStripe);
     pic.Arrow({{0, 1.0}, {0, -0.92}}, arrow);
 }
 
 void Toll(const Picture& pic, COLORREF road, COLORREF arrow) {
     pic.Band({{0, 1.1}, {0, -1.1}}, 0.75, road);
     pic.Band({{-1.2, -0.36}, {1.2, -0.36}}, 0.05, kOutline); // the canopy
-    for (double x : {-0.72, -0.42, 0.42, 0.72}) pic.Poly({{x - 0.09, -0.3}, {x + 0.09, -0.3}, {x + 0.09, -0.08}, {x - 0.09, -0.08}}, kBooth);
+    for (double x : {-0.72, -0.42, 0.42, 0.72})
+        pic.Poly({{x - 0.09, -0.3}, {x + 0.09, -0.3}, {x + 0.09, -0.08}, {x - 0.09, -0.08}}, kBooth);
     pic.Arrow({{0, 1.0}, {0, -0.92}}, arrow);
 }
 
@@ -256,22 +267,38 @@ void DrawTurnArrow(const std::string& style, int w, int h, COLORREF panel, COLOR
     const Picture pic(w, h, birdsEye, fill);
     const COLORREF road = Mix(panel, RGB(255, 255, 255), 0.3);
     pic.Panel(panel);
-    if (kind.rfind("at-", 0) == 0) AtCrossing(pic, Degrees(kind.substr(3)), road, arrow);
-    else if (kind.rfind("round-", 0) == 0) Roundabout(pic, Degrees(kind.substr(6)), road, arrow);
-    else if (kind == "uturn") UTurn(pic, road, panel, arrow);
-    else if (kind == "keep-left" || kind == "keep-right") Fork(pic, kind == "keep-right", road, arrow);
-    else if (kind == "exit-left") SlipRoad(pic, -1, true, road, arrow);
-    else if (kind == "exit-right") SlipRoad(pic, 1, true, road, arrow);
-    else if (kind == "exit-ahead") SlipRoad(pic, 0, true, road, arrow);
-    else if (kind == "enter-left") SlipRoad(pic, -1, false, road, arrow);
-    else if (kind == "enter-right") SlipRoad(pic, 1, false, road, arrow);
-    else if (kind == "enter-ahead") SlipRoad(pic, 0, false, road, arrow);
-    else if (kind == "under") Under(pic, road, panel, arrow);
-    else if (kind == "over") Over(pic, road, arrow);
-    else if (kind == "side" || kind == "main") SideRoad(pic, kind == "side", road, arrow);
-    else if (kind == "crosswalk") Crosswalk(pic, road, arrow);
-    else if (kind == "toll") Toll(pic, road, arrow);
-    else throw std::runtime_error("unknown turn arrow " + kind);
+    if (kind.rfind("at-", 0) == 0)
+        AtCrossing(pic, Degrees(kind.substr(3)), road, arrow);
+    else if (kind.rfind("round-", 0) == 0)
+        Roundabout(pic, Degrees(kind.substr(6)), road, arrow);
+    else if (kind == "uturn")
+        UTurn(pic, road, panel, arrow);
+    else if (kind == "keep-left" || kind == "keep-right")
+        Fork(pic, kind == "keep-right", road, arrow);
+    else if (kind == "exit-left")
+        SlipRoad(pic, -1, true, road, arrow);
+    else if (kind == "exit-right")
+        SlipRoad(pic, 1, true, road, arrow);
+    else if (kind == "exit-ahead")
+        SlipRoad(pic, 0, true, road, arrow);
+    else if (kind == "enter-left")
+        SlipRoad(pic, -1, false, road, arrow);
+    else if (kind == "enter-right")
+        SlipRoad(pic, 1, false, road, arrow);
+    else if (kind == "enter-ahead")
+        SlipRoad(pic, 0, false, road, arrow);
+    else if (kind == "under")
+        Under(pic, road, panel, arrow);
+    else if (kind == "over")
+        Over(pic, road, arrow);
+    else if (kind == "side" || kind == "main")
+        SideRoad(pic, kind == "side", road, arrow);
+    else if (kind == "crosswalk")
+        Crosswalk(pic, road, arrow);
+    else if (kind == "toll")
+        Toll(pic, road, arrow);
+    else
+        throw std::runtime_error("unknown turn arrow " + kind);
 }
 
 } // namespace mkdev
