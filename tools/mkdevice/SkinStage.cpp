@@ -226,8 +226,7 @@ void PaintScaled(Surface& sf, const BigText& t, double sx, double sy, int foot, 
 // One character of a number (or its unit) in an opaque tile, light on dark, as large as the
 // tile allows: a digit fills the tile's height, narrowed to its width; a point is a square dot
 // on the digits' foot; a unit keeps its shape, as wide as the tile and no taller than a digit.
-// Only the corners are cut when the tile is drawn transparently.
-void DrawNumeral(Surface& sf, const SkinImageSpec& s, bool unit) {
+void DrawNumeral(Surface& sf, const SkinImageSpec& s, bool unit, bool palette) {
     const int w = s.width, h = s.height;
     sf.Fill(RECT{0, 0, w, h}, s.fill);
     if (s.caption == u".") {
@@ -244,7 +243,9 @@ void DrawNumeral(Surface& sf, const SkinImageSpec& s, bool unit) {
         const double sx = unit ? std::min((w - 1.0) / text.Width(), sy) : std::min((w - 2.0) / zero.Width(), sy);
         PaintScaled(sf, text, sx, unit ? sx : sy, zero.ink.bottom, box, s.ink);
     }
-    for (POINT p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{0, h - 1}, POINT{w - 1, h - 1}}) sf.Set(p.x, p.y, kKey);
+    // A transparent drawing cuts only the top-left pixel: one step off the tile's colour, or in a
+    // palette image (whose ramp has no such colour) the transparent entry.
+    sf.Set(0, 0, palette ? kKey : Nudged(sf.At(0, 0)));
 }
 
 // A speed-limit sign: a white disc in a red ring, a thin dark edge round it (for light maps)
@@ -298,8 +299,8 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         // A turn arrow: the manoeuvre's picture on its panel; the corners outside it cut away.
         sf.Fill(all, kKey);
         DrawTurnArrow(st, w, h, s.fill, s.ink, [&](const std::vector<POINT>& points, COLORREF c) { sf.Shape(points, c); });
-    } else if (st == "numeral" || st == "numeral-unit") {
-        DrawNumeral(sf, s, st == "numeral-unit");
+    } else if (st == "numeral" || st == "numeral-unit" || st == "numeral4" || st == "numeral4-unit") {
+        DrawNumeral(sf, s, st.size() > 5 && st.compare(st.size() - 5, 5, "-unit") == 0, st.rfind("numeral4", 0) == 0);
     } else if (st == "limit-sign") {
         DrawLimitSign(sf, s);
     } else if (st.rfind("level-", 0) == 0 && st.size() == 7 && st[6] >= '0' && st[6] <= '3') {
@@ -564,10 +565,10 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
     DrawShape(sf, spec);
     GdiDibImage image;
     if (spec.style == "pal8t" || spec.style.rfind("radio", 0) == 0 || spec.style.rfind("check", 0) == 0 ||
-        AngleOf(spec.style) >= 0 || IsTurnArrowStyle(spec.style) || spec.style == "limit-sign" ||
-        spec.style.rfind("level-", 0) == 0)
+        AngleOf(spec.style) >= 0 || IsTurnArrowStyle(spec.style) || spec.style == "limit-sign")
         image = Quantise(sf, spec, 8);
-    else if (spec.style == "pal4" || spec.style.rfind("numeral", 0) == 0) image = Quantise(sf, spec, 4);
+    else if (spec.style == "pal4" || spec.style.rfind("level-", 0) == 0 || spec.style.rfind("numeral4", 0) == 0)
+        image = Quantise(sf, spec, 4);
     else if (spec.style == "pal1" || spec.style == "strip1" || spec.style == "frame1") image = Quantise(sf, spec, 1);
     else image = TrueColour(sf);
     std::vector<BYTE> png;
