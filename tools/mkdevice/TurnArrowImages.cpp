@@ -44,7 +44,7 @@ COLORREF Mix(COLORREF a, COLORREF b, double k) {
 
 constexpr COLORREF kOutline = RGB(16, 16, 16);
 constexpr COLORREF kShade = RGB(212, 212, 212);  // the arrow where something passes over it
-constexpr COLORREF kStripe = RGB(180, 180, 180); // crossing stripes
+constexpr COLORREF kStripe = RGB(190, 190, 190); // crossing stripes
 constexpr COLORREF kBooth = RGB(200, 120, 0);    // toll booths
 constexpr COLORREF kRim = RGB(160, 170, 180);    // the panel's edge, for dark maps
 constexpr double kShaft = 0.12;                  // half the arrow's width
@@ -223,10 +223,13 @@ void SideRoad(const Picture& pic, bool side, COLORREF road, COLORREF arrow) {
 }
 
 void Crosswalk(const Picture& pic, COLORREF road, COLORREF arrow) {
-    pic.Band({{0, 1.1}, {0, -1.1}}, 0.42, road);
+    // A wide road, the zebra stripes across it before the arrow's junction.
+    pic.Band({{0, 1.1}, {0, -1.1}}, 0.62, road);
     pic.Band({{-1.2, -0.25}, {1.2, -0.25}}, kRoad, road);
-    for (double x = -0.34; x < 0.35; x += 0.17)
-        pic.Poly({{x - 0.05, 0.22}, {x + 0.05, 0.22}, {x + 0.05, 0.5}, {x - 0.05, 0.5}}, kStripe);
+    for (int i = -2; i <= 2; ++i) {
+        const double x = i * 0.26;
+        pic.Poly({{x - 0.065, 0.18}, {x + 0.065, 0.18}, {x + 0.065, 0.55}, {x - 0.065, 0.55}}, kStripe);
+    }
     pic.Arrow({{0, 1.0}, {0, -0.92}}, arrow);
 }
 
