@@ -539,6 +539,7 @@ void CGuideManager::GetTurnInfo(CGuideInfo& info) const {
     }
     info.waypointDistance = m_waypointArmed ? m_routeWaypoint : -1;
     info.remaining = std::max(m_remaining, 0);
+    info.onRoute = m_carItem >= 0;
     if (m_gp.index >= 0) {
         info.pointMode = m_gp.directionMode + 1;
         info.pointX = m_gp.x;

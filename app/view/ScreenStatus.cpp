@@ -290,7 +290,15 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
         const bool waypoint = frame.guiding ? info.waypointDistance > 0
                                             : m_routeManager.GetWaypointCount() > 0 && info.remaining != 0;
         bar->SetWaypoint(waypoint, m_routeManager.PassedWaypoints() + 1);
-        bar->SetDistances(std::max(info.remaining, 0), std::max(info.waypointDistance, 0));
+        // Guidance measures the distance left only while it finds the car on the route. Before
+        // its first step on a route (guidance started, re-routed, restarted with a route) and
+        // while the car is off the route, the bar keeps what it shows: the new route's whole
+        // length, or the distance left where the car was last on it (a negative value is kept
+        // out by the bar).
+        if (info.onRoute)
+            bar->SetDistances(std::max(info.remaining, 0), std::max(info.waypointDistance, 0));
+        else
+            bar->SetDistances(-1, -1);
         bar->SetVisible(true);
     }
     if (arrow) {
@@ -317,6 +325,8 @@ void CScreenStatus::GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame
     m_barRoute = figures;
     bar.SetRouteTime(static_cast<int>(figures.time));
     bar.SetRouteLength(static_cast<int>(figures.length));
+    // Until guidance places the car on it, the whole route lies ahead.
+    bar.SetDistances(static_cast<double>(figures.length), -1);
 }
 
 void CScreenStatus::ShowGuidanceMessage(const StatusFrame& frame) {
