@@ -719,6 +719,33 @@ TEST_F(MainViewOverlayTest, TheTopBarShowsTheDistanceLeftFromTheFirstFrame) {
     EXPECT_EQ(bar->Snapshot().destDistance, length());
 }
 
+// On foot the top bar shows the distance to the pedestrian target whenever one is set and the
+// map follows the walker: a point picked on the map without any car route too.
+TEST_F(MainViewOverlayTest, OnFootTheTopBarShowsWithATargetAndNoRoute) {
+    Open();
+    NaviControl* bar = m_view->GetMainScreen()->FindControl(u"TrackBar");
+    ASSERT_NE(bar, nullptr);
+    CRouteManager& routes = m_view->GetRouteManager();
+    ASSERT_EQ(routes.Init(kDataFolder), 1);
+    ASSERT_EQ(routes.GetRouteOption(0), 0); // no route
+    m_view->SetPedestrianMode(true);
+    m_view->SetFollowing(true);
+    Refresh();
+    EXPECT_FALSE(bar->IsVisible()); // no target yet
+    const POINT target = SampleMapAt(12.0, 11.3);
+    routes.SetPinnedPoint(target.x, target.y);
+    Refresh();
+    EXPECT_TRUE(bar->IsVisible());
+    m_view->SetFollowing(false); // the map away from the walker: a distance to nothing
+    Refresh();
+    EXPECT_FALSE(bar->IsVisible());
+    m_view->SetFollowing(true);
+    routes.SetPinnedPoint(-1, -1);
+    Refresh();
+    EXPECT_FALSE(bar->IsVisible());
+    m_view->SetPedestrianMode(false);
+}
+
 // While the turn arrow shows, a newly matched link's road name (from the road-name table) takes
 // the status line; the same link again leaves the line to the chosen event text.
 TEST_F(MainViewOverlayTest, TheMatchedLinksRoadNameShowsWithTheTurnArrow) {

@@ -272,14 +272,15 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
     if (bar) bar->SetVisible(false);
     if (arrow) arrow->SetVisible(false);
     m_guideArrowShown = false;
-    const bool routeSet = m_routeManager.GetRouteOption(0) != 0;
-    if (!routeSet) return;
     if (frame.onFoot) {
-        // On foot the bar shows the distance to the pedestrian target.
+        // On foot the bar shows the distance to the pedestrian target, a point picked on the map
+        // as well as a route's destination: a walker needs no car route for it.
         const POINT target = m_routeManager.GetTargetPos();
         if (bar && frame.following && target.x >= 0 && target.y >= 0) bar->SetVisible(true);
         return;
     }
+    const bool routeSet = m_routeManager.GetRouteOption(0) != 0;
+    if (!routeSet) return;
     // The simulated drive moves the map with its car itself, following off.
     if (!frame.following && !frame.simulating) return;
     if (!frame.guide) return;
