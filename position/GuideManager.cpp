@@ -109,9 +109,13 @@ bool CGuideManager::ReloadData(const std::u16string& folder) {
     return first && m_voice.Load(true);
 }
 
-void CGuideManager::Reset() { Reset(false); }
+void CGuideManager::Reset() {
+    Reset(false);
+}
 
-void CGuideManager::ResetForReroute() { Reset(true); }
+void CGuideManager::ResetForReroute() {
+    Reset(true);
+}
 
 void CGuideManager::Reset(bool sameDeparture) {
     m_carItem = -2;
@@ -396,8 +400,8 @@ void CGuideManager::Prompt(CRoutePath* route) {
     // The repeats at 2 km, 1 km and 500 m say nothing new when the manoeuvre was announced less
     // than kRepeatGap metres before: its first prompt fell just outside the band ("1.1 km",
     // then "1 km" four seconds later).
-    if (!m_new && (c1 == kRepeat2km || c1 == kRepeat1km || c1 == kRepeat500m) && m_askedGuide == m_nextGuide &&
-        m_askedAt - d1 < kRepeatGap)
+    if (!m_new && (c1 == kRepeat2km || c1 == kRepeat1km || c1 == kRepeat500m) &&
+        m_askedGuide == m_nextGuide && m_askedAt - d1 < kRepeatGap)
         c1 = 0;
     const int c2 = TableWalk(0, d2, m_turn2 == kGoalCode, expressway);
     int code = m_turn1;
