@@ -52,7 +52,9 @@ grep -qE '^([0-9]+,)*82(,[0-9]+)*,146,' "$dir/said.txt" || fail "no camera annou
 [ "$(tail -1 "$dir/said.txt")" = 84,87,86 ] || fail "the drive's last prompt is not the arrival: $(tail -1 "$dir/said.txt")"
 # The route found before the drive's first prompt; the off-route message before the arrival.
 [ "$(sed -n 1p "$dir/said.txt")" = m17 ] || fail "the route was not found first: $(head -3 "$dir/said.txt")"
-[ "$(grep -n -x m24 "$dir/said.txt" | cut -d: -f1)" -lt "$(grep -n -x 84,87,86 "$dir/said.txt" | cut -d: -f1)" ] ||
+# (The drive rejoins its first route further on: a re-route that takes another block than the
+# drive does is left as well, a second departure with its own message.)
+[ "$(grep -n -x m24 "$dir/said.txt" | head -1 | cut -d: -f1)" -lt "$(grep -n -x 84,87,86 "$dir/said.txt" | head -1 | cut -d: -f1)" ] ||
   fail "the off-route message after the arrival"
 
 # ---- what the frames show, read with the skin's images ----
@@ -80,9 +82,10 @@ a1=$(arrow 10-guidance)
 a2=$(arrow 11-turn-prompt)
 [ "$a1" != - ] && [ "$a2" != - ] && [ "$a2" -lt "$a1" ] || fail "the turn arrow's distance does not fall: $a1, $a2"
 # Off the route: the message over the top bar while the route is planned again, or the top bar
-# with 0.0 km left; after the re-route the new route's distance.
+# with the distance that was left where the car left the route (never 0.0 km); after the
+# re-route the new route's distance.
 grep -q 'owner="[^"]*/시스템메세지" hidden="" text="경로를 이탈 하였습니다."' "$f/12-off-route.draw.txt" ||
-  [ "$(bar 12-off-route)" = 0.0 ] || fail "off the route neither the message nor 0.0 km: $(bar 12-off-route)"
+  awk -v d="$(bar 12-off-route)" 'BEGIN { exit !(d > 20) }' || fail "off the route neither the message nor the distance left: $(bar 12-off-route)"
 after=$(bar 13-re-route)
 awk -v d="$after" 'BEGIN { exit !(d > 20) }' || fail "after the re-route the top bar shows $after"
 # The speed-limit sign of the camera ahead.
