@@ -18,6 +18,7 @@
 // a text of that owner only; a trailing '*' matches any rest, a leading one any start) print as
 // `expected ...`.
 // Exit 0 when every finding is expected, 1 otherwise, 2 for bad arguments or unreadable files.
+#include "platform/files/OutputFile.h"
 #include "platform/base/CString.h"
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
@@ -412,7 +413,13 @@ int main(int argc, char** argv) {
         }
     }
     if (frames.empty() || columns < 1 || minHeight < 1) return Usage();
-    if (!sheet.empty()) return Sheet(sheet, columns, frames);
+    if (!sheet.empty()) {
+        if (std::string error; !CheckOutputPath(sheet, error)) {
+            std::fprintf(stderr, "velko-drawcheck: --sheet %s\n", error.c_str());
+            return 2;
+        }
+        return Sheet(sheet, columns, frames);
+    }
 
     std::vector<Allowed> allowed;
     if (!allowPath.empty() && !LoadAllowList(allowPath, allowed)) {

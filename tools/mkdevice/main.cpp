@@ -1,5 +1,6 @@
 // velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR]
 // velko-mkdevice --skin-captions FILE: where the skin's images carry their captions (for velko-drawcheck)
+#include "platform/files/OutputFile.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
@@ -54,9 +55,13 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage();
             try {
-                std::ofstream out(v, std::ios::trunc);
-                for (const std::string& line : mkdev::SkinCaptionLines(VELKO_SKIN_MANIFESTS)) out << line << '\n';
-                if (!out.flush()) throw std::runtime_error(std::string("cannot write ") + v);
+                std::string text, error;
+                if (!CheckOutputPath(v, error)) {
+                    std::fprintf(stderr, "velko-mkdevice: --skin-captions %s\n", error.c_str());
+                    return 2;
+                }
+                for (const std::string& line : mkdev::SkinCaptionLines(VELKO_SKIN_MANIFESTS)) text += line + '\n';
+                if (!WriteOutputFile(v, text.data(), text.size(), error)) throw std::runtime_error(error);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "velko-mkdevice: %s\n", e.what());
                 return 1;
