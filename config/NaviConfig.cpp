@@ -1,6 +1,7 @@
 #include "config/NaviConfig.h"
 
 #include "config/DamagedFile.h"
+#include "config/SettingTable.h"
 
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
@@ -92,15 +93,7 @@ void CNaviConfig::SetDefaults() {
     std::memset(m_settings, 0, sizeof m_settings);
     std::memset(m_dayScheme, 0, sizeof m_dayScheme);
     std::memset(m_nightScheme, 0, sizeof m_nightScheme);
-    static const struct {
-        int index;
-        std::int32_t value;
-    } defaults[] = {{0, 2},   {3, 1},   {4, 8},   {5, -1},  {6, -1},  {7, -1},  {8, -1},  {9, 19},  {10, 7},
-                    {11, 1},  {12, 1},  {14, 1},  {16, 5},  {17, 1},  {18, 1},  {20, 1},  {22, 1},  {23, 10},
-                    {24, 9},  {25, 9},  {26, 7},  {27, 7},  {30, 1},  {34, 1},  {35, 1},  {36, 2},  {37, 17},
-                    {42, 1},  {44, 1},  {45, 1},  {46, 1},  {47, 1},  {48, -1}, {49, 1},  {64, 1},  {65, 1},
-                    {66, 1}};
-    for (const auto& d : defaults) m_settings[d.index] = d.value;
+    for (const SettingRange& row : SettingTable()) m_settings[row.number] = row.defaultValue;
     switch (m_deviceType) {
     case 7:
     case 23:
@@ -270,6 +263,32 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
         ImportOldProfile();
     }
     m_settings[2] = 0;
+    TakeDefaultsOutOfRange();
+}
+
+void CNaviConfig::TakeDefaultsOutOfRange() {
+    m_outOfRange.clear();
+    // The defaults this device starts from (the table's, with the device's port, speed and keys).
+    std::int32_t loaded[kSettingCount];
+    std::memcpy(loaded, m_settings, sizeof loaded);
+    char16_t day[kNameChars], night[kNameChars];
+    std::memcpy(day, m_dayScheme, sizeof day);
+    std::memcpy(night, m_nightScheme, sizeof night);
+    SetDefaults();
+    std::int32_t defaults[kSettingCount];
+    std::memcpy(defaults, m_settings, sizeof defaults);
+    std::memcpy(m_settings, loaded, sizeof loaded);
+    std::memcpy(m_dayScheme, day, sizeof day);
+    std::memcpy(m_nightScheme, night, sizeof night);
+    for (const SettingRange& row : SettingTable()) {
+        const std::int32_t v = m_settings[row.number];
+        if (v >= row.low && v <= row.high) continue;
+        m_settings[row.number] = defaults[row.number];
+        m_outOfRange.push_back(row.number);
+    }
+    // Stored at once, so that the next start finds good values and says nothing again. A
+    // rejected file that could not be moved aside is not overwritten (SaveSettings refuses).
+    if (!m_outOfRange.empty()) SaveSettings(-1);
 }
 
 bool CNaviConfig::KeepRejectedFile() {

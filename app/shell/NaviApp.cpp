@@ -290,6 +290,7 @@ bool CNaviApp::CreateConfigStore() {
     m_config->SetDeviceType(navi::g_deviceType);
     m_config->SetKeyLayout(navi::g_keyLayout);
     m_config->Load(navi::g_dataFolder.GetString());
+    NoteConfigDamage();
     // A storage folder that is missing (a first start, a card taken out) is made again, and what
     // an older layout left behind is moved into it.
     const CString storage = m_config->GetItemPath(u"현재저장위치", -1);
@@ -299,6 +300,31 @@ bool CNaviApp::CreateConfigStore() {
         return false;
     }
     return true;
+}
+
+void CNaviApp::NoteConfigDamage() {
+    CString note;
+    if (m_config->GetFileState() == CNaviConfig::FileState::Rejected) {
+        if (!m_config->GetRejectedCopy().IsEmpty())
+            note.Format(u"환경설정: 읽을 수 있는 값을 불러오고 나머지는 기본값으로 두었습니다. 손상된 파일은 '%s'에 "
+                        u"보관하였습니다.",
+                        m_config->GetRejectedCopy().GetString());
+        else
+            note = u"환경설정: 기본값으로 시작합니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
+        m_damagedLists.push_back(note);
+    }
+    const std::vector<int>& outside = m_config->GetSettingsOutOfRange();
+    if (!outside.empty()) {
+        CString numbers;
+        for (int n : outside) {
+            CString one;
+            one.Format(numbers.IsEmpty() ? u"%d" : u", %d", n);
+            numbers += one;
+        }
+        note.Format(u"환경설정: 범위를 벗어난 설정 %d개(%s번)를 기본값으로 바꾸었습니다.",
+                    static_cast<int>(outside.size()), numbers.GetString());
+        m_damagedLists.push_back(note);
+    }
 }
 
 void CNaviApp::SetStorageLocation() {

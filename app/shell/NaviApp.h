@@ -92,6 +92,9 @@ private:
     // Loads one of the user's stored lists (item: its name for the user); a missing file becomes
     // an empty one, a damaged one is kept aside and noted for TellDamagedLists.
     template <class List> void LoadList(List& list, const CString& path, const char16_t* item);
+    // Notes a settings file that was moved aside and settings taken as their defaults, for the
+    // same notice as the damaged lists.
+    void NoteConfigDamage();
     // One notice for every damaged list found at start-up, once the main screen is up.
     void TellDamagedLists();
 
