@@ -331,6 +331,18 @@ void CNaviApp::SetStorageLocation() {
     CPositionStore& store = CPositionStore::Instance();
     store.SetBaseFolder(m_config->GetItemPath(u"현재저장위치", -1));
     store.Reload();
+    // A folder file with a damaged count: its points are kept, and the user told where the file went.
+    for (const CPositionStore::DamagedFolder& d : store.TakeDamagedFolders()) {
+        CString note;
+        if (!d.keptCopy.IsEmpty())
+            note.Format(u"등록지점(%s): 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일은 '%s'에 보관하였습니다.",
+                        d.name.GetString(), d.points, d.keptCopy.GetString());
+        else
+            note.Format(u"등록지점(%s): 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일을 옮길 수 없어 변경 내용은 "
+                        u"저장되지 않습니다.",
+                        d.name.GetString(), d.points);
+        m_damagedLists.push_back(note);
+    }
 }
 
 bool CNaviApp::OpenPilotDatabases() {

@@ -1,8 +1,9 @@
 #!/bin/sh
 # velko headless on copies of the sample device whose configuration files are damaged: the map's
 # level table and the voice index are checked at the start and their damage said, a settings
-# file that cannot be read is moved aside and said, and settings outside their range are taken as
-# their defaults, said once and saved so.
+# file that cannot be read is moved aside and said, settings outside their range are taken as
+# their defaults, said once and saved so, and a registered-point file with a damaged count keeps
+# its points, is moved aside and said.
 set -u
 dev=$1
 velko=$2
@@ -59,6 +60,25 @@ cmp -s "$settings.bad" "$dir/damaged" || fail "the damaged settings file was not
 start told
 nobox "환경설정" "the start after the damaged config.bin"
 
+# ---- The registered points of "기본" with their count damaged: every point kept, the damaged
+# file kept aside, the user told, and a point registered afterwards adds to them.
+fresh
+points="$dir/dev/Storage Card/VelkoData/position"
+n=$(( ($(wc -c < "$points") - 4) / 30 ))
+printf '\377\377\377\377' | dd of="$points" bs=1 seek=0 count=4 conv=notrunc 2> /dev/null
+cp "$points" "$dir/damaged"
+start told
+box "$damaged" "damaged registered points"
+box "등록지점(기본): 읽을 수 있는 ${n}개를 불러왔습니다." "damaged registered points"
+cmp -s "$dir/dev/Storage Card/VelkoData/Position.bad" "$dir/damaged" || fail "the damaged point file was not kept as it was"
+# (Names resolve without regard to case: the new file is written under the program's own spelling.)
+points=$(find "$dir/dev/Storage Card/VelkoData" -maxdepth 1 -iname position)
+[ "$(int32 "$points" 0)" = "$n" ] || fail "the point file holds $(int32 "$points" 0), $n expected"
+tail -c +5 "$dir/damaged" > "$dir/records"
+tail -c +5 "$points" | cmp -s - "$dir/records" || fail "the points are not the damaged file's"
+start told
+nobox "등록지점" "the start after the damaged point file"
+
 # ---- Settings outside their range (a minimum speed and a road-class speed of 2147483647 with the
 # class speeds on), then a route from the recent destinations: the defaults are taken, said once
 # and saved; the route runs (under the sanitizers: without overflow).
@@ -84,4 +104,4 @@ grep -q '^setting.22=0$' "$dir/config.txt" || fail "setting 22 (in range) was ch
 grep -q '^setting.23=10$' "$dir/config.txt" || fail "setting 23 is not its default 10"
 start told
 nobox "범위를 벗어난" "the start after the corrected settings"
-echo "velko damaged-settings checks passed"
+echo "velko damaged-files checks passed"
