@@ -18,6 +18,7 @@
 #include "base/InputPanel.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
+#include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/files/SystemInfo.h"
 #include "platform/sound/Sound.h"
@@ -152,6 +153,7 @@ BOOL CNaviApp::InitInstance() {
     m_exitCode = kStartFailed;
     if (!TakeInstanceMutex()) {
         m_exitCode = 0; // the running instance carries on: nothing went wrong
+        m_anotherInstance = true;
         return FALSE;
     }
     if (!IsKoreanSupported()) {
@@ -302,6 +304,19 @@ bool CNaviApp::CreateConfigStore() {
     return true;
 }
 
+void CNaviApp::NoteRemadeDatabases(const char16_t* name) {
+    // A damaged database was kept aside and made again empty: said once, with where it went.
+    for (const std::string& kept : objectstore::TakeKeptDamagedFiles()) {
+        std::string shown = kept;
+        const std::string& root = DeviceRoot::Root();
+        if (!root.empty() && shown.compare(0, root.size(), root) == 0) shown = shown.substr(root.size());
+        CString note;
+        note.Format(u"%s: 손상되어 새로 만들었습니다. 손상된 파일은 '%s'에 보관하였습니다.", name,
+                    CString::FromUtf8(shown).GetString());
+        m_damagedLists.push_back(note);
+    }
+}
+
 void CNaviApp::NoteConfigDamage() {
     CString note;
     if (m_config->GetFileState() == CNaviConfig::FileState::Rejected) {
@@ -362,7 +377,9 @@ bool CNaviApp::OpenPilotDatabases() {
         }
         SORTORDERSPEC specs[4];
         for (WORD i = 0; i < d.sortOrders; ++i) specs[i] = SORTORDERSPEC{(static_cast<CEPROPID>(i + 1) << 16) | CEVT_I4, 0};
-        if (CeCreateDatabase(d.name, 0, d.sortOrders, specs) == 0) {
+        const CEOID made = CeCreateDatabase(d.name, 0, d.sortOrders, specs);
+        NoteRemadeDatabases(d.name);
+        if (made == 0) {
             StopBox(155, MB_OK | MB_ICONEXCLAMATION);
             m_pilotReady = 0;
             return false;

@@ -82,6 +82,9 @@ public:
     std::int32_t BtPortNumber() const { return m_btPort; }
     std::int32_t SavedBtBrowserSetting() const { return m_savedBtBrowser; }
 
+    // Whether the start ended because another instance runs on this device root.
+    bool FoundAnotherInstance() const { return m_anotherInstance; }
+
     // Set by a document template's view once its first loading has run.
     void SetViewInitialised(bool on) { m_viewInitialised = on; }
     bool IsViewInitialised() const { return m_viewInitialised; }
@@ -95,6 +98,8 @@ private:
     // Notes a settings file that was moved aside and settings taken as their defaults, for the
     // same notice as the damaged lists.
     void NoteConfigDamage();
+    // Notes the object-store database files found damaged and kept aside while name was made.
+    void NoteRemadeDatabases(const char16_t* name);
     // One notice for every damaged list found at start-up, once the main screen is up.
     void TellDamagedLists();
 
@@ -105,5 +110,6 @@ private:
     std::int32_t m_btPort = 0;
     HANDLE m_instanceMutex = nullptr;
     bool m_viewInitialised = false;
+    bool m_anotherInstance = false;
     std::vector<CString> m_damagedLists;
 };

@@ -42,6 +42,9 @@ bool ToScale(const char* text, int& out) {
 
 } // namespace
 
+// The exit of a scripted run that found another velko on its device root.
+constexpr int kAnotherInstance = 3;
+
 int main(int argc, char** argv) {
     std::string root = VELKO_SAMPLE_DEVICE, headless, out, script;
     int scale = 2;
@@ -80,6 +83,11 @@ int main(int argc, char** argv) {
         }
         const int code = host.Run([] { return AfxWinMain(); });
         if (host.Failed()) std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
+        // A script that did not run is no success: the caller's frames and logs are not there.
+        if (app.FoundAnotherInstance()) {
+            std::fprintf(stderr, "velko: another velko runs on %s: the script was not run\n", root.c_str());
+            return kAnotherInstance;
+        }
         return code;
     }
     SdlHostOptions options;
@@ -94,5 +102,11 @@ int main(int argc, char** argv) {
     }
     const int code = host.Run([] { return AfxWinMain(); });
     if (!host.Failure().empty()) std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
+    // The window of the running one was brought forward; with a script, that script did not run.
+    if (app.FoundAnotherInstance()) {
+        std::fprintf(stderr, "velko: another velko runs on %s%s\n", root.c_str(),
+                     script.empty() ? ": its window was brought forward" : ": the script was not run");
+        if (!script.empty()) return kAnotherInstance;
+    }
     return code;
 }
