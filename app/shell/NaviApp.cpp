@@ -42,6 +42,7 @@ CString g_recentDestPath;
 UINT g_broadcastMessage = 0;
 CFrameWnd* g_mainFrame = nullptr;
 CView* g_mainView = nullptr;
+std::atomic<bool> g_trailSaveFailed{false};
 } // namespace navi
 
 namespace {

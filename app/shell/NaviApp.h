@@ -8,6 +8,7 @@
 #include "platform/window/Afx.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +29,7 @@ extern CString g_recentDestPath;      // the recent-destination file
 extern UINT g_broadcastMessage;       // "DOVADEDAD_BRODCAST_MESSAGE" on device types 7 and 23
 extern CFrameWnd* g_mainFrame;        // set by the main frame
 extern CView* g_mainView;             // set by the main view
+extern std::atomic<bool> g_trailSaveFailed; // the view's last trail save failed (said at the end)
 } // namespace navi
 
 // The model row of an OEM string.

@@ -44,6 +44,15 @@ bool ToScale(const char* text, int& out) {
 
 // The exit of a scripted run that found another velko on its device root.
 constexpr int kAnotherInstance = 3;
+// The exit of a run whose driving trail could not be saved as it ended (a full storage).
+constexpr int kTrailNotSaved = 4;
+
+// Said on the way out: the program's own notice needs the window, which is gone by then.
+bool TrailLost() {
+    if (!navi::g_trailSaveFailed) return false;
+    std::fprintf(stderr, "velko: the driving trail could not be saved (\\My Documents\\Velko\\locus.bin)\n");
+    return true;
+}
 
 int main(int argc, char** argv) {
     std::string root = VELKO_SAMPLE_DEVICE, headless, out, script;
@@ -83,6 +92,7 @@ int main(int argc, char** argv) {
         }
         const int code = host.Run([] { return AfxWinMain(); });
         if (host.Failed()) std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
+        if (TrailLost()) return code == 0 ? kTrailNotSaved : code;
         // A script that did not run is no success: the caller's frames and logs are not there.
         if (app.FoundAnotherInstance()) {
             std::fprintf(stderr, "velko: another velko runs on %s: the script was not run\n", root.c_str());
@@ -102,6 +112,7 @@ int main(int argc, char** argv) {
     }
     const int code = host.Run([] { return AfxWinMain(); });
     if (!host.Failure().empty()) std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
+    if (TrailLost()) return code == 0 ? kTrailNotSaved : code;
     // The window of the running one was brought forward; with a script, that script did not run.
     if (app.FoundAnotherInstance()) {
         std::fprintf(stderr, "velko: another velko runs on %s%s\n", root.c_str(),

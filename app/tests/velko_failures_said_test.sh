@@ -2,7 +2,8 @@
 # Failures of velko that must not look like success, headless on copies of the sample device: a
 # scripted run that finds another velko on its device root says so and ends non-zero (it ran
 # nothing), and a damaged object-store database is kept aside, made again and said once, instead
-# of being refused with the same message at every start.
+# of being refused with the same message at every start, and a driving trail that cannot be
+# saved as the program ends is said with a non-zero exit.
 set -u
 dev=$1
 velko=$2
@@ -68,4 +69,15 @@ start told
 [ $code = 0 ] || fail "the start after: exit $code"
 grep -qF "손상" "$dir/out/msgbox.log" && fail "the database is damaged again at the next start"
 grep -qF "위치" "$dir/out/msgbox.log" && fail "a database message at the next start"
+# ---- The driving trail cannot be saved as the program ends (a folder stands where its new file
+# is written, as a full or locked storage would refuse it): said, and the run ends non-zero.
+fresh
+mkdir -p "$dir/dev/My Documents/Velko/locus.bin.new"
+start told
+[ $code = 4 ] || fail "a trail that could not be saved: exit $code, 4 expected"
+grep -q "driving trail could not be saved" "$dir/err.txt" || fail "the failed trail save was not said"
+rmdir "$dir/dev/My Documents/Velko/locus.bin.new"
+start told
+[ $code = 0 ] || fail "the trail saved again: exit $code"
+[ -s "$dir/dev/My Documents/Velko/locus.bin" ] || fail "no trail file after a good save"
 echo "velko failures-said checks passed"
