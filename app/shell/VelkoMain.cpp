@@ -19,9 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
-#ifndef VELKO_SAMPLE_DEVICE
-#define VELKO_SAMPLE_DEVICE "sample"
+#ifndef VELKO_WORKING_DEVICE
+#define VELKO_WORKING_DEVICE "device"
 #endif
 
 namespace {
@@ -55,7 +56,7 @@ bool TrailLost() {
 }
 
 int main(int argc, char** argv) {
-    std::string root = VELKO_SAMPLE_DEVICE, headless, out, script;
+    std::string root, headless, out, script;
     int scale = 2;
     bool audio = true, builtinFont = false;
     for (int i = 1; i < argc; ++i) {
@@ -75,7 +76,18 @@ int main(int argc, char** argv) {
     if (!headless.empty() && !script.empty()) return Usage();
     if (!headless.empty() && out.empty()) return Usage();
     if (!out.empty() && headless.empty() && script.empty()) return Usage();
-    if (root.empty()) return Usage();
+    if (root.empty()) {
+        // The user's working copy: the program writes the user's files (points, settings, trail,
+        // registry) into its device, and the sample the build makes must stay as it was built.
+        root = VELKO_WORKING_DEVICE;
+        struct stat st {};
+        if (::stat((root + "/device.ini").c_str(), &st) != 0) {
+            std::fprintf(stderr,
+                         "velko: no working copy of the sample device in %s (make run makes it); or give --root DIR\n",
+                         root.c_str());
+            return 2;
+        }
+    }
     DeviceRoot::SetRoot(root);
     if (builtinFont) GdiUseBuiltinFont(true);
 
