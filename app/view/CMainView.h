@@ -805,6 +805,7 @@ private:
     bool m_levelBarShown = false;
     bool m_exLevelBarShown = false;
     bool m_followVehicle = false;
+    bool m_fixOffMap = false; // the last fix lay off every map sheet
     bool m_mapReady = false;
     bool m_overlayOff = false;
     bool m_nightScheme = false;
