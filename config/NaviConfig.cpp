@@ -248,6 +248,10 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
         CloseHandle(file);
         if (UnpackSettings(bytes, total)) {
             m_fileState = FileState::Read;
+            // Corrected in the file they came from, so that the next start finds good values and
+            // says nothing again.
+            if (TakeDefaultsOutOfRange())
+                storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()), PackedSettings());
         } else {
             // The user's settings are not lost to the next save: the file is kept aside, and a
             // file cut short after a good mark still gives the values it holds whole.
@@ -256,6 +260,7 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             const bool recovered = total >= 8 && GetLe32(bytes) == kFileMark;
             if (recovered) UnpackCompleteFields(bytes, total);
             m_settings[2] = 0;
+            TakeDefaultsOutOfRange();
             // The recovered values are stored at once, or the next start would find no file.
             if (KeepRejectedFile() && recovered) SaveSettings(-1);
         }
@@ -263,10 +268,15 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
         ImportOldProfile();
     }
     m_settings[2] = 0;
-    TakeDefaultsOutOfRange();
 }
 
-void CNaviConfig::TakeDefaultsOutOfRange() {
+std::string CNaviConfig::PackedSettings() const {
+    std::uint8_t bytes[kFileSize];
+    PackSettings(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), kFileSize);
+}
+
+bool CNaviConfig::TakeDefaultsOutOfRange() {
     m_outOfRange.clear();
     // The defaults this device starts from (the table's, with the device's port, speed and keys).
     std::int32_t loaded[kSettingCount];
@@ -286,9 +296,7 @@ void CNaviConfig::TakeDefaultsOutOfRange() {
         m_settings[row.number] = defaults[row.number];
         m_outOfRange.push_back(row.number);
     }
-    // Stored at once, so that the next start finds good values and says nothing again. A
-    // rejected file that could not be moved aside is not overwritten (SaveSettings refuses).
-    if (!m_outOfRange.empty()) SaveSettings(-1);
+    return !m_outOfRange.empty();
 }
 
 bool CNaviConfig::KeepRejectedFile() {
@@ -372,10 +380,7 @@ bool CNaviConfig::SaveSettings(int storage) {
     // A rejected file that is still in place would be overwritten by this save.
     if (m_fileState == FileState::Rejected && !KeepRejectedFile()) return false;
     const CString path = GetItemPath(u"환경설정", storage);
-    std::uint8_t bytes[kFileSize];
-    PackSettings(bytes);
-    return storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()),
-                                     std::string(reinterpret_cast<const char*>(bytes), kFileSize));
+    return storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()), PackedSettings());
 }
 
 void CNaviConfig::SetMapColorName(const char16_t* key, const char16_t* name) {

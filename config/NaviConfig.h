@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CNaviConfig {
@@ -57,7 +58,7 @@ public:
     // Where a rejected file was kept (empty when it could not be moved).
     const CString& GetRejectedCopy() const { return m_rejectedCopy; }
     // The settings the last Load found outside their range (config/SettingTable.h) and took as
-    // their defaults, in number order; the corrected values were saved at once.
+    // their defaults, in number order; a file read whole was corrected at once.
     const std::vector<int>& GetSettingsOutOfRange() const { return m_outOfRange; }
 
     // Setting i (0-199); outside that range reads 0 and writes nothing.
@@ -112,8 +113,10 @@ private:
     // Takes the complete fields of a settings file cut short after its mark.
     void UnpackCompleteFields(const std::uint8_t* bytes, std::size_t length);
     bool KeepRejectedFile();
-    // Takes every setting outside its range as its default, noting which, and saves the file.
-    void TakeDefaultsOutOfRange();
+    // Takes every setting outside its range as its default, noting which; true when any was.
+    bool TakeDefaultsOutOfRange();
+    // The settings file's bytes for the current values.
+    std::string PackedSettings() const;
 
     std::atomic<std::uint8_t> m_trafficValid{0};
     std::int16_t m_oldValues[45] = {};

@@ -13,9 +13,10 @@
 
 namespace fuzzscratch {
 
+// Never destroyed: the removal at exit runs after the statics made later are gone.
 inline std::vector<std::string>& Made() {
-    static std::vector<std::string> made;
-    return made;
+    static auto* made = new std::vector<std::string>;
+    return *made;
 }
 
 inline void RemoveAll() {
