@@ -12,6 +12,7 @@
 // layers as with layer P (0-6) chosen; neither shows without them.
 //
 // Prints out=, mode=, level=, scale=, centre=, layers=, night= and, per probe, probe=X,Y rgb=R,G,B.
+#include "platform/files/OutputFile.h"
 #include "broadcast/Traffic.h"
 #include "mapview/MapSymbolStandIn.h"
 #include "mapview/MapWnd.h"
@@ -185,6 +186,10 @@ class MapFrame : public CWnd {};
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) return Usage();
+    if (std::string error; !CheckOutputPath(o.out, error)) {
+        std::fprintf(stderr, "velko-mapshot: --out %s\n", error.c_str());
+        return 2;
+    }
     std::int64_t utcMs = 0;
     if (!ParseTime(o.time, utcMs)) {
         std::cerr << "velko-mapshot: bad --time (YYYY-MM-DDTHH:MM)\n";
