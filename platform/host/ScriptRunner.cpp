@@ -282,7 +282,7 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
         if (sim->IsHosted()) {
             // The workers whose time has come run until they sleep again; time then moves to
             // the earliest of their next deadlines, so each gets every one of its turns.
-            sim->WaitQuiet();
+            Settle(*sim);
             std::uint64_t deadline = 0;
             if (sim->NextDeadline(deadline) && deadline > now && deadline < next) next = deadline;
             sim->Advance(next - now);
@@ -290,7 +290,7 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
             // worker and a command at the same time always come in that order, whatever the
             // machine's load (otherwise a voice worker waking with a tap could run before or
             // after what the tap starts, and a run would not repeat).
-            sim->WaitQuiet();
+            Settle(*sim);
             return;
         }
         sim->Advance(next - now);
@@ -299,10 +299,16 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
     }
 }
 
+void ScriptRunner::Settle(SimulatedClock& clock) {
+    // A worker still running after the wait (blocked outside the clock, or far slower than the
+    // machine should be) runs on beside the script: the log says so, as the run may not repeat.
+    if (!clock.WaitQuiet()) Log("the workers did not settle: this run may not repeat");
+}
+
 void ScriptRunner::RunNext() {
     // In hosted simulated time a command runs once every worker sleeps: a worker that has just
     // started (the GPS reader opening its port) has done so before the command that feeds it.
-    if (auto* sim = dynamic_cast<SimulatedClock*>(&TheClock()); sim && sim->IsHosted()) sim->WaitQuiet();
+    if (auto* sim = dynamic_cast<SimulatedClock*>(&TheClock()); sim && sim->IsHosted()) Settle(*sim);
     const ScriptCommand& c = m_commands[m_next++];
     Run(c);
     if (framesEachStep && !Failed()) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class SerialLine;
+class SimulatedClock;
 class PlayedSoundLog;
 
 // A sound as the run's log keeps it: what sounds.log shows of it, without the sound itself, so
@@ -77,6 +78,8 @@ private:
     // Moves time from now to next: in hosted simulated time the workers whose time has come run
     // until they sleep again first, and time stops at the earliest of their deadlines.
     void MoveTime(std::uint64_t now, std::uint64_t next);
+    // Waits until every worker of the hosted clock sleeps (logged when they do not in time).
+    void Settle(SimulatedClock& clock);
     void Fail(const std::string& why);
     void Log(const std::string& line);
     int AnswerMessageBox(const std::u16string& text, const std::u16string& caption, UINT type);
