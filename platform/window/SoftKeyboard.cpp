@@ -147,7 +147,8 @@ void Paint(HWND panel) {
     HBRUSH back = CreateSolidBrush(RGB(150, 156, 168));
     FillRect(dc, &client, back);
     DeleteObject(back);
-    HFONT letterFont = CreateFontW(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"NORMAL");
+    // A letter fills the key's face (the key less its two edge pixels) without being cut.
+    HFONT letterFont = CreateFontW(16, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"NORMAL");
     HFONT wordFont = CreateFontW(12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"NORMAL");
     HGDIOBJ oldFont = SelectObject(dc, letterFont);
     SetBkMode(dc, TRANSPARENT);

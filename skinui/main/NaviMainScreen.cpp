@@ -359,7 +359,7 @@ NaviCommand NaviMainScreen::OnTap(int x, int y) {
             Send(result);
             Refresh();
             // A tap the panel claims is its own even without a code: never a tap on the map.
-            result.id = 1;
+            if (result.id < 1) result.id = 1;
             return result;
         }
         for (NaviControl* bar : {static_cast<NaviControl*>(m_levelBar), static_cast<NaviControl*>(m_exLevelBar)}) {

@@ -214,7 +214,7 @@ shot --level 9 --center $lake --probe 239,319 --out "$dir/corner.png"
 code=0
 "$mapshot" --root "$dir/root" --builtin-font --out "$dir" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
 [ $code != 0 ] || fail "a folder as output was accepted"
-grep -q 'cannot write' "$dir/err.txt" || fail "the unwritable output is not said"
+grep -q 'is a folder, not a file' "$dir/err.txt" || fail "the unwritable output is not said"
 [ ! -s "$dir/out.txt" ] || fail "success printed for an unwritable output: $(cat "$dir/out.txt")"
 mkdir -p "$dir/empty"
 if "$mapshot" --root "$dir/empty" --out "$dir/x.png" > /dev/null 2>&1; then fail "an empty root"; fi
