@@ -6,15 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-const char* KindOf(mode_t mode) {
+const char* NotAFileReason(unsigned mode) {
     if (S_ISDIR(mode)) return "is a folder, not a file";
     if (S_ISFIFO(mode)) return "is a pipe, not a file";
     if (S_ISSOCK(mode)) return "is a socket, not a file";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
     return "is not a regular file";
 }
+
+namespace {
 
 template <typename Buffer>
 bool ReadWhole(const std::string& hostPath, std::uint64_t cap, Buffer& out, std::string& error) {
@@ -65,7 +65,7 @@ bool InputFile::Open(const std::string& hostPath, std::uint64_t cap, std::string
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = hostPath + ": " + KindOf(st.st_mode);
+        error = hostPath + ": " + NotAFileReason(st.st_mode);
         ::close(fd);
         return false;
     }

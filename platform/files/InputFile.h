@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Why a path whose stat mode is not a regular file's cannot be read or written as a file
+// ("is a folder, not a file", "is a device, not a file", ...).
+const char* NotAFileReason(unsigned mode);
+
 class InputFile {
 public:
     InputFile() = default;

@@ -1,4 +1,5 @@
 #include "platform/files/OutputFile.h"
+#include "platform/files/InputFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,14 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "is a folder, not a file";
-    if (S_ISFIFO(mode)) return "is a pipe, not a file";
-    if (S_ISSOCK(mode)) return "is a socket, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
-    return "is not a regular file";
-}
 
 std::string Failed(const std::string& path, const char* what, int code) {
     return path + ": " + what + " (" + std::strerror(code) + ")";
@@ -44,7 +37,7 @@ bool CheckOutputPath(const std::string& hostPath, std::string& error) {
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = hostPath + ": " + KindOf(st.st_mode);
+        error = hostPath + ": " + NotAFileReason(st.st_mode);
         return false;
     }
     return true;
