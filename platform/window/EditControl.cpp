@@ -1,5 +1,7 @@
 // The single- and multi-line edit field ("EDIT").
 #include "platform/window/ControlSupport.h"
+#include "platform/window/Ime.h"
+#include "platform/window/WindowInternal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +20,7 @@ struct EditState : ControlState {
     int limit = 30000;
     int firstLine = 0;
     bool focused = false;
+    int composing = -1; // where the character being composed on the input panel stands
 };
 
 // Line start offsets of a multi-line text (lines end at "\r\n" or "\n").
@@ -53,6 +56,37 @@ void EditReplace(HWND hwnd, EditState* s, const std::u16string& with) {
     Command(hwnd, EN_CHANGE);
 }
 
+// The field ends a composition itself (it loses the focus, its text or selection is changed, a
+// key is typed): the character stays as typed and the input panel starts afresh.
+void EndComposition(HWND hwnd, EditState* s) {
+    if (s->composing < 0) return;
+    s->composing = -1;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    winint::CompositionEndedByField(hwnd);
+}
+
+// WM_IME_COMPOSITION: the character in place of the one being composed (or of the selection when
+// none is), still composed (GCS_COMPSTR) or final (GCS_RESULTSTR); a composition of 0 takes the
+// composed character away.
+void Compose(HWND hwnd, EditState* s, char16_t ch, bool final) {
+    const int length = static_cast<int>(s->text.size());
+    if (s->composing >= 0 && s->composing < length) {
+        if (final && s->text[static_cast<std::size_t>(s->composing)] == ch) {
+            s->composing = -1; // already in place
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return;
+        }
+        s->selStart = s->composing;
+        s->selEnd = s->composing + 1;
+    }
+    s->composing = -1;
+    const int at = std::min(s->selStart, s->selEnd);
+    const std::u16string with = ch ? std::u16string(1, ch) : std::u16string();
+    if (with.empty() && s->selStart == s->selEnd) return;
+    EditReplace(hwnd, s, with);
+    if (!final && ch && s->selEnd == at + 1) s->composing = at;
+}
+
 void PaintEdit(HWND hwnd, EditState* s, HDC dc) {
     RECT rc;
     GetClientRect(hwnd, &rc);
@@ -68,8 +102,10 @@ void PaintEdit(HWND hwnd, EditState* s, HDC dc) {
     const int h = LineHeight(dc);
     RECT area = rc;
     InflateRect(&area, -2, -2);
-    const int selA = std::min(s->selStart, s->selEnd);
-    const int selB = std::max(s->selStart, s->selEnd);
+    // The character being composed shows as a block, as a selection does, in place of the caret.
+    const bool composing = s->composing >= 0 && s->composing < static_cast<int>(s->text.size());
+    const int selA = composing ? s->composing : std::min(s->selStart, s->selEnd);
+    const int selB = composing ? s->composing + 1 : std::max(s->selStart, s->selEnd);
     const bool multi = (style & ES_MULTILINE) != 0;
     const std::vector<int> starts = multi ? LineStarts(s->text) : std::vector<int>{0};
     const COLORREF textColor = GetTextColor(dc);
@@ -131,6 +167,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         return PaintWith(hwnd, [&](HDC dc) { PaintEdit(hwnd, s, dc); });
     case WM_SETTEXT:
+        EndComposition(hwnd, s);
         // The text limit applies to typing only, as in Windows; a multi-line edit does not report
         // text set by the program.
         s->text = Text(lParam);
@@ -160,16 +197,24 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         Command(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        EndComposition(hwnd, s);
         s->focused = false;
         InvalidateRect(hwnd, nullptr, TRUE);
         Command(hwnd, EN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
+        EndComposition(hwnd, s);
         if (GetFocus() != hwnd) SetFocus(hwnd);
         s->selStart = s->selEnd = length;
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
+    case WM_IME_COMPOSITION:
+        if (style & ES_READONLY) return 0;
+        if (lParam & (GCS_COMPSTR | GCS_RESULTSTR))
+            Compose(hwnd, s, static_cast<char16_t>(wParam), (lParam & GCS_RESULTSTR) != 0);
+        return 0;
     case WM_CHAR: {
+        EndComposition(hwnd, s);
         const char16_t ch = static_cast<char16_t>(wParam);
         if (style & ES_READONLY) {
             MessageBeep(0);
@@ -200,6 +245,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYDOWN:
+        EndComposition(hwnd, s);
         switch (wParam) {
         case VK_LEFT:
             s->selStart = s->selEnd =
@@ -239,6 +285,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(a), static_cast<WORD>(b)));
     }
     case EM_SETSEL: {
+        EndComposition(hwnd, s);
         // (0, -1) selects everything; (-1, x) removes the selection; positions are clamped.
         int a = static_cast<int>(static_cast<std::intptr_t>(wParam));
         int b = static_cast<int>(lParam);
@@ -254,6 +301,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case EM_REPLACESEL:
+        EndComposition(hwnd, s);
         EditReplace(hwnd, s, Text(lParam));
         return 0;
     case EM_LIMITTEXT:

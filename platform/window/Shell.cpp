@@ -94,7 +94,14 @@ void PaintTaskbarTitle(HDC dc) {
     DeleteObject(pen);
 }
 
+bool IsInputPanel(HWND hwnd) {
+    char16_t cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    return std::u16string(cls) == u"SipWndClass";
+}
+
 LRESULT StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsInputPanel(hwnd)) return winint::SoftKeyboardProc(hwnd, message, wParam, lParam);
     if (message == WM_LBUTTONUP && IsTaskbar(hwnd)) {
         const POINT at{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
                        static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)))};
@@ -114,20 +121,10 @@ LRESULT StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (name == u"DesktopExplorerWindow") face = RGB(0, 96, 128);
         if (name == u"menu_worker") face = RGB(192, 192, 192);
         if (name == u"MS_SIPBUTTON") face = RGB(160, 160, 160);
-        if (name == u"SipWndClass") face = RGB(224, 224, 224);
         HBRUSH brush = CreateSolidBrush(face);
         FillRect(dc, &rc, brush);
         DeleteObject(brush);
-        if (name == u"SipWndClass") {
-            // Key rows of the panel.
-            HBRUSH key = CreateSolidBrush(RGB(255, 255, 255));
-            for (int row = 0; row < 4; ++row)
-                for (int col = 0; col < 12; ++col) {
-                    RECT k{2 + col * 20, 2 + row * 19, 20 + col * 20, 19 + row * 19};
-                    FillRect(dc, &k, key);
-                }
-            DeleteObject(key);
-        } else if (name == u"HHTaskbar") {
+        if (name == u"HHTaskbar") {
             PaintTaskbarTitle(dc);
         } else if (name == u"MS_SIPBUTTON") {
             HBRUSH key = CreateSolidBrush(RGB(0, 0, 0));
@@ -205,6 +202,7 @@ void winint::ResetShellState() {
     g_removedExports.clear();
     g_removedModules.clear();
     g_loaded.clear();
+    winint::ResetSoftKeyboard();
 }
 
 bool ShellCreateStandIns() {
@@ -280,6 +278,7 @@ BOOL SipShowIM(DWORD flags) {
     if (!sip) return FALSE;
     const bool on = (flags & SIPF_ON) != 0;
     if (static_cast<bool>(IsWindowVisible(sip)) != on) {
+        if (!on) winint::SoftKeyboardHidden();
         ShowWindow(sip, on ? SW_SHOWNA : SW_HIDE);
         NotifySipChanged();
     }

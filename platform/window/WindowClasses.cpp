@@ -1,6 +1,7 @@
 // Window classes, window creation and destruction (with the state a window leaves behind: its
 // timers, posted messages and hot keys), the create hook, and the default window procedure.
 #include "platform/window/WindowSystemInternal.h"
+#include "platform/window/Ime.h"
 #include "platform/window/WindowInternal.h"
 
 #include <algorithm>
@@ -289,6 +290,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_CLOSE:
         DestroyWindow(hwnd);
+        return 0;
+    case WM_IME_COMPOSITION:
+        // A window that does not show compositions takes only the finished characters, as typed.
+        if ((lParam & GCS_RESULTSTR) && wParam) SendMessageW(hwnd, WM_CHAR, wParam, 1);
         return 0;
     case WM_ERASEBKGND: {
         HBRUSH brush = nullptr;

@@ -14,6 +14,14 @@ bool IsApplicationButton(UINT vk);
 void ResetShellState();
 // The active window or its close box changed: the taskbar shows the new title.
 void ShellTitleChanged();
+// An edit field ended the composition the input panel was making in it (it lost the focus, its
+// text was set, a key was typed): the panel's next jamo starts a new syllable.
+void CompositionEndedByField(HWND field);
+// The input panel's keyboard: its look and its taps (SoftKeyboard.cpp), the panel going down
+// (what was being composed stays as typed), and a fresh start between tests.
+LRESULT SoftKeyboardProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
+void SoftKeyboardHidden();
+void ResetSoftKeyboard();
 
 // Called once, on the creating thread, for the next window created by this thread, before any
 // message reaches it (the framework attaches its window object here).
