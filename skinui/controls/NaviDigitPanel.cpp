@@ -16,6 +16,7 @@ NaviDigitPanel::~NaviDigitPanel() {
     delete m_waypointPoint;
     delete m_colon;
     delete m_km;
+    delete m_metre;
 }
 
 int NaviDigitPanel::HitTest(int x, int y) {
@@ -41,6 +42,8 @@ void NaviDigitPanel::LoadImages(NaviRcBuilder* builder) {
     ReloadSkinImage(m_colon, builder, name);
     name.Format(u"%s\\%s", own, u"기호\\km");
     ReloadSkinImage(m_km, builder, name);
+    name.Format(u"%s\\%s", own, u"기호\\m");
+    ReloadSkinImage(m_metre, builder, name);
 }
 
 void NaviDigitPanel::Put(CDC* dc, NaviBitmap* image, int x, int y) {
@@ -112,13 +115,28 @@ void NaviDigitPanel::DrawTextLeft(CDC* dc, const CString& text, int left, int y)
         const char16_t c = text[i];
         if (const int d = Digit(c); d >= 0) {
             Put(dc, m_big[d], x, y);
-            x += 15;
+            x += kDigitAdvance;
         } else if (c == u'.') {
             Put(dc, m_point, x, y);
-            x += 5;
+            x += kPointAdvance;
         } else if (c == u'k') {
             Put(dc, m_km, x, y);
-            x += 18;
+            x += kKmAdvance;
+        } else if (c == u'm') {
+            Put(dc, m_metre, x, y);
+            x += kMetreAdvance;
         }
     }
+}
+
+int NaviDigitPanel::TextLeftWidth(const CString& text) {
+    int width = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text[i];
+        if (Digit(c) >= 0) width += kDigitAdvance;
+        else if (c == u'.') width += kPointAdvance;
+        else if (c == u'k') width += kKmAdvance;
+        else if (c == u'm') width += kMetreAdvance;
+    }
+    return width;
 }

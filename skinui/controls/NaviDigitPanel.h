@@ -6,6 +6,11 @@
 
 class NaviDigitPanel : public NaviControl {
 public:
+    // How far DrawTextLeft moves after each character it draws.
+    static constexpr int kDigitAdvance = 15, kPointAdvance = 5, kKmAdvance = 18, kMetreAdvance = 16;
+    // The width DrawTextLeft takes for a text.
+    static int TextLeftWidth(const CString& text);
+
     NaviDigitPanel();
     ~NaviDigitPanel() override;
 
@@ -22,7 +27,7 @@ public:
     void DrawKmText(CDC* dc, const CString& text, int right, int y);
     void DrawTimeText(CDC* dc, const CString& text, int right, int y);
     void DrawWaypointText(CDC* dc, const CString& text, int right, int y);
-    // Left-aligned from left.
+    // Left-aligned from left; besides digits, '.' and 'k' (km) it draws 'm' (metres), 16 wide.
     void DrawTextLeft(CDC* dc, const CString& text, int left, int y);
 
 private:
@@ -36,4 +41,5 @@ private:
     NaviBitmap* m_waypointPoint = nullptr;
     NaviBitmap* m_colon = nullptr;
     NaviBitmap* m_km = nullptr;
+    NaviBitmap* m_metre = nullptr;
 };

@@ -85,6 +85,11 @@ CString NaviGuideArrow::DistanceText(double distance) {
     return text;
 }
 
+CString NaviGuideArrow::DistanceWithUnit(double distance) {
+    const CString text = DistanceText(distance);
+    return text + (text.Find(u'.') >= 0 ? u"k" : u"m");
+}
+
 void NaviGuideArrow::Draw(CDC* dc) {
     if (!HasTurnImage()) return;
     m_turnCode = FoldCode(m_turnCode);
@@ -92,8 +97,10 @@ void NaviGuideArrow::Draw(CDC* dc) {
     if (m_viewMode != 0 && m_viewMode != 1 && m_images3D[m_turnCode]) image = m_images3D[m_turnCode];
     if (!image) return;
     DrawImage(dc, m_x, m_y, image);
-    const CString text = DistanceText(m_distance);
-    const int offset = text.Find(u'.') >= 0 ? (m_width - 35) / 2 : (m_width - 15 * text.GetLength()) / 2;
+    // The distance with its unit (metres in tens below 1 km, else kilometres), centred under the
+    // picture.
+    const CString text = DistanceWithUnit(m_distance);
+    const int offset = (m_width - NaviDigitPanel::TextLeftWidth(text)) / 2;
     if (m_digits) m_digits->DrawTextLeft(dc, text, m_x + offset, m_y + kTextY);
 }
 

@@ -37,6 +37,8 @@ public:
     static int FoldCode(int code);
     // The distance as the arrow writes it: tens of metres below 1 km, else kilometres to 0.1.
     static CString DistanceText(double distance);
+    // That text with its unit as the digit panel draws it: "990m", "1.2k" ('k' draws "km").
+    static CString DistanceWithUnit(double distance);
     NaviDigitPanel* GetDigits() const { return m_digits; }
 
 private:

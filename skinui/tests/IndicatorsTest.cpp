@@ -83,6 +83,7 @@ protected:
         for (int d = 0; d < 10; ++d) tagged(u"Guide\\큰숫자\\" + Utf8ToUtf16(std::to_string(d)), 10, 10, 200 + d);
         tagged(u"Guide\\기호\\점", 3, 3, 210);
         tagged(u"Guide\\기호\\km", 14, 6, 211);
+        tagged(u"Guide\\기호\\m", 12, 6, 212);
         tagged(u"Guide\\2D\\23_G", 62, 60, 220);
         tagged(u"Guide\\3D\\23_3G", 62, 60, 221);
         tagged(u"Guide\\2D\\7_G", 62, 60, 222);
@@ -350,17 +351,23 @@ TEST_F(Indicators, TurnArrowDistanceTextAndImages) {
     arrow->Draw(&canvas.cdc);
     EXPECT_EQ(arrow->GetTurnCode(), 23);
     EXPECT_EQ(canvas.At(177, 198), Tag(220));
-    // "990" from offset (62 - 45) / 2 = 8, 15 apart, at y + 61.
-    EXPECT_EQ(canvas.At(176 + 8, 197 + 61), Tag(209));
-    EXPECT_EQ(canvas.At(176 + 23, 197 + 61), Tag(209));
-    EXPECT_EQ(canvas.At(176 + 38, 197 + 61), Tag(200));
-    // "1.0" from (62 - 35) / 2 = 13: digit, point (5), digit.
+    // "990" and its unit m: 3 x 15 + 16 = 61 wide, from offset (62 - 61) / 2 = 0, at y + 61.
+    EXPECT_EQ(NaviGuideArrow::DistanceWithUnit(1005.0), CString(u"990m"));
+    EXPECT_EQ(canvas.At(176 + 0, 197 + 61), Tag(209));
+    EXPECT_EQ(canvas.At(176 + 15, 197 + 61), Tag(209));
+    EXPECT_EQ(canvas.At(176 + 30, 197 + 61), Tag(200));
+    EXPECT_EQ(canvas.At(176 + 45, 197 + 61), Tag(212));
+    // "1.0" and km: 15 + 5 + 15 + 18 = 53 wide, from (62 - 53) / 2 = 4: digit, point, digit, km.
     arrow->SetDistances(1010.0, -1);
+    EXPECT_EQ(NaviGuideArrow::DistanceWithUnit(1010.0), CString(u"1.0k"));
     canvas.Clear();
     arrow->Draw(&canvas.cdc);
-    EXPECT_EQ(canvas.At(176 + 13, 197 + 61), Tag(201));
-    EXPECT_EQ(canvas.At(176 + 28, 197 + 61), Tag(210));
-    EXPECT_EQ(canvas.At(176 + 33, 197 + 61), Tag(200));
+    EXPECT_EQ(canvas.At(176 + 3, 197 + 61), kWhite);
+    EXPECT_EQ(canvas.At(176 + 4, 197 + 61), Tag(201));
+    EXPECT_EQ(canvas.At(176 + 19, 197 + 61), Tag(210));
+    EXPECT_EQ(canvas.At(176 + 24, 197 + 61), Tag(200));
+    EXPECT_EQ(canvas.At(176 + 39, 197 + 61), Tag(211));
+    EXPECT_EQ(canvas.At(176 + 57, 197 + 61), kWhite);
     // Bird's-eye: its own image, or the flat one when the skin has none.
     NaviCommand birdsEye = Id(kCmdViewMode, 2);
     arrow->ProcessCommand(birdsEye);

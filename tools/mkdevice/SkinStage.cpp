@@ -7,6 +7,7 @@
 #include "platform/gdi/PngDib.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/NetworkModel.h"
+#include "tools/mkdevice/TurnArrowImages.h"
 #include "tools/mkdevice/WeatherSkin.h"
 
 #include <algorithm>
@@ -171,11 +172,140 @@ double AngleOf(const std::string& style) {
     return -1;
 }
 
+// Text drawn large in white on black, to be scaled down into an image: its surface and the box
+// of its inked pixels.
+class BigText {
+public:
+    explicit BigText(const std::u16string& text) : m_sf(kW, kH) {
+        m_sf.Fill(RECT{0, 0, kW, kH}, RGB(0, 0, 0));
+        m_sf.Text(text, RECT{10, 10, kW - 10, kH - 10}, RGB(255, 255, 255), 100, true, DT_LEFT);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (GetRValue(m_sf.At(x, y)) > 0) {
+                    ink.left = std::min<LONG>(ink.left, x);
+                    ink.top = std::min<LONG>(ink.top, y);
+                    ink.right = std::max<LONG>(ink.right, x + 1);
+                    ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+                }
+        if (ink.right <= ink.left) ink = RECT{0, 0, 1, 1};
+    }
+    int Width() const { return ink.right - ink.left; }
+    int Height() const { return ink.bottom - ink.top; }
+    // How much of the pixel around (x, y) of the large drawing is ink, 0..1.
+    double Cover(double x, double y) const {
+        const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+        if (ix < 0 || iy < 0 || ix >= kW || iy >= kH) return 0;
+        return GetRValue(m_sf.At(ix, iy)) / 255.0;
+    }
+    RECT ink{kW, kH, 0, 0};
+
+private:
+    static constexpr int kW = 420, kH = 150;
+    Surface m_sf;
+};
+
+COLORREF Blend(COLORREF a, COLORREF b, double k) {
+    const auto m = [k](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * k)); };
+    return RGB(m(GetRValue(a), GetRValue(b)), m(GetGValue(a), GetGValue(b)), m(GetBValue(a), GetBValue(b)));
+}
+
+// Paints large text scaled by (sx, sy) into box, blended over what is there: its ink centred
+// across the box, the row `foot` of the large drawing on the box's bottom edge.
+void PaintScaled(Surface& sf, const BigText& t, double sx, double sy, int foot, const RECT& box, COLORREF ink) {
+    const double x0 = box.left + (box.right - box.left - t.Width() * sx) / 2;
+    for (int y = std::max<LONG>(0, box.top); y < std::min<LONG>(sf.h, box.bottom); ++y)
+        for (int x = std::max<LONG>(0, box.left); x < std::min<LONG>(sf.w, box.right); ++x) {
+            double cover = 0;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    cover += t.Cover(t.ink.left + (x + (i + 0.5) / 4 - x0) / sx, foot + (y + (j + 0.5) / 4 - box.bottom) / sy);
+            if (cover > 0) sf.Set(x, y, Blend(sf.At(x, y), ink, cover / 16));
+        }
+}
+
+// One character of a number (or its unit) in an opaque tile, light on dark, as large as the
+// tile allows: a digit fills the tile's height, narrowed to its width; a point is a square dot
+// on the digits' foot; a unit keeps its shape, as wide as the tile and no taller than a digit.
+void DrawNumeral(Surface& sf, const SkinImageSpec& s, bool unit, bool palette) {
+    const int w = s.width, h = s.height;
+    sf.Fill(RECT{0, 0, w, h}, s.fill);
+    if (s.caption == u".") {
+        // A tile as tall as the digits puts it on their foot; a short one is drawn where the foot
+        // is, its dot at its top.
+        const bool tall = h >= 8;
+        const int d = std::clamp(w - 2, 2, 4), dh = std::min(tall ? d + 1 : d, h);
+        const int x = (w - d) / 2, y = tall ? h - 1 - dh : 0;
+        sf.Fill(RECT{x, y, x + d, y + dh}, s.ink);
+    } else if (!s.caption.empty()) {
+        const BigText zero(u"0"), text(s.caption);
+        const RECT box{0, 1, w, h - 1};
+        const double sy = (h - 2.0) / zero.Height();
+        const double sx = unit ? std::min((w - 1.0) / text.Width(), sy) : std::min((w - 2.0) / zero.Width(), sy);
+        PaintScaled(sf, text, sx, unit ? sx : sy, zero.ink.bottom, box, s.ink);
+    }
+    // A transparent drawing cuts only the top-left pixel: one step off the tile's colour, or in a
+    // palette image (whose ramp has no such colour) the transparent entry.
+    sf.Set(0, 0, palette ? kKey : Nudged(sf.At(0, 0)));
+}
+
+// A speed-limit sign: a white disc in a red ring, a thin dark edge round it (for light maps)
+// and a white rim inside that (for dark ones); the limit in black, as large as the disc holds.
+void DrawLimitSign(Surface& sf, const SkinImageSpec& s) {
+    const int n = std::min(s.width, s.height);
+    sf.Fill(RECT{0, 0, s.width, s.height}, kKey);
+    const int ring = std::max(4, n / 8);
+    sf.Disc(RECT{0, 0, n, n}, RGB(64, 64, 64));
+    sf.Disc(RECT{1, 1, n - 1, n - 1}, RGB(255, 255, 255));
+    sf.Disc(RECT{3, 3, n - 3, n - 3}, s.ink);
+    sf.Disc(RECT{3 + ring, 3 + ring, n - 3 - ring, n - 3 - ring}, s.fill);
+    if (s.caption.empty()) return;
+    const int inner = n - 6 - 2 * ring;
+    const BigText text(s.caption);
+    // A box inside the disc: three digits as wide as 80% of it, the height about half of it.
+    const int bw = inner * 4 / 5, bh = inner * 11 / 20;
+    const RECT box{(n - bw) / 2, (n - bh) / 2, (n - bw) / 2 + bw, (n - bh) / 2 + bh};
+    const double sy = static_cast<double>(bh) / text.Height();
+    const double sx = std::min(static_cast<double>(bw) / text.Width(), sy);
+    PaintScaled(sf, text, sx, sy, text.ink.bottom, box, RGB(0, 0, 0));
+}
+
+// The broadcast receiver's reception level (0..3): as many of the three rising bars filled,
+// the others outlined, over the caption that says what the level means.
+void DrawLevel(Surface& sf, const SkinImageSpec& s, int level) {
+    const int w = s.width, h = s.height;
+    sf.Fill(RECT{0, 0, w, h}, kKey);
+    const int c = std::max(1, std::min(w, h) / 5);
+    sf.Shape(Chamfered(w, h, c), s.fill);
+    const int barW = std::max(3, w / 7), gap = std::max(2, w / 16), foot = h * 11 / 20;
+    const int left = (w - 3 * barW - 2 * gap) / 2;
+    for (int i = 0; i < 3; ++i) {
+        const int x = left + i * (barW + gap), top = foot - (i + 2) * (foot - 3) / 4;
+        const RECT bar{x, top, x + barW, foot};
+        if (i < level) {
+            sf.Fill(bar, s.ink);
+        } else {
+            sf.Fill(bar, Blend(s.fill, s.ink, 0.45));
+            sf.Fill(RECT{x + 1, top + 1, x + barW - 1, foot - 1}, s.fill);
+        }
+    }
+    sf.Text(s.caption, RECT{0, foot, w, h - 1}, s.ink, std::clamp(h - foot - 2, 8, 13), true);
+}
+
 void DrawShape(Surface& sf, const SkinImageSpec& s) {
     const int w = s.width, h = s.height;
     const RECT all{0, 0, w, h};
     const std::string& st = s.style;
-    if (st == "opaque" || st == "opaque-top") {
+    if (IsTurnArrowStyle(st)) {
+        // A turn arrow: the manoeuvre's picture on its panel; the corners outside it cut away.
+        sf.Fill(all, kKey);
+        DrawTurnArrow(st, w, h, s.fill, s.ink, [&](const std::vector<POINT>& points, COLORREF c) { sf.Shape(points, c); });
+    } else if (st == "numeral" || st == "numeral-unit" || st == "numeral4" || st == "numeral4-unit") {
+        DrawNumeral(sf, s, st.size() > 5 && st.compare(st.size() - 5, 5, "-unit") == 0, st.rfind("numeral4", 0) == 0);
+    } else if (st == "limit-sign") {
+        DrawLimitSign(sf, s);
+    } else if (st.rfind("level-", 0) == 0 && st.size() == 7 && st[6] >= '0' && st[6] <= '3') {
+        DrawLevel(sf, s, st[6] - '0');
+    } else if (st == "opaque" || st == "opaque-top") {
         sf.Fill(all, s.fill);
         const RECT band = st == "opaque" ? all : RECT{0, 0, w, std::min(h, kChoiceRows)};
         // As large as the estimate allows; a caption beside a choice also no wider than the image.
@@ -435,9 +565,10 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
     DrawShape(sf, spec);
     GdiDibImage image;
     if (spec.style == "pal8t" || spec.style.rfind("radio", 0) == 0 || spec.style.rfind("check", 0) == 0 ||
-        AngleOf(spec.style) >= 0)
+        AngleOf(spec.style) >= 0 || IsTurnArrowStyle(spec.style) || spec.style == "limit-sign")
         image = Quantise(sf, spec, 8);
-    else if (spec.style == "pal4") image = Quantise(sf, spec, 4);
+    else if (spec.style == "pal4" || spec.style.rfind("level-", 0) == 0 || spec.style.rfind("numeral4", 0) == 0)
+        image = Quantise(sf, spec, 4);
     else if (spec.style == "pal1" || spec.style == "strip1" || spec.style == "frame1") image = Quantise(sf, spec, 1);
     else image = TrueColour(sf);
     std::vector<BYTE> png;
