@@ -34,6 +34,9 @@ public:
     std::int32_t followingCode = 0;
     std::int32_t waypointDistance = -1;
     std::int32_t remaining = 0;
+    // The car was found on the route at this step: remaining and waypointDistance are measured
+    // along it (off the route, and before the first step on a route, they read 0 and mean nothing).
+    bool onRoute = false;
     std::int32_t pointMode = 0; // guide point direction mode + 1 (0 = none)
     std::int32_t pointX = -1, pointY = -1;
     std::int32_t pointHeading = 0, pointType = 0, pointValue = 0, pointLimit = 0, pointDistance = 0;
@@ -62,6 +65,7 @@ inline void CGuideInfo::ClearTurn() {
     followingCode = empty.followingCode;
     waypointDistance = empty.waypointDistance;
     remaining = empty.remaining;
+    onRoute = empty.onRoute;
     pointMode = empty.pointMode;
     pointX = empty.pointX;
     pointY = empty.pointY;

@@ -19,6 +19,12 @@ constexpr int kGoalAhead = 61;
 constexpr int kArrival = 62;
 constexpr int kWaypoint = 59;
 constexpr int kOffRouteMessage = 24;
+// The repeat bands' distance clips (500 m, 1 km, 2 km) and the way a repeat needs after the
+// manoeuvre's last prompt to be said.
+constexpr int kRepeat500m = 18;
+constexpr int kRepeat1km = 23;
+constexpr int kRepeat2km = 33;
+constexpr int kRepeatGap = 200;
 
 int Straight(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const double dx = 0.27654 * (static_cast<double>(x2) - x1), dy = 0.30879 * (static_cast<double>(y2) - y1);
@@ -104,9 +110,19 @@ bool CGuideManager::ReloadData(const std::u16string& folder) {
 }
 
 void CGuideManager::Reset() {
+    Reset(false);
+}
+
+void CGuideManager::ResetForReroute() {
+    Reset(true);
+}
+
+void CGuideManager::Reset(bool sameDeparture) {
     m_carItem = -2;
     m_nextGuide = m_nextGuide1 = m_followingGuide = m_waypointItem = -1;
     m_distNext = m_distFollow = 0;
+    m_askedGuide = -1;
+    m_askedAt = 0;
     m_routeWaypoint = m_remaining = m_straightWaypoint = m_straightDest = 0;
     m_offSum = m_offSum2 = 0;
     m_restart = 1;
@@ -116,7 +132,9 @@ void CGuideManager::Reset() {
     m_arrivalArmed = 0;
     m_request = PromptRequest{};
     m_promptRequested = false;
-    if (!m_pedestrian) m_lastMessage = 0;
+    // A route planned again for a car that left its route is still the same departure: its
+    // off-route message, said once, waits until the car is back on a route.
+    if (!m_pedestrian && !sameDeparture) m_lastMessage = 0;
     m_voice.ClearPending();
     Publish();
 }
@@ -295,6 +313,8 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
     }
     m_offSum = m_offSum2 = 0;
     m_arrivalArmed = 1;
+    // On the route the departure is over: the next one is announced again.
+    if (m_lastMessage == kOffRouteMessage) m_lastMessage = 0;
     const int n = route->ItemCount();
     int next = -1, d0 = 0;
     if (m_carItem < n - 1) {
@@ -377,6 +397,12 @@ void CGuideManager::Prompt(CRoutePath* route) {
     if (d1 < 1) return;
     const bool expressway = Expressway();
     int c1 = TableWalk(m_new ? 0 : 1, d1, m_turn1 == kGoalCode, expressway);
+    // The repeats at 2 km, 1 km and 500 m say nothing new when the manoeuvre was announced less
+    // than kRepeatGap metres before: its first prompt fell just outside the band ("1.1 km",
+    // then "1 km" four seconds later).
+    if (!m_new && (c1 == kRepeat2km || c1 == kRepeat1km || c1 == kRepeat500m) &&
+        m_askedGuide == m_nextGuide && m_askedAt - d1 < kRepeatGap)
+        c1 = 0;
     const int c2 = TableWalk(0, d2, m_turn2 == kGoalCode, expressway);
     int code = m_turn1;
     if (c1 == 0) {
@@ -432,6 +458,10 @@ void CGuideManager::Prompt(CRoutePath* route) {
     if (r.distanceClip2 == 0 || r.code2 == 0) r.connector = r.distanceClip2 = r.code2 = 0;
     m_request = r;
     m_promptRequested = !m_voice.IsSameRequest(r, m_nextGuide);
+    if (m_promptRequested) {
+        m_askedGuide = m_nextGuide;
+        m_askedAt = d1;
+    }
 }
 
 void CGuideManager::Points(const MatchResult& pos, CAlertPointList* alerts) {
@@ -539,6 +569,7 @@ void CGuideManager::GetTurnInfo(CGuideInfo& info) const {
     }
     info.waypointDistance = m_waypointArmed ? m_routeWaypoint : -1;
     info.remaining = std::max(m_remaining, 0);
+    info.onRoute = m_carItem >= 0;
     if (m_gp.index >= 0) {
         info.pointMode = m_gp.directionMode + 1;
         info.pointX = m_gp.x;

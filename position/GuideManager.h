@@ -32,6 +32,9 @@ public:
     // Loads the voice files again; true when they load.
     bool ReloadData(const std::u16string& folder);
     void Reset();
+    // As Reset, for a route planned again after the car left its route: the off-route message
+    // already said for this departure is not said again before the car is back on a route.
+    void ResetForReroute();
     void ResetAnnouncements();
     void SetDisabledGuidePoints(const std::vector<SafePointEntry>& deleted);
     void SetSafeDrivingOptions(int mode1, int mode2, int userPoints);
@@ -77,6 +80,7 @@ public:
     const RestAreaRecord& FacilityAnnouncement() const { return m_facility; }
 
 private:
+    void Reset(bool sameDeparture);
     void Distances(CRoutePath* route, std::int32_t wpX, std::int32_t wpY, std::int32_t destX, std::int32_t destY);
     void Turn(int& cont, CRoutePath* route);
     void OffRoute(int& cont);
@@ -95,6 +99,8 @@ private:
     int m_carItem = -1, m_nextGuide = -1, m_nextGuide1 = -1, m_followingGuide = -1;
     int m_waypointItem = -1;
     int m_distNext = 0, m_distFollow = 0;
+    // The guide item whose prompt was asked for last, and its distance then.
+    int m_askedGuide = -1, m_askedAt = 0;
     int m_routeWaypoint = 0, m_remaining = 0, m_straightWaypoint = 0, m_straightDest = 0;
     int m_offSum = 0, m_offSum2 = 0;
     int m_driven = 0, m_linkLength = 0;

@@ -252,9 +252,33 @@ bool CVoicePlayer::PlayRequest(const PromptRequest& in, const std::int32_t* name
         if (r.code2 != 0)
             AppendRow(clips, r.code2, r.distanceClip2 == kCloseClip || r.distanceClip2 == kNoDistance);
     }
-    if (!Play(clips, false)) return false;
-    Played(in);
-    return true;
+    return PlaySaying(clips, in);
+}
+
+bool CVoicePlayer::PlaySaying(const std::vector<Clip>& clips, const PromptRequest& request) {
+    if (!m_loaded) return false;
+    std::vector<std::uint8_t> image;
+    if (!Assemble(clips, image)) return false;
+    int index = 0, index1 = 0, fixed = 0;
+    PromptRequest stored;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        index = m_lastIndex;
+        index1 = m_lastIndex1;
+        stored = m_stored;
+        fixed = m_lastFixed;
+    }
+    Played(request);
+    if (!m_playSound) return true;
+    const DWORD flags = SND_MEMORY | SND_NODEFAULT | SND_NOSTOP | SND_SYNC;
+    if (PlaySoundW(reinterpret_cast<LPCWSTR>(image.data()), nullptr, flags) != FALSE) return true;
+    // Not sounded (another sound holds the device): the prompt is still to be said.
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_lastIndex = index;
+    m_lastIndex1 = index1;
+    m_stored = stored;
+    m_lastFixed = fixed;
+    return false;
 }
 
 bool CVoicePlayer::PlayFixed(int code) {

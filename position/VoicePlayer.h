@@ -120,6 +120,11 @@ private:
     // Joins the clips into the prompt buffer; false when nothing can be played.
     bool Assemble(const std::vector<Clip>& clips, std::vector<std::uint8_t>& image) const;
     bool Play(const std::vector<Clip>& clips, bool async);
+    // Plays the clips and waits for the sound. The prompt counts as said from the moment it
+    // starts sounding: a guidance step during the sound sees its manoeuvre as announced (a step
+    // that still saw it as new would queue the same manoeuvre again at the next distance). A
+    // prompt that could not sound is not counted.
+    bool PlaySaying(const std::vector<Clip>& clips, const PromptRequest& request);
     static void AppendRow(std::vector<Clip>& clips, int code, bool dropFirst);
     void Played(const PromptRequest& request);
 

@@ -30,7 +30,8 @@ void CMainView::ResetRerouteGuidance() {
     // The worker's thread: the per-fix work guides under the same lock (it only tries the route
     // lock the worker holds, so the worker waits here at most for one guidance step).
     std::lock_guard guideLock(m_fixWork.GuideLock());
-    if (m_guide) m_guide->Reset();
+    if (m_guide) m_guide->ResetForReroute();
+    m_routeWatch.ForgetOffRoute();
 }
 
 void CMainView::InvalidateRerouteMap() {

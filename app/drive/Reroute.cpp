@@ -51,6 +51,14 @@ void CReroute::Accept() {
     m_host.InvalidateRerouteMap();
 }
 
+void CReroute::WorkOffRoute() {
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        if (m_fixKind == 2) return;
+    }
+    Work(false);
+}
+
 void CReroute::Work(bool forTraffic) {
     // Runs on its own thread: the route is worked on under the whole lock set, and everything
     // that touches a window goes to the user-interface thread afterwards.

@@ -60,6 +60,11 @@ public:
     // The worker's body (its own thread). forTraffic marks a run for the traffic information while
     // it holds the route; the run ends the pending mark.
     void Work(bool forTraffic);
+    // The worker's body for a car that left its route: planned only from a fix matched on a link
+    // (the road the car is on, the route starting at the node ahead of it). While the last fix
+    // has a position but no link it does nothing and the watch's next cycle asks again: the
+    // route's earlier start lies behind the car, often where the last re-route began.
+    void WorkOffRoute();
     // The traffic watch's offer (any thread), whether it stands, and its taking (a tap on the mark).
     void Offer();
     bool IsOffered() const { return m_offered.load(); }

@@ -80,6 +80,12 @@ public:
     // re-route proposal and the metres left along the route).
     void NoteFixKind(int kind) { m_lastFixKind = kind; }
     void NoteGuidedFix(const void* path, int carItem, int offRouteSum, int remaining);
+    // A route planned again from the car: the way driven off the old route no longer counts
+    // (a proposal left from it would start a second re-route at the watch's next cycle).
+    void ForgetOffRoute() {
+        m_offRouteDistance = 0;
+        m_offRouteFixes = 0;
+    }
     // Noted by the user-interface thread: the highway panel is up; and, read once with the
     // position services, any of the four map-display options is on.
     void SetHighwayPanelActive(bool on) { m_highwayPanelActive = on; }

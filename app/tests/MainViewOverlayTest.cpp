@@ -20,6 +20,7 @@
 #include "skinui/controls/NaviReRouteMark.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/controls/NaviTrafficReRouteMark.h"
+#include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 #include "skinui/main/NaviPoiBar.h"
 #include "tools/mkdevice/NetworkModel.h"
@@ -664,6 +665,85 @@ TEST_F(MainViewOverlayTest, TheRouteBarsShowWhileARouteIsFollowed) {
     Refresh();
     EXPECT_FALSE(bar->IsVisible());
     EXPECT_FALSE(arrow->IsVisible());
+}
+
+// The top bar's distance to the goal: a route guidance has not yet placed the car on (just
+// found, started, re-routed, or restored at start) shows its whole length from the first frame;
+// on the route the distance guidance measures; off it the last distance measured stays (never
+// the 0 that guidance reports off the route); a new route shows its own length again.
+TEST_F(MainViewOverlayTest, TheTopBarShowsTheDistanceLeftFromTheFirstFrame) {
+    Open();
+    auto* bar = dynamic_cast<NaviHighwayBar*>(m_view->GetMainScreen()->FindControl(u"TrackBar"));
+    ASSERT_NE(bar, nullptr);
+    m_view->SetFollowing(true);
+    m_view->SetGuiding(true);
+    SearchSampleRoute();
+    if (HasFatalFailure()) return;
+    const auto length = [&] {
+        return static_cast<double>(m_view->GetRouteManager().SelectedRoute()->path->TotalLength());
+    };
+    const double first = length();
+    ASSERT_GT(first, 1000.0);
+    CGuideInfo cleared; // as guidance start and re-route leave it
+    m_view->SetGuideInfo(cleared);
+    Refresh();
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->Snapshot().destDistance, first);
+    // Its time is the route's own (before any distance is travelled).
+    EXPECT_EQ(static_cast<std::int64_t>(bar->Snapshot().remainingTime),
+              m_view->GetRouteManager().SelectedRoute()->path->TotalTime());
+
+    CGuideInfo on;
+    on.onRoute = true;
+    on.remaining = 4321;
+    m_view->SetGuideInfo(on);
+    Refresh();
+    EXPECT_EQ(bar->Snapshot().destDistance, 4321.0);
+    CGuideInfo off; // off the route guidance reports nothing left
+    off.remaining = 0;
+    m_view->SetGuideInfo(off);
+    Refresh();
+    EXPECT_EQ(bar->Snapshot().destDistance, 4321.0);
+    // On the route at the goal, 0 is what is left.
+    on.remaining = 0;
+    m_view->SetGuideInfo(on);
+    Refresh();
+    EXPECT_EQ(bar->Snapshot().destDistance, 0.0);
+
+    // Another route (a re-route from elsewhere): its own length until guidance measures.
+    SearchSampleRoute(SampleMapAt(8.25, 20.5), SampleMapAt(24.25, 22.5));
+    if (HasFatalFailure()) return;
+    ASSERT_NE(length(), first);
+    m_view->SetGuideInfo(cleared);
+    Refresh();
+    EXPECT_EQ(bar->Snapshot().destDistance, length());
+}
+
+// On foot the top bar shows the distance to the pedestrian target whenever one is set and the
+// map follows the walker: a point picked on the map without any car route too.
+TEST_F(MainViewOverlayTest, OnFootTheTopBarShowsWithATargetAndNoRoute) {
+    Open();
+    NaviControl* bar = m_view->GetMainScreen()->FindControl(u"TrackBar");
+    ASSERT_NE(bar, nullptr);
+    CRouteManager& routes = m_view->GetRouteManager();
+    ASSERT_EQ(routes.Init(kDataFolder), 1);
+    ASSERT_EQ(routes.GetRouteOption(0), 0); // no route
+    m_view->SetPedestrianMode(true);
+    m_view->SetFollowing(true);
+    Refresh();
+    EXPECT_FALSE(bar->IsVisible()); // no target yet
+    const POINT target = SampleMapAt(12.0, 11.3);
+    routes.SetPinnedPoint(target.x, target.y);
+    Refresh();
+    EXPECT_TRUE(bar->IsVisible());
+    m_view->SetFollowing(false); // the map away from the walker: a distance to nothing
+    Refresh();
+    EXPECT_FALSE(bar->IsVisible());
+    m_view->SetFollowing(true);
+    routes.SetPinnedPoint(-1, -1);
+    Refresh();
+    EXPECT_FALSE(bar->IsVisible());
+    m_view->SetPedestrianMode(false);
 }
 
 // While the turn arrow shows, a newly matched link's road name (from the road-name table) takes

@@ -32,7 +32,7 @@ class PlacedEngine : public CMapMatchBase {
 public:
     int Match(GpsPosRecord, MatchResult& out, std::uint8_t* = nullptr, GpsPosRecord* = nullptr) override {
         out = MatchResult{};
-        out.status = 1;
+        out.status = status.load();
         out.mapId = mapId.load();
         out.linkIndex = linkIndex.load();
         out.reverse = reverse.load();
@@ -66,6 +66,8 @@ public:
     std::atomic<std::int32_t> x{45735368}, y{13536388};
     std::atomic<std::int16_t> mapId{-1}, linkIndex{-1}, speedMps{0};
     std::atomic<std::uint8_t> reverse{0};
+    // 1 on the link placed, 2 a position the engine put on no link.
+    std::atomic<int> status{1};
 };
 
 class MainViewRerouteTest : public MainViewTest {
@@ -222,6 +224,37 @@ TEST_F(MainViewRerouteTest, ABusyRouteAndOtherModesKeepTheWatchFromReRouting) {
     m_view->SetPedestrianMode(true);
     EXPECT_TRUE(answers.RerouteState().pedestrian);
     m_view->SetPedestrianMode(false);
+}
+
+// The re-route for a car off its route plans from the last fix only when that fix lies on a
+// link: a position on no link leaves the route as it is (the watch asks again at its next
+// cycle), instead of planning from the route's old start behind the car.
+TEST_F(MainViewRerouteTest, AnOffRouteReRouteWaitsForAFixOnALink) {
+    OpenGuided();
+    CRouteManager& routes = m_view->GetRouteManager();
+    CMainViewPosition answers(*m_view);
+    const auto selected = [&] {
+        CLockSet& locks = *m_view->GetLockSet();
+        EXPECT_TRUE(locks.Lock(-1, 2000));
+        const CRoute* route = routes.SelectedRoute();
+        locks.Unlock(-1);
+        return route;
+    };
+    const CRoute* before = selected();
+    OnRoute(15);
+    FeedFixes(2);
+    OffRoute(15);
+    m_engine->status = 2;
+    FeedFixes(1);
+    answers.RerouteWorker();
+    EXPECT_EQ(selected(), before);
+    EXPECT_FALSE(m_view->IsResearchRunning());
+    m_engine->status = 1;
+    FeedFixes(1);
+    answers.RerouteWorker();
+    EXPECT_NE(selected(), before);
+    EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+    WinDispatchPending();
 }
 
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its

@@ -197,7 +197,10 @@ arrow $north $up > "$dir/arrow.txt"
 [ "$(falls < "$dir/arrow.txt")" -ge 3 ] || fail "live: the arrow's distance never falls: $(tr '\n' ' ' < "$dir/arrow.txt")"
 bar $north $up > "$dir/bar.txt"
 [ "$(falls < "$dir/bar.txt")" -ge 15 ] || fail "live: the top bar's distance does not fall: $(tr '\n' ' ' < "$dir/bar.txt")"
-# Off the route the distance left is 0.0 until the re-route gives the new route's: a rise.
+# Off the route the bar keeps the distance left where the car left it, never 0.0, until the
+# re-route gives the new route's (the detour lengthens the way): a rise.
+awk '$1 == "0.0" { zero = 1 } zero && $1 != "-" && $1 != "0.0" { bad = 1 } END { exit bad }' "$dir/bar.txt" ||
+  fail "live: the top bar read 0.0 km before the goal: $(tr '\n' ' ' < "$dir/bar.txt")"
 awk 'prev != "" && prev != "-" && $1 != "-" && $1 + 0 > prev + 0 { n++ } { prev = $1 } END { exit !(n >= 1) }' \
   "$dir/bar.txt" || fail "live: no re-route after leaving the route: $(tr '\n' ' ' < "$dir/bar.txt")"
 grep -q "	$offroute\$" "$dir/out/sounds.log" || fail "live: no off-route message"

@@ -80,9 +80,10 @@ a1=$(arrow 10-guidance)
 a2=$(arrow 11-turn-prompt)
 [ "$a1" != - ] && [ "$a2" != - ] && [ "$a2" -lt "$a1" ] || fail "the turn arrow's distance does not fall: $a1, $a2"
 # Off the route: the message over the top bar while the route is planned again, or the top bar
-# with 0.0 km left; after the re-route the new route's distance.
+# with the distance that was left where the car left the route (never 0.0 km); after the
+# re-route the new route's distance.
 grep -q 'owner="[^"]*/시스템메세지" hidden="" text="경로를 이탈 하였습니다."' "$f/12-off-route.draw.txt" ||
-  [ "$(bar 12-off-route)" = 0.0 ] || fail "off the route neither the message nor 0.0 km: $(bar 12-off-route)"
+  awk -v d="$(bar 12-off-route)" 'BEGIN { exit !(d > 20) }' || fail "off the route neither the message nor the distance left: $(bar 12-off-route)"
 after=$(bar 13-re-route)
 awk -v d="$after" 'BEGIN { exit !(d > 20) }' || fail "after the re-route the top bar shows $after"
 # The speed-limit sign of the camera ahead.

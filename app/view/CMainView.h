@@ -604,6 +604,8 @@ public:
     // a run while it holds the route (the status line says so) and the run ends the pending mark.
     void StartRerouteThread() { m_reroute.StartThread(); }
     void RerouteWorker(bool forTraffic = false) { m_reroute.Work(forTraffic); }
+    // The re-route the watch starts for a car that left its route.
+    void OffRouteRerouteWorker() { m_reroute.WorkOffRoute(); }
     // The traffic watch offers a re-search for the received traffic (automatic re-search off): the
     // mark "TrafficUpdateRoute" shows until it is taken, a re-route replaces the route or the
     // route is given up. Taking it (a tap on the mark) re-plans the route for the traffic.

@@ -275,14 +275,15 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
     if (bar) bar->SetVisible(false);
     if (arrow) arrow->SetVisible(false);
     m_guideArrowShown = false;
-    const bool routeSet = m_routeManager.GetRouteOption(0) != 0;
-    if (!routeSet) return;
     if (frame.onFoot) {
-        // On foot the bar shows the distance to the pedestrian target.
+        // On foot the bar shows the distance to the pedestrian target, a point picked on the map
+        // as well as a route's destination: a walker needs no car route for it.
         const POINT target = m_routeManager.GetTargetPos();
         if (bar && frame.following && target.x >= 0 && target.y >= 0) bar->SetVisible(true);
         return;
     }
+    const bool routeSet = m_routeManager.GetRouteOption(0) != 0;
+    if (!routeSet) return;
     // The simulated drive moves the map with its car itself, following off.
     if (!frame.following && !frame.simulating) return;
     if (!frame.guide) return;
@@ -293,7 +294,15 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
         const bool waypoint = frame.guiding ? info.waypointDistance > 0
                                             : m_routeManager.GetWaypointCount() > 0 && info.remaining != 0;
         bar->SetWaypoint(waypoint, m_routeManager.PassedWaypoints() + 1);
-        bar->SetDistances(std::max(info.remaining, 0), std::max(info.waypointDistance, 0));
+        // Guidance measures the distance left only while it finds the car on the route. Before
+        // its first step on a route (guidance started, re-routed, restarted with a route) and
+        // while the car is off the route, the bar keeps what it shows: the new route's whole
+        // length, or the distance left where the car was last on it (a negative value is kept
+        // out by the bar).
+        if (info.onRoute)
+            bar->SetDistances(std::max(info.remaining, 0), std::max(info.waypointDistance, 0));
+        else
+            bar->SetDistances(-1, -1);
         bar->SetVisible(true);
     }
     if (arrow) {
@@ -320,6 +329,8 @@ void CScreenStatus::GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame
     m_barRoute = figures;
     bar.SetRouteTime(static_cast<int>(figures.time));
     bar.SetRouteLength(static_cast<int>(figures.length));
+    // Until guidance places the car on it, the whole route lies ahead.
+    bar.SetDistances(static_cast<double>(figures.length), -1);
 }
 
 void CScreenStatus::ShowGuidanceMessage(const StatusFrame& frame) {

@@ -6,6 +6,10 @@
 #include "position/tests/GuideFixture.h"
 #include "position/tests/VoiceFixture.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 using namespace guidetest;
 using Clips = std::vector<std::vector<int>>;
 
@@ -120,6 +124,60 @@ TEST_F(GuideManagerTest, AnAnnouncedManoeuvreIsRepeatedOnlyInItsBands) {
     EXPECT_EQ(Played(), (Clips{{15, 37, 75}}));
 }
 
+// Guidance steps go on while a prompt sounds (the voice thread waits for its sound). A step in
+// that time finds the manoeuvre announced: it asks for nothing, and the prompt is not followed
+// by the same manoeuvre at the next distance ("1 km", then "900 m" as soon as it ends).
+TEST_F(GuideManagerTest, AStepWhileThePromptSoundsDoesNotQueueItAgain) {
+    CRoutePath path = TwoTurns();
+    struct StepDuringSound : SoundOutput {
+        std::function<void()> during;
+        std::shared_ptr<SoundRecorder> recorder;
+        void Play(const SoundClip& clip) override {
+            recorder->Play(clip);
+            if (during) std::exchange(during, nullptr)();
+        }
+    };
+    auto output = std::make_shared<StepDuringSound>();
+    output->recorder = recorder;
+    bool askedDuring = true;
+    output->during = [&] {
+        manager.Guide(cont, CarOn(path, 1, 3000, 880), &path, nullptr, nullptr, 0, 0, 0, 0);
+        askedDuring = manager.PromptRequested();
+    };
+    SoundSetOutput(output);
+    Step(CarOn(path, 1, 3000, 1000), &path);
+    EXPECT_FALSE(askedDuring);
+    manager.ProcessVoice();
+    Step(CarOn(path, 1, 3000, 860), &path);
+    EXPECT_EQ(Played(), (Clips{{23, 37, 74}}));
+    SoundSetOutput(recorder);
+}
+
+// A manoeuvre first announced just above a repeat band is not repeated in that band: the
+// repeat would follow the first prompt within seconds. A band at least 200 m on is said.
+TEST_F(GuideManagerTest, ARepeatBandRightAfterTheFirstPromptIsLeftOut) {
+    CRoutePath path = TwoTurns();
+    struct Case {
+        std::vector<int> distances;
+        Clips said;
+    } cases[] = {
+        // 1.1 km first; the 1 km band (981..1100) comes 50 and 100 m later: left out; the 500 m
+        // band 500 m later is said, then 300 m and the close prompt.
+        {{1100, 1050, 1000, 700, 600, 400, 100}, {{24, 37, 74}, {18, 37, 74}, {16, 37, 74}, {34, 74}}},
+        // 600 m first; the 500 m band (481..600) at 590 and 500 m: left out.
+        {{600, 590, 500, 400, 100}, {{19, 37, 74}, {16, 37, 74}, {34, 74}}},
+        // 1.3 km first: the 1 km band is 300 m on and is said.
+        {{1300, 1000, 600}, {{26, 37, 74}, {23, 37, 74}, {18, 37, 74}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distances.front());
+        manager.Reset();
+        Played();
+        for (int d : c.distances) Step(CarOn(path, 1, 3000, d), &path);
+        EXPECT_EQ(Played(), c.said);
+    }
+}
+
 TEST_F(GuideManagerTest, TheGoalIsSaidAheadAndGuidanceEnds) {
     CRoutePath path = TwoTurns();
     Step(CarOn(path, 3, 500, 300), &path);
@@ -151,6 +209,34 @@ TEST_F(GuideManagerTest, OffTheRouteArrivalAndTheOffRouteMessage) {
     EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
     manager.Reset();
     for (int i = 0; i < 4; ++i) Step(off, &path, off.x + 20000, off.y);
+    EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
+}
+
+// One departure, one off-route message: a route planned again while the car is still off it (a
+// re-route that has not reached the car yet, or one planned before the car found it) does not
+// say it again; the car back on a route and off it again is a new departure.
+TEST_F(GuideManagerTest, TheOffRouteMessageIsSaidOncePerDeparture) {
+    CRoutePath path = TwoTurns();
+    const MatchResult on = CarOn(path, 2, 3000, 2500);
+    MatchResult off = CarOn(path, 50, 3000, 100); // link 150 is not on the route
+    off.speedMps = 20;
+    const auto drive = [&](const MatchResult& car, int fixes) {
+        for (int i = 0; i < fixes; ++i) Step(car, &path, off.x + 20000, off.y);
+    };
+    drive(on, 1);
+    Played();
+    drive(off, 3);
+    EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
+    // Planned again, still off: the same departure.
+    for (int reroute = 0; reroute < 3; ++reroute) {
+        manager.ResetForReroute();
+        drive(off, 4);
+    }
+    EXPECT_EQ(Played(), Clips{});
+    // On the route again, then off: said again, once.
+    drive(on, 1);
+    Played();
+    drive(off, 6);
     EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
 }
 
