@@ -3,7 +3,8 @@
 
 An oracle of its own reads the road network files with its own reader (nothing of the engine's
 code), builds the graph of links driven one way or the other (one-way links, closed links and the
-junctions' turn masks respected, border nodes followed into the next sheet) and finds, with a plain
+junctions' turn masks respected, no turning back but at a dead end, border nodes followed into the
+next sheet) and finds, with a plain
 Dijkstra search, the least travel time between two points on roads, each link driven at the
 default speed of its facility kind and lanes (the speeds the route's own time is reckoned with).
 
@@ -11,7 +12,8 @@ For a fixed set of random pairs it runs `velko-route --net --cost` and compares 
 with the least time: the median, the 95th percentile and the worst ratio must stay under the given
 limits. For each pair it also plans the trip through the middle of the quickest route: when that
 route is cheaper by the engine's own whole-trip cost (trip_cost) by more than the given share, the
-direct search missed a cheaper route.
+direct search missed a cheaper route. It also checks the edge cases of a route's ends (the same
+place as start and goal, start and goal a few metres apart on a one-way link).
 
 usage: quick_routes.py ROUTE_TOOL DEVICE_ROOT [--pairs N] [--seed S] [--jobs J] [--report]
 """
@@ -146,7 +148,8 @@ class Network:
             return out
         entry = crossing.index(link_id)
         for j, lid in enumerate(crossing):
-            if len(crossing) > 1 and not (masks[entry] >> j) & 1:
+            # Back the way one came only at a dead end: a driver turns round nowhere else.
+            if len(crossing) > 1 and (j == entry or not (masks[entry] >> j) & 1):
                 continue
             nxt = self.links[(m, lid)]
             if not self.drivable(nxt, node):
@@ -253,6 +256,34 @@ def run_route(tool, root, start, goal, via=None):
     return fields
 
 
+def check_edges(o, net):
+    """The edge cases of a route's ends: the start's own place as the goal gets a clear refusal; a
+    goal a few metres ahead on a one-way link gets that short route; a goal a few metres behind
+    gets a route round the block (never back against the traffic)."""
+    failures = []
+    link = next(l for _k, l in sorted(net.links.items()) if l.one_way in (1, 2) and l.length >= 100
+                and l.kind < 7 and l.facility != 1 and not l.points[1])
+    a, b = net.point(link.map, link.a), net.point(link.map, link.b)
+    if link.one_way == 2:
+        a, b = b, a  # a to b is the way the traffic goes
+    at = lambda share: (a[0] + round((b[0] - a[0]) * share), a[1] + round((b[1] - a[1]) * share))
+    p, q = at(0.40), at(0.45)
+    gap = net.metres(link.map, p, q)
+
+    args = [o.tool, "--root", o.root, "--net", "--from", "%d,%d" % p, "--to", "%d,%d" % p]
+    run = subprocess.run(args, capture_output=True, text=True)
+    if run.returncode != 1 or not run.stdout.startswith("result=5 ") or "own place" not in run.stderr:
+        failures.append("the start's own place as the goal: %r %r" % (run.stdout, run.stderr))
+
+    ahead = run_route(o.tool, o.root, p, q)
+    if ahead.get("result") != "0" or abs(int(ahead.get("length", -99)) - gap) > 2:
+        failures.append("a goal %.0f m ahead on a one-way link: %r" % (gap, ahead))
+    behind = run_route(o.tool, o.root, q, p)
+    if behind.get("result") != "0" or int(behind.get("length", 0)) <= link.length:
+        failures.append("a goal %.0f m behind on a one-way link of %d m: %r" % (gap, link.length, behind))
+    return failures
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(math.ceil(share * len(ordered))) - 1)]
@@ -273,6 +304,7 @@ def main():
     o = ap.parse_args()
 
     net = Network(os.path.join(o.root, "Storage Card", "MapData", "MRData"))
+    failures = check_edges(o, net)
     # Points in the middle of ordinary roads long enough that the nearest link is this one (not on
     # the expressways, whose carriageways lie a few metres apart).
     candidates = sorted(k for k, l in net.links.items() if l.length >= 80 and l.facility != 1 and l.kind != 7
@@ -309,7 +341,6 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=o.jobs) as pool:
         results = list(pool.map(plan, pairs))
 
-    failures = []
     ratios = []
     for (pa, pb, least, via), (direct, through) in zip(pairs, results):
         where = "%d,%d -> %d,%d" % (pa + pb)
