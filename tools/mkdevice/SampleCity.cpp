@@ -418,7 +418,8 @@ private:
             std::vector<KmPt> line;
             for (int j = 0; j + 1 < nh; ++j) {
                 const std::vector<KmPt> e = VEdge(i, j);
-                line.insert(line.end(), e.begin() + (line.empty() ? 0 : 1), e.end());
+                const bool joined = !line.empty() && Dist(line.back(), e.front()) < 1e-9;
+                line.insert(line.end(), e.begin() + (joined ? 1 : 0), e.end());
             }
             RoadStyle st = m_g.v[static_cast<std::size_t>(i)].style;
             st.keepOffSkeleton = true;
@@ -428,7 +429,9 @@ private:
             std::vector<KmPt> line;
             for (int i = 0; i + 1 < nv; ++i) {
                 const std::vector<KmPt> e = HEdge(i, j);
-                line.insert(line.end(), e.begin() + (line.empty() ? 0 : 1), e.end());
+                // An edge moved off the grid node (onto a hand-laid road) keeps its own first point.
+                const bool joined = !line.empty() && Dist(line.back(), e.front()) < 1e-9;
+                line.insert(line.end(), e.begin() + (joined ? 1 : 0), e.end());
             }
             RoadStyle st = m_g.h[static_cast<std::size_t>(j)].style;
             st.keepOffSkeleton = true;
