@@ -6,6 +6,7 @@
 #include "admin/AdminSearch.h"
 #include "app/points/PositionStore.h"
 #include "app/points/SafePointList.h"
+#include "app/routes/RouteSummary.h"
 #include "app/shell/LockSet.h"
 #include "base/Coords.h"
 #include "platform/gdi/AfxGdi.h"
@@ -26,10 +27,12 @@
 #include "tools/mkdevice/NetworkModel.h"
 #include "tools/mkdevice/Networks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -243,6 +246,28 @@ TEST_F(MainViewOverlayTest, LevelTwoShowsNoDistrictPositionOrRoad) {
     EXPECT_EQ(Refresh().Str(), u"속도: 250km/h 고도: 0m");
 }
 
+// The first entry of a device's road-name index, read byte by byte: its map, link and name.
+struct IndexedRoad {
+    int map = -1, link = -1;
+    std::u16string name;
+};
+IndexedRoad FirstIndexedRoad(const std::string& root) {
+    const std::filesystem::path dir = std::filesystem::path(root) / "Storage Card" / "MapData" / "MRData";
+    std::ifstream index(dir / "RoadNameIndex.bin", std::ios::binary), table(dir / "RoadNameTbl.bin", std::ios::binary);
+    unsigned char head[12] = {};
+    IndexedRoad road;
+    if (!index.read(reinterpret_cast<char*>(head), sizeof head) || (head[0] | head[1] | head[2] | head[3]) == 0)
+        return road;
+    road.map = static_cast<std::int16_t>(head[4] | head[5] << 8);
+    road.link = static_cast<std::int16_t>(head[6] | head[7] << 8);
+    const std::uint32_t offset = head[8] | head[9] << 8 | head[10] << 16 | static_cast<std::uint32_t>(head[11]) << 24;
+    char name[20] = {};
+    table.seekg(offset);
+    table.read(name, sizeof name);
+    road.name = Cp949ToUtf16(std::string(name, strnlen(name, sizeof name)));
+    return road;
+}
+
 TEST_F(MainViewOverlayTest, RoadLineNamesTheDistrictAndTheRoad) {
     m_config->SetValue(0, 0);
     Open();
@@ -262,6 +287,50 @@ TEST_F(MainViewOverlayTest, RoadLineNamesTheDistrictAndTheRoad) {
     // A number the expressway table does not hold has no road text: the district line instead.
     m_view->SetCurrentRoad(1, 63);
     EXPECT_EQ(Refresh().Str(), Cp949ToUtf16(full));
+    // With the car's link known, a road that no number names goes by the link's own name from
+    // the road-name table (an expressway of a number the table lacks, a street without a number);
+    // a road's number still names it first.
+    const IndexedRoad road = FirstIndexedRoad(s_device->root.Path());
+    ASSERT_GE(road.map, 0);
+    ASSERT_FALSE(road.name.empty());
+    struct Case {
+        int kind;
+        long number;
+        std::u16string text;
+    } cases[] = {{1, 63, district + u"-" + road.name}, {5, 0, district + u"-" + road.name},
+                 {2, 0, district + u"-" + road.name},  {3, 43, district + u"-43번국도"}};
+    for (const Case& c : cases) {
+        m_view->SetCurrentRoad(c.kind, c.number, road.map, road.link);
+        EXPECT_EQ(Refresh().Str(), c.text) << c.kind << "/" << c.number;
+    }
+}
+
+// The route summary of a trip across the sample names its roads: from 나래 (its main road) by
+// the national roads 43 and 44, the numbered roads by their numbers, the towns' main roads by
+// their own names from the road-name table.
+TEST_F(MainViewOverlayTest, RouteSummaryNamesTheSampleRoads) {
+    Open();
+    SearchSampleRoute();
+    CRoute* route = m_view->GetRouteManager().SelectedRoute();
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(route->path, nullptr);
+    CNetLinkSource source(kDataFolder);
+    CRouteSummary summary;
+    summary.Build(*route->path, u"출발", u"도착", {}, source,
+                  [](int number) { return CString(CMainView::GetRoadNumberName(static_cast<short>(number))); });
+    std::vector<std::u16string> roads;
+    for (const RouteSummaryEntry& e : summary.Entries())
+        if (e.kind == RouteSummaryEntry::kRoad) roads.push_back(Cp949ToUtf16(e.name));
+    ASSERT_GE(roads.size(), 4u);
+    EXPECT_EQ(roads.front(), u"나래중앙로");
+    EXPECT_EQ(roads.back(), u"도착"); // the destination's entry
+    auto at = [&](const std::u16string& name) { return std::find(roads.begin(), roads.end(), name) - roads.begin(); };
+    EXPECT_LT(at(u"43번국도"), at(u"44번국도"));
+    EXPECT_LT(at(u"44번국도"), static_cast<long>(roads.size()) - 1);
+    for (const std::u16string& name : roads) {
+        EXPECT_NE(name, u"일반도로");
+        EXPECT_NE(name, u"");
+    }
 }
 
 TEST_F(MainViewOverlayTest, LoggingLineOnEveryFourthRefreshWhileFollowing) {

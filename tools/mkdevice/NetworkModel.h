@@ -34,6 +34,7 @@ struct LinkOptions {
     std::uint16_t facilityValue = 0;    // facility table value (0 = no entry)
     std::uint8_t facilityDirection = 0; // facility table direction condition
     std::uint8_t lanes = 0;             // link byte 0 bits 0-3; 0 = the road type's own value
+    int roadKind = -1;                  // link byte 0 bits 4-6; -1 = the road type's own value
 };
 
 struct NetNode {

@@ -266,7 +266,13 @@ int Plan(const Options& o) {
             code = r == CRouteManager::kRepeatedWaypoint ? r : 6;
         }
     }
-    if (manager.SetGoal(to.x, to.y, u"목적지") < 1) std::cerr << "velko-route: the goal is on no road\n";
+    if (manager.SetGoal(to.x, to.y, u"목적지") < 1) {
+        // The route manager refuses a goal at the start's own place: there is no route to plan.
+        if (to.x == from.x && to.y == from.y)
+            std::cerr << "velko-route: the goal is the start's own place: no route to plan\n";
+        else
+            std::cerr << "velko-route: the goal is on no road\n";
+    }
     if (code == 0) code = manager.SearchRoute();
     const double searchMs = manager.EditedRoute().searchMilliseconds;
     const double searchCost = manager.EditedRoute().searchCost, tripCost = manager.EditedRoute().tripCost;
