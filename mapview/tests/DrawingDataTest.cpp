@@ -89,6 +89,8 @@ protected:
     void SetUp() override { DeviceRoot::SetRoot(s_root->Path()); }
 
     static std::string File(const std::string& rel) { return s_root->Read("Storage Card/MapData/" + rel); }
+    // The six land-cover layers of one set ("" the wide views', "_D" the street levels').
+    void CheckLandCover(const std::string& suffix);
 
     static TempRoot* s_root;
     static mkdev::NetModel* s_model;
@@ -314,10 +316,11 @@ TEST_F(DrawingData, ConfigurationListsTheLayersAndScalesTheLevels) {
     for (std::size_t at = 0; at < para.size(); at += 320)
         listed.push_back(para.substr(at, para.find('\0', at) - at));
     // Drawing order: land cover, the other areas, lines, labels, shields.
-    ASSERT_GE(listed.size(), 25u);
+    ASSERT_GE(listed.size(), 31u);
     EXPECT_EQ(listed[0], "MAP\\LAND_FIELD.MDC");
-    EXPECT_EQ(listed[6], "MAP\\WATER.MDC");
-    EXPECT_EQ(listed[8], "MAP\\BLOCK.MDC");
+    EXPECT_EQ(listed[6], "MAP\\LAND_FIELD_D.MDC");
+    EXPECT_EQ(listed[12], "MAP\\WATER.MDC");
+    EXPECT_EQ(listed[14], "MAP\\BLOCK.MDC");
     EXPECT_EQ(listed.back(), "POINT\\TOPROADNUM.MDC");
     std::vector<int> order;
     for (const std::string& n : listed) {
@@ -398,14 +401,21 @@ bool InRing(const std::vector<LayerPoint>& ring, double x, double y) {
 
 } // namespace
 
-// The land cover tiles the region: every point of it lies in a patch of exactly one kind (no gap
-// shows the bare background, no two kinds lie on one another); the city's centre is built up,
-// and woods, hills, paddies and fields all have their share of the countryside.
+// The land cover tiles the region, the wide views' and the street levels' alike: every point of
+// it lies in a patch of exactly one kind (no gap shows the bare background, no two kinds lie on
+// one another); the city's centre is built up, and woods, hills, paddies and fields all have their
+// share of the countryside.
 TEST_F(DrawingData, LandCoverTilesTheRegion) {
-    const char* names[] = {"MAP\\LAND_FIELD.MDC", "MAP\\LAND_PADDY.MDC", "MAP\\LAND_FOREST.MDC",
-                           "MAP\\LAND_HILL.MDC",  "MAP\\LAND_TOWN.MDC",  "MAP\\LAND_CENTRE.MDC"};
+    for (const std::string suffix : {"", "_D"}) CheckLandCover(suffix);
+}
+
+void DrawingData::CheckLandCover(const std::string& suffix) {
+    const std::string names[] = {"MAP\\LAND_FIELD", "MAP\\LAND_PADDY", "MAP\\LAND_FOREST",
+                                 "MAP\\LAND_HILL",  "MAP\\LAND_TOWN",  "MAP\\LAND_CENTRE"};
+    SCOPED_TRACE("layers " + names[0] + suffix + ".MDC ...");
     std::vector<std::vector<LayerRecord>> kinds;
-    for (const char* n : names) {
+    for (const std::string& base : names) {
+        const std::string n = base + suffix + ".MDC";
         Decoded d = ReadLayer(n);
         EXPECT_EQ(d.header.kind, 3) << n;
         EXPECT_FALSE(d.truncated) << n;
@@ -413,8 +423,8 @@ TEST_F(DrawingData, LandCoverTilesTheRegion) {
     }
     // The region, 30 x 28 km from its south-west corner, in map units through the network's
     // units (0.27654 m and 0.30879 m a network unit east and north), probed every 370 m from
-    // 125 m inside its edges (off the patches' corners and edges, which lie on a half-kilometre
-    // lattice shifted by at most 150 m).
+    // 125 m inside its edges (a probe exactly on a patch's edge, which would lie in two or none, is
+    // not to be expected).
     const auto [x0, y0] = MapOf({45720000, 13470000});
     const auto [x1, y1] = MapOf({45720000 + static_cast<std::int32_t>(30000 / 0.27654),
                                  13470000 + static_cast<std::int32_t>(28000 / 0.30879)});

@@ -36,7 +36,7 @@ shot --level 9 --center $lake --probe 120,100 --out "$dir/flat-day.png"
 [ "$(value mode)" = flat ] || fail "flat mode"
 [ "$(value level)" = 9 ] || fail "level"
 [ "$(value centre)" = $lake ] || fail "centre"
-[ "$(value layers)" = 53 ] || fail "layers opened"
+[ "$(value layers)" = 59 ] || fail "layers opened"
 [ "$(value night)" = 0 ] || fail "noon is day"
 [ "$(probe 120,100)" = 160,200,240 ] || fail "day water"
 

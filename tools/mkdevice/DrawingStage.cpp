@@ -481,22 +481,28 @@ struct RoadLayer {
 
 // In drawing order, smallest roads first so that the big roads are drawn over them.
 const RoadLayer kRoadLayers[] = {
-    {"MAP\\ROAD_ALLEY.MDC", 2, 11, 5, 0, 1},    {"MAP\\ROAD_STREET.MDC", 2, 8, 6, 12, 1},
+    {"MAP\\ROAD_ALLEY.MDC", 2, 11, 6, 0, 1},    {"MAP\\ROAD_STREET.MDC", 2, 8, 6, 12, 1},
     {"MAP\\ROAD_MAIN.MDC", 2, 5, 7, 12, 2},     {"MAP\\ROAD_PROVINCIAL.MDC", 2, 3, 8, 12, 2},
     {"MAP\\ROAD_NATIONAL.MDC", 5, 1, 9, 12, 2}, {"MAP\\ROAD_RAMP.MDC", 2, 5, 11, 12, 1},
     {"MAP\\ROAD_HIGHWAY.MDC", 5, 0, 11, 15, 3},
 };
 
-// The sample's land-cover layers, in the order of Cover: colour number and the last level at
-// which each is shown (the built-up land gives way to the blocks between the streets).
+// The sample's land-cover layers, in the order of Cover, and their colour numbers: from level 9
+// on the finer cover takes over, and where the blocks between the streets are drawn the built-up
+// land under them is paler.
 struct CoverLayer {
-    const char* name;
-    int colour;
-    int lastLevel;
+    const char* name;     // the cover of the wide views, up to level 8
+    const char* fineName; // the finer cover of the street levels, from level 9 on
+    int colour;           // up to level 8
+    int streetColour;     // from level 9 on
 };
 const CoverLayer kCoverLayers[kCoverKinds] = {
-    {"MAP\\LAND_FIELD.MDC", 0, 15}, {"MAP\\LAND_PADDY.MDC", 14, 15}, {"MAP\\LAND_FOREST.MDC", 1, 15},
-    {"MAP\\LAND_HILL.MDC", 13, 15}, {"MAP\\LAND_TOWN.MDC", 4, 8},    {"MAP\\LAND_CENTRE.MDC", 10, 8},
+    {"MAP\\LAND_FIELD.MDC", "MAP\\LAND_FIELD_D.MDC", 0, 0},
+    {"MAP\\LAND_PADDY.MDC", "MAP\\LAND_PADDY_D.MDC", 14, 14},
+    {"MAP\\LAND_FOREST.MDC", "MAP\\LAND_FOREST_D.MDC", 1, 1},
+    {"MAP\\LAND_HILL.MDC", "MAP\\LAND_HILL_D.MDC", 13, 13},
+    {"MAP\\LAND_TOWN.MDC", "MAP\\LAND_TOWN_D.MDC", 4, 5},
+    {"MAP\\LAND_CENTRE.MDC", "MAP\\LAND_CENTRE_D.MDC", 10, 5},
 };
 
 // The sample's cell size of each road layer, and which have an overview layer for the wide
@@ -759,10 +765,14 @@ private:
             streets.push_back({((double(a.x) + b.x) / 2 - kRegionNetX) * 0.27654 / 1000,
                                ((double(a.y) + b.y) / 2 - kRegionNetY) * 0.30879 / 1000});
         }
-        std::vector<LayerBuilder> cover(kCoverKinds, SizedLayer(3, 16000));
-        for (const CoverPatch& p : PlanLandCover(streets))
-            AddPoly(cover[static_cast<std::size_t>(p.cover)], KmLine(p.ring));
-        for (int k = 0; k < kCoverKinds; ++k) Write(kCoverLayers[k].name, cover[static_cast<std::size_t>(k)]);
+        for (const bool fine : {false, true}) {
+            std::vector<LayerBuilder> cover(kCoverKinds, SizedLayer(3, fine ? 4000 : 16000));
+            for (const CoverPatch& p : PlanLandCover(streets, fine))
+                AddPoly(cover[static_cast<std::size_t>(p.cover)], KmLine(p.ring));
+            for (int k = 0; k < kCoverKinds; ++k)
+                Write(fine ? kCoverLayers[k].fineName : kCoverLayers[k].name,
+                      cover[static_cast<std::size_t>(k)]);
+        }
     }
 
     std::vector<std::string> Areas() {
@@ -1568,19 +1578,19 @@ private:
     // Drawing configuration
 
     static std::vector<std::uint8_t> ColourTable(bool night, bool grey) {
-        // 0 fields, 1 woods, 2 water, 3 park, 4 built-up, 5 alley, 6 street, 7 main road,
-        // 8 provincial, 9 national, 10 dense built-up land, 11 expressway and ramps, 12 road casing and block
-        // outline, 13 wooded hills, 14 paddies, 15 expressway casing. By day every colour a label can stand
-        // on is light enough for the black map texts (4.5:1 at the least); by night every one is dark enough
-        // for the white ones.
+        // 0 fields, 1 woods, 2 water, 3 park, 4 built-up, 5 built-up land between the blocks, 6 street
+        // and alley, 7 main road, 8 provincial, 9 national, 10 dense built-up land, 11 expressway and
+        // ramps, 12 road casing and block outline, 13 wooded hills, 14 paddies, 15 expressway casing.
+        // By day every colour a label can stand on is light enough for the black map texts (4.5:1 at
+        // the least); by night every one is dark enough for the white ones.
         static const COLORREF day[16] = {
             RGB(240, 234, 204), RGB(170, 211, 146), RGB(160, 200, 240), RGB(196, 230, 170),
-            RGB(228, 216, 200), RGB(255, 255, 255), RGB(255, 255, 255), RGB(252, 212, 96),
+            RGB(228, 216, 200), RGB(247, 243, 236), RGB(255, 255, 255), RGB(252, 212, 96),
             RGB(250, 196, 110), RGB(240, 150, 60),  RGB(236, 204, 196), RGB(48, 168, 88),
             RGB(140, 140, 140), RGB(176, 198, 140), RGB(212, 232, 178), RGB(96, 140, 96)};
         static const COLORREF nightTable[16] = {
             RGB(42, 44, 40),   RGB(22, 50, 32),  RGB(20, 40, 80),  RGB(30, 64, 40),
-            RGB(58, 54, 66),   RGB(84, 84, 96),  RGB(96, 96, 110), RGB(140, 116, 44),
+            RGB(58, 54, 66),   RGB(42, 44, 56),  RGB(96, 96, 110), RGB(140, 116, 44),
             RGB(136, 100, 46), RGB(156, 92, 36), RGB(70, 56, 62),  RGB(46, 120, 70),
             RGB(24, 26, 34),   RGB(40, 56, 34),  RGB(34, 50, 40),  RGB(18, 48, 28)};
         ByteSink s;
@@ -1624,8 +1634,15 @@ private:
         // streets from the 1.6 km view, its alleys from the 800 m view.
         // The sample's land cover first, under everything.
         if (m_sample)
-            for (const CoverLayer& c : kCoverLayers)
-                ParaRecord(para, c.name, 0, c.colour, 0, 0, true, c.lastLevel);
+            for (const bool fine : {false, true})
+                for (const CoverLayer& c : kCoverLayers) {
+                    para.Text(fine ? c.fineName : c.name, 256);
+                    for (int level = 0; level < 16; ++level) {
+                        para.U8((level >= 9) == fine ? 1 : 0);
+                        para.U8(static_cast<std::uint32_t>(level <= 8 ? c.colour : c.streetColour));
+                        para.Zeros(2);
+                    }
+                }
         ParaRecord(para, areas[0], 0, 2, 0, 0, true);
         ParaRecord(para, areas[1], m_sample ? 6 : 5, 3, 0, 0, true);
         ParaRecord(para, areas[2], m_sample ? 9 : 8, 4, 12, 0, true);

@@ -8,9 +8,6 @@ namespace mkdev {
 
 namespace {
 
-constexpr double kSquare = 0.5; // km
-constexpr int kColumns = static_cast<int>(kRegionEastKm / kSquare);
-constexpr int kRows = static_cast<int>(kRegionNorthKm / kSquare);
 // A patch spans at most this many squares, so its record stays within a layer cell's reach.
 constexpr int kLongestRun = 8;
 
@@ -59,9 +56,12 @@ double RiverDistance(double x, double y) {
 
 } // namespace
 
-std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets) {
+std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets, bool fine) {
+    const double kSquare = fine ? 0.25 : 0.5; // km
+    const int kColumns = static_cast<int>(kRegionEastKm / kSquare);
+    const int kRows = static_cast<int>(kRegionNorthKm / kSquare);
     std::vector<int> streets(static_cast<std::size_t>(kColumns * kRows), 0);
-    const auto at = [](int i, int j) { return static_cast<std::size_t>(j * kColumns + i); };
+    const auto at = [&](int i, int j) { return static_cast<std::size_t>(j * kColumns + i); };
     for (const KmPt& p : townStreets) {
         const int i = static_cast<int>(std::floor(p.x / kSquare)),
                   j = static_cast<int>(std::floor(p.y / kSquare));
@@ -72,7 +72,7 @@ std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets) {
         for (int i = 0; i < kColumns; ++i) {
             const double x = (i + 0.5) * kSquare, y = (j + 0.5) * kSquare;
             Cover c = Cover::Field;
-            if (streets[at(i, j)] >= 2) {
+            if (streets[at(i, j)] >= (fine ? 1 : 2)) {
                 c = Cover::BuiltUp;
             } else if (std::any_of(std::begin(kRidges), std::end(kRidges),
                                    [&](const Ridge& r) { return r.In(x, y); }) &&
@@ -83,6 +83,12 @@ std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets) {
             } else if (RiverDistance(x, y) < 1.3 || Noise(9, x, y, 2.0) > 0.6) {
                 c = Cover::Paddy;
             }
+            // Close up, the fields are parcels of dry field and paddy side by side, and the
+            // woods have clearings.
+            if (fine && c == Cover::Forest && Noise(31, x, y, 0.35) > 0.7)
+                c = Cover::Field;
+            else if (fine && (c == Cover::Field || c == Cover::Paddy) && Noise(33, x, y, 0.3) > 0.62)
+                c = c == Cover::Field ? Cover::Paddy : Cover::Field;
             cover[at(i, j)] = c;
         }
     // A square mostly surrounded by built-up land is built up too (a town's park or yard).
@@ -98,12 +104,12 @@ std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets) {
     for (int j = 0; j < kRows; ++j)
         for (int i = 0; i < kColumns; ++i)
             if (filled[at(i, j)] == Cover::BuiltUp &&
-                Noise(13, (i + 0.5) * kSquare, (j + 0.5) * kSquare, 1.2) > 0.55)
+                Noise(13, (i + 0.5) * kSquare, (j + 0.5) * kSquare, 0.8) > 0.5)
                 filled[at(i, j)] = Cover::Centre;
-    // Corners shifted up to 0.15 km (the region's edges stay straight).
-    const auto corner = [](int i, int j) {
-        const double dx = (i == 0 || i == kColumns) ? 0 : (Hash(21, i, j) - 0.5) * 0.3;
-        const double dy = (j == 0 || j == kRows) ? 0 : (Hash(23, i, j) - 0.5) * 0.3;
+    // Corners shifted up to 0.3 of a square (the region's edges stay straight).
+    const auto corner = [&](int i, int j) {
+        const double dx = (i == 0 || i == kColumns) ? 0 : (Hash(21, i, j) - 0.5) * 0.6 * kSquare;
+        const double dy = (j == 0 || j == kRows) ? 0 : (Hash(23, i, j) - 0.5) * 0.6 * kSquare;
         return KmPt{i * kSquare + dx, j * kSquare + dy};
     };
     std::vector<CoverPatch> out;

@@ -21,10 +21,11 @@ struct CoverPatch {
 // The region's width and height in km.
 constexpr double kRegionEastKm = 30.0, kRegionNorthKm = 28.0;
 
-// Plans the cover from the town streets' midpoints (km): squares of half a kilometre that hold
-// town streets are built up; the rest are woods, hills, paddies (mostly near the river) and fields
-// by a smooth noise of fixed seed. Squares of one kind side by side along a row are one patch; the
-// squares' corners are shifted a little so the patches do not read as a grid.
-std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets);
+// Plans the cover from the town streets' midpoints (km): squares of half a kilometre (a quarter,
+// fine) that hold town streets are built up; the rest are woods, hills, paddies (mostly near the
+// river) and fields by a smooth noise of fixed seed, the fine cover with the parcels of the fields
+// and the clearings of the woods that show close up. Squares of one kind side by side along a row
+// are one patch; the squares' corners are shifted a little so the patches do not read as a grid.
+std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets, bool fine);
 
 } // namespace mkdev
