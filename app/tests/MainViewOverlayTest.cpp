@@ -168,6 +168,56 @@ TEST_F(MainViewOverlayTest, CarImageAndDirectionCircleFollowTheViewMode) {
     }
 }
 
+// The car stands clear of the map's labels: a label whose symbol the car would partly cover is
+// left out of the frame, not drawn half under the car. The landmark 가람시청 (its purple symbol,
+// 20 pixels square, centred on its point; 12.0 km east and 11.3 north) at level 11, north up; the
+// car 20 pixels west of the symbol's middle covers its left half.
+TEST_F(MainViewOverlayTest, TheCarStandsClearOfTheMapsLabels) {
+    m_config->SetValue(0, 0);
+    Open();
+    m_view->SetLevelFromBar(11); // false when the map is at level 11 already
+    ASSERT_EQ(m_view->GetMapLevel(), 11);
+    const POINT hall = SampleMapAt(12.0, 11.3);
+    m_view->MoveMapTo(hall.x, hall.y, 0);
+    const COLORREF symbol = RGB(0x8A, 0x1A, 0x6A);
+    Compose();
+    // The box of the first symbol on the screen (another landmark may show the same symbol
+    // elsewhere): the pixels of its colour within 22 of the first one found.
+    int fx = -1, fy = -1;
+    for (int y = 0; y < 320 && fx < 0; ++y)
+        for (int x = 0; x < 240 && fx < 0; ++x)
+            if (Pixel(x, y) == symbol) fx = x, fy = y;
+    ASSERT_GE(fx, 0) << "the landmark's symbol is not on the screen";
+    int left = 240, right = -1, top = 320, bottom = -1;
+    for (int y = fy; y < std::min(320, fy + 22); ++y)
+        for (int x = std::max(0, fx - 22); x < std::min(240, fx + 22); ++x)
+            if (Pixel(x, y) == symbol)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    ASSERT_GE(right, 0) << "the landmark's symbol is not on the screen";
+    const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+    auto rightHalf = [&] {
+        int n = 0;
+        for (int y = cy - 9; y <= cy + 9; ++y)
+            for (int x = cx + 2; x <= cx + 9; ++x) n += Pixel(x, y) == symbol;
+        return n;
+    };
+    EXPECT_GT(rightHalf(), 40);
+    const POINT car = MapPoint(cx - 20, cy);
+    m_view->SetVehicle(car.x, car.y, 0);
+    Compose();
+    std::int32_t sx = car.x, sy = car.y;
+    m_view->GetMapWnd().PointToScreen(sx, sy);
+    ASSERT_TRUE(std::abs(sx - (cx - 20)) <= 1 && std::abs(sy - cy) <= 1) << sx << "," << sy;
+    EXPECT_EQ(rightHalf(), 0);
+    // A car far from it leaves it drawn.
+    const POINT away = MapPoint(cx - 100, cy + 100);
+    m_view->SetVehicle(away.x, away.y, 0);
+    Compose();
+    EXPECT_GT(rightHalf(), 40);
+    m_view->SetVehicle(-1, -1, -1);
+}
+
 TEST(MainViewStatusLine, SpeedAndAltitudeAreBounded) {
     struct Case {
         int speed, altitude;
@@ -399,6 +449,24 @@ TEST_F(MainViewOverlayTest, SafeDrivingPointsShowTheirSignAndNumberAboveLevelSix
     EXPECT_GT(changed(without, with, -16, -24, 0, -4), 10);  // the sign
     EXPECT_GT(changed(without, with, 8, -20, 30, -6), 5);    // "@1"
     EXPECT_EQ(changed(without, with, -30, -30, -17, 10), 0); // nothing left of the sign
+    // The number is written in the map's text colour: black by day, white when the night scheme
+    // makes the map's texts white (so it stands out from the dark map).
+    auto count = [&](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, COLORREF colour) {
+        int n = 0;
+        for (int y = sy - 20; y < sy - 6; ++y)
+            for (int x = sx + 8; x < sx + 30; ++x) {
+                const std::size_t i = static_cast<std::size_t>((y - 80) * 80 + (x - 30));
+                n += y >= 80 && y < 130 && x >= 30 && x < 110 && b[i] != a[i] && b[i] == colour;
+            }
+        return n;
+    };
+    EXPECT_GT(count(without, with, RGB(0, 0, 0)), 5);
+    const COLORREF dayText = m_doc->textColor;
+    m_doc->textColor = RGB(255, 255, 255);
+    const std::vector<COLORREF> night = frame();
+    m_doc->textColor = dayText;
+    EXPECT_GT(count(without, night, RGB(255, 255, 255)), 5);
+    EXPECT_EQ(count(without, night, RGB(0, 0, 0)), 0);
     // Level 6 and below: not drawn.
     ASSERT_TRUE(m_view->SetLevelFromBar(6));
     m_doc->safePointsExist = false;
