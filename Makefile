@@ -44,5 +44,11 @@ fuzz-long: fuzz
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The build goes; what the user made with it stays: the working copy of the sample device with
+# the user's files (build/release/device) and the grown fuzz corpora and their findings.
 clean:
-	rm -rf build
+	@if [ -d build ]; then \
+	  find build -mindepth 1 -maxdepth 1 ! -name release ! -name fuzz-corpus ! -name fuzz-crashes -exec rm -rf {} +; \
+	  if [ -d build/release ]; then find build/release -mindepth 1 -maxdepth 1 ! -name device -exec rm -rf {} +; fi; \
+	  echo "clean: kept $$(cd build && ls -d release/device fuzz-corpus fuzz-crashes 2>/dev/null | tr '\n' ' ')"; \
+	fi

@@ -15,6 +15,8 @@ velko="$build/app/velko"
 # (Re)build the sample device when it is missing or older than its builder.
 if [ ! -f "$sample/device.ini" ] || [ "$builder" -nt "$sample/device.ini" ]; then
   echo "building the sample device in $sample"
+  # The build's own device, which nothing runs on (velko runs on the working copy): made anew.
+  rm -rf "$sample"
   "$builder" --out "$sample"
 fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

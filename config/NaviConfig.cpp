@@ -1,6 +1,7 @@
 #include "config/NaviConfig.h"
 
 #include "config/DamagedFile.h"
+#include "config/SettingTable.h"
 
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
@@ -92,15 +93,7 @@ void CNaviConfig::SetDefaults() {
     std::memset(m_settings, 0, sizeof m_settings);
     std::memset(m_dayScheme, 0, sizeof m_dayScheme);
     std::memset(m_nightScheme, 0, sizeof m_nightScheme);
-    static const struct {
-        int index;
-        std::int32_t value;
-    } defaults[] = {{0, 2},   {3, 1},   {4, 8},   {5, -1},  {6, -1},  {7, -1},  {8, -1},  {9, 19},  {10, 7},
-                    {11, 1},  {12, 1},  {14, 1},  {16, 5},  {17, 1},  {18, 1},  {20, 1},  {22, 1},  {23, 10},
-                    {24, 9},  {25, 9},  {26, 7},  {27, 7},  {30, 1},  {34, 1},  {35, 1},  {36, 2},  {37, 17},
-                    {42, 1},  {44, 1},  {45, 1},  {46, 1},  {47, 1},  {48, -1}, {49, 1},  {64, 1},  {65, 1},
-                    {66, 1}};
-    for (const auto& d : defaults) m_settings[d.index] = d.value;
+    for (const SettingRange& row : SettingTable()) m_settings[row.number] = row.defaultValue;
     switch (m_deviceType) {
     case 7:
     case 23:
@@ -255,6 +248,10 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
         CloseHandle(file);
         if (UnpackSettings(bytes, total)) {
             m_fileState = FileState::Read;
+            // Corrected in the file they came from, so that the next start finds good values and
+            // says nothing again.
+            if (TakeDefaultsOutOfRange())
+                storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()), PackedSettings());
         } else {
             // The user's settings are not lost to the next save: the file is kept aside, and a
             // file cut short after a good mark still gives the values it holds whole.
@@ -263,6 +260,7 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             const bool recovered = total >= 8 && GetLe32(bytes) == kFileMark;
             if (recovered) UnpackCompleteFields(bytes, total);
             m_settings[2] = 0;
+            TakeDefaultsOutOfRange();
             // The recovered values are stored at once, or the next start would find no file.
             if (KeepRejectedFile() && recovered) SaveSettings(-1);
         }
@@ -270,6 +268,35 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
         ImportOldProfile();
     }
     m_settings[2] = 0;
+}
+
+std::string CNaviConfig::PackedSettings() const {
+    std::uint8_t bytes[kFileSize];
+    PackSettings(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), kFileSize);
+}
+
+bool CNaviConfig::TakeDefaultsOutOfRange() {
+    m_outOfRange.clear();
+    // The defaults this device starts from (the table's, with the device's port, speed and keys).
+    std::int32_t loaded[kSettingCount];
+    std::memcpy(loaded, m_settings, sizeof loaded);
+    char16_t day[kNameChars], night[kNameChars];
+    std::memcpy(day, m_dayScheme, sizeof day);
+    std::memcpy(night, m_nightScheme, sizeof night);
+    SetDefaults();
+    std::int32_t defaults[kSettingCount];
+    std::memcpy(defaults, m_settings, sizeof defaults);
+    std::memcpy(m_settings, loaded, sizeof loaded);
+    std::memcpy(m_dayScheme, day, sizeof day);
+    std::memcpy(m_nightScheme, night, sizeof night);
+    for (const SettingRange& row : SettingTable()) {
+        const std::int32_t v = m_settings[row.number];
+        if (v >= row.low && v <= row.high) continue;
+        m_settings[row.number] = defaults[row.number];
+        m_outOfRange.push_back(row.number);
+    }
+    return !m_outOfRange.empty();
 }
 
 bool CNaviConfig::KeepRejectedFile() {
@@ -353,10 +380,7 @@ bool CNaviConfig::SaveSettings(int storage) {
     // A rejected file that is still in place would be overwritten by this save.
     if (m_fileState == FileState::Rejected && !KeepRejectedFile()) return false;
     const CString path = GetItemPath(u"환경설정", storage);
-    std::uint8_t bytes[kFileSize];
-    PackSettings(bytes);
-    return storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()),
-                                     std::string(reinterpret_cast<const char*>(bytes), kFileSize));
+    return storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()), PackedSettings());
 }
 
 void CNaviConfig::SetMapColorName(const char16_t* key, const char16_t* name) {

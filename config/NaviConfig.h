@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CNaviConfig {
 public:
@@ -55,6 +57,9 @@ public:
     FileState GetFileState() const { return m_fileState; }
     // Where a rejected file was kept (empty when it could not be moved).
     const CString& GetRejectedCopy() const { return m_rejectedCopy; }
+    // The settings the last Load found outside their range (config/SettingTable.h) and took as
+    // their defaults, in number order; a file read whole was corrected at once.
+    const std::vector<int>& GetSettingsOutOfRange() const { return m_outOfRange; }
 
     // Setting i (0-199); outside that range reads 0 and writes nothing.
     std::int32_t GetValue(int index) const;
@@ -108,6 +113,10 @@ private:
     // Takes the complete fields of a settings file cut short after its mark.
     void UnpackCompleteFields(const std::uint8_t* bytes, std::size_t length);
     bool KeepRejectedFile();
+    // Takes every setting outside its range as its default, noting which; true when any was.
+    bool TakeDefaultsOutOfRange();
+    // The settings file's bytes for the current values.
+    std::string PackedSettings() const;
 
     std::atomic<std::uint8_t> m_trafficValid{0};
     std::int16_t m_oldValues[45] = {};
@@ -139,4 +148,5 @@ private:
     FileState m_fileState = FileState::None;
     CString m_rejectedFile;
     CString m_rejectedCopy;
+    std::vector<int> m_outOfRange;
 };

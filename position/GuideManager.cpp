@@ -160,12 +160,13 @@ void CGuideManager::SetSafeDrivingOptions(int mode1, int mode2, int userPoints) 
 }
 
 void CGuideManager::SetSpeedLimits(int minimumIndex, int perClassOff, const int* indices, int count) {
-    m_speedCheck = minimumIndex > 0;
+    constexpr int kTopStep = 13;
+    auto isStep = [](int step) { return step > 0 && step <= kTopStep; };
+    m_speedCheck = isStep(minimumIndex);
     m_minimumSpeed = m_speedCheck ? (minimumIndex + 2) * 10 : -1;
     m_perClass = perClassOff == 0;
     const int n = indices ? std::clamp(count, 0, 5) : 0;
-    for (int i = 0; i < n; ++i)
-        m_limits[i] = m_perClass && indices[i] > 0 ? (indices[i] + 2) * 10 : 100000;
+    for (int i = 0; i < n; ++i) m_limits[i] = m_perClass && isStep(indices[i]) ? (indices[i] + 2) * 10 : 100000;
 }
 
 void CGuideManager::SetPedestrianMode(bool on) {

@@ -38,6 +38,8 @@ public:
     void ResetAnnouncements();
     void SetDisabledGuidePoints(const std::vector<SafePointEntry>& deleted);
     void SetSafeDrivingOptions(int mode1, int mode2, int userPoints);
+    // Speed steps: 0 none, step n is (n + 2) * 10 km/h up to step 13 (150 km/h); a step outside
+    // 0-13 counts as none.
     void SetSpeedLimits(int minimumIndex, int perClassOff, const int* indices, int count);
     // Sets the pedestrian flag (the voice player's too) and resets the guidance.
     void SetPedestrianMode(bool on);

@@ -96,6 +96,10 @@ int CMapMatcher::Metric(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
     return geo::TruncInt32(std::sqrt(dx * dx + dy * dy));
 }
 
+bool CMapMatcher::CoversPosition(std::int32_t x, std::int32_t y) const {
+    return !m_reader || !m_reader->IsOpen() || m_reader->FindMap(x, y) >= 0;
+}
+
 int CMapMatcher::CentreMapId() const {
     return m_reader ? m_reader->WindowMapId(4) : -1;
 }

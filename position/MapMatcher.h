@@ -74,6 +74,9 @@ public:
     static int HeadingToleranceFor(int speed, int motionClass);
     static int DistanceLimitFor(double hdop, int motionClass);
 
+    // Whether a map sheet holds the network point; true without an open network.
+    bool CoversPosition(std::int32_t x, std::int32_t y) const;
+
 private:
     struct Candidate;
     MatchResult& Prev() { return m_results[m_prev]; }

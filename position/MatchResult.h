@@ -89,4 +89,7 @@ public:
     virtual void RequestRematch() = 0;
     virtual int GetFixQuality(const GpsPosRecord& fix) = 0;
     virtual const char16_t* GetStatusText() = 0;
+    // Whether a map sheet of the network holds the network point (a fix far off the map does
+    // not); an engine without a network answers true.
+    virtual bool CoversPosition(std::int32_t /*x*/, std::int32_t /*y*/) { return true; }
 };

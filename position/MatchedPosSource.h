@@ -36,6 +36,7 @@ public:
     void RequestRematch() override { m_matcher.RequestRematch(); }
     int GetFixQuality(const GpsPosRecord& fix) override { return m_matcher.GetFixQuality(fix); }
     const char16_t* GetStatusText() override { return nullptr; }
+    bool CoversPosition(std::int32_t x, std::int32_t y) override { return m_matcher.CoversPosition(x, y); }
 
     CMapMatcher& Matcher() { return m_matcher; }
 

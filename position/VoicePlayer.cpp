@@ -105,7 +105,8 @@ bool CVoicePlayer::ReadIndex(const char16_t* name, int entries, ClipFile& file) 
     if (f.Open(PathOf(name).c_str(), CBinFile::kModeRead) != 0) return false;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(entries) * 8);
     const int n = f.Read(bytes.data(), static_cast<int>(bytes.size()));
-    if (n <= 0) return false;
+    // Every clip has its entry: an index cut short would leave prompts without their clips.
+    if (n != static_cast<int>(bytes.size())) return false;
     for (int i = 0; i < entries && (i + 1) * 8 <= n; ++i)
         file.table[static_cast<std::size_t>(i)] =
             ClipEntry{mrformat::U32(&bytes[i * 8u]), mrformat::U32(&bytes[i * 8u + 4])};
@@ -127,6 +128,14 @@ bool CVoicePlayer::OpenData(const char16_t* name, ClipFile& file) {
     // few clips they read.
     std::lock_guard<std::mutex> lock(m_readLock);
     file.data = std::move(f);
+    return true;
+}
+
+bool CVoicePlayer::EntriesInside(const ClipFile& file) {
+    // An entry past its clip file (a damaged index: 0xFF bytes, a wrong offset) is a prompt that
+    // could never be spoken: the index is not used, and the start says so.
+    for (const ClipEntry& e : file.table)
+        if (static_cast<std::uint64_t>(e.offset) + file.shift + e.size > file.size) return false;
     return true;
 }
 
@@ -153,7 +162,8 @@ bool CVoicePlayer::Load(bool reload) {
         for (ClipFile& f : m_files) f.data.reset();
     }
     for (int k = 0; k < 3; ++k)
-        if (m_files[k].usable && !OpenData(data[k], m_files[k])) m_files[k].usable = false;
+        if (m_files[k].usable && (!OpenData(data[k], m_files[k]) || !EntriesInside(m_files[k])))
+            m_files[k].usable = false;
     m_loaded = m_files[kMain].usable && m_files[kAdd].usable && m_files[kMsg].usable;
     return m_loaded;
 }

@@ -114,6 +114,8 @@ private:
     };
 
     bool ReadIndex(const char16_t* name, int entries, ClipFile& file);
+    // Whether every entry of a clip file's index lies inside the file.
+    static bool EntriesInside(const ClipFile& file);
     bool OpenData(const char16_t* name, ClipFile& file);
     std::u16string PathOf(const char16_t* name) const;
     const ClipEntry* EntryOf(const Clip& clip) const;

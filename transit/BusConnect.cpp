@@ -70,8 +70,27 @@ int CBusConnect::RecvInfo(CAxSocket& socket) {
     }
     text[static_cast<std::size_t>(h.textLength)] = '\0';
     HoldText(std::move(text), h.textLength, h);
-    SetRoutePoint(static_cast<ULONG>(h.routeCount));
+    // An answer that does not hold together (a route's stops past the text, a stop line that
+    // cannot be read) is no answer: nothing is held, nothing can be saved.
+    if (SetRoutePoint(static_cast<ULONG>(h.routeCount)) != 1 || !StopsReadable()) {
+        HoldText(nullptr, 0, ReplyHeader{});
+        return -3;
+    }
     return 0;
+}
+
+bool CBusConnect::StopsReadable() const {
+    for (int r = 0; r < m_routesHeld; ++r) {
+        TextCursor cursor(m_routes[r].text, m_text.get() + m_textLength);
+        if (!cursor.SkipLine()) return false; // the route's own line
+        for (std::int32_t k = 0; k < m_routes[r].stopLines; ++k) {
+            std::string_view rest, name, x, y;
+            if (!cursor.Field('\n', rest)) return false;
+            TextCursor fields(rest.data(), rest.data() + rest.size());
+            if (!fields.Field('|', name) || !fields.Field('|', x) || !fields.Field('|', y)) return false;
+        }
+    }
+    return true;
 }
 
 void CBusConnect::HoldText(std::unique_ptr<char[]> text, std::int32_t length, const ReplyHeader& header) {
@@ -194,6 +213,10 @@ int CBusConnect::OpenRouteBus(const char16_t* path) {
     SetCoords(content.coords);
     m_header = h;
     HoldText(std::move(text), h.textLength, h);
-    SetRoutePoint(static_cast<ULONG>(h.routeCount));
+    if (SetRoutePoint(static_cast<ULONG>(h.routeCount)) != 1 || !StopsReadable()) {
+        HoldText(nullptr, 0, ReplyHeader{});
+        transit::ShowNotice(transit::FileErrorText(transit::TransitFileStatus::ReadError, path).c_str());
+        return 0;
+    }
     return 1;
 }

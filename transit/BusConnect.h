@@ -59,6 +59,8 @@ private:
     int SetRoutePoint(ULONG routeCount);
     void HoldText(std::unique_ptr<char[]> text, std::int32_t length, const ReplyHeader& header);
     const RouteSlot* Slot(int route) const;
+    // Whether every stop line of every held route is there and has its name, x and y.
+    bool StopsReadable() const;
 
     std::uint8_t m_request[40] = {};
     ReplyHeader m_header;     // the last reply header received

@@ -78,11 +78,31 @@ int CSubConnect::RecvInfo(CAxSocket& socket) {
     }
     data[static_cast<std::size_t>(h.dataLength)] = 0;
     Hold(std::move(data), h.dataLength, h);
-    if (!SetRoutePoint(static_cast<ULONG>(h.routeCount), 1)) {
+    // An answer that does not hold together (more stations than its text holds, a station line
+    // that cannot be read) is no answer: nothing is held, nothing can be saved.
+    if (!SetRoutePoint(static_cast<ULONG>(h.routeCount), 1) || !StationsReadable()) {
         Hold(nullptr, 0, ReplyHeader{});
         return kReplyFailed;
     }
     return 0;
+}
+
+bool CSubConnect::StationsReadable() const {
+    for (int r = 0; r < m_routesHeld; ++r) {
+        const RouteSlot& s = m_routes[r];
+        const std::int32_t stations = GetLE(s.record + 4);
+        if (stations < 0) return false;
+        TextCursor cursor(s.text, s.text + s.textLength);
+        for (std::int32_t k = 0; k < stations; ++k) {
+            std::string_view rest, name, direction, x, y;
+            if (!cursor.Field('\n', rest)) return false;
+            TextCursor fields(rest.data(), rest.data() + rest.size());
+            if (!fields.Field('|', name) || !fields.Field('|', direction) || !fields.Field('|', x) ||
+                !fields.Field('|', y))
+                return false;
+        }
+    }
+    return true;
 }
 
 void CSubConnect::Hold(std::unique_ptr<std::uint8_t[]> data, std::int32_t length, const ReplyHeader& header) {
@@ -204,7 +224,8 @@ int CSubConnect::OpenRouteSub(const char16_t* path) {
     // Parse into a scratch object first, so a damaged file leaves the held answer as it was.
     CSubConnect scratch;
     scratch.Hold(std::move(data), h.dataLength, h);
-    if (h.routeCount < 0 || !scratch.SetRoutePoint(static_cast<ULONG>(h.routeCount), 0)) {
+    if (h.routeCount < 0 || !scratch.SetRoutePoint(static_cast<ULONG>(h.routeCount), 0) ||
+        !scratch.StationsReadable()) {
         transit::ShowNotice(transit::FileErrorText(transit::TransitFileStatus::TooShort, path).c_str());
         return 0;
     }

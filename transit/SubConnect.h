@@ -63,6 +63,8 @@ private:
     static void NtoH(std::uint8_t* word);
     std::int32_t RecordWord(int route, int word) const;
     void Hold(std::unique_ptr<std::uint8_t[]> data, std::int32_t length, const ReplyHeader& header);
+    // Whether every station line of every held route is there and has its name, direction, x and y.
+    bool StationsReadable() const;
     const RouteSlot* Slot(int route) const;
 
     std::uint32_t m_requestHeader[4] = {};

@@ -42,13 +42,16 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     snap.fixRate = fixRate;
     if (kind == 1 || kind == 2) m_host.FixTrailPoint(matched.x, matched.y);
 
+    // A fix off every map sheet (a receiver's jump of hundreds of kilometres): shown as off the
+    // map, and not guided, since no road, panel or prompt of the route means anything there.
+    snap.offMap = matched.HasPosition() && !m_matcher.CoversPosition(matched.x, matched.y);
     if (matched.HasPosition()) {
         m_matcher.KeepVehicle(matched);
         snap.hasPosition = true;
         snap.vehicle = matched;
         // Guidance (progress, off-route count, arrival, prompts) goes on whatever the map shows:
         // a driver who scrolled the map away is still driving.
-        GuideFix(matched, pedestrian, snap);
+        if (!snap.offMap) GuideFix(matched, pedestrian, snap);
         if (m_host.FixFollowing() && m_darcMatch.load()) {
             // The broadcast's link-table indices that the matched link's record holds for its
             // two directions (bytes 24 and 26), each widened with its sign.

@@ -42,6 +42,7 @@ struct FixSnapshot {
     const char16_t* highwayList = nullptr; // the panel list to select, when one
     bool guidanceEnded = false; // guidance went from running to 0 with this fix
     int offRoute = 0;           // the guidance's off-route count
+    bool offMap = false;        // the position lies off every map sheet (a jump of the fix)
 };
 
 // What the per-fix work asks of the view, on the GPS reader thread; the view answers from values

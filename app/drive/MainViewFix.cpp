@@ -7,6 +7,7 @@
 // arrival), posted on the view's work queue and run there in the order of the fixes.
 #include "app/view/CMainView.h"
 
+#include "app/drive/HighwayMode.h"
 #include "app/drive/HighwayPanel.h"
 #include "app/drive/ViewPositionShell.h"
 #include "app/shell/LockSet.h"
@@ -87,6 +88,15 @@ NaviControl* CMainView::MainControl(const char16_t* name) const {
 }
 
 void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
+    m_fixOffMap = snap.offMap;
+    if (snap.offMap) {
+        // Off the map there is no highway ahead: its panel goes (the route's figures stay as the
+        // last fix on the map left them, until a fix on the map is guided again).
+        m_guideInfo.highway = false;
+        m_guideInfo.hasNext = false;
+        m_guideInfo.rows = 0;
+        if (m_highwayMode) m_highwayMode->HideHighwayPanel();
+    }
     if (snap.guided) {
         CGuideInfo info = snap.guide;
         // A frozen highway panel keeps the facilities it shows.

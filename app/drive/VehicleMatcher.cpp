@@ -54,6 +54,13 @@ int CVehicleMatcher::FixQualityOf(const GpsPosRecord& fix) {
     return m_active->GetFixQuality(fix);
 }
 
+bool CVehicleMatcher::CoversPosition(std::int32_t x, std::int32_t y) {
+    Hold hold(*this, kLockTry);
+    if (!hold.Held()) return true;
+    EnsureEnginesLocked();
+    return m_active->CoversPosition(x, y);
+}
+
 int CVehicleMatcher::FixInterval() {
     Hold hold(*this, kLockTry);
     if (!hold.Held()) return 1;

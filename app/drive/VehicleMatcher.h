@@ -34,6 +34,9 @@ public:
     bool OpenNetwork(const char16_t* dataFolder);
     // The fix quality and fix interval the engine in use gives (0 and 1 while the engines are busy).
     int FixQualityOf(const GpsPosRecord& fix);
+    // Whether the active engine's network has a map sheet at the network point (true when the
+    // engines are busy: the next fix asks again).
+    bool CoversPosition(std::int32_t x, std::int32_t y);
     int FixInterval();
 
     // One fix matched with the engine of the mode (the pedestrian engine on foot), along the

@@ -1,5 +1,6 @@
 #include "app/points/PositionStore.h"
 
+#include "config/DamagedFile.h"
 #include "platform/files/Files.h"
 
 #include <algorithm>
@@ -118,18 +119,27 @@ CPosList* CPositionStore::GetFolder(const CString& name) {
     return &m_folders[Key(name)];
 }
 
-bool CPositionStore::ReadFile(const CString& path, std::vector<CPosRecord>& records) const {
+bool CPositionStore::ReadFile(const CString& path, std::vector<CPosRecord>& records, bool& damaged) const {
     records.clear();
+    damaged = false;
+    const DWORD attributes = GetFileAttributesW(path.GetString());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     HANDLE file =
         CreateFileW(path.GetString(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD high = 0;
     const DWORD size = GetFileSize(file, &high);
     bool ok = false;
-    if (size != INVALID_FILE_SIZE && high == 0 && size >= 4) {
+    if (size != INVALID_FILE_SIZE && high == 0 && size < 4) {
+        // Not even a count: no point can be read from it.
+        ok = true;
+        damaged = true;
+    } else if (size != INVALID_FILE_SIZE) {
         // No folder holds more than the store's limit, so nothing past that many records is read:
         // an oversized file costs no more memory than a full one.
-        const DWORD wanted = std::min<DWORD>(size, 4 + static_cast<DWORD>(kMaxPoints) * CPosRecord::kSize);
+        const DWORD wanted =
+            high ? 4 + static_cast<DWORD>(kMaxPoints) * CPosRecord::kSize
+                 : std::min<DWORD>(size, 4 + static_cast<DWORD>(kMaxPoints) * CPosRecord::kSize);
         std::vector<std::uint8_t> bytes(wanted);
         DWORD total = 0;
         while (total < wanted) {
@@ -140,15 +150,19 @@ bool CPositionStore::ReadFile(const CString& path, std::vector<CPosRecord>& reco
         if (total >= 4) {
             const std::int32_t count = static_cast<std::int32_t>(
                 bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
-            if (count >= 0 && count <= kMaxPoints) {
-                // Only whole records that are really there: a count beyond them loads those.
-                const std::int32_t present = static_cast<std::int32_t>((total - 4) / CPosRecord::kSize);
-                const std::int32_t n = std::min(count, present);
-                records.resize(static_cast<std::size_t>(n));
-                for (std::int32_t i = 0; i < n; ++i)
-                    records[i].Read(bytes.data() + 4 + static_cast<std::size_t>(i) * CPosRecord::kSize);
-                ok = true;
-            }
+            // The whole records that are really there are the points, whatever the count says:
+            // a count that differs from them, a record cut short or bytes past 2000 records mark
+            // the file damaged.
+            const std::int32_t present = static_cast<std::int32_t>((total - 4) / CPosRecord::kSize);
+            records.resize(static_cast<std::size_t>(present));
+            for (std::int32_t i = 0; i < present; ++i)
+                records[i].Read(bytes.data() + 4 + static_cast<std::size_t>(i) * CPosRecord::kSize);
+            const bool whole = high == 0 && total == size && (total - 4) % CPosRecord::kSize == 0;
+            damaged = count != present || !whole;
+            ok = true;
+        } else {
+            damaged = true;
+            ok = true;
         }
     }
     CloseHandle(file);
@@ -168,12 +182,14 @@ bool CPositionStore::LoadFolder(const CString& name) {
         return true;
     }
     std::vector<CPosRecord> records;
-    if (!ReadFile(path, records)) {
-        // Unreadable or malformed: shown empty, and the file is left for the user to recover.
+    bool damaged = false;
+    if (!ReadFile(path, records, damaged)) {
+        // Unreadable: shown empty, and the file is left for the user to recover.
         m_readOnly.insert(Key(name));
         list->Assign({});
         return true;
     }
+    DamagedFolder note{name, static_cast<int>(records.size()), CString()};
     const std::size_t room =
         static_cast<std::size_t>(kMaxPoints) - std::min<std::size_t>(m_all.size(), kMaxPoints);
     if (records.size() > room) {
@@ -183,7 +199,25 @@ bool CPositionStore::LoadFolder(const CString& name) {
     }
     m_all.insert(m_all.end(), records.begin(), records.end());
     list->Assign(std::move(records));
+    if (damaged) {
+        // The damaged file is kept as it was under a name of its own and the points read from it
+        // take its place; when they cannot be written the file goes back. A file that cannot be
+        // moved is never overwritten: the folder is read-only.
+        note.keptCopy = IsReadOnly(name) ? CString() : KeepDamagedFile(path);
+        if (!note.keptCopy.IsEmpty() && !WriteFolder(name)) {
+            MoveFileExW(note.keptCopy.GetString(), path.GetString(), 0);
+            note.keptCopy.Empty();
+        }
+        if (note.keptCopy.IsEmpty()) m_readOnly.insert(Key(name));
+        m_damaged.push_back(note);
+    }
     return true;
+}
+
+std::vector<CPositionStore::DamagedFolder> CPositionStore::TakeDamagedFolders() {
+    std::vector<DamagedFolder> out;
+    out.swap(m_damaged);
+    return out;
 }
 
 bool CPositionStore::WriteFolder(const CString& name) {

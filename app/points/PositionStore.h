@@ -38,8 +38,19 @@ public:
     // The folder's list; an unknown name that may name a folder is entered as an empty folder.
     // Null for an empty or unusable name.
     CPosList* GetFolder(const CString& name);
-    // A folder whose file could not be read: shown empty, never written.
+    // A folder whose file could not be read, or was damaged and could not be moved aside: shown
+    // with what could be read, never written.
     bool IsReadOnly(const CString& name) const;
+
+    // A folder file found damaged (its count not that of the whole records it holds): the
+    // records there are kept, the file moved aside and written again with them.
+    struct DamagedFolder {
+        CString name;
+        int points = 0;
+        CString keptCopy; // empty when the file could not be moved (the folder is then read-only)
+    };
+    // The damaged folder files found since the last call, in loading order.
+    std::vector<DamagedFolder> TakeDamagedFolders();
 
     // Appends the point to the folder and writes its file. False (nothing changed) at 2000
     // points in all, for an unusable or read-only folder, or when the file cannot be written.
@@ -59,7 +70,8 @@ public:
     // use, "기본" or one that cannot be a file name gives false.
     bool AddFolderName(const CString& name);
     // Loads a folder's file into the store: a missing file is created empty; a file that cannot
-    // be read gives an empty read-only folder. A folder already loaded is left as it is.
+    // be opened gives an empty read-only folder; a damaged file keeps its whole records, is moved
+    // aside (KeepDamagedFile) and written again. A folder already loaded is left as it is.
     bool LoadFolder(const CString& name);
     // Deletes the folder's file and reloads; false when the file stays.
     bool DeleteFolder(const CString& name);
@@ -79,8 +91,10 @@ private:
     bool HasName(const CString& name) const;
     bool WriteFolder(const CString& name);
     void Clear();
-    // Reads a point file: false (records empty) when it cannot be opened or is malformed.
-    bool ReadFile(const CString& path, std::vector<CPosRecord>& records) const;
+    // Reads a point file's whole records (at most 2000): false (records empty) when it cannot be
+    // opened; damaged when its count differs from the records there, a record is cut short or
+    // the file is too short to hold a count.
+    bool ReadFile(const CString& path, std::vector<CPosRecord>& records, bool& damaged) const;
     void RemoveFromAll(const CPosRecord& record);
 
     CString m_base;
@@ -88,4 +102,5 @@ private:
     std::map<std::u16string, CPosList> m_folders;
     std::set<std::u16string> m_readOnly;
     std::vector<CPosRecord> m_all;
+    std::vector<DamagedFolder> m_damaged;
 };

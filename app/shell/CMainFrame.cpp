@@ -1,6 +1,7 @@
 #include "app/shell/CMainFrame.h"
 
 #include "app/view/CMainView.h"
+#include "commondlg/NaviMessageBox.h"
 #include "base/InputPanel.h"
 #include "config/NaviConfig.h"
 #include "platform/window/Shell.h"
@@ -122,7 +123,13 @@ void CMainFrame::OnClose() {
     CWaitCursor wait;
     // Closing by the host (window closed, quit, a signal) stops the workers as the exit menu
     // does, before the view goes; the view's shutdown runs once whatever the path.
-    if (auto* view = dynamic_cast<CMainView*>(GetActiveView())) view->ShutdownDevices();
+    if (auto* view = dynamic_cast<CMainView*>(GetActiveView())) {
+        view->ShutdownDevices();
+        // The trail is saved as the program ends: a save that failed is said before it goes.
+        if (view->TrailSaveFailed())
+            NaviMessageBox::ShowMessage(u"주행 궤적을 저장하지 못했습니다. 저장 공간을 확인해 주십시오.",
+                                        NaviMessageBox::kNotice);
+    }
     if (GetActiveView()) {
         m_topBarShown = false;
         if (g_menuBar) ::ShowWindow(g_menuBar, SW_SHOW);

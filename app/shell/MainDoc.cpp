@@ -248,9 +248,14 @@ bool CMainDoc::LoadLevelFile() {
     path.Format(u"%s\\%s", dataFolder.GetString(), u"level.bin");
     std::vector<std::uint8_t> bytes;
     if (!ReadFile(path, bytes)) return false;
+    // Every level has its record: a file cut short would leave the closer levels drawing a wider
+    // area than their scale bar says.
     const int records = std::min<int>(static_cast<int>(bytes.size() / kLevelRecordBytes), kLevels);
     levelRecords.clear();
-    if (records == 0) return false;
+    if (records < kLevels) return false;
+    // A level is in use or not: any other flag is a damaged record.
+    for (int j = 0; j < records; ++j)
+        if (bytes[static_cast<std::size_t>(j) * kLevelRecordBytes] > 1) return false;
     auto flag = [&](int j) { return j < records ? bytes[static_cast<std::size_t>(j) * kLevelRecordBytes] : 0; };
     auto scale = [&](int j) {
         return j < records ? U32(&bytes[static_cast<std::size_t>(j) * kLevelRecordBytes + 4]) : 0u;
@@ -265,7 +270,8 @@ bool CMainDoc::LoadLevelFile() {
         down = down && scale(j) <= scale(j - 1);
         up = up && scale(j) >= scale(j - 1);
     }
-    if (!down && !up) return false;
+    // Levels that all show the same area are no levels at all.
+    if ((!down && !up) || scale(0) == scale(records - 1)) return false;
     // Entry j: the scale of level j + 1 and of level j relative to level 0. Levels past the
     // records read are disabled.
     for (int j = 0; j < kLevels; ++j) {

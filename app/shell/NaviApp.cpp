@@ -18,6 +18,7 @@
 #include "base/InputPanel.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
+#include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/files/SystemInfo.h"
 #include "platform/sound/Sound.h"
@@ -41,6 +42,7 @@ CString g_recentDestPath;
 UINT g_broadcastMessage = 0;
 CFrameWnd* g_mainFrame = nullptr;
 CView* g_mainView = nullptr;
+std::atomic<bool> g_trailSaveFailed{false};
 } // namespace navi
 
 namespace {
@@ -152,6 +154,7 @@ BOOL CNaviApp::InitInstance() {
     m_exitCode = kStartFailed;
     if (!TakeInstanceMutex()) {
         m_exitCode = 0; // the running instance carries on: nothing went wrong
+        m_anotherInstance = true;
         return FALSE;
     }
     if (!IsKoreanSupported()) {
@@ -290,6 +293,7 @@ bool CNaviApp::CreateConfigStore() {
     m_config->SetDeviceType(navi::g_deviceType);
     m_config->SetKeyLayout(navi::g_keyLayout);
     m_config->Load(navi::g_dataFolder.GetString());
+    NoteConfigDamage();
     // A storage folder that is missing (a first start, a card taken out) is made again, and what
     // an older layout left behind is moved into it.
     const CString storage = m_config->GetItemPath(u"현재저장위치", -1);
@@ -301,10 +305,60 @@ bool CNaviApp::CreateConfigStore() {
     return true;
 }
 
+void CNaviApp::NoteRemadeDatabases(const char16_t* name) {
+    // A damaged database was kept aside and made again empty: said once, with where it went.
+    for (const std::string& kept : objectstore::TakeKeptDamagedFiles()) {
+        std::string shown = kept;
+        const std::string& root = DeviceRoot::Root();
+        if (!root.empty() && shown.compare(0, root.size(), root) == 0) shown = shown.substr(root.size());
+        CString note;
+        note.Format(u"%s: 손상되어 새로 만들었습니다. 손상된 파일은 '%s'에 보관하였습니다.", name,
+                    CString::FromUtf8(shown).GetString());
+        m_damagedLists.push_back(note);
+    }
+}
+
+void CNaviApp::NoteConfigDamage() {
+    CString note;
+    if (m_config->GetFileState() == CNaviConfig::FileState::Rejected) {
+        if (!m_config->GetRejectedCopy().IsEmpty())
+            note.Format(u"환경설정: 읽을 수 있는 값을 불러오고 나머지는 기본값으로 두었습니다. 손상된 파일은 '%s'에 "
+                        u"보관하였습니다.",
+                        m_config->GetRejectedCopy().GetString());
+        else
+            note = u"환경설정: 기본값으로 시작합니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
+        m_damagedLists.push_back(note);
+    }
+    const std::vector<int>& outside = m_config->GetSettingsOutOfRange();
+    if (!outside.empty()) {
+        CString numbers;
+        for (int n : outside) {
+            CString one;
+            one.Format(numbers.IsEmpty() ? u"%d" : u", %d", n);
+            numbers += one;
+        }
+        note.Format(u"환경설정: 범위를 벗어난 설정 %d개(%s번)를 기본값으로 바꾸었습니다.",
+                    static_cast<int>(outside.size()), numbers.GetString());
+        m_damagedLists.push_back(note);
+    }
+}
+
 void CNaviApp::SetStorageLocation() {
     CPositionStore& store = CPositionStore::Instance();
     store.SetBaseFolder(m_config->GetItemPath(u"현재저장위치", -1));
     store.Reload();
+    // A folder file with a damaged count: its points are kept, and the user told where the file went.
+    for (const CPositionStore::DamagedFolder& d : store.TakeDamagedFolders()) {
+        CString note;
+        if (!d.keptCopy.IsEmpty())
+            note.Format(u"등록지점(%s): 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일은 '%s'에 보관하였습니다.",
+                        d.name.GetString(), d.points, d.keptCopy.GetString());
+        else
+            note.Format(u"등록지점(%s): 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일을 옮길 수 없어 변경 내용은 "
+                        u"저장되지 않습니다.",
+                        d.name.GetString(), d.points);
+        m_damagedLists.push_back(note);
+    }
 }
 
 bool CNaviApp::OpenPilotDatabases() {
@@ -324,7 +378,9 @@ bool CNaviApp::OpenPilotDatabases() {
         }
         SORTORDERSPEC specs[4];
         for (WORD i = 0; i < d.sortOrders; ++i) specs[i] = SORTORDERSPEC{(static_cast<CEPROPID>(i + 1) << 16) | CEVT_I4, 0};
-        if (CeCreateDatabase(d.name, 0, d.sortOrders, specs) == 0) {
+        const CEOID made = CeCreateDatabase(d.name, 0, d.sortOrders, specs);
+        NoteRemadeDatabases(d.name);
+        if (made == 0) {
             StopBox(155, MB_OK | MB_ICONEXCLAMATION);
             m_pilotReady = 0;
             return false;

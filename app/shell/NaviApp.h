@@ -8,6 +8,7 @@
 #include "platform/window/Afx.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +29,7 @@ extern CString g_recentDestPath;      // the recent-destination file
 extern UINT g_broadcastMessage;       // "DOVADEDAD_BRODCAST_MESSAGE" on device types 7 and 23
 extern CFrameWnd* g_mainFrame;        // set by the main frame
 extern CView* g_mainView;             // set by the main view
+extern std::atomic<bool> g_trailSaveFailed; // the view's last trail save failed (said at the end)
 } // namespace navi
 
 // The model row of an OEM string.
@@ -82,6 +84,9 @@ public:
     std::int32_t BtPortNumber() const { return m_btPort; }
     std::int32_t SavedBtBrowserSetting() const { return m_savedBtBrowser; }
 
+    // Whether the start ended because another instance runs on this device root.
+    bool FoundAnotherInstance() const { return m_anotherInstance; }
+
     // Set by a document template's view once its first loading has run.
     void SetViewInitialised(bool on) { m_viewInitialised = on; }
     bool IsViewInitialised() const { return m_viewInitialised; }
@@ -92,6 +97,11 @@ private:
     // Loads one of the user's stored lists (item: its name for the user); a missing file becomes
     // an empty one, a damaged one is kept aside and noted for TellDamagedLists.
     template <class List> void LoadList(List& list, const CString& path, const char16_t* item);
+    // Notes a settings file that was moved aside and settings taken as their defaults, for the
+    // same notice as the damaged lists.
+    void NoteConfigDamage();
+    // Notes the object-store database files found damaged and kept aside while name was made.
+    void NoteRemadeDatabases(const char16_t* name);
     // One notice for every damaged list found at start-up, once the main screen is up.
     void TellDamagedLists();
 
@@ -102,5 +112,6 @@ private:
     std::int32_t m_btPort = 0;
     HANDLE m_instanceMutex = nullptr;
     bool m_viewInitialised = false;
+    bool m_anotherInstance = false;
     std::vector<CString> m_damagedLists;
 };

@@ -21,9 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
-#ifndef VELKO_SAMPLE_DEVICE
-#define VELKO_SAMPLE_DEVICE "sample"
+#ifndef VELKO_WORKING_DEVICE
+#define VELKO_WORKING_DEVICE "device"
 #endif
 
 namespace {
@@ -44,8 +45,20 @@ bool ToScale(const char* text, int& out) {
 
 } // namespace
 
+// The exit of a scripted run that found another velko on its device root.
+constexpr int kAnotherInstance = 3;
+// The exit of a run whose driving trail could not be saved as it ended (a full storage).
+constexpr int kTrailNotSaved = 4;
+
+// Said on the way out: the program's own notice needs the window, which is gone by then.
+bool TrailLost() {
+    if (!navi::g_trailSaveFailed) return false;
+    std::fprintf(stderr, "velko: the driving trail could not be saved (\\My Documents\\Velko\\locus.bin)\n");
+    return true;
+}
+
 int main(int argc, char** argv) {
-    std::string root = VELKO_SAMPLE_DEVICE, headless, out, script;
+    std::string root, headless, out, script;
     int scale = 2;
     bool audio = true, builtinFont = false;
     for (int i = 1; i < argc; ++i) {
@@ -64,7 +77,18 @@ int main(int argc, char** argv) {
     }
     if (!headless.empty() && !script.empty()) return Usage();
     if (!headless.empty() && out.empty()) return Usage();
-    if (root.empty()) return Usage();
+    if (root.empty()) {
+        // The user's working copy: the program writes the user's files (points, settings, trail,
+        // registry) into its device, and the sample the build makes must stay as it was built.
+        root = VELKO_WORKING_DEVICE;
+        struct stat st {};
+        if (::stat((root + "/device.ini").c_str(), &st) != 0) {
+            std::fprintf(stderr,
+                         "velko: no working copy of the sample device in %s (make run makes it); or give --root DIR\n",
+                         root.c_str());
+            return 2;
+        }
+    }
     DeviceRoot::SetRoot(root);
     if (builtinFont) GdiUseBuiltinFont(true);
 
@@ -81,6 +105,12 @@ int main(int argc, char** argv) {
         }
         const int code = host.Run([] { return AfxWinMain(); });
         if (host.Failed()) std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
+        if (TrailLost()) return code == 0 ? kTrailNotSaved : code;
+        // A script that did not run is no success: the caller's frames and logs are not there.
+        if (app.FoundAnotherInstance()) {
+            std::fprintf(stderr, "velko: another velko runs on %s: the script was not run\n", root.c_str());
+            return kAnotherInstance;
+        }
         return code;
     }
     SdlHostOptions options;
@@ -98,5 +128,12 @@ int main(int argc, char** argv) {
     }
     const int code = host.Run([] { return AfxWinMain(); });
     if (!host.Failure().empty()) std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
+    if (TrailLost()) return code == 0 ? kTrailNotSaved : code;
+    // The window of the running one was brought forward; with a script, that script did not run.
+    if (app.FoundAnotherInstance()) {
+        std::fprintf(stderr, "velko: another velko runs on %s%s\n", root.c_str(),
+                     script.empty() ? ": its window was brought forward" : ": the script was not run");
+        if (!script.empty()) return kAnotherInstance;
+    }
     return code;
 }

@@ -216,27 +216,33 @@ TEST_F(MainDocTest, ShortOrZeroBasedLevelFiles) {
     CMainDoc zero;
     EXPECT_FALSE(zero.LoadLevelFile());
 
-    // Three records and a cut fourth: entries past the records are disabled.
-    std::string three;
-    for (int j = 0; j < 3; ++j) three += std::string(1, 1) + std::string(3, '\0') + Le32(100u << j) + Le32(0);
-    root.MakeFile(std::string(kData) + "/level.bin", three + "\1\0\0");
-    CMainDoc doc;
-    ASSERT_TRUE(doc.LoadLevelFile());
-    const CMainDoc::LevelEntry* levels = doc.GetLevelTable();
-    EXPECT_EQ(levels[1].ratio, 4.0f);
-    EXPECT_EQ(levels[2].flag, 1);
-    EXPECT_EQ(levels[2].previous, 4.0f);
-    EXPECT_EQ(levels[2].ratio, 0.0f); // no record 3 to compare with
-    for (int j = 3; j < 16; ++j) {
-        EXPECT_EQ(levels[j].flag, 0) << j;
-        EXPECT_EQ(levels[j].ratio, 0.0f) << j;
-        EXPECT_EQ(levels[j].previous, 0.0f) << j;
+    // Three records and a cut fourth, or the first half of a whole file: the levels past them
+    // would draw a wider area than their scale bar says, so the file is unreadable.
+    std::string three, whole;
+    for (int j = 0; j < 16; ++j) whole += std::string(1, 1) + std::string(3, '\0') + Le32(409600u >> j) + Le32(0);
+    three = whole.substr(0, 3 * 12) + "\1\0\0";
+    for (const std::string& cut : {three, whole.substr(0, 8 * 12), whole.substr(0, 16 * 12 - 1)}) {
+        root.MakeFile(std::string(kData) + "/level.bin", cut);
+        CMainDoc doc;
+        EXPECT_FALSE(doc.LoadLevelFile()) << cut.size() << " bytes";
     }
-    EXPECT_EQ(doc.GetLevelRecordCount(), 3);
+    // The first 64 bytes overwritten with 0xFF: five records with flag 0xFF and the largest
+    // scale, still in order, are damaged all the same; so is one flag byte set to 2.
+    std::string ffs = whole;
+    std::fill(ffs.begin(), ffs.begin() + 64, '\xFF');
+    std::string flag2 = whole;
+    flag2[7 * 12] = 2;
+    for (const std::string& damaged : {ffs, flag2}) {
+        root.MakeFile(std::string(kData) + "/level.bin", damaged);
+        CMainDoc doc;
+        EXPECT_FALSE(doc.LoadLevelFile());
+    }
 
     // Scales stepping one way, as a builder writes them (whole map first, then finer), load; one
-    // damaged value breaks the order (or is 0) and makes the file unreadable.
+    // damaged value breaks the order (or is 0) and makes the file unreadable. The scales given
+    // are the first records; the rest repeat the last one, as the sample's finest levels do.
     auto levelFile = [](std::vector<std::uint32_t> scales) {
+        while (scales.size() < 16) scales.push_back(scales.back());
         std::string bytes;
         for (std::uint32_t v : scales) bytes += std::string(1, 1) + std::string(3, '\0') + Le32(v) + Le32(0);
         return bytes;
@@ -252,6 +258,7 @@ TEST_F(MainDocTest, ShortOrZeroBasedLevelFiles) {
         {"a middle level made 0", {80000, 40000, 0, 10000}, false},
         {"the last level made 0", {80000, 40000, 20000, 0}, false},
         {"equal neighbours", {80000, 40000, 40000, 10000}, true},
+        {"every level the same", {0xFFFFFFFFu}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

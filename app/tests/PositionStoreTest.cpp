@@ -121,35 +121,70 @@ TEST_F(PositionStoreTest, ReadsEveryPointOfEveryFolder) {
     EXPECT_EQ(store.GetCount(), 3);
 }
 
-TEST_F(PositionStoreTest, DamagedFilesGiveEmptyFoldersAndStayAsTheyAre) {
+// A damaged count keeps every whole record there; the damaged file is kept aside as it was, a
+// whole file with those records takes its place, the damage is reported once, and the folder
+// takes new points.
+TEST_F(PositionStoreTest, DamagedFilesKeepTheirPointsAndAreKeptAside) {
     struct Case {
         const char* what;
         std::string bytes;
-        int points;
-        bool readOnly;
+        std::vector<Point> kept;
+        bool damaged;
     };
     const Case cases[] = {
-        {"count -1", PointFile(-1, {home}), 0, true},
-        {"count 9999", PointFile(9999, {home}), 0, true},
-        {"3 bytes", std::string("\x01\x00\x00", 3), 0, true},
-        {"count 0", PointFile(0, {}), 0, false},
-        // Count 3 with two records: the two that are there.
-        {"count above the records", PointFile(3, {home, station}), 2, false},
+        {"count -1", PointFile(-1, {home, office}), {home, office}, true},
+        {"count 9999", PointFile(9999, {home}), {home}, true},
+        {"count 1 with two records", PointFile(1, {home, station}), {home, station}, true},
+        {"count above the records", PointFile(3, {home, station}), {home, station}, true},
         // A trailing part of a record is not a point.
-        {"a part record", PointFile(2, {home, station}).substr(0, 50), 1, false},
+        {"a part record", PointFile(2, {home, station}).substr(0, 50), {home}, true},
+        {"3 bytes", std::string("\x01\x00\x00", 3), {}, true},
+        {"count 0", PointFile(0, {}), {}, false},
+        {"whole", PointFile(2, {home, station}), {home, station}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root.Host("VelkoData"));
         Make("Position", c.bytes);
         ASSERT_TRUE(store.Reload());
-        EXPECT_EQ(store.GetCount(), c.points);
-        EXPECT_EQ(store.IsReadOnly(u"기본"), c.readOnly);
-        if (c.readOnly) {
-            EXPECT_FALSE(store.Add(u"기본", Record("새곳", 1, 2)));
-            EXPECT_FALSE(store.SaveAll());
+        EXPECT_EQ(store.GetCount(), static_cast<int>(c.kept.size()));
+        EXPECT_FALSE(store.IsReadOnly(u"기본"));
+        const std::vector<CPositionStore::DamagedFolder> damaged = store.TakeDamagedFolders();
+        EXPECT_TRUE(store.TakeDamagedFolders().empty()) << "reported once";
+        if (!c.damaged) {
+            EXPECT_TRUE(damaged.empty());
+            EXPECT_EQ(Bytes("Position"), c.bytes) << "a whole file is not rewritten";
+            EXPECT_FALSE(Has("Position.bad"));
+            continue;
         }
-        EXPECT_EQ(Bytes("Position"), c.bytes) << "never rewritten on loading";
+        ASSERT_EQ(damaged.size(), 1u);
+        EXPECT_EQ(Utf16ToUtf8(damaged[0].name.GetString()), "기본");
+        EXPECT_EQ(damaged[0].points, static_cast<int>(c.kept.size()));
+        EXPECT_EQ(Utf16ToUtf8(damaged[0].keptCopy.GetString()), "\\VelkoData\\Position.bad");
+        EXPECT_EQ(Bytes("Position.bad"), c.bytes) << "the damaged file kept as it was";
+        EXPECT_EQ(Bytes("Position"), PointFile(static_cast<int>(c.kept.size()), c.kept));
+        // A new point goes after the kept ones.
+        ASSERT_TRUE(store.Add(u"기본", Record("새곳", 1, 2)));
+        EXPECT_EQ(store.GetCount(), static_cast<int>(c.kept.size()) + 1);
+        std::vector<Point> after = c.kept;
+        after.push_back({"새곳", 1, 2, 0, 0});
+        EXPECT_EQ(Bytes("Position"), PointFile(static_cast<int>(after.size()), after));
     }
+    // A damaged file that cannot be moved aside: its points are shown, the folder is read-only
+    // and the file stays as it was.
+    std::filesystem::remove_all(root.Host("VelkoData"));
+    const std::string damagedBytes = PointFile(-1, {home});
+    Make("Position", damagedBytes);
+    Make("Position.bad", "x");
+    for (int n = 2; n <= 99; ++n) Make("Position.bad" + std::to_string(n), "x");
+    ASSERT_TRUE(store.Reload());
+    EXPECT_EQ(store.GetCount(), 1);
+    EXPECT_TRUE(store.IsReadOnly(u"기본"));
+    const std::vector<CPositionStore::DamagedFolder> unmoved = store.TakeDamagedFolders();
+    ASSERT_EQ(unmoved.size(), 1u);
+    EXPECT_TRUE(unmoved[0].keptCopy.IsEmpty());
+    EXPECT_FALSE(store.Add(u"기본", Record("새곳", 1, 2)));
+    EXPECT_EQ(Bytes("Position"), damagedBytes);
     // "Position" being a folder: the folder is listed, empty, and nothing is written.
     std::filesystem::remove(root.Host("VelkoData/Position"));
     std::filesystem::create_directories(root.Host("VelkoData/Position"));

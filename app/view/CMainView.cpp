@@ -351,7 +351,9 @@ LRESULT CMainView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CMainView::SaveTrail() {
     std::lock_guard trail(m_locusLock);
-    if (m_locus) m_locus->Save(kTrailFile);
+    if (!m_locus) return;
+    m_trailSaveFailed = !m_locus->Save(kTrailFile);
+    if (m_trailSaveFailed) navi::g_trailSaveFailed = true;
 }
 
 void CMainView::ShutdownDevices() {

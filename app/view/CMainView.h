@@ -161,6 +161,8 @@ public:
     void ShutdownDevices();
     bool IsShutDown() const { return m_shutDown; }
     void SaveTrail();
+    // Whether the last trail save failed (a full or locked storage): the frame says so on closing.
+    bool TrailSaveFailed() const { return m_trailSaveFailed; }
     // ---- the first loading's data steps ----
     // The route manager on the data folder's route data, then the data set's header. False, after
     // the header's message (stop icon), when the data set cannot be used.
@@ -810,6 +812,7 @@ private:
     bool m_levelBarShown = false;
     bool m_exLevelBarShown = false;
     bool m_followVehicle = false;
+    bool m_fixOffMap = false; // the last fix lay off every map sheet
     bool m_mapReady = false;
     bool m_overlayOff = false;
     bool m_nightScheme = false;
@@ -818,6 +821,7 @@ private:
     bool m_markAutoSearch = false;
     bool m_markTrafficAvailable = false;
     bool m_trafficDrawn = false;
+    std::atomic<bool> m_trailSaveFailed{false};
     bool m_shutDown = false;
     int m_drawSuspend = -1;
     int m_facilityCategory = -1;

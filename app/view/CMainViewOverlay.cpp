@@ -57,6 +57,7 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.headingIndex = m_headingIndex;
     frame.following = m_followVehicle;
     frame.mapReady = m_mapReady;
+    frame.offMap = m_fixOffMap && m_followVehicle;
     frame.levelBarShown = m_levelBarShown;
     frame.exLevelBarShown = m_exLevelBarShown;
     frame.onFoot = m_pedestrian.On();

@@ -39,6 +39,9 @@
 
 namespace {
 
+// The information line while the car is off the map.
+constexpr const char16_t* kOffMapText = u"지도 밖의 위치입니다";
+
 struct RoadName {
     short number;
     const char16_t* name;
@@ -163,6 +166,12 @@ void CScreenStatus::ComposeEventText(const StatusFrame& frame) {
                                             : m_adminSearch.GetGuName(cx, cy, answer);
         return found ? CString(Cp949ToUtf16(answer)) : CString();
     };
+    // Off the map the nearest district is no place of the car's: the line says where it is.
+    if (frame.offMap && (frame.eventMode == 1 || frame.eventMode == 2)) {
+        m_eventText = kOffMapText;
+        m_placeName.Empty();
+        return;
+    }
     switch (frame.eventMode) {
     case 1:
         if (!mapModes) return;

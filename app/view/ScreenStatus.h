@@ -43,6 +43,8 @@ struct StatusFrame {
     int headingIndex = -1;
     bool following = false;
     bool mapReady = false;
+    // The map follows a fix that lies off every map sheet.
+    bool offMap = false;
     // The level bars the user called up (the plain or the extended one).
     bool levelBarShown = false;
     bool exLevelBarShown = false;

@@ -90,8 +90,53 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     EXPECT_EQ(std::u16string(name), std::u16string(49, u'\x4141'));
     // The card root is searched after the memory root.
     std::filesystem::remove(root.Host("My Documents/VelkoData/CONFIG.BIN"));
-    root.MakeFile("Storage Card/VelkoData/config.bin", SettingsFile(100, {{0, 7}}, {}, {}));
-    EXPECT_EQ(Loaded()->GetValue(0), 7);
+    root.MakeFile("Storage Card/VelkoData/config.bin", SettingsFile(100, {{0, 0}}, {}, {}));
+    EXPECT_EQ(Loaded()->GetValue(0), 0);
+}
+
+// A value outside what its setting can mean (a flipped bit, a hand edit) is taken as the
+// default, named once and saved corrected; values inside their range stay as stored.
+TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
+    TempRoot root;
+    struct Case {
+        int setting;
+        std::int32_t stored;
+        std::int32_t loaded; // the default for an out-of-range value, worked out from the table above
+    } cases[] = {
+        {0, 3, 2},           {3, -8, 1},   {3, -7, -7},  {4, 17, 8},   {5, -2, -1}, {9, 25, 19},
+        {11, 4, 1},          {12, 0, 1},   {12, 4, 4},   {16, 61, 5},  {21, 2147483647, 0},
+        {22, -1, 1},         {23, 2147483647, 10},        {27, 14, 7},  {27, 13, 13}, {29, 10, 0},
+        {30, 6, 1},          {33, 5, 0},   {37, 65536, 17}, {42, 0, 1}, {48, 10, -1}, {48, 9, 9},
+        {64, 2, 1},          {66, -2147483647 - 1, 1},
+    };
+    std::vector<std::pair<int, std::int32_t>> stored;
+    std::vector<int> expectedNamed;
+    for (const Case& c : cases) {
+        // One file per case, so that each case's setting is the only one out of range; the other
+        // read settings are given their defaults (zero is outside the range of some of them).
+        std::vector<std::pair<int, std::int32_t>> values = {{0, 2},  {3, 1},   {4, 8},  {5, -1}, {6, -1}, {7, -1},
+                                                            {8, -1}, {9, 19},  {10, 7}, {11, 1}, {12, 1}, {42, 1},
+                                                            {48, -1}};
+        values.emplace_back(c.setting, c.stored);
+        root.MakeFile("My Documents/VelkoData/config.bin", SettingsFile(100, values, {}, {}));
+        auto config = Loaded();
+        EXPECT_EQ(config->GetFileState(), CNaviConfig::FileState::Read);
+        EXPECT_EQ(config->GetValue(c.setting), c.loaded) << "setting " << c.setting << " stored " << c.stored;
+        const bool outside = c.stored != c.loaded;
+        EXPECT_EQ(config->GetSettingsOutOfRange(), outside ? std::vector<int>{c.setting} : std::vector<int>{})
+            << "setting " << c.setting;
+        // Corrected on the disk: the next start reads it good and says nothing.
+        auto again = Loaded();
+        EXPECT_EQ(again->GetValue(c.setting), c.loaded);
+        EXPECT_TRUE(again->GetSettingsOutOfRange().empty()) << "setting " << c.setting;
+    }
+    // Device defaults: a port out of range on device type 16 takes that device's port 4.
+    root.MakeFile("My Documents/VelkoData/config.bin",
+                  SettingsFile(100, {{0, 2}, {4, 8}, {9, 19}, {10, 7}, {11, 1}, {12, 1}, {42, 1}, {48, -1}, {29, 77}},
+                               {}, {}));
+    auto device = Loaded(16);
+    EXPECT_EQ(device->GetValue(29), 4);
+    EXPECT_EQ(device->GetSettingsOutOfRange(), std::vector<int>{29});
 }
 
 // A settings file that cannot be read whole is moved to "config.bin.bad" before any save can

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the area lookup as Admin.db (with small valid name tables beside it)
 // and looks up points spread over the whole grid. The three files are memory files.
+#include "fuzz/FuzzScratch.h"
 #include "admin/AdminSearch.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
@@ -17,8 +18,7 @@ void Put(const char16_t* cePath, const void* data, std::size_t size) {
 
 void SetUpRoot() {
     static const bool ready = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-admin-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-fuzz-admin");
         DeviceRoot::SetRoot(pattern);
         const std::string names(36, '\xB0');
         Put(u"\\Gu.bin", names.data(), names.size());

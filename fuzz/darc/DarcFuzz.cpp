@@ -2,6 +2,7 @@
 // from the receiver unit (fed in input-sized pieces through SetData and ParseData, with every
 // store open on small tables), the link-speed store's save file, or the frequency table. The
 // tables and the save file are memory files.
+#include "fuzz/FuzzScratch.h"
 #include "broadcast/ChannelInfo.h"
 #include "broadcast/DARC.h"
 #include "broadcast/FreqScanner.h"
@@ -25,8 +26,7 @@ void Put(const char16_t* cePath, const void* data, std::size_t size) {
 
 void SetUpRoot() {
     static const bool ready = [] {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-darc-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-darc-fuzz");
         DeviceRoot::SetRoot(pattern);
         std::string links;
         for (std::uint32_t id : {0x00060001u, 0x00060002u, 0x000A0001u, 0x80020001u, 0x80020002u})

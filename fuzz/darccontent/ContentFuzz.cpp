@@ -7,6 +7,7 @@
 // (the others would do the same work on the same good files for every input); packets and the
 // receiver's bytes reach all four. The tables and the save files are memory files: nothing is
 // written to disk.
+#include "fuzz/FuzzScratch.h"
 #include "broadcast/ChannelInfo.h"
 #include "broadcast/DARC.h"
 #include "broadcast/FreqScanner.h"
@@ -62,8 +63,7 @@ constexpr Store kReader[kFileModes] = {kMarkup, kShortText, kStock, kWeather, kS
 // for the tables (empty for the save files, which a run starts without).
 const std::vector<std::string>& Tables() {
     static const std::vector<std::string> tables = [] {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-content-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-content-fuzz");
         DeviceRoot::SetRoot(pattern);
         WinSetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return 1; });
         std::vector<std::string> t(kFileModes);

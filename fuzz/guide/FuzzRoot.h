@@ -3,6 +3,7 @@
 // for one file as a memory file too, so that no input touches the disk.
 #pragma once
 
+#include "fuzz/FuzzScratch.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
 #include "tools/mkdevice/VoiceFiles.h"
@@ -17,8 +18,7 @@
 
 inline const std::string& GuideFuzzRoot(const char* name) {
     static const std::string root = [name] {
-        std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch(name);
         std::filesystem::create_directories(pattern + "/MapData");
         DeviceRoot::SetRoot(pattern);
         return pattern;

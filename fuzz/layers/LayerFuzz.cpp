@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the layer reader as a ".MDC" file: open, load every cell (and a few
 // outside the grid) through the cache, and decode every block as the header's kind. The file is
 // a memory file: the reader opens, seeks and reads it as on disk, without a disk write per input.
+#include "fuzz/FuzzScratch.h"
 #include "mapview/LayerRecords.h"
 #include "mapview/MapLayerFile.h"
 #include "platform/files/DeviceRoot.h"
@@ -27,8 +28,7 @@ void RemoveRoot() {
 // An empty scratch root, so that nothing but the memory file can answer.
 void SetUpRoot() {
     if (!RootPath().empty()) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-layers-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
+    std::string pattern = MakeFuzzScratch("velko-fuzz-layers");
     RootPath() = pattern;
     DeviceRoot::SetRoot(pattern);
     std::atexit(RemoveRoot);

@@ -1,8 +1,10 @@
 // Arbitrary bytes as the map's level table ("level.bin", 12-byte records: a flag byte, three
-// spare bytes, a 32-bit scale). The document takes at most 16 records, and only a table whose
-// scales are all set and step one way; it then keeps the records read for the level bars, and
-// every level's scale relative to level 1 is positive for the records read and 0 past them,
-// where no level is in use. A table it refuses leaves no records. The file is a memory file.
+// spare bytes, a 32-bit scale). The document takes a table of a record for each of its 16 levels
+// (bytes past them are not read) whose flags are 0 or 1 and whose scales are all set, step one way
+// and are not all the same; it then keeps the records read for the level bars, and every level's
+// scale relative to level 1 is positive. A table it refuses leaves no records. The file is a
+// memory file.
+#include "fuzz/FuzzScratch.h"
 #include "app/shell/MainDoc.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
@@ -24,13 +26,14 @@ std::uint32_t Scale(const std::uint8_t* data, int record) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// Whether the table is one the document takes: at least one record, every scale set, the
-// scales never rising or never falling.
+// Whether the table is one the document takes: a record for each of the 16 levels, every flag
+// 0 or 1, every scale set, the scales never rising or never falling and not all the same.
 bool Usable(const std::uint8_t* data, int records) {
-    if (records == 0) return false;
+    if (records < CMapDocState::kLevels) return false;
+    if (Scale(data, 0) == Scale(data, records - 1)) return false;
     bool falling = true, rising = true;
     for (int j = 0; j < records; ++j) {
-        if (Scale(data, j) == 0) return false;
+        if (data[static_cast<std::size_t>(j) * 12] > 1 || Scale(data, j) == 0) return false;
         if (j > 0) {
             falling = falling && Scale(data, j) <= Scale(data, j - 1);
             rising = rising && Scale(data, j) >= Scale(data, j - 1);
@@ -41,8 +44,7 @@ bool Usable(const std::uint8_t* data, int records) {
 
 CMainDoc& Document() {
     static CMainDoc* doc = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-level-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-fuzz-level");
         DeviceRoot::SetRoot(pattern);
         auto* d = new CMainDoc();
         d->SetDataFolder(CString(u"\\MapData"));

@@ -2,6 +2,7 @@
 // count in range and save back to exactly the size of the file. The input is a memory file that
 // the trail opens and reads as on disk; the save goes to a scratch root on a memory file system
 // where there is one (/dev/shm), so no input costs a disk write.
+#include "fuzz/FuzzScratch.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/files/MemoryFiles.h"
@@ -29,12 +30,7 @@ void RemoveRoot() {
 
 void SetUpRoot() {
     if (!Root().empty()) return;
-    std::error_code ec;
-    const std::filesystem::path shm = "/dev/shm";
-    const std::filesystem::path base =
-        std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "velko-fuzz-locus-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
+    std::string pattern = MakeFuzzScratch("velko-fuzz-locus");
     Root() = pattern;
     DeviceRoot::SetRoot(pattern);
     std::atexit(RemoveRoot);

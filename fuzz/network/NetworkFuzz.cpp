@@ -3,6 +3,7 @@
 // reader: the engine's reader and block caches, the positioning reader, the road-name table, the
 // crossing names and the map-data check. The readers open, seek and read the memory files as on
 // disk, without a disk write per input.
+#include "fuzz/FuzzScratch.h"
 #include "base/ErrorLog.h"
 #include "position/MRNetReader.h"
 #include "route/MRReader.h"
@@ -43,8 +44,7 @@ void RemoveRoot() {
 // An empty scratch root: only the memory files answer.
 void SetUpRoot() {
     if (!RootPath().empty()) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "velko-netfuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
+    std::string pattern = MakeFuzzScratch("velko-netfuzz");
     RootPath() = pattern;
     DeviceRoot::SetRoot(pattern);
     ErrorLog::Instance().SetEnabled(0);

@@ -4,6 +4,7 @@
 // queries over them. The same bytes lie beside the name database as its word index. Every file
 // is a memory file; the theme reader lists its folder on disk, so an empty theme file lies
 // there for it to find, and the memory file answers its open.
+#include "fuzz/FuzzScratch.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
 #include "search/CateIndex.h"
@@ -28,8 +29,7 @@ void Put(const char16_t* cePath, const void* data, std::size_t size) {
 
 void SetUpRoot() {
     static const bool ready = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-search-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-fuzz-search");
         std::filesystem::create_directories(pattern + "/Theme");
         std::FILE* f = std::fopen((pattern + "/Theme/T.thm").c_str(), "wb");
         if (!f) std::abort();

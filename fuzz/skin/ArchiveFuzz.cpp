@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the skin archive reader as "ResData.bin": index it, then decode every
 // entry it kept. The archive is a memory file.
+#include "fuzz/FuzzScratch.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
 #include "skinui/NaviBitmap.h"
@@ -16,8 +17,7 @@ namespace {
 
 void SetUpRoot() {
     static const bool ready = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-skin-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-fuzz-skin");
         std::filesystem::create_directories(pattern + "/res");
         DeviceRoot::SetRoot(pattern);
         return true;

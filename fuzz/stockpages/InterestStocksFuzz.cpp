@@ -4,6 +4,7 @@
 // is added, and the list as a save writes it is read back unchanged: at most 20 stocks, names
 // NUL-terminated within their field, the file 4 + 33 bytes per stock. The store's tables and
 // the file are memory files.
+#include "fuzz/FuzzScratch.h"
 #include "broadcast/Stock.h"
 #include "broadcastpages/DARCStock.h"
 #include "broadcastpages/SearchStock.h"
@@ -47,8 +48,7 @@ std::string Items() {
 // The configuration of device type 0, which names the file; the stock store opened once.
 CNaviConfig& Config() {
     static CNaviConfig* config = [] {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-stock-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-stock-fuzz");
         DeviceRoot::SetRoot(pattern);
         const std::string items = Items();
         Put(u"\\Map\\DARC\\SIMID.bin", items.data(), items.size());

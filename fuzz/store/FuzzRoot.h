@@ -2,6 +2,7 @@
 // each input is written into it as the file under test.
 #pragma once
 
+#include "fuzz/FuzzScratch.h"
 #include "platform/files/DeviceRoot.h"
 
 #include <cstdio>
@@ -11,9 +12,7 @@
 
 inline const std::string& FuzzRoot() {
     static const std::string root = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velko-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-fuzz-store");
         DeviceRoot::SetRoot(pattern);
         return pattern;
     }();

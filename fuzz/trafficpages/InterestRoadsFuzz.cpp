@@ -2,6 +2,7 @@
 // taken), re-anchored to a small good road table, every used slot's state restored and walked,
 // names looked up, and the slots packed as a save writes them and read again unchanged. The
 // road tables, the link table and the file are memory files.
+#include "fuzz/FuzzScratch.h"
 #include "broadcast/Traffic.h"
 #include "broadcastpages/InterestRoadFile.h"
 #include "broadcastpages/TrafficRoadDB.h"
@@ -64,8 +65,7 @@ std::string Tables() {
 // The storage folder of device type 0, the place of the file.
 const CNaviConfig& Config() {
     static const CNaviConfig* config = [] {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-interest-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-interest-fuzz");
         DeviceRoot::SetRoot(pattern);
         const std::string links("\x01\0\0\0\x02\0\0\0", 8);
         Put(u"\\Map\\MRDATA\\DARCLINK.bin", links.data(), links.size());

@@ -3,6 +3,7 @@
 // and each level's saved state) are restored, the road of every link is looked for, and roads
 // of interest named after the file's own road names are re-anchored and opened. The file and the
 // link table are memory files.
+#include "fuzz/FuzzScratch.h"
 #include "broadcast/Traffic.h"
 #include "broadcastpages/DARCTraffic.h"
 #include "broadcastpages/InterestRoadFile.h"
@@ -22,8 +23,7 @@ namespace {
 // Link ids 1-8 and 0x80020001-0x80020008: indices 0-15 of the link table. The path of the file.
 const CString& TablesPath() {
     static const CString path = [] {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/velko-roads-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-roads-fuzz");
         std::string links;
         for (std::uint32_t high : {0u, 0x80020000u})
             for (std::uint32_t i = 1; i <= 8; ++i)

@@ -1,4 +1,5 @@
 // Saved transit route files, opened by both readers, then every query the result dialogs make.
+#include "fuzz/FuzzScratch.h"
 #include "platform/files/DeviceRoot.h"
 #include "transit/BusConnect.h"
 #include "transit/SubConnect.h"
@@ -12,16 +13,11 @@ namespace {
 
 std::string Root() {
     static std::string root = [] {
-        // A memory-backed folder where there is one: the file is rewritten for every input.
-        char pattern[] = "/dev/shm/velko-fuzz-transit-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) {
-            std::snprintf(pattern, sizeof pattern, "%s", "/tmp/velko-fuzz-transit-XXXXXX");
-            made = ::mkdtemp(pattern);
-        }
-        DeviceRoot::SetRoot(made ? made : "/tmp");
+        // In memory where it can be: the file is rewritten for every input.
+        const std::string made = MakeFuzzScratch("velko-fuzz-transit");
+        DeviceRoot::SetRoot(made);
         transit::SetNoticeHandler([](const char16_t*) {});
-        return std::string(made ? made : "/tmp");
+        return made;
     }();
     return root;
 }

@@ -7,6 +7,7 @@
 // moved) makes the list read-only. What a save writes loads again as the same list. Every file
 // is a memory file in the root folder (fewer folders for the attempt to move a damaged file to
 // look through): nothing is written to disk.
+#include "fuzz/FuzzScratch.h"
 #include "app/points/PositionStore.h"
 #include "app/points/RecentDestList.h"
 #include "app/points/SafePointList.h"
@@ -32,8 +33,7 @@ void Put(const char16_t* cePath, const void* bytes, std::size_t size) {
 
 void SetUpRoot() {
     static const bool ready = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velko-fuzz-lists-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::string pattern = MakeFuzzScratch("velko-fuzz-lists");
         DeviceRoot::SetRoot(pattern);
         return true;
     }();
@@ -78,14 +78,15 @@ void CheckList(const char16_t* path, const std::uint8_t* data, std::size_t size,
     if (again.IsDamaged() || again.GetCount() != list.GetCount() || again.Pack() != saved) __builtin_trap();
 }
 
-// Whole records of a registered-point folder file as the store takes them; false when it takes
-// none (shown empty, read-only).
+// The whole records of a registered-point folder file as the store takes them (at most 2,000,
+// whatever the count says); true when the file is damaged: too short for a count, a count other
+// than its records, a part record or bytes past 2,000 records.
 bool FolderRecords(const std::uint8_t* data, std::size_t size, std::size_t& records) {
-    const std::int32_t count = Count(data, size);
-    if (count < 0 || count > static_cast<std::int32_t>(kMaxRecords)) return false;
-    const std::size_t present = (std::min(size, 4 + kMaxRecords * CPosRecord::kSize) - 4) / CPosRecord::kSize;
-    records = std::min(static_cast<std::size_t>(count), present);
-    return true;
+    const std::size_t cap = 4 + kMaxRecords * CPosRecord::kSize;
+    records = size >= 4 ? (std::min(size, cap) - 4) / CPosRecord::kSize : 0;
+    if (size < 4) return true;
+    return size > cap || (size - 4) % CPosRecord::kSize != 0 ||
+           Count(data, size) != static_cast<std::int32_t>(records);
 }
 
 void CheckPositions(const std::uint8_t* data, std::size_t size) {
@@ -96,11 +97,12 @@ void CheckPositions(const std::uint8_t* data, std::size_t size) {
     const CString first(CPositionStore::kDefaultFolder), second(u"a");
     if (!store.LoadFolder(first) || !store.LoadFolder(second)) __builtin_trap();
     // The second folder gets what room the first left.
+    // A damaged file keeps its records; it cannot be moved aside here (a memory file cannot be
+    // moved), so its folder is read-only.
     std::size_t records = 0;
-    const bool readable = FolderRecords(data, size, records);
-    const std::size_t kept1 = readable ? records : 0,
-                      kept2 = readable ? std::min(records, kMaxRecords - kept1) : 0;
-    const bool readOnly1 = !readable, readOnly2 = !readable || kept2 < records;
+    const bool damaged = FolderRecords(data, size, records);
+    const std::size_t kept1 = records, kept2 = std::min(records, kMaxRecords - kept1);
+    const bool readOnly1 = damaged, readOnly2 = damaged || kept2 < records;
     const CPosList* list1 = store.GetFolder(first);
     const CPosList* list2 = store.GetFolder(second);
     if (!list1 || !list2 || static_cast<std::size_t>(list1->GetCount()) != kept1 ||

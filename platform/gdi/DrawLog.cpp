@@ -6,6 +6,7 @@
 // at= the part that later drawing covered (all right and bottom exclusive); strings are UTF-8
 // with \" \\ \n escapes. A text drawn on a halo ends with halo=RRGGBB, the halo's colour.
 #include "platform/gdi/DrawLog.h"
+#include "platform/files/OutputFile.h"
 #include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/Gdi.h"
 
@@ -471,14 +472,9 @@ bool GdiParseDrawRecordLine(const std::string& line, GdiDrawRecord& out) {
 
 bool GdiDrawLogSave(HBITMAP handle, const std::string& path) {
     const std::vector<GdiDrawRecord> records = GdiDrawLogRecords(handle);
-    const std::string aside = path + ".tmp";
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const GdiDrawRecord& r : records) out << GdiDrawRecordLine(r) << '\n';
-        if (!out.flush()) return false;
-    }
-    return std::rename(aside.c_str(), path.c_str()) == 0;
+    std::string text, error;
+    for (const GdiDrawRecord& r : records) text += GdiDrawRecordLine(r) + '\n';
+    return WriteOutputFile(path, text.data(), text.size(), error);
 }
 
 GdiDrawOwner::GdiDrawOwner(const std::u16string& name, HDC dc, const RECT* box) {

@@ -2,6 +2,7 @@
 // come back through setjmp; every size is checked before memory is taken.
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/DrawLog.h"
+#include "platform/files/OutputFile.h"
 
 #include <png.h>
 
@@ -56,19 +57,6 @@ bool Encode(const Bitmap& bitmap, std::vector<BYTE>& out) {
     return true;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::vector<BYTE>& data) {
-    const std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 struct ReadSource {
     const BYTE* data;
     std::size_t size;
@@ -99,7 +87,9 @@ bool GdiEncodePng(HBITMAP handle, std::vector<BYTE>& out) {
 
 bool GdiSavePng(HBITMAP handle, const std::string& path) {
     std::vector<BYTE> data;
-    if (!GdiEncodePng(handle, data) || !WriteFileReplacing(path, data)) return false;
+    std::string error;
+    // Written aside and renamed over the path; a device or folder there is refused, never replaced.
+    if (!GdiEncodePng(handle, data) || !WriteOutputFile(path, data.data(), data.size(), error)) return false;
     // With the draw log on, what the picture shows is written beside it (NAME.draw.txt).
     if (GdiDrawLogEnabled()) {
         const std::string stem = path.size() > 4 && path.ends_with(".png") ? path.substr(0, path.size() - 4) : path;

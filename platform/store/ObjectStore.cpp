@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -323,7 +324,21 @@ std::size_t Align8(std::size_t n) {
 
 } // namespace
 
+namespace {
+std::vector<std::string>& KeptDamaged() {
+    static std::vector<std::string> kept;
+    return kept;
+}
+} // namespace
+
 namespace objectstore {
+std::vector<std::string> TakeKeptDamagedFiles() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    std::vector<std::string> out;
+    out.swap(KeptDamaged());
+    return out;
+}
+
 std::string HostFolder() {
     const std::string& root = DeviceRoot::Root();
     return (root.empty() ? std::string(".") : root) + "/objectstore";
@@ -338,8 +353,25 @@ CEOID CeCreateDatabase(const char16_t* name, DWORD type, WORD sortOrders, const 
     std::lock_guard<std::mutex> lock(Mutex());
     const std::string path = PathOfName(name);
     if (::access(path.c_str(), F_OK) == 0) {
-        SetLastError(ERROR_DUP_NAME);
-        return 0;
+        // A file that no longer reads as a database would refuse this name for ever: it is kept
+        // aside under a name of its own and the database made again.
+        Database damaged;
+        struct stat st {};
+        if (LoadFile(path, damaged) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            SetLastError(ERROR_DUP_NAME);
+            return 0;
+        }
+        std::string kept;
+        for (int n = 1; n <= 99 && kept.empty(); ++n) {
+            const std::string candidate = path + (n == 1 ? std::string(".bad") : ".bad" + std::to_string(n));
+            if (::access(candidate.c_str(), F_OK) != 0 && ::rename(path.c_str(), candidate.c_str()) == 0)
+                kept = candidate;
+        }
+        if (kept.empty()) {
+            SetLastError(ERROR_DUP_NAME);
+            return 0;
+        }
+        KeptDamaged().push_back(kept);
     }
     CEOID highest = kFirstDatabaseId - 1;
     for (const std::string& file : DatabaseFiles()) {

@@ -10,6 +10,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 using CEOID = DWORD;
 using CEPROPID = DWORD;
@@ -98,4 +99,8 @@ BOOL CeDeleteDatabase(CEOID oid);
 namespace objectstore {
 // Host folder that holds the databases of the current device root.
 std::string HostFolder();
+// The database files found damaged by CeCreateDatabase since the last call: each was moved aside
+// under "<file>.bad" (or .bad2, .bad3, ...) so that the database could be made again; the host
+// paths they were kept at.
+std::vector<std::string> TakeKeptDamagedFiles();
 } // namespace objectstore

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -91,6 +92,8 @@ std::u16string Folded(const std::u16string& path) {
 class Registry {
 public:
     std::vector<Key> keys; // file order; every parent of a key comes before it
+    // The text parsed, kept only when some line of it could not be read (a rewrite would drop it).
+    std::string unreadSource;
 
     // A registry of many keys is walked by many calls, each of which finds a key and, when it
     // enumerates, that key's children: both are looked up, not searched for, so that a walk
@@ -128,6 +131,8 @@ public:
         keys.clear();
         children_.clear();
         index_.clear();
+        unreadSource.clear();
+        bool unread = false; // a line that is neither blank, a comment, a key nor a value of one
         Ensure(u"");
         Key* current = nullptr;
         std::size_t at = 0;
@@ -140,18 +145,21 @@ public:
             if (line.empty() || line[0] == ';' || line[0] == '#') continue;
             if (line[0] == '[') {
                 current = nullptr;
-                if (line.back() != ']') continue;
-                std::string name = line.substr(1, line.size() - 2);
-                if (name.compare(0, sizeof kRootName - 1, kRootName) != 0) continue;
-                name.erase(0, sizeof kRootName - 1);
+                std::string name = line.back() == ']' ? line.substr(1, line.size() - 2) : std::string();
                 std::u16string path;
-                if (!JoinPath(u"", Utf8ToUtf16(name).c_str(), path)) continue;
-                Ensure(path);
-                current = Find(path);
+                if (!name.empty() && name.compare(0, sizeof kRootName - 1, kRootName) == 0) {
+                    name.erase(0, sizeof kRootName - 1);
+                    if (JoinPath(u"", Utf8ToUtf16(name).c_str(), path)) {
+                        Ensure(path);
+                        current = Find(path);
+                    }
+                }
+                if (!current) unread = true;
                 continue;
             }
-            if (current) ParseValue(line, *current);
+            if (!current || !ParseValue(line, *current)) unread = true;
         }
+        if (unread) unreadSource = text;
     }
 
     static bool ReadQuoted(const std::string& line, std::size_t& at, std::string& out) {
@@ -179,24 +187,24 @@ public:
         return -1;
     }
 
-    static void ParseValue(const std::string& line, Key& key) {
+    static bool ParseValue(const std::string& line, Key& key) {
         std::size_t at = 0;
         std::string name;
         if (line[0] == '@') {
             at = 1;
         } else if (!ReadQuoted(line, at, name)) {
-            return;
+            return false;
         }
-        if (at >= line.size() || line[at] != '=') return;
+        if (at >= line.size() || line[at] != '=') return false;
         ++at;
         Value v;
         v.name = Utf8ToUtf16(name);
-        if (v.name.size() > kMaxNameChars) return;
+        if (v.name.size() > kMaxNameChars) return false;
         const std::string rest = line.substr(at);
         if (!rest.empty() && rest[0] == '"') {
             std::size_t p = 0;
             std::string text;
-            if (!ReadQuoted(rest, p, text) || p != rest.size()) return;
+            if (!ReadQuoted(rest, p, text) || p != rest.size()) return false;
             std::u16string wide = Utf8ToUtf16(text);
             wide.push_back(0);
             v.type = REG_SZ;
@@ -206,48 +214,49 @@ public:
             }
         } else if (rest.rfind("dword:", 0) == 0) {
             const std::string digits = rest.substr(6);
-            if (digits.empty() || digits.size() > 8) return;
+            if (digits.empty() || digits.size() > 8) return false;
             DWORD n = 0;
             for (char c : digits) {
                 const int d = HexDigit(c);
-                if (d < 0) return;
+                if (d < 0) return false;
                 n = (n << 4) | static_cast<DWORD>(d);
             }
             v.type = REG_DWORD;
             for (int i = 0; i < 4; ++i) v.bytes.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
         } else if (rest.rfind("hex(", 0) == 0) {
             const std::size_t close = rest.find("):");
-            if (close == std::string::npos || close < 5 || close > 12) return;
+            if (close == std::string::npos || close < 5 || close > 12) return false;
             DWORD type = 0;
             for (std::size_t i = 4; i < close; ++i) {
                 const int d = HexDigit(rest[i]);
-                if (d < 0) return;
+                if (d < 0) return false;
                 type = (type << 4) | static_cast<DWORD>(d);
             }
             std::string bytes;
             std::size_t i = close + 2;
             while (i < rest.size()) {
-                if (i + 1 >= rest.size()) return;
+                if (i + 1 >= rest.size()) return false;
                 const int hi = HexDigit(rest[i]), lo = HexDigit(rest[i + 1]);
-                if (hi < 0 || lo < 0) return;
+                if (hi < 0 || lo < 0) return false;
                 bytes.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;
                 if (i < rest.size()) {
-                    if (rest[i] != ',') return;
+                    if (rest[i] != ',') return false;
                     ++i;
                 }
             }
             v.type = type;
             v.bytes = bytes;
         } else {
-            return;
+            return false;
         }
         for (Value& old : key.values)
             if (DeviceRoot::SameNameIgnoringCase(old.name, v.name)) {
                 old = v;
-                return;
+                return true;
             }
         key.values.push_back(v);
+        return true;
     }
 
     static std::string Quote(const std::string& text) {
@@ -343,7 +352,22 @@ Registry LoadRegistry() {
 }
 
 bool SaveRegistry(const Registry& r) {
-    return storefile::WriteReplacing(registryfile::HostPath(), r.Format());
+    const std::string path = registryfile::HostPath();
+    // A rewrite leaves out the lines that could not be read: the file as it was is kept first,
+    // under a name of its own, so that nothing the user had is lost.
+    if (!r.unreadSource.empty()) {
+        std::string kept;
+        for (int n = 1; n <= 99 && kept.empty(); ++n) {
+            const std::string candidate = path + (n == 1 ? std::string(".bad") : ".bad" + std::to_string(n));
+            std::string existing;
+            if (!storefile::ReadAll(candidate, existing, kMaxFileBytes) && ::access(candidate.c_str(), F_OK) != 0)
+                kept = candidate;
+            else if (existing == r.unreadSource)
+                return storefile::WriteReplacing(path, r.Format()); // kept already
+        }
+        if (kept.empty() || !storefile::WriteReplacing(kept, r.unreadSource)) return false;
+    }
+    return storefile::WriteReplacing(path, r.Format());
 }
 
 // The key path behind a handle; false for an unknown handle.

@@ -304,6 +304,18 @@ TEST_F(GuideManagerTest, SpeedLimitsTakeAtMostFiveRoadClasses) {
     EXPECT_EQ(Played(), Clips{{-1}});
 }
 
+// Steps from a damaged settings file: any int, never an overflow; a step the list of speeds does
+// not hold checks nothing.
+TEST_F(GuideManagerTest, SpeedStepsOutsideTheListCheckNothing) {
+    const int steps[5] = {2147483647, -2147483647 - 1, 13, 14, 0};
+    manager.SetSpeedLimits(2147483647, 0, steps, 5);
+    EXPECT_EQ(manager.SpeedLimit(0), 100000);
+    EXPECT_EQ(manager.SpeedLimit(1), 100000);
+    EXPECT_EQ(manager.SpeedLimit(2), 150); // step 13: (13 + 2) x 10 km/h
+    EXPECT_EQ(manager.SpeedLimit(3), 100000);
+    EXPECT_EQ(manager.SpeedLimit(4), 100000);
+}
+
 } // namespace
 
 namespace {

@@ -155,6 +155,17 @@ TEST_F(VoicePlayerTest, PromptImageHasTheWaveHeader) {
     EXPECT_EQ(clips[0].flags, static_cast<DWORD>(SND_MEMORY | SND_NODEFAULT | SND_NOSTOP));
 }
 
+// Rewrites entry i (0-based) of an index file of 8-byte entries.
+void PatchEntry(const std::string& path, int i, std::uint32_t offset, std::uint32_t size) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(i * 8);
+    const unsigned char b[8] = {static_cast<unsigned char>(offset), static_cast<unsigned char>(offset >> 8),
+                                static_cast<unsigned char>(offset >> 16), static_cast<unsigned char>(offset >> 24),
+                                static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                                static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
+    f.write(reinterpret_cast<const char*>(b), 8);
+}
+
 TEST_F(VoicePlayerTest, UnusableFilesLeaveThePlayerSilent) {
     struct Case {
         const char* what;
@@ -165,6 +176,26 @@ TEST_F(VoicePlayerTest, UnusableFilesLeaveThePlayerSilent) {
         {"no main index", [](const std::string& d) { std::filesystem::remove(d + "/Wave/Wav.idx"); }},
         {"no message data", [](const std::string& d) { std::filesystem::remove(d + "/Wave/MsgWav.dat"); }},
         {"empty main index", [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/Wav.idx", 0); }},
+        {"main index one entry short", [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/Wav.idx", 205 * 8); }},
+        {"main index starting with 64 bytes of 0xFF",
+         [](const std::string& d) {
+             std::fstream f(d + "/Wave/Wav.idx", std::ios::in | std::ios::out | std::ios::binary);
+             f.write(std::string(64, '\xFF').data(), 64);
+         }},
+        // Entries past their clip file, each alone: 2 bytes past the end, an offset and size
+        // whose 32-bit sum wraps, a size of 4 GB; in the message index, one byte past.
+        {"clip 74 runs past Wav.dat",
+         [](const std::string& d) {
+             const auto size = std::filesystem::file_size(d + "/Wave/Wav.dat");
+             PatchEntry(d + "/Wave/Wav.idx", 73, static_cast<std::uint32_t>(size - 2), 4);
+         }},
+        {"clip 75 wraps 32 bits", [](const std::string& d) { PatchEntry(d + "/Wave/Wav.idx", 74, 0xFFFFFFF0u, 0x20); }},
+        {"clip 76 of 4 GB", [](const std::string& d) { PatchEntry(d + "/Wave/Wav.idx", 75, 0, 0xFFFFFFFFu); }},
+        {"message 3 runs past MsgWav.dat",
+         [](const std::string& d) {
+             const auto size = std::filesystem::file_size(d + "/Wave/MsgWav.dat");
+             PatchEntry(d + "/Wave/MsgWav.idx", 2, static_cast<std::uint32_t>(size), 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,31 +215,13 @@ TEST_F(VoicePlayerTest, UnusableFilesLeaveThePlayerSilent) {
     }
 }
 
-// Rewrites entry i (0-based) of an index file of 8-byte entries.
-void PatchEntry(const std::string& path, int i, std::uint32_t offset, std::uint32_t size) {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(i * 8);
-    const unsigned char b[8] = {static_cast<unsigned char>(offset), static_cast<unsigned char>(offset >> 8),
-                                static_cast<unsigned char>(offset >> 16), static_cast<unsigned char>(offset >> 24),
-                                static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                                static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
-    f.write(reinterpret_cast<const char*>(b), 8);
-}
-
-TEST_F(VoicePlayerTest, EntriesPastTheirClipFileAreNotPlayedNorRecorded) {
+TEST_F(VoicePlayerTest, AMessageOverTheSoundBufferIsNotPlayed) {
     VoiceData data;
     data.messageLength = 102356 / 2 + 1; // one sample over the message buffer
     data.Write(MapData());
-    const std::uint64_t mainSize = std::filesystem::file_size(MapData() + "/Wave/Wav.dat");
-    PatchEntry(MapData() + "/Wave/Wav.idx", 73, static_cast<std::uint32_t>(mainSize - 2), 4);  // clip 74 runs 2 bytes past
-    PatchEntry(MapData() + "/Wave/Wav.idx", 74, 0xFFFFFFF0u, 0x20);                             // clip 75: offset + size wraps 32 bits
-    PatchEntry(MapData() + "/Wave/Wav.idx", 75, 0, 0xFFFFFFFFu);                                // clip 76: 4 GB
     CSoundIndex::Destroy();
     player.SetDataFolder(kFolder);
     ASSERT_TRUE(player.Load(true));
-    for (int code : {12, 13, 14}) EXPECT_FALSE(player.PlayRequest({23, code, 0, 0, 0}));
-    // A refused prompt is not recorded as played, so the same request is still new.
-    EXPECT_FALSE(player.IsSameRequest({23, 12, 0, 0, 0}, -1));
     EXPECT_FALSE(player.PlayMessage(24));
     EXPECT_TRUE(player.PlayMessage(23));
     EXPECT_EQ(Played(), Clips{{kMsgBase + 23}});

@@ -89,6 +89,12 @@ int main(int argc, char** argv) {
                     config->GetRejectedCopy().IsEmpty() ? "none" : config->GetRejectedCopy().ToUtf8().c_str());
         break;
     }
+    // Settings the file held outside their range, taken as their defaults (and saved so).
+    if (!config->GetSettingsOutOfRange().empty()) {
+        std::string numbers;
+        for (int n : config->GetSettingsOutOfRange()) numbers += (numbers.empty() ? "" : ",") + std::to_string(n);
+        std::printf("out_of_range=%s\n", numbers.c_str());
+    }
     int status = 0;
     if (!changes.empty()) {
         for (auto [index, value] : changes) config->SetValue(index, value);

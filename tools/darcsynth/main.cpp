@@ -21,6 +21,7 @@
 // velko-route and velko-mapshot take link speeds). At the end each link's last sent speed is printed as
 // "sent idx= id= speed=". With --content the stream also carries news, short texts, stock
 // quotations and weather for the root's tables, once each, and their counts are printed.
+#include "platform/files/OutputFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/InputFile.h"
@@ -397,6 +398,10 @@ int main(int argc, char** argv) {
         }
     }
     if (root.empty() || serve == !out.empty() || (serve && !merge.empty())) return Usage();
+    if (std::string error; !serve && !CheckOutputPath(out, error)) {
+        std::fprintf(stderr, "velko-darcsynth: --out %s\n", error.c_str());
+        return 2;
+    }
     if (stations.empty()) stations.push_back(Station{});
 
     DeviceRoot::SetRoot(root);
@@ -448,20 +453,18 @@ int main(int argc, char** argv) {
             for (int s = 0; s < seconds; ++s) stream += unit.Second(stations.front());
         }
         stream += closing;
-        std::ofstream f(out, std::ios::binary | std::ios::trunc);
-        f.write(stream.data(), static_cast<std::streamsize>(stream.size()));
-        if (!f) {
-            std::fprintf(stderr, "velko-darcsynth: cannot write %s\n", out.c_str());
+        // A stream that cannot carry what was asked is no result: nothing is written.
+        if (content && !unit.ContentSent()) {
+            std::fprintf(stderr, "velko-darcsynth: the stream is too short for the content; %s not written\n",
+                         out.c_str());
+            return 1;
+        }
+        if (!WriteOutputFile(out, stream.data(), stream.size(), error)) {
+            std::fprintf(stderr, "velko-darcsynth: %s\n", error.c_str());
             return 1;
         }
         unit.PrintSent();
-        if (content) {
-            if (!unit.ContentSent()) {
-                std::fprintf(stderr, "velko-darcsynth: the stream is too short for the content\n");
-                return 1;
-            }
-            darcsynth::PrintContentCounts(counts);
-        }
+        if (content) darcsynth::PrintContentCounts(counts);
         return 0;
     }
 

@@ -21,11 +21,17 @@
 // a text of that owner only; a trailing '*' matches any rest, a leading one any start) print as
 // `expected ...`.
 // Exit 0 when every finding is expected, 1 otherwise, 2 for bad arguments or unreadable files.
+#include "platform/files/InputFile.h"
+#include "platform/files/OutputFile.h"
 #include "platform/base/CString.h"
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,9 +117,23 @@ int Distance(std::uint32_t a, std::uint32_t b) {
            std::abs(int(a & 0xFF) - int(b & 0xFF));
 }
 
+// Input limits: a list or draw log of more than this is not one of ours.
+constexpr std::uint64_t kMaxTextBytes = 64u << 20;
+constexpr std::uint64_t kMaxPngBytes = 64u << 20;
+
+// A text input read whole as the input rules allow (a regular file under the limit); false with
+// error set otherwise.
+bool ReadText(const std::string& path, std::istringstream& in, std::string& error) {
+    std::string text;
+    if (!InputFile::ReadAll(path, kMaxTextBytes, text, error)) return false;
+    in.str(std::move(text));
+    return true;
+}
+
 bool LoadLog(const std::string& path, std::vector<GdiDrawRecord>& out) {
-    std::ifstream in(path);
-    if (!in) return false;
+    std::istringstream in;
+    std::string error;
+    if (!ReadText(path, in, error)) return false;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
@@ -139,11 +159,62 @@ bool LooksLikeFormat(const std::string& text) {
     return false;
 }
 
+// A frame read as the input rules allow, then decoded.
+bool LoadPng(const std::string& path, GdiRgbaImage& image, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!InputFile::ReadAll(path, kMaxPngBytes, bytes, error)) return false;
+    if (!GdiDecodePng(bytes.data(), bytes.size(), image, &error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// A whole number from first to last, or false (no "1e9" read as 1, no overflow).
+bool ParseWhole(const char* text, long first, long last, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end || errno == ERANGE || v < first || v > last) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Every input must be a regular file under its limit before any of it is read: a pipe would hang
+// the check, /dev/zero would fill the memory. A frame's draw log may be missing (a finding), but
+// one that is there must be a file too.
+bool InputsUsable(const std::vector<std::string>& frames, const std::vector<std::string>& lists, bool logs) {
+    std::string error;
+    for (const std::string& path : lists) {
+        InputFile f;
+        if (!path.empty() && !f.Open(path, kMaxTextBytes, error)) {
+            std::fprintf(stderr, "velko-drawcheck: %s\n", error.c_str());
+            return false;
+        }
+    }
+    for (const std::string& frame : frames) {
+        InputFile f;
+        if (!f.Open(frame, kMaxPngBytes, error)) {
+            std::fprintf(stderr, "velko-drawcheck: %s\n", error.c_str());
+            return false;
+        }
+        if (!logs || frame.size() < 4) continue;
+        const std::string log = frame.substr(0, frame.size() - 4) + ".draw.txt";
+        struct stat st {};
+        if (::lstat(log.c_str(), &st) != 0) continue;
+        if (!f.Open(log, kMaxTextBytes, error)) {
+            std::fprintf(stderr, "velko-drawcheck: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 using Captions = std::map<std::u16string, std::vector<GdiDrawRecord>>;
 
-bool LoadCaptions(const std::string& path, Captions& out) {
-    std::ifstream in(path);
-    if (!in) return false;
+bool LoadCaptions(const std::string& path, Captions& out, std::string& error) {
+    std::istringstream in;
+    if (!ReadText(path, in, error)) return false;
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t tab = line.find('\t');
@@ -188,7 +259,7 @@ void CheckFrame(const std::string& png, int minHeight, double minContrast, const
     };
     GdiRgbaImage image;
     std::string error;
-    if (!GdiLoadPng(png, image, &error)) {
+    if (!LoadPng(png, image, error)) {
         add("unreadable", u"", error);
         return;
     }
@@ -300,9 +371,9 @@ bool Matches(const std::string& pattern, const std::string& value) {
     return pattern == value;
 }
 
-bool LoadAllowList(const std::string& path, std::vector<Allowed>& out) {
-    std::ifstream in(path);
-    if (!in) return false;
+bool LoadAllowList(const std::string& path, std::vector<Allowed>& out, std::string& error) {
+    std::istringstream in;
+    if (!ReadText(path, in, error)) return false;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -327,7 +398,7 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
     int cellW = 0, cellH = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         std::string error;
-        if (!GdiLoadPng(frames[i], images[i], &error)) {
+        if (!LoadPng(frames[i], images[i], error)) {
             std::fprintf(stderr, "%s: %s\n", frames[i].c_str(), error.c_str());
             return 2;
         }
@@ -401,7 +472,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--min-height" && i + 1 < argc) {
-            minHeight = std::atoi(argv[++i]);
+            if (!ParseWhole(argv[++i], 1, 320, minHeight)) {
+                std::fprintf(stderr, "velko-drawcheck: --min-height %s: a height of 1 to 320 pixels expected\n", argv[i]);
+                return 2;
+            }
         } else if (a == "--min-contrast" && i + 1 < argc) {
             char* end = nullptr;
             minContrast = std::strtod(argv[++i], &end);
@@ -415,7 +489,10 @@ int main(int argc, char** argv) {
         } else if (a == "--sheet" && i + 1 < argc) {
             sheet = argv[++i];
         } else if (a == "--columns" && i + 1 < argc) {
-            columns = std::atoi(argv[++i]);
+            if (!ParseWhole(argv[++i], 1, 64, columns)) {
+                std::fprintf(stderr, "velko-drawcheck: --columns %s: 1 to 64 columns expected\n", argv[i]);
+                return 2;
+            }
         } else if (!a.empty() && a[0] == '-') {
             return Usage();
         } else {
@@ -423,23 +500,31 @@ int main(int argc, char** argv) {
         }
     }
     if (frames.empty() || columns < 1 || minHeight < 1) return Usage();
-    if (!sheet.empty()) return Sheet(sheet, columns, frames);
+    if (!InputsUsable(frames, {allowPath, captionsPath, labelsPath}, sheet.empty())) return 2;
+    if (!sheet.empty()) {
+        if (std::string error; !CheckOutputPath(sheet, error)) {
+            std::fprintf(stderr, "velko-drawcheck: --sheet %s\n", error.c_str());
+            return 2;
+        }
+        return Sheet(sheet, columns, frames);
+    }
 
     std::vector<Allowed> allowed;
-    if (!allowPath.empty() && !LoadAllowList(allowPath, allowed)) {
-        std::fprintf(stderr, "cannot read the allow-list %s\n", allowPath.c_str());
+    std::string error;
+    if (!allowPath.empty() && !LoadAllowList(allowPath, allowed, error)) {
+        std::fprintf(stderr, "cannot read the allow-list %s %s\n", allowPath.c_str(), error.c_str());
         return 2;
     }
     Captions captions;
-    if (!captionsPath.empty() && !LoadCaptions(captionsPath, captions)) {
-        std::fprintf(stderr, "cannot read the captions %s\n", captionsPath.c_str());
+    if (!captionsPath.empty() && !LoadCaptions(captionsPath, captions, error)) {
+        std::fprintf(stderr, "cannot read the captions %s %s\n", captionsPath.c_str(), error.c_str());
         return 2;
     }
     std::set<std::u16string> labels;
     if (!labelsPath.empty()) {
-        std::ifstream in(labelsPath);
-        if (!in) {
-            std::fprintf(stderr, "cannot read the labels %s\n", labelsPath.c_str());
+        std::istringstream in;
+        if (!ReadText(labelsPath, in, error)) {
+            std::fprintf(stderr, "cannot read the labels %s %s\n", labelsPath.c_str(), error.c_str());
             return 2;
         }
         std::string line;

@@ -1,5 +1,6 @@
 // velko-gdidemo OUT.png [--builtin-font] [--scale N]: draws the GDI demonstration scene and writes it
 // as PNG, enlarged N times (whole pixels) for looking at it.
+#include "platform/files/OutputFile.h"
 #include "tools/gdidemo/DemoScene.h"
 
 #include <cstdio>
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
     }
     if (out.empty() || scale < 1 || scale > 8) {
         std::fprintf(stderr, "usage: velko-gdidemo OUT.png [--builtin-font] [--scale 1..8]\n");
+        return 2;
+    }
+    if (std::string error; !CheckOutputPath(out, error)) {
+        std::fprintf(stderr, "velko-gdidemo: %s\n", error.c_str());
         return 2;
     }
     GdiUseBuiltinFont(builtin);

@@ -7,6 +7,7 @@
 // Points are map coordinates. One epoch a second: NMEA GGA, RMC, GSA and GSV, or with --unit the
 // receiver unit's position and satellites frames followed by filler bytes. --stop adds that many
 // epochs of the car standing at the end (speed 0), parked at its destination.
+#include "platform/files/OutputFile.h"
 #include "base/Coords.h"
 #include "platform/files/InputFile.h"
 #include "position/GpsLogSynth.h"
@@ -177,6 +178,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!havePoints || out.empty()) return Usage();
+    std::string error;
+    if (!CheckOutputPath(out, error)) {
+        std::fprintf(stderr, "velko-gpssynth: --out %s\n", error.c_str());
+        return 2;
+    }
     if (LengthMetres(o.points) > kMaxRouteMetres) {
         std::fprintf(stderr, "velko-gpssynth: the line is longer than %.0f km\n", kMaxRouteMetres / 1000.0);
         return 2;
@@ -187,21 +193,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-gpssynth: nothing to write\n");
         return 1;
     }
-    // Written beside the target, then renamed over it.
-    std::string temp = out + ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file.write(log.data(), static_cast<std::streamsize>(log.size()));
-        if (!file) {
-            std::fprintf(stderr, "velko-gpssynth: cannot write %s\n", temp.c_str());
-            return 1;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, out, ec);
-    if (ec) {
-        std::fprintf(stderr, "velko-gpssynth: cannot write %s: %s\n", out.c_str(), ec.message().c_str());
-        std::filesystem::remove(temp, ec);
+    // Written beside the target, then renamed over it; a failed write leaves neither.
+    if (!WriteOutputFile(out, log.data(), log.size(), error)) {
+        std::fprintf(stderr, "velko-gpssynth: %s\n", error.c_str());
         return 1;
     }
     std::fprintf(stderr, "velko-gpssynth: %zu epochs, %zu bytes -> %s\n", synth.Epochs().size(), log.size(),

@@ -15,6 +15,7 @@
 // With --region (a box of map units), also region_pixels=, the pixels of the screen whose ground
 // lies in the box (the sky of a bird's-eye view has none), and one_colour=, the share in percent of
 // the commonest colour among them: how much of the map there is one plain colour.
+#include "platform/files/OutputFile.h"
 #include "broadcast/Traffic.h"
 #include "mapview/MapSymbolStandIn.h"
 #include "mapview/MapWnd.h"
@@ -200,6 +201,10 @@ class MapFrame : public CWnd {};
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) return Usage();
+    if (std::string error; !CheckOutputPath(o.out, error)) {
+        std::fprintf(stderr, "velko-mapshot: --out %s\n", error.c_str());
+        return 2;
+    }
     std::int64_t utcMs = 0;
     if (!ParseTime(o.time, utcMs)) {
         std::cerr << "velko-mapshot: bad --time (YYYY-MM-DDTHH:MM)\n";

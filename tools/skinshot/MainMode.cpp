@@ -17,6 +17,7 @@
 //   event=TEXT            event text               eventkind=103|104|105
 //   dest=METRES via=METRES viano=N routetime=SECS  the top bar's distances and time
 //   near=NAME,METRES      the highway banner       poi=NAME              a nearby facility (two at most)
+#include "platform/files/OutputFile.h"
 #include "tools/skinshot/MainMode.h"
 
 #include "mapview/MapWnd.h"
@@ -477,6 +478,10 @@ int RunMainMode(int argc, char** argv) {
     }
     if (root.empty() || out.empty()) return Usage();
     if ((sdl && script.empty()) || (!script.empty() && (dump || withMap || !taps.empty() || !probes.empty()))) return Usage();
+    if (std::string error; script.empty() && !CheckOutputPath(out, error)) {
+        std::fprintf(stderr, "velko-skinshot: --out %s\n", error.c_str());
+        return 2;
+    }
     State state;
     if (!statePath.empty() && !ReadState(statePath, state)) return 1;
     DeviceRoot::SetRoot(root);

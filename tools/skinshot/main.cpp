@@ -20,6 +20,7 @@
 //                                          the controls FILE lists on one panel, rendered after the taps;
 //                                          each tap's hit codes and the commands it produced are printed
 // Prints key=value lines; exit code 0 on success, 1 on a failure, 2 on bad usage.
+#include "platform/files/OutputFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/AfxGdi.h"
@@ -321,6 +322,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-skinshot: --screen %s: no such screen (--all draws every screen)\n",
                      screen.c_str());
         return 2;
+    }
+    // A picture written to --out replaces only a regular file (the script and --all modes write a folder).
+    if (!list && !all && script.empty()) {
+        if (std::string error; !CheckOutputPath(out, error)) {
+            std::fprintf(stderr, "velko-skinshot: --out %s\n", error.c_str());
+            return 2;
+        }
     }
     DeviceRoot::SetRoot(root);
     if (!message.empty())

@@ -79,7 +79,8 @@ stop_server
 for c in "wrong-magic -3 -1073741823" "short-header -3 -1073741823" "short-text -3 -1073741823" \
          "negative-length -3 -1073741823" "huge-length -3 -1073741823" "silence -3 -1073741823" \
          "close -3 -1073741823" "random -3 -1073741823" "unavailable -3 -1073741820" \
-         "seven-routes 0 0" "long-names 0 0" "long-numbers 0 0" "no-bar 0 0" "stops-beyond 0 0"; do
+         "seven-routes 0 0" "long-names 0 0" "long-numbers 0 0" "no-bar -3 -1073741823" \
+         "stops-beyond -3 -1073741823"; do
   set -- $c
   start_server "$1"
   "$transit" bus --port "$bus" --from $HALL --to $DASOM --timeout 1 > "$work/f.bus"
@@ -90,9 +91,17 @@ for c in "wrong-magic -3 -1073741823" "short-header -3 -1073741823" "short-text 
     seven-routes) check "$1" "$work/f.bus" '^routes=5$'; check "$1" "$work/f.sub" '^routes=5$' ;;
     long-names) check "$1" "$work/f.bus" '^stop route=0 i=1 name=동부사거리X\{21\} x=' ;;
     long-numbers) check "$1" "$work/f.bus" '^stop route=0 i=0 name=가람시청 x=2147483647 y=2147483647 ' ;;
-    no-bar) check "$1" "$work/f.bus" '^routes=1$'; check "$1" "$work/f.sub" '^route i=0 stops=2 total=2$'
-            if grep -q '^stop ' "$work/f.sub"; then echo "FAIL no-bar: subway stops read"; fail=1; fi ;;
-    stops-beyond) check "$1" "$work/f.bus" '^routes=0$'; check "$1" "$work/f.sub" '^route i=0 stops=1002 total=2$' ;;
+    # An answer that does not hold together is refused whole: no route printed, nothing saved.
+    no-bar | stops-beyond)
+      for kind in bus subway; do
+        port=$bus; [ $kind = subway ] && port=$subway
+        rm -f "$work/f.save"
+        "$transit" $kind --port "$port" --from $HALL --to $DASOM --timeout 1 --save "$work/f.save" > "$work/f.out"
+        rc=$?
+        [ $rc -ne 0 ] || { echo "FAIL fault $1 $kind --save: exit 0"; fail=1; }
+        [ -e "$work/f.save" ] && { echo "FAIL fault $1 $kind: an answer was saved"; fail=1; }
+        grep -q '^saved=\|^route \|^stop ' "$work/f.out" && { echo "FAIL fault $1 $kind: routes printed"; fail=1; }
+      done ;;
   esac
   stop_server
 done

@@ -5,6 +5,7 @@
 // Prints result=, routes=, one "route i= stops= total=" line per route and one
 // "stop route= i= name= x= y= line= [direction=]" line per stop (UTF-8, map units). Exit 0 with
 // routes, 1 when the server or the file gave none, 2 for a wrong command line.
+#include "platform/files/OutputFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/InputFile.h"
@@ -170,6 +171,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "message=\"%s\"\n", Utf16ToUtf8(text).c_str());
     });
     if (o.command == "open") return Open(o);
+    if (std::string error; !o.save.empty() && !CheckOutputPath(o.save, error)) {
+        std::fprintf(stderr, "velko-transit: --save %s\n", error.c_str());
+        return 2;
+    }
 
     int result = 0;
     bool saved = true;

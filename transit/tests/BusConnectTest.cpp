@@ -206,38 +206,35 @@ TEST_F(BusConnectTest, ExtraRoutesAreCutAndFieldsThatDoNotFitAreCut) {
     EXPECT_EQ(s.y, 2147483647); // "45000012345" (11 characters) clamped
 }
 
-TEST_F(BusConnectTest, MalformedRoutesAreEmptyFromThereOn) {
+// An answer that does not hold together is no answer: a route after a good one that cannot be
+// read, or a stop line without its fields, refuses the whole reply (-3, as a reply cut short),
+// so that no part of it is shown or saved.
+TEST_F(BusConnectTest, RepliesThatDoNotHoldTogetherAreRefusedWhole) {
     const std::string first = Route(2, 4, {{"A", 100000, 450000, "1"}, {"B", 100000, 450000, "1"}});
     const struct {
         const char* name;
         std::string text;
         int routes;
-        int held;
     } cases[] = {
-        {"a header without a bar", first + "2 4\nX|1|2|3\nY|1|2|3\n" + first, 3, 1},
-        {"stop lines beyond the text", first + Route(9, 9, {{"C", 1, 1, "1"}}), 2, 1},
-        {"a negative stop-line count", Route(-1, 3, {}) + first, 2, 0},
-        {"a header without a line feed", first + "2|4", 2, 1},
+        {"a header without a bar", first + "2 4\nX|1|2|3\nY|1|2|3\n" + first, 3},
+        {"stop lines beyond the text", first + Route(9, 9, {{"C", 1, 1, "1"}}), 2},
+        {"a negative stop-line count", Route(-1, 3, {}) + first, 2},
+        {"a header without a line feed", first + "2|4", 2},
+        {"stop lines without their fields", "2|5\nA|100000|450000\nB|100000\n", 1},
+        {"a stop line with spaces for bars", first + "1|1\nC 1 1 1\n", 2},
     };
     for (const auto& k : cases) {
         FakeServer server(40, Reply(0, k.routes, k.text));
         CBusConnect c;
-        ASSERT_EQ(Ask(server, c), 0) << k.name;
-        EXPECT_EQ(c.GetRouteNum(), k.held) << k.name;
-        EXPECT_EQ(c.GetStopNum(k.held), -1) << k.name;
+        EXPECT_EQ(Ask(server, c), -3) << k.name;
+        EXPECT_EQ(c.HasInfo(), 0) << k.name;
+        EXPECT_EQ(c.GetRouteNum(), 0) << k.name;
         BusStopInfo s{};
-        EXPECT_EQ(c.GetStopInfo(k.held, 0, s), 0) << k.name;
+        EXPECT_EQ(c.GetStopInfo(0, 0, s), 0) << k.name;
+        TempRoot root;
+        EXPECT_EQ(c.SaveRouteBus(u"\\refused.vkp"), 0) << k.name;
+        EXPECT_FALSE(std::filesystem::exists(root.Host("refused.vkp"))) << k.name;
     }
-}
-
-TEST_F(BusConnectTest, StopLinesWithMissingFieldsAreNotRead) {
-    const std::string text = "2|5\nA|100000|450000\nB|100000\n";
-    FakeServer server(40, Reply(0, 1, text));
-    CBusConnect c;
-    ASSERT_EQ(Ask(server, c), 0);
-    BusStopInfo s{};
-    EXPECT_EQ(c.GetStopInfo(0, 0, s), 0); // only two bars before the line feed
-    EXPECT_EQ(c.GetStopInfo(0, 1, s), 0);
 }
 
 TEST_F(BusConnectTest, SaveAndReopen) {

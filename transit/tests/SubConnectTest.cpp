@@ -160,6 +160,9 @@ TEST_F(SubConnectTest, MalformedRepliesFail) {
         {"length 2^30", huge},
         {"a text past the data", pastTheData},
         {"three routes announced, two there", Reply(0x80000005u, 3, TwoRoutes())},
+        // The text holds fewer stations than the route's count, or a station without its bars.
+        {"stations beyond the text", Reply(0x80000005u, 1, RouteData(3, 3, StationText({{"A", "B", 1, 1, "1"}})))},
+        {"a station with spaces for bars", Reply(0x80000005u, 1, RouteData(1, 1, "A B 1 1 1\n"))},
         {"closing at once", ""},
     };
     for (const auto& k : cases) {

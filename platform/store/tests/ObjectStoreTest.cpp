@@ -132,6 +132,34 @@ TEST(ObjectStore, ReadsAHandWrittenDatabaseFileAndRefusesABrokenOne) {
     }
 }
 
+// A database file that no longer reads would refuse its name for ever: creating the database
+// again keeps the damaged file aside (never over an earlier copy) and makes a new one; a whole
+// database of that name is still refused.
+TEST(ObjectStore, CreatingOverADamagedFileKeepsItAside) {
+    TempRoot root;
+    const std::string broken = "velko-cedb 1\nname Velko900 Pilot1\noid 1048577\ntype 0\nnext 3\nrecord 0\n";
+    root.MakeFile("objectstore/velko900%20pilot1.cedb", broken);
+    root.MakeFile("objectstore/velko900%20pilot1.cedb.bad", "earlier");
+    CEOID oid = 0;
+    ASSERT_EQ(CeOpenDatabase(&oid, u"Velko900 Pilot1", 0, 0, nullptr), INVALID_HANDLE_VALUE);
+    const CEOID made = CeCreateDatabase(u"Velko900 Pilot1", 0, 0, nullptr);
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(root.Read("objectstore/velko900%20pilot1.cedb.bad"), "earlier");
+    EXPECT_EQ(root.Read("objectstore/velko900%20pilot1.cedb.bad2"), broken);
+    const std::vector<std::string> kept = objectstore::TakeKeptDamagedFiles();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], root.Host("objectstore/velko900%20pilot1.cedb.bad2"));
+    EXPECT_TRUE(objectstore::TakeKeptDamagedFiles().empty()) << "reported once";
+    oid = 0;
+    HANDLE db = CeOpenDatabase(&oid, u"Velko900 Pilot1", 0, 0, nullptr);
+    ASSERT_NE(db, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(oid, made);
+    CloseHandle(db);
+    EXPECT_EQ(CeCreateDatabase(u"Velko900 Pilot1", 0, 0, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DUP_NAME));
+    EXPECT_TRUE(objectstore::TakeKeptDamagedFiles().empty());
+}
+
 TEST(ObjectStore, RecordsComeInTheOrderOfTheChosenSortProperty) {
     TempRoot root;
     const SORTORDERSPEC sorts[] = {{Prop(1, CEVT_I4), 0}, {Prop(2, CEVT_I4), CEDB_SORT_DESCENDING}};

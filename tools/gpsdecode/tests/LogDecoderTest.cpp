@@ -4,6 +4,9 @@
 #include "position/GpsLogSynth.h"
 #include "position/ReceiverLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -171,8 +174,15 @@ TEST(LogDecoder, AFullOutputIsAnError) {
         std::ofstream f(in.path, std::ios::binary);
         f << log;
     }
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    if (!full) GTEST_SKIP() << "no /dev/full";
+    // Opened as it is, never created: fopen("wb") would make a regular file where there is no device.
+    const int fd = ::open("/dev/full", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        GTEST_SKIP() << "/dev/full is not a device here";
+    }
+    std::FILE* full = ::fdopen(fd, "wb");
+    ASSERT_NE(full, nullptr);
     InputFile file;
     std::string error;
     ASSERT_TRUE(file.Open(in.path, log.size(), error)) << error;

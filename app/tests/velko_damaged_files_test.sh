@@ -1,0 +1,107 @@
+#!/bin/sh
+# velko headless on copies of the sample device whose configuration files are damaged: the map's
+# level table and the voice index are checked at the start and their damage said, a settings
+# file that cannot be read is moved aside and said, settings outside their range are taken as
+# their defaults, said once and saved so, and a registered-point file with a damaged count keeps
+# its points, is moved aside and said.
+set -u
+dev=$1
+velko=$2
+config=$3
+dir=$(mktemp -d)
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/velko_menu_common.sh"
+damaged='저장된 정보 파일이 손상되었습니다.'
+settings="$dir/dev/Storage Card/VelkoData/config.bin"
+data="$dir/dev/Storage Card/MapData"
+start() {
+  rm -rf "$dir/out"
+  "$velko" --root "$dir/dev" --headless "$dir/$1.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt"
+  code=$?
+  if [ "${2:-}" = nonzero ]; then
+    [ $code != 0 ] || fail "$1: a non-zero exit expected"
+  else
+    [ $code = 0 ] || fail "$1: exit $code"
+  fi
+}
+box() { grep -qF -- "$1" "$dir/out/msgbox.log" || fail "$2: no message '$1'"; }
+nobox() { grep -qF -- "$1" "$dir/out/msgbox.log" && fail "$2: message '$1' again"; }
+ff64() { head -c 64 /dev/zero | tr '\000' '\377' | dd of="$1" bs=1 seek=0 count=64 conv=notrunc 2> /dev/null; }
+printf 'answer ok\nwait 500\ntap 144 249\nwait 200\nsnapshot start\nquit\n' > "$dir/told.script"
+printf 'answer ok\nquit\n' > "$dir/ended.script"
+
+# ---- level.bin with its first 64 bytes 0xFF, or cut to half: said (string 214), the start ends.
+fresh
+ff64 "$data/level.bin"
+start ended nonzero
+box "지도 정보를 읽을 수 없습니다." "level.bin with 0xFF"
+fresh
+head -c 96 "$data/level.bin" > "$dir/half" && mv "$dir/half" "$data/level.bin"
+start ended nonzero
+box "지도 정보를 읽을 수 없습니다." "level.bin cut to half"
+
+# ---- Wav.idx with its first 64 bytes 0xFF: the voice data is said unusable, the program runs on.
+fresh
+ff64 "$data/Wave/Wav.idx"
+start told
+box "음성 안내 데이터를 읽을 수 없습니다." "Wav.idx with 0xFF"
+has_frame start
+
+# ---- A settings file whose mark was damaged: moved aside, said with where it is, once.
+fresh
+cp "$settings" "$dir/settings"
+printf '\145' | dd of="$settings" bs=1 seek=0 count=1 conv=notrunc 2> /dev/null
+cp "$settings" "$dir/damaged"
+start told
+box "$damaged" "damaged config.bin"
+box "환경설정: 읽을 수 있는 값을 불러오고" "damaged config.bin"
+box "config.bin.bad" "damaged config.bin"
+cmp -s "$settings.bad" "$dir/damaged" || fail "the damaged settings file was not kept as it was"
+start told
+nobox "환경설정" "the start after the damaged config.bin"
+
+# ---- The registered points of "기본" with their count damaged: every point kept, the damaged
+# file kept aside, the user told, and a point registered afterwards adds to them.
+fresh
+points="$dir/dev/Storage Card/VelkoData/position"
+n=$(( ($(wc -c < "$points") - 4) / 30 ))
+printf '\377\377\377\377' | dd of="$points" bs=1 seek=0 count=4 conv=notrunc 2> /dev/null
+cp "$points" "$dir/damaged"
+start told
+box "$damaged" "damaged registered points"
+box "등록지점(기본): 읽을 수 있는 ${n}개를 불러왔습니다." "damaged registered points"
+cmp -s "$dir/dev/Storage Card/VelkoData/Position.bad" "$dir/damaged" || fail "the damaged point file was not kept as it was"
+# (Names resolve without regard to case: the new file is written under the program's own spelling.)
+points=$(find "$dir/dev/Storage Card/VelkoData" -maxdepth 1 -iname position)
+[ "$(int32 "$points" 0)" = "$n" ] || fail "the point file holds $(int32 "$points" 0), $n expected"
+tail -c +5 "$dir/damaged" > "$dir/records"
+tail -c +5 "$points" | cmp -s - "$dir/records" || fail "the points are not the damaged file's"
+start told
+nobox "등록지점" "the start after the damaged point file"
+
+# ---- Settings outside their range (a minimum speed and a road-class speed of 2147483647 with the
+# class speeds on), then a route from the recent destinations: the defaults are taken, said once
+# and saved; the route runs (under the sanitizers: without overflow).
+fresh
+"$config" --root "$dir/dev" --set 21=2147483647 --set 22=0 --set 23=2147483647 > /dev/null ||
+  fail "velko-config --set"
+cat > "$dir/route.script" << SCRIPT
+answer ok
+wait 500
+tap 144 249
+wait 200
+$route_to_recent
+quit
+SCRIPT
+start route
+box "$damaged" "settings out of range"
+box "환경설정: 범위를 벗어난 설정 2개(21, 23번)를 기본값으로 바꾸었습니다." "settings out of range"
+"$config" --root "$dir/dev" > "$dir/config.txt" || fail "velko-config after the start"
+grep -q '^settings=read$' "$dir/config.txt" || fail "the settings file is not read whole"
+grep -q '^out_of_range=' "$dir/config.txt" && fail "the corrected settings were not saved"
+grep -q '^setting.21=0$' "$dir/config.txt" || fail "setting 21 is not its default 0"
+grep -q '^setting.22=0$' "$dir/config.txt" || fail "setting 22 (in range) was changed"
+grep -q '^setting.23=10$' "$dir/config.txt" || fail "setting 23 is not its default 10"
+start told
+nobox "범위를 벗어난" "the start after the corrected settings"
+echo "velko damaged-files checks passed"

@@ -1,0 +1,83 @@
+#!/bin/sh
+# Failures of velko that must not look like success, headless on copies of the sample device: a
+# scripted run that finds another velko on its device root says so and ends non-zero (it ran
+# nothing), and a damaged object-store database is kept aside, made again and said once, instead
+# of being refused with the same message at every start, and a driving trail that cannot be
+# saved as the program ends is said with a non-zero exit.
+set -u
+dev=$1
+velko=$2
+dir=$(mktemp -d)
+holder=
+cleanup() {
+  [ -n "$holder" ] && kill "$holder" 2> /dev/null
+  rm -rf "$dir"
+}
+[ -n "${KEEP:-}" ] || trap cleanup EXIT
+. "$(dirname "$0")/velko_menu_common.sh"
+start() {
+  rm -rf "$dir/out"
+  "$velko" --root "$dir/dev" --headless "$dir/$1.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt"
+  code=$?
+}
+printf 'answer ok\nwait 500\ntap 144 249\nwait 200\nsnapshot start\nquit\n' > "$dir/told.script"
+
+# ---- Another velko on the device root: the instance name is held here the way a running velko
+# holds it (an abstract socket named after the canonical root and the instance name), so that
+# the run under test meets it.
+fresh
+python3 - "$dir/dev" "$dir/held" << 'PY' &
+import os, socket, sys, time
+key = os.path.realpath(sys.argv[1]).encode() + b"\0" + "Velko".encode()
+h = 14695981039346656037
+for c in key:
+    h ^= c
+    h = (h * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(b"\0" + ("velko-mutex-%016x" % h).encode())
+open(sys.argv[2], "w").close()
+time.sleep(120)
+PY
+holder=$!
+for i in $(seq 100); do [ -e "$dir/held" ] && break; sleep 0.1; done
+[ -e "$dir/held" ] || fail "the instance name could not be held"
+start told
+[ $code != 0 ] || fail "a run beside another velko exited 0"
+grep -q "another velko runs on" "$dir/err.txt" || fail "a run beside another velko did not say so"
+[ -e "$dir/out/frames/start.png" ] && fail "a run beside another velko wrote frames"
+kill "$holder" 2> /dev/null
+wait "$holder" 2> /dev/null
+holder=
+start told
+[ $code = 0 ] || fail "the run after the other velko ended: exit $code"
+has_frame start
+
+# ---- A damaged object-store database (made by a first start): kept aside, made again, said once.
+fresh
+start told
+[ $code = 0 ] || fail "first start: exit $code"
+db="$dir/dev/objectstore/velko900%20pilot1.cedb"
+[ -f "$db" ] || fail "no Pilot1 database after a start"
+printf 'velko-cedb 1\nname Velko900 Pilot1\nrecord 0\n' > "$db"
+cp "$db" "$dir/damaged"
+start told
+[ $code = 0 ] || fail "start with a damaged database: exit $code"
+grep -qF "Velko900 Pilot1: 손상되어 새로 만들었습니다." "$dir/out/msgbox.log" || fail "the damaged database was not said"
+grep -qF "objectstore/velko900%20pilot1.cedb.bad" "$dir/out/msgbox.log" || fail "where it was kept is not said"
+cmp -s "$db.bad" "$dir/damaged" || fail "the damaged database was not kept as it was"
+start told
+[ $code = 0 ] || fail "the start after: exit $code"
+grep -qF "손상" "$dir/out/msgbox.log" && fail "the database is damaged again at the next start"
+grep -qF "위치" "$dir/out/msgbox.log" && fail "a database message at the next start"
+# ---- The driving trail cannot be saved as the program ends (a folder stands where its new file
+# is written, as a full or locked storage would refuse it): said, and the run ends non-zero.
+fresh
+mkdir -p "$dir/dev/My Documents/Velko/locus.bin.new"
+start told
+[ $code = 4 ] || fail "a trail that could not be saved: exit $code, 4 expected"
+grep -q "driving trail could not be saved" "$dir/err.txt" || fail "the failed trail save was not said"
+rmdir "$dir/dev/My Documents/Velko/locus.bin.new"
+start told
+[ $code = 0 ] || fail "the trail saved again: exit $code"
+[ -s "$dir/dev/My Documents/Velko/locus.bin" ] || fail "no trail file after a good save"
+echo "velko failures-said checks passed"

@@ -1,0 +1,62 @@
+#!/bin/sh
+# What the user saved on a device is never replaced by the build's tools and targets:
+# velko-mkdevice written over an existing device keeps its user files (and says which), velko
+# without --root runs only on the working copy (never on the sample), and "make clean" keeps the
+# working copy and the grown fuzz corpora.
+set -u
+mkdevice=$1
+velko=$2
+makefile=$3
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; cat "$dir/out.txt" "$dir/err.txt" 2> /dev/null | tail -20; exit 1; }
+
+# ---- velko-mkdevice over a device the user has used.
+"$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt" || fail "first velko-mkdevice"
+grep -q '^kept=' "$dir/out.txt" && fail "a new device reports kept files"
+cp "$dir/dev/Storage Card/MapData/level.bin" "$dir/level.bin"
+echo "user recent" > "$dir/dev/My Documents/Velko/DestPosition"
+echo "user registry" > "$dir/dev/registry.reg"
+echo "user settings" > "$dir/dev/Storage Card/VelkoData/config.bin"
+mkdir -p "$dir/dev/objectstore" && echo "user store" > "$dir/dev/objectstore/pilot1.cedb"
+echo "damaged map" > "$dir/dev/Storage Card/MapData/level.bin"
+"$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt" || fail "velko-mkdevice over the device"
+[ "$(cat "$dir/dev/My Documents/Velko/DestPosition")" = "user recent" ] || fail "DestPosition was replaced"
+[ "$(cat "$dir/dev/registry.reg")" = "user registry" ] || fail "registry.reg was replaced"
+[ "$(cat "$dir/dev/Storage Card/VelkoData/config.bin")" = "user settings" ] || fail "config.bin was replaced"
+[ "$(cat "$dir/dev/objectstore/pilot1.cedb")" = "user store" ] || fail "the object store was replaced"
+cmp -s "$dir/dev/Storage Card/MapData/level.bin" "$dir/level.bin" || fail "the map data was not written again"
+for p in "My Documents" registry.reg "Storage Card/VelkoData" objectstore; do
+  grep -qxF "kept=$dir/dev/$p" "$dir/out.txt" || fail "kept=$dir/dev/$p not said"
+done
+[ -e "$dir/dev.user-files" ] && fail "the folder the user files waited in was left"
+
+# ---- velko without --root: only on the working copy; without one it says so and writes nothing.
+printf 'quit\n' > "$dir/quit.script"
+"$velko" --headless "$dir/quit.script" --out "$dir/out" > /dev/null 2> "$dir/err.txt"
+code=$?
+if [ $code = 2 ]; then
+  grep -q "working copy" "$dir/err.txt" || fail "velko without --root and no working copy: not said"
+  [ -e "$dir/out/frames" ] && fail "velko without a device wrote frames"
+else
+  # A working copy exists in this build: the run was on it (exit 0), not on the sample.
+  [ $code = 0 ] || fail "velko without --root: exit $code"
+fi
+
+# ---- make clean keeps the working copy and the fuzz corpora and findings.
+mkdir -p "$dir/tree/build/release/device" "$dir/tree/build/release/app" "$dir/tree/build/test" \
+  "$dir/tree/build/fuzz-corpus/t" "$dir/tree/build/fuzz-crashes/t" "$dir/tree/build/fuzz"
+echo user > "$dir/tree/build/release/device/DestPosition"
+echo grown > "$dir/tree/build/fuzz-corpus/t/input"
+echo fault > "$dir/tree/build/fuzz-crashes/t/crash"
+echo bin > "$dir/tree/build/release/app/velko"
+echo bin > "$dir/tree/build/test/x"
+make -s -f "$makefile" -C "$dir/tree" clean > "$dir/out.txt" 2> "$dir/err.txt" || fail "make clean"
+[ "$(cat "$dir/tree/build/release/device/DestPosition")" = user ] || fail "make clean removed the working copy"
+[ -f "$dir/tree/build/fuzz-corpus/t/input" ] || fail "make clean removed the fuzz corpus"
+[ -f "$dir/tree/build/fuzz-crashes/t/crash" ] || fail "make clean removed the fuzz findings"
+[ -e "$dir/tree/build/release/app" ] && fail "make clean left the release build"
+[ -e "$dir/tree/build/test" ] && fail "make clean left the test build"
+[ -e "$dir/tree/build/fuzz" ] && fail "make clean left the fuzz build"
+grep -q "release/device" "$dir/out.txt" || fail "make clean did not say what it kept"
+echo "user files kept"
