@@ -2,13 +2,15 @@
 # make test  builds the test configuration (sanitizers) and runs every test
 # make fuzz-long  builds the fuzz targets and runs them all at once, each until it has run
 #                 FUZZ_RUNS inputs (default 10 million) or for FUZZ_SECONDS (default 10800) at most
+# make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
+#            those), printing their figures as the table the README shows
 JOBS ?= $(shell nproc)
 # The compiler cache is shared by every clone of the project on this machine.
 export CCACHE_BASEDIR ?= $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
 export CCACHE_NOHASHDIR ?= 1
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: deps run test build-release build-test build-tsan fuzz fuzz-long clean format
+.PHONY: deps run test bench build-release build-test build-tsan fuzz fuzz-long clean format
 
 deps:
 	@bash cmake/install-deps.sh
@@ -23,6 +25,9 @@ build-test: deps
 
 run: build-release
 	@bash cmake/run-main.sh build/release
+
+bench: build-release
+	@python3 cmake/bench.py --build build/release $(if $(BENCH),--only $(BENCH))
 
 build-tsan: deps
 	cmake --preset tsan >/dev/null

@@ -22,7 +22,12 @@
 # sanitizers while loading does) is not retried: its runs count no executions and the run names it
 # as failed. Exit 1 when a fault was found or a target did not run; the corpora, faults and logs
 # go under FUZZ_WORK (default: the build folder of the source tree). FUZZ_CORES (default: the
-# processors there are) is the number of cores shared out.
+# processors there are) is the number of cores shared out, and the run is held to them: every
+# worker runs on that many processors of those the run may use (its CPU affinity), however many
+# workers there are. Every FUZZ_PROGRESS seconds (default 300) a progress line gives the time
+# run, the targets done, the executions so far and the time left by the rate so far. Each
+# libFuzzer run lasts FUZZ_CHUNK seconds at most (default 300), its worker then starting the next
+# on the grown corpus, so that the executions counted are never much behind.
 set -uo pipefail
 build=${1:-build/fuzz}
 seconds=${2:-10800}
@@ -34,10 +39,13 @@ crash_root="$work/fuzz-crashes"
 log_root="$work/fuzz-logs"
 
 cores=${FUZZ_CORES:-$(nproc 2>/dev/null || echo 8)}
-for value in "$seconds" "$cores"; do
+progress=${FUZZ_PROGRESS:-300}
+chunk=${FUZZ_CHUNK:-300}
+for value in "$seconds" "$cores" "$progress" "$chunk"; do
   case "$value" in
     '' | *[!0-9]* | 0 | 0*)
-      echo "fuzz-long: the seconds and FUZZ_CORES must be whole numbers above 0 (given: $seconds, $cores)" >&2
+      echo "fuzz-long: the seconds, FUZZ_CORES, FUZZ_PROGRESS and FUZZ_CHUNK must be whole numbers above 0" \
+        "(given: $seconds, $cores, $progress, $chunk)" >&2
       exit 2
       ;;
   esac
@@ -86,6 +94,22 @@ rate_of() {
     *) echo 0 ;;
   esac
 }
+
+# The processors the run may use (its CPU affinity), as a list: "0-3,6" gives 0 1 2 3 6.
+allowed_cpus() {
+  sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status | tr ',' '\n' |
+    awk -F- '$1 != "" { last = NF > 1 ? $2 : $1; for (c = $1; c <= last; c++) print c }'
+}
+# The run is held to its cores: this shell, and every worker it starts, runs on the first FUZZ_CORES
+# of its processors (all of them when there are fewer).
+mapfile -t cpus < <(allowed_cpus)
+if [ ${#cpus[@]} -gt "$cores" ]; then
+  pinned=$(IFS=,; echo "${cpus[*]:0:$cores}")
+  if ! taskset -cp "$pinned" $$ > /dev/null; then
+    echo "fuzz-long: cannot hold the run to processors $pinned (taskset)" >&2
+    exit 2
+  fi
+fi
 
 mapfile -t targets < <(find "$build/fuzz" -mindepth 2 -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x ! -name '*_replay' | sort)
 if [ ${#targets[@]} -eq 0 ]; then
@@ -139,7 +163,8 @@ started() {
   grep -q -E '^#[0-9]+[[:space:]]+INITED|Test unit written to' "$1"
 }
 
-# Executions of one run: the final count, or the last progress line of a run that ended on a fault.
+# Executions of one run: the final count, or the last progress line of a run that ended on a fault
+# (or of one still running).
 executions_of() {
   local n
   n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -1)
@@ -147,9 +172,15 @@ executions_of() {
   echo "${n:-0}"
 }
 
-# One worker: libFuzzer again and again until its part of the target's inputs is run or the time
-# is spent (a fault ends a run early). A run that never started is not repeated: the next would
-# end the same way. When it stops, the worker notes the second it was done at.
+# A run that ended on a fault it found.
+faulted() {
+  grep -q -E 'Test unit written to|==[0-9]+==ERROR' "$1"
+}
+
+# One worker: libFuzzer again and again, FUZZ_CHUNK seconds at most a run, until its part of the
+# target's inputs is run or the time is spent (a fault ends a run early; after 20 faults the
+# worker stops). A run that never started is not repeated: the next would end the same way. When
+# it stops, the worker notes the second it was done at.
 worker() {
   local exe=$1 name=$2 index=$3
   shift 3
@@ -158,22 +189,58 @@ worker() {
   local workers quota=0 done=0
   workers=$(workers_of "$name")
   [ "$runs" -gt 0 ] && quota=$(((runs + workers - 1) / workers))
-  local end=$((SECONDS + seconds)) run=0 log limit
-  while [ $((end - SECONDS)) -gt 1 ] && [ $run -lt 20 ]; do
+  local end=$((SECONDS + seconds)) run=0 faults=0 log limit slice ran
+  while [ $((end - SECONDS)) -gt 1 ] && [ $faults -lt 20 ]; do
     limit=-1
     if [ "$quota" -gt 0 ]; then
       [ "$done" -ge "$quota" ] && break
       limit=$((quota - done))
     fi
+    slice=$((end - SECONDS))
+    [ "$slice" -gt "$chunk" ] && slice=$chunk
     run=$((run + 1))
     log="$log_root/$name.$index.$run.log"
     TMPDIR="$tmp_root/$name.$index" nice -n "$(nice_of "$name")" \
-      "$exe" -max_total_time=$((end - SECONDS)) -runs=$limit -timeout=25 -print_final_stats=1 \
+      "$exe" -max_total_time=$slice -runs=$limit -timeout=25 -print_final_stats=1 \
       -artifact_prefix="$crashes" "$corpus" "$@" > "$log" 2>&1
     started "$log" || break
-    done=$((done + $(executions_of "$log")))
+    ran=$(executions_of "$log")
+    done=$((done + ran))
+    if faulted "$log"; then
+      faults=$((faults + 1))
+    elif [ "$ran" -eq 0 ]; then
+      break
+    fi
   done
   echo $((SECONDS - begun)) > "$log_root/$name.$index.done"
+}
+
+# The progress line: the time run, the targets whose workers have all stopped, the executions of
+# the runs so far (those still running by their last count) and the time left at the rate so far.
+report_progress() {
+  local took=$((SECONDS - begun)) finished=0 execs=0 name log n left goal
+  for exe in "${targets[@]}"; do
+    name=$(basename "$exe")
+    n=$(find "$log_root" -maxdepth 1 -name "$name.*.done" | wc -l)
+    [ "$n" -ge "$(workers_of "$name")" ] && finished=$((finished + 1))
+    for log in "$log_root/$name".*.log; do
+      [ -f "$log" ] && execs=$((execs + $(executions_of "$log")))
+    done
+  done
+  left=$((seconds - took))
+  if [ "$runs" -gt 0 ]; then
+    goal=$((runs * ${#targets[@]}))
+    # At the rate so far; never past the time limit.
+    if [ "$execs" -gt 0 ] && [ "$execs" -lt "$goal" ]; then
+      n=$(((goal - execs) * took / execs))
+      [ "$n" -lt "$left" ] && left=$n
+    elif [ "$execs" -ge "$goal" ]; then
+      left=0
+    fi
+    echo "progress: ${took} s, targets done $finished of ${#targets[@]}, executions $execs of $goal, about $left s left"
+  else
+    echo "progress: ${took} s, targets done $finished of ${#targets[@]}, executions $execs, $left s left"
+  fi
 }
 
 expected=$(sed -n 's/^expect //p' <<< "$plan")
@@ -182,7 +249,9 @@ if [ "$runs" -gt 0 ]; then
 else
   echo "fuzzing ${#targets[@]} targets for $seconds s each on $cores cores${expected:+ ($expected)}"
 fi
+[ -n "${pinned:-}" ] && echo "held to processors $pinned"
 begun=$SECONDS
+pids=()
 for exe in "${targets[@]}"; do
   name=$(basename "$exe")
   folder=$(basename "$(dirname "$exe")")
@@ -193,9 +262,24 @@ for exe in "${targets[@]}"; do
   done
   for ((i = 1; i <= $(workers_of "$name"); i++)); do
     worker "$exe" "$name" "$i" "${seeds[@]}" &
+    pids+=($!)
   done
 done
-wait
+# A progress line every FUZZ_PROGRESS seconds while the workers run.
+(
+  next=$((SECONDS + progress))
+  while sleep 1; do
+    [ -e "$log_root/finished" ] && exit 0
+    if [ "$SECONDS" -ge "$next" ]; then
+      report_progress
+      next=$((next + progress))
+    fi
+  done
+) &
+reporter=$!
+wait "${pids[@]}"
+touch "$log_root/finished"
+wait "$reporter"
 
 status=0
 total=0

@@ -138,7 +138,7 @@ int CRoutePlan::CheckPoints() const {
     const int n = m_points.WaypointCount();
     // Two points tied to the same end of one link are the same point only when they were
     // also given at the same place: two places along one link make a route along it.
-    auto same = [this](const LinkPos& a, NetXY ra, const LinkPos& b, NetXY rb) {
+    auto same = [](const LinkPos& a, NetXY ra, const LinkPos& b, NetXY rb) {
         return SamePos(a, b) && ra.x == rb.x && ra.y == rb.y;
     };
     const LinkPos& start = m_points.Start();

@@ -119,7 +119,6 @@ private:
     BYTE m_colourType = 0;
     CString m_lastError;
     int m_bkgndIndex = -1;
-    BYTE m_quality = 75;
     HBITMAP m_hbitmap = nullptr;
     void* m_dibBits = nullptr;
 

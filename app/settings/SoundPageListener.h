@@ -12,8 +12,9 @@ class CSoundPageListener : public CSettingsPageListener {
 public:
     static constexpr const char16_t* kPageName = u"환경설정-사운드";
 
-    CSoundPageListener(CNaviCommonDlg* dialog, CNaviConfig* config, ISettingsPageView* view, int tab)
-        : CSettingsPageListener(dialog, config, view), m_tab(tab) {}
+    // The tab the caller asks for is not kept: the page opens on its first.
+    CSoundPageListener(CNaviCommonDlg* dialog, CNaviConfig* config, ISettingsPageView* view, int /*tab*/)
+        : CSettingsPageListener(dialog, config, view) {}
 
     bool Save() override;
     void ShowValues();
@@ -26,5 +27,4 @@ protected:
 private:
     std::uint8_t m_voice = 1;
     std::uint8_t m_buttonSound = 1;
-    std::int32_t m_tab = 0; // the tab the caller asked for (the page opens on its first)
 };

@@ -3,7 +3,8 @@
 # run on a copy of the tool tests' sample device, and its steps checked from what the program did:
 # the sound log (each sound named by velko-gpsmatch --voice from the device's voice files), the
 # message log and the frames, read with the skin's own images as the guidance test reads them,
-# and every frame legible as velko-drawcheck judges it from the frames' draw logs.
+# and every frame legible as velko-drawcheck judges it from the frames' draw logs; then run again,
+# giving the same frames, sounds and logs byte for byte.
 #   velko_showcase_test.sh DEVICE BUILD SOURCE
 set -u
 dev=$1
@@ -43,8 +44,10 @@ done
 [ "$(wc -l < "$dir/voice.txt")" = "$(wc -l < "$run/sounds.log")" ] || fail "a sound without its image"
 sed -n 's/^voice file=.* whole=1 clips=\([^ ]*\) .*/\1/p' "$dir/voice.txt" > "$dir/said.txt"
 said() { grep -qx -- "$1" "$dir/said.txt"; }
-said m17 || fail "no \"route found\" message (17)"
-said m24 || fail "no off-route message (24)"
+# One route searched by the user, one turn off it, one arrival: each message said once.
+for m in m17 m24 84,87,86; do
+  [ "$(grep -cx -- "$m" "$dir/said.txt")" = 1 ] || fail "$m said $(grep -cx -- "$m" "$dir/said.txt") times, not once"
+done
 # A speed camera: a guide point (82) announced with its speed limit (146).
 grep -qE '^([0-9]+,)*82(,[0-9]+)*,146,' "$dir/said.txt" || fail "no camera announced with its limit"
 # Manoeuvre prompts, the last of all the arrival.
@@ -54,6 +57,27 @@ grep -qE '^([0-9]+,)*82(,[0-9]+)*,146,' "$dir/said.txt" || fail "no camera annou
 [ "$(sed -n 1p "$dir/said.txt")" = m17 ] || fail "the route was not found first: $(head -3 "$dir/said.txt")"
 [ "$(grep -n -x m24 "$dir/said.txt" | cut -d: -f1)" -lt "$(grep -n -x 84,87,86 "$dir/said.txt" | cut -d: -f1)" ] ||
   fail "the off-route message after the arrival"
+
+# ---- the same run again ----
+# The run is in simulated time and its serial feeds are read in that time: the same script on the
+# same device gives the same frames, sounds and logs, byte for byte, however busy the machine.
+again=$dir/again
+python3 "$source/cmake/showcase.py" --build "$build" --sample "$dev" --out "$again" > "$dir/again.txt" 2>&1 ||
+  fail "the second showcase run ended with $?: $(tail -5 "$dir/again.txt")"
+for part in frames drive sounds; do
+  diff -r "$run/$part" "$again/$part" > "$dir/differ.txt" 2>&1 ||
+    fail "the second run's $part differ: $(head -5 "$dir/differ.txt")"
+done
+for log in sounds.log msgbox.log prompts.txt; do
+  cmp -s "$run/$log" "$again/$log" ||
+    fail "the second run's $log differs ($(wc -l < "$run/$log") and $(wc -l < "$again/$log") lines): $(diff "$run/$log" "$again/$log" | head -4)"
+done
+# The host's log and the summary name the run's folder; otherwise the same.
+sed "s|$run|RUN|g" "$run/host.log" > "$dir/host1.txt"
+sed "s|$again|RUN|g" "$again/host.log" | cmp -s - "$dir/host1.txt" || fail "the second run's host.log differs"
+sed "s|$run|RUN|g" "$dir/out.txt" > "$dir/out1.txt"
+sed "s|$again|RUN|g" "$dir/again.txt" | diff "$dir/out1.txt" - > "$dir/differ.txt" ||
+  fail "the second run's summary differs: $(cat "$dir/differ.txt")"
 
 # ---- what the frames show, read with the skin's images ----
 shot="$build/tools/skinshot/velko-skinshot"

@@ -1,8 +1,13 @@
 // Runs a program of the build as a child process and measures it whole: its wall time, exit code
-// and peak resident memory (the kernel's high-water mark of the child alone).
+// and peak resident memory. The program is started through the small launcher velko-bench-launch
+// (ChildLauncher.c, its path in VELKO_BENCH_LAUNCHER): the kernel charges a process the peak of
+// every program it was, the fork of its parent included, so a program forked straight from the
+// benchmark would be charged the benchmark's own memory; from the launcher, the peak is the
+// program's own, the figure /usr/bin/time gives.
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -15,25 +20,32 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifndef VELKO_BENCH_LAUNCHER
+#error "VELKO_BENCH_LAUNCHER names the velko-bench-launch program"
+#endif
 
 namespace benchchild {
 
 struct Result {
-    int exitCode = -1;     // -1 when the child could not run or did not exit normally
-    double seconds = 0.0;  // from fork to the end of the child
-    double peakMb = 0.0;   // peak resident memory (ru_maxrss) in MiB
+    int exitCode = -1;     // -1 when the child could not run, was not measured or did not exit normally
+    double seconds = 0.0;  // from the start to the end of the child
+    double peakMb = 0.0;   // the child's own peak resident memory in MiB
     std::string out;       // what the child wrote to its standard output
 };
 
 // argv[0] is the program's path. The child's standard output goes to outPath (read back into
-// Result::out), its standard error to /dev/null.
+// Result::out), its standard error to /dev/null; the launcher's report to outPath + ".peak".
 inline Result Run(const std::vector<std::string>& argv, const std::string& outPath) {
     Result result;
+    const std::string report = outPath + ".peak";
+    std::remove(report.c_str());
+    std::vector<std::string> launch = {VELKO_BENCH_LAUNCHER, report};
+    launch.insert(launch.end(), argv.begin(), argv.end());
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : launch) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const auto begin = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
@@ -50,10 +62,16 @@ inline Result Run(const std::vector<std::string>& argv, const std::string& outPa
         ::_exit(127);
     }
     int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid) return result;
+    pid_t waited;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid) return result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::ifstream peak(report);
+    std::string line;
+    if (!std::getline(peak, line) || line.rfind("peak_kb=", 0) != 0) return result;
+    result.peakMb = std::strtod(line.c_str() + 8, nullptr) / 1024.0;
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     std::ifstream in(outPath, std::ios::binary);
     std::ostringstream text;

@@ -2,6 +2,7 @@
 // cell the reader accepted.
 #include "app/gps/GpsConfigTable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int r = 0; r < table.ReceiverCount(); ++r) sum += static_cast<std::uint64_t>(table.ReceiverName(r).GetLength());
     table.FindModel(CString(u"iPAQ2210"));
-    static volatile std::uint64_t sink;
-    sink = sum;
+    // Kept where the compiler cannot drop the reads that made it.
+    static std::atomic<std::uint64_t> sink;
+    sink.store(sum, std::memory_order_relaxed);
     return 0;
 }

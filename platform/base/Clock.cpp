@@ -7,6 +7,8 @@
 namespace {
 SystemClock g_systemClock;
 std::atomic<Clock*> g_clock{&g_systemClock};
+// The hosted clock whose turn the calling thread has (see SimulatedClock::SleepUnless).
+thread_local const SimulatedClock* t_turnOf = nullptr;
 
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -74,17 +76,54 @@ bool SimulatedClock::SleepUnless(DWORD ms, const std::function<bool()>& interrup
     std::unique_lock lock(m_mutex);
     const std::uint64_t deadline = m_tick.load() + ms;
     if (ms == 0) return !interrupted();
-    const auto entry = m_deadlines.insert(deadline);
+    // Going to sleep ends this thread's turn.
+    if (t_turnOf == this) {
+        t_turnOf = nullptr;
+        --m_turns;
+    }
+    const std::pair<std::uint64_t, std::uint64_t> key{deadline, ++m_sleeps};
+    m_deadlines.insert(key);
     ++m_asleep;
     m_changed.notify_all(); // the host may be waiting for this thread to settle
     bool cut = false;
-    m_changed.wait(lock, [&] {
-        if (m_tick.load() >= deadline) return true;
-        cut = interrupted();
-        return cut;
-    });
+    bool turn = false;
+    std::chrono::steady_clock::time_point dueSince{};
+    for (;;) {
+        if (m_tick.load() >= deadline) {
+            // With workers registered, the sleepers whose time has come wake one at a time, the
+            // earliest deadline first and, at one deadline, in the order they went to sleep; the
+            // next wakes once the one before sleeps again or ends. Each then finds what the one
+            // before it did, whatever the threads' real speed, and a run repeats. Should a turn
+            // last beyond kTurnWaitMs of real time (a thread blocked outside the clock), the next
+            // goes all the same.
+            if (m_workers <= 0) break;
+            if (m_turns == 0 && *m_deadlines.begin() == key) {
+                turn = true;
+                break;
+            }
+            if (interrupted()) {
+                cut = true;
+                break;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (dueSince == std::chrono::steady_clock::time_point{}) dueSince = now;
+            const auto giveUp = dueSince + std::chrono::milliseconds(kTurnWaitMs);
+            if (now >= giveUp) break;
+            m_changed.wait_until(lock, giveUp);
+            continue;
+        }
+        if (interrupted()) {
+            cut = true;
+            break;
+        }
+        m_changed.wait(lock);
+    }
     --m_asleep;
-    m_deadlines.erase(entry);
+    m_deadlines.erase(key);
+    if (turn) {
+        t_turnOf = this;
+        ++m_turns;
+    }
     m_changed.notify_all();
     return !cut;
 }
@@ -103,6 +142,11 @@ void SimulatedClock::RemoveWorker() {
     {
         std::lock_guard lock(m_mutex);
         --m_workers;
+        // A worker ending on its turn leaves it to the next.
+        if (t_turnOf == this) {
+            t_turnOf = nullptr;
+            --m_turns;
+        }
     }
     m_changed.notify_all();
 }
@@ -113,7 +157,7 @@ bool SimulatedClock::WaitQuiet(int settleMs) {
     auto quiet = [&] {
         const std::uint64_t now = m_tick.load();
         int due = 0;
-        for (auto it = m_deadlines.begin(); it != m_deadlines.end() && *it <= now; ++it) ++due;
+        for (auto it = m_deadlines.begin(); it != m_deadlines.end() && it->first <= now; ++it) ++due;
         return m_asleep - due >= m_workers;
     };
     return m_changed.wait_for(lock, std::chrono::milliseconds(settleMs), quiet);
@@ -122,7 +166,7 @@ bool SimulatedClock::WaitQuiet(int settleMs) {
 bool SimulatedClock::NextDeadline(std::uint64_t& tick) {
     std::lock_guard lock(m_mutex);
     if (m_deadlines.empty()) return false;
-    tick = *m_deadlines.begin();
+    tick = m_deadlines.begin()->first;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 class Clock {
 public:
@@ -49,7 +50,10 @@ public:
 // By default a Sleep moves time itself. In hosted mode only the host moves time: a sleeping
 // thread waits until the clock reaches its deadline, and the host (RunUntil) steps the clock from
 // one sleeper's deadline to the next, letting every registered worker run until it sleeps again
-// before each step, so that threaded runs repeat exactly.
+// before each step, so that threaded runs repeat exactly. Registered workers whose deadlines have
+// come wake one at a time (earliest deadline first, then in the order they went to sleep), each
+// after the one before has gone back to sleep or ended; a sleep cut short by its interruption
+// ends at once.
 class SimulatedClock : public Clock {
 public:
     explicit SimulatedClock(std::int64_t utcMs = 1'700'000'000'000LL, int localOffsetMinutes = 9 * 60)
@@ -91,9 +95,14 @@ private:
     std::atomic<std::thread::id> m_hostThread{};
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::multiset<std::uint64_t> m_deadlines;
+    // Real time a due sleeper waits for its turn before it goes regardless.
+    static constexpr int kTurnWaitMs = 2000;
+    // Every sleeper's deadline and the number of its sleep (the order they went to sleep).
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_deadlines;
+    std::uint64_t m_sleeps = 0;
     int m_workers = 0;
     int m_asleep = 0;
+    int m_turns = 0; // sleepers woken on their turn that run and have not slept again
 };
 
 // The process clock (the system clock unless a test installed another). The installed clock

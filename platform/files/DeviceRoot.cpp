@@ -88,7 +88,7 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& fou
 }
 
 std::string AbsoluteDir(std::string dir) {
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');
     if (dir[0] != '/') {
         char buffer[PATH_MAX];
         if (::getcwd(buffer, sizeof buffer)) dir = Join(buffer, dir);

@@ -9,7 +9,7 @@
 bool FindMapDataFolder(std::u16string& folder, std::string& error) {
     std::vector<std::u16string> candidates;
     for (const std::string& card : DeviceRoot::CardFolders())
-        candidates.push_back(u"\\" + Utf8ToUtf16(card) + u"\\MapData");
+        candidates.push_back(std::u16string(u"\\").append(Utf8ToUtf16(card)).append(u"\\MapData"));
     candidates.push_back(u"\\MapData");
     std::string looked;
     for (const std::u16string& c : candidates) {

@@ -75,20 +75,10 @@ struct Writer {
 
 namespace {
 
-bool DecodeInto(const void* data, std::size_t size, GdiDibImage& out, ErrorText& message) {
-    Reader reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, ErrorToText, IgnoreWarning);
-    if (!reader.png) return false;
-    reader.info = png_create_info_struct(reader.png);
-    if (!reader.info) return false;
-    png_structp png = reader.png;
-    png_infop info = reader.info;
-    ReadSource source{static_cast<const BYTE*>(data), size, 0};
-    // Everything that owns memory across the jump lives outside it.
-    GdiDibImage image;
-    std::vector<png_byte> pixels;
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) return false;
+// The reading, in a frame of its own below the one that sets the jump: libpng's errors jump out of
+// it, so it holds only plain values; what owns memory is its caller's.
+[[gnu::noinline]] void ReadImage(png_structp png, png_infop info, ReadSource& source, GdiDibImage& image,
+                                 std::vector<png_byte>& pixels, std::vector<png_bytep>& rows) {
     png_set_user_limits(png, kPngDibMaxSide, kPngDibMaxSide);
     png_set_read_fn(png, &source, ReadFromMemory);
     png_read_info(png, info);
@@ -200,6 +190,21 @@ bool DecodeInto(const void* data, std::size_t size, GdiDibImage& out, ErrorText&
             std::memcpy(dst, src, rowBytes);
         }
     }
+}
+
+bool DecodeInto(const void* data, std::size_t size, GdiDibImage& out, ErrorText& message) {
+    Reader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, ErrorToText, IgnoreWarning);
+    if (!reader.png) return false;
+    reader.info = png_create_info_struct(reader.png);
+    if (!reader.info) return false;
+    ReadSource source{static_cast<const BYTE*>(data), size, 0};
+    // Everything that owns memory across the jump lives outside it.
+    GdiDibImage image;
+    std::vector<png_byte> pixels;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(reader.png))) return false;
+    ReadImage(reader.png, reader.info, source, image, pixels, rows);
     out = std::move(image);
     return true;
 }
@@ -219,27 +224,12 @@ bool GdiDecodePngDib(const void* data, std::size_t size, GdiDibImage& out, std::
 
 namespace {
 
-bool EncodeInto(const GdiDibImage& image, std::vector<BYTE>& out, ErrorText& message) {
+// The writing, in a frame of its own below the one that sets the jump (see ReadImage).
+[[gnu::noinline]] void WriteImage(png_structp png, png_infop info, const GdiDibImage& image, std::vector<BYTE>& out,
+                                  std::vector<png_color>& plte, std::vector<png_byte>& alpha,
+                                  std::vector<png_byte>& row) {
     const int bitCount = image.bitCount;
     const int paletteSize = PaletteSizeFor(bitCount);
-    if ((bitCount != 24 && paletteSize == 0) || image.width <= 0 || image.height <= 0 ||
-        image.width > kPngDibMaxSide || image.height > kPngDibMaxSide ||
-        image.bits.size() < DibRowBytes(bitCount, image.width) * static_cast<std::size_t>(image.height) ||
-        (paletteSize && static_cast<int>(image.palette.size()) < paletteSize)) {
-        std::snprintf(message.text, sizeof message.text, "not an image the PNG writer takes");
-        return false;
-    }
-    Writer writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, ErrorToText, IgnoreWarning);
-    if (!writer.png) return false;
-    writer.info = png_create_info_struct(writer.png);
-    if (!writer.info) return false;
-    png_structp png = writer.png;
-    png_infop info = writer.info;
-    std::vector<png_color> plte(paletteSize);
-    std::vector<png_byte> alpha;
-    std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
-    if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &out, WriteToVector, FlushNothing);
     const std::size_t stride = DibRowBytes(bitCount, image.width);
     if (bitCount == 24) {
@@ -271,6 +261,28 @@ bool EncodeInto(const GdiDibImage& image, std::vector<BYTE>& out, ErrorText& mes
         }
     }
     png_write_end(png, nullptr);
+}
+
+bool EncodeInto(const GdiDibImage& image, std::vector<BYTE>& out, ErrorText& message) {
+    const int bitCount = image.bitCount;
+    const int paletteSize = PaletteSizeFor(bitCount);
+    if ((bitCount != 24 && paletteSize == 0) || image.width <= 0 || image.height <= 0 ||
+        image.width > kPngDibMaxSide || image.height > kPngDibMaxSide ||
+        image.bits.size() < DibRowBytes(bitCount, image.width) * static_cast<std::size_t>(image.height) ||
+        (paletteSize && static_cast<int>(image.palette.size()) < paletteSize)) {
+        std::snprintf(message.text, sizeof message.text, "not an image the PNG writer takes");
+        return false;
+    }
+    Writer writer;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, ErrorToText, IgnoreWarning);
+    if (!writer.png) return false;
+    writer.info = png_create_info_struct(writer.png);
+    if (!writer.info) return false;
+    std::vector<png_color> plte(paletteSize);
+    std::vector<png_byte> alpha;
+    std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
+    if (setjmp(png_jmpbuf(writer.png))) return false;
+    WriteImage(writer.png, writer.info, image, out, plte, alpha, row);
     return true;
 }
 

@@ -9,7 +9,8 @@
 //                           it to its buttons, tapped later; a skinned box takes yes/ok as 4001,
 //                           no/cancel as 4002); answers at the head of the script are taken
 //                           before the program starts, for the boxes of its start-up
-//   serial feed COMn FILE   sends FILE's bytes (relative to the script) into port COMn
+//   serial feed COMn FILE   sends FILE's bytes (relative to the script) into port COMn, all
+//                           there for the program's next read of the port
 //   clock [YYYY-MM-DD] HH:MM[:SS]   sets the local date and time of the script's simulated clock
 //                           (without a date the day stays); time runs on from there. Clocks at
 //                           the head of the script are set before the program starts

@@ -2,8 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
-#include "platform/files/DeviceRoot.h"
-#include "platform/serial/PseudoTerminal.h"
+#include "platform/serial/SerialLine.h"
 #include "platform/threads/Threads.h"
 
 #include <cstdio>
@@ -99,15 +98,13 @@ ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, std::string outD
 ScriptRunner::~ScriptRunner() = default;
 
 bool ScriptRunner::Install(std::string* error) {
+    // Each fed port is a line inside the process: a feed is queued whole at its moment of the
+    // script, and the program's next read after that moment takes it, so that a run repeats.
     for (const ScriptCommand& c : m_commands) {
         if (c.kind != ScriptCommand::Kind::SerialFeed || m_ports.count(c.port)) continue;
-        auto pty = std::make_unique<PseudoTerminal>();
-        if (!pty->IsOpen()) {
-            if (error) *error = "cannot open a pseudo-terminal for COM" + std::to_string(c.port);
-            return false;
-        }
-        DeviceRoot::OverrideSetting("com" + std::to_string(c.port), pty->DevicePath());
-        m_ports[c.port] = std::move(pty);
+        auto line = std::make_shared<SerialLine>();
+        AttachSerialLine(c.port, line);
+        m_ports[c.port] = std::move(line);
     }
     std::error_code ec;
     std::filesystem::create_directories(m_outDir + "/frames", ec);
@@ -157,6 +154,7 @@ bool ScriptRunner::Install(std::string* error) {
 }
 
 void ScriptRunner::Uninstall() {
+    for (const auto& port : m_ports) AttachSerialLine(port.first, nullptr);
     WinSetIdleHandler(nullptr);
     SetLoopSleepHook(nullptr);
     WinSetMessageBoxHandler(nullptr);
@@ -284,7 +282,7 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
         if (sim->IsHosted()) {
             // The workers whose time has come run until they sleep again; time then moves to
             // the earliest of their next deadlines, so each gets every one of its turns.
-            sim->WaitQuiet();
+            Settle(*sim);
             std::uint64_t deadline = 0;
             if (sim->NextDeadline(deadline) && deadline > now && deadline < next) next = deadline;
             sim->Advance(next - now);
@@ -292,7 +290,7 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
             // worker and a command at the same time always come in that order, whatever the
             // machine's load (otherwise a voice worker waking with a tap could run before or
             // after what the tap starts, and a run would not repeat).
-            sim->WaitQuiet();
+            Settle(*sim);
             return;
         }
         sim->Advance(next - now);
@@ -301,7 +299,16 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
     }
 }
 
+void ScriptRunner::Settle(SimulatedClock& clock) {
+    // A worker still running after the wait (blocked outside the clock, or far slower than the
+    // machine should be) runs on beside the script: the log says so, as the run may not repeat.
+    if (!clock.WaitQuiet()) Log("the workers did not settle: this run may not repeat");
+}
+
 void ScriptRunner::RunNext() {
+    // In hosted simulated time a command runs once every worker sleeps: a worker that has just
+    // started (the GPS reader opening its port) has done so before the command that feeds it.
+    if (auto* sim = dynamic_cast<SimulatedClock*>(&TheClock()); sim && sim->IsHosted()) Settle(*sim);
     const ScriptCommand& c = m_commands[m_next++];
     Run(c);
     if (framesEachStep && !Failed()) {
@@ -379,10 +386,11 @@ void ScriptRunner::Run(const ScriptCommand& c) {
             break;
         }
         auto it = m_ports.find(c.port);
-        if (it == m_ports.end() || it->second->Write(bytes.data(), bytes.size()) != bytes.size()) {
+        if (it == m_ports.end()) {
             Fail(where + "cannot feed COM" + std::to_string(c.port));
             break;
         }
+        it->second->Feed(bytes.data(), bytes.size());
         Log(where + "fed " + std::to_string(bytes.size()) + " bytes into COM" + std::to_string(c.port));
         break;
     }

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-class PseudoTerminal;
+class SerialLine;
+class SimulatedClock;
 class PlayedSoundLog;
 
 // A sound as the run's log keeps it: what sounds.log shows of it, without the sound itself, so
@@ -47,7 +48,7 @@ public:
     // Every command also writes a frame step-NNN.png.
     bool framesEachStep = false;
 
-    // Opens the pseudo-terminals of the serial feeds (and maps their ports), installs the idle
+    // Attaches an in-process line to each port the script feeds (SerialLine.h), installs the idle
     // handler on the calling thread, the message-box handler and the sound recorder.
     bool Install(std::string* error);
     void Uninstall();
@@ -77,6 +78,8 @@ private:
     // Moves time from now to next: in hosted simulated time the workers whose time has come run
     // until they sleep again first, and time stops at the earliest of their deadlines.
     void MoveTime(std::uint64_t now, std::uint64_t next);
+    // Waits until every worker of the hosted clock sleeps (logged when they do not in time).
+    void Settle(SimulatedClock& clock);
     void Fail(const std::string& why);
     void Log(const std::string& line);
     int AnswerMessageBox(const std::u16string& text, const std::u16string& caption, UINT type);
@@ -97,6 +100,6 @@ private:
     std::vector<std::string> m_hostLog;
     std::shared_ptr<PlayedSoundLog> m_recorder;
     std::shared_ptr<SoundOutput> m_previousOutput;
-    std::map<int, std::unique_ptr<PseudoTerminal>> m_ports;
+    std::map<int, std::shared_ptr<SerialLine>> m_ports;
     int m_step = 0;
 };

@@ -2,7 +2,9 @@
 
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
+#include "platform/serial/SerialLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -17,10 +19,16 @@ namespace {
 class SerialObject : public KernelObject {
 public:
     explicit SerialObject(int fd) : fd(fd) {}
+    explicit SerialObject(std::shared_ptr<SerialLine> line) : fd(-1), line(std::move(line)) {
+        dcb.BaudRate = CBR_9600;
+    }
     ~SerialObject() override {
         if (fd >= 0) ::close(fd);
     }
     int fd;
+    // An in-process line instead of a device (fd -1): the line settings are only kept.
+    std::shared_ptr<SerialLine> line;
+    DCB dcb;
     COMMTIMEOUTS timeouts;
     DWORD mask = 0;
 };
@@ -141,6 +149,10 @@ HANDLE CreateCommW(const char16_t* name, DWORD access, DWORD, void*, DWORD, DWOR
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    if (std::shared_ptr<SerialLine> line = AttachedSerialLine(number)) {
+        SetLastError(ERROR_SUCCESS);
+        return ToHandle(new SerialObject(std::move(line)));
+    }
     std::string path = CommDevicePath(number);
     int mode = O_RDWR;
     if ((access & GENERIC_READ) && !(access & GENERIC_WRITE)) mode = O_RDONLY;
@@ -174,6 +186,10 @@ bool IsCommHandle(HANDLE handle) {
 BOOL GetCommState(HANDLE handle, DCB* dcb) {
     SerialObject* port = Port(handle);
     if (!port || !dcb) return FALSE;
+    if (port->line) {
+        *dcb = port->dcb;
+        return TRUE;
+    }
     termios line{};
     if (::tcgetattr(port->fd, &line) != 0) {
         SetLastError(ErrorFromErrno(errno));
@@ -208,6 +224,11 @@ BOOL SetCommState(HANDLE handle, const DCB* dcb) {
         dcb->Parity > EVENPARITY || dcb->StopBits > TWOSTOPBITS) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (port->line) {
+        port->dcb = *dcb;
+        port->dcb.DCBlength = sizeof(DCB);
+        return TRUE;
     }
     termios line{};
     if (::tcgetattr(port->fd, &line) != 0) {
@@ -265,6 +286,11 @@ BOOL PurgeComm(HANDLE handle, DWORD flags) {
     if (!port) return FALSE;
     bool rx = flags & (PURGE_RXABORT | PURGE_RXCLEAR);
     bool tx = flags & (PURGE_TXABORT | PURGE_TXCLEAR);
+    if (port->line) {
+        // What the program wrote has gone already: only the received bytes can be purged.
+        if (rx) port->line->PurgeReceived();
+        return TRUE;
+    }
     if (rx && tx)
         ::tcflush(port->fd, TCIOFLUSH);
     else if (rx)
@@ -278,7 +304,10 @@ BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* status) {
     SerialObject* port = Port(handle);
     if (!port) return FALSE;
     if (errors) *errors = 0;
-    if (status) {
+    if (status && port->line) {
+        status->cbInQue = static_cast<DWORD>(std::min<std::size_t>(port->line->Queued(), MAXDWORD));
+        status->cbOutQue = 0;
+    } else if (status) {
         int in = 0;
         int out = 0;
         if (::ioctl(port->fd, FIONREAD, &in) != 0) {
@@ -301,6 +330,14 @@ BOOL ReadComm(HANDLE handle, void* buffer, DWORD toRead, DWORD* read) {
         return FALSE;
     }
     if (toRead == 0) return TRUE;
+    if (port->line) {
+        // A line's bytes come only from its Feed, never while a read waits: the read takes what
+        // is queued at once (waiting would only hold up the thread, or in simulated time stop
+        // the clock that the feeding host moves).
+        const std::size_t n = port->line->Take(buffer, toRead);
+        if (read) *read = static_cast<DWORD>(n);
+        return TRUE;
+    }
     const COMMTIMEOUTS& t = port->timeouts;
     bool immediate = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 &&
                      t.ReadTotalTimeoutConstant == 0;
@@ -334,6 +371,11 @@ BOOL WriteComm(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written)
     if (!buffer && toWrite > 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (port->line) {
+        port->line->Put(buffer, toWrite);
+        if (written) *written = toWrite;
+        return TRUE;
     }
     const COMMTIMEOUTS& t = port->timeouts;
     unsigned long long limit = static_cast<unsigned long long>(t.WriteTotalTimeoutMultiplier) * toWrite +

@@ -4,7 +4,8 @@
 // "COMn:" maps to a host device: the root's device.ini line "comN=PATH" (or --com N=PATH, which
 // overrides it), else DIR/dev/COMn under the device root. The device must be a terminal (a tty,
 // or a pseudo-terminal, which a symlink may point at). Lines run raw, with no echo and no
-// translation; reads never block longer than the time-outs allow.
+// translation; reads never block longer than the time-outs allow. A port with an in-process line
+// attached (SerialLine.h) opens that line instead of any device.
 #pragma once
 
 #include "platform/base/Handle.h"
@@ -86,7 +87,8 @@ BOOL PurgeComm(HANDLE port, DWORD flags);
 BOOL ClearCommError(HANDLE port, DWORD* errors, COMSTAT* status);
 
 // Reads what is queued, up to toRead bytes. With nothing queued it waits as the read time-outs
-// say (interval MAXDWORD with both totals 0: not at all), then returns what came.
+// say (interval MAXDWORD with both totals 0: not at all), then returns what came. An in-process
+// line's read never waits.
 BOOL ReadComm(HANDLE port, void* buffer, DWORD toRead, DWORD* read);
 // Writes all bytes unless the line stays blocked beyond the write time-out (5 s when none is
 // set); *written tells how many went.

@@ -274,7 +274,7 @@ public:
             if (k.path.empty() && k.values.empty()) continue;
             out += "[";
             out += kRootName;
-            if (!k.path.empty()) out += "\\" + Utf16ToUtf8(k.path);
+            if (!k.path.empty()) out.append("\\").append(Utf16ToUtf8(k.path));
             out += "]\n";
             for (const Value& v : k.values) {
                 out += Quote(Utf16ToUtf8(v.name)) + "=";

@@ -8,6 +8,7 @@
 
 class CButton : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCheck() const { return static_cast<int>(::SendMessageW(m_hWnd, BM_GETCHECK, 0, 0)); }
     void SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check), 0); }
@@ -40,6 +41,7 @@ private:
 
 class CStatic : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
     HICON SetIcon(HICON icon) {
         return reinterpret_cast<HICON>(SendMessage(STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
@@ -52,6 +54,7 @@ public:
 
 class CEdit : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetSel(int start, int end, BOOL noScroll = FALSE) {
         SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
@@ -88,6 +91,7 @@ public:
 
 class CListBox : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int AddString(LPCWSTR text) {
         return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
@@ -137,6 +141,7 @@ public:
 
 class CComboBox : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int AddString(LPCWSTR text) {
         return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
@@ -187,6 +192,7 @@ public:
 
 class CListCtrl : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int InsertColumn(int index, LPCWSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
     BOOL DeleteColumn(int index) {
@@ -271,6 +277,7 @@ private:
 
 class CSliderCtrl : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetPos() const { return static_cast<int>(::SendMessageW(m_hWnd, TBM_GETPOS, 0, 0)); }
     void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE, pos); }
@@ -288,6 +295,7 @@ public:
 
 class CTabCtrl : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int InsertItem(int index, LPCWSTR text);
     int GetItemCount() const { return static_cast<int>(::SendMessageW(m_hWnd, TCM_GETITEMCOUNT, 0, 0)); }

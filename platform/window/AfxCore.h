@@ -97,7 +97,8 @@ public:
 
     HWND m_hWnd = nullptr;
     operator HWND() const { return m_hWnd; }
-    HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+    // Callers test a CWnd pointer for null themselves (a test of `this` is one the compiler drops).
+    HWND GetSafeHwnd() const { return m_hWnd; }
 
     // The framework object of a window: the attached one, or a temporary wrapper that lives until
     // the window is destroyed.

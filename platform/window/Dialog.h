@@ -101,6 +101,7 @@ public:
     // (-1 when the loop ended for WM_QUIT or the window could not be made).
     virtual INT_PTR DoModal();
     // Makes the dialog modeless.
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     // WM_INITDIALOG: exchanges the data into the controls (UpdateData(FALSE)); TRUE lets the
     // dialog put the focus on its first control.

@@ -57,6 +57,7 @@ public:
     // Runs the sheet modally over its owner; IDOK or IDCANCEL (-1 when it cannot be made).
     virtual INT_PTR DoModal();
     // Makes the sheet modeless.
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(CWnd* parent = nullptr, DWORD style = WS_POPUP | WS_VISIBLE);
     // WM_INITDIALOG: shows the start page.
     virtual BOOL OnInitDialog();

@@ -34,7 +34,6 @@ private:
 
     std::vector<NaviControl*> m_pages;
     int m_current = -1;
-    int m_reserved = -1;
     NaviListener* m_owner = nullptr;
     POINT m_lastHit{-1, -1};
 };

@@ -96,7 +96,7 @@ NaviControl* NaviMainScreen::FindControl(const CString& name) const {
 void NaviMainScreen::CreateControls() {
     if (!m_builder) CreateRcBuilder(m_mode);
     NaviRcBuilder* b = m_builder;
-    auto setUp = [b](NaviControl* c, const char16_t* name, bool visible, bool press) {
+    auto setUp = [](NaviControl* c, const char16_t* name, bool visible, bool press) {
         c->SetName(name);
         c->SetVisible(visible);
         c->SetPressFeedback(press);

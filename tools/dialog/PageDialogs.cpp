@@ -96,7 +96,7 @@ void PrintControls(DialogSession& session, NaviControl* control, bool inTab) {
         session.Print("combo." + name, combo->GetSelected());
         if (!combo->IsActive()) session.Print("combo." + name + ".active", 0);
         std::string items;
-        for (int i = 0; i < combo->GetCount(); ++i) items += (i ? "|" : "") + U8(combo->GetItem(i));
+        for (int i = 0; i < combo->GetCount(); ++i) items.append(i ? "|" : "").append(U8(combo->GetItem(i)));
         session.Print("combo." + name + ".items", items);
     } else if (auto* check = dynamic_cast<NaviCheckBox*>(control)) {
         session.Print("check." + name, check->IsChecked() ? 1 : 0);

@@ -22,7 +22,6 @@ namespace mkdev {
 namespace {
 
 constexpr std::uint32_t kVersion = 20261210;
-constexpr int kHeaderSize = 50;
 constexpr std::int32_t kBaseCell = 4000; // map units per cell of the base layers
 // Metres per map unit along x: 0.27654 m a network unit, 0.26667 map units a network unit.
 constexpr double kMetresPerMapX = 0.27654 / (480000.0 * 4.6296296296296297e-7 * 1.2);

@@ -162,7 +162,8 @@ private:
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             const Entry& e = m_entries[i];
             if (e.roadName.empty()) continue;
-            const std::u16string key = e.roadNumber ? u"#" + Utf8ToUtf16(std::to_string(e.roadNumber)) : e.roadName;
+            const std::u16string key =
+                e.roadNumber ? std::u16string(u"#").append(Utf8ToUtf16(std::to_string(e.roadNumber))) : e.roadName;
             auto [it, added] = byKey.try_emplace({e.roadClass, key}, m_roads.size());
             if (added) {
                 Road r;

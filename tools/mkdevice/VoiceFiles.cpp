@@ -94,7 +94,7 @@ void WriteAddClips(const std::string& mapData, const std::vector<NamedClip>& cli
             // Unused records: distinct names of no clip.
             index.U32(0);
             index.U32(0);
-            index.Text("~" + std::to_string(i), 24);
+            index.Text(std::string("~").append(std::to_string(i)), 24);
         }
     }
     WriteMapFile(mapData, "Wave/AddWav.idx", index.Data());

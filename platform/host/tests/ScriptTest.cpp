@@ -1,6 +1,9 @@
 #include "platform/base/Clock.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/files/Files.h"
 #include "platform/host/Script.h"
+#include "platform/serial/Serial.h"
+#include "platform/serial/SerialLine.h"
 #include "platform/threads/Threads.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowHost.h"
@@ -391,6 +394,57 @@ TEST(HeadlessHost, WorkersSleepInTheScriptsTimeWithoutMovingIt) {
     // Its turns at 100 to 1000 ms all came before the script's quit: a worker due at the time a
     // command runs has its turn first, however long the turn takes, so that runs repeat.
     EXPECT_EQ(turns.load(), 10);
+    WinResetForTests();
+    std::filesystem::remove_all(dir);
+}
+
+// A fed port is read in the script's time: a worker that reads COM5 every 100 ms, as the GPS
+// reader does, finds each feed whole at its first read after the feed's moment (250 ms: read at
+// 300; 750 ms: at 800), and nothing between. The port is the script's only while it runs.
+TEST(HeadlessHost, AFeedIsReadAtTheFirstReadAfterItsMoment) {
+    const auto dir = std::filesystem::temp_directory_path() / ("velko-host-feed-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "a.nmea", std::ios::binary) << "$GPGGA,a\r\n"; }
+    { std::ofstream(dir / "b.nmea", std::ios::binary) << "$GPRMC,b\r\n"; }
+    {
+        std::ofstream(dir / "s.txt") << "wait 250\nserial feed COM5 a.nmea\nwait 500\nserial feed COM5 b.nmea\n"
+                                        "wait 300\nquit\n";
+    }
+    HostOptions options;
+    options.script = (dir / "s.txt").string();
+    options.outDir = (dir / "out").string();
+    HeadlessHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.Prepare(&error)) << error;
+    std::vector<std::string> reads;
+    const int code = host.Run([&] {
+        StopSignal stop;
+        auto* clock = dynamic_cast<SimulatedClock*>(&TheClock());
+        if (clock) clock->AddWorker();
+        std::thread worker([&] {
+            HANDLE port = CreateCommW(u"COM5:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            const std::uint64_t start = TheClock().TickCount();
+            while (port != INVALID_HANDLE_VALUE && stop.Sleep(100)) {
+                COMSTAT status;
+                DWORD errors = 0;
+                char buffer[64];
+                DWORD read = 0;
+                if (!ClearCommError(port, &errors, &status) || status.cbInQue == 0) continue;
+                ReadComm(port, buffer, std::min<DWORD>(status.cbInQue, sizeof buffer), &read);
+                reads.push_back(std::to_string(TheClock().TickCount() - start) + " " + std::string(buffer, read));
+            }
+            if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+            if (clock) clock->RemoveWorker();
+        });
+        MSG m;
+        while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+        stop.Signal();
+        worker.join();
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << host.Failure();
+    EXPECT_EQ(reads, (std::vector<std::string>{"300 $GPGGA,a\r\n", "800 $GPRMC,b\r\n"}));
+    EXPECT_EQ(AttachedSerialLine(5), nullptr);
     WinResetForTests();
     std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include "platform/serial/PseudoTerminal.h"
 #include "platform/serial/Serial.h"
+#include "platform/serial/SerialLine.h"
 
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
@@ -141,6 +142,73 @@ TEST(Serial, LineSettingsQueuesAndPurge) {
     EXPECT_FALSE(GetCommState(port = INVALID_HANDLE_VALUE, &dcb));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     DeviceRoot::ClearOverrides();
+}
+
+// A line attached to a port stands for its device: what is fed is all queued at once, reads take
+// it in order without waiting, writes are kept, a purge drops what was received; detached, the
+// port is its (missing) device again while a handle opened before keeps the line.
+TEST_F(SerialRoot, AnAttachedLineIsThePortsDevice) {
+    auto line = std::make_shared<SerialLine>();
+    AttachSerialLine(9, line);
+    HANDLE port = CreateCommW(u"COM9:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(IsCommHandle(port));
+
+    DCB dcb;
+    dcb.BaudRate = 38400;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    dcb.BaudRate = 12345;
+    EXPECT_FALSE(SetCommState(port, &dcb));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    DCB back;
+    ASSERT_TRUE(GetCommState(port, &back));
+    EXPECT_EQ(back.BaudRate, 38400u);
+
+    // A read that would wait on a device takes what is queued at once (here nothing).
+    COMMTIMEOUTS t;
+    t.ReadTotalTimeoutConstant = 1000;
+    ASSERT_TRUE(SetCommTimeouts(port, &t));
+    char buffer[8];
+    DWORD read = 99;
+    ASSERT_TRUE(ReadComm(port, buffer, sizeof buffer, &read));
+    EXPECT_EQ(read, 0u);
+
+    line->Feed("$GPGGA,1\r\n", 10);
+    line->Feed("$GP", 3);
+    COMSTAT status;
+    DWORD errors = 1;
+    ASSERT_TRUE(ClearCommError(port, &errors, &status));
+    EXPECT_EQ(errors, 0u);
+    EXPECT_EQ(status.cbInQue, 13u);
+    ASSERT_TRUE(ReadComm(port, buffer, sizeof buffer, &read));
+    EXPECT_EQ(std::string(buffer, read), "$GPGGA,1");
+    ASSERT_TRUE(ReadComm(port, buffer, sizeof buffer, &read));
+    EXPECT_EQ(std::string(buffer, read), "\r\n$GP");
+    EXPECT_EQ(line->Queued(), 0u);
+
+    DWORD written = 0;
+    ASSERT_TRUE(WriteComm(port, "ab", 2, &written));
+    ASSERT_TRUE(WriteComm(port, "c", 1, &written));
+    EXPECT_EQ(written, 1u);
+    const std::vector<BYTE> sent = line->Sent();
+    EXPECT_EQ(std::string(sent.begin(), sent.end()), "abc");
+    // A program that writes without end is counted, not kept whole.
+    const std::vector<char> more(SerialLine::kKeptSent, 'x');
+    ASSERT_TRUE(WriteComm(port, more.data(), static_cast<DWORD>(more.size()), &written));
+    EXPECT_EQ(line->SentBytes(), SerialLine::kKeptSent + 3);
+    EXPECT_EQ(line->Sent().size(), SerialLine::kKeptSent);
+
+    line->Feed("xyz", 3);
+    ASSERT_TRUE(PurgeComm(port, PURGE_RXCLEAR));
+    EXPECT_EQ(line->Queued(), 0u);
+
+    AttachSerialLine(9, nullptr);
+    EXPECT_EQ(CreateCommW(u"COM9:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    line->Feed("1", 1);
+    ASSERT_TRUE(ReadComm(port, buffer, sizeof buffer, &read));
+    EXPECT_EQ(std::string(buffer, read), "1");
+    CloseHandle(port);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -526,6 +528,53 @@ TEST(PauseGate, AWorkerHeldAtTheGateLetsHostedTimeMoveOn) {
     EXPECT_EQ(passes.load(), held);
     stop.Signal(); // ends the wait at the closed gate
     worker.join();
+    InstallClock(nullptr);
+}
+
+// Workers whose sleeps end at the same moment of hosted time take turns: one runs until it sleeps
+// again, then the next, in the order they went to sleep, however long each turn takes in real
+// time. A, B and C every 100 ms, D every 150 ms, each started after the one before sleeps. At 100:
+// A, B, C; at 150: D; at 200: A, B, C; at 300 D first, as it went to sleep (at 150) before the
+// others (at 200).
+TEST(SimulatedClock, HostedWorkersDueTogetherTakeTurnsInTheOrderTheySlept) {
+    SimulatedClock clock;
+    clock.SetHosted(true);
+    InstallClock(&clock);
+    StopSignal stop;
+    std::mutex mutex;
+    std::string order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::vector<std::thread> workers;
+    const struct {
+        char name;
+        DWORD period;
+        int realMs; // the real time a turn takes: the later workers are the quicker
+    } plan[] = {{'A', 100, 6}, {'B', 100, 3}, {'C', 100, 1}, {'D', 150, 0}};
+    for (const auto& p : plan) {
+        clock.AddWorker();
+        workers.emplace_back([&, p] {
+            while (stop.Sleep(p.period)) {
+                if (running.fetch_add(1) > 0) overlapped = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(p.realMs));
+                {
+                    std::lock_guard lock(mutex);
+                    order += p.name;
+                }
+                running.fetch_sub(1);
+            }
+            clock.RemoveWorker();
+        });
+        ASSERT_TRUE(clock.WaitQuiet(2000));
+    }
+    clock.RunFor(300);
+    EXPECT_FALSE(overlapped.load());
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(order, "ABCDABCDABC");
+    }
+    stop.Signal();
+    for (std::thread& t : workers) t.join();
     InstallClock(nullptr);
 }
 

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Runs the benchmark programs of a build and prints their figures as one Markdown table.
+
+  bench.py [--build DIR] [--only NAME[,NAME...]] [--out DIR]
+
+Every program BUILD/bench/*/bench_* (DIR default build/release) runs in turn, its whole output
+kept in OUT/NAME.txt and its results in OUT/NAME.json (OUT default BUILD/bench-results); --only
+runs the programs named (bench_map or map). The table has a row per benchmark: the program, the
+benchmark and its label, the time per iteration and the figures it reports (its counters, and
+items or bytes per second). A program that fails is named in the table and makes the exit code 1.
+"""
+import argparse
+import glob
+import json
+import os
+import subprocess
+import sys
+import time
+
+
+def number(value):
+    """A figure with three significant digits, thousands as k and millions as M."""
+    for limit, suffix in ((1e9, "G"), (1e6, "M"), (1e4, "k")):
+        if abs(value) >= limit:
+            return "%.3g%s" % (value / limit, suffix)
+    if value == int(value):
+        return "%d" % value
+    return "%.3g" % value
+
+
+def duration(value, unit):
+    """A time in the unit that keeps it between 1 and 1000 (ns, us, ms, s)."""
+    seconds = value * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[unit]
+    for limit, name in ((1.0, "s"), (1e-3, "ms"), (1e-6, "us")):
+        if seconds >= limit:
+            return "%.3g %s" % (seconds / limit, name)
+    return "%.3g ns" % (seconds / 1e-9)
+
+
+# The figures of a benchmark's result that are not counters of its own.
+STANDARD = {"name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+            "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit", "label",
+            "items_per_second", "bytes_per_second", "error_occurred", "error_message", "aggregate_name",
+            "aggregate_unit"}
+
+
+def row(program, result):
+    name = result["name"].replace("/iterations:", " ×").replace("/manual_time", "")
+    if result.get("label"):
+        name += " (%s)" % result["label"]
+    if result.get("error_occurred"):
+        return "| %s | %s | failed | %s |" % (program, name, result.get("error_message", ""))
+    figures = []
+    if "items_per_second" in result:
+        figures.append("%s items/s" % number(result["items_per_second"]))
+    if "bytes_per_second" in result:
+        figures.append("%s MB/s" % number(result["bytes_per_second"] / 1e6))
+    for key, value in result.items():
+        if key not in STANDARD and isinstance(value, (int, float)):
+            figures.append("%s=%s" % (key, number(value)))
+    when = duration(result["real_time"], result["time_unit"])
+    return "| %s | %s | %s | %s |" % (program, name, when, ", ".join(figures))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--only", default="")
+    parser.add_argument("--out", default="")
+    o = parser.parse_args()
+    out = o.out or os.path.join(o.build, "bench-results")
+    os.makedirs(out, exist_ok=True)
+    programs = sorted(p for p in glob.glob(os.path.join(o.build, "bench", "*", "bench_*"))
+                      if os.path.isfile(p) and os.access(p, os.X_OK))
+    wanted = {w if w.startswith("bench_") else "bench_" + w for w in o.only.split(",") if w}
+    if wanted:
+        programs = [p for p in programs if os.path.basename(p) in wanted]
+    if not programs:
+        print("no benchmark programs under %s/bench: build them first (make bench)" % o.build, file=sys.stderr)
+        return 2
+    rows, failed = [], []
+    for program in programs:
+        name = os.path.basename(program)
+        results = os.path.join(out, name + ".json")
+        print("running %s" % name, file=sys.stderr, flush=True)
+        begin = time.monotonic()
+        with open(os.path.join(out, name + ".txt"), "w") as log:
+            code = subprocess.run([program, "--benchmark_out=" + results, "--benchmark_out_format=json"],
+                                  stdout=log, stderr=subprocess.STDOUT).returncode
+        print("%s took %.0f s" % (name, time.monotonic() - begin), file=sys.stderr, flush=True)
+        try:
+            with open(results) as f:
+                benchmarks = json.load(f).get("benchmarks", [])
+        except (OSError, ValueError):
+            benchmarks = []
+        if code != 0 or not benchmarks:
+            failed.append(name)
+            rows.append("| %s | | failed | exit %d, see %s |" % (name, code, os.path.join(out, name + ".txt")))
+        rows += [row(name, b) for b in benchmarks if b.get("run_type", "iteration") == "iteration"]
+    print("| program | benchmark | time | figures |")
+    print("|---|---|---|---|")
+    for line in rows:
+        print(line)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
