@@ -1,6 +1,9 @@
 // The skinned message box: a question with "예" and "아니요" (type 3000, answering 4001 or 4002)
 // or a notice with one "확인" button (type 3001, answering 4001), shown modally over the screen in
-// the skin of the resource builder the view hands it once.
+// the skin of the resource builder the view hands it once. The host's message-box handler answers
+// it (a script's answer); one that leaves it to the person (the window) has the box wait for a tap
+// on a button, Return (the first) or Escape (the second; a notice's one); without a handler the
+// first button answers.
 #pragma once
 
 #include "platform/base/CString.h"

@@ -131,15 +131,21 @@ await map1 "run 1: the warning stays" '! warning map1'
 arrow() {
   snap before
   key "$1"
-  # Read until the map is drawn at its new place (at most 5 s).
+  # Read until the map is drawn at its new place (at most 5 s). The press takes one step at
+  # once; should the key be let go after the scroll's timer has ticked, there are more.
   tries=25
   while :; do
     snap after
-    moved=$(check shifted "$dir/before.png" "$dir/after.png" 50 80 190 250 "$2" "$3")
+    moved=0
+    for k in 1 2 3; do
+      m=$(check shifted "$dir/before.png" "$dir/after.png" 50 80 190 250 $(($2 * k)) $(($3 * k)))
+      [ "$m" -gt "$moved" ] && moved=$m
+    done
     still=$(check shifted "$dir/before.png" "$dir/after.png" 50 80 190 250 0 0)
     [ "$moved" -ge 85 ] && [ $((still + 10)) -le "$moved" ] && break
     tries=$((tries - 1))
-    [ $tries -gt 0 ] || fail "$1: the picture is not moved by $2, $3 ($moved % of it is; $still % as it was)"
+    [ $tries -gt 0 ] ||
+      fail "$1: the picture is not moved by steps of $2, $3 (at best $moved % of it is; $still % as it was)"
     sleep 0.1
   done
 }

@@ -44,7 +44,9 @@ bool WinQuitPending();
 // moves on; with the system clock it waits in real time.
 void WinRunFor(DWORD ms);
 
-// Message boxes: the handler decides the answer (the headless host answers from its script).
+// Message boxes: the handler decides the answer (the headless host answers from its script; the
+// SDL window leaves every box to the person by answering 0). Without a handler a box takes its
+// first button at once.
 using MessageBoxHandler =
     std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>;
 void WinSetMessageBoxHandler(MessageBoxHandler handler);
