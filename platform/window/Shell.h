@@ -1,7 +1,8 @@
 // Stand-ins for the handheld's shell: the desktop, the taskbar "HHTaskbar", the input-panel
-// button "MS_SIPBUTTON", the bottom menu bar and the input panel "SipWndClass" as top-level
-// windows at the places the system looks for them; the input-panel calls, the one AYGSHELL call,
-// the core module "coredll.dll" with "UnregisterFunc1", and GAPI input.
+// button "MS_SIPBUTTON", the bottom menu bar and the input panel "SipWndClass" (an on-screen
+// keyboard, SoftKeyboard.cpp) as top-level windows at the places the system looks for them; the
+// input-panel calls, the one AYGSHELL call, the core module "coredll.dll" with "UnregisterFunc1",
+// and GAPI input.
 #pragma once
 
 #include "platform/window/Window.h"

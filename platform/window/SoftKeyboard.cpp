@@ -10,7 +10,9 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
