@@ -55,7 +55,9 @@ grep -qE '^([0-9]+,)*82(,[0-9]+)*,146,' "$dir/said.txt" || fail "no camera annou
 [ "$(tail -1 "$dir/said.txt")" = 84,87,86 ] || fail "the drive's last prompt is not the arrival: $(tail -1 "$dir/said.txt")"
 # The route found before the drive's first prompt; the off-route message before the arrival.
 [ "$(sed -n 1p "$dir/said.txt")" = m17 ] || fail "the route was not found first: $(head -3 "$dir/said.txt")"
-[ "$(grep -n -x m24 "$dir/said.txt" | cut -d: -f1)" -lt "$(grep -n -x 84,87,86 "$dir/said.txt" | cut -d: -f1)" ] ||
+# (The drive rejoins its first route further on: a re-route that takes another block than the
+# drive does is left as well, a second departure with its own message.)
+[ "$(grep -n -x m24 "$dir/said.txt" | head -1 | cut -d: -f1)" -lt "$(grep -n -x 84,87,86 "$dir/said.txt" | head -1 | cut -d: -f1)" ] ||
   fail "the off-route message after the arrival"
 
 # ---- the same run again ----
