@@ -152,7 +152,9 @@ protected:
     void SetUp() override {
         m_config.SetDeviceType(0);
         m_config.Load(kData);
-        for (int i : kWatched) m_config.SetValue(i, 7);
+        // Values no auto-configuration writes, each within its setting's range (a stored value
+        // outside it would be taken as the default when the file is read again).
+        for (const auto& [i, v] : kMarked) m_config.SetValue(i, v);
         m_config.SetValue(43, 0);
         m_config.SaveSettings(-1);
     }
@@ -168,6 +170,7 @@ protected:
         return out;
     }
     static constexpr int kWatched[] = {28, 29, 30, 31, 32, 41};
+    static constexpr std::pair<int, int> kMarked[] = {{28, 1}, {29, 7}, {30, 4}, {31, 1}, {32, 1}, {41, 1}};
     TempRoot m_root;
     CNaviConfig m_config;
 };
@@ -182,7 +185,7 @@ TEST_F(AutoConfigTest, ASingleEntryIsStoredAndSaved) {
 }
 
 TEST_F(AutoConfigTest, SeveralPortsRunTheDialogAndCaseWithoutOneChangeNothing) {
-    const std::map<int, int> untouched{{28, 7}, {29, 7}, {30, 7}, {31, 7}, {32, 7}, {41, 7}, {43, 0}};
+    const std::map<int, int> untouched{{28, 1}, {29, 7}, {30, 4}, {31, 1}, {32, 1}, {41, 1}, {43, 0}};
     const std::string table = Table(kModels, kReceivers, kCells);
     struct Case {
         const char* what;
