@@ -20,11 +20,11 @@ import time
 
 def number(value):
     """A figure with three significant digits, thousands as k and millions as M."""
-    for limit, suffix in ((1e9, "G"), (1e6, "M"), (1e4, "k")):
+    for limit, scale, suffix in ((1e9, 1e9, "G"), (1e6, 1e6, "M"), (1e4, 1e3, "k")):
         if abs(value) >= limit:
-            return "%.3g%s" % (value / limit, suffix)
-    if value == int(value):
-        return "%d" % value
+            return "%.3g%s" % (value / scale, suffix)
+    if value == int(value) or abs(value) >= 100:
+        return "%d" % round(value)
     return "%.3g" % value
 
 

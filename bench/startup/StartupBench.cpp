@@ -9,8 +9,8 @@
 //   with the built-in font (1). Target: 16 MB with the Korean font.
 // - BM_DrivePeakMemory: a drive of 2 and of 120 minutes of simulated time (a route across the
 //   sample's network at 60 km/h, synthesised by velko-gpssynth and driven again from its start
-//   while the time lasts), fed into COM1 ten seconds of fixes at a time (what a pseudo-terminal
-//   takes in one write). Memory that stays flat over the drive gives the two nearly the same
+//   while the time lasts), fed into COM1 ten seconds of fixes at a time (a feed a fix would make
+//   the script ten times longer). Memory that stays flat over the drive gives the two nearly the same
 //   peak: the host holds its whole script, some 150 bytes a command, so the two-hour script
 //   itself adds some 0.2 MB (fed a fix a second it would add 2 MB).
 #include "app/shell/NaviApp.h"
