@@ -329,29 +329,6 @@ int CRoutePlan::SearchLegs() {
             return kInternal;
         }
         const LinkFields sl = LinkFields::From(startLink);
-        // A start at a chosen point (no vehicle, which has a heading) on a two-way link may leave
-        // the link at either end: the other end is a second start node. Which end the point was
-        // tied to is a matter of distance only, and leaving by the other through a U-turn at the
-        // first crossing is no route a driver takes. (A goal on the start's own link keeps the one
-        // start: the leg along the link, or round the block back to it, is found from there.)
-        m_startSeeds = 1;
-        if (i == 0 && !(m_state.FromVehicle() & 1) && sl.oneWay == 0 &&
-            !(m_legEnd.mapId == m_legStart.mapId && m_legEnd.linkId == m_legStart.linkId)) {
-            const std::uint16_t otherEnd = start->nodeId == sl.firstNode ? sl.secondNode : sl.firstNode;
-            SearchNode* second = nullptr;
-            const std::int32_t secondIndex = m_pool.Allocate(second);
-            int otherStatus = 1;
-            const int otherEntry = secondIndex >= 0 ? EntryAt(start->mapId, otherEnd, start->linkId, 3, otherStatus) : -1;
-            if (secondIndex >= 0 && otherStatus == 1) {
-                *second = *start;
-                second->nodeId = otherEnd;
-                second->entry = static_cast<std::int8_t>(otherEntry);
-                second->pred = secondIndex;
-                m_forward.Store(second->mapId, otherEnd, otherEntry, 0.0f, secondIndex);
-                m_queue.Push(*second);
-                m_startSeeds = 2;
-            }
-        }
         if (m_startLinkFlag && (m_state.FromVehicle() & 1))
             m_startSpeedClass = sl.linkType == 2 ? 2 * sl.lanes : sl.lanes;
         if (sl.oneWay != 0) m_startLinkFlag = 1;

@@ -173,7 +173,6 @@ private:
     int m_legsRemaining = 0;
     std::int32_t m_handedBack = 0;
     int m_startEntry = -1;
-    int m_startSeeds = 1; // start nodes queued for the first expansion (two: a chosen point's link both ways)
     float m_lastLegCost = 0.0f;
     double m_routeCost = 0.0, m_tripCost = 0.0;
     float m_roundCost = 0.0f; // cost of the last node queued back onto the start node's key

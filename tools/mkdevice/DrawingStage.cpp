@@ -969,7 +969,7 @@ private:
         // Landmarks: the network's crossing names, each name once.
         std::set<std::u16string> seen;
         for (const NetNode& n : m_model.Nodes()) {
-            if (n.crossName.empty() || !seen.insert(n.crossName).second) continue;
+            if (n.crossName.empty() || n.guideNameOnly || !seen.insert(n.crossName).second) continue;
             Label l;
             l.at = ToMap(n.pt);
             l.text = n.crossName;

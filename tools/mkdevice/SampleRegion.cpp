@@ -363,14 +363,6 @@ NetModel BuildRegion() {
             break;
         }
     }
-    // Every other junction of three or more links gets a name of its own (the routes name their
-    // turns by them): a place name and 삼거리, 사거리 or 오거리.
-    for (std::size_t n = 0; n < m.Nodes().size(); ++n) {
-        if (!m.Nodes()[n].crossName.empty() || at[n].size() < 3 || m.Nodes()[n].border) continue;
-        static const char16_t* const kWays[] = {u"삼거리", u"사거리", u"오거리"};
-        const std::size_t ways = std::min<std::size_t>(at[n].size(), 5) - 3;
-        m.SetCrossName(static_cast<int>(n), JunctionPlaceName(static_cast<int>(n)) + kWays[ways]);
-    }
     // No left turn from the south at every third named crossing of the city's arterials.
     int crossing = 0;
     for (std::size_t n = 0; n < m.Nodes().size(); ++n) {
@@ -390,12 +382,30 @@ NetModel BuildRegion() {
     return m;
 }
 
+// Every junction of three or more links still unnamed gets a name of its own (the routes name
+// their turns by them): a place name and 삼거리, 사거리 or 오거리. These names cut neither the
+// broadcast's stretches nor stand for the crossings whose turns are banned.
+void NameJunctions(NetModel& m) {
+    std::vector<int> links(m.Nodes().size(), 0);
+    for (const NetLink& l : m.Links()) {
+        ++links[static_cast<std::size_t>(l.a)];
+        ++links[static_cast<std::size_t>(l.b)];
+    }
+    static const char16_t* const kWays[] = {u"삼거리", u"사거리", u"오거리"};
+    for (std::size_t n = 0; n < m.Nodes().size(); ++n) {
+        if (!m.Nodes()[n].crossName.empty() || links[n] < 3 || m.Nodes()[n].border) continue;
+        const std::size_t ways = static_cast<std::size_t>(std::min(links[n], 5) - 3);
+        m.SetCrossName(static_cast<int>(n), JunctionPlaceName(static_cast<int>(n)) + kWays[ways], true);
+    }
+}
+
 } // namespace
 
 NetModel BuildSampleRegion() {
     static const NetModel region = [] {
         NetModel m = BuildRegion();
         AssignBroadcastLinks(m);
+        NameJunctions(m);
         return m;
     }();
     return region;
