@@ -443,7 +443,12 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
             linkF.U16(static_cast<std::uint32_t>(s.localNode.at(l.a)));
             linkF.U16(static_cast<std::uint32_t>(s.localNode.at(l.b)));
             linkF.U16(metres);
-            linkF.U16(AttributeWord(l.type, l.opt.oneWay));
+            std::uint16_t attributes = AttributeWord(l.type, l.opt.oneWay);
+            if (l.opt.linkType >= 0)
+                attributes = static_cast<std::uint16_t>((attributes & ~(7u << 2)) | ((l.opt.linkType & 7) << 2));
+            if (l.opt.facilityKind >= 0)
+                attributes = static_cast<std::uint16_t>((attributes & ~(7u << 5)) | ((l.opt.facilityKind & 7) << 5));
+            linkF.U16(attributes);
             linkF.U16(l.opt.roadNumber);
             linkF.U16(minX);
             linkF.U16(minY);

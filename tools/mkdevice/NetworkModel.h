@@ -35,6 +35,8 @@ struct LinkOptions {
     std::uint8_t facilityDirection = 0; // facility table direction condition
     std::uint8_t lanes = 0;             // link byte 0 bits 0-3; 0 = the road type's own value
     int roadKind = -1;                  // link byte 0 bits 4-6; -1 = the road type's own value
+    int linkType = -1;                  // attribute bits 2-4; -1 = the road type's own value
+    int facilityKind = -1;              // attribute bits 5-7; -1 = the road type's own value
 };
 
 struct NetNode {
