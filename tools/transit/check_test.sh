@@ -15,7 +15,7 @@ check() { # check NAME FILE PATTERN: FILE must hold a line matching PATTERN
 start_server() {
   rm -f "$work/in" "$work/ports"
   mkfifo "$work/in"
-  if [ $# -gt 0 ]; then "$transitd" --fault "$1" < "$work/in" > "$work/ports" & else "$transitd" < "$work/in" > "$work/ports" & fi
+  if [ $# -gt 0 ]; then "$transitd" --bus-port 0 --subway-port 0 --fault "$1" < "$work/in" > "$work/ports" & else "$transitd" --bus-port 0 --subway-port 0 < "$work/in" > "$work/ports" & fi
   server=$!
   exec 9> "$work/in"
   for i in 1 2 3 4 5 6 7 8 9 10; do grep -q bus_port "$work/ports" 2> /dev/null && break; sleep 0.2; done
@@ -109,8 +109,14 @@ done
 # No server on the port.
 start_server
 stop_server
-"$transit" bus --port "$bus" --from $HALL --to $DASOM > "$work/none.out"
-check "no server" "$work/none.out" '^result=-10$'
+for kind in bus subway; do
+  "$transit" $kind --port "$bus" --from $HALL --to $DASOM > "$work/none.out" 2> "$work/none.err"
+  rc=$?
+  check "no $kind server" "$work/none.out" '^result=-10$'
+  [ $rc -eq 1 ] || { echo "FAIL no $kind server: exit $rc, 1 expected"; fail=1; }
+  grep -q "cannot connect to 127.0.0.1:$bus: Connection refused" "$work/none.err" ||
+    { echo "FAIL no $kind server: the refused connection is not said"; cat "$work/none.err"; fail=1; }
+done
 "$transit" bus --port 0 --from $HALL --to $DASOM > /dev/null 2>&1; rc=$?
 [ $rc -eq 2 ] || { echo "FAIL port 0 accepted"; fail=1; }
 "$transit" bus --port 5 --from 0,1 --to $DASOM > /dev/null 2>&1; rc=$?
