@@ -122,5 +122,27 @@ done
 "$transit" bus --port 5 --from 0,1 --to $DASOM > /dev/null 2>&1; rc=$?
 [ $rc -eq 2 ] || { echo "FAIL zero coordinate accepted"; fail=1; }
 
+# Started in the background with no input (as `velko-transitd &` in a script): it says where it
+# serves, keeps serving, and ends on SIGTERM with exit 0.
+"$transitd" --bus-port 0 --subway-port 0 < /dev/null > "$work/ports" 2> "$work/serving" &
+server=$!
+for i in 1 2 3 4 5 6 7 8 9 10; do grep -q bus_port "$work/ports" 2> /dev/null && break; sleep 0.2; done
+bus=$(sed -n 's/^bus_port=\([0-9]*\) .*/\1/p' "$work/ports")
+subway=$(sed -n 's/.* subway_port=\([0-9]*\)$/\1/p' "$work/ports")
+grep -q "serving bus routes on 127.0.0.1:$bus and subway routes on 127.0.0.1:$subway until SIGTERM" "$work/serving" ||
+  { echo "FAIL background server: where and how long it serves is not said"; cat "$work/serving"; fail=1; }
+sleep 1
+kill -0 "$server" 2> /dev/null || { echo "FAIL background server: ended on its own"; fail=1; }
+"$transit" bus --port "$bus" --from $HALL --to $DASOM > "$work/bg.out"
+check "background server answers" "$work/bg.out" '^result=0$'
+kill -TERM "$server"
+wait "$server"
+rc=$?
+[ $rc -eq 0 ] || { echo "FAIL background server: exit $rc after SIGTERM"; fail=1; }
+# --seconds: it ends by itself, with exit 0.
+timeout 20 "$transitd" --bus-port 0 --subway-port 0 --seconds 1 < /dev/null > /dev/null 2>&1
+rc=$?
+[ $rc -eq 0 ] || { echo "FAIL --seconds 1: exit $rc"; fail=1; }
+
 [ $fail -eq 0 ] && echo "transit tools: all checks passed"
 exit $fail
