@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "velko-mkdevice: --skin-captions %s\n", error.c_str());
                     return 2;
                 }
-                for (const std::string& line : mkdev::SkinCaptionLines(VELKO_SKIN_MANIFESTS)) text += line + '\n';
+                for (const std::string& line : mkdev::SkinCaptionLines(mkdev::SkinManifestFolder()))
+                    text += line + '\n';
                 if (!WriteOutputFile(v, text.data(), text.size(), error)) throw std::runtime_error(error);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "velko-mkdevice: %s\n", e.what());
