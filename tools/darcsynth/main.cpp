@@ -53,7 +53,10 @@ void PrintUsage(std::FILE* to) {
                      "                       [--station CODE:RATE:NETID]... [--corrupt PERMILLE] [--merge "
                      "UNITLOG] [--content]\n"
                      "                       [--traffic INDEX=KMH]...\n"
-                     "                       (--out FILE | --serve)\n");
+                     "                       (--out FILE | --serve)\n"
+                     "  --seconds N  the stream's length (default 10; --content needs several minutes: too\n"
+                     "               short a stream is refused, naming the seconds it takes)\n"
+                     "  --bytes-per-second N  200..100000 (default 1200)\n");
 }
 
 int Usage() {
