@@ -11,7 +11,7 @@ help:
 	@echo "make help           this list"
 	@echo "make run            builds everything (release) and runs the program on the sample device"
 	@echo "make test           builds the test configurations (sanitizers, threads) and runs every test"
-	@echo "make build-release  builds build/release: the program, the tools (build/release/bin) and the sample device"
+	@echo "make build-release  builds build/release: the program and the tools (build/release/bin), the benchmarks"
 	@echo "make build-test     builds build/test with AddressSanitizer and UndefinedBehaviorSanitizer"
 	@echo "make build-tsan     builds build/tsan with ThreadSanitizer (the threaded tests)"
 	@echo "make bench          builds the release configuration and runs the benchmarks (BENCH=map,search: only those)"
