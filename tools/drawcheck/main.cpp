@@ -26,6 +26,7 @@
 #include "platform/base/CString.h"
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
+#include "tools/common/CommandLine.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -451,18 +452,27 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
     return 0;
 }
 
-int Usage() {
+void PrintUsage(std::FILE* to) {
     std::fprintf(
-        stderr,
-        "usage: velko-drawcheck [--min-height N] [--min-contrast R] [--captions FILE] [--labels FILE]\n"
-        "                      [--allow FILE] FRAME.png...\n"
-        "       velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...\n");
+        to, "usage: velko-drawcheck [--min-height N] [--min-contrast R] [--captions FILE] [--labels FILE]\n"
+            "                      [--allow FILE] FRAME.png...\n"
+            "       velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...\n");
+}
+
+int Usage() {
+    PrintUsage(stderr);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-drawcheck",
+             "--min-height= --min-contrast= --captions= --labels= --allow= --sheet= --columns=", PrintUsage});
+        done >= 0)
+        return done;
     // The checker's own drawing (the sheet) is never logged.
     GdiDrawLogEnable(false);
     int minHeight = 11, columns = 6;

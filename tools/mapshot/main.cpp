@@ -29,6 +29,7 @@
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/NaviSymbolManager.h"
 #include "tools/mapshot/MapShotSetup.h"
+#include "tools/common/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,12 +66,19 @@ struct Options {
     int nearby = -1, poi = -1;
 };
 
+void PrintUsage(std::FILE* to) {
+    std::fputs("usage: velko-mapshot --root DIR [--center X,Y] [--level 1..16] [--bird] [--heading DEG]\n"
+               "                     [--night] [--time YYYY-MM-DDTHH:MM] [--route FILE]\n"
+               "                     [--traffic IDX=KMH]... [--drag DX,DY,TICKS] [--builtin-font]\n"
+               "                     [--skin] [--nearby 0..9] [--poi 0..6] [--probe X,Y]...\n"
+               "                     [--region X0,Y0,X1,Y1] --out PNG\n"
+               "  --center, --probe, --region  map units (as velko-route --from takes them without --net)\n"
+               "  --drag DX,DY                 screen pixels\n",
+               to);
+}
+
 int Usage() {
-    std::cerr << "usage: velko-mapshot --root DIR [--center X,Y] [--level 1..16] [--bird] [--heading DEG]\n"
-                 "                     [--night] [--time YYYY-MM-DDTHH:MM] [--route FILE]\n"
-                 "                     [--traffic IDX=KMH]... [--drag DX,DY,TICKS] [--builtin-font]\n"
-                 "                     [--skin] [--nearby 0..9] [--poi 0..6] [--probe X,Y]...\n"
-                 "                     [--region X0,Y0,X1,Y1] --out PNG\n";
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -199,6 +207,14 @@ class MapFrame : public CWnd {};
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-mapshot",
+             "--root= --center= --level= --bird --heading= --night --time= --route= --traffic= --drag= "
+             "--builtin-font --skin --nearby= --poi= --probe= --region= --out=",
+             PrintUsage});
+        done >= 0)
+        return done;
     Options o;
     if (!ParseOptions(argc, argv, o)) return Usage();
     if (std::string error; !CheckOutputPath(o.out, error)) {

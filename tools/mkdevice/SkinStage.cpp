@@ -20,6 +20,17 @@
 
 namespace mkdev {
 
+std::string SkinManifestFolder() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            program.parent_path().parent_path() / "share" / "velko" / "skin";
+        if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    }
+    return VELKO_SKIN_MANIFESTS;
+}
+
 namespace {
 
 // The colour outside the shapes: cut away when an image is drawn transparently.
