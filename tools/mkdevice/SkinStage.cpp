@@ -24,8 +24,9 @@ namespace {
 
 // The colour outside the shapes: cut away when an image is drawn transparently.
 constexpr COLORREF kKey = RGB(255, 0, 255);
-// The rim of the turned arrows (vehicle, compass): light against the night map's dark ground.
-constexpr COLORREF kArrowRim = RGB(244, 244, 244);
+// The rim of the turned arrows (vehicle, compass): white, 4.5:1 and more against every ground
+// and road colour of the night map.
+constexpr COLORREF kArrowRim = RGB(255, 255, 255);
 
 std::vector<std::string> Split(const std::string& line, char sep) {
     std::vector<std::string> parts;
