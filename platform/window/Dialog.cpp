@@ -382,8 +382,8 @@ BOOL CDialog::CreateDialogWindow(HWND owner, bool visible) {
                   rect.bottom - rect.top + bar, owner, nullptr, nullptr))
         return FALSE;
     HWND self = m_hWnd;
-    if (bar > 0 && !::CreateWindowExW(0, CaptionBarClass(), u"", WS_CHILD | WS_VISIBLE, 0, 0, rect.right - rect.left,
-                                      bar, self, nullptr, nullptr, nullptr)) {
+    if (bar > 0 && !::CreateWindowExW(0, CaptionBarClass(), u"", WS_CHILD | WS_VISIBLE, 0, 0,
+                                      rect.right - rect.left, bar, self, nullptr, nullptr, nullptr)) {
         ::DestroyWindow(self);
         return FALSE;
     }

@@ -24,7 +24,10 @@ public:
     RECT GetTextRect() const { return m_textRect; }
     // The x its text must not pass (the right edge of the box it stands in; 0: no limit). A name
     // that would run past it is written on two lines, the part from its "(" on the second.
-    void SetTextRight(int right) { m_textRight = right; m_textLaidOut = false; }
+    void SetTextRight(int right) {
+        m_textRight = right;
+        m_textLaidOut = false;
+    }
 
 private:
     void Layout(CDC* dc);

@@ -150,7 +150,8 @@ TEST_F(Selection, RadioButtonNameBreaksAtItsBracketBeforeTheRightLimit) {
     const struct {
         int right;
         RECT text;
-    } cases[] = {{0, RECT{54, 68, 54 + 72, 78}}, {200, RECT{54, 68, 54 + 72, 78}}, {100, RECT{54, 68, 54 + 42, 88}}};
+    } cases[] = {
+        {0, RECT{54, 68, 54 + 72, 78}}, {200, RECT{54, 68, 54 + 72, 78}}, {100, RECT{54, 68, 54 + 42, 88}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.right);
         std::unique_ptr<NaviRadioButton> radio(builder.CreateRadioButton(u"ABCDEFG(HIJ)", 0, 34, 65, true));

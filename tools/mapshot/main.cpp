@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
     // mark every symbol number, also those the skin has no picture for (town names), which the
     // program shows bare.
     const bool useSkin = skin.OpenSkin(u"\\Program Files\\Velko\\res");
-    if (o.skin && !useSkin) std::cerr << "velko-mapshot: the device has no whole skin archive: stand-in symbols\n";
+    if (o.skin && !useSkin)
+        std::cerr << "velko-mapshot: the device has no whole skin archive: stand-in symbols\n";
     if (useSkin) {
         skinSymbols.SetName(u"SymbolManager");
         skinSymbols.LoadImages(&skin);

@@ -174,7 +174,8 @@ TEST_F(FrameworkTest, DialogCaptionBarStandsAboveTheTemplateRectangle) {
         UINT id;
         DWORD style;
         bool bar;
-    } cases[] = {{81, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, true}, {82, WS_POPUP | WS_VISIBLE, false}};
+    } cases[] = {{81, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, true},
+                 {82, WS_POPUP | WS_VISIBLE, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         DialogTemplateInfo t;
