@@ -145,13 +145,13 @@ shot --level 9 --out "$dir/default.png"
 
 # With the device's skin: 가람시청's landmark label carries symbol 6, the skin's 20 x 20
 # "DisSymbol\006" (fill 138,26,106) centred on the label point, the middle of the view (120, 160):
-# 9 pixels left of it lies the symbol, 13 above it no more; the stand-in's 12 x 12 square is
-# narrower.
+# 9 pixels left of it lies the symbol, 13 above it no more.
 shot --level 9 --center $hall --skin --probe 111,160 --probe 120,147 --out "$dir/skin.png"
 [ "$(probe 111,160)" = 138,26,106 ] || fail "the skin's landmark symbol"
 [ "$(probe 120,147)" != 138,26,106 ] || fail "the skin's symbol is 20 high, centred"
-shot --level 9 --center $hall --probe 111,160 --out "$dir/standin.png"
-[ "$(probe 111,160)" != 138,26,106 ] || fail "the stand-in's smaller square"
+# Without --skin the map shows the same pictures (the program's own), not numbered stand-ins.
+shot --level 9 --center $hall --probe 111,160 --out "$dir/noskin.png"
+[ "$(probe 111,160)" = 138,26,106 ] || fail "without --skin: not the skin's landmark symbol"
 
 # Every facility category shows its picture on the map: for each nearby-facility layer (shown as
 # after a nearby search of its category) and each point-of-interest layer at level 10, the map

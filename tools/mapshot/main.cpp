@@ -6,8 +6,9 @@
 //                 [--drag DX,DY,TICKS] [--builtin-font] [--skin] [--nearby C] [--poi P]
 //                 [--probe X,Y]... [--region X0,Y0,X1,Y1] --out PNG
 //
-// The map's symbols come from generated stand-in images, or with --skin from the device's skin
-// archive through the skinned library's symbol manager, loaded as the main screen loads it. The
+// The map's symbols come from the device's skin archive through the skinned library's symbol
+// manager, loaded as the main screen loads it; only a device without a whole
+// skin gets generated stand-in images. The
 // nearby-facility layers show as after a nearby search of category C (0-9), the point-of-interest
 // layers as with layer P (0-6) chosen; neither shows without them.
 //
@@ -243,8 +244,13 @@ int main(int argc, char** argv) {
     CMapSymbolStandIn symbols;
     NaviRcBuilder skin;
     NaviSymbolManager skinSymbols;
-    if (o.skin) {
-        skin.OpenSkin(u"\\Program Files\\Velko\\res");
+    // The map's symbols are the program's own whenever the device has its skin: the stand-ins
+    // mark every symbol number, also those the skin has no picture for (town names), which the
+    // program shows bare.
+    const bool useSkin = skin.OpenSkin(u"\\Program Files\\Velko\\res");
+    if (o.skin && !useSkin)
+        std::cerr << "velko-mapshot: the device has no whole skin archive: stand-in symbols\n";
+    if (useSkin) {
         skinSymbols.SetName(u"SymbolManager");
         skinSymbols.LoadImages(&skin);
         skinSymbols.LoadDisSymbols(256);
@@ -267,7 +273,7 @@ int main(int argc, char** argv) {
             return finish(1);
         }
         map->SetStarSeed(1);
-        if (o.skin)
+        if (useSkin)
             map->SetSymbolManager(&skinSymbols);
         else
             map->SetSymbolManager(&symbols);

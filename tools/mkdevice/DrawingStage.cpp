@@ -21,7 +21,8 @@ namespace mkdev {
 
 namespace {
 
-constexpr std::uint32_t kVersion = 20261210;
+// Every layer's version word: two-digit year * 10000 + month * 100 + serial (26.12, serial 10).
+constexpr std::uint32_t kVersion = 261210;
 constexpr std::int32_t kBaseCell = 4000; // map units per cell of the base layers
 // Metres per map unit along x: 0.27654 m a network unit, 0.26667 map units a network unit.
 constexpr double kMetresPerMapX = 0.27654 / (480000.0 * 4.6296296296296297e-7 * 1.2);
