@@ -5,12 +5,28 @@
 # make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
 #            those), printing their figures as the table the README shows
 JOBS ?= $(shell nproc)
+
+# The first target: `make` alone lists what it can do.
+help:
+	@echo "make help           this list"
+	@echo "make run            builds everything (release) and runs the program on the sample device"
+	@echo "make test           builds the test configurations (sanitizers, threads) and runs every test"
+	@echo "make build-release  builds build/release: the program and the tools (build/release/bin), the benchmarks"
+	@echo "make build-test     builds build/test with AddressSanitizer and UndefinedBehaviorSanitizer"
+	@echo "make build-tsan     builds build/tsan with ThreadSanitizer (the threaded tests)"
+	@echo "make bench          builds the release configuration and runs the benchmarks (BENCH=map,search: only those)"
+	@echo "make fuzz           builds the fuzz targets (needs clang)"
+	@echo "make fuzz-long      runs every fuzz target (FUZZ_RUNS inputs or FUZZ_SECONDS at most)"
+	@echo "make deps           installs the Debian packages the build needs"
+	@echo "make format         formats the sources with clang-format"
+	@echo "make clean          removes the builds, keeping the working device and the fuzz corpora"
+	@echo "JOBS=N              parallel build jobs (default: the number of cores)"
 # The compiler cache is shared by every clone of the project on this machine.
 export CCACHE_BASEDIR ?= $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
 export CCACHE_NOHASHDIR ?= 1
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: deps run test bench build-release build-test build-tsan fuzz fuzz-long clean format
+.PHONY: help deps run test bench build-release build-test build-tsan fuzz fuzz-long clean format
 
 deps:
 	@bash cmake/install-deps.sh

@@ -3,7 +3,7 @@
 
   fuzz-seeds.py --build DIR --sample DIR [--out FUZZ]
 
-BUILD holds the tools (tools/*/velko-*), SAMPLE a sample device written by velko-mkdevice. Each
+BUILD holds the tools (bin/velko-*), SAMPLE a sample device written by velko-mkdevice. Each
 target gets a few small inputs in FUZZ/FOLDER/seeds/TARGET/ (FUZZ defaults to the repository's
 fuzz/), laid out as its entry function reads them (a mode byte first where the target has one):
 the sample's tables and lists as they are, a stretch of a synthesised drive along a sample route,
@@ -49,7 +49,7 @@ def run(args, **kw):
 
 
 def tool(build, name):
-    return os.path.join(build, "tools", name.replace("velko-", ""), name)
+    return os.path.join(build, "bin", name)
 
 
 def user_copy(dev):
@@ -192,7 +192,7 @@ def main():
         script = os.path.join(work, "run.script")
         with open(script, "w") as f:
             f.write("answer ok\nwait 500\ntap 144 249\nwait 200\nquit\n")
-        run([os.path.join(build, "app", "velko"), "--root", dev, "--headless", script, "--out",
+        run([tool(build, "velko"), "--root", dev, "--headless", script, "--out",
              os.path.join(work, "out"), "--builtin-font"])
         locus = read(os.path.join(dev, "My Documents", "Velko", "locus.bin"))
         # An odd first byte lays the rest at the end of a whole trail file: its fields and last points.
@@ -205,7 +205,7 @@ def main():
 
         # The loopback route servers: their replies as they come off the socket (bus: first byte
         # even, subway: odd) and the saved answers.
-        server = subprocess.Popen([tool(build, "velko-transitd")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        server = subprocess.Popen([tool(build, "velko-transitd"), "--bus-port", "0", "--subway-port", "0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   text=True)
         try:
             ports = server.stdout.readline()

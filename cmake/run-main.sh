@@ -10,8 +10,8 @@ set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
 sample="$build/sample"
-builder="$build/tools/mkdevice/velko-mkdevice"
-velko="$build/app/velko"
+builder="$build/bin/velko-mkdevice"
+velko="$build/bin/velko"
 # (Re)build the sample device when it is missing or older than its builder.
 if [ ! -f "$sample/device.ini" ] || [ "$builder" -nt "$sample/device.ini" ]; then
   echo "building the sample device in $sample"
@@ -39,9 +39,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   }
   trap cleanup EXIT
   saved="$sample/My Documents/VelkoData/SaveRoute/runfeedR.vkp"
-  if "$build/tools/route/velko-route" --root "$sample" --net --from 45729040,13495908 \
+  if "$build/bin/velko-route" --root "$sample" --net --from 45729040,13495908 \
        --to 45763755,13506271 --save runfeed > /dev/null 2>&1 && mv "$saved" "$feed/route.vkp" &&
-     "$build/tools/gpssynth/velko-gpssynth" --route "$feed/route.vkp" --speed 60 --seed 1 \
+     "$build/bin/velko-gpssynth" --route "$feed/route.vkp" --speed 60 --seed 1 \
        --out "$feed/drive.nmea" 2> /dev/null &&
      mkdir -p "$sample/My Documents/Velko" &&
      cp "$feed/route.vkp" "$sample/My Documents/Velko/RouteTbl.bin.new" &&
@@ -49,7 +49,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     mkdir -p "$sample/dev"
     if [ ! -e "$sample/dev/COM1" ] || [ -L "$sample/dev/COM1" ]; then
       rm -f "$sample/dev/COM1"
-      "$build/tools/gpsreplay/velko-gpsreplay" --pty --link "$sample/dev/COM1" --loop "$feed/drive.nmea" \
+      "$build/bin/velko-gpsreplay" --pty --link "$sample/dev/COM1" --loop "$feed/drive.nmea" \
         > /dev/null 2>&1 &
       replayer=$!
       for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e "$sample/dev/COM1" ] && break; sleep 0.2; done

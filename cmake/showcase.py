@@ -3,7 +3,7 @@
 
   showcase.py --build DIR --sample DIR --out DIR
 
-BUILD holds the program and the tools (app/velko, tools/*/velko-*), SAMPLE the sample device. In
+BUILD holds the program and the tools (bin/velko, bin/velko-*), SAMPLE the sample device. In
 OUT it makes a copy of the device and the inputs of the run, runs velko with cmake/showcase.script,
 picks the drive's frames of each step, writes the contact sheet OUT/showcase.png and prints a line
 per step and frames=, sounds=, exit=. The exit code is velko's, or 1 when a step of the story was
@@ -51,8 +51,7 @@ OFF_ROUTE = "m24"
 
 
 def tool(build, name):
-    folder = {"velko": "app"}.get(name, "tools/" + name.replace("velko-", ""))
-    return os.path.join(build, folder, name)
+    return os.path.join(build, "bin", name)
 
 
 class ToolFailed(Exception):
@@ -141,7 +140,7 @@ def split_bytes(stream, folder):
 
 
 def ask_bus(build, path, goal):
-    server = subprocess.Popen([tool(build, "velko-transitd")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    server = subprocess.Popen([tool(build, "velko-transitd"), "--bus-port", "0", "--subway-port", "0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               text=True)
     try:
         ports = fields(server.stdout.readline())

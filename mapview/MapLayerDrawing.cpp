@@ -334,6 +334,14 @@ int CMapWnd::CollectClippedPolygon(const LayerPoint* pts, int n) {
             m_screen[count++] = q;
         }
     }
+    // The closing edge, from the last point back to the first, may cross the near plane too: its
+    // crossing point closes the polygon there (without it a ground area that reaches behind the
+    // camera loses a wedge of its fill next to the viewer). The first point itself is already in.
+    if (n >= 3) {
+        POINT p, q;
+        const int result = ProjectAny(pts[0].x, pts[0].y, p, q, 1);
+        if (result == 2 || result == 3) m_screen[count++] = p;
+    }
     return count;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/threads/Threads.h"
 #include "position/GuideManager.h"
 #include "position/MatchResult.h"
+#include "route/MRFormat.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
@@ -105,6 +106,9 @@ void CMainView::DriveCarMoved(const MatchResult& car) {
     std::int32_t x = 0, y = 0;
     NetToMapCoord(car.x, car.y, x, y);
     SetVehicle(x, y, car.heading);
+    // The road the simulated car is on, for the road status line.
+    if (car.mapId >= 0 && car.linkIndex >= 0)
+        SetCurrentRoad((car.link[kAttributeByte] >> 5) & 7, mrformat::U16(car.link + 12), car.mapId, car.linkIndex);
     // The top bar's time left counts from the distance the car has driven.
     if (auto* bar = m_mainScreen ? dynamic_cast<NaviHighwayBar*>(m_mainScreen->FindControl(u"TrackBar")) : nullptr)
         bar->AddTravelled(car.moved);

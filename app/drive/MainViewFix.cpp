@@ -15,6 +15,7 @@
 #include "base/Coords.h"
 #include "config/NaviConfig.h"
 #include "position/GuideManager.h"
+#include "route/MRFormat.h"
 #include "position/LocusRecorder.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
 #include "skinui/main/NaviHighwayBar.h"
@@ -121,10 +122,17 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
     // A route search started now begins at the vehicle's link; off the network it begins at the
     // vehicle's position instead.
     SetFix(snap.fix, snap.fix.status == 'A');
-    if (snap.fixKind == 1)
+    if (snap.fixKind == 1) {
         SetMatchedVehicle(static_cast<std::uint16_t>(snap.vehicle.mapId),
                           static_cast<std::uint16_t>(snap.vehicle.linkIndex),
                           static_cast<std::int8_t>(snap.vehicle.reverse), snap.vehicle.x, snap.vehicle.y);
+        // The road the car is on, for the road status line (none off the roads).
+        if (snap.vehicle.mapId >= 0 && snap.vehicle.linkIndex >= 0)
+            SetCurrentRoad((snap.vehicle.link[10] >> 5) & 7, mrformat::U16(snap.vehicle.link + 12),
+                           snap.vehicle.mapId, snap.vehicle.linkIndex);
+        else
+            SetCurrentRoad(0, 0);
+    }
     else
         SetMatchedVehicle(0, 0, 0, -1, -1);
     if (snap.pedestrian && m_pedestrian.On()) m_pedestrian.UpdateDistance();

@@ -290,6 +290,8 @@ void CRouteInfoDlg::BuildInfoPage(NaviRcBuilder* b, NaviPanel* page) {
         const bool caption = std::u16string_view(l.name) == u"전체거리" || std::u16string_view(l.name) == u"현재시각" ||
                              std::u16string_view(l.name) == u"도착예정시각" || std::u16string_view(l.name) == u"잔여시간";
         if (caption) label->SetText(l.name);
+        // A place's name stops short of the buttons at x 179 beside it.
+        if (l.x == 29) label->SetMaxWidth(179 - 3 - 29);
         page->AddChild(label);
     }
     if (m_routeManager && m_routeManager->GetRouteCount() == 1) {

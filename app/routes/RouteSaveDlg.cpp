@@ -320,6 +320,8 @@ void CRouteSaveDlg::BuildSavedScreen() {
     const CString card = Formatted(u"저장장치(%s)", config->GetItemPath(u"저장장치", 1));
     NaviRadioButton* first = b->CreateRadioButton(memory, 0, 20, 80, true);
     NaviRadioButton* second = b->CreateRadioButton(card, 0, 20, 106, true);
+    // The paths are written inside the grey box (12..228).
+    for (NaviRadioButton* radio : {first, second}) radio->SetTextRight(12 + 216 - 4);
     group->AddButton(first);
     group->AddButton(second);
     location->AddChild(group);

@@ -16,6 +16,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,15 @@
 
 namespace {
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(
+        to,
+        "usage: velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--out DIR] [--scale N]\n"
+        "             [--no-audio] [--builtin-font]\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--out DIR] [--scale N]\n"
-                         "             [--no-audio] [--builtin-font]\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -58,6 +65,11 @@ bool TrailLost() {
 }
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko", "--root= --headless= --out= --script= --scale= --no-audio --builtin-font", PrintUsage});
+        done >= 0)
+        return done;
     std::string root, headless, out, script;
     int scale = 2;
     bool audio = true, builtinFont = false;

@@ -109,6 +109,7 @@ TEST(ProgramInfoTest, SafeDrivingVersionWords) {
         const char16_t* text;
     } cases[] = {{50615, u"안전운행 - 05.06 (T15)"},
                  {50600, u"안전운행 - 05.06 (W)"},
+                 {261210, u"안전운행 - 26.12 (T10)"},
                  {20261210, u"안전운행 - 2026.12 (T10)"},
                  {0, u"안전운행 - 00.00 (W)"}};
     for (const auto& c : cases) EXPECT_EQ(CProgramInfoDlg::SafeDrivingText(c.version), CString(c.text)) << c.version;

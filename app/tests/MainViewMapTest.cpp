@@ -144,9 +144,9 @@ TEST_F(MainViewTest, NightBeginsAtSixInTheEveningInJanuary) {
     m_config->SetValue(11, 1);
     SetJanuaryHour(18);
     Open();
-    const COLORREF night = RGB(30, 34, 48), day = RGB(255, 255, 255);
     // A patch between the city's blocks and streets west of the default position (at level 11)
-    // shows the background.
+    // shows the built-up land under the blocks, in the sample's colours of the two schemes.
+    const COLORREF night = RGB(42, 44, 56), day = RGB(247, 243, 236);
     const int px = 31, py = 170;
     Compose();
     EXPECT_TRUE(m_view->IsNightScheme());

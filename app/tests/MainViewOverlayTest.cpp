@@ -6,6 +6,7 @@
 #include "admin/AdminSearch.h"
 #include "app/points/PositionStore.h"
 #include "app/points/SafePointList.h"
+#include "app/routes/RouteSummary.h"
 #include "app/shell/LockSet.h"
 #include "base/Coords.h"
 #include "platform/gdi/AfxGdi.h"
@@ -26,10 +27,12 @@
 #include "tools/mkdevice/NetworkModel.h"
 #include "tools/mkdevice/Networks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -165,6 +168,56 @@ TEST_F(MainViewOverlayTest, CarImageAndDirectionCircleFollowTheViewMode) {
     }
 }
 
+// The car stands clear of the map's labels: a label whose symbol the car would partly cover is
+// left out of the frame, not drawn half under the car. The landmark 가람시청 (its purple symbol,
+// 20 pixels square, centred on its point; 12.0 km east and 11.3 north) at level 11, north up; the
+// car 20 pixels west of the symbol's middle covers its left half.
+TEST_F(MainViewOverlayTest, TheCarStandsClearOfTheMapsLabels) {
+    m_config->SetValue(0, 0);
+    Open();
+    m_view->SetLevelFromBar(11); // false when the map is at level 11 already
+    ASSERT_EQ(m_view->GetMapLevel(), 11);
+    const POINT hall = SampleMapAt(12.0, 11.3);
+    m_view->MoveMapTo(hall.x, hall.y, 0);
+    const COLORREF symbol = RGB(0x8A, 0x1A, 0x6A);
+    Compose();
+    // The box of the first symbol on the screen (another landmark may show the same symbol
+    // elsewhere): the pixels of its colour within 22 of the first one found.
+    int fx = -1, fy = -1;
+    for (int y = 0; y < 320 && fx < 0; ++y)
+        for (int x = 0; x < 240 && fx < 0; ++x)
+            if (Pixel(x, y) == symbol) fx = x, fy = y;
+    ASSERT_GE(fx, 0) << "the landmark's symbol is not on the screen";
+    int left = 240, right = -1, top = 320, bottom = -1;
+    for (int y = fy; y < std::min(320, fy + 22); ++y)
+        for (int x = std::max(0, fx - 22); x < std::min(240, fx + 22); ++x)
+            if (Pixel(x, y) == symbol)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    ASSERT_GE(right, 0) << "the landmark's symbol is not on the screen";
+    const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+    auto rightHalf = [&] {
+        int n = 0;
+        for (int y = cy - 9; y <= cy + 9; ++y)
+            for (int x = cx + 2; x <= cx + 9; ++x) n += Pixel(x, y) == symbol;
+        return n;
+    };
+    EXPECT_GT(rightHalf(), 40);
+    const POINT car = MapPoint(cx - 20, cy);
+    m_view->SetVehicle(car.x, car.y, 0);
+    Compose();
+    std::int32_t sx = car.x, sy = car.y;
+    m_view->GetMapWnd().PointToScreen(sx, sy);
+    ASSERT_TRUE(std::abs(sx - (cx - 20)) <= 1 && std::abs(sy - cy) <= 1) << sx << "," << sy;
+    EXPECT_EQ(rightHalf(), 0);
+    // A car far from it leaves it drawn.
+    const POINT away = MapPoint(cx - 100, cy + 100);
+    m_view->SetVehicle(away.x, away.y, 0);
+    Compose();
+    EXPECT_GT(rightHalf(), 40);
+    m_view->SetVehicle(-1, -1, -1);
+}
+
 TEST(MainViewStatusLine, SpeedAndAltitudeAreBounded) {
     struct Case {
         int speed, altitude;
@@ -243,6 +296,28 @@ TEST_F(MainViewOverlayTest, LevelTwoShowsNoDistrictPositionOrRoad) {
     EXPECT_EQ(Refresh().Str(), u"속도: 250km/h 고도: 0m");
 }
 
+// The first entry of a device's road-name index, read byte by byte: its map, link and name.
+struct IndexedRoad {
+    int map = -1, link = -1;
+    std::u16string name;
+};
+IndexedRoad FirstIndexedRoad(const std::string& root) {
+    const std::filesystem::path dir = std::filesystem::path(root) / "Storage Card" / "MapData" / "MRData";
+    std::ifstream index(dir / "RoadNameIndex.bin", std::ios::binary), table(dir / "RoadNameTbl.bin", std::ios::binary);
+    unsigned char head[12] = {};
+    IndexedRoad road;
+    if (!index.read(reinterpret_cast<char*>(head), sizeof head) || (head[0] | head[1] | head[2] | head[3]) == 0)
+        return road;
+    road.map = static_cast<std::int16_t>(head[4] | head[5] << 8);
+    road.link = static_cast<std::int16_t>(head[6] | head[7] << 8);
+    const std::uint32_t offset = head[8] | head[9] << 8 | head[10] << 16 | static_cast<std::uint32_t>(head[11]) << 24;
+    char name[20] = {};
+    table.seekg(offset);
+    table.read(name, sizeof name);
+    road.name = Cp949ToUtf16(std::string(name, strnlen(name, sizeof name)));
+    return road;
+}
+
 TEST_F(MainViewOverlayTest, RoadLineNamesTheDistrictAndTheRoad) {
     m_config->SetValue(0, 0);
     Open();
@@ -262,6 +337,50 @@ TEST_F(MainViewOverlayTest, RoadLineNamesTheDistrictAndTheRoad) {
     // A number the expressway table does not hold has no road text: the district line instead.
     m_view->SetCurrentRoad(1, 63);
     EXPECT_EQ(Refresh().Str(), Cp949ToUtf16(full));
+    // With the car's link known, a road that no number names goes by the link's own name from
+    // the road-name table (an expressway of a number the table lacks, a street without a number);
+    // a road's number still names it first.
+    const IndexedRoad road = FirstIndexedRoad(s_device->root.Path());
+    ASSERT_GE(road.map, 0);
+    ASSERT_FALSE(road.name.empty());
+    struct Case {
+        int kind;
+        long number;
+        std::u16string text;
+    } cases[] = {{1, 63, district + u"-" + road.name}, {5, 0, district + u"-" + road.name},
+                 {2, 0, district + u"-" + road.name},  {3, 43, district + u"-43번국도"}};
+    for (const Case& c : cases) {
+        m_view->SetCurrentRoad(c.kind, c.number, road.map, road.link);
+        EXPECT_EQ(Refresh().Str(), c.text) << c.kind << "/" << c.number;
+    }
+}
+
+// The route summary of a trip across the sample names its roads: from 나래 (its main road) by
+// the national roads 43 and 44, the numbered roads by their numbers, the towns' main roads by
+// their own names from the road-name table.
+TEST_F(MainViewOverlayTest, RouteSummaryNamesTheSampleRoads) {
+    Open();
+    SearchSampleRoute();
+    CRoute* route = m_view->GetRouteManager().SelectedRoute();
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(route->path, nullptr);
+    CNetLinkSource source(kDataFolder);
+    CRouteSummary summary;
+    summary.Build(*route->path, u"출발", u"도착", {}, source,
+                  [](int number) { return CString(CMainView::GetRoadNumberName(static_cast<short>(number))); });
+    std::vector<std::u16string> roads;
+    for (const RouteSummaryEntry& e : summary.Entries())
+        if (e.kind == RouteSummaryEntry::kRoad) roads.push_back(Cp949ToUtf16(e.name));
+    ASSERT_GE(roads.size(), 4u);
+    EXPECT_EQ(roads.front(), u"나래중앙로");
+    EXPECT_EQ(roads.back(), u"도착"); // the destination's entry
+    auto at = [&](const std::u16string& name) { return std::find(roads.begin(), roads.end(), name) - roads.begin(); };
+    EXPECT_LT(at(u"43번국도"), at(u"44번국도"));
+    EXPECT_LT(at(u"44번국도"), static_cast<long>(roads.size()) - 1);
+    for (const std::u16string& name : roads) {
+        EXPECT_NE(name, u"일반도로");
+        EXPECT_NE(name, u"");
+    }
 }
 
 TEST_F(MainViewOverlayTest, LoggingLineOnEveryFourthRefreshWhileFollowing) {
@@ -330,6 +449,24 @@ TEST_F(MainViewOverlayTest, SafeDrivingPointsShowTheirSignAndNumberAboveLevelSix
     EXPECT_GT(changed(without, with, -16, -24, 0, -4), 10);  // the sign
     EXPECT_GT(changed(without, with, 8, -20, 30, -6), 5);    // "@1"
     EXPECT_EQ(changed(without, with, -30, -30, -17, 10), 0); // nothing left of the sign
+    // The number is written in the map's text colour: black by day, white when the night scheme
+    // makes the map's texts white (so it stands out from the dark map).
+    auto count = [&](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, COLORREF colour) {
+        int n = 0;
+        for (int y = sy - 20; y < sy - 6; ++y)
+            for (int x = sx + 8; x < sx + 30; ++x) {
+                const std::size_t i = static_cast<std::size_t>((y - 80) * 80 + (x - 30));
+                n += y >= 80 && y < 130 && x >= 30 && x < 110 && b[i] != a[i] && b[i] == colour;
+            }
+        return n;
+    };
+    EXPECT_GT(count(without, with, RGB(0, 0, 0)), 5);
+    const COLORREF dayText = m_doc->textColor;
+    m_doc->textColor = RGB(255, 255, 255);
+    const std::vector<COLORREF> night = frame();
+    m_doc->textColor = dayText;
+    EXPECT_GT(count(without, night, RGB(255, 255, 255)), 5);
+    EXPECT_EQ(count(without, night, RGB(0, 0, 0)), 0);
     // Level 6 and below: not drawn.
     ASSERT_TRUE(m_view->SetLevelFromBar(6));
     m_doc->safePointsExist = false;

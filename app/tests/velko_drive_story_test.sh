@@ -87,8 +87,9 @@ wait 300
 # and 25 south of the crossing of 바람's main road (바람중앙로, 22.5 km north of the region's corner)
 # and its middle street (24.5 km east): map (215624, 544288) from the start at (203143, 531663).
 # Five levels in, to level 11 (1.607 units a pixel): the crossing lies 6 pixels right of the
-# middle and 16 above it. The destination is tapped 8 pixels south-east of it, off both roads, so
-# that the car ends its drive a few metres from it (the arrival prompt needs 1 to 100 m).
+# middle and 16 above it. The destination is tapped 16 pixels west of it and 2 below the main road,
+# so that the route ends along 바람중앙로 (the main roads are the quick way in) and the car ends its
+# drive a few metres from it (the arrival prompt needs 1 to 100 m).
 $out_strokes
 tap 217 62
 wait 300
@@ -98,8 +99,8 @@ $in_strokes
 tap $(middle ToolBar/목적지)
 wait 300
 snapshot pick
-# Beside the crossing of 바람's main road and its middle street.
-tap 134 152
+# Beside the crossing of 바람's main road and its middle street, on the main road.
+tap 110 146
 wait 300
 snapshot goal
 tap $(middle ToolBar/경로탐색)

@@ -39,7 +39,7 @@ done
 [ -s "$run/msgbox.log" ] && fail "a message was shown: $(cat "$run/msgbox.log")"
 
 # ---- what was said ----
-"$build/tools/gpsmatch/velko-gpsmatch" --root "$dev" --voice "$run"/sounds/*.wav > "$dir/voice.txt" ||
+"$build/bin/velko-gpsmatch" --root "$dev" --voice "$run"/sounds/*.wav > "$dir/voice.txt" ||
   fail "velko-gpsmatch --voice"
 [ "$(wc -l < "$dir/voice.txt")" = "$(wc -l < "$run/sounds.log")" ] || fail "a sound without its image"
 sed -n 's/^voice file=.* whole=1 clips=\([^ ]*\) .*/\1/p' "$dir/voice.txt" > "$dir/said.txt"
@@ -82,7 +82,7 @@ sed "s|$again|RUN|g" "$dir/again.txt" | diff "$dir/out1.txt" - > "$dir/differ.tx
   fail "the second run's summary differs: $(cat "$dir/differ.txt")"
 
 # ---- what the frames show, read with the skin's images ----
-shot="$build/tools/skinshot/velko-skinshot"
+shot="$build/bin/velko-skinshot"
 mkdir "$dir/img"
 {
   for d in 0 1 2 3 4 5 6 7 8 9; do printf '%s\n%s\n' "Digit\\큰숫자\\$d" "d$d" "Guide\\큰숫자\\$d" "g$d"; done
@@ -140,10 +140,10 @@ grep -q 'text="출발:가람시청' "$f/20-bus.draw.txt" || fail "the bus answer
 # The checks the showcase answers for: no text over another text, control or image, nothing
 # drawn over a text (a popup over another's buttons), no key colour. Texts of the map itself are
 # placed by the map's layers and left to them.
-"$build/tools/mkdevice/velko-mkdevice" --skin-captions "$dir/captions.txt" 2> /dev/null || fail "skin captions"
+"$build/bin/velko-mkdevice" --skin-captions "$dir/captions.txt" 2> /dev/null || fail "skin captions"
 cat "$source/tools/drawcheck/allowed.txt" "$here/velko_showcase_allowed.txt" > "$dir/allowed.txt"
 # shellcheck disable=SC2046
-"$build/tools/drawcheck/velko-drawcheck" --captions "$dir/captions.txt" --labels "$source/tools/drawcheck/labels.txt" \
+"$build/bin/velko-drawcheck" --captions "$dir/captions.txt" --labels "$source/tools/drawcheck/labels.txt" \
   --allow "$dir/allowed.txt" $(for s in $steps; do echo "$f/$s.png"; done) > "$dir/findings.txt"
 grep '^finding ' "$dir/findings.txt" | grep -E ' check=(overlap|overcontrol|overimage|hidden|keycolour) ' |
   grep -Ev 'owner=AfxWnd:[0-9]+\[Velko\]/AfxWnd(/AfxWnd)*$' > "$dir/illegible.txt"

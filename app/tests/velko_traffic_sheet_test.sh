@@ -52,7 +52,7 @@ split -b 2048 -d -a 3 "$dir/stream.bin" "$dir/pieces/p"
 feed=$(for f in "$dir"/pieces/p*; do printf 'serial feed COM1 %s\nwait 100\n' "$f"; done)
 
 # The sheet from the advanced menu: "부가정보" (65, 167) > "ZARN" (179, 21). Its tabs along y 35:
-# "관심" (15), "교통정보" (60), "뉴스" (169), "상태" (201); the taskbar's close box at (227, 13).
+# "관심" (15), "교통정보" (60), "뉴스" (141), "상태" (167); the taskbar's close box at (227, 13).
 # On "교통정보" the first road (50, 73) is entered with "다음" (98, 271), twice: its sections with
 # their speeds.
 open_sheet="$open_advanced
@@ -64,7 +64,7 @@ sheet_story() {
   cat << SCRIPT
 $1
 $open_sheet
-tap 201 35
+tap 167 35
 wait 600
 snapshot receiver-first
 tap 15 35
@@ -91,7 +91,7 @@ wait 200
 tap 98 271
 wait 600
 snapshot sections
-tap 169 35
+tap 141 35
 wait 600
 snapshot news
 key ESC
@@ -99,7 +99,7 @@ wait 300
 snapshot closed-escape
 $open_sheet
 snapshot reopened-news
-tap 201 35
+tap 167 35
 wait 600
 key RETURN
 wait 300

@@ -19,7 +19,7 @@ dir=$(mktemp -d)
 # The two answers, from 가람시청 to 다솜중앙, as velko-transit saves them.
 rm -f "$dir/in"
 mkfifo "$dir/in"
-"$transitd" < "$dir/in" > "$dir/ports" &
+"$transitd" --bus-port 0 --subway-port 0 < "$dir/in" > "$dir/ports" &
 server=$!
 exec 9> "$dir/in"
 for i in 1 2 3 4 5 6 7 8 9 10; do grep -q bus_port "$dir/ports" 2> /dev/null && break; sleep 0.2; done

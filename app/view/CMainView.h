@@ -323,10 +323,13 @@ public:
         m_fix = fix;
         m_fixValid = valid;
     }
-    // The road of the current link (road kind, road number), for the road status line.
-    void SetCurrentRoad(int kind, long number) {
+    // The road of the current link (road kind, road number, and the link, whose name the road
+    // status line shows where the number names no road), for the road status line.
+    void SetCurrentRoad(int kind, long number, int mapId = -1, int linkId = -1) {
         m_roadKind = kind;
         m_roadNumber = number;
+        m_roadMapId = mapId;
+        m_roadLinkId = linkId;
     }
     void SetLogging(bool on) { m_gpsLog.SetLogging(on); }
     void SetFacilityCategory(int category) { m_facilityCategory = category; }
@@ -832,6 +835,8 @@ private:
     bool m_fixValid = false;
     int m_roadKind = 0;
     long m_roadNumber = 0;
+    int m_roadMapId = -1;
+    int m_roadLinkId = -1;
 
     POINT m_penDown{0, 0};
 

@@ -83,6 +83,8 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.altitudeTenths = m_fix.altitude;
     frame.roadKind = m_roadKind;
     frame.roadNumber = m_roadNumber;
+    frame.roadMapId = m_roadMapId;
+    frame.roadLinkId = m_roadLinkId;
     return frame;
 }
 

@@ -191,7 +191,9 @@ void CScreenStatus::ComposeEventText(const StatusFrame& frame) {
         break;
     case 4: {
         if (!mapModes) return;
-        const CString road = RoadText(frame.roadKind, frame.roadNumber);
+        CString road = RoadText(frame.roadKind, frame.roadNumber);
+        // A road without a number, or one whose number names no road, goes by its own name.
+        if (road.IsEmpty() || frame.roadNumber == 0) road = LinkRoadName(frame.roadMapId, frame.roadLinkId);
         if (road.IsEmpty())
             m_eventText = district(true);
         else
@@ -364,6 +366,17 @@ void CScreenStatus::ShowGuidanceMessage(const StatusFrame& frame) {
     if (auto* label = Control<NaviLabel>(frame.screen, kMessageControl)) label->SetText(message);
 }
 
+CString CScreenStatus::LinkRoadName(int mapId, int linkId) {
+    if (mapId < 0 || linkId < 0) return CString();
+    if (!m_roadNames) {
+        m_roadNames = std::make_shared<CRoadNameTable>();
+        m_roadNames->Load(m_config ? m_config->GetDataFolder() : u"");
+    }
+    char buffer[CRoadNameTable::kNameSize + 1] = {};
+    if (!m_roadNames->GetRoadName(mapId, linkId, buffer, CRoadNameTable::kNameSize)) return CString();
+    return CPointDialogBase::FromCp949(buffer, CRoadNameTable::kNameSize);
+}
+
 void CScreenStatus::ShowCurrentRoadName(const StatusFrame& frame) {
     if (!m_guideArrowShown) return;
     // The per-fix work changes the route and the matched link: left for the next frame when busy
@@ -378,17 +391,9 @@ void CScreenStatus::ShowCurrentRoadName(const StatusFrame& frame) {
             link.kind != 15 && link.kind != 28 && link.kind != 34 && link.kind != 63 && link.kind != 99;
         if (!(link == m_namedLink) && named) {
             m_namedLink = link;
-            if (!m_roadNames) {
-                m_roadNames = std::make_shared<CRoadNameTable>();
-                m_roadNames->Load(m_config ? m_config->GetDataFolder() : u"");
-            }
-            char buffer[CRoadNameTable::kNameSize + 1] = {};
-            if (m_roadNames->GetRoadName(link.mapId, link.linkId, buffer, CRoadNameTable::kNameSize)) {
-                const CString name = CPointDialogBase::FromCp949(buffer, CRoadNameTable::kNameSize);
-                if (auto* text = Control<NaviEventText>(frame.screen, u"EventString");
-                    text && !name.IsEmpty())
-                    text->SetText(name, kEventStyleRoadName);
-            }
+            const CString name = LinkRoadName(link.mapId, link.linkId);
+            if (auto* text = Control<NaviEventText>(frame.screen, u"EventString"); text && !name.IsEmpty())
+                text->SetText(name, kEventStyleRoadName);
         }
     }
 }

@@ -81,6 +81,8 @@ struct StatusFrame {
     int altitudeTenths = 0;
     int roadKind = 0;
     long roadNumber = 0;
+    int roadMapId = -1; // the matched link (-1 none)
+    int roadLinkId = -1;
 };
 
 class CScreenStatus {
@@ -122,6 +124,8 @@ private:
     void ShowGuidanceMessage(const StatusFrame& frame);
     // The current link's road name in the line while the turn arrow is shown.
     void ShowCurrentRoadName(const StatusFrame& frame);
+    // The road name of a link from the road-name table (empty when it has none).
+    CString LinkRoadName(int mapId, int linkId);
     // The line's text when nothing set one: the logging note, the pick prompt, or what the
     // line's mode shows of the map centre or the last fix.
     void ComposeEventText(const StatusFrame& frame);

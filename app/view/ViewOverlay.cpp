@@ -241,9 +241,9 @@ std::vector<std::pair<const CPosRecord*, POINT>> CViewOverlay::ShownSavedPositio
     return shown;
 }
 
-// Where the registered points and the goal flag will stand in this frame, given to the map before
-// its labels are drawn: a name the user registered on a landmark is not drawn over the map's own
-// name and symbol for it.
+// Where the registered points, the car and the goal flag will stand in this frame, given to the map
+// before its labels are drawn: a name the user registered on a landmark is not drawn over the
+// map's own name and symbol for it, and no facility's picture lies on the car.
 void CViewOverlay::KeepMarksClear(CDC* dc) {
     if (m_host.OverlayOff()) return;
     NaviMainScreen* screen = m_host.OverlayScreen();
@@ -257,6 +257,23 @@ void CViewOverlay::KeepMarksClear(CDC* dc) {
         RECT text;
         if (!name.IsEmpty()) m_mapWnd.KeepClear(BoxedTextRect(dc, name, at.x + 20, at.y - 11, text));
         if (symbols) keepImage(symbols->InterestIcon(position->value2), at.x - 20, at.y - 13);
+    }
+    // The car: no map label or picture is drawn on it. Its image stands centred on its point; the
+    // bird's-eye car is drawn in two pieces over 44 x 26 pixels around it.
+    const POINT carAt = m_host.OverlayCar();
+    const int headingIndex = m_host.OverlayHeadingIndex();
+    if (carAt.x >= 0 && carAt.y >= 0 && headingIndex >= 0) {
+        std::int32_t x = carAt.x, y = carAt.y;
+        m_mapWnd.PointToScreen(x, y);
+        const int viewMode = m_host.OverlayViewMode();
+        const int index = viewMode == 1 ? kCarImageHeadingUp : viewMode == 2 ? kCarImageBird : headingIndex;
+        int halfW = 22, halfH = 13;
+        if (auto* car = Control<NaviCarMark>(screen, u"Car"))
+            if (const NaviBitmap* image = car->GetCarImage(index)) {
+                halfW = image->GetWidth() / 2;
+                halfH = std::abs(image->GetHeight()) / 2;
+            }
+        m_mapWnd.KeepClear(RECT{x - halfW, y - halfH, x + halfW, y + halfH});
     }
     if (!m_host.OverlayOnFoot() && m_routeManager.HasGoal() && symbols) {
         // The goal flag hangs from its point: its top-left 7 left of and 28 above it.
@@ -284,6 +301,9 @@ void CViewOverlay::DrawSafePoints(CDC* dc) {
     auto* mark = Control<NaviSafeZoneMark>(m_host.OverlayScreen(), u"SafeZone");
     const CSafePointList& points = CSafePointList::Added();
     const int oldMode = dc->SetBkMode(TRANSPARENT);
+    // The numbers in the map's own text colour, which stands out from the colours of the scheme
+    // in use (black by day, white on the night map).
+    const COLORREF oldColour = dc->SetTextColor(doc->textColor);
     for (int i = 0; i < points.GetCount(); ++i) {
         const CSafePointRecord* point = points.GetAt(i);
         if (!point) continue;
@@ -298,6 +318,7 @@ void CViewOverlay::DrawSafePoints(CDC* dc) {
         number.Format(u"@%d", i + 1);
         dc->ExtTextOut(x + 8, y - 20, 0, nullptr, number, nullptr);
     }
+    dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
 }
 

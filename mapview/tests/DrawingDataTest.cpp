@@ -89,6 +89,8 @@ protected:
     void SetUp() override { DeviceRoot::SetRoot(s_root->Path()); }
 
     static std::string File(const std::string& rel) { return s_root->Read("Storage Card/MapData/" + rel); }
+    // The six land-cover layers of one set ("" the wide views', "_D" the street levels').
+    void CheckLandCover(const std::string& suffix);
 
     static TempRoot* s_root;
     static mkdev::NetModel* s_model;
@@ -313,10 +315,12 @@ TEST_F(DrawingData, ConfigurationListsTheLayersAndScalesTheLevels) {
     std::vector<std::string> listed;
     for (std::size_t at = 0; at < para.size(); at += 320)
         listed.push_back(para.substr(at, para.find('\0', at) - at));
-    // Drawing order: areas, lines, labels, shields.
-    ASSERT_GE(listed.size(), 19u);
-    EXPECT_EQ(listed[0], "MAP\\WATER.MDC");
-    EXPECT_EQ(listed[2], "MAP\\BLOCK.MDC");
+    // Drawing order: land cover, the other areas, lines, labels, shields.
+    ASSERT_GE(listed.size(), 31u);
+    EXPECT_EQ(listed[0], "MAP\\LAND_FIELD.MDC");
+    EXPECT_EQ(listed[6], "MAP\\LAND_FIELD_D.MDC");
+    EXPECT_EQ(listed[12], "MAP\\WATER.MDC");
+    EXPECT_EQ(listed[14], "MAP\\BLOCK.MDC");
     EXPECT_EQ(listed.back(), "POINT\\TOPROADNUM.MDC");
     std::vector<int> order;
     for (const std::string& n : listed) {
@@ -381,4 +385,71 @@ TEST_F(DrawingData, ConfigurationListsTheLayersAndScalesTheLevels) {
             EXPECT_NEAR(across, metres.at(lvl), 2.0) << "level " << lvl;
         }
     }
+}
+
+namespace {
+
+// Even-odd rule: whether a ray from the point to the east crosses the ring an odd number of times.
+bool InRing(const std::vector<LayerPoint>& ring, double x, double y) {
+    bool in = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
+        if ((yi > y) != (yj > y) && x < xi + (y - yi) * (xj - xi) / (yj - yi)) in = !in;
+    }
+    return in;
+}
+
+} // namespace
+
+// The land cover tiles the region, the wide views' and the street levels' alike: every point of
+// it lies in a patch of exactly one kind (no gap shows the bare background, no two kinds lie on
+// one another); the city's centre is built up, and woods, hills, paddies and fields all have their
+// share of the countryside.
+TEST_F(DrawingData, LandCoverTilesTheRegion) {
+    for (const std::string suffix : {"", "_D"}) CheckLandCover(suffix);
+}
+
+void DrawingData::CheckLandCover(const std::string& suffix) {
+    const std::string names[] = {"MAP\\LAND_FIELD", "MAP\\LAND_PADDY", "MAP\\LAND_FOREST",
+                                 "MAP\\LAND_HILL",  "MAP\\LAND_TOWN",  "MAP\\LAND_CENTRE"};
+    SCOPED_TRACE("layers " + names[0] + suffix + ".MDC ...");
+    std::vector<std::vector<LayerRecord>> kinds;
+    for (const std::string& base : names) {
+        const std::string n = base + suffix + ".MDC";
+        Decoded d = ReadLayer(n);
+        EXPECT_EQ(d.header.kind, 3) << n;
+        EXPECT_FALSE(d.truncated) << n;
+        kinds.push_back(std::move(d.records));
+    }
+    // The region, 30 x 28 km from its south-west corner, in map units through the network's
+    // units (0.27654 m and 0.30879 m a network unit east and north), probed every 370 m from
+    // 125 m inside its edges (a probe exactly on a patch's edge, which would lie in two or none, is
+    // not to be expected).
+    const auto [x0, y0] = MapOf({45720000, 13470000});
+    const auto [x1, y1] = MapOf({45720000 + static_cast<std::int32_t>(30000 / 0.27654),
+                                 13470000 + static_cast<std::int32_t>(28000 / 0.30879)});
+    std::vector<int> share(std::size(names), 0);
+    int probes = 0;
+    for (double fy = 0.0045; fy < 1.0; fy += 0.0132)
+        for (double fx = 0.0042; fx < 1.0; fx += 0.0123) {
+            const double x = x0 + fx * (x1 - x0), y = y0 + fy * (y1 - y0);
+            int kind = -1, found = 0;
+            for (std::size_t k = 0; k < kinds.size(); ++k)
+                for (const LayerRecord& r : kinds[k])
+                    if (InRing(r.points, x, y)) ++found, kind = static_cast<int>(k);
+            ++probes;
+            ASSERT_EQ(found, 1) << "at " << x << "," << y;
+            ++share[static_cast<std::size_t>(kind)];
+        }
+    for (std::size_t k = 0; k < share.size(); ++k) {
+        EXPECT_GT(share[k], probes / 100) << names[k];
+        EXPECT_LT(share[k], probes * 6 / 10) << names[k];
+    }
+    // 가람시청 (12.1 km east, 11.2 north) stands on built-up land.
+    const auto [hx, hy] = MapOf({45720000 + static_cast<std::int32_t>(12100 / 0.27654),
+                                 13470000 + static_cast<std::int32_t>(11200 / 0.30879)});
+    int builtUp = 0;
+    for (std::size_t k = 4; k < kinds.size(); ++k)
+        for (const LayerRecord& r : kinds[k]) builtUp += InRing(r.points, hx, hy) ? 1 : 0;
+    EXPECT_EQ(builtUp, 1);
 }

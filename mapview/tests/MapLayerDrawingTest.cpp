@@ -222,6 +222,25 @@ TEST_F(LayerDrawingTest, BirdsEyeLabelsAreDrawnOutlinedAfterTheSky) {
     EXPECT_TRUE(sky == COLORREF(CMapWnd::kDaySky) || sky == COLORREF(CMapWnd::kNightSky));
 }
 
+// A ground area that reaches behind the bird's-eye camera is clipped at the near plane on every
+// edge, its closing edge too: the square around the centre, whose first two corners (south-west,
+// south-east) lie behind the camera and whose closing edge runs from the north-west corner back
+// to the first, fills the whole ground below the horizon, its lower left as well as its right.
+TEST_F(LayerDrawingTest, ABirdsEyeAreaBehindTheCameraFillsTheGroundUpToTheViewer) {
+    const int area = Open("AREA.MDC", AreaLayer());
+    map.GetLayer(area)->SetColor(kGreen);
+    map.SetViewMode(1);
+    map.SetBirdViewDistance(130);
+    map.SetLevelMasks(8, 8, 8);
+    map.SetCenter(10000, 10000, kHalfPi);
+    Draw();
+    const int horizon = map.ViewState(0).horizonRow;
+    ASSERT_GT(horizon, 0);
+    ASSERT_LT(horizon, 300);
+    for (int y : {horizon + 2, (horizon + 320) / 2, 318})
+        for (int x : {1, 60, 120, 180, 238}) EXPECT_EQ(dc.GetPixel(x, y), kGreen) << x << "," << y;
+}
+
 TEST_F(LayerDrawingTest, AnUntiledLabelWithSymbolOneShowsItsSymbolOnlyInTheBirdsEyeView) {
     LayerBytes b = LayerHeader(1, 0, 0, 0, 20000, 20000, 0, 0, 0, 0, 0, 0);
     b.u8(1).u8(0).u8(0).u16(0xFFFF).i32(10000).i32(10000).u8(0).u8(0).text("A", 21);

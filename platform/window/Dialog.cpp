@@ -43,6 +43,54 @@ LPCWSTR DialogClass() {
     return name;
 }
 
+// The caption bar of a top-level dialog with a caption: a band across its top in the caption
+// colours with the dialog's title.
+LRESULT CaptionBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        HBRUSH bar = CreateSolidBrush(GetSysColor(COLOR_ACTIVECAPTION));
+        FillRect(dc, &rc, bar);
+        DeleteObject(bar);
+        char16_t title[128] = {};
+        GetWindowTextW(GetParent(hwnd), title, 128);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+        RECT text = rc;
+        text.left += 4;
+        text.right -= 2;
+        DrawTextW(dc, title, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LPCWSTR CaptionBarClass() {
+    static const LPCWSTR name = [] {
+        WNDCLASSW wc;
+        wc.lpfnWndProc = CaptionBarProc;
+        wc.lpszClassName = u"DialogCaptionBar";
+        RegisterClassW(&wc);
+        return u"DialogCaptionBar";
+    }();
+    return name;
+}
+
+// The height of the caption bar a dialog of this style gets: top-level dialogs with a caption
+// show it (the taskbar of a full-screen program is hidden), others have none.
+int CaptionBarHeight(DWORD style) {
+    if ((style & WS_CHILD) || (style & WS_CAPTION) != WS_CAPTION) return 0;
+    TEXTMETRICW tm;
+    HDC dc = CreateCompatibleDC(nullptr);
+    GetTextMetricsW(dc, &tm);
+    DeleteDC(dc);
+    return static_cast<int>(tm.tmHeight) + 6;
+}
+
 bool IsDialogWindow(HWND hwnd) {
     char16_t name[16] = {};
     GetClassNameW(hwnd, name, 16);
@@ -307,10 +355,12 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int count) {
 
 // ---- CDialog ----
 
-bool CDialog::CreateTemplateControls(const DialogTemplateInfo& info) {
+bool CDialog::CreateTemplateControls(const DialogTemplateInfo& info, int top) {
     RegisterNativeControls();
     for (const DialogItem& item : info.items) {
-        const RECT r = info.dialogUnits ? DialogUnitsToPixels(item.rect) : item.rect;
+        RECT r = info.dialogUnits ? DialogUnitsToPixels(item.rect) : item.rect;
+        r.top += top;
+        r.bottom += top;
         HWND control = ::CreateWindowExW(
             item.exStyle, item.className.GetString(), item.text.GetString(), item.style | WS_CHILD, r.left,
             r.top, r.right - r.left, r.bottom - r.top, m_hWnd,
@@ -326,11 +376,18 @@ BOOL CDialog::CreateDialogWindow(HWND owner, bool visible) {
     const RECT rect = info.dialogUnits ? DialogUnitsToPixels(info.rect) : info.rect;
     DWORD style = info.style & ~WS_VISIBLE;
     if (!(style & WS_CHILD)) style |= WS_POPUP;
-    if (!CreateEx(0, DialogClass(), info.title, style, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, owner, nullptr, nullptr))
+    // A caption bar goes above the template's rectangle: the controls stay where it puts them.
+    const int bar = CaptionBarHeight(style);
+    if (!CreateEx(0, DialogClass(), info.title, style, rect.left, rect.top - bar, rect.right - rect.left,
+                  rect.bottom - rect.top + bar, owner, nullptr, nullptr))
         return FALSE;
     HWND self = m_hWnd;
-    if (!CreateTemplateControls(info)) {
+    if (bar > 0 && !::CreateWindowExW(0, CaptionBarClass(), u"", WS_CHILD | WS_VISIBLE, 0, 0,
+                                      rect.right - rect.left, bar, self, nullptr, nullptr, nullptr)) {
+        ::DestroyWindow(self);
+        return FALSE;
+    }
+    if (!CreateTemplateControls(info, bar)) {
         ::DestroyWindow(self);
         return FALSE;
     }

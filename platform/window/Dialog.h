@@ -130,7 +130,8 @@ public:
 protected:
     BOOL CreateDialogWindow(HWND owner, bool visible);
     // Makes the template's controls; false when one of them cannot be made.
-    bool CreateTemplateControls(const DialogTemplateInfo& info);
+    // The template's controls, moved down by top pixels (below a caption bar).
+    bool CreateTemplateControls(const DialogTemplateInfo& info, int top = 0);
     // The dialog keys for this dialog (pages hand theirs to the sheet).
     BOOL HandleDialogKey(MSG* msg);
     bool m_modal = false;

@@ -20,18 +20,30 @@ int TabHeight(HWND hwnd, TabState* s) {
     return LineHeightOf(hwnd, s->font) + 8;
 }
 
+// Each tab is as wide as its text and a margin of 4 pixels a side; when that runs past the
+// strip's width the margins narrow (down to 1 a side) so that every label stays whole.
 std::vector<RECT> TabRects(HWND hwnd, TabState* s) {
     std::vector<RECT> out;
     HDC dc = GetDC(hwnd);
     SelectFont(dc, s->font);
     const int h = TabHeight(hwnd, s);
-    int x = 0;
+    std::vector<int> widths;
+    int texts = 0;
     for (const std::u16string& text : s->items) {
-        const int w = TextWidth(dc, text) + 8;
-        out.push_back(RECT{x, 0, x + w, h});
-        x += w;
+        widths.push_back(TextWidth(dc, text));
+        texts += widths.back();
     }
     ReleaseDC(hwnd, dc);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int n = static_cast<int>(widths.size());
+    int margin = 8;
+    while (margin > 2 && n > 0 && client.right > 0 && texts + margin * n > client.right) --margin;
+    int x = 0;
+    for (int w : widths) {
+        out.push_back(RECT{x, 0, x + w + margin, h});
+        x += w + margin;
+    }
     return out;
 }
 

@@ -20,6 +20,28 @@ using mkdev::NetModel;
 using mkdev::NetPoint;
 using mkdev::RoadType;
 
+// The attributes the grid's roads carry, fixed here because the expected costs below are worked
+// out from them (the sample builder's own defaults for each road type are tuned for the sample).
+mkdev::LinkOptions GridRoad(RoadType t, mkdev::LinkOptions o = {}) {
+    struct Row {
+        RoadType type;
+        int kind, lanes, linkType, facility;
+    };
+    static constexpr Row kRows[] = {
+        {RoadType::Alley, 7, 1, 0, 5},          {RoadType::NationalRoad, 2, 2, 0, 3},
+        {RoadType::ProvincialRoad, 3, 2, 0, 4}, {RoadType::TownMain, 4, 2, 0, 5},
+        {RoadType::TownStreet, 5, 1, 0, 5},     {RoadType::Overpass, 4, 2, 0, 5},
+    };
+    for (const Row& r : kRows)
+        if (r.type == t) {
+            o.roadKind = r.kind;
+            o.lanes = static_cast<std::uint8_t>(r.lanes);
+            o.linkType = r.linkType;
+            o.facilityKind = r.facility;
+        }
+    return o;
+}
+
 // 5 x 4 junctions 500 m apart; x = 1.0 + 0.5 c km, y = 1.0 + 0.5 r km.
 struct Grid {
     static constexpr int kCols = 5, kRows = 4;
@@ -40,7 +62,7 @@ struct Grid {
                                       : RoadType::TownMain;
                 mkdev::LinkOptions o;
                 if (r == 1 && c == 1) o.oneWay = 1; // only eastwards from (1,1) to (2,1)
-                int id = m.AddLink(g[c][r], g[c + 1][r], t, o);
+                int id = m.AddLink(g[c][r], g[c + 1][r], t, GridRoad(t, o));
                 if (r == 1 && c == 1) banFrom = id;
             }
         for (int c = 0; c < kCols; ++c)
@@ -50,10 +72,10 @@ struct Grid {
                 if (c == 4 && r == 1) t = RoadType::Overpass;
                 std::vector<NetPoint> shape;
                 if (c == 0 && r == 1) shape.push_back(Km(0.8, 1.75)); // a bend
-                int id = m.AddLink(g[c][r], g[c][r + 1], t, {}, shape);
+                int id = m.AddLink(g[c][r], g[c][r + 1], t, GridRoad(t), shape);
                 if (c == 2 && r == 1) banTo = id;
             }
-        m.AddLink(g[4][0], m.AddNode(deadEnd.x, deadEnd.y), RoadType::NationalRoad);
+        m.AddLink(g[4][0], m.AddNode(deadEnd.x, deadEnd.y), RoadType::NationalRoad, GridRoad(RoadType::NationalRoad));
         m.BanTurn(g[2][1], banFrom, banTo); // heading east at (2,1), no left turn to the north
         return m;
     }

@@ -29,8 +29,22 @@ void NaviLabel::Draw(CDC* dc) {
     const COLORREF oldColor = dc->SetTextColor(m_textColor);
     const int oldMode = dc->SetBkMode(TRANSPARENT);
 
+    // The text as drawn: cut to the widest allowed, with "..." at its end.
+    CString shown = m_text;
+    auto widthOf = [&](const CString& text) {
+        RECT m{0, 0, 0, 0};
+        dc->DrawText(text, &m, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        return static_cast<int>(m.right - m.left);
+    };
+    if (m_maxWidth > 0 && widthOf(shown) > m_maxWidth) {
+        int keep = m_text.GetLength();
+        do {
+            --keep;
+            shown = m_text.Left(keep) + u"...";
+        } while (keep > 0 && widthOf(shown) > m_maxWidth);
+    }
     RECT r{0, 0, 0, 0};
-    dc->DrawText(m_text, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    dc->DrawText(shown, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     if (m_framed) InflateRect(&r, kFramePad, kFramePad);
     const int width = r.right - r.left;
     int left = m_x;
@@ -65,12 +79,12 @@ void NaviLabel::Draw(CDC* dc) {
     const bool outline = (m_style & (kLabelNoBackground | kLabelOutline)) == (kLabelNoBackground | kLabelOutline);
     if (outline) dc->SetTextColor(m_backColor);
     RECT first = r;
-    dc->DrawText(m_text, &first, format);
+    dc->DrawText(shown, &first, format);
     dc->SetTextColor(m_textColor);
     if (!(m_style & kLabelNoBold)) {
         RECT bold = r;
         OffsetRect(&bold, -1, 0);
-        dc->DrawText(m_text, &bold, format);
+        dc->DrawText(shown, &bold, format);
     }
     m_rect = r;
 

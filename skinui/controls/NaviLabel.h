@@ -37,6 +37,8 @@ public:
     void SetFramed(bool on) { m_framed = on; }
     void SetFontHeight(int height) { m_fontHeight = height; }
     void SetStoredRect(RECT rect) { m_storedRect = rect; }
+    // The widest the text may be drawn (0: no limit); a longer text is cut and ends in "...".
+    void SetMaxWidth(int width) { m_maxWidth = width; }
 
 private:
     CString m_text;
@@ -48,4 +50,5 @@ private:
     COLORREF m_backColor = 0xFFFFFF;
     int m_style = 0;
     int m_fontHeight = 13;
+    int m_maxWidth = 0;
 };

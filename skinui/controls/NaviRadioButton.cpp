@@ -1,5 +1,7 @@
 #include "skinui/controls/NaviRadioButton.h"
 
+#include <algorithm>
+
 #include "skinui/NaviBitmap.h"
 #include "skinui/NaviRcBuilder.h"
 
@@ -40,13 +42,27 @@ void NaviRadioButton::LoadImages(NaviRcBuilder* builder) {
 }
 
 void NaviRadioButton::Layout(CDC* dc) {
-    const SIZE text = MeasureText(dc, m_name);
+    SIZE text = MeasureText(dc, m_name);
     const int w = m_width;
     const int h = m_height;
-    const int dy = (h - text.cy) / 2;
-    m_textRect.top = m_rect.top + dy;
-    m_textRect.bottom = m_rect.top + text.cy + dy;
-    m_textRect.left = m_rect.left + w + kTextGap;
+    const int left = m_rect.left + w + kTextGap;
+    m_split = -1;
+    const int open = m_name.Find(u'(');
+    if (m_textRight > 0 && left + text.cx > m_textRight && open > 0) {
+        const SIZE first = MeasureText(dc, m_name.Left(open));
+        const SIZE second = MeasureText(dc, m_name.Mid(open));
+        m_split = open;
+        text.cx = std::max(first.cx, second.cx);
+        // The first line stands level with the image, the second below it.
+        const int dy = (h - first.cy) / 2;
+        m_textRect.top = m_rect.top + dy;
+        m_textRect.bottom = m_textRect.top + first.cy + second.cy;
+    } else {
+        const int dy = (h - text.cy) / 2;
+        m_textRect.top = m_rect.top + dy;
+        m_textRect.bottom = m_rect.top + text.cy + dy;
+    }
+    m_textRect.left = left;
     m_textRect.right = m_textRect.left + text.cx;
     SetSize(w + kTextGap + text.cx, h);
     m_rect.right = m_rect.left + m_width;
@@ -62,6 +78,15 @@ void NaviRadioButton::Draw(CDC* dc) {
     if (!m_showText) return;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     RECT r = m_textRect;
-    dc->DrawText(m_name, &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+    if (m_split < 0) {
+        dc->DrawText(m_name, &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+    } else {
+        const CString first = m_name.Left(m_split);
+        r.bottom = r.top + MeasureText(dc, first).cy;
+        dc->DrawText(first, &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+        r.top = r.bottom;
+        r.bottom = m_textRect.bottom;
+        dc->DrawText(m_name.Mid(m_split), &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+    }
     dc->SetBkMode(oldMode);
 }

@@ -22,11 +22,19 @@ public:
     // Moves the position and the rectangle (and the text) by the same offset, keeping the size.
     void SetPos(int x, int y);
     RECT GetTextRect() const { return m_textRect; }
+    // The x its text must not pass (the right edge of the box it stands in; 0: no limit). A name
+    // that would run past it is written on two lines, the part from its "(" on the second.
+    void SetTextRight(int right) {
+        m_textRight = right;
+        m_textLaidOut = false;
+    }
 
 private:
     void Layout(CDC* dc);
 
     CString m_imageName = u"Radio";
     RECT m_textRect{};
+    int m_textRight = 0;
+    int m_split = -1; // where the second line starts in the name, -1 for one line
     bool m_textLaidOut = false;
 };

@@ -96,6 +96,26 @@ TEST_F(LabelsAndLists, LabelPlacesItsTextAndFollowsIt) {
     EXPECT_TRUE(SameRect(label->GetRect(), RECT{238, 50, 238 + 26, 68}));
 }
 
+// A label with a widest width keeps a text that fits and cuts a longer one to what fits with
+// "..." at its end (6 pixels a letter in the test font).
+TEST_F(LabelsAndLists, LabelCutsTextToItsWidestWidth) {
+    const struct {
+        const char16_t* text;
+        int width;
+    } cases[] = {{u"ABC", 18}, {u"ABCDEF", 36}, {u"ABCDEFG", 36}, {u"ABCDEFGHIJKLMNOP", 36}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        std::unique_ptr<NaviLabel> label(builder.CreateLabel(u"이름", 10, 20, 0, 14, kBlack, 0, 0, kWhite));
+        label->SetMaxWidth(40);
+        label->SetText(c.text);
+        Canvas canvas(240, 60);
+        label->Draw(&canvas.cdc);
+        EXPECT_TRUE(SameRect(label->GetRect(), RECT{10, 20, 10 + c.width, 30}));
+        EXPECT_EQ(label->GetText(), CString(c.text)); // the label's text stays whole
+        EXPECT_LE(canvas.Ink().right, 10 + 40);
+    }
+}
+
 TEST_F(LabelsAndLists, LabelStylesDecidePassesAndBackground) {
     constexpr COLORREF kBack = RGB(0, 0, 255);
     constexpr COLORREF kText = RGB(255, 0, 0);

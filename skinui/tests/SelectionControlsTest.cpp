@@ -144,6 +144,26 @@ TEST_F(Selection, RadioButtonSitsOnePixelRightAndMovesWithItsText) {
     EXPECT_TRUE(SameRect(radio->GetRect(), RECT{35, 65, 78, 81}));
 }
 
+// A name that would run past the text's right limit goes on two lines, the part from "(" on the
+// second (6 pixels a letter, 10 a line in the test font; the text starts at 54).
+TEST_F(Selection, RadioButtonNameBreaksAtItsBracketBeforeTheRightLimit) {
+    const struct {
+        int right;
+        RECT text;
+    } cases[] = {
+        {0, RECT{54, 68, 54 + 72, 78}}, {200, RECT{54, 68, 54 + 72, 78}}, {100, RECT{54, 68, 54 + 42, 88}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right);
+        std::unique_ptr<NaviRadioButton> radio(builder.CreateRadioButton(u"ABCDEFG(HIJ)", 0, 34, 65, true));
+        radio->SetTextRight(c.right);
+        Canvas canvas(240, 320);
+        radio->Draw(&canvas.cdc);
+        EXPECT_TRUE(SameRect(radio->GetTextRect(), c.text));
+        EXPECT_LE(canvas.Ink().right, c.text.right);
+        EXPECT_LE(canvas.Ink().bottom, std::max<LONG>(65 + 16, c.text.bottom)); // the image is 16 high
+    }
+}
+
 TEST_F(Selection, RadioGroupSelectsByPenAndReportsTheRow) {
     Events events;
     NaviPanel panel;

@@ -7,6 +7,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
 #include "search/NeighManage.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,16 @@
 
 namespace {
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-area --root DIR [--gu] X,Y [X,Y ...]\n"
+                     "       velko-area --root DIR --nearby C --at X,Y\n"
+                     "  X,Y     map units (as velko-route --from takes them without --net)\n"
+                     "  --at    network units (1/100 arc-second, as velko-route --net takes them)\n"
+                     "  C       facility category 0..9; each hit= line gives x= y= in point-file units\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-area --root DIR [--gu] X,Y [X,Y ...]\n"
-                         "       velko-area --root DIR --nearby C --at X,Y\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -39,6 +47,10 @@ std::string U8(const char* cp949) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done =
+            velko::PrepareCommandLine(argc, argv, {"velko-area", "--root= --gu --nearby= --at=", PrintUsage});
+        done >= 0)
+        return done;
     std::string root, at;
     bool guOnly = false;
     int category = -1;

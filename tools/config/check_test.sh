@@ -18,7 +18,11 @@ grep -qx 'data=Storage Card\\MapData' "$dir/out.txt" || fail "data folder"
 grep -qx 'setting.0=2' "$dir/out.txt" || fail "setting 0"
 grep -qx 'setting.9=19' "$dir/out.txt" || fail "setting 9"
 grep -qx 'setting.48=-1' "$dir/out.txt" || fail "setting 48"
-[ "$(grep -c '^setting\.' "$dir/out.txt")" = 200 ] || fail "200 settings"
+[ "$(grep -c '^setting\.[0-9]*=' "$dir/out.txt")" = 200 ] || fail "200 settings"
+# The named settings also under their names, with the same values.
+grep -qx 'setting.night_start_hour=19' "$dir/out.txt" || fail "night_start_hour by name"
+grep -qx 'setting.nearby_category=-1' "$dir/out.txt" || fail "nearby_category by name"
+[ "$(grep -c '^setting\.[a-z][a-z0-9_]*=' "$dir/out.txt")" = 64 ] || fail "64 named settings"
 grep -qx 'path.등록지점=Storage Card\\VelkoData\\position' "$dir/out.txt" || fail "registered points path"
 grep -qx 'path.old저장경로=Storage Card\\MapData\\SaveRoute' "$dir/out.txt" || fail "old route folder"
 grep -qx 'recent=\\My Documents\\Velko\\DestPosition loaded=1 count=4' "$dir/out.txt" || fail "the sample's recent list"
@@ -31,6 +35,15 @@ grep -qx 'setting.0=1' "$dir/out.txt" || fail "setting 0 read back"
 grep -qx 'setting.16=45' "$dir/out.txt" || fail "setting 16 read back"
 grep -qx 'setting.2=0' "$dir/out.txt" || fail "setting 2 cleared"
 grep -qx 'settings=read' "$dir/out.txt" || fail "settings file read"
+# By name: the traffic re-search interval is setting 16.
+"$config" --root "$dir/root" --set traffic_research_minutes=30 > "$dir/out.txt" || fail "--set by name"
+grep -qx 'setting.16=30' "$dir/out.txt" || fail "--set by name changed setting 16"
+set +e
+"$config" --root "$dir/root" --set no_such_setting=1 > "$dir/out.txt" 2>&1
+rc=$?
+set -e
+[ $rc -eq 2 ] || fail "an unknown setting name: exit $rc"
+"$config" --root "$dir/root" --set 16=45 > /dev/null
 # A settings file cut short is rejected and kept aside; the values it still holds whole (600 bytes
 # hold settings 0-148) are saved again at once, and later saves leave the kept file alone.
 cfg="$dir/root/Storage Card/VelkoData/config.bin"

@@ -1,17 +1,20 @@
 // velko-config: prints the configuration store of a device root as the program loads it (its
 // settings, the paths of the user-data items and the recent destinations), and changes settings.
 //
-//   velko-config [--root DIR] [--device TYPE] [--set N=V]...
+//   velko-config [--root DIR] [--device TYPE] [--set N=V | --set NAME=V]...
 //
 // Prints settings=read|none|rejected (a rejected file also gives kept=PATH, where it was moved, or
-// kept=none), data=, setting.N= (0-199), path.ITEM= and recent.N=NAME X Y KIND lines. With --set the
-// settings are changed and the settings file of the current storage is saved (saved=1).
+// kept=none), data=, setting.N= (0-199, each named one also as setting.NAME=), path.ITEM= and
+// recent.N=NAME X Y KIND lines. With --set the settings (by number or name) are changed and the
+// settings file of the current storage is saved (saved=1).
 // Exit codes: 0 done, 1 the save failed or no data folder, 2 bad arguments.
 #include "app/points/RecentDestList.h"
 #include "config/NaviConfig.h"
+#include "config/SettingNames.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
+#include "tools/common/CommandLine.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -31,14 +34,23 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
     return errno == 0 && end && *end == 0 && value >= low && value <= high;
 }
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-config [--root DIR] [--device TYPE] [--set N=V | --set NAME=V]...\n"
+                     "  N is a setting's number (0-199), NAME its name as printed (setting.NAME=)\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-config [--root DIR] [--device TYPE] [--set N=V]...\n");
+    PrintUsage(stderr);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done =
+            velko::PrepareCommandLine(argc, argv, {"velko-config", "--root= --device= --set=", PrintUsage});
+        done >= 0)
+        return done;
     std::string root;
     long long device = 0;
     std::vector<std::pair<int, std::int32_t>> changes;
@@ -56,9 +68,17 @@ int main(int argc, char** argv) {
         } else if (arg == "--set") {
             const std::size_t eq = value.find('=');
             long long index = 0, setting = 0;
-            if (eq == std::string::npos || !ParseInt(value.substr(0, eq), 0, CNaviConfig::kSettingCount - 1, index) ||
+            const std::string key = value.substr(0, eq == std::string::npos ? 0 : eq);
+            if (const int named = SettingNumberOf(key); named >= 0) {
+                index = named;
+            } else if (!ParseInt(key, 0, CNaviConfig::kSettingCount - 1, index)) {
+                index = -1;
+            }
+            if (eq == std::string::npos || index < 0 ||
                 !ParseInt(value.substr(eq + 1), INT32_MIN, INT32_MAX, setting)) {
-                std::fprintf(stderr, "velko-config: --set %s: N=V expected (setting 0..%d, a 32-bit whole number)\n",
+                std::fprintf(stderr,
+                             "velko-config: --set %s: N=V or NAME=V expected (setting 0..%d or its name as "
+                             "velko-config prints it, a 32-bit whole number)\n",
                              value.c_str(), CNaviConfig::kSettingCount - 1);
                 return Usage();
             }
@@ -103,7 +123,10 @@ int main(int argc, char** argv) {
         if (!saved) status = 1;
     }
     std::printf("data=%s\n", Utf16ToUtf8(config->GetDataFolder()).c_str());
-    for (int i = 0; i < CNaviConfig::kSettingCount; ++i) std::printf("setting.%d=%d\n", i, config->GetValue(i));
+    for (int i = 0; i < CNaviConfig::kSettingCount; ++i) {
+        std::printf("setting.%d=%d\n", i, config->GetValue(i));
+        if (const char* name = SettingNameOf(i)) std::printf("setting.%s=%d\n", name, config->GetValue(i));
+    }
     static const char16_t* const items[] = {u"PDA", u"저장장치", u"현재저장위치", u"등록지점", u"안전운행지점",
                                             u"안전운행지점(지운것)", u"환경설정", u"관심종목", u"관심도로",
                                             u"저장경로폴더명", u"old등록지점", u"old등록지점2", u"old안전운행지점",

@@ -23,6 +23,7 @@
 #include "platform/files/MapDataFolder.h"
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
+#include "tools/common/CommandLine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,9 +38,14 @@ namespace {
 
 constexpr std::uint64_t kMaxStreamBytes = 1ull << 30;
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(
+        to, "usage: velko-darc --root DIR (--stream FILE | --port COMn: [--com N=PATH] [--seconds N])\n"
+            "                  [--unit] [--links] [--news] [--short] [--stock CODE] [--weather GROUP,DAY]\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-darc --root DIR (--stream FILE | --port COMn: [--com N=PATH] [--seconds N])\n"
-                         "                  [--unit] [--links] [--news] [--short] [--stock CODE] [--weather GROUP,DAY]\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -211,6 +217,13 @@ void PrintContent(bool news, bool shortTexts, long stockCode, int weatherGroup, 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-darc",
+             "--root= --stream= --port= --com= --seconds= --unit --links --news --short --stock= --weather=",
+             PrintUsage});
+        done >= 0)
+        return done;
     std::string root, stream, port;
     double seconds = 10;
     bool unit = false, links = false, news = false, shortTexts = false;

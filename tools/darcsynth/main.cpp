@@ -31,6 +31,7 @@
 #include "route/MRFormat.h"
 #include "route/MRReader.h"
 #include "tools/darcsynth/ContentPackets.h"
+#include "tools/common/CommandLine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,12 +48,19 @@
 
 namespace {
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-darcsynth --root DIR [--seconds N] [--bytes-per-second N] [--seed N]\n"
+                     "                       [--station CODE:RATE:NETID]... [--corrupt PERMILLE] [--merge "
+                     "UNITLOG] [--content]\n"
+                     "                       [--traffic INDEX=KMH]...\n"
+                     "                       (--out FILE | --serve)\n"
+                     "  --seconds N  the stream's length (default 10; --content needs several minutes: too\n"
+                     "               short a stream is refused, naming the seconds it takes)\n"
+                     "  --bytes-per-second N  200..100000 (default 1200)\n");
+}
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: velko-darcsynth --root DIR [--seconds N] [--bytes-per-second N] [--seed N]\n"
-                 "                       [--station CODE:RATE:NETID]... [--corrupt PERMILLE] [--merge UNITLOG] [--content]\n"
-                 "                       [--traffic INDEX=KMH]...\n"
-                 "                       (--out FILE | --serve)\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -143,6 +151,8 @@ public:
 
     void SetContent(std::vector<std::vector<std::uint8_t>> packets) { m_content = std::move(packets); }
     bool ContentSent() const { return m_contentAt == m_content.size(); }
+    std::size_t ContentPacketsSent() const { return m_contentAt; }
+    std::size_t ContentPackets() const { return m_content.size(); }
 
     void PrintSent() const {
         for (const auto& [index, speed] : m_sent)
@@ -330,6 +340,14 @@ int MsUntil(std::chrono::steady_clock::time_point when) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done =
+            velko::PrepareCommandLine(argc, argv,
+                                      {"velko-darcsynth",
+                                       "--root= --seconds= --bytes-per-second= --seed= --station= --corrupt= "
+                                       "--merge= --content --traffic= --out= --serve",
+                                       PrintUsage});
+        done >= 0)
+        return done;
     std::string root, out, merge;
     int seconds = 10, bytesPerSecond = 1200, corrupt = 0;
     std::uint32_t seed = 1;
@@ -455,8 +473,28 @@ int main(int argc, char** argv) {
         stream += closing;
         // A stream that cannot carry what was asked is no result: nothing is written.
         if (content && !unit.ContentSent()) {
-            std::fprintf(stderr, "velko-darcsynth: the stream is too short for the content; %s not written\n",
-                         out.c_str());
+            std::fprintf(
+                stderr,
+                "velko-darcsynth: the stream is too short for the content (%zu of %zu packets fit); %s not "
+                "written\n",
+                unit.ContentPacketsSent(), unit.ContentPackets(), out.c_str());
+            if (merge.empty()) {
+                // The seconds it takes: the same unit run on until the content is through.
+                int needed = seconds;
+                while (!unit.ContentSent() && needed < 86400) {
+                    unit.Second(stations.front());
+                    ++needed;
+                }
+                if (unit.ContentSent())
+                    std::fprintf(
+                        stderr,
+                        "velko-darcsynth: give --seconds %d or more (now %d), or more --bytes-per-second\n",
+                        needed, seconds);
+                else
+                    std::fprintf(stderr, "velko-darcsynth: give more --bytes-per-second\n");
+            } else {
+                std::fprintf(stderr, "velko-darcsynth: give more --bytes-per-second\n");
+            }
             return 1;
         }
         if (!WriteOutputFile(out, stream.data(), stream.size(), error)) {

@@ -30,6 +30,7 @@
 #include "platform/host/SdlHost.h"
 #include "position/SerialPort.h"
 #include "tools/darcview/DarcViewApp.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,10 +38,16 @@
 
 namespace {
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(
+        to, "usage: velko-darcview --root DIR [--stream FILE] [--port COMn: [--com N=PATH] [--seconds N]]\n"
+            "                      [--match IDX1,IDX2] [--title TEXT] [--current] (--script FILE --out DIR "
+            "[--sdl] | --sdl)\n"
+            "       velko-darcview --root DIR --road NAME\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-darcview --root DIR [--stream FILE] [--port COMn: [--com N=PATH] [--seconds N]]\n"
-                         "                      [--match IDX1,IDX2] [--title TEXT] [--current] (--script FILE --out DIR [--sdl] | --sdl)\n"
-                         "       velko-darcview --root DIR --road NAME\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -89,6 +96,13 @@ bool ParseIndex(const std::string& text, unsigned long& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(argc, argv,
+                                                   {"velko-darcview",
+                                                    "--root= --stream= --port= --com= --seconds= --match= "
+                                                    "--title= --current --script= --out= --sdl --road=",
+                                                    PrintUsage});
+        done >= 0)
+        return done;
     std::string root, script, out, road, port;
     bool sdl = false;
     DarcViewOptions options;

@@ -49,7 +49,7 @@ has row.program=1.0.0 "program version"
 has "row.display=디스플레이 - 2024.03.01" "display data"
 has "row.search=검색 - 2024.03.15" "search data"
 has "row.route=경로탐색 - 2024.03.22" "route data"
-has "row.safedrive=안전운행 - 2026.12 (T10)" "safe-driving points"
+has "row.safedrive=안전운행 - 26.12 (T10)" "safe-driving points"
 
 # ---- Logging panel: centred, 70 pixels down, free space in millions of bytes, logging fixes the place.
 run logpanel "wait 500\nsnapshot logpanel\nwait 1000\n" --set memory=15500 --set card=5000000 --set logging=1 --set storage=1

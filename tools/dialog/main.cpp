@@ -6,11 +6,12 @@
 //
 // --set N=V (N a number) changes configuration setting N before the run; other keys go to the
 // dialog (type=, row=, direct=, kind=, name=); failwrites=N makes the device's next N file
-// changes fail. Frames of every step, the message-box and sound logs go to the frames folder. The route dialogs (routeinfo, waypoints, player, highway) work on --route,
-// a route file on the device (CE path, e.g. one velko-route --save wrote); --clock makes the
-// information screen's clock read that local time; --steps bounds the player's drive steps (and
-// the panel's seconds). Prints result=, selection.*=, count.LIST= for each list, then
-// written=PATH size=BYTES for every file of the device the run created or changed.
+// changes fail. Frames of every step, the message-box and sound logs go to the frames folder. The route
+// dialogs (routeinfo, waypoints, player, highway) work on --route, a route file on the device (its device
+// path, or its host path inside DIR as velko-route --save prints it); --clock makes the information screen's
+// clock read that local time; --steps bounds the player's drive steps (and the panel's seconds). Prints
+// result=, selection.*=, count.LIST= for each list, then written=PATH size=BYTES for every file of the device
+// the run created or changed.
 // --page PAGE (display, safedrive, route, system, savelocation, sound) runs a settings page in
 // the common dialog over the device's settings file: the calls the page makes of the main view
 // go to a stand-in and are printed as view=...; then result=, changed=, the page's controls as
@@ -36,6 +37,7 @@
 #include "platform/window/Shell.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/dialog/DialogSession.h"
+#include "tools/common/CommandLine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -53,15 +55,19 @@ namespace {
 constexpr UINT kStarterTemplate = 4102;
 constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 
-int Usage() {
-    std::fprintf(stderr, "usage: velko-dialog --root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... "
-                         "--script FILE --frames DIR [--sdl] [--route FILE] [--clock HH:MM:SS] [--steps N]\n");
-    std::fprintf(stderr, "pages: display safedrive route system savelocation sound\n");
-    std::fprintf(stderr, "dialogs:");
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-dialog --root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... "
+                     "--script FILE --frames DIR [--sdl] [--route FILE] [--clock HH:MM:SS] [--steps N]\n");
+    std::fprintf(to, "pages: display safedrive route system savelocation sound\n");
+    std::fprintf(to, "dialogs:");
     // The settings pages are reached through --page, not as a dialog of their own.
     for (const DialogEntry& d : DialogTable())
-        if (std::string_view(d.name) != "page") std::fprintf(stderr, " %s", d.name);
-    std::fprintf(stderr, "\n");
+        if (std::string_view(d.name) != "page") std::fprintf(to, " %s", d.name);
+    std::fprintf(to, "\n");
+}
+
+int Usage() {
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -158,9 +164,41 @@ int RunHosted(const std::string& script, const std::string& frames, bool sdl, co
     return code;
 }
 
+// The device path of a route file given as the host names it (velko-route --save prints that):
+// a host file inside the device folder becomes \folder\...\file. A path in the device's own
+// form (backslashes, or a name the host does not have) is kept. False (and why) for a host file
+// outside the device.
+bool DevicePathOfRoute(const fs::path& given, const fs::path& canonicalRoot, std::string& route,
+                       std::string& error) {
+    std::error_code ec;
+    if (route.empty() || route.find('\\') != std::string::npos || !fs::is_regular_file(route, ec))
+        return true;
+    const fs::path file = fs::absolute(route, ec).lexically_normal();
+    // The device folder as given and as it is on disk (its files may be links elsewhere).
+    fs::path inside = file.lexically_relative(fs::absolute(given, ec).lexically_normal());
+    if (inside.empty() || *inside.begin() == "..")
+        inside = fs::canonical(file.parent_path(), ec).lexically_relative(canonicalRoot) / file.filename();
+    if (ec || inside.empty() || *inside.begin() == "..") {
+        error = route + " is not inside the device " + given.string();
+        return false;
+    }
+    std::string ce;
+    for (const fs::path& part : inside)
+        if (part != ".") ce += "\\" + part.string();
+    route = ce;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-dialog",
+             "--root= --dialog= --page= --set= --script= --frames= --sdl --route= --clock= --steps=",
+             PrintUsage});
+        done >= 0)
+        return done;
     std::string root, name, script, frames;
     bool sdl = false;
     DialogSession session;
@@ -222,7 +260,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-dialog: no device at %s\n", root.c_str());
         return 1;
     }
+    const fs::path givenRoot = root;
     root = fs::canonical(root, ec).string();
+    if (auto route = session.settings.find("route"); route != session.settings.end()) {
+        std::string error;
+        if (!DevicePathOfRoute(givenRoot, root, route->second, error)) {
+            std::fprintf(stderr, "velko-dialog: --route %s\n", error.c_str());
+            return 1;
+        }
+    }
     fs::create_directories(frames, ec);
     const std::string framesAbsolute = fs::absolute(frames, ec).string();
     DeviceRoot::SetRoot(root);

@@ -50,6 +50,19 @@ run routeinfo "wait 300\ntap 45 238\nwait 100\n" --route "$route"
 [ $code = 0 ] || fail "guidance start: exit $code"
 has result=6 "안내시작"
 
+# ---- The route by its host path, as velko-route --save prints it; a host file outside the
+# device is refused by name.
+run waypoints "wait 300\n" --route "$route"
+grep '^route\.' "$dir/out.txt" > "$dir/by-device-path.txt"
+run waypoints "wait 300\n" --route "$dir/dev/Storage Card/VelkoData/가람-나루R.vkp"
+grep '^route\.' "$dir/out.txt" > "$dir/by-host-path.txt"
+grep -q '^route.length=[1-9]' "$dir/by-host-path.txt" || fail "the route by its host path was not read"
+cmp -s "$dir/by-device-path.txt" "$dir/by-host-path.txt" || fail "the route by its host path differs"
+cp "$dir/dev/Storage Card/VelkoData/가람-나루R.vkp" "$dir/outside.vkp"
+run waypoints "wait 300\n" --route "$dir/outside.vkp"
+[ $code = 1 ] || fail "a route outside the device: exit $code, 1 expected"
+grep -qF "$dir/outside.vkp is not inside the device" "$dir/err.txt" || fail "a route outside the device: not said"
+
 # ---- Waypoints: row 1 marked, "위치보기" closes with 11 and that row.
 run waypoints "wait 300\ntap 90 72\nwait 100\ntap 40 238\nwait 100\n" --route "$route"
 [ $code = 0 ] || fail "waypoints: exit $code"

@@ -2,7 +2,7 @@
 # velko-drawcheck's contrast check on a small frame and draw log made here: on a dark ground, a
 # black text with a white halo stands out (what lies right behind its strokes is the halo), the
 # same text without one does not, and a red text on a dark red ground stands out (the log's
-# colours, red in the low byte, read as the frame's). An allow-list line with an owner allows the
+# colours, red in the low byte, read as the frame's) unless a higher bar is asked for. An allow-list line with an owner allows the
 # texts of that owner only.
 set -eu
 check=$1
@@ -44,6 +44,16 @@ LOG
 if "$check" "$dir/frame.png" > "$dir/out.txt"; then fail "the unhaloed black text passed"; fi
 grep -q '^finding frame=frame check=contrast text="나" ' "$dir/out.txt" || fail "the black text on the dark ground"
 [ "$(grep -c '^finding ' "$dir/out.txt")" = 1 ] || fail "only the black text on the dark ground is found"
+# The red text stands 4.31:1 from its ground ((0.2126 + 0.05) / (0.2126 x 0.0513 + 0.05)): enough for
+# the default bar of 2.5, short of 4.5 when that is asked for. A bar that is no ratio is refused.
+if "$check" --min-contrast 4.5 "$dir/frame.png" > "$dir/out.txt"; then fail "4.5 asked for, 4.31 passed"; fi
+grep -q '^finding frame=frame check=contrast text="다" ratio=4.31 ' "$dir/out.txt" || fail "the red text under 4.5"
+[ "$(grep -c '^finding ' "$dir/out.txt")" = 2 ] || fail "the black and the red text under 4.5, not the haloed one"
+for bad in 0.5 abc 4.5x 30; do
+  rc=0
+  "$check" --min-contrast "$bad" "$dir/frame.png" > /dev/null 2>&1 || rc=$?
+  [ "$rc" = 2 ] || fail "--min-contrast $bad not refused"
+done
 # Allowed for Main/Map's texts ("*/Map"), not for Main/Panel's: the same text drawn by the panel is
 # still found.
 printf '*\tcontrast\t나\t*/Map\tthe map under the panel\n' > "$dir/allow.txt"

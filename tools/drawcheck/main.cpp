@@ -1,14 +1,17 @@
 // velko-drawcheck: checks frames against the draw logs written beside them (NAME.draw.txt, see
 // platform/gdi/DrawLog.h), or lays frames out on one contact sheet.
 //
-//   velko-drawcheck [--min-height N] [--captions FILE] [--labels FILE] [--allow FILE] FRAME.png...
+//   velko-drawcheck [--min-height N] [--min-contrast R] [--captions FILE] [--labels FILE] [--allow FILE]
+//                   FRAME.png...
 //   velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...
 //
 // A frame is legible when no pixel has the skin's key colour (magenta), every text's font is at
 // least N pixels high (default 11: the screens' own fonts are 13 and up, and Hangul stays
 // legible down to 11 at this resolution), no text box overlaps another text or a control or image that is not
 // its own, nothing drawn later hides part of a text, no text is cut off by its box, no text is the
-// name of a control or a format string, and each text stands out from what lies behind it.
+// name of a control or a format string, and each text stands out from what lies behind it: its
+// contrast ratio with it (as the web's accessibility guidelines compute it) at least R (default
+// 2.5; 4.5 is the guidelines' bar for small text).
 // --captions names the captions the skin's images carry (velko-mkdevice --skin-captions): each
 // logged image of that name brings its captions in as texts. --labels lists, one a line, control
 // names that are also the control's own label; any other text equal to a control's name is a
@@ -23,6 +26,7 @@
 #include "platform/base/CString.h"
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
+#include "tools/common/CommandLine.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +35,7 @@
 #include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <cstring>
@@ -246,8 +251,8 @@ void AddCaptions(std::vector<GdiDrawRecord>& records, const Captions& captions) 
     }
 }
 
-void CheckFrame(const std::string& png, int minHeight, const Captions& captions, const std::set<std::u16string>& labels,
-                std::vector<Finding>& findings) {
+void CheckFrame(const std::string& png, int minHeight, double minContrast, const Captions& captions,
+                const std::set<std::u16string>& labels, std::vector<Finding>& findings) {
     const std::string frame = Stem(png);
     auto add = [&](const std::string& check, const std::u16string& text, const std::string& detail,
                    const std::u16string& owner = u"") {
@@ -329,7 +334,7 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
         if (!t.hiddenBy.empty()) continue;
         if (t.haloed) {
             const double ratio = Contrast(Rgb(t.color), Rgb(t.halo));
-            if (ratio < 2.5) {
+            if (ratio < minContrast) {
                 char detail[64];
                 std::snprintf(detail, sizeof detail, "ratio=%.2f halo=%06X ", ratio, Rgb(t.halo));
                 add("contrast", t.text, detail + where, t.owner);
@@ -345,7 +350,7 @@ void CheckFrame(const std::string& png, int minHeight, const Captions& captions,
             const auto back = std::max_element(counts.begin(), counts.end(),
                                                [](const auto& a, const auto& b) { return a.second < b.second; });
             const double ratio = Contrast(Rgb(t.color), back->first);
-            if (ratio < 2.5) {
+            if (ratio < minContrast) {
                 char detail[64];
                 std::snprintf(detail, sizeof detail, "ratio=%.2f back=%06X ", ratio, back->first);
                 add("contrast", t.text, detail + where, t.owner);
@@ -447,19 +452,31 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
     return 0;
 }
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(
+        to, "usage: velko-drawcheck [--min-height N] [--min-contrast R] [--captions FILE] [--labels FILE]\n"
+            "                      [--allow FILE] FRAME.png...\n"
+            "       velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-drawcheck [--min-height N] [--captions FILE] [--labels FILE] [--allow FILE]\n"
-                         "                      FRAME.png...\n"
-                         "       velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...\n");
+    PrintUsage(stderr);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-drawcheck",
+             "--min-height= --min-contrast= --captions= --labels= --allow= --sheet= --columns=", PrintUsage});
+        done >= 0)
+        return done;
     // The checker's own drawing (the sheet) is never logged.
     GdiDrawLogEnable(false);
     int minHeight = 11, columns = 6;
+    double minContrast = 2.5;
     std::string allowPath, sheet, captionsPath, labelsPath;
     std::vector<std::string> frames;
     for (int i = 1; i < argc; ++i) {
@@ -469,6 +486,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "velko-drawcheck: --min-height %s: a height of 1 to 320 pixels expected\n", argv[i]);
                 return 2;
             }
+        } else if (a == "--min-contrast" && i + 1 < argc) {
+            char* end = nullptr;
+            minContrast = std::strtod(argv[++i], &end);
+            if (!end || *end || !(minContrast >= 1.0 && minContrast <= 21.0)) return Usage();
         } else if (a == "--allow" && i + 1 < argc) {
             allowPath = argv[++i];
         } else if (a == "--captions" && i + 1 < argc) {
@@ -521,7 +542,7 @@ int main(int argc, char** argv) {
             if (!line.empty() && line[0] != '#') labels.insert(CString::FromUtf8(line).Str());
     }
     std::vector<Finding> findings;
-    for (const std::string& f : frames) CheckFrame(f, minHeight, captions, labels, findings);
+    for (const std::string& f : frames) CheckFrame(f, minHeight, minContrast, captions, labels, findings);
     int unexpected = 0, expected = 0;
     for (const Finding& f : findings) {
         Allowed* match = nullptr;

@@ -2,6 +2,7 @@
 // as PNG, enlarged N times (whole pixels) for looking at it.
 #include "platform/files/OutputFile.h"
 #include "tools/gdidemo/DemoScene.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +34,17 @@ HBITMAP Enlarge(HBITMAP scene, int scale) {
     return big;
 }
 
+void PrintUsage(std::FILE* to) {
+    std::fputs("usage: velko-gdidemo OUT.png [--builtin-font] [--scale 1..8]\n", to);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done =
+            velko::PrepareCommandLine(argc, argv, {"velko-gdidemo", "--builtin-font --scale=", PrintUsage});
+        done >= 0)
+        return done;
     std::string out;
     bool builtin = false;
     int scale = 1;
@@ -50,7 +59,7 @@ int main(int argc, char** argv) {
             out.clear(), argc = 0;
     }
     if (out.empty() || scale < 1 || scale > 8) {
-        std::fprintf(stderr, "usage: velko-gdidemo OUT.png [--builtin-font] [--scale 1..8]\n");
+        PrintUsage(stderr);
         return 2;
     }
     if (std::string error; !CheckOutputPath(out, error)) {

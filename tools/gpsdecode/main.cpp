@@ -8,6 +8,7 @@
 // prints "records=0".
 #include "platform/files/InputFile.h"
 #include "tools/gpsdecode/LogDecoder.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,14 +20,22 @@ namespace {
 // blocks, so the limit is not one of memory).
 constexpr std::uint64_t kMaxLogBytes = 1ull << 30;
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-gpsdecode [--unit] [--no-datum-shift] LOG\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-gpsdecode [--unit] [--no-datum-shift] LOG\n");
+    PrintUsage(stderr);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done =
+            velko::PrepareCommandLine(argc, argv, {"velko-gpsdecode", "--unit --no-datum-shift", PrintUsage});
+        done >= 0)
+        return done;
     bool unit = false;
     bool noShift = false;
     const char* path = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,10 +36,14 @@ namespace {
 constexpr std::uint64_t kMaxLogBytes = 1ull << 30;
 constexpr std::size_t kBlockBytes = 1 << 20;
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-gpsmatch --root DIR [--unit] [--no-datum-shift] [--route FILE] "
+                     "[--guide [--wav DIR]] [--pedestrian] LOG\n"
+                     "       velko-gpsmatch --root DIR --voice WAV...\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-gpsmatch --root DIR [--unit] [--no-datum-shift] [--route FILE] "
-                         "[--guide [--wav DIR]] [--pedestrian] LOG\n"
-                         "       velko-gpsmatch --root DIR --voice WAV...\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -84,6 +89,12 @@ void Print(const GpsPosRecord& f, const MatchResult& r, int dr) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-gpsmatch", "--root= --unit --no-datum-shift --route= --guide --wav= --pedestrian --voice",
+             PrintUsage});
+        done >= 0)
+        return done;
     bool unit = false, noShift = false, pedestrian = false, guide = false, voice = false;
     std::vector<const char*> voiceFiles;
     const char* wavDir = nullptr;

@@ -2,7 +2,7 @@
 // map matcher as the per-fix work, and prints what the loop reports.
 //   velko-gpsreader --root DIR [--com N=PATH]... [--mode 1|2|3] [--port N] [--speed CODE]
 //                   [--seconds S] [--route FILE] [--scan]
-// --port is the GPS port's index (COM number - 1), --speed its speed code (0 2400, 1 4800,
+// --port is the GPS port's index (COM number - 1; default 1, COM2), --speed its speed code (0 2400, 1 4800,
 // 2 9600, 3 19200, 4 38400, 5 57600). Prints state=, link=, "fix <record> quality=",
 // "reset port=", "traffic bytes= ring=", and with --scan the port scan's "unit= both= port=
 // speed=" after the first second. With --route (a route saved by velko-route) the matcher follows
@@ -11,11 +11,13 @@
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
+#include "platform/serial/Serial.h"
 #include "position/MatchedPosSource.h"
 #include "position/PositionWorkers.h"
 #include "tools/gpsdecode/LogDecoder.h"
 #include "tools/gpsmatch/GuideRun.h"
 #include "tools/gpsmatch/RouteFile.h"
+#include "tools/common/CommandLine.h"
 
 #include <sys/stat.h>
 
@@ -39,6 +41,8 @@ public:
     int speed = 1;
     // Set by the reader thread when the road network could not be loaded.
     std::atomic<bool> networkFailed{false};
+    // Set once the GPS port has been opened.
+    std::atomic<bool> portOpened{false};
 
     int Setting(int index) override { return index == 29 ? port : index == 30 ? speed : 0; }
     int ReceiverMode() override { return mode; }
@@ -105,6 +109,7 @@ public:
     bool IsSimulating() override { return false; }
     void SetLinkState(int state) override {
         if (state != m_link) Print("link=%d\n", state);
+        if (state >= 1) portOpened = true;
         m_link = state;
     }
     void SetUnitMode(bool) override {}
@@ -164,9 +169,17 @@ private:
     int m_link = -2;
 };
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-gpsreader --root DIR [--com N=PATH]... [--mode 1|2|3] [--port N] "
+                     "[--speed CODE] [--seconds S] [--route FILE] [--scan]\n"
+                     "  --com N=PATH  the device of port COMN (a serial device or pseudo-terminal)\n"
+                     "  --port N      the GPS port: the COM number - 1 (default 1, COM2)\n"
+                     "  --speed CODE  0 2400, 1 4800 (default), 2 9600, 3 19200, 4 38400, 5 57600 baud\n"
+                     "  --seconds S   how long it reads (default 10)\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-gpsreader --root DIR [--com N=PATH]... [--mode 1|2|3] [--port N] "
-                         "[--speed CODE] [--seconds S] [--route FILE] [--scan]\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -191,6 +204,12 @@ bool Number(const char* text, int low, int high, int& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-gpsreader", "--root= --com= --mode= --port= --speed= --seconds= --route= --scan",
+             PrintUsage});
+        done >= 0)
+        return done;
     ToolShell shell;
     std::string root;
     int seconds = 10;
@@ -237,6 +256,13 @@ int main(int argc, char** argv) {
         if (const int code = shell.FollowRoute(routePath)) return code;
     }
 
+    // Which port the reader listens on, said first: the port index counts from 0 (COM2 is 1).
+    const std::string portName = "COM" + std::to_string(shell.port + 1) + ":";
+    const std::string portPath = CommDevicePath(shell.port + 1);
+    if (shell.mode != 1)
+        shell.Print("listen port=%s path=%s baud=%u mode=%d\n", portName.c_str(), portPath.c_str(),
+                    shell.GpsBaudRate(), shell.mode);
+
     CPositionWorkers workers(shell);
     workers.SelectReceiverMode();
     workers.StartThreads();
@@ -263,6 +289,14 @@ int main(int argc, char** argv) {
     }
     workers.ShutdownDevices();
     shell.PrintSounds();
+    if (shell.mode != 1 && !shell.portOpened) {
+        std::fprintf(
+            stderr,
+            "velko-gpsreader: the GPS port %s (%s) could not be opened: give its device with --com %d=PATH, "
+            "or the port that has one with --port N (the COM number - 1)\n",
+            portName.c_str(), portPath.c_str(), shell.port + 1);
+        return 1;
+    }
     if (shell.networkFailed) {
         std::fprintf(stderr, "velko-gpsreader: the road network of %s could not be loaded\n", root.c_str());
         return 1;

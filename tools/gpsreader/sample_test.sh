@@ -58,6 +58,13 @@ grep -q '^reset port=COM2:$' "$dir/reader.txt" || fail "the silent port was not 
      grep -c '^state=-1$')" -ge 1 ] || fail "no state=-1 after the reset"
 wait $player
 
+# Only COM1 given while the reader listens on COM2 (its default port): said, and a failure.
+"$reader" --root "$dev" --com 1="$dir/com1" --mode 2 --seconds 1 > "$dir/reader.txt" 2> "$dir/err.txt"
+rc=$?
+[ $rc = 1 ] || fail "listening on a port with no device: exit $rc, 1 expected"
+grep -q '^listen port=COM2: ' "$dir/reader.txt" || fail "the port listened on is not said"
+grep -q 'COM2: .*--com 2=PATH' "$dir/err.txt" || { cat "$dir/err.txt"; fail "the missing port is not explained"; }
+
 # The port scan finds the receiver on COM2 at 4800.
 "$replay" --pty --link "$dir/com2" --loop --rate 4 "$dir/drive.nmea" > /dev/null &
 player=$!

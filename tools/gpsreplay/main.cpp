@@ -17,6 +17,7 @@
 #include "platform/serial/PseudoTerminal.h"
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
+#include "tools/common/CommandLine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -35,10 +36,14 @@ namespace {
 constexpr std::uint64_t kMaxLogBytes = 512u << 20;
 constexpr double kMinRate = 1e-3, kMaxRate = 1000.0;
 
-int Usage() {
+void PrintUsage(std::FILE* to) {
     std::fprintf(
-        stderr, "usage: velko-gpsreplay [--unit] [--rate FACTOR] [--loop] [--start-when FILE]\n"
-                "         (--pty [--link PATH] | --port COMn: [--root DIR] [--com N=PATH] [--baud B]) LOG\n");
+        to, "usage: velko-gpsreplay [--unit] [--rate FACTOR] [--loop] [--start-when FILE]\n"
+            "         (--pty [--link PATH] | --port COMn: [--root DIR] [--com N=PATH] [--baud B]) LOG\n");
+}
+
+int Usage() {
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -132,6 +137,12 @@ void RemoveOwnLink(const std::string& path, const std::string& device) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-gpsreplay",
+             "--unit --rate= --loop --start-when= --pty --link= --port= --root= --com= --baud=", PrintUsage});
+        done >= 0)
+        return done;
     bool unit = false, pty = false, loop = false;
     double rate = 1.0;
     std::string link, portName, root, logPath, startWhen;

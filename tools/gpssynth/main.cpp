@@ -12,6 +12,7 @@
 #include "platform/files/InputFile.h"
 #include "position/GpsLogSynth.h"
 #include "route/RouteFile.h"
+#include "tools/common/CommandLine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,12 +33,18 @@ constexpr std::int32_t kMaxMapY = 659999;
 constexpr double kMaxRouteMetres = 10000.0 * 1000.0;
 constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
 
-int Usage() {
+void PrintUsage(std::FILE* to) {
     std::fprintf(
-        stderr,
+        to,
         "usage: velko-gpssynth (--route FILE | --points X,Y;X,Y;...) [--speed KMH] [--noise METRES]\n"
-        "                     [--outage FROM_M-TO_M]... [--stop SECONDS] [--unit] [--no-datum-shift] [--seed N]\n"
-        "                     --out LOG\n");
+        "                     [--outage FROM_M-TO_M]... [--stop SECONDS] [--unit] [--no-datum-shift] "
+        "[--seed N]\n"
+        "                     --out LOG\n"
+        "  --points  map units (X 0..575999, Y 0..659999, as velko-route --from takes them without --net)\n");
+}
+
+int Usage() {
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -125,6 +132,13 @@ int LoadRoutePoints(const std::string& hostPath, std::vector<std::pair<double, d
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-gpssynth",
+             "--route= --points= --speed= --noise= --outage= --stop= --unit --no-datum-shift --seed= --out=",
+             PrintUsage});
+        done >= 0)
+        return done;
     GpsSynthOptions o;
     std::string out;
     bool havePoints = false;

@@ -11,7 +11,7 @@ trap 'rm -f "$list"' EXIT
 for module in "$@"; do
   [ -f "$module" ] || { echo "FAIL: no module $module"; exit 1; }
   case "$module" in
-    *.so) symbols=$(nm -D --defined-only "$module") ;;
+    *.so | *.so.*) symbols=$(nm -D --defined-only "$module") ;;
     *) symbols=$(nm --defined-only "$module") ;;
   esac
   [ -n "$symbols" ] || { echo "FAIL: no symbols in $module"; exit 1; }

@@ -36,7 +36,7 @@ shot --level 9 --center $lake --probe 120,100 --out "$dir/flat-day.png"
 [ "$(value mode)" = flat ] || fail "flat mode"
 [ "$(value level)" = 9 ] || fail "level"
 [ "$(value centre)" = $lake ] || fail "centre"
-[ "$(value layers)" = 46 ] || fail "layers opened"
+[ "$(value layers)" = 59 ] || fail "layers opened"
 [ "$(value night)" = 0 ] || fail "noon is day"
 [ "$(probe 120,100)" = 160,200,240 ] || fail "day water"
 
@@ -145,26 +145,32 @@ shot --level 9 --out "$dir/default.png"
 
 # With the device's skin: 가람시청's landmark label carries symbol 6, the skin's 20 x 20
 # "DisSymbol\006" (fill 138,26,106) centred on the label point, the middle of the view (120, 160):
-# 9 pixels left of it lies the symbol, 13 above it no more; the stand-in's 12 x 12 square is
-# narrower.
+# 9 pixels left of it lies the symbol, 13 above it no more.
 shot --level 9 --center $hall --skin --probe 111,160 --probe 120,147 --out "$dir/skin.png"
 [ "$(probe 111,160)" = 138,26,106 ] || fail "the skin's landmark symbol"
 [ "$(probe 120,147)" != 138,26,106 ] || fail "the skin's symbol is 20 high, centred"
-shot --level 9 --center $hall --probe 111,160 --out "$dir/standin.png"
-[ "$(probe 111,160)" != 138,26,106 ] || fail "the stand-in's smaller square"
+# Without --skin the map shows the same pictures (the program's own), not numbered stand-ins.
+shot --level 9 --center $hall --probe 111,160 --out "$dir/noskin.png"
+[ "$(probe 111,160)" = 138,26,106 ] || fail "without --skin: not the skin's landmark symbol"
 
 # Every facility category shows its picture on the map: for each nearby-facility layer (shown as
-# after a nearby search of its category, at level 8) and each point-of-interest layer (level 10),
-# the map centred on its first facility shows, around the middle, the fill of the skin's picture
-# that the record names (a landmark picture "DisSymbol\Landmark\NNN" for the named records, the
-# map symbol "DisSymbol\NNN" for the 8-byte ones).
+# after a nearby search of its category) and each point-of-interest layer at level 10, the map
+# centred on its first facility shown there (whose mask has bit 9: a facility that would lie on
+# another label at a level is left out of it) shows,
+# around the middle, the fill of the skin's picture that the record names (a landmark picture
+# "DisSymbol\Landmark\NNN" for the named records, the map symbol "DisSymbol\NNN" for the 8-byte
+# ones).
 core="$(dirname "$0")/../mkdevice/skin/core.txt"
 k=0
 for layer in HOSP PHARM LPG OIL SERVICE PARKING BANK HOTEL FASTFOOD SUBWAY \
              POI_BANK POI_REST POI_HOTEL POI_SPORT POI_HOSP POI_CULTURE POI_CAR; do
   "$mdcdump" --root "$dir/root" "NEIGH\\$layer.MDC" > "$dir/layer.txt" || fail "velko-mdcdump $layer"
-  first=$(grep -m1 -E '^  (label|symbol)' "$dir/layer.txt")
+  first=$(grep -E '^  (label|symbol)' "$dir/layer.txt" | while read -r line; do
+    mask=$(echo "$line" | sed 's/.* mask 0x\([0-9a-f]*\) .*/\1/')
+    if [ $((0x$mask & 512)) != 0 ]; then echo "$line"; break; fi
+  done)
   [ -n "$first" ] || fail "no facility in $layer"
+  first="  $first"
   code=$(echo "$first" | sed 's/^ *[a-z]*:* symbol:* \([0-9]*\).*/\1/')
   at=$(echo "$first" | sed 's/.* at (\([0-9]*\), \([0-9]*\)).*/\1,\2/')
   case "$first" in *label*) picture=$(printf 'DisSymbol\\Landmark\\%03d' "$code") ;;
@@ -173,9 +179,9 @@ for layer in HOSP PHARM LPG OIL SERVICE PARKING BANK HOTEL FASTFOOD SUBWAY \
   [ -n "$fill" ] || fail "$layer: no skin picture $picture"
   set -- $fill
   rgb="$((0x$1)) $((0x$2)) $((0x$3))"
-  if [ $k -lt 10 ]; then show="--nearby $k --level 8"; else show="--poi $((k - 10)) --level 10"; fi
+  if [ $k -lt 10 ]; then show="--nearby $k"; else show="--poi $((k - 10))"; fi
   # shellcheck disable=SC2086
-  shot --skin --center "$at" $show --out "$dir/facility-$layer.png"
+  shot --skin --center "$at" $show --level 10 --out "$dir/facility-$layer.png"
   # shellcheck disable=SC2086
   n=$(python3 "$check" count "$dir/facility-$layer.png" 95 130 145 180 $rgb)
   [ "$n" -ge 40 ] || fail "$layer: $n pixels of $picture's $rgb around its facility at $at"

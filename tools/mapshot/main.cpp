@@ -4,14 +4,18 @@
 //   velko-mapshot --root DIR [--center X,Y] [--level N] [--bird] [--heading DEG] [--night]
 //                 [--time YYYY-MM-DDTHH:MM] [--route FILE] [--traffic IDX=KMH]...
 //                 [--drag DX,DY,TICKS] [--builtin-font] [--skin] [--nearby C] [--poi P]
-//                 [--probe X,Y]... --out PNG
+//                 [--probe X,Y]... [--region X0,Y0,X1,Y1] --out PNG
 //
-// The map's symbols come from generated stand-in images, or with --skin from the device's skin
-// archive through the skinned library's symbol manager, loaded as the main screen loads it. The
+// The map's symbols come from the device's skin archive through the skinned library's symbol
+// manager, loaded as the main screen loads it; only a device without a whole
+// skin gets generated stand-in images. The
 // nearby-facility layers show as after a nearby search of category C (0-9), the point-of-interest
 // layers as with layer P (0-6) chosen; neither shows without them.
 //
 // Prints out=, mode=, level=, scale=, centre=, layers=, night= and, per probe, probe=X,Y rgb=R,G,B.
+// With --region (a box of map units), also region_pixels=, the pixels of the screen whose ground
+// lies in the box (the sky of a bird's-eye view has none), and one_colour=, the share in percent of
+// the commonest colour among them: how much of the map there is one plain colour.
 #include "platform/files/OutputFile.h"
 #include "broadcast/Traffic.h"
 #include "mapview/MapSymbolStandIn.h"
@@ -26,11 +30,14 @@
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/NaviSymbolManager.h"
 #include "tools/mapshot/MapShotSetup.h"
+#include "tools/common/CommandLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,14 +62,24 @@ struct Options {
     bool drag = false;
     int dragX = 0, dragY = 0, dragTicks = 0;
     std::vector<POINT> probes;
+    bool region = false;
+    long regionX0 = 0, regionY0 = 0, regionX1 = 0, regionY1 = 0;
     int nearby = -1, poi = -1;
 };
 
+void PrintUsage(std::FILE* to) {
+    std::fputs("usage: velko-mapshot --root DIR [--center X,Y] [--level 1..16] [--bird] [--heading DEG]\n"
+               "                     [--night] [--time YYYY-MM-DDTHH:MM] [--route FILE]\n"
+               "                     [--traffic IDX=KMH]... [--drag DX,DY,TICKS] [--builtin-font]\n"
+               "                     [--skin] [--nearby 0..9] [--poi 0..6] [--probe X,Y]...\n"
+               "                     [--region X0,Y0,X1,Y1] --out PNG\n"
+               "  --center, --probe, --region  map units (as velko-route --from takes them without --net)\n"
+               "  --drag DX,DY                 screen pixels\n",
+               to);
+}
+
 int Usage() {
-    std::cerr << "usage: velko-mapshot --root DIR [--center X,Y] [--level 1..16] [--bird] [--heading DEG]\n"
-                 "                     [--night] [--time YYYY-MM-DDTHH:MM] [--route FILE]\n"
-                 "                     [--traffic IDX=KMH]... [--drag DX,DY,TICKS] [--builtin-font]\n"
-                 "                     [--skin] [--nearby 0..9] [--poi 0..6] [--probe X,Y]... --out PNG\n";
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -131,6 +148,13 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             if (!ParsePair(v, x, y) || x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
                 return Bad(a, v, "a pixel X,Y of the 240 x 320 screen expected");
             o.probes.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+        } else if (a == "--region" && (v = next())) {
+            char rest = 0;
+            if (std::sscanf(v, "%ld,%ld,%ld,%ld%c", &o.regionX0, &o.regionY0, &o.regionX1, &o.regionY1,
+                            &rest) != 4 ||
+                o.regionX0 > o.regionX1 || o.regionY0 > o.regionY1)
+                return Bad(a, v, "a box X0,Y0,X1,Y1 of map units expected (X0 <= X1, Y0 <= Y1)");
+            o.region = true;
         } else
             return false;
     }
@@ -184,6 +208,14 @@ class MapFrame : public CWnd {};
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-mapshot",
+             "--root= --center= --level= --bird --heading= --night --time= --route= --traffic= --drag= "
+             "--builtin-font --skin --nearby= --poi= --probe= --region= --out=",
+             PrintUsage});
+        done >= 0)
+        return done;
     Options o;
     if (!ParseOptions(argc, argv, o)) return Usage();
     if (std::string error; !CheckOutputPath(o.out, error)) {
@@ -212,8 +244,13 @@ int main(int argc, char** argv) {
     CMapSymbolStandIn symbols;
     NaviRcBuilder skin;
     NaviSymbolManager skinSymbols;
-    if (o.skin) {
-        skin.OpenSkin(u"\\Program Files\\Velko\\res");
+    // The map's symbols are the program's own whenever the device has its skin: the stand-ins
+    // mark every symbol number, also those the skin has no picture for (town names), which the
+    // program shows bare.
+    const bool useSkin = skin.OpenSkin(u"\\Program Files\\Velko\\res");
+    if (o.skin && !useSkin)
+        std::cerr << "velko-mapshot: the device has no whole skin archive: stand-in symbols\n";
+    if (useSkin) {
         skinSymbols.SetName(u"SymbolManager");
         skinSymbols.LoadImages(&skin);
         skinSymbols.LoadDisSymbols(256);
@@ -236,7 +273,7 @@ int main(int argc, char** argv) {
             return finish(1);
         }
         map->SetStarSeed(1);
-        if (o.skin)
+        if (useSkin)
             map->SetSymbolManager(&skinSymbols);
         else
             map->SetSymbolManager(&symbols);
@@ -313,6 +350,27 @@ int main(int argc, char** argv) {
                                      "," + std::to_string(GetBValue(c)));
             }
         }
+        std::string regionLines;
+        if (o.region) {
+            if (gdi::Bitmap* bits = gdi::Resolve<gdi::Bitmap>(screen)) {
+                std::map<COLORREF, long> counts;
+                long pixels = 0;
+                for (int y = 0; y < bits->Height(); ++y)
+                    for (int x = 0; x < bits->Width(); ++x) {
+                        std::int32_t mx = x, my = y;
+                        if (map->ScreenToMap(mx, my) < 0) continue; // sky
+                        if (mx < o.regionX0 || mx > o.regionX1 || my < o.regionY0 || my > o.regionY1)
+                            continue;
+                        ++pixels;
+                        ++counts[bits->GetColor(x, y)];
+                    }
+                long most = 0;
+                for (const auto& [colour, n] : counts) most = std::max(most, n);
+                char share[64];
+                std::snprintf(share, sizeof share, "%.1f", pixels ? 100.0 * most / pixels : 0.0);
+                regionLines = "region_pixels=" + std::to_string(pixels) + "\none_colour=" + share + "\n";
+            }
+        }
         if (o.drag) map->EndDragScroll();
 
         const MapViewState& v = map->ViewState(0);
@@ -328,6 +386,7 @@ int main(int argc, char** argv) {
                   << "layers=" << layers << "\n"
                   << "night=" << (map->IsNightTime() ? 1 : 0) << "\n";
         for (const std::string& line : probeLines) std::cout << line << "\n";
+        std::cout << regionLines;
     }
     return finish(0);
 }

@@ -8,6 +8,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,9 +89,17 @@ void PrintRecord(const LayerRecord& r) {
     }
 }
 
+void PrintUsage(std::FILE* to) {
+    std::fputs("usage: velko-mdcdump [--root DIR] FILE [--max N]\n", to);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done =
+            velko::PrepareCommandLine(argc, argv, {"velko-mdcdump", "--root= --max=", PrintUsage});
+        done >= 0)
+        return done;
     long limit = 1L << 40;
     std::string file, root;
     for (int i = 1; i < argc; ++i) {
@@ -105,7 +114,7 @@ int main(int argc, char** argv) {
             file.clear(), i = argc;
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: velko-mdcdump [--root DIR] FILE [--max N]\n");
+        PrintUsage(stderr);
         return 2;
     }
     if (!root.empty()) {

@@ -57,10 +57,11 @@ std::vector<std::uint32_t> AssignBroadcastLinks(NetModel& model) {
         atNode[links[i].a].push_back(static_cast<int>(i));
         if (links[i].b != links[i].a) atNode[links[i].b].push_back(static_cast<int>(i));
     }
-    // A stretch goes on through a node only where nothing else happens there: no place name,
-    // and exactly one other link of the same road.
+    // A stretch goes on through a node only where nothing else happens there: no place name (a
+    // junction's name for route guidance alone does not count), and exactly one other link of the
+    // same road.
     auto continuation = [&](int node, int from) -> int {
-        if (!nodes[node].crossName.empty()) return -1;
+        if (!nodes[node].crossName.empty() && !nodes[node].guideNameOnly) return -1;
         int other = -1, same = 0;
         for (int li : atNode[node]) {
             if (roadOf(li) != roadOf(from)) continue;

@@ -91,7 +91,7 @@ void BuildDevice(const DeviceOptions& options) {
             BuildDrawingStage(layout, NetworkFor(options.network, options.seed), options.network == "sample");
         if (!options.quiet) std::printf("drawing: %zu layer files\n", d.layers.size());
     }
-    const SkinSummary skin = BuildSkinStage(layout, VELKO_SKIN_MANIFESTS);
+    const SkinSummary skin = BuildSkinStage(layout, SkinManifestFolder());
     if (!options.quiet) std::printf("skin: %d images, %zu bytes\n", skin.images, skin.archiveBytes);
     if (options.network == "sample") {
         const SearchSummary q = BuildSearchStage(layout, NetworkFor(options.network, options.seed));

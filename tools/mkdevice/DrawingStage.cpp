@@ -4,6 +4,7 @@
 #include "platform/base/Text.h"
 #include "tools/mkdevice/ByteSink.h"
 #include "tools/mkdevice/DeviceBuilder.h"
+#include "tools/mkdevice/LandCover.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/PlaceTable.h"
 #include "tools/mkdevice/SampleCity.h"
@@ -20,7 +21,8 @@ namespace mkdev {
 
 namespace {
 
-constexpr std::uint32_t kVersion = 20261210;
+// Every layer's version word: two-digit year * 10000 + month * 100 + serial (26.12, serial 10).
+constexpr std::uint32_t kVersion = 261210;
 constexpr std::int32_t kBaseCell = 4000; // map units per cell of the base layers
 // Metres per map unit along x: 0.27654 m a network unit, 0.26667 map units a network unit.
 constexpr double kMetresPerMapX = 0.27654 / (480000.0 * 4.6296296296296297e-7 * 1.2);
@@ -239,7 +241,7 @@ constexpr bool kSampleInUse[16] = {false, true, true, true, false, true, true, t
 const std::map<std::string, std::pair<int, int>> kSampleLabelLevels = {
     {"MAP\\SYMBOL.MDC", {10, 15}},           {"MAP\\LANDMARK.MDC", {9, 15}},
     {"MAP\\TOWN.MDC", {2, 12}},              {"MAP\\SYMBOLTEXT.MDC", {10, 15}},
-    {"MAP\\ROADNAME.MDC", {9, 15}},          {"MAP\\AREANAME.MDC", {4, 15}},
+    {"MAP\\ROADNAME.MDC", {7, 15}},          {"MAP\\AREANAME.MDC", {4, 15}},
     {"POINT\\GOVERNROADNUM.MDC", {8, 15}},   {"POINT\\GOVERNROADNUM456.MDC", {8, 15}},
     {"POINT\\HIGHWAYROADNUM.MDC", {6, 15}},  {"POINT\\HIGHWAYROADNUM456.MDC", {6, 15}},
     {"POINT\\TOPROADNUM.MDC", {0, 5}},
@@ -479,24 +481,49 @@ struct RoadLayer {
 
 // In drawing order, smallest roads first so that the big roads are drawn over them.
 const RoadLayer kRoadLayers[] = {
-    {"MAP\\ROAD_ALLEY.MDC", 2, 11, 5, 0, 1},    {"MAP\\ROAD_STREET.MDC", 2, 8, 6, 12, 1},
+    {"MAP\\ROAD_ALLEY.MDC", 2, 11, 6, 0, 1},    {"MAP\\ROAD_STREET.MDC", 2, 8, 6, 12, 1},
     {"MAP\\ROAD_MAIN.MDC", 2, 5, 7, 12, 2},     {"MAP\\ROAD_PROVINCIAL.MDC", 2, 3, 8, 12, 2},
-    {"MAP\\ROAD_NATIONAL.MDC", 5, 1, 9, 12, 2}, {"MAP\\ROAD_RAMP.MDC", 2, 5, 10, 12, 1},
+    {"MAP\\ROAD_NATIONAL.MDC", 5, 1, 9, 12, 2}, {"MAP\\ROAD_RAMP.MDC", 2, 5, 11, 12, 1},
     {"MAP\\ROAD_HIGHWAY.MDC", 5, 0, 11, 15, 3},
 };
 
+// The sample's land-cover layers, in the order of Cover, and their colour numbers: from level 9
+// on the finer cover takes over, and where the blocks between the streets are drawn the built-up
+// land under them is paler.
+struct CoverLayer {
+    const char* name;     // the cover of the wide views, up to level 8
+    const char* fineName; // the finer cover of the street levels, from level 9 on
+    int colour;           // up to level 8
+    int streetColour;     // from level 9 on
+};
+const CoverLayer kCoverLayers[kCoverKinds] = {
+    {"MAP\\LAND_FIELD.MDC", "MAP\\LAND_FIELD_D.MDC", 0, 0},
+    {"MAP\\LAND_PADDY.MDC", "MAP\\LAND_PADDY_D.MDC", 14, 14},
+    {"MAP\\LAND_FOREST.MDC", "MAP\\LAND_FOREST_D.MDC", 1, 1},
+    {"MAP\\LAND_HILL.MDC", "MAP\\LAND_HILL_D.MDC", 13, 13},
+    {"MAP\\LAND_TOWN.MDC", "MAP\\LAND_TOWN_D.MDC", 4, 5},
+    {"MAP\\LAND_CENTRE.MDC", "MAP\\LAND_CENTRE_D.MDC", 10, 5},
+};
+
 // The sample's cell size of each road layer, and which have an overview layer for the wide
-// views (index into kOverviewLayers, -1 none).
+// views (index into kOverviewLayers, -1 none): the streets' overview draws the towns' street grid,
+// without casings, at the 3 km view.
 constexpr std::int32_t kSampleRoadCell[] = {2000, 2000, 2000, 4000, 4000, 4000, 4000};
-constexpr int kOverviewOf[] = {-1, -1, 0, 1, 2, -1, 3};
+constexpr int kOverviewOf[] = {-1, 0, 1, 2, 3, -1, 4};
 // Overview layers: first level, colour, no outline, pen width; shown up to kOverviewLast[i].
 const RoadLayer kOverviewLayers[] = {
-    {"MAP\\ROAD_MAIN_S.MDC", 2, 7, 7, 0, 1},
-    {"MAP\\ROAD_PROVINCIAL_S.MDC", 2, 3, 8, 0, 1},
-    {"MAP\\ROAD_NATIONAL_S.MDC", 5, 2, 9, 0, 2},
+    {"MAP\\ROAD_STREET_S.MDC", 2, 8, 6, 0, 1},     {"MAP\\ROAD_MAIN_S.MDC", 2, 6, 7, 0, 1},
+    {"MAP\\ROAD_PROVINCIAL_S.MDC", 2, 3, 8, 0, 1}, {"MAP\\ROAD_NATIONAL_S.MDC", 5, 2, 9, 0, 2},
     {"MAP\\ROAD_HIGHWAY_S.MDC", 5, 0, 11, 0, 2},
 };
-constexpr int kOverviewLast[] = {8, 6, 6, 6};
+constexpr int kOverviewLast[] = {8, 8, 6, 6, 6};
+// Their pen widths by level: the big roads stand out at the region's width, the arterials at a
+// district's.
+constexpr int kOverviewWidths[][16] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3},
+    {1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+    {2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+};
 
 // A line with its points thinned so that it stays within `tolerance` map units of the original
 // (Douglas-Peucker); the ends stay.
@@ -697,9 +724,11 @@ private:
         return pts;
     }
 
+    // The sample region's south-west corner (sheet column 20, row 52) in network units.
+    static constexpr std::int32_t kRegionNetX = 45720000, kRegionNetY = 13470000;
+
     MapPt Km(double east, double north) const {
-        // The sample region's south-west corner (sheet column 20, row 52).
-        return ToMap(KmToNet(45720000, 13470000, east, north));
+        return ToMap(KmToNet(kRegionNetX, kRegionNetY, east, north));
     }
 
     static std::vector<MapPt> Ring(MapPt c, std::int32_t rx, std::int32_t ry, int n) {
@@ -726,7 +755,28 @@ private:
         return squares;
     }
 
+    // The sample's land cover under everything else: one layer per kind of cover, in big cells
+    // (the wide views see the whole region).
+    void LandCoverLayers() {
+        std::vector<KmPt> streets;
+        for (const NetLink& l : m_model.Links()) {
+            if (!IsTownRoad(l.type)) continue;
+            const NetPoint a = m_model.NodePoint(l.a), b = m_model.NodePoint(l.b);
+            streets.push_back({((double(a.x) + b.x) / 2 - kRegionNetX) * 0.27654 / 1000,
+                               ((double(a.y) + b.y) / 2 - kRegionNetY) * 0.30879 / 1000});
+        }
+        for (const bool fine : {false, true}) {
+            std::vector<LayerBuilder> cover(kCoverKinds, SizedLayer(3, fine ? 4000 : 16000));
+            for (const CoverPatch& p : PlanLandCover(streets, fine))
+                AddPoly(cover[static_cast<std::size_t>(p.cover)], KmLine(p.ring));
+            for (int k = 0; k < kCoverKinds; ++k)
+                Write(fine ? kCoverLayers[k].fineName : kCoverLayers[k].name,
+                      cover[static_cast<std::size_t>(k)]);
+        }
+    }
+
     std::vector<std::string> Areas() {
+        if (m_sample) LandCoverLayers();
         // Water: untiled areas (the sample's river and lake).
         LayerBuilder water(3);
         if (m_sample) {
@@ -920,7 +970,7 @@ private:
         // Landmarks: the network's crossing names, each name once.
         std::set<std::u16string> seen;
         for (const NetNode& n : m_model.Nodes()) {
-            if (n.crossName.empty() || !seen.insert(n.crossName).second) continue;
+            if (n.crossName.empty() || n.guideNameOnly || !seen.insert(n.crossName).second) continue;
             Label l;
             l.at = ToMap(n.pt);
             l.text = n.crossName;
@@ -937,7 +987,8 @@ private:
                 l.at = p.labelX < 0 ? Km(p.x, p.y) : Km(p.labelX, p.labelY);
                 l.text = p.name;
                 l.symbol = 6;
-                l.boxStyle = 3;
+                // A mauve box, as dark as the white night text needs and as light as the black day text.
+                l.boxStyle = 10;
                 l.mask = Levels(8, 15);
                 // The name right of its symbol.
                 l.dx = static_cast<std::int8_t>(symbolBox.right + 2);
@@ -1005,6 +1056,9 @@ private:
                 p.onTo = on.second;
             }
             ArrangeLabels(pending);
+            // What the facility layers must keep clear of: each label where it now stands.
+            m_placedLabels = pending;
+            for (PendingLabel& p : m_placedLabels) p.offsets = {{p.label.dx, p.label.dy}};
         }
         std::vector<LayerBuilder> layers = {BaseLayer(1), SizedLayer(6, 16000), BaseLayer(1), SizedLayer(6, 8000)};
         for (int i = 0; i < 5; ++i) layers.push_back(BaseLayer(1));
@@ -1044,9 +1098,11 @@ private:
     }
 
     // The names of the arterials, national and provincial roads: at the middle of a link, at
-    // most one every 1.8 km of a road and never within 450 m of another road's name.
+    // most one every 1.8 km of a road and never within 450 m of another road's name; at a
+    // district's width (levels 7 and 8) only some of them, one every 5 km of a road and 1.5 km
+    // apart.
     void RoadNames(std::vector<PendingLabel>& out, int layer) const {
-        std::vector<std::pair<MapPt, std::u16string>> placed;
+        std::vector<std::pair<MapPt, std::u16string>> placed, wide;
         for (const NetLink& l : m_model.Links()) {
             if (l.opt.name.empty() || l.opt.name.find(u"번길") != std::u16string::npos) continue;
             if (l.type != RoadType::TownMain && l.type != RoadType::NationalRoad && l.type != RoadType::ProvincialRoad)
@@ -1062,7 +1118,16 @@ private:
             }
             if (!room) continue;
             placed.push_back({mid, l.opt.name});
-            out.push_back(CentredLabel(Centred(mid, l.opt.name, Shown(9, 15), 7), layer, 7));
+            bool district = true;
+            for (const auto& [p, name] : wide) {
+                const double d = std::hypot(double(p.x) - mid.x, double(p.y) - mid.y);
+                if (d < (name == l.opt.name ? 5000 : 1500)) district = false;
+            }
+            if (district) wide.push_back({mid, l.opt.name});
+            // On a blue box, as the road-name signs: the black day texts and the white night
+            // ones both stand out from it.
+            out.push_back(CentredLabel(Centred(mid, l.opt.name, Shown(district ? 7 : 9, 15), 2), layer,
+                                       district ? 7 : 10));
         }
     }
 
@@ -1125,6 +1190,10 @@ private:
         b.Add(cell, s, box);
     }
 
+    // The skin's shield plates (map symbols 8 and 9) and where a plate lies around its point.
+    static constexpr std::uint8_t kRoadPlate = 8, kExpresswayPlate = 9;
+    static constexpr PxBox kPlateBox{-8, -8, 20, 8};
+
     // The road-number shields of layers first..first + 4 (national, national 100 and up,
     // expressway, expressway 100 and up, and the top layer of the widest views): one per road
     // number and 6000-unit square, the top layer once per number. A shield stays on its road.
@@ -1142,23 +1211,27 @@ private:
             const MapPt mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
             const int layer = (highway ? 2 : 0) + (number >= 100 ? 1 : 0);
             if (!placed.insert({layer, number, mid.x / 6000, mid.y / 6000}).second) continue;
+            // The number, in the white the map writes shields in, centred on its plate (28 x 16
+            // pixels, drawn from 8 pixels left of and above the point): a blue plate for a
+            // national or provincial road, a green one for an expressway.
             Label s;
             s.at = mid;
             s.text = Utf8ToUtf16(std::to_string(number));
-            s.symbol = 5; // no picture: the number stands in its tinted box
-            s.boxStyle = highway ? 1 : 2;
+            s.symbol = highway ? kExpresswayPlate : kRoadPlate;
+            s.boxStyle = 0;
             s.mask = highway ? Levels(5, 15) : Levels(7, 15);
-            s.dx = -4;
-            s.dy = -6;
+            s.dx = static_cast<std::int8_t>(-8 +
+                                            (kPlateBox.right - kPlateBox.left - LabelTextWidth(s.text)) / 2);
+            s.dy = -7;
             PendingLabel p;
             p.layer = first + layer;
             p.rank = 1;
             p.label = s;
+            p.symbol = kPlateBox;
             p.offsets = {{s.dx, s.dy}};
             out.push_back(p);
             if (highway && top.insert(number).second) {
                 p.label.mask = Levels(1, 4);
-                p.label.symbol = 5;
                 p.layer = first + 4;
                 out.push_back(p);
             }
@@ -1253,6 +1326,15 @@ private:
             // The sample's facility files are national files: their box is the whole national
             // grid, and so is the map's box (the width the levels' scales are measured against).
             if (m_sample) b.SetExtent(NationalBox());
+            struct Entry {
+                GridSpot spot;
+                std::size_t pending;
+            };
+            std::vector<Entry> entries;
+            // The category's labels after the base map's, which keep their places: each facility
+            // takes a side of its picture where it meets nothing, or is left out of the views where
+            // it would lie on something (the sample's; a small network's stay as they are).
+            std::vector<PendingLabel> pending = m_sample ? m_placedLabels : std::vector<PendingLabel>{};
             for (std::size_t e = 0; e < cat.entries.size() && (!anchors.empty() || !at.empty()); ++e) {
                 NetPoint p;
                 if (!at.empty()) {
@@ -1264,32 +1346,52 @@ private:
                 }
                 GridSpot s;
                 if (!Spot(p, s)) continue;
-                ByteSink r;
-                const std::uint8_t brand = static_cast<std::uint8_t>(cat.entries[e].first);
                 // The sample's nearby facilities show from the 8 km view on (the nearby search
                 // shows its finds from there), the other layers' names from the 800 m view; their
                 // pictures are the skin's landmark pictures of the brand or category code.
-                std::uint16_t mask = Levels(8, 15);
-                if (m_sample) mask = c < 10 ? Shown(7, 15) : (c == 11 ? Shown(10, 15) : Shown(9, 15));
+                PendingLabel f;
+                f.label.at = s.map;
+                f.label.symbol = static_cast<std::uint8_t>(cat.entries[e].first);
+                f.label.source = m_sample ? 1 : 0;
+                f.label.mask = Levels(8, 15);
+                if (m_sample) f.label.mask = c < 10 ? Shown(7, 15) : (c == 11 ? Shown(10, 15) : Shown(9, 15));
+                if (!cat.small) f.label.text = cat.entries[e].second;
+                // A picture stands above its point (a small record's symbol is centred on it); its
+                // name goes right of it where there is room.
+                f.symbol = cat.small ? PxBox{-10, -10, 10, 10} : PxBox{-15, -22, 9, 8};
+                if (m_sample) {
+                    f.label.dx = static_cast<std::int8_t>(f.symbol.right + 2);
+                    f.label.dy =
+                        static_cast<std::int8_t>((f.symbol.top + f.symbol.bottom) / 2 - kLabelTextHeight / 2);
+                }
+                f.rank = 100;
+                f.offsets = BesideOffsets(f.label, f.symbol);
+                entries.push_back({s, pending.size()});
+                pending.push_back(std::move(f));
+            }
+            if (m_sample) ArrangeLabels(pending);
+            for (const Entry& entry : entries) {
+                const Label& l = pending[entry.pending].label;
+                const GridSpot& s = entry.spot;
+                ByteSink r;
                 if (cat.small) {
-                    r.U8(brand);
+                    r.U8(l.symbol);
                     r.U8(0);
-                    r.U16(mask);
+                    r.U16(l.mask);
                     r.U16(s.x);
                     r.U16(s.y);
                 } else {
-                    r.U8(brand);
-                    r.U8(m_sample ? 1 : 0);
+                    r.U8(l.symbol);
+                    r.U8(l.source);
                     r.U8(0);
-                    r.U16(mask);
+                    r.U16(l.mask);
                     r.U16(s.x);
                     r.U16(s.y);
-                    r.U8(0);
-                    r.U8(0);
+                    r.U8(static_cast<std::uint8_t>(l.dx));
+                    r.U8(static_cast<std::uint8_t>(l.dy));
                     // Hospitals and pharmacies get a 4-byte word appended by the reader (the
                     // sample's names are stored without it and may be longer).
-                    const std::size_t room = c <= 1 && at.empty() ? 16 : 20;
-                    r.Text(Cp949Fit(cat.entries[e].second, room), 21);
+                    r.Text(Cp949Fit(l.text, c <= 1 && at.empty() ? 16 : 20), 21);
                 }
                 Box box;
                 box.Add(s.map);
@@ -1476,19 +1578,21 @@ private:
     // Drawing configuration
 
     static std::vector<std::uint8_t> ColourTable(bool night, bool grey) {
-        // 0 background, 1 text, 2 water, 3 park, 4 built-up, 5 alley, 6 street, 7 main road,
-        // 8 provincial, 9 national, 10 ramp, 11 expressway, 12 road casing, 13 block outline,
-        // 14 red, 15 expressway casing.
+        // 0 fields, 1 woods, 2 water, 3 park, 4 built-up, 5 built-up land between the blocks, 6 street
+        // and alley, 7 main road, 8 provincial, 9 national, 10 dense built-up land, 11 expressway and
+        // ramps, 12 road casing and block outline, 13 wooded hills, 14 paddies, 15 expressway casing.
+        // By day every colour a label can stand on is light enough for the black map texts (4.5:1 at
+        // the least); by night every one is dark enough for the white ones.
         static const COLORREF day[16] = {
-            RGB(246, 243, 236), RGB(0, 0, 0),       RGB(160, 200, 240), RGB(190, 225, 170),
-            RGB(232, 224, 210), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 240, 150),
-            RGB(255, 220, 150), RGB(250, 180, 90),  RGB(150, 200, 120), RGB(90, 160, 90),
-            RGB(150, 150, 150), RGB(200, 190, 170), RGB(220, 40, 40),   RGB(40, 90, 40)};
+            RGB(240, 234, 204), RGB(170, 211, 146), RGB(160, 200, 240), RGB(196, 230, 170),
+            RGB(228, 216, 200), RGB(247, 243, 236), RGB(255, 255, 255), RGB(252, 212, 96),
+            RGB(250, 196, 110), RGB(240, 150, 60),  RGB(236, 204, 196), RGB(48, 168, 88),
+            RGB(140, 140, 140), RGB(176, 198, 140), RGB(212, 232, 178), RGB(96, 140, 96)};
         static const COLORREF nightTable[16] = {
-            RGB(30, 34, 48),   RGB(230, 230, 230), RGB(20, 40, 80),    RGB(30, 60, 40),
-            RGB(50, 50, 60),   RGB(90, 90, 100),   RGB(110, 110, 120), RGB(170, 150, 70),
-            RGB(170, 130, 70), RGB(190, 120, 50),  RGB(80, 130, 80),   RGB(60, 140, 90),
-            RGB(70, 70, 80),   RGB(70, 70, 80),    RGB(220, 60, 60),   RGB(30, 70, 40)};
+            RGB(42, 44, 40),   RGB(22, 50, 32),  RGB(20, 40, 80),  RGB(30, 64, 40),
+            RGB(58, 54, 66),   RGB(42, 44, 56),  RGB(96, 96, 110), RGB(140, 116, 44),
+            RGB(136, 100, 46), RGB(156, 92, 36), RGB(70, 56, 62),  RGB(46, 120, 70),
+            RGB(24, 26, 34),   RGB(40, 56, 34),  RGB(34, 50, 40),  RGB(18, 48, 28)};
         ByteSink s;
         for (int i = 0; i < 16; ++i) {
             COLORREF c = night ? nightTable[i] : day[i];
@@ -1502,8 +1606,10 @@ private:
         return s.Data();
     }
 
+    // widths, when given, is the pen width at each level; otherwise roads widen from `width` as
+    // the map zooms in past level 8.
     static void ParaRecord(ByteSink& s, const std::string& name, int firstLevel, int colour, int outline,
-                           int width, bool polygon, int lastLevel = 15) {
+                           int width, bool polygon, int lastLevel = 15, const int* widths = nullptr) {
         s.Text(name, 256);
         for (int level = 0; level < 16; ++level) {
             const bool visible = level >= firstLevel && level <= lastLevel;
@@ -1514,8 +1620,8 @@ private:
                 s.U8(static_cast<std::uint32_t>(outline));
             } else {
                 s.U8(static_cast<std::uint32_t>(outline));
-                // Roads widen as the map zooms in.
-                s.U8(static_cast<std::uint32_t>(std::min(12, width + std::max(0, level - 8) / 2)));
+                const int w = widths ? widths[level] : width + std::max(0, level - 8) / 2;
+                s.U8(static_cast<std::uint32_t>(std::clamp(w, 0, 12)));
             }
         }
     }
@@ -1526,14 +1632,26 @@ private:
         // Areas: water, parks, blocks (blocks outlined). The sample's levels in use are 2-4 and
         // 6-11 (see level.bin below): its parks show from the 16 km view on, its blocks and
         // streets from the 1.6 km view, its alleys from the 800 m view.
+        // The sample's land cover first, under everything.
+        if (m_sample)
+            for (const bool fine : {false, true})
+                for (const CoverLayer& c : kCoverLayers) {
+                    para.Text(fine ? c.fineName : c.name, 256);
+                    for (int level = 0; level < 16; ++level) {
+                        para.U8((level >= 9) == fine ? 1 : 0);
+                        para.U8(static_cast<std::uint32_t>(level <= 8 ? c.colour : c.streetColour));
+                        para.Zeros(2);
+                    }
+                }
         ParaRecord(para, areas[0], 0, 2, 0, 0, true);
         ParaRecord(para, areas[1], m_sample ? 6 : 5, 3, 0, 0, true);
-        ParaRecord(para, areas[2], m_sample ? 9 : 8, 4, 13, 0, true);
+        ParaRecord(para, areas[2], m_sample ? 9 : 8, 4, 12, 0, true);
         std::size_t next = 0;
         if (m_sample)
             for (std::size_t i = 0; i < std::size(kOverviewLayers); ++i, ++next) {
                 const RoadLayer& r = kOverviewLayers[i];
-                ParaRecord(para, lines[next], r.firstLevel, r.colour, r.outline, r.width, false, kOverviewLast[i]);
+                ParaRecord(para, lines[next], r.firstLevel, r.colour, r.outline, r.width, false,
+                           kOverviewLast[i], kOverviewWidths[i]);
             }
         for (std::size_t i = 0; next < lines.size(); ++i, ++next) {
             const RoadLayer& r = kRoadLayers[i];
@@ -1564,7 +1682,7 @@ private:
             scheme.Bytes(table.data(), table.size());
             scheme.U32(night ? RGB(30, 34, 48) : 0xFFFFFF); // background
             scheme.Zeros(8);
-            scheme.U32(night ? RGB(230, 230, 230) : 0); // text colour
+            scheme.U32(night ? RGB(255, 255, 255) : 0); // text colour
             scheme.Zeros(64);
             WriteRaw(std::string("Color/Color_") + (night ? kNightSchemeName : kDaySchemeName) + ".bin",
                      scheme.Data());
@@ -1609,6 +1727,7 @@ private:
     int m_columns = 1, m_rows = 1;
     Box m_mapBox;
     std::vector<std::string> m_shieldNames; // the shield layers Labels() writes
+    std::vector<PendingLabel> m_placedLabels; // the sample's base-map labels as placed
     DrawingSummary m_summary;
 };
 

@@ -283,7 +283,9 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
         poly.push_back(m_nodes[l.b].pt);
         return poly;
     };
-    auto levelOf = [&](const NetLink& l) { return LevelOfRoadKind(Attributes(l.type).roadKind); };
+    auto levelOf = [&](const NetLink& l) {
+        return LevelOfRoadKind(l.opt.roadKind >= 0 ? l.opt.roadKind : Attributes(l.type).roadKind);
+    };
 
     // Sheet of each link: that of its first sub-segment's midpoint.
     std::vector<Cell> linkCell(m_links.size());
@@ -432,14 +434,21 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
             if (vertexIndex > 65535 || l.shape.size() > 65535 ||
                 (l.shape.size() && vertexIndex + l.shape.size() - 1 > 65535))
                 throw std::runtime_error("too many shape vertices in a sheet");
-            linkF.U8(l.opt.lanes ? static_cast<std::uint8_t>((LinkByte0(l.type) & 0xF0) | (l.opt.lanes & 15))
-                                 : LinkByte0(l.type));
+            std::uint8_t byte0 = LinkByte0(l.type);
+            if (l.opt.lanes) byte0 = static_cast<std::uint8_t>((byte0 & 0xF0) | (l.opt.lanes & 15));
+            if (l.opt.roadKind >= 0) byte0 = static_cast<std::uint8_t>((byte0 & 0x8F) | ((l.opt.roadKind & 7) << 4));
+            linkF.U8(byte0);
             linkF.U8(l.opt.facilityCode);
             linkF.U16(static_cast<std::uint32_t>(l.shape.size()));
             linkF.U16(static_cast<std::uint32_t>(s.localNode.at(l.a)));
             linkF.U16(static_cast<std::uint32_t>(s.localNode.at(l.b)));
             linkF.U16(metres);
-            linkF.U16(AttributeWord(l.type, l.opt.oneWay));
+            std::uint16_t attributes = AttributeWord(l.type, l.opt.oneWay);
+            if (l.opt.linkType >= 0)
+                attributes = static_cast<std::uint16_t>((attributes & ~(7u << 2)) | ((l.opt.linkType & 7) << 2));
+            if (l.opt.facilityKind >= 0)
+                attributes = static_cast<std::uint16_t>((attributes & ~(7u << 5)) | ((l.opt.facilityKind & 7) << 5));
+            linkF.U16(attributes);
             linkF.U16(l.opt.roadNumber);
             linkF.U16(minX);
             linkF.U16(minY);

@@ -34,12 +34,18 @@ struct LinkOptions {
     std::uint16_t facilityValue = 0;    // facility table value (0 = no entry)
     std::uint8_t facilityDirection = 0; // facility table direction condition
     std::uint8_t lanes = 0;             // link byte 0 bits 0-3; 0 = the road type's own value
+    int roadKind = -1;                  // link byte 0 bits 4-6; -1 = the road type's own value
+    int linkType = -1;                  // attribute bits 2-4; -1 = the road type's own value
+    int facilityKind = -1;              // attribute bits 5-7; -1 = the road type's own value
 };
 
 struct NetNode {
     NetPoint pt;
     std::u16string crossName;
     bool border = false; // created where a link crosses a sheet border
+    // The name only names the junction for route guidance: no landmark, the broadcast's stretches
+    // run on through it.
+    bool guideNameOnly = false;
 };
 
 struct NetLink {
@@ -83,7 +89,10 @@ public:
     int AddLink(int a, int b, RoadType type, LinkOptions opt = {}, std::vector<NetPoint> shape = {});
     // Forbids turning at node from link `from` into link `to` (both must end at node).
     void BanTurn(int node, int from, int to);
-    void SetCrossName(int node, std::u16string name) { m_nodes.at(node).crossName = std::move(name); }
+    void SetCrossName(int node, std::u16string name, bool guideNameOnly = false) {
+        m_nodes.at(node).crossName = std::move(name);
+        m_nodes.at(node).guideNameOnly = guideNameOnly;
+    }
     // Keeps the links whose flag is set (in order) and the banned turns between them; nodes stay.
     void KeepLinks(const std::vector<bool>& keep);
 

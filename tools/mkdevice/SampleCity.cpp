@@ -231,6 +231,7 @@ struct RoadStyle {
     std::u16string bridge, tunnel;
     bool keepOffSkeleton = false; // leave out the stretches that run on hand-laid links
     std::uint16_t roadNumber = 0;
+    int roadKind = -1; // the road kind written, -1 = the road type's own
 };
 
 class Planner {
@@ -317,6 +318,7 @@ private:
         if (st.type == RoadType::TownMain) r.opt.lanes = st.lanes >= 3 ? 8 : (st.major ? 6 : 4);
         r.opt.oneWay = st.oneWay;
         r.opt.roadNumber = st.roadNumber;
+        r.opt.roadKind = st.roadKind;
         if (kind == 2) {
             if (!st.bridge.empty()) r.opt.name = st.bridge;
         } else if (kind == 3) {
@@ -416,7 +418,8 @@ private:
             std::vector<KmPt> line;
             for (int j = 0; j + 1 < nh; ++j) {
                 const std::vector<KmPt> e = VEdge(i, j);
-                line.insert(line.end(), e.begin() + (line.empty() ? 0 : 1), e.end());
+                const bool joined = !line.empty() && Dist(line.back(), e.front()) < 1e-9;
+                line.insert(line.end(), e.begin() + (joined ? 1 : 0), e.end());
             }
             RoadStyle st = m_g.v[static_cast<std::size_t>(i)].style;
             st.keepOffSkeleton = true;
@@ -426,7 +429,9 @@ private:
             std::vector<KmPt> line;
             for (int i = 0; i + 1 < nv; ++i) {
                 const std::vector<KmPt> e = HEdge(i, j);
-                line.insert(line.end(), e.begin() + (line.empty() ? 0 : 1), e.end());
+                // An edge moved off the grid node (onto a hand-laid road) keeps its own first point.
+                const bool joined = !line.empty() && Dist(line.back(), e.front()) < 1e-9;
+                line.insert(line.end(), e.begin() + (joined ? 1 : 0), e.end());
             }
             RoadStyle st = m_g.h[static_cast<std::size_t>(j)].style;
             st.keepOffSkeleton = true;
@@ -471,7 +476,7 @@ private:
             RoadStyle st;
             st.type = RoadType::TownStreet;
             st.name = LatticeName(south.style.name, along, true);
-            st.lanes = 1;
+            st.lanes = 0;
             if (Rand(m_g.salt, 9, Key(i, j), a) < m_g.oneWayShare) st.oneWay = (a % 2) ? 1 : 2;
             std::vector<KmPt> run;
             for (int b = 0; b < n; ++b) {
@@ -490,7 +495,7 @@ private:
             RoadStyle st;
             st.type = RoadType::TownStreet;
             st.name = LatticeName(west.style.name, along, false);
-            st.lanes = 1;
+            st.lanes = 0;
             if (Rand(m_g.salt, 10, Key(i, j), b) < m_g.oneWayShare) st.oneWay = (b % 2) ? 1 : 2;
             std::vector<KmPt> run;
             for (int a = 0; a < m; ++a) {
@@ -569,7 +574,7 @@ RoadStyle Street(std::u16string name) {
     RoadStyle st;
     st.type = RoadType::TownStreet;
     st.name = std::move(name);
-    st.lanes = 1;
+    st.lanes = 0;
     return st;
 }
 
@@ -607,7 +612,7 @@ GridPlan CityPlan() {
     hillRoad.tunnel = u"가람산터널";
     hillRoad = bridged(hillRoad, u"산성대교");
     g.v = {
-        Line(5.9, true, Street(u"서부로")),
+        Line(5.9, true, Arterial(u"서부로", 2, false)),
         Line(6.75, false, bridged(Arterial(u"마전로"), u"마전교")),
         Line(7.55, false, Arterial(u"신촌로", 2, false)),
         Line(8.35, false, hillRoad),
@@ -623,7 +628,7 @@ GridPlan CityPlan() {
         Line(15.5, true, bridged(Arterial(u"호수로", 2), u"호수대교")),
     };
     g.h = {
-        Line(5.2, true, Street(u"남부순환로")),
+        Line(5.2, true, Arterial(u"남부순환로", 2, false)),
         Line(6.0, false, Arterial(u"용호로")),
         Line(6.8, false, Arterial(u"송정로", 2, false)),
         Line(7.45, false, Arterial(u"대림로")),
@@ -635,9 +640,9 @@ GridPlan CityPlan() {
         Line(11.8, true, tunneled(Arterial(u"역전로", 3), u"역전터널")),
         Line(12.4, true, Street(u"가람2길")),
         Line(13.0, true, Arterial(u"북부대로", 3)),
-        Line(13.7, false, Arterial(u"강변남로", 2, false)),
-        Line(15.55, false, Arterial(u"강변북로", 2, false)),
-        Line(16.2, true, Street(u"하늘로")),
+        Line(13.7, false, Arterial(u"나루남로", 2, false)),
+        Line(15.55, false, Arterial(u"나루북로", 2, false)),
+        Line(16.2, true, Arterial(u"하늘로", 2, false)),
     };
     // East of the roundabout the line of 역전로 is 지방도317호선, which leaves the ring's east node.
     g.adjust = [](int, int, KmPt& p) {
@@ -660,14 +665,14 @@ GridPlan TownPlan(std::uint64_t salt, double x0, double y0, const std::u16string
     g.oneWayShare = 0.05;
     g.spacing = [x0, y0](double x, double y) { return std::hypot(x - x0 - 0.5, y - y0 - 0.5) < 0.9 ? 0.1 : 0.13; };
     const std::u16string main = town + u"중앙로", ew = town + u"동서길", ns = town + u"남북길";
-    g.v = {Line(x0 - 1.1, true, Street(town + u"서로")), Line(x0 - 0.55, false, Arterial(town + u"서원로", 2, false)),
+    g.v = {Line(x0 - 1.1, true, Arterial(town + u"서로", 2, false)), Line(x0 - 0.55, false, Arterial(town + u"서원로", 2, false)),
            Line(x0, true, Street(ns)),          Line(x0 + 0.5, true, Street(ns)),
            Line(x0 + 1.0, true, Street(ns)),    Line(x0 + 1.55, false, Arterial(town + u"동원로", 2, false)),
-           Line(x0 + 2.1, true, Street(town + u"동로"))};
-    g.h = {Line(y0 - 1.1, true, Street(town + u"남로")), Line(y0 - 0.55, false, Arterial(town + u"남원로", 2, false)),
+           Line(x0 + 2.1, true, Arterial(town + u"동로", 2, false))};
+    g.h = {Line(y0 - 1.1, true, Arterial(town + u"남로", 2, false)), Line(y0 - 0.55, false, Arterial(town + u"남원로", 2, false)),
            Line(y0, true, Street(ew)),          Line(y0 + 0.5, true, Arterial(main, 2, false)),
            Line(y0 + 1.0, true, Street(ew)),    Line(y0 + 1.55, false, Arterial(town + u"북원로", 2, false)),
-           Line(y0 + 2.1, true, Street(town + u"북로"))};
+           Line(y0 + 2.1, true, Arterial(town + u"북로", 2, false))};
     return g;
 }
 
@@ -727,16 +732,22 @@ const SampleCityPlan& SampleCity(const NetModel& skeleton) {
         // Each line of the loose grid is one road: a provincial road (numbered) or a country lane,
         // with a name of its own; a few of its stretches are missing.
         auto country = [&](KmPt a, KmPt b, bool eastWest, std::size_t line, std::uint64_t key) {
-            if (Rand(302, key) < 0.15) return;
             const std::uint64_t lineKey = (eastWest ? 1000u : 2000u) + line;
+            // Lanes miss a stretch here and there; a provincial road runs through.
+            if (Rand(302, key) < 0.15 && Rand(303, lineKey) >= 0.35) return;
+            // A county road: a street of the arterial level (the long searches keep to that
+            // level, and between the settlements these lanes are the roads there are).
             RoadStyle st = Street(PlaceName(100 + static_cast<int>(lineKey % 97) + (eastWest ? 0 : 100)) + u"로");
+            st.roadKind = 4;
             if (Rand(303, lineKey) < 0.35) {
                 st.type = RoadType::ProvincialRoad;
+                st.roadKind = -1;
                 st.lanes = 2;
                 st.roadNumber = static_cast<std::uint16_t>(320 + (eastWest ? line : 20 + line));
                 st.name = u"지방도" + Digits(st.roadNumber) + u"호선";
             }
-            st.major = Rand(304, lineKey) < 0.6;
+            // A provincial road crosses the river and the expressways on bridges, and so do most lanes.
+            st.major = st.type == RoadType::ProvincialRoad || Rand(304, lineKey) < 0.6;
             const std::vector<KmPt> pts{a, {(a.x + b.x) / 2 + 0.15 * Signed(305, key), (a.y + b.y) / 2 + 0.15 * Signed(306, key)}, b};
             planner.Road(pts, st, inSettlement);
         };

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace mkdev {
@@ -83,7 +85,8 @@ public:
 NetModel BuildSkeleton() {
     Region r;
     const std::u16string exp1 = u"누리고속도로", exp2 = u"한울고속도로";
-    const std::uint16_t exp1No = 60, exp2No = 35;
+    // Route numbers of our own (the program names expressways by number from its own table).
+    const std::uint16_t exp1No = 60, exp2No = 70;
     using RT = RoadType;
 
     // --- 가람시: a 6 x 6 street grid in the centre sheet. ---
@@ -102,7 +105,9 @@ NetModel BuildSkeleton() {
     int h[5][6], v[6][5];
     for (int j = 0; j < 6; ++j)
         for (int i = 0; i < 5; ++i) {
-            RT t = (j == 0 || j == 2 || j == 5) ? RT::TownMain : RT::TownStreet;
+            // The rows that carry on as the city's arterials are main roads here too, so that the
+            // main roads run unbroken through the centre; 가람1길 and 가람2길 are streets.
+            RT t = (j == 1 || j == 4) ? RT::TownStreet : RT::TownMain;
             int oneWay = j == 1 ? 1 : (j == 4 ? 2 : 0); // 가람1길 eastbound, 가람2길 westbound
             std::u16string name = rowNames[j];
             if (j == 3 && i == 3) {
@@ -113,7 +118,7 @@ NetModel BuildSkeleton() {
         }
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 5; ++j) {
-            RT t = i == 2 ? RT::TownMain : RT::TownStreet;
+            RT t = RT::TownMain; // every column carries on as an arterial of the city
             int oneWay = i == 4 ? 1 : 0; // 동문로 northbound
             std::u16string name = colNames[i];
             if (i == 2 && j == 1) {
@@ -178,8 +183,8 @@ NetModel BuildSkeleton() {
     r.Link(wbOn, wbSa1, RT::Expressway, at(e1o, kFacilityRestArea, 2));
     r.Chain({wbSa1, wbSaMid, wbSa2, w1}, RT::Expressway, e1o);
     // Service areas on both carriageways.
-    r.Link(ebSa1, ebSa2, RT::ServiceArea, Region::Named(u"누리휴게소", 1), {r.P(5.8, 7.75), r.P(6.2, 7.75)});
-    r.Link(wbSa1, wbSa2, RT::ServiceArea, Region::Named(u"누리휴게소", 1), {r.P(6.2, 8.29), r.P(5.8, 8.29)});
+    r.Link(ebSa1, ebSa2, RT::ServiceArea, Region::Named(u"누리휴게소", 1, exp1No), {r.P(5.8, 7.75), r.P(6.2, 7.75)});
+    r.Link(wbSa1, wbSa2, RT::ServiceArea, Region::Named(u"누리휴게소", 1, exp1No), {r.P(6.2, 8.29), r.P(5.8, 8.29)});
 
     // --- National road 43 through the interchange 가람IC into 가람시 and on to the north. ---
     int n43s = r.Node(11.8, 0.8), icS = r.Node(11.8, 7.5, u"가람IC남"), icN = r.Node(11.8, 8.6, u"가람IC");
@@ -187,7 +192,8 @@ NetModel BuildSkeleton() {
     r.Link(n43s, icS, RT::NationalRoad, n43);
     r.Link(icS, icN, RT::NationalRoad, n43); // passes over the expressway
     r.Link(icN, g[2][0], RT::NationalRoad, n43);
-    LinkOptions ramp = Region::Named(u"가람IC", 1);
+    // The ramps carry the expressway's number, so that a route's expressway stretch begins there.
+    LinkOptions ramp = Region::Named(u"가람IC", 1, exp1No);
     r.Link(ebOff, icS, RT::IcRamp, ramp, {r.P(11.6, 7.8)});
     r.Link(icS, ebOn, RT::IcRamp, ramp, {r.P(12.0, 7.8)});
     r.Link(wbOff, icN, RT::IcRamp, ramp, {r.P(12.0, 8.35)});
@@ -213,11 +219,11 @@ NetModel BuildSkeleton() {
     r.Link(nbT1, nbT2, RT::ExpresswayTunnel, Region::Named(u"한울터널", 1, exp2No));
     r.Link(nbT2, n2, RT::Expressway, e2o);
     // Junction ramps (each a right-hand connection), named by where they lead.
-    LinkOptions jc = Region::Named(u"누리JC", 1);
-    r.Link(ebJc1, sbJc2, RT::JcRamp, at(jc, kFacilityJunctionDirection, kDirSouth), {r.P(20.85, 7.85)});
-    r.Link(nbJc1, ebJc2, RT::JcRamp, at(jc, kFacilityJunctionDirection, kDirEast), {r.P(21.2, 7.85)});
-    r.Link(wbJc1, nbJc2, RT::JcRamp, at(jc, kFacilityJunctionDirection, kDirNorth), {r.P(21.2, 8.2)});
-    r.Link(sbJc1, wbJc2, RT::JcRamp, at(jc, kFacilityJunctionDirection, kDirWest), {r.P(20.85, 8.2)});
+    LinkOptions jcToExp1 = Region::Named(u"누리JC", 1, exp1No), jcToExp2 = Region::Named(u"누리JC", 1, exp2No);
+    r.Link(ebJc1, sbJc2, RT::JcRamp, at(jcToExp2, kFacilityJunctionDirection, kDirSouth), {r.P(20.85, 7.85)});
+    r.Link(nbJc1, ebJc2, RT::JcRamp, at(jcToExp1, kFacilityJunctionDirection, kDirEast), {r.P(21.2, 7.85)});
+    r.Link(wbJc1, nbJc2, RT::JcRamp, at(jcToExp2, kFacilityJunctionDirection, kDirNorth), {r.P(21.2, 8.2)});
+    r.Link(sbJc1, wbJc2, RT::JcRamp, at(jcToExp1, kFacilityJunctionDirection, kDirWest), {r.P(20.85, 8.2)});
 
     // --- Three small towns and the roads between them. ---
     auto townB = r.SmallTown(4.0, 20.0, 3, 3, 0.5, u"나래");
@@ -234,6 +240,17 @@ NetModel BuildSkeleton() {
     r.Link(rE, townD[0][0], RT::ProvincialRoad, Region::Named(u"지방도317호선", 0, 317),
            {r.P(19.0, 12.3), r.P(23.5, 14.0)});
     return std::move(r.m);
+}
+
+// A two-syllable name for the junction with the given number (invented, like every name here).
+std::u16string JunctionPlaceName(int key) {
+    static const char16_t* const kFirst[] = {u"솔", u"갈", u"새", u"늘", u"단", u"별", u"들", u"샘", u"숲", u"온",
+                                             u"빛", u"꽃", u"잎", u"돌", u"물", u"길", u"마", u"하", u"누", u"다"};
+    static const char16_t* const kSecond[] = {u"뫼", u"터", u"골", u"내", u"실", u"벌", u"울", u"미", u"재", u"가",
+                                              u"나", u"래", u"솜", u"람", u"말", u"담", u"보", u"비", u"모", u"개"};
+    const int n1 = static_cast<int>(std::size(kFirst)), n2 = static_cast<int>(std::size(kSecond));
+    const int k = (key * 7919) % (n1 * n2);
+    return std::u16string(kFirst[k / n2]) + kSecond[k % n2];
 }
 
 double Bearing(NetPoint from, NetPoint to) {
@@ -365,12 +382,30 @@ NetModel BuildRegion() {
     return m;
 }
 
+// Every junction of three or more links still unnamed gets a name of its own (the routes name
+// their turns by them): a place name and 삼거리, 사거리 or 오거리. These names cut neither the
+// broadcast's stretches nor stand for the crossings whose turns are banned.
+void NameJunctions(NetModel& m) {
+    std::vector<int> links(m.Nodes().size(), 0);
+    for (const NetLink& l : m.Links()) {
+        ++links[static_cast<std::size_t>(l.a)];
+        ++links[static_cast<std::size_t>(l.b)];
+    }
+    static const char16_t* const kWays[] = {u"삼거리", u"사거리", u"오거리"};
+    for (std::size_t n = 0; n < m.Nodes().size(); ++n) {
+        if (!m.Nodes()[n].crossName.empty() || links[n] < 3 || m.Nodes()[n].border) continue;
+        const std::size_t ways = static_cast<std::size_t>(std::min(links[n], 5) - 3);
+        m.SetCrossName(static_cast<int>(n), JunctionPlaceName(static_cast<int>(n)) + kWays[ways], true);
+    }
+}
+
 } // namespace
 
 NetModel BuildSampleRegion() {
     static const NetModel region = [] {
         NetModel m = BuildRegion();
         AssignBroadcastLinks(m);
+        NameJunctions(m);
         return m;
     }();
     return region;

@@ -20,10 +20,24 @@
 
 namespace mkdev {
 
+std::string SkinManifestFolder() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            program.parent_path().parent_path() / "share" / "velko" / "skin";
+        if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    }
+    return VELKO_SKIN_MANIFESTS;
+}
+
 namespace {
 
 // The colour outside the shapes: cut away when an image is drawn transparently.
 constexpr COLORREF kKey = RGB(255, 0, 255);
+// The rim of the turned arrows (vehicle, compass): white, 4.5:1 and more against every ground
+// and road colour of the night map.
+constexpr COLORREF kArrowRim = RGB(255, 255, 255);
 
 std::vector<std::string> Split(const std::string& line, char sep) {
     std::vector<std::string> parts;
@@ -291,6 +305,91 @@ void DrawLevel(Surface& sf, const SkinImageSpec& s, int level) {
     sf.Text(s.caption, RECT{0, foot, w, h - 1}, s.ink, std::clamp(h - foot - 2, 8, 13), true);
 }
 
+// A 16 x 16 hardware-button icon ("icon-KIND"): a picture of the button's function in the ink
+// colour on the chamfered body. False for an unknown kind.
+bool DrawButtonIcon(Surface& sf, const SkinImageSpec& s, const std::string& kind) {
+    const COLORREF f = s.fill, k = s.ink;
+    const auto box = [&](int l, int t, int r, int b) { sf.Fill(RECT{l, t, r, b}, k); };
+    const auto hole = [&](int l, int t, int r, int b) { sf.Fill(RECT{l, t, r, b}, f); };
+    if (kind == "calendar") { // a page with its binding on top and a grid of days
+        box(3, 3, 13, 13);
+        hole(4, 6, 12, 12);
+        for (int y : {7, 10})
+            for (int x : {5, 8, 10}) sf.Fill(RECT{x, y, x + 1, y + 1}, k);
+        box(5, 2, 6, 4);
+        box(10, 2, 11, 4);
+    } else if (kind == "contacts") { // a head and shoulders
+        sf.Disc(RECT{5, 2, 11, 8}, k);
+        sf.Shape({{3, 14}, {4, 10}, {6, 9}, {10, 9}, {12, 10}, {13, 14}}, k);
+    } else if (kind == "mail") { // an envelope
+        box(2, 4, 14, 12);
+        hole(3, 5, 13, 11);
+        sf.Line({{3, 5}, {8, 9}, {13, 5}}, k, 1);
+    } else if (kind == "start") { // the start flag: four panes
+        for (int y : {3, 9})
+            for (int x : {3, 9}) box(x, y, x + 4, y + 4);
+    } else if (kind == "home") { // a house
+        sf.Shape({{8, 2}, {14, 8}, {2, 8}}, k);
+        box(4, 8, 12, 14);
+        hole(7, 10, 9, 14);
+    } else if (kind == "tasks") { // a list with ticks
+        for (int y : {3, 7, 11}) {
+            sf.Line({{2, y + 1}, {3, y + 2}, {5, y - 1}}, k, 1);
+            box(7, y, 14, y + 2);
+        }
+    } else if (kind == "apps") { // a launcher's grid of programs
+        for (int y : {2, 7, 12})
+            for (int x : {2, 7, 12}) box(x, y, x + 3, y + 3);
+    } else if (kind == "web") { // a globe
+        sf.Disc(RECT{2, 2, 14, 14}, k);
+        sf.Disc(RECT{3, 3, 13, 13}, f);
+        sf.Line({{2, 8}, {13, 8}}, k, 1);
+        sf.Line({{8, 2}, {8, 13}}, k, 1);
+        sf.Line({{8, 3}, {5, 8}, {8, 13}}, k, 1);
+        sf.Line({{8, 3}, {11, 8}, {8, 13}}, k, 1);
+    } else if (kind == "phone") { // a handset
+        sf.Shape({{3, 2}, {6, 2}, {7, 5}, {5, 7}, {9, 11}, {11, 9}, {14, 10}, {14, 13}, {12, 14}, {2, 4}}, k);
+    } else if (kind == "note") { // a written page
+        box(3, 2, 13, 14);
+        hole(4, 3, 12, 13);
+        for (int y : {5, 8, 11}) box(5, y, 11, y + 1);
+    } else if (kind == "clock") { // a clock face
+        sf.Disc(RECT{2, 2, 14, 14}, k);
+        sf.Disc(RECT{3, 3, 13, 13}, f);
+        sf.Line({{8, 4}, {8, 8}, {11, 8}}, k, 2);
+    } else if (kind == "keyboard") { // the input language: Hangul and a Latin letter
+        sf.Text(u"가", RECT{0, 0, 10, 16}, k, 10, true);
+        sf.Text(u"A", RECT{8, 0, 16, 16}, k, 10, true);
+    } else if (kind == "star") {
+        sf.Shape({{8, 1}, {10, 6}, {15, 6}, {11, 9}, {13, 14}, {8, 11}, {3, 14}, {5, 9}, {1, 6}, {6, 6}}, k);
+    } else if (kind == "media") { // play
+        sf.Shape({{5, 3}, {12, 8}, {5, 13}}, k);
+    } else if (kind == "gps") { // a position fix: a target with its centre
+        sf.Disc(RECT{3, 3, 13, 13}, k);
+        sf.Disc(RECT{4, 4, 12, 12}, f);
+        sf.Disc(RECT{6, 6, 10, 10}, k);
+        box(7, 1, 9, 4);
+        box(7, 12, 9, 15);
+        box(1, 7, 4, 9);
+        box(12, 7, 15, 9);
+    } else if (kind == "camera") {
+        box(2, 5, 14, 13);
+        box(5, 3, 10, 5);
+        sf.Disc(RECT{5, 6, 11, 12}, f);
+        sf.Disc(RECT{7, 8, 9, 10}, k);
+    } else if (kind == "magic") { // a wand with a spark
+        sf.Line({{3, 13}, {10, 6}}, k, 2);
+        sf.Shape({{12, 1}, {13, 3}, {15, 4}, {13, 5}, {12, 7}, {11, 5}, {9, 4}, {11, 3}}, k);
+    } else if (kind == "wireless") { // a wireless signal: a dot and its waves
+        sf.Disc(RECT{2, 11, 6, 15}, k);
+        sf.Line({{2, 8}, {5, 8}, {7, 9}, {8, 11}, {8, 14}}, k, 2);
+        sf.Line({{2, 4}, {6, 4}, {10, 6}, {12, 10}, {12, 14}}, k, 2);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void DrawShape(Surface& sf, const SkinImageSpec& s) {
     const int w = s.width, h = s.height;
     const RECT all{0, 0, w, h};
@@ -374,6 +473,10 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
                 sf.Text(s.caption, RECT{0, 0, w, bodyH}, s.ink, px, w <= 24);
             }
         }
+    } else if (st.rfind("icon-", 0) == 0) {
+        sf.Fill(all, kKey);
+        sf.Shape(Chamfered(w, h, std::max(1, std::min(w, h) / 5)), s.fill);
+        if (!DrawButtonIcon(sf, s, st.substr(5))) throw std::runtime_error("unknown icon " + st);
     } else if (st == "frame1") {
         // A 1-bit frame around what it is drawn over: a chamfered ring three pixels wide, the key
         // inside it.
@@ -430,6 +533,10 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
             const POINT dot = turn(0, -r + 1);
             sf.Disc(RECT{dot.x - 3, dot.y - 3, dot.x + 4, dot.y + 4}, s.ink);
         } else {
+            // A light rim around the whole arrow keeps its dark half apart from a dark (night) map.
+            const std::vector<POINT> outline{turn(0, -r), turn(r * 0.7, r * 0.8), turn(0, r * 0.35),
+                                             turn(-r * 0.7, r * 0.8), turn(0, -r)};
+            sf.Line(outline, kArrowRim, 3);
             sf.Shape({turn(0, -r), turn(r * 0.7, r * 0.8), turn(0, r * 0.35), turn(-r * 0.7, r * 0.8)}, s.fill);
             sf.Shape({turn(0, -r), turn(0, r * 0.35), turn(-r * 0.7, r * 0.8)}, s.ink);
         }

@@ -39,6 +39,10 @@ std::vector<std::uint8_t> ClickWav();
 // and its font height; see platform/gdi/DrawLog.h).
 std::vector<std::string> SkinCaptionLines(const std::string& manifestDir);
 
+// The folder of the skin manifests: share/velko/skin of an installed tree (beside the running
+// program's bin/), else the source tree's.
+std::string SkinManifestFolder();
+
 struct SkinSummary {
     int images = 0;
     std::size_t archiveBytes = 0;

@@ -283,7 +283,7 @@ private:
     // the crossing with another named road, else the nearest named crossing.
     std::u16string PlaceOf(int node, const std::u16string& road) {
         const NetNode& n = m_model.Nodes()[static_cast<std::size_t>(node)];
-        if (!n.crossName.empty()) return n.crossName;
+        if (!n.crossName.empty() && !n.guideNameOnly) return n.crossName;
         for (RoadType kind : {RoadType::ServiceArea, RoadType::ExpresswayTunnel})
             for (const NetLink& l : m_model.Links())
                 if ((l.a == node || l.b == node) && l.type == kind && !l.opt.name.empty()) return l.opt.name;
@@ -294,7 +294,7 @@ private:
         double best = -1.0;
         std::u16string name;
         for (const NetNode& other : m_model.Nodes()) {
-            if (other.crossName.empty()) continue;
+            if (other.crossName.empty() || other.guideNameOnly) continue;
             const double m = Metres(n.pt, other.pt);
             if (best < 0.0 || m < best) {
                 best = m;

@@ -1,3 +1,4 @@
-# The drawing stage: map layers, shields, facilities, traffic links, guide points, configuration.
-target_sources(velko_mkdevice_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/DrawingStage.cpp)
+# The drawing stage: map layers, shields, facilities, traffic links, guide points, configuration,
+# and the sample region's land cover.
+target_sources(velko_mkdevice_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/DrawingStage.cpp ${CMAKE_CURRENT_LIST_DIR}/LandCover.cpp)
 target_link_libraries(velko_mkdevice_core PUBLIC velkobase)

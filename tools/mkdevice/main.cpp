@@ -4,6 +4,7 @@
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
+#include "tools/common/CommandLine.h"
 
 #include <fstream>
 
@@ -18,13 +19,16 @@
 
 namespace {
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] "
+                     "[--voice-cache DIR] [--quiet]\n"
+                     "fixtures:");
+    for (const std::string& n : mkdev::FixtureNames()) std::fprintf(to, " %s", n.c_str());
+    std::fprintf(to, "\n");
+}
+
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR] [--quiet]\n"
-        "fixtures:");
-    for (const std::string& n : mkdev::FixtureNames()) std::fprintf(stderr, " %s", n.c_str());
-    std::fprintf(stderr, "\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -89,6 +93,12 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-mkdevice",
+             "--out= --network= --seed= --voice-cache= --quiet --skin-captions=", PrintUsage});
+        done >= 0)
+        return done;
     mkdev::DeviceOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -122,7 +132,8 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "velko-mkdevice: --skin-captions %s\n", error.c_str());
                     return 2;
                 }
-                for (const std::string& line : mkdev::SkinCaptionLines(VELKO_SKIN_MANIFESTS)) text += line + '\n';
+                for (const std::string& line : mkdev::SkinCaptionLines(mkdev::SkinManifestFolder()))
+                    text += line + '\n';
                 if (!WriteOutputFile(v, text.data(), text.size(), error)) throw std::runtime_error(error);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "velko-mkdevice: %s\n", e.what());

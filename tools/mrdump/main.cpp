@@ -9,6 +9,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
+#include "tools/common/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,9 +155,17 @@ const char* const kWidth[8] = {"",        " overpass", " underpass", " tunnel",
                                " width4", " width5",   " width6",    " width7"};
 const char* const kOneWay[4] = {"both", "forward", "backward", "closed"};
 
+void PrintUsage(std::FILE* to) {
+    std::fputs("usage: velko-mrdump [--check] (--root DIR | MAPDATA)\n", to);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done =
+            velko::PrepareCommandLine(argc, argv, {"velko-mrdump", "--check --root=", PrintUsage});
+        done >= 0)
+        return done;
     Reporter rep;
     std::string folder, root;
     bool bad = false;
@@ -172,7 +181,7 @@ int main(int argc, char** argv) {
             bad = true;
     }
     if (bad || folder.empty() == root.empty()) {
-        std::fprintf(stderr, "usage: velko-mrdump [--check] (--root DIR | MAPDATA)\n");
+        PrintUsage(stderr);
         return 2;
     }
     if (!root.empty()) {

@@ -19,6 +19,7 @@
 #include "route/MRReader.h"
 #include "route/RouteManager.h"
 #include "tools/route/RoutePrint.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,10 +48,19 @@ struct Options {
     std::string badPoint; // a point given outside the map
 };
 
+void PrintUsage(std::FILE* to) {
+    std::fputs(
+        "usage: velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
+        "                   [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]\n"
+        "       velko-route --dump FILE [--root DIR --darc]\n"
+        "  --from, --via, --to  map units (X 0..575999, Y 0..659999); with --net network units\n"
+        "                       (1/100 arc-second: X 45000000..47159999, Y 11910000..13889999)\n"
+        "  --save NAME          a route file in the device's SaveRoute folder (its host path is said)\n",
+        to);
+}
+
 int Usage() {
-    std::cerr << "usage: velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
-                 "                   [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]\n"
-                 "       velko-route --dump FILE [--root DIR --darc]\n";
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -266,7 +276,13 @@ int Plan(const Options& o) {
             code = r == CRouteManager::kRepeatedWaypoint ? r : 6;
         }
     }
-    if (manager.SetGoal(to.x, to.y, u"목적지") < 1) std::cerr << "velko-route: the goal is on no road\n";
+    if (manager.SetGoal(to.x, to.y, u"목적지") < 1) {
+        // The route manager refuses a goal at the start's own place: there is no route to plan.
+        if (to.x == from.x && to.y == from.y)
+            std::cerr << "velko-route: the goal is the start's own place: no route to plan\n";
+        else
+            std::cerr << "velko-route: the goal is on no road\n";
+    }
     if (code == 0) code = manager.SearchRoute();
     const double searchMs = manager.EditedRoute().searchMilliseconds;
     const double searchCost = manager.EditedRoute().searchCost, tripCost = manager.EditedRoute().tripCost;
@@ -309,6 +325,13 @@ int Plan(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-route",
+             "--root= --from= --via= --to= --net --kind= --traffic= --save= --cost --darc --dump=",
+             PrintUsage});
+        done >= 0)
+        return done;
     Options o;
     if (!Parse(argc, argv, o)) return Usage();
     if (!o.badPoint.empty()) {

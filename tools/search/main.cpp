@@ -36,6 +36,7 @@
 #include "search/SrchAddr.h"
 #include "search/ThemeDB.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/common/CommandLine.h"
 
 #include <climits>
 #include <cstdio>
@@ -47,17 +48,24 @@
 
 namespace {
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(
+        to,
+        "usage: velko-search --root DIR [--data CEPATH] COMMAND\n"
+        "  name TEXT [--expand]\n"
+        "  address [--path i,j,k,l] [--lot TEXT]\n"
+        "  category --path i,j,k,l [--find TEXT]\n"
+        "  poi N\n"
+        "  theme [--theme i --mode m --value v --text T --at X,Y]\n"
+        "  versions\n"
+        "  --ui poi N|name|address|category|nearby|theme [--ui-type T] [--point-type P] [--direct-route]\n"
+        "       [--at X,Y] [--no-mediator] [--prev FILE] [--script FILE --frames DIR [--sdl]]\n"
+        "  --at X,Y  the car's position in network units (1/100 arc-second, as velko-route --net takes\n"
+        "            them); for theme, network units / 10\n");
+}
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: velko-search --root DIR [--data CEPATH] COMMAND\n"
-                 "  name TEXT [--expand]\n"
-                 "  address [--path i,j,k,l] [--lot TEXT]\n"
-                 "  category --path i,j,k,l [--find TEXT]\n"
-                 "  poi N\n"
-                 "  theme [--theme i --mode m --value v --text T --at X,Y]\n"
-                 "  versions\n"
-                 "  --ui poi N|name|address|category|nearby|theme [--ui-type T] [--point-type P] [--direct-route]\n"
-                 "       [--at X,Y] [--no-mediator] [--prev FILE] [--script FILE --frames DIR [--sdl]]\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -655,6 +663,14 @@ int UiCommand(const Paths& p, const UiOptions& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-search",
+             "--root= --data= --expand --path= --lot= --find= --theme= --mode= --value= --text= --at= --ui= "
+             "--ui-type= --point-type= --direct-route --no-mediator --prev= --script= --frames= --sdl",
+             PrintUsage});
+        done >= 0)
+        return done;
     std::string root, data, command;
     std::vector<std::string> args;
     UiOptions ui;

@@ -60,8 +60,7 @@ namespace {
 constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 
 int Usage() {
-    std::fprintf(stderr, "usage: velko-skinshot --root DIR --main [--state FILE] (--out PNG [--dump] [--tap X,Y]... |\n"
-                         "       --script FILE --out DIR [--sdl])\n");
+    PrintMainModeUsage(stderr);
     return 2;
 }
 
@@ -441,6 +440,12 @@ void DumpControl(const std::string& name, NaviControl* c) {
 }
 
 } // namespace
+
+void PrintMainModeUsage(std::FILE* to) {
+    std::fputs("usage: velko-skinshot --root DIR --main [--state FILE] (--out PNG [--dump] [--tap X,Y]... |\n"
+               "       --script FILE --out DIR [--sdl])\n",
+               to);
+}
 
 bool IsMainMode(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)

@@ -34,6 +34,7 @@
 #include "tools/skinshot/Gallery.h"
 #include "tools/skinshot/MainMode.h"
 #include "tools/skinshot/SkinDialogRun.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,14 +47,25 @@ namespace {
 
 constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 
-int Usage() {
-    std::fprintf(stderr,
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: velko-skinshot --root DIR (--list | --image NAME --out PNG | --symbols --out PNG |\n"
                  "       --screen NAME [--send TARGET,CONTROL,ID,P1[,TEXT]]... --out PNG [--dump] |\n"
                  "       --screen NAME --script FILE --out DIR [--sdl] | --all --out DIR |\n"
                  "       --message TEXT --type 3000|3001 --script FILE --out DIR |\n"
-                 "       --gallery FILE --out PNG [--tap X,Y]...)\n");
+                 "       --gallery FILE --out PNG [--tap X,Y]...)\n"
+                 "  --tap X,Y  screen pixels\n");
+}
+
+int Usage() {
+    PrintUsage(stderr);
     return 2;
+}
+
+// Both modes' usage, for --help and a wrong option.
+void PrintHelp(std::FILE* to) {
+    PrintUsage(to);
+    PrintMainModeUsage(to);
 }
 
 std::string Utf8(const CString& text) {
@@ -264,6 +276,14 @@ int All(NaviRcBuilder& skinned, const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-skinshot",
+             "--root= --list --image= --out= --symbols --screen= --send= --dump --script= --sdl --all "
+             "--message= --type= --device-type= --buttons= --gallery= --tap= --probe= --main --state= --map",
+             PrintHelp});
+        done >= 0)
+        return done;
     if (IsMainMode(argc, argv)) return RunMainMode(argc, argv);
     std::string root, image, out, screen, script, gallery, message;
     int messageType = 0;

@@ -98,7 +98,8 @@ set -e
 grep -qx 'result=10' "$dir/out.txt" || fail "result of a silent server"
 grep -qx 'dial=011 wendlecar' "$dir/out.txt" || fail "dialled after a silent server"
 grep -qx 'notice=인터넷 연결 환경을 확인 해 주십시오.' "$dir/out.txt" || fail "notice of a silent server"
-[ "$(grep -c '^request=' "$dir/server.txt")" -eq 2 ] || fail "two requests to a silent server"
+# (a connection that sends nothing is velko-traffic asking whether the server is there at all)
+[ "$(grep -c '^request=.' "$dir/server.txt")" -eq 2 ] || fail "two requests to a silent server"
 [ ! -e "$dir/root/My Documents/Velko/Traffic.bin" ] || fail "a silent server's reply was saved"
 
 # The sample region's expressways: as many records as the server announces, all saved.
@@ -117,6 +118,19 @@ device "dialup=ok"
 if "$traffic" --root "$dir/root" --answer no > "$dir/out.txt"; then fail "declined exited with 0"; fi
 grep -qx 'result=0' "$dir/out.txt" || fail "declined result"
 grep -q '^request=' "$dir/server.txt" && fail "declined download reached the server"
+
+# No server on the port any more: the refused connection is said in words, with exit 1.
+kill "$server"
+wait "$server" 2> /dev/null || true
+server=
+device "dialup=ok"
+set +e
+"$traffic" --root "$dir/root" > "$dir/out.txt" 2> "$dir/err.txt"
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "exit code $rc with no server"
+grep -q "cannot connect to the traffic server 127.0.0.1:$port: Connection refused" "$dir/err.txt" ||
+  { cat "$dir/err.txt"; fail "the refused connection is not said"; }
 
 # Refused arguments.
 for args in "--answer maybe" "--device x" "--bogus 1"; do

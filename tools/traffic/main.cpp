@@ -15,6 +15,8 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
 #include "platform/net/RasDial.h"
+#include "tools/common/CommandLine.h"
+#include "tools/common/Reachable.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,14 +77,55 @@ bool ParseInt(const std::string& text, long low, long high, long& value) {
     return errno == 0 && end && *end == 0 && value >= low && value <= high;
 }
 
+// What a download that brought no traffic means, said on standard error; a failed exchange also
+// says why the server could not be reached, when it could not.
+void SayWhy(int result) {
+    std::string host;
+    int port = 0;
+    CTrafficDownload::ServerAddress(host, port);
+    switch (result) {
+    case 0:
+        std::fprintf(stderr, "velko-traffic: the download was declined (--answer no)\n");
+        return;
+    case CTrafficConnect::kNoData:
+        std::fprintf(stderr, "velko-traffic: the server has no traffic now\n");
+        return;
+    case CTrafficConnect::kNotSubscribed:
+        std::fprintf(stderr, "velko-traffic: the server refused: the device is not subscribed\n");
+        return;
+    case CTrafficConnect::kNotPaid:
+        std::fprintf(stderr, "velko-traffic: the server refused: not paid\n");
+        return;
+    default:
+        break;
+    }
+    if (const std::string why = velko::ConnectError(host, port); !why.empty())
+        std::fprintf(stderr,
+                     "velko-traffic: cannot connect to the traffic server %s:%d: %s (device.ini "
+                     "trafficserver=HOST:PORT "
+                     "names it; velko-trafficd serves one)\n",
+                     host.c_str(), port, why.c_str());
+    else
+        std::fprintf(stderr, "velko-traffic: the exchange with the traffic server %s:%d failed (result=%d)\n",
+                     host.c_str(), port, result);
+}
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: velko-traffic [--root DIR] [--device TYPE] [--carrier N] [--answer yes|no]\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-traffic [--root DIR] [--device TYPE] [--carrier N] [--answer yes|no]\n");
+    PrintUsage(stderr);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv, {"velko-traffic", "--root= --device= --carrier= --answer=", PrintUsage});
+        done >= 0)
+        return done;
     // Each line shows at once, so a slow exchange is seen waiting after its question.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string root;
@@ -130,5 +173,6 @@ int main(int argc, char** argv) {
         std::printf("valid_until=%04d-%02d-%02d %02d:%02d\n", until.wYear, until.wMonth, until.wDay, until.wHour,
                     until.wMinute);
     }
+    if (result != CTrafficConnect::kReceived) SayWhy(result);
     return result == CTrafficConnect::kReceived ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "platform/files/InputFile.h"
 #include "tools/mkdevice/BroadcastStage.h"
 #include "tools/mkdevice/Networks.h"
+#include "tools/common/CommandLine.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -50,9 +51,14 @@ bool ParseUnsigned(const std::string& text, int base, unsigned long long limit, 
     return errno == 0 && end && *end == 0 && text[0] != '-' && value <= limit;
 }
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: velko-trafficd [--port N] [--records FILE | --sample] [--reply 0|ffffffff|fffffffe] "
+                 "[--announce N] [--stall]\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-trafficd [--port N] [--records FILE | --sample] [--reply 0|ffffffff|fffffffe] "
-                         "[--announce N] [--stall]\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -113,6 +119,11 @@ std::string ReadRequest(int fd) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-trafficd", "--port= --records= --sample --reply= --announce= --stall", PrintUsage});
+        done >= 0)
+        return done;
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

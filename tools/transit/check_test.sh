@@ -15,7 +15,7 @@ check() { # check NAME FILE PATTERN: FILE must hold a line matching PATTERN
 start_server() {
   rm -f "$work/in" "$work/ports"
   mkfifo "$work/in"
-  if [ $# -gt 0 ]; then "$transitd" --fault "$1" < "$work/in" > "$work/ports" & else "$transitd" < "$work/in" > "$work/ports" & fi
+  if [ $# -gt 0 ]; then "$transitd" --bus-port 0 --subway-port 0 --fault "$1" < "$work/in" > "$work/ports" & else "$transitd" --bus-port 0 --subway-port 0 < "$work/in" > "$work/ports" & fi
   server=$!
   exec 9> "$work/in"
   for i in 1 2 3 4 5 6 7 8 9 10; do grep -q bus_port "$work/ports" 2> /dev/null && break; sleep 0.2; done
@@ -109,12 +109,40 @@ done
 # No server on the port.
 start_server
 stop_server
-"$transit" bus --port "$bus" --from $HALL --to $DASOM > "$work/none.out"
-check "no server" "$work/none.out" '^result=-10$'
+for kind in bus subway; do
+  "$transit" $kind --port "$bus" --from $HALL --to $DASOM > "$work/none.out" 2> "$work/none.err"
+  rc=$?
+  check "no $kind server" "$work/none.out" '^result=-10$'
+  [ $rc -eq 1 ] || { echo "FAIL no $kind server: exit $rc, 1 expected"; fail=1; }
+  grep -q "cannot connect to 127.0.0.1:$bus: Connection refused" "$work/none.err" ||
+    { echo "FAIL no $kind server: the refused connection is not said"; cat "$work/none.err"; fail=1; }
+done
 "$transit" bus --port 0 --from $HALL --to $DASOM > /dev/null 2>&1; rc=$?
 [ $rc -eq 2 ] || { echo "FAIL port 0 accepted"; fail=1; }
 "$transit" bus --port 5 --from 0,1 --to $DASOM > /dev/null 2>&1; rc=$?
 [ $rc -eq 2 ] || { echo "FAIL zero coordinate accepted"; fail=1; }
+
+# Started in the background with no input (as `velko-transitd &` in a script): it says where it
+# serves, keeps serving, and ends on SIGTERM with exit 0.
+"$transitd" --bus-port 0 --subway-port 0 < /dev/null > "$work/ports" 2> "$work/serving" &
+server=$!
+for i in 1 2 3 4 5 6 7 8 9 10; do grep -q bus_port "$work/ports" 2> /dev/null && break; sleep 0.2; done
+bus=$(sed -n 's/^bus_port=\([0-9]*\) .*/\1/p' "$work/ports")
+subway=$(sed -n 's/.* subway_port=\([0-9]*\)$/\1/p' "$work/ports")
+grep -q "serving bus routes on 127.0.0.1:$bus and subway routes on 127.0.0.1:$subway until SIGTERM" "$work/serving" ||
+  { echo "FAIL background server: where and how long it serves is not said"; cat "$work/serving"; fail=1; }
+sleep 1
+kill -0 "$server" 2> /dev/null || { echo "FAIL background server: ended on its own"; fail=1; }
+"$transit" bus --port "$bus" --from $HALL --to $DASOM > "$work/bg.out"
+check "background server answers" "$work/bg.out" '^result=0$'
+kill -TERM "$server"
+wait "$server"
+rc=$?
+[ $rc -eq 0 ] || { echo "FAIL background server: exit $rc after SIGTERM"; fail=1; }
+# --seconds: it ends by itself, with exit 0.
+timeout 20 "$transitd" --bus-port 0 --subway-port 0 --seconds 1 < /dev/null > /dev/null 2>&1
+rc=$?
+[ $rc -eq 0 ] || { echo "FAIL --seconds 1: exit $rc"; fail=1; }
 
 [ $fail -eq 0 ] && echo "transit tools: all checks passed"
 exit $fail

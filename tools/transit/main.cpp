@@ -12,6 +12,8 @@
 #include "transit/BusConnect.h"
 #include "transit/SubConnect.h"
 #include "transit/TransitFile.h"
+#include "tools/common/CommandLine.h"
+#include "tools/common/Reachable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +30,17 @@ struct Options {
     bool haveFrom = false, haveTo = false;
 };
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(
+        to,
+        "usage: velko-transit bus|subway --host H --port P --from X,Y --to X,Y [--timeout S] "
+        "[--save FILE]\n       velko-transit open FILE\n"
+        "  --from, --to  map units (as velko-route --from takes them without --net); stops print map units\n"
+        "  --port P      the server's port (the device asks bus 19012, subway 29452)\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-transit bus|subway --host H --port P --from X,Y --to X,Y [--timeout S] "
-                         "[--save FILE]\n       velko-transit open FILE\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -133,6 +143,69 @@ int Ask(Connect& c, const Options& o) {
     return result;
 }
 
+// What a failed question's result means, said on standard error; a failed exchange also says why
+// the server could not be reached, when it could not.
+void SayWhy(const Options& o, int result) {
+    const bool subway = o.command == "subway";
+    const char* what = nullptr;
+    switch (result) {
+    case -1:
+        what = "no bus stop near the start (--from)";
+        break;
+    case -2:
+        what = "no bus stop near the goal (--to)";
+        break;
+    case -3:
+        what = "the server could not answer";
+        break;
+    case -4:
+        what = "the region is not served";
+        break;
+    case -5:
+        what = "no route between the two points";
+        break;
+    case -11:
+        what = "the start or the goal is missing";
+        break;
+    default:
+        break;
+    }
+    if (subway) {
+        switch (static_cast<unsigned>(result)) {
+        case 0xC0000002u:
+            what = "no station near the start (--from)";
+            break;
+        case 0xC0000003u:
+            what = "no station near the goal (--to)";
+            break;
+        case 0xC0000005u:
+            what = "no route between the two points";
+            break;
+        default:
+            break;
+        }
+        if (result == -1 || result == -2 || result == -4 || result == -5) what = nullptr;
+    }
+    if (result == -10 || (subway && static_cast<unsigned>(result) == 0xC0000001u)) {
+        const std::string why = velko::ConnectError(o.host, o.port);
+        if (!why.empty())
+            std::fprintf(stderr,
+                         "velko-transit: cannot connect to %s:%d: %s (is a %s route server running there? "
+                         "velko-transitd serves one)\n",
+                         o.host.c_str(), o.port, why.c_str(), subway ? "subway" : "bus");
+        else
+            std::fprintf(
+                stderr,
+                "velko-transit: the answer from %s:%d was cut short, malformed or late (--timeout %d)\n",
+                o.host.c_str(), o.port, o.timeout);
+        return;
+    }
+    if (what)
+        std::fprintf(stderr, "velko-transit: %s\n", what);
+    else
+        std::fprintf(stderr, "velko-transit: the server's answer is a failure (result=%d)\n", result);
+}
+
 int Open(const Options& o) {
     // A saved answer is a few kilobytes; only a plain file is opened.
     constexpr std::uint64_t kMaxAnswerBytes = 16u << 20;
@@ -165,6 +238,10 @@ int Open(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv, {"velko-transit", "--host= --port= --from= --to= --timeout= --save=", PrintUsage});
+        done >= 0)
+        return done;
     Options o;
     if (!Parse(argc, argv, o)) return Usage();
     transit::SetNoticeHandler([](const char16_t* text) {
@@ -194,5 +271,6 @@ int main(int argc, char** argv) {
         }
     }
     if (!o.save.empty() && result == 0) std::printf("saved=%d\n", saved ? 1 : 0);
+    if (result != 0) SayWhy(o, result);
     return result == 0 && saved ? 0 : 1;
 }

@@ -1,23 +1,29 @@
 // velko-transitd: a bus route server and a subway route server on loopback that speak the route
 // servers' protocols over a fictional network of the sample region, for tests and demos.
-//   velko-transitd [--bus-port N] [--subway-port N] [--fault NAME]
-// Ports 0 are chosen by the system. Prints "bus_port= subway_port=", then one "request kind=
-// bytes=" and one "answer kind= status= routes=" line per question, and serves until its standard
-// input closes. --fault makes every answer misbehave in one way (see kFaults).
+//   velko-transitd [--bus-port N] [--subway-port N] [--seconds S] [--fault NAME]
+// The ports are the device's (bus 19012, subway 29452) unless given; port 0 is chosen by the
+// system. Prints "bus_port= subway_port=", then one "request kind= bytes=" and one "answer kind=
+// status= routes=" line per question. Serves until SIGTERM or SIGINT, for S seconds when given, or
+// until its standard input closes when that is a pipe (a caller that holds the pipe stops it by
+// closing it). --fault makes every answer misbehave in one way (see kFaults).
 #include "platform/base/Text.h"
 #include "tools/transitd/TransitNetwork.h"
+#include "tools/common/CommandLine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -216,11 +222,31 @@ bool ReadRequest(int fd, unsigned char* buffer, std::size_t n) {
     return true;
 }
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(
+        to, "usage: velko-transitd [--bus-port N] [--subway-port N] [--seconds S] [--fault NAME]\n"
+            "  --bus-port N     the bus route server's port (default 19012, the device's; 0: any free port)\n"
+            "  --subway-port N  the subway route server's port (default 29452; 0: any free port)\n"
+            "  --seconds S      serve S seconds, then end (default: until SIGTERM or SIGINT, or until\n"
+            "                   standard input closes when it is a pipe)\n"
+            "faults:");
+    for (const auto& f : kFaults) std::fprintf(to, " %s", f.name);
+    std::fprintf(to, "\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: velko-transitd [--bus-port N] [--subway-port N] [--fault NAME]\nfaults:");
-    for (const auto& f : kFaults) std::fprintf(stderr, " %s", f.name);
-    std::fprintf(stderr, "\n");
+    PrintUsage(stderr);
     return 2;
+}
+
+// The device asks its route servers on these ports.
+constexpr int kBusPort = 19012;
+constexpr int kSubwayPort = 29452;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void Stop(int) {
+    g_stop = 1;
 }
 
 bool ParsePort(const char* text, int& port) {
@@ -234,7 +260,12 @@ bool ParsePort(const char* text, int& port) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int busPort = 0, subwayPort = 0;
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv, {"velko-transitd", "--bus-port= --subway-port= --seconds= --fault=", PrintUsage});
+        done >= 0)
+        return done;
+    int busPort = kBusPort, subwayPort = kSubwayPort;
+    long seconds = 0;
     Fault fault = Fault::None;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -244,6 +275,10 @@ int main(int argc, char** argv) {
             if (!ParsePort(v, busPort)) return Usage();
         } else if (a == "--subway-port") {
             if (!ParsePort(v, subwayPort)) return Usage();
+        } else if (a == "--seconds") {
+            char* end = nullptr;
+            seconds = std::strtol(v, &end, 10);
+            if (!*v || *end || seconds < 1 || seconds > 86400 * 365) return Usage();
         } else if (a == "--fault") {
             bool known = false;
             for (const auto& f : kFaults)
@@ -260,19 +295,49 @@ int main(int argc, char** argv) {
     servers[0].listenFd = Listen(busPort);
     servers[1].listenFd = Listen(subwayPort);
     if (servers[0].listenFd < 0 || servers[1].listenFd < 0) {
-        std::fprintf(stderr, "velko-transitd: cannot listen on the loopback ports: %s\n", std::strerror(errno));
+        const int failed = servers[0].listenFd < 0 ? busPort : subwayPort;
+        std::fprintf(
+            stderr,
+            "velko-transitd: cannot listen on 127.0.0.1 port %d: %s (another server there? give other "
+            "ports with --bus-port N --subway-port N, 0 for any free one)\n",
+            failed, std::strerror(errno));
         return 1;
     }
     for (Server& s : servers) s.port = PortOf(s.listenFd);
+    // Standard input ends the service only when it is a pipe: a terminal or /dev/null (a job
+    // started with &) does not.
+    struct stat in {};
+    const bool watchInput = ::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode);
+    struct sigaction stop {};
+    stop.sa_handler = Stop;
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::sigaction(SIGINT, &stop, nullptr);
     std::printf("bus_port=%d subway_port=%d\n", servers[0].port, servers[1].port);
     std::fflush(stdout);
+    std::string until =
+        seconds > 0 ? "for " + std::to_string(seconds) + " seconds" : "until SIGTERM or SIGINT";
+    if (watchInput) until += " or until standard input closes";
+    std::fprintf(stderr,
+                 "velko-transitd: serving bus routes on 127.0.0.1:%d and subway routes on 127.0.0.1:%d %s\n",
+                 servers[0].port, servers[1].port, until.c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 
     std::mt19937 random(7);
     std::vector<int> held; // silent connections, kept open until their client gives up
-    for (;;) {
-        std::vector<pollfd> fds = {{0, POLLIN, 0}, {servers[0].listenFd, POLLIN, 0}, {servers[1].listenFd, POLLIN, 0}};
+    while (!g_stop) {
+        // A signal that lands just before poll is seen within half a second.
+        int timeout = 500;
+        if (seconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            timeout = static_cast<int>(std::min<long long>(left.count(), timeout));
+        }
+        std::vector<pollfd> fds = {{watchInput ? 0 : -1, POLLIN, 0},
+                                   {servers[0].listenFd, POLLIN, 0},
+                                   {servers[1].listenFd, POLLIN, 0}};
         for (int h : held) fds.push_back({h, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) continue;
             break;
         }

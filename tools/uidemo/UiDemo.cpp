@@ -15,6 +15,7 @@
 #include "platform/window/Shell.h"
 #include "platform/window/WindowHost.h"
 #include "tools/uidemo/ControlsDemo.h"
+#include "tools/common/CommandLine.h"
 
 #include <atomic>
 #include <cstdio>
@@ -492,17 +493,26 @@ public:
     }
 };
 
-void Usage() {
+void PrintUsage(std::FILE* to) {
     std::fprintf(
-        stderr,
-        "usage: velko-uidemo [--headless SCRIPT | --script SCRIPT] [--out DIR] [--scale N] [--no-audio]\n"
-        "                    [--frames-each-step] [--nanum]\n"
-        "  without --headless the demo opens an SDL window (with --script the SDL window runs it)\n");
+        to, "usage: velko-uidemo [--headless SCRIPT | --script SCRIPT] [--out DIR] [--scale N] [--no-audio]\n"
+            "                    [--frames-each-step] [--nanum]\n"
+            "  without --headless the demo opens an SDL window (with --script the SDL window runs it)\n");
+}
+
+void Usage() {
+    PrintUsage(stderr);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int done = velko::PrepareCommandLine(
+            argc, argv,
+            {"velko-uidemo", "--headless= --script= --out= --scale= --no-audio --frames-each-step --nanum",
+             PrintUsage});
+        done >= 0)
+        return done;
     std::string headlessScript;
     std::string sdlScript;
     std::string out = ".";

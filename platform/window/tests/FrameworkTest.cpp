@@ -166,6 +166,54 @@ TEST_F(FrameworkTest, DialogRunsModalOverTheMainWindowAndEnterEndsItWithOk) {
     app.m_pMainWnd->DestroyWindow();
 }
 
+// A top-level dialog with a caption shows it in a bar above the template's rectangle, its
+// controls where the template puts them; a dialog without one has no bar.
+TEST_F(FrameworkTest, DialogCaptionBarStandsAboveTheTemplateRectangle) {
+    CWinApp app(u"Test");
+    const struct {
+        UINT id;
+        DWORD style;
+        bool bar;
+    } cases[] = {{81, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, true},
+                 {82, WS_POPUP | WS_VISIBLE, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        DialogTemplateInfo t;
+        t.rect = RECT{20, 100, 200, 200};
+        t.style = c.style;
+        t.title = u"WWWWWWWW";
+        t.items = {{IDOK, WC_BUTTON, RECT{10, 50, 90, 80}, WS_VISIBLE, u""}};
+        AfxRegisterDialogTemplate(c.id, t);
+        CDialog dialog;
+        ASSERT_TRUE(dialog.Create(c.id, nullptr));
+        RECT window{};
+        ::GetWindowRect(dialog.m_hWnd, &window);
+        RECT button{};
+        ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, IDOK), &button);
+        EXPECT_EQ(button.left, 30);
+        EXPECT_EQ(button.top, 150);
+        EXPECT_EQ(window.left, 20);
+        EXPECT_EQ(window.bottom, 200);
+        WinDispatchPending();
+        WinComposeScreen();
+        auto* screen = gdi::Resolve<gdi::Bitmap>(GdiGetScreenBitmap());
+        if (!c.bar) {
+            EXPECT_EQ(window.top, 100);
+        } else {
+            // At least a line of text high; its right end plain caption colour, its left end
+            // holding the title's letters.
+            EXPECT_LE(window.top, 100 - 10);
+            const COLORREF bar = GetSysColor(COLOR_ACTIVECAPTION);
+            EXPECT_EQ(screen->GetColor(197, window.top + 1) & 0xFFFFFF, bar);
+            int letters = 0;
+            for (int y = window.top; y < 100; ++y)
+                for (int x = 22; x < 80; ++x) letters += (screen->GetColor(x, y) & 0xFFFFFF) != bar;
+            EXPECT_GT(letters, 20);
+        }
+        dialog.DestroyWindow();
+    }
+}
+
 TEST_F(FrameworkTest, WaitCursorNestsAndRestores) {
     CWinApp app(u"Test");
     EXPECT_FALSE(WinIsWaitCursor());
