@@ -140,8 +140,10 @@ def split_bytes(stream, folder):
 
 
 def ask_bus(build, path, goal):
+    # The server says on standard error where it serves (ports that differ from run to run); its
+    # ports are read from its key=value line on standard output.
     server = subprocess.Popen([tool(build, "velko-transitd"), "--bus-port", "0", "--subway-port", "0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              text=True)
+                              stderr=subprocess.DEVNULL, text=True)
     try:
         ports = fields(server.stdout.readline())
         if "bus_port" not in ports:

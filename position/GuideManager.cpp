@@ -17,6 +17,8 @@ constexpr int kConnector = 38;
 constexpr int kGoalCode = 60;
 constexpr int kGoalAhead = 61;
 constexpr int kArrival = 62;
+// The distance left along the route under which the goal is "잠시 후" (the goal's last band).
+constexpr int kGoalNear = 71;
 constexpr int kWaypoint = 59;
 constexpr int kOffRouteMessage = 24;
 // The repeat bands' distance clips (500 m, 1 km, 2 km) and the way a repeat needs after the
@@ -48,7 +50,7 @@ int CGuideManager::TableWalk(int stage, int d, bool goal, bool expressway) {
         if (d < 1) return 2;
         if (d <= 380) {
             if (goal) {
-                if (d < 71) return 34;
+                if (d < kGoalNear) return 34;
                 if (d < 151) return 12;
                 if (d < 201) return 13;
                 if (d < 251) return 14;
@@ -68,7 +70,7 @@ int CGuideManager::TableWalk(int stage, int d, bool goal, bool expressway) {
     case 1:
         if (d >= 1 && d <= 400) {
             if (goal) {
-                if (d < 71) return 34;
+                if (d < kGoalNear) return 34;
                 if (d > 280) return 16;
             } else if (expressway) {
                 if (d >= 71 && d <= 280) return 34;
@@ -353,6 +355,13 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
     if (next == n - 1) {
         m_turn1 = kGoalCode;
         m_turn2 = 0;
+    } else if (m_remaining >= 1 && m_remaining < kGoalNear) {
+        // A goal a few metres past the last turn: the car parked at it may still be matched to
+        // the link before the turn and never reach the goal's own item, so the goal is announced
+        // (and guidance ends) by the distance left along the route.
+        m_turn1 = kGoalCode;
+        m_turn2 = 0;
+        m_distNext = m_remaining;
     } else {
         m_turn1 = GuideCode(*route, next);
         m_turn2 = m_followingGuide >= 0 ? GuideCode(*route, m_followingGuide) : 0;

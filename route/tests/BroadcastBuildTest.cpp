@@ -96,7 +96,8 @@ TEST_F(BroadcastBuild, TableIsSortedAndEveryIndexNamesItsRoad) {
 }
 
 TEST_F(BroadcastBuild, StretchesRunBetweenNamedPlaces) {
-    // The links of one broadcast link form a single road whose inner nodes carry no name.
+    // The links of one broadcast link form a single road whose inner nodes carry no place name (a
+    // junction's name given only for the turn prompts is no place a stretch ends at).
     std::map<std::uint16_t, std::vector<const mkdev::NetLink*>> byIndex;
     for (const mkdev::NetLink& l : s_model->Links()) {
         if (l.broadcastForward != 0xFFFF) byIndex[l.broadcastForward].push_back(&l);
@@ -118,7 +119,8 @@ TEST_F(BroadcastBuild, StretchesRunBetweenNamedPlaces) {
             if (count == 1)
                 ++open;
             else
-                EXPECT_TRUE(s_model->Nodes()[node].crossName.empty()) << "named place inside a stretch";
+                EXPECT_TRUE(s_model->Nodes()[node].crossName.empty() || s_model->Nodes()[node].guideNameOnly)
+                    << "named place inside a stretch";
         }
         EXPECT_EQ(open, 2); // a path with two ends
         if (links.size() > 1) ++multiLink;

@@ -264,9 +264,9 @@ protected:
 
 enginetest::TempDevice* NationalOracle::device = nullptr;
 
-// 111.9 km on expressways where a way through the towns is 57 km long: the cost of a link
-// prefers the expressways, and the way through the towns, forced through three of its points,
-// costs more under the same profile. The engine's route is within a few per cent of the
+// About 90 km mostly on expressways where a way through the towns on the undivided national
+// roads is 57 km long: the cost of a link prefers the expressways, and the way through the towns,
+// forced through three of its points, costs more under the same profile. The engine's route is within a few per cent of the
 // cheapest.
 TEST_F(NationalOracle, TheLongExpresswayRouteIsTheCheaperOne) {
     const mkdev::NetPoint from{46618612, 12079815}, to{46500432, 11993184};
@@ -275,7 +275,7 @@ TEST_F(NationalOracle, TheLongExpresswayRouteIsTheCheaperOne) {
     std::vector<Way> shortest;
     const double metres = Least(direct, &shortest, true);
     ASSERT_GT(metres, 0.0);
-    EXPECT_LT(metres, 0.6 * direct.metres) << "a way about half as long";
+    EXPECT_LT(metres, 0.67 * direct.metres) << "a way under two thirds as long";
     // Three points along the shortest way, at the start of links a quarter, half and three
     // quarters along it.
     std::vector<mkdev::NetPoint> via;
@@ -289,7 +289,7 @@ TEST_F(NationalOracle, TheLongExpresswayRouteIsTheCheaperOne) {
     }
     const Found through = Route(from, to, via);
     ASSERT_TRUE(through.ok);
-    EXPECT_LT(through.metres, 0.6 * direct.metres);
+    EXPECT_LT(through.metres, 0.67 * direct.metres);
     EXPECT_GT(through.price, direct.price) << "the shorter way costs more under the trip's profile";
     const double least = Least(direct);
     EXPECT_GE(direct.price, least * (1.0 - 1e-6));

@@ -299,8 +299,10 @@ TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
         if (s.result < 1 || g.result < 1) continue;
         const int vias = fixed ? static_cast<int>(kKnown[routes].via.size()) : viaCount(rng);
         std::vector<LinkPos> legEnds;
+        std::string viaText;
         for (int v = 0; v < vias; ++v) {
             const mkdev::NetPoint p = fixed ? kKnown[routes].via[v] : point();
+            viaText += " via " + std::to_string(p.x) + "," + std::to_string(p.y);
             CRoutePlan::PointResult w = engine.SetPoint(2, p.x, p.y);
             if (w.result < 1) continue;
             ASSERT_EQ(engine.SetPointRecord(2, w.pos, p.x, p.y), 1);
@@ -343,7 +345,7 @@ TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
         }
         const std::string what = "route " + std::to_string(routes) + " (" + std::to_string(from.x) + "," +
                                  std::to_string(from.y) + " -> " + std::to_string(to.x) + "," +
-                                 std::to_string(to.y) + ", " + std::to_string(legEnds.size() - 1) + " waypoints)";
+                                 std::to_string(to.y) + ", " + std::to_string(legEnds.size() - 1) + " waypoints" + viaText + ")";
         if (code != CRoutePlan::kFound) {
             EXPECT_FALSE(reachable) << what << ": the oracle has a route, the engine gave " << code;
             continue;

@@ -1,15 +1,15 @@
 #!/bin/sh
 # velko-dialog's route dialogs on the sample device, on its saved car route "가람-나루R.vkp"
-# (11,139 m, 696 s, one waypoint "가람IC앞"): the route information at a given clock and its
+# (11,134 m, 581 s, one waypoint "가람IC앞"): the route information at a given clock and its
 # summary page, the waypoint list, the simulation player stepped as the drive steps it (speeds,
 # ending), the highway panel, and a route file that is missing or not given.
 # The route's length and time, from its links as velko-mrdump lists them: 1 m to 시청사거리,
-# 중앙로 south over six links of its six-lane part (605 m) and six two-lane links of 101 m (606 m),
-# 국도43호선 on to 가람IC남 (740 m on map 4, 1,766 m on map 3: 2,506 m), the ramp 722 m,
-# 누리고속도로 3,701 + 2,000 m and 998 m of the next link to the goal: 11,139 m. Its time at the
-# default speeds (a two-lane street 20 km/h, a six-lane one 30, a two-lane national road 45, the
-# expressway and its ramp 85): 607 m / 20 + 605 m / 30 + 2,506 m / 45 + 7,421 m / 85
-# = 109.3 + 72.6 + 200.5 + 314.3 = 696.7 s, whole seconds 696.
+# 중앙로 south over one link of its wide part (600 m) and six links of 101 m (606 m), 국도43호선
+# on to 가람IC남 (740 m on map 4, 1,766 m on map 3: 2,506 m), the ramp 722 m, 누리고속도로
+# 3,701 + 2,000 m and 998 m of the next link to the goal: 11,134 m. Its time at the default speeds
+# (중앙로 a named urban road, 50 km/h; 국도43호선 a divided two-lane national road, four lanes in
+# all, 50 km/h; the expressway and its ramp 85; the first metre under a second at any speed):
+# 1,206 m / 50 + 2,506 m / 50 + 7,421 m / 85 = 86.8 + 180.4 + 314.3 = 581.5 s, whole seconds 581.
 set -u
 dev=$(cd "$1" && pwd)
 tool=$2
@@ -30,16 +30,16 @@ run() {
   code=$?
 }
 
-# ---- Route information: the clock at 14:05:30 plus the route's 696 s; "경로요약" (205, 238)
+# ---- Route information: the clock at 14:05:30 plus the route's 581 s; "경로요약" (205, 238)
 # opens the summary and stays open, "안내시작" (45, 238) then closes with 6.
 run routeinfo "wait 300\nsnapshot info\ntap 205 238\nwait 100\nsnapshot summary\n" --route "$route" --clock 14:05:30
 [ $code = 3 ] || fail "summary stays open: exit $code"
-has route.length=11139 "length"
+has route.length=11134 "length"
 has route.waypoints=1 "one waypoint"
-has "info.전체거리값=11.14 Km" "distance"
+has "info.전체거리값=11.13 Km" "distance"
 has "info.현재시각값=14시 5분 30초" "clock"
-has "info.잔여시간값=11분 36초" "remaining"
-has "info.도착예정시각값=14시 17분 6초" "arrival"
+has "info.잔여시간값=9분 41초" "remaining"
+has "info.도착예정시각값=14시 15분 11초" "arrival"
 has "info.경유지=경유지 : 가람IC앞" "waypoint"
 has result=11 "summary open"
 has summary.pages=2 "two pages"
@@ -89,7 +89,7 @@ has slider=160 "two steps before the end"
 run highway "wait 2500\n" --route "$route" --steps 2 --set speed=87
 [ $code = 0 ] || fail "highway: exit $code"
 has remaining=11.1k "remaining km"
-has time=00:11 "696 s"
+has time=00:09 "581 s"
 has count=87 "speed"
 
 # ---- A route file that cannot be read, and none given.

@@ -23,9 +23,9 @@ saved="$dir/drive.vkp"
 cp "$dir/dev/My Documents/VelkoData/SaveRoute/guidecheckR.vkp" "$saved"
 # The route: 누리휴게소 (rest area 1) on its first item, out at 가람IC (exit right, code 3, with
 # interchange 3 on the same item), left at 가람IC남 onto 국도43호선, then right off it onto the main
-# road 남부대로, left into the goal's street (the main roads are the quicker way, so the route
-# leaves them late) and the goal more than 300 m up that street, far enough for the goal's
-# distance prompts.
+# road 남부대로, left towards the goal (the main roads are the quicker way, so the route leaves
+# them late) and the goal a few tens of metres after that last turn, close enough for the turn's
+# prompt to name it and for the goal to be reached on the link before the turn's.
 grep -q '^facility value=1 code=2 pos=0$' "$dir/plan.txt" || fail "the route does not pass 누리휴게소"
 exit_item=$(grep '^item .* name=가람IC$' "$dir/plan.txt" | sed 's/^item i=\([0-9]*\) .*/\1/')
 [ -n "$exit_item" ] || fail "no item at 가람IC"
@@ -38,7 +38,7 @@ after=$(grep '^guide ' "$dir/plan.txt" | sed 's/.* pos=\([0-9]*\) code=\([0-9]*\
 [ "$after" = "13 12 60" ] || fail "after 가람IC남 the route does not turn right, left and reach the goal: $after"
 last_turn=$(grep '^guide .* code=12$' "$dir/plan.txt" | tail -1 | sed 's/.* pos=\([0-9]*\) .*/\1/')
 to_goal=$(grep "^item i=$((last_turn + 1)) " "$dir/plan.txt" | sed 's/.* remain=\([0-9]*\) .*/\1/')
-[ "$to_goal" -gt 300 ] || fail "the goal is only $to_goal m after the last turn"
+[ "$to_goal" -gt 0 ] && [ "$to_goal" -lt 71 ] || fail "the goal is $to_goal m after the last turn, not within 70 m"
 
 "$synth" --route "$saved" --speed 60 --seed 3 --out "$dir/drive.nmea" 2> /dev/null || fail "velko-gpssynth"
 mkdir "$dir/wav"
@@ -76,8 +76,10 @@ awk '/clips=[0-9]+,(37,)?82/ {
     if (limit && seen && r < prev) exit 1
     prev = r; seen = 1 }
   END { if (said < 2) exit 1 }' "$dir/prompts.txt" || fail "camera limits not said once per point"
-# The destination: code 60 in distance bands, then 61 as 84 87 86, and nothing after it.
-goal60=$(grep -n -E 'kind=prompt clips=[0-9]+,36,84,85 ' "$dir/prompts.txt" | head -1 | cut -d: -f1)
+# The destination: named by the last turn's close prompt ("잠시 후 좌회전입니다 이어서 목적지
+# 부근입니다": 34 74, then 38 84 85), then 61 as 84 87 86 once the goal is under 70 m ahead, and
+# nothing after it.
+goal60=$(grep -n -E 'kind=prompt clips=34,74,38,84,85 ' "$dir/prompts.txt" | head -1 | cut -d: -f1)
 [ -n "$goal60" ] && [ "$goal60" -gt "$turn2" ] || fail "no destination prompt after the last turn"
 last=$(wc -l < "$dir/prompts.txt")
 [ "$(at '84,87,86')" = "$last" ] || fail "the drive does not end with the goal ahead (84 87 86)"

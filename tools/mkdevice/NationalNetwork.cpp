@@ -118,7 +118,8 @@ NetModel BuildNational(std::uint64_t seed) {
             s.north = node(mid, n - 1);
         }
     // National roads from every site to its eastern and northern neighbours, town or not, so
-    // the national roads alone join the whole country.
+    // the national roads alone join the whole country: undivided two-lane roads, slower than the
+    // expressways that join far sites.
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
             const Site& s = at(c, r);
@@ -127,6 +128,7 @@ NetModel BuildNational(std::uint64_t seed) {
                 NetPoint a = m.NodePoint(s.east), b = m.NodePoint(e.west);
                 LinkOptions o;
                 o.roadNumber = static_cast<std::uint16_t>(1 + r);
+                o.linkType = 0;
                 m.AddLink(s.east, e.west, RoadType::NationalRoad, o,
                           {{(a.x + b.x) / 2, (a.y + b.y) / 2 + 500}});
             }
@@ -135,6 +137,7 @@ NetModel BuildNational(std::uint64_t seed) {
                 NetPoint a = m.NodePoint(s.north), b = m.NodePoint(nb.south);
                 LinkOptions o;
                 o.roadNumber = static_cast<std::uint16_t>(100 + c);
+                o.linkType = 0;
                 m.AddLink(s.north, nb.south, RoadType::NationalRoad, o,
                           {{(a.x + b.x) / 2 + 500, (a.y + b.y) / 2}});
             }

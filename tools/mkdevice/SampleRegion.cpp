@@ -118,8 +118,11 @@ NetModel BuildSkeleton() {
         }
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 5; ++j) {
-            RT t = RT::TownMain; // every column carries on as an arterial of the city
-            int oneWay = i == 4 ? 1 : 0; // 동문로 northbound
+            // Every column but 동문로 carries on as an arterial of the city; 동문로 is a one-way
+            // street northbound here (a one-way road has no second direction for the traffic
+            // broadcast's road tables to pair its sections with).
+            RT t = i == 4 ? RT::TownStreet : RT::TownMain;
+            int oneWay = i == 4 ? 1 : 0;
             std::u16string name = colNames[i];
             if (i == 2 && j == 1) {
                 t = RT::Overpass;

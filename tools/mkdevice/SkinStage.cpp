@@ -411,6 +411,12 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         int px = OpaqueCaptionPixels(s, band.bottom);
         if (st == "opaque-top")
             while (px > 8 && !s.caption.empty() && sf.TextWidth(s.caption, px, false) > w - 2) --px;
+        // The estimate counts every Hangul syllable a whole em; where it leaves a caption under the
+        // smallest size that reads well, the caption's measured width decides whether that size fits.
+        constexpr int kLegiblePixels = 11;
+        while (st == "opaque" && px < kLegiblePixels && px < band.bottom - 2 && !s.caption.empty() &&
+               sf.TextWidth(s.caption, px + 1, false) <= w - 2)
+            ++px;
         sf.Text(s.caption, band, s.ink, px, false);
         // A transparent drawing cuts only this one pixel.
         sf.Set(0, 0, Nudged(s.fill));
