@@ -22,7 +22,9 @@ mkfifo "$dir/in"
 "$transitd" --bus-port 0 --subway-port 0 < "$dir/in" > "$dir/ports" &
 server=$!
 exec 9> "$dir/in"
-for i in 1 2 3 4 5 6 7 8 9 10; do grep -q bus_port "$dir/ports" 2> /dev/null && break; sleep 0.2; done
+# Up to 30 s for its first line: a machine loaded by other tests starts a sanitized program slowly.
+i=0
+while [ $i -lt 150 ] && ! grep -q bus_port "$dir/ports" 2> /dev/null; do sleep 0.2; i=$((i + 1)); done
 bus=$(sed -n 's/^bus_port=\([0-9]*\) .*/\1/p' "$dir/ports")
 subway=$(sed -n 's/.* subway_port=\([0-9]*\)$/\1/p' "$dir/ports")
 "$transit" bus --port "$bus" --from 203378,532090 --to 215625,523778 --save "$dir/bus.vkp" > "$dir/bus.out"

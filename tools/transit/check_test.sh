@@ -18,7 +18,9 @@ start_server() {
   if [ $# -gt 0 ]; then "$transitd" --bus-port 0 --subway-port 0 --fault "$1" < "$work/in" > "$work/ports" & else "$transitd" --bus-port 0 --subway-port 0 < "$work/in" > "$work/ports" & fi
   server=$!
   exec 9> "$work/in"
-  for i in 1 2 3 4 5 6 7 8 9 10; do grep -q bus_port "$work/ports" 2> /dev/null && break; sleep 0.2; done
+  # Up to 30 s for its first line: a machine loaded by other tests starts a sanitized program slowly.
+i=0
+while [ $i -lt 150 ] && ! grep -q bus_port "$work/ports" 2> /dev/null; do sleep 0.2; i=$((i + 1)); done
   bus=$(sed -n 's/^bus_port=\([0-9]*\) .*/\1/p' "$work/ports")
   subway=$(sed -n 's/.* subway_port=\([0-9]*\)$/\1/p' "$work/ports")
 }
@@ -126,7 +128,9 @@ done
 # serves, keeps serving, and ends on SIGTERM with exit 0.
 "$transitd" --bus-port 0 --subway-port 0 < /dev/null > "$work/ports" 2> "$work/serving" &
 server=$!
-for i in 1 2 3 4 5 6 7 8 9 10; do grep -q bus_port "$work/ports" 2> /dev/null && break; sleep 0.2; done
+# Up to 30 s for its first line: a machine loaded by other tests starts a sanitized program slowly.
+i=0
+while [ $i -lt 150 ] && ! grep -q bus_port "$work/ports" 2> /dev/null; do sleep 0.2; i=$((i + 1)); done
 bus=$(sed -n 's/^bus_port=\([0-9]*\) .*/\1/p' "$work/ports")
 subway=$(sed -n 's/.* subway_port=\([0-9]*\)$/\1/p' "$work/ports")
 grep -q "serving bus routes on 127.0.0.1:$bus and subway routes on 127.0.0.1:$subway until SIGTERM" "$work/serving" ||
