@@ -1,6 +1,6 @@
 #include "app/gps/CInitGpsConfigDlg.h"
 
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "app/view/CMainView.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"

@@ -2,7 +2,7 @@
 // feeds, and the reconfigure request its settings panel ends with. The logging panel is the GPS
 // log's (GpsLog.h).
 #include "app/gps/CGpsInfoDlg.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "app/view/CMainView.h"
 #include "position/GuideManager.h"
 #include "position/PositionWorkers.h"

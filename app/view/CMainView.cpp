@@ -4,15 +4,12 @@
 
 #include "app/drive/HighwayMode.h"
 #include "app/drive/HighwayPanel.h"
-#include "app/drive/MainViewHighway.h"
-#include "app/drive/MainViewPosition.h"
 #include "app/drive/ViewPositionShell.h"
 #include "app/gps/CGpsInfoDlg.h"
-#include "app/keys/MainViewKeys.h"
 #include "app/keys/ViewKeys.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/LockSet.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "app/shell/UiWorkQueue.h"
 #include "app/view/ViewThreads.h"
 #include "base/InputPanel.h"
@@ -70,10 +67,11 @@ CMainView::CMainView()
       m_status(m_routeManager, m_mapWnd, m_adminSearch, m_matcher, m_planning, CNaviConfig::GetInstance()),
       m_routeWatch(*this, m_routeManager, m_matcher, CNaviConfig::GetInstance()) {
     g_view = this;
+    navi::g_mainView = this;
     m_config = CNaviConfig::GetInstance();
-    m_keyAnswers = std::make_unique<CMainViewKeys>(*this);
+    m_keyAnswers = MakeKeyAnswers();
     m_keys = std::make_unique<CViewKeys>(*m_keyAnswers);
-    m_highwayAnswers = std::make_unique<CMainViewHighway>(*this);
+    m_highwayAnswers = MakeHighwayAnswers();
 }
 
 CMainView::~CMainView() {
@@ -87,6 +85,7 @@ CMainView::~CMainView() {
     m_positionAnswers.reset();
     TearDownSkinnedUi();
     if (g_view == this) g_view = nullptr;
+    if (navi::g_mainView == this) navi::g_mainView = nullptr;
 }
 
 CMainView* CMainView::Get() { return g_view; }
@@ -316,7 +315,7 @@ void CMainView::CreatePositionServices() {
     if (m_positionShell) return;
     m_uiQueue = std::make_unique<CUiWorkQueue>();
     m_uiQueue->Attach(m_hWnd);
-    m_positionAnswers = std::make_unique<CMainViewPosition>(*this);
+    m_positionAnswers = MakePositionAnswers();
     m_positionShell = std::make_unique<CViewPositionShell>(*m_positionAnswers, *m_config, *m_uiQueue);
     m_workers = std::make_unique<CPositionWorkers>(*m_positionShell);
     m_threads = std::make_unique<CViewThreads>(m_workers->Stop());

@@ -25,6 +25,7 @@
 #include "app/routes/ViewRoutes.h"
 #include "app/search/SearchMarkers.h"
 #include "app/search/ViewSearches.h"
+#include "app/shell/CMainFrame.h"
 #include "app/shell/MapDocState.h"
 #include "app/traffic/ViewTraffic.h"
 #include "app/view/MapMarkIcon.h"
@@ -58,11 +59,10 @@ class CPosRecord;
 class CHighwayPanel;
 class CGuideManager;
 class CLocusRecorder;
-class CMainViewHighway;
-class CMainViewKeys;
+class IHighwayView;
+class IKeyView;
 class CViewKeys;
 class CLockSet;
-class CMainViewPosition;
 class CPositionWorkers;
 class CSearchManager;
 class CUiWorkQueue;
@@ -81,7 +81,7 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
+class CMainView : public CView, public IFrameView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
                   private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost,
                   private IEventsHost, private IRouteWatchHost, private IFixHost, private IPedestrianHost {
@@ -158,11 +158,11 @@ public:
     // The orderly stop of what the view runs: the workers stopped and joined, then the reader's
     // shutdown (trail saved, ports closed, route manager released). The first call does the
     // work, later calls nothing.
-    void ShutdownDevices();
+    void ShutdownDevices() override;
     bool IsShutDown() const { return m_shutDown; }
     void SaveTrail();
     // Whether the last trail save failed (a full or locked storage): the frame says so on closing.
-    bool TrailSaveFailed() const { return m_trailSaveFailed; }
+    bool TrailSaveFailed() const override { return m_trailSaveFailed; }
     // ---- the first loading's data steps ----
     // The route manager on the data folder's route data, then the data set's header. False, after
     // the header's message (stop icon), when the data set cannot be used.
@@ -262,7 +262,7 @@ public:
     // ---- following and countdowns ----
     void StartFollowing();
     void StopFollowing();
-    bool IsFollowing() const { return m_followVehicle; }
+    bool IsFollowing() const override { return m_followVehicle; }
     // The follow flag as the workers read it (from any thread).
     bool IsFollowingShared() const { return m_followShared.load(); }
     // The follow flag alone, without telling the main screen.
@@ -578,7 +578,7 @@ public:
     // An exit asked for while the drive's loop runs (the exit menu, the frame closed): the drive
     // is stopped and the exit is posted once the loop has unwound, so the view is not destroyed
     // under it. False, doing nothing, when no drive runs.
-    bool DeferExitDuringDrive() { return m_simDrive.DeferExit(); }
+    bool DeferExitDuringDrive() override { return m_simDrive.DeferExit(); }
     // The drive's player and its simulated car (null when no drive runs).
     class CSimulPlayerDlg* GetSimulPlayer() const { return m_simDrive.Player(); }
     const struct MatchResult* GetSimulatedCar() const { return m_simDrive.Car(); }
@@ -753,6 +753,13 @@ private:
     // The map window's layer of that file name and its index (null and -1 when it holds none).
     CMapLayerFile* FindMapLayer(const CString& name, int* index = nullptr);
 
+    // The view's answers to its keys, its highway mode and the GPS reader's workers (defined
+    // beside their classes in view/MainViewKeys.cpp, view/MainViewHighway.cpp and
+    // view/MainViewPosition.cpp).
+    std::unique_ptr<IKeyView> MakeKeyAnswers();
+    std::unique_ptr<IHighwayView> MakeHighwayAnswers();
+    std::unique_ptr<IPositionShell> MakePositionAnswers();
+
     CNaviConfig* m_config = nullptr;
     CMapDocState* m_doc = nullptr;
     NaviMainScreen* m_mainScreen = nullptr;
@@ -760,10 +767,10 @@ private:
     std::unique_ptr<CNaviCommonDlg> m_commonDlg;
     std::unique_ptr<CGpsInfoDlg> m_gpsDialog;
     std::unique_ptr<CLocusRecorder> m_locus;
-    std::unique_ptr<CMainViewKeys> m_keyAnswers;
+    std::unique_ptr<IKeyView> m_keyAnswers;
     std::unique_ptr<CViewKeys> m_keys;
     std::unique_ptr<CHighwayPanel> m_highwayPanel;
-    std::unique_ptr<CMainViewHighway> m_highwayAnswers;
+    std::unique_ptr<IHighwayView> m_highwayAnswers;
     std::unique_ptr<CHighwayMode> m_highwayMode;
     CGuideInfo m_guideInfo;
     bool m_guiding = false;
@@ -785,7 +792,7 @@ private:
     // The GPS reader's services; made in this order and destroyed in the reverse (the table
     // first, so that every worker is joined before the loops' owner goes).
     std::unique_ptr<CUiWorkQueue> m_uiQueue;
-    std::unique_ptr<CMainViewPosition> m_positionAnswers;
+    std::unique_ptr<IPositionShell> m_positionAnswers;
     std::unique_ptr<CViewPositionShell> m_positionShell;
     std::unique_ptr<CPositionWorkers> m_workers;
     std::unique_ptr<CViewThreads> m_threads;
