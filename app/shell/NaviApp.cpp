@@ -512,7 +512,13 @@ bool CNaviApp::StartMainWindow() {
         logo.Refresh();
     }
     SetupBluetoothPort();
-    CInitGpsConfigDlg::RunInitialSetUp(*view, doc->GetVehicleStoredFlag() != 0);
+    CInitGpsConfigDlg::RunInitialSetUp(
+        view, view->GetMainScreen() ? view->GetMainScreen()->GetRcBuilder() : nullptr,
+        [view] {
+            view->CreatePositionServices();
+            return view->GetPositionWorkers();
+        },
+        doc->GetVehicleStoredFlag() != 0);
     DoWaitCursor(1);
     CString sound;
     sound.Format(u"%s\\wave\\VelkoStart.wav", navi::g_dataFolder.GetString());
