@@ -62,6 +62,7 @@ const char16_t* const CMainView::kTrafficLayers[4] = {u"DARC\\DARC_HIGHWAY.MDC",
 
 CMainView::CMainView()
     : m_gpsLog([this] { return CString(m_config ? m_config->GetDataFolder() : u""); }),
+      m_gps(*this, CNaviConfig::GetInstance()),
       m_events(*this, *CNaviConfig::GetInstance(), m_routeManager, m_mapWnd, m_adminSearch),
       m_traffic(*this, CNaviConfig::GetInstance()),
       m_status(m_routeManager, m_mapWnd, m_adminSearch, m_matcher, m_planning, CNaviConfig::GetInstance()),
@@ -485,7 +486,7 @@ void CMainView::SetGpsState(int state) {
     m_gpsState = state;
     if (!m_mainScreen) return;
     if (auto* icon = dynamic_cast<NaviGpsIcon*>(m_mainScreen->FindControl(u"Gps"))) icon->SetReception(state);
-    if (m_gpsDialog) m_gpsDialog->SetSignalQuality(state);
+    m_gps.SetSignalQuality(state);
 }
 
 void CMainView::UpdateDisplayFlags() {

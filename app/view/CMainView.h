@@ -19,6 +19,7 @@
 #include "app/drive/SimulatedDrive.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
+#include "app/gps/ViewGps.h"
 #include "app/points/ViewPoints.h"
 #include "app/routes/MultiRoute.h"
 #include "app/routes/RoutePlanning.h"
@@ -84,7 +85,8 @@ struct CGuideManagerDeleter {
 class CMainView : public CView, public IFrameView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
                   private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost,
-                  private IEventsHost, private IRouteWatchHost, private IFixHost, private IPedestrianHost {
+                  private IEventsHost, private IRouteWatchHost, private IFixHost, private IPedestrianHost,
+                  private IGpsHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -339,15 +341,15 @@ public:
     void SetHeadingIndex(int sector) { m_headingIndex = ((sector % 36) + 36) % 36; }
     int GetDirectionIndex() const { return m_directionIndex; }
 
-    // ---- GPS dialogs (MainViewGps.cpp) ----
+    // ---- GPS dialogs (gps/ViewGps; the view's answers in MainViewGps.cpp) ----
     // Opens the GPS information window over the view, or closes it when it is open.
-    void ShowGpsSkyView();
+    void ShowGpsSkyView() { m_gps.ShowSkyView(); }
     // Makes the GPS reader close, reselect and reopen the receiver ports.
     void RequestGpsReconfigure();
     // The GPS information window (made on first use; open or not).
-    CGpsInfoDlg& GpsDialog();
-    bool IsGpsDialogOpen() const;
-    void CloseGpsDialog();
+    CGpsInfoDlg& GpsDialog() { return m_gps.Dialog(); }
+    bool IsGpsDialogOpen() const { return m_gps.IsOpen(); }
+    void CloseGpsDialog() { m_gps.Close(); }
 
     // ---- commands from the main screen (MainViewCommands.cpp) ----
     void ProcessEvent(NaviCommand& cmd) override;
@@ -765,7 +767,6 @@ private:
     NaviMainScreen* m_mainScreen = nullptr;
     std::unique_ptr<NaviMessageBox> m_messageBox;
     std::unique_ptr<CNaviCommonDlg> m_commonDlg;
-    std::unique_ptr<CGpsInfoDlg> m_gpsDialog;
     std::unique_ptr<CLocusRecorder> m_locus;
     std::unique_ptr<IKeyView> m_keyAnswers;
     std::unique_ptr<CViewKeys> m_keys;
@@ -969,6 +970,14 @@ private:
     void ClearPedestrianSetting() override;
     void PedestrianMapChanged() override;
     CPedestrianMode m_pedestrian{*this, m_routeManager, m_mapWnd, m_matcher};
+
+    // ---- the GPS information window (gps/ViewGps; answers in MainViewGps.cpp) ----
+    CWnd* GpsDialogParent() override;
+    NaviRcBuilder* GpsDialogBuilder() override;
+    CPositionWorkers* GpsWorkers() override;
+    int GpsSignalQuality() override;
+    void GpsSettingsApplied() override;
+    void PlayGpsPrompt(int prompt) override;
     // Guards the driving trail between the per-fix work (adds) and drawing.
     std::mutex m_locusLock;
     // The interface part's state (user-interface thread).
@@ -1099,6 +1108,7 @@ private:
         return RouteToChosenPoint(x, y, kind, name);
     }
     CGpsLog m_gpsLog;
+    CViewGps m_gps;
     CViewEvents m_events;
 
     // ---- several routes and the dialog windows (routes/MultiRoute.h and dialogs/ViewDialogs.h
