@@ -416,7 +416,7 @@ public:
     int GetSetting(int index) const;
 
     // ---- route search, route result and vehicle follow (routes/RoutePlanning.h plans;
-    // routes/MainViewRoute.cpp holds the view's answers to it and the vehicle follow) ----
+    // view/MainViewRoute.cpp holds the view's answers to it and the vehicle follow) ----
     void SearchRouteAndShow() { m_planning.SearchRouteAndShow(); }
     void SearchRouteAndShowKeepMode() { m_planning.SearchRouteAndShowKeepMode(); }
     void FollowVehicle();
@@ -492,7 +492,7 @@ public:
     void SetResearchRunning(bool on) { m_researchRunning = on; }
 
     // ---- the five searches and the point-of-interest bar (search/ViewSearches.h runs them;
-    // search/MainViewSearch.cpp holds the view's answers to them) ----
+    // view/MainViewSearch.cpp holds the view's answers to them) ----
     void SearchName(bool reenter) { m_searches.SearchName(reenter); }
     void SearchAddress(bool reenter, bool restoreOnRefusal) { m_searches.SearchAddress(reenter, restoreOnRefusal); }
     void SearchCategory(bool reenter) { m_searches.SearchCategory(reenter); }
@@ -589,8 +589,8 @@ public:
     void PlayPendingVoice();
 
     // ---- route files, transit routes, waypoints (routes/ViewRoutes.h runs them;
-    // routes/MainViewRoutes.cpp holds the view's answers to them) and the re-route worker
-    // (drive/Reroute.h; drive/MainViewReroute.cpp holds the view's answers to it) ----
+    // view/MainViewRoutes.cpp holds the view's answers to them) and the re-route worker
+    // (drive/Reroute.h; view/MainViewReroute.cpp holds the view's answers to it) ----
     bool SearchBusRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
         return m_viewRoutes.SearchBusRoute(startX, startY, goalX, goalY);
     }
@@ -642,7 +642,7 @@ public:
     bool IsRouteOpenedFromFile() const { return m_viewRoutes.IsRouteOpenedFromFile(); }
 
     // ---- registered points, home, recent destinations, coordinates (points/ViewPoints.h keeps
-    // them; points/MainViewPoints.cpp holds the view's answers to them) ----
+    // them; view/MainViewPoints.cpp holds the view's answers to them) ----
     void ShowRegisteredPoints(bool reenter, bool restoreOnRefusal) {
         m_points.ShowRegisteredPoints(reenter, restoreOnRefusal);
     }
@@ -1184,7 +1184,7 @@ private:
     bool m_voiceGuidance = true;
     bool m_skinReady = false;
 public:
-    // ---- traffic broadcast (traffic/ViewTraffic.h runs it; traffic/MainViewTraffic.cpp holds the
+    // ---- traffic broadcast (traffic/ViewTraffic.h runs it; view/MainViewTraffic.cpp holds the
     // view's answers to it) ----
     // The broadcast reception: made with the position services, on the receiver library's decoder
     // and stores; the route search's reception level is read from it.
