@@ -11,7 +11,7 @@
 #include "app/shell/LockSet.h"
 #include "app/shell/AppValues.h"
 #include "app/shell/UiWorkQueue.h"
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 #include "base/InputPanel.h"
 #include "commondlg/CNaviCommonDlg.h"
 #include "commondlg/NaviMessageBox.h"

@@ -570,7 +570,7 @@ public:
     // the alert kind, 0 when no point is ahead.
     static int ShowSafeZoneAlert(class NaviSafeZoneMark& mark, const struct GuidePointNotice& notice, int roadClass);
 
-    // ---- the simulated drive (drive/SimulatedDrive.h runs it; drive/MainViewDrive.cpp holds the
+    // ---- the simulated drive (drive/SimulatedDrive.h runs it; view/MainViewDrive.cpp holds the
     // view's answers to it) ----
     void RunSimulatedDrive(bool restoreOnRefusal) { m_simDrive.Run(restoreOnRefusal); }
     void StopSimulatedDrive() { m_simDrive.Stop(); }
