@@ -2,11 +2,9 @@
 #include "app/drive/FixWork.h"
 
 #include "app/drive/GuideStep.h"
-#include "app/drive/HighwayPanel.h"
 #include "app/drive/RouteWatch.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/shell/LockSet.h"
-#include "base/Coords.h"
 #include "broadcast/DARC.h"
 #include "position/GuideManager.h"
 #include "position/MRNetReader.h"
