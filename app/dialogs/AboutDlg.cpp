@@ -1,7 +1,7 @@
 #include "app/dialogs/AboutDlg.h"
 
 #include "app/shell/CMainFrame.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "app/dialogs/ProgramInfoDlg.h"
 #include "app/dialogs/VolumeDlg.h"
 #include "app/dialogs/WarningDlg.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "skinui/controls/NaviControlIds.h"
 #include "skinui/main/NaviMainScreen.h"
 

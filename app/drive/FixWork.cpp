@@ -1,12 +1,10 @@
 // The GPS reader thread's half of each fix (see FixWork.h).
 #include "app/drive/FixWork.h"
 
-#include "app/drive/GuideSafePoints.h"
-#include "app/drive/HighwayPanel.h"
+#include "app/drive/GuideStep.h"
 #include "app/drive/RouteWatch.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/shell/LockSet.h"
-#include "base/Coords.h"
 #include "broadcast/DARC.h"
 #include "position/GuideManager.h"
 #include "position/MRNetReader.h"
@@ -81,33 +79,17 @@ void CFixWork::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot
     CRoute* route = routeHeld ? m_routeManager.SelectedRoute() : nullptr;
     CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
     int cont = 1;
+    // Progress is measured to the item guidance last placed the car on.
+    guide_step::Guide(*guide, m_routeManager, m_safePoints, matched, path, std::max(0, guide->CarItem()), cont,
+                      snap.guide);
     if (path) {
-        // Progress along the route, then the next waypoint still ahead and the destination, in
-        // network coordinates (in pedestrian mode as well: guidance measures in them).
-        m_routeManager.UpdateProgress(static_cast<std::uint16_t>(matched.mapId),
-                                      static_cast<std::uint16_t>(matched.linkIndex), matched.reverse,
-                                      std::max(0, guide->CarItem()), nullptr);
-        std::int32_t wpX = 0, wpY = 0, destX = 0, destY = 0;
-        const int next = m_routeManager.PassedWaypoints();
-        if (next >= 0 && next < route->waypoints.Count()) {
-            const POINT wp = m_routeManager.GetWaypointPos(next);
-            if (wp.x >= 0 && wp.y >= 0) MapToNetCoord(wp.x, wp.y, wpX, wpY);
-        }
-        const POINT goal = m_routeManager.GetGoalPos();
-        if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, destX, destY);
-        guide->Guide(cont, matched, path, m_safePoints.AlertPoints(), m_safePoints.UserPoints(), wpX, wpY, destX,
-                     destY);
         m_watch.NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(), guide->RemainingDistance());
-        guide->GetTurnInfo(snap.guide);
         FillHighwayInfo(*guide, matched, path, snap);
         snap.guiding = cont != 0;
         snap.guidanceEnded = m_guideState != 0 && cont == 0;
         if (snap.guidanceEnded) snap.arrived = true;
         m_guideState = cont;
     } else {
-        // Without the route (none, or its entry busy): the step on the position alone.
-        guide->Guide(cont, matched, nullptr, m_safePoints.AlertPoints(), m_safePoints.UserPoints(), 0, 0, 0, 0);
-        guide->GetTurnInfo(snap.guide);
         // On foot without a route, the arrival prompt at the target means arrival.
         if (routeHeld && pedestrian && guide->Voice().LastFixedCode() == kArrivalPrompt) snap.arrived = true;
     }
@@ -122,13 +104,7 @@ void CFixWork::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot
 void CFixWork::FillHighwayInfo(CGuideManager& guide, const MatchResult& matched, CRoutePath* path,
                                FixSnapshot& snap) {
     if (m_highwayHeld.load()) return;
-    const int page = m_highwayPage.load();
-    const int list = m_highwayList.load();
-    guide.GetHighwayInfo(snap.guide, matched, path, page, list);
-    // Nothing of the chosen kind ahead on the first page: the panel goes back to the whole list.
-    if (page == 0 && list != CHighwayPanel::kAll && !snap.guide.hasNext) {
-        snap.highwayList = CHighwayPanel::ListCommand(list);
-        guide.GetHighwayInfo(snap.guide, matched, path, 0, CHighwayPanel::kAll);
-    }
+    snap.highwayList =
+        guide_step::FillHighway(guide, matched, path, m_highwayPage.load(), m_highwayList.load(), snap.guide);
     snap.highwayFilled = true;
 }

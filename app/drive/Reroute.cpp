@@ -3,7 +3,7 @@
 
 #include "app/shell/LockSet.h"
 #include "app/shell/UiWorkQueue.h"
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 #include "platform/threads/Threads.h"
 #include "route/RouteManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/shell/UiWorkQueue.h"
 #include "app/traffic/TrafficDownload.h"
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 #include "config/NaviConfig.h"
 #include "platform/window/Window.h"
 #include "position/PositionWorkers.h"

@@ -1,7 +1,6 @@
 #include "app/gps/CInitGpsConfigDlg.h"
 
-#include "app/shell/NaviApp.h"
-#include "app/view/CMainView.h"
+#include "app/shell/AppValues.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/files/DeviceRoot.h"
@@ -194,16 +193,16 @@ void CInitGpsConfigDlg::ProcessEvent(NaviCommand& cmd) {
     }
 }
 
-void CInitGpsConfigDlg::RunInitialSetUp(CMainView& view, bool vehicleStored) {
-    CInitGpsConfigDlg dialog(&view);
+void CInitGpsConfigDlg::RunInitialSetUp(CWnd* parent, NaviRcBuilder* builder,
+                                        const std::function<CPositionWorkers*()>& startReader, bool vehicleStored) {
+    CInitGpsConfigDlg dialog(parent);
     dialog.SetDataFolder(navi::g_dataFolder);
     dialog.SetPanelName(u"PDA_GPS_CONFIG");
-    dialog.SetRcBuilder(view.GetMainScreen() ? view.GetMainScreen()->GetRcBuilder() : nullptr);
+    dialog.SetRcBuilder(builder);
     dialog.SetDeviceType(navi::g_deviceType);
     if (!dialog.CheckAutoConfig() || vehicleStored) return;
     // The probes go through the GPS reader, which is made here when the dialog runs first.
-    view.CreatePositionServices();
-    dialog.SetProber(view.GetPositionWorkers());
+    dialog.SetProber(startReader ? startReader() : nullptr);
     dialog.DoModal();
     if (dialog.m_config) dialog.m_config->SaveSettings(-1);
 }

@@ -9,9 +9,11 @@
 #include "skinui/NaviDialog.h"
 #include "skinui/NaviListener.h"
 
-class CMainView;
+#include <functional>
+
 class CNaviConfig;
 class CPositionWorkers;
+class NaviRcBuilder;
 
 class CInitGpsConfigDlg : public NaviDialog, public NaviListener {
 public:
@@ -49,10 +51,12 @@ public:
     // Stores entry r of this model (with the unit when unit is set) and saves the configuration.
     void ApplyEntry(int r, bool unit);
 
-    // The start-up's set-up: a single known wiring stored, or the dialog run over the view when the
-    // handheld has several and no vehicle position was stored yet (a first start); the settings
-    // saved after it.
-    static void RunInitialSetUp(CMainView& view, bool vehicleStored);
+    // The start-up's set-up: a single known wiring stored, or the dialog run over parent (drawn
+    // with builder) when the handheld has several and no vehicle position was stored yet (a first
+    // start); the settings saved after it. startReader makes the GPS reader whose probes the
+    // dialog uses, and is called only when the dialog runs.
+    static void RunInitialSetUp(CWnd* parent, NaviRcBuilder* builder,
+                                const std::function<CPositionWorkers*()>& startReader, bool vehicleStored);
 
     int GetModelIndex() const { return m_model; }
     const CGpsConfigTable& Table() const { return m_table; }

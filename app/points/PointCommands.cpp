@@ -4,7 +4,7 @@
 #include "app/points/RecentDestList.h"
 #include "app/points/RecentDestTab.h"
 #include "app/points/SafePointList.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "app/shell/StorageLocation.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"

@@ -10,7 +10,7 @@
 #include "app/points/PositionStore.h"
 #include "app/points/RecentDestList.h"
 #include "app/points/RecentDestTab.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "base/Coords.h"
 #include "commondlg/NaviMessageBox.h"
 #include "mapview/MapWnd.h"

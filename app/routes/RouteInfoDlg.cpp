@@ -1,6 +1,6 @@
 #include "app/routes/RouteInfoDlg.h"
 
-#include "app/view/CMainView.h"
+#include "app/routes/RouteSummary.h"
 #include "base/InputPanel.h"
 #include "config/NaviConfig.h"
 #include "platform/window/Shell.h"
@@ -53,7 +53,7 @@ CString RowLabelName(int row) {
 
 CRouteInfoDlg::CRouteInfoDlg(CWnd* parent)
     : NaviDialog(kTemplate, parent, parent),
-      m_roadNumberName([](int number) { return CString(CMainView::GetRoadNumberName(static_cast<short>(number))); }) {}
+      m_roadNumberName([](int number) { return CString(ExpresswayName(static_cast<short>(number))); }) {}
 
 CRouteInfoDlg::~CRouteInfoDlg() {
     DeletePanel();

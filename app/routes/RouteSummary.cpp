@@ -56,6 +56,21 @@ std::vector<int> DrivenLengths(CRoutePath& path) {
     return driven;
 }
 
+struct RoadName {
+    short number;
+    const char16_t* name;
+};
+
+// Expressways by route number, in lookup order.
+constexpr RoadName kExpressways[] = {
+    {1, u"경부"},          {15, u"서해안"},        {17, u"서천-공주"},     {25, u"호남"},
+    {35, u"중부"},         {37, u"제2중부"},       {45, u"중부내륙"},      {55, u"중앙"},
+    {65, u"동해"},         {10, u"남해"},          {12, u"88올림픽"},      {14, u"고창-담양"},
+    {16, u"울산"},         {20, u"익산-포항"},     {22, u"김천-영천"},     {30, u"당진-상주"},
+    {40, u"평택-음성"},    {50, u"영동"},          {100, u"서울외곽순환"}, {102, u"남해지선"},
+    {104, u"남해제2지선"}, {110, u"제2경인"},      {120, u"경인"},         {130, u"인천국제공항"},
+    {251, u"호남지선"},    {300, u"대전남부순환"}, {451, u"구마"},         {551, u"중앙지선"}};
+
 } // namespace
 
 CNetLinkSource::CNetLinkSource(const CString& dataFolder)
@@ -335,4 +350,10 @@ SummaryPage CRouteSummary::Layout(int page) const {
     out.upShown = page < m_pageCount;
     out.downShown = page > 1;
     return out;
+}
+
+const char16_t* ExpresswayName(short number) {
+    for (const RoadName& road : kExpressways)
+        if (road.number == number) return road.name;
+    return u"";
 }

@@ -13,6 +13,9 @@
 
 class CRoutePath;
 
+// The name of the expressway with this route number (u"경부" for 1), empty for any other number.
+const char16_t* ExpresswayName(short number);
+
 struct RouteSummaryEntry {
     static constexpr int kNameBytes = 24;
     static constexpr int kStart = -1, kRoad = 0, kJunction = 1, kWaypoint = 2;

@@ -2,7 +2,7 @@
 #include "app/routes/ViewRoutes.h"
 
 #include "app/points/PointCommands.h"
-#include "app/routes/MainViewRoutes.h"
+#include "app/routes/RouteDialogRunners.h"
 #include "app/routes/RouteInfoDlg.h"
 #include "app/routes/RouteSaveDlg.h"
 #include "app/routes/WaypointDlg.h"

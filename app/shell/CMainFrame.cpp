@@ -1,6 +1,6 @@
 #include "app/shell/CMainFrame.h"
 
-#include "app/view/CMainView.h"
+#include "app/shell/AppValues.h"
 #include "commondlg/NaviMessageBox.h"
 #include "base/InputPanel.h"
 #include "config/NaviConfig.h"
@@ -118,12 +118,12 @@ void CMainFrame::OnClose() {
     if (m_closing) return;
     // Closed inside a simulated drive: the drive stops and the close comes again once its loop
     // has unwound, so the view is not destroyed under it.
-    if (auto* view = dynamic_cast<CMainView*>(GetActiveView()); view && view->DeferExitDuringDrive()) return;
+    if (auto* view = dynamic_cast<IFrameView*>(GetActiveView()); view && view->DeferExitDuringDrive()) return;
     m_closing = true;
     CWaitCursor wait;
     // Closing by the host (window closed, quit, a signal) stops the workers as the exit menu
     // does, before the view goes; the view's shutdown runs once whatever the path.
-    if (auto* view = dynamic_cast<CMainView*>(GetActiveView())) {
+    if (auto* view = dynamic_cast<IFrameView*>(GetActiveView())) {
         view->ShutdownDevices();
         // The trail is saved as the program ends: a save that failed is said before it goes.
         if (view->TrailSaveFailed())
@@ -157,7 +157,7 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
 LRESULT CMainFrame::OnBroadcast(WPARAM wParam) {
     const int type = CNaviConfig::GetInstance()->GetDeviceType();
     if ((type == 7 || type == 23) && wParam == kBroadcastBringForward) {
-        CMainView* view = CMainView::Get();
+        auto* view = dynamic_cast<IFrameView*>(navi::g_mainView);
         if (view && view->IsFollowing()) {
             if (HWND w = FindWindowW(nullptr, u"Velko")) ::SetForegroundWindow(w);
         }

@@ -8,6 +8,23 @@
 
 #include "platform/window/Afx.h"
 
+// What the frame asks of the view it shows (the main view implements it): the frame knows the
+// view only through these calls.
+struct IFrameView {
+    // An exit asked for while a simulated drive's loop runs: the drive stops and the exit comes
+    // again once its loop has unwound. False, doing nothing, when no drive runs.
+    virtual bool DeferExitDuringDrive() = 0;
+    // The orderly stop of the view's workers and devices (the first call does the work).
+    virtual void ShutdownDevices() = 0;
+    // Whether the view's last trail save failed (said as the frame closes).
+    virtual bool TrailSaveFailed() const = 0;
+    // Whether the map follows the vehicle.
+    virtual bool IsFollowing() const = 0;
+
+protected:
+    ~IFrameView() = default;
+};
+
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:

@@ -1,7 +1,7 @@
 #include "app/shell/MainDoc.h"
 
 #include "app/points/PositionStore.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "base/BinFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"

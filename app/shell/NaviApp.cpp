@@ -31,19 +31,6 @@
 
 #include <string_view>
 
-namespace navi {
-std::int16_t g_deviceType = 0;
-std::int16_t g_keyLayout = 4;
-std::uint8_t g_gapiKeys = 0;
-std::uint16_t g_appKeys[4] = {};
-CString g_dataFolder;
-CString g_cardFolder;
-CString g_recentDestPath;
-UINT g_broadcastMessage = 0;
-CFrameWnd* g_mainFrame = nullptr;
-CView* g_mainView = nullptr;
-std::atomic<bool> g_trailSaveFailed{false};
-} // namespace navi
 
 namespace {
 
@@ -143,9 +130,12 @@ std::array<std::uint16_t, 4> ApplicationKeysFor(int deviceType) {
     }
 }
 
-CNaviApp::CNaviApp() : CWinApp(u"Velko"), m_about(new CAboutDlg) {}
+CNaviApp::CNaviApp() : CWinApp(u"Velko"), m_about(new CAboutDlg) {
+    navi::g_restoreBtBrowser = [this] { RestoreBtBrowserSetting(); };
+}
 
 CNaviApp::~CNaviApp() {
+    navi::g_restoreBtBrowser = nullptr;
     delete m_about;
     if (m_instanceMutex) CloseHandle(m_instanceMutex);
 }
@@ -522,7 +512,13 @@ bool CNaviApp::StartMainWindow() {
         logo.Refresh();
     }
     SetupBluetoothPort();
-    CInitGpsConfigDlg::RunInitialSetUp(*view, doc->GetVehicleStoredFlag() != 0);
+    CInitGpsConfigDlg::RunInitialSetUp(
+        view, view->GetMainScreen() ? view->GetMainScreen()->GetRcBuilder() : nullptr,
+        [view] {
+            view->CreatePositionServices();
+            return view->GetPositionWorkers();
+        },
+        doc->GetVehicleStoredFlag() != 0);
     DoWaitCursor(1);
     CString sound;
     sound.Format(u"%s\\wave\\VelkoStart.wav", navi::g_dataFolder.GetString());

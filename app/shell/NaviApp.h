@@ -1,9 +1,10 @@
 // The application object: brings the system up in a fixed order (one instance per device root,
 // Korean text, the handheld model, memory, the data folder on a storage card, the configuration
 // store, the user-data lists, the main window's document, frame and view, the start sound and the
-// view's first loading) and owns the process-wide values every other part reads.
+// view's first loading) and sets the process-wide values every other part reads (AppValues.h).
 #pragma once
 
+#include "app/shell/AppValues.h"
 #include "platform/base/CString.h"
 #include "platform/window/Afx.h"
 
@@ -17,20 +18,6 @@
 class CAboutDlg;
 class CNaviConfig;
 
-// Process-wide values, written only by the start-up.
-namespace navi {
-extern std::int16_t g_deviceType;     // handheld model code (DetectDeviceType)
-extern std::int16_t g_keyLayout;      // programmable application keys: 4, 3 or 2
-extern std::uint8_t g_gapiKeys;       // 1: keys through GAPI input; 0: hot keys
-extern std::uint16_t g_appKeys[4];    // virtual-key codes of the application buttons
-extern CString g_dataFolder;          // "<card>\MapData"
-extern CString g_cardFolder;          // the card "MapData" was found on
-extern CString g_recentDestPath;      // the recent-destination file
-extern UINT g_broadcastMessage;       // "DOVADEDAD_BRODCAST_MESSAGE" on device types 7 and 23
-extern CFrameWnd* g_mainFrame;        // set by the main frame
-extern CView* g_mainView;             // set by the main view
-extern std::atomic<bool> g_trailSaveFailed; // the view's last trail save failed (said at the end)
-} // namespace navi
 
 // The model row of an OEM string.
 struct DeviceModel {

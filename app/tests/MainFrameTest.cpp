@@ -3,7 +3,7 @@
 #include "MainViewFixture.h"
 
 #include "app/dialogs/AboutDlg.h"
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 #include "platform/window/Shell.h"
 
 #include <filesystem>

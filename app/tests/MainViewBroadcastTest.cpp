@@ -229,7 +229,7 @@ TEST(ReceiverStores, OpenCloseAndClearOnAnEmptyFolder) {
 
 } // namespace
 
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/threads/Threads.h"
 

@@ -1,7 +1,7 @@
 // The GPS log files of the main view: the next free "LogData%03d.txt" with its start mark, the
 // panel's folder choice and figures, and the log stopped while the GPS reader writes to it (also
 // under ThreadSanitizer).
-#include "app/drive/MainViewPosition.h"
+#include "app/view/MainViewPosition.h"
 #include "app/view/CMainView.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"

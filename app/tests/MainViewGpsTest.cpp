@@ -4,7 +4,7 @@
 // log wish the GPS reader follows.
 #include "MainViewFixture.h"
 
-#include "app/drive/MainViewPosition.h"
+#include "app/view/MainViewPosition.h"
 #include "app/gps/CGpsInfoDlg.h"
 #include "app/gps/LogPanelWnd.h"
 #include "app/shell/NaviApp.h"

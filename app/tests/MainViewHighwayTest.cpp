@@ -3,7 +3,7 @@
 #include "MainViewFixture.h"
 
 #include "app/drive/HighwayPanel.h"
-#include "app/drive/MainViewPosition.h"
+#include "app/view/MainViewPosition.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 

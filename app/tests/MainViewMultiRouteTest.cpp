@@ -5,7 +5,7 @@
 #include "MainViewFixture.h"
 
 #include "app/points/RecentDestList.h"
-#include "app/routes/MainViewRoutes.h"
+#include "app/routes/RouteDialogRunners.h"
 #include "app/routes/RouteInfoDlg.h"
 #include "app/settings/MultiRoutePageListener.h"
 #include "app/shell/LockSet.h"

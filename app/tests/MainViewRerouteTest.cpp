@@ -6,7 +6,7 @@
 // run on theirs and the program plans again by itself once the car has left the route.
 #include "MainViewFixture.h"
 
-#include "app/drive/MainViewPosition.h"
+#include "app/view/MainViewPosition.h"
 #include "app/shell/LockSet.h"
 #include "base/Coords.h"
 #include "broadcast/DARC.h"

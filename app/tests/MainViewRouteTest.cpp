@@ -5,7 +5,7 @@
 
 #include "app/drive/HighwayPanel.h"
 #include "app/points/RecentDestList.h"
-#include "app/routes/MainViewRoutes.h"
+#include "app/routes/RouteDialogRunners.h"
 #include "app/settings/RouteOptionListener.h"
 #include "app/shell/LockSet.h"
 #include "app/shell/NaviApp.h"

@@ -4,7 +4,7 @@
 #include "LockEntryHolder.h"
 #include "MainViewFixture.h"
 
-#include "app/routes/MainViewRoutes.h"
+#include "app/routes/RouteDialogRunners.h"
 #include "app/routes/RouteInfoDlg.h"
 #include "app/routes/RouteSaveDlg.h"
 #include "app/routes/WaypointDlg.h"

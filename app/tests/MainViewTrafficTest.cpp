@@ -4,7 +4,7 @@
 // search that takes another road past a congested expressway link.
 #include "MainViewFixture.h"
 
-#include "app/routes/MainViewRoutes.h"
+#include "app/routes/RouteDialogRunners.h"
 #include "app/routes/RouteInfoDlg.h"
 #include "app/shell/NaviApp.h"
 #include "app/shell/ShellUtilities.h"

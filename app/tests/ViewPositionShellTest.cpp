@@ -1,7 +1,7 @@
 #include "app/drive/ViewPositionShell.h"
 #include "app/shell/MessagePump.h"
 #include "app/shell/UiWorkQueue.h"
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 
 #include "config/NaviConfig.h"
 #include "platform/files/tests/TempRoot.h"

@@ -1,7 +1,7 @@
 // The traffic broadcast behind the main view (see ViewTraffic.h).
 #include "app/traffic/ViewTraffic.h"
 
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "app/shell/ShellUtilities.h"
 #include "app/traffic/BroadcastReceiver.h"
 #include "app/traffic/TrafficSheetHost.h"

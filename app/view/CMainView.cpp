@@ -4,17 +4,14 @@
 
 #include "app/drive/HighwayMode.h"
 #include "app/drive/HighwayPanel.h"
-#include "app/drive/MainViewHighway.h"
-#include "app/drive/MainViewPosition.h"
 #include "app/drive/ViewPositionShell.h"
 #include "app/gps/CGpsInfoDlg.h"
-#include "app/keys/MainViewKeys.h"
 #include "app/keys/ViewKeys.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/LockSet.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "app/shell/UiWorkQueue.h"
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 #include "base/InputPanel.h"
 #include "commondlg/CNaviCommonDlg.h"
 #include "commondlg/NaviMessageBox.h"
@@ -65,15 +62,17 @@ const char16_t* const CMainView::kTrafficLayers[4] = {u"DARC\\DARC_HIGHWAY.MDC",
 
 CMainView::CMainView()
     : m_gpsLog([this] { return CString(m_config ? m_config->GetDataFolder() : u""); }),
+      m_gps(*this, CNaviConfig::GetInstance()),
       m_events(*this, *CNaviConfig::GetInstance(), m_routeManager, m_mapWnd, m_adminSearch),
       m_traffic(*this, CNaviConfig::GetInstance()),
       m_status(m_routeManager, m_mapWnd, m_adminSearch, m_matcher, m_planning, CNaviConfig::GetInstance()),
       m_routeWatch(*this, m_routeManager, m_matcher, CNaviConfig::GetInstance()) {
     g_view = this;
+    navi::g_mainView = this;
     m_config = CNaviConfig::GetInstance();
-    m_keyAnswers = std::make_unique<CMainViewKeys>(*this);
+    m_keyAnswers = MakeKeyAnswers();
     m_keys = std::make_unique<CViewKeys>(*m_keyAnswers);
-    m_highwayAnswers = std::make_unique<CMainViewHighway>(*this);
+    m_highwayAnswers = MakeHighwayAnswers();
 }
 
 CMainView::~CMainView() {
@@ -87,6 +86,7 @@ CMainView::~CMainView() {
     m_positionAnswers.reset();
     TearDownSkinnedUi();
     if (g_view == this) g_view = nullptr;
+    if (navi::g_mainView == this) navi::g_mainView = nullptr;
 }
 
 CMainView* CMainView::Get() { return g_view; }
@@ -316,7 +316,7 @@ void CMainView::CreatePositionServices() {
     if (m_positionShell) return;
     m_uiQueue = std::make_unique<CUiWorkQueue>();
     m_uiQueue->Attach(m_hWnd);
-    m_positionAnswers = std::make_unique<CMainViewPosition>(*this);
+    m_positionAnswers = MakePositionAnswers();
     m_positionShell = std::make_unique<CViewPositionShell>(*m_positionAnswers, *m_config, *m_uiQueue);
     m_workers = std::make_unique<CPositionWorkers>(*m_positionShell);
     m_threads = std::make_unique<CViewThreads>(m_workers->Stop());
@@ -486,7 +486,7 @@ void CMainView::SetGpsState(int state) {
     m_gpsState = state;
     if (!m_mainScreen) return;
     if (auto* icon = dynamic_cast<NaviGpsIcon*>(m_mainScreen->FindControl(u"Gps"))) icon->SetReception(state);
-    if (m_gpsDialog) m_gpsDialog->SetSignalQuality(state);
+    m_gps.SetSignalQuality(state);
 }
 
 void CMainView::UpdateDisplayFlags() {

@@ -19,12 +19,14 @@
 #include "app/drive/SimulatedDrive.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/gps/GpsLog.h"
+#include "app/gps/ViewGps.h"
 #include "app/points/ViewPoints.h"
 #include "app/routes/MultiRoute.h"
 #include "app/routes/RoutePlanning.h"
 #include "app/routes/ViewRoutes.h"
 #include "app/search/SearchMarkers.h"
 #include "app/search/ViewSearches.h"
+#include "app/shell/CMainFrame.h"
 #include "app/shell/MapDocState.h"
 #include "app/traffic/ViewTraffic.h"
 #include "app/view/MapMarkIcon.h"
@@ -58,11 +60,10 @@ class CPosRecord;
 class CHighwayPanel;
 class CGuideManager;
 class CLocusRecorder;
-class CMainViewHighway;
-class CMainViewKeys;
+class IHighwayView;
+class IKeyView;
 class CViewKeys;
 class CLockSet;
-class CMainViewPosition;
 class CPositionWorkers;
 class CSearchManager;
 class CUiWorkQueue;
@@ -81,10 +82,11 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
+class CMainView : public CView, public IFrameView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
                   private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
                   private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost,
-                  private IEventsHost, private IRouteWatchHost, private IFixHost, private IPedestrianHost {
+                  private IEventsHost, private IRouteWatchHost, private IFixHost, private IPedestrianHost,
+                  private IGpsHost {
     DECLARE_DYNCREATE(CMainView)
 public:
     static constexpr int kMapWindowId = 111;
@@ -158,11 +160,11 @@ public:
     // The orderly stop of what the view runs: the workers stopped and joined, then the reader's
     // shutdown (trail saved, ports closed, route manager released). The first call does the
     // work, later calls nothing.
-    void ShutdownDevices();
+    void ShutdownDevices() override;
     bool IsShutDown() const { return m_shutDown; }
     void SaveTrail();
     // Whether the last trail save failed (a full or locked storage): the frame says so on closing.
-    bool TrailSaveFailed() const { return m_trailSaveFailed; }
+    bool TrailSaveFailed() const override { return m_trailSaveFailed; }
     // ---- the first loading's data steps ----
     // The route manager on the data folder's route data, then the data set's header. False, after
     // the header's message (stop icon), when the data set cannot be used.
@@ -262,7 +264,7 @@ public:
     // ---- following and countdowns ----
     void StartFollowing();
     void StopFollowing();
-    bool IsFollowing() const { return m_followVehicle; }
+    bool IsFollowing() const override { return m_followVehicle; }
     // The follow flag as the workers read it (from any thread).
     bool IsFollowingShared() const { return m_followShared.load(); }
     // The follow flag alone, without telling the main screen.
@@ -339,15 +341,15 @@ public:
     void SetHeadingIndex(int sector) { m_headingIndex = ((sector % 36) + 36) % 36; }
     int GetDirectionIndex() const { return m_directionIndex; }
 
-    // ---- GPS dialogs (MainViewGps.cpp) ----
+    // ---- GPS dialogs (gps/ViewGps; the view's answers in MainViewGps.cpp) ----
     // Opens the GPS information window over the view, or closes it when it is open.
-    void ShowGpsSkyView();
+    void ShowGpsSkyView() { m_gps.ShowSkyView(); }
     // Makes the GPS reader close, reselect and reopen the receiver ports.
     void RequestGpsReconfigure();
     // The GPS information window (made on first use; open or not).
-    CGpsInfoDlg& GpsDialog();
-    bool IsGpsDialogOpen() const;
-    void CloseGpsDialog();
+    CGpsInfoDlg& GpsDialog() { return m_gps.Dialog(); }
+    bool IsGpsDialogOpen() const { return m_gps.IsOpen(); }
+    void CloseGpsDialog() { m_gps.Close(); }
 
     // ---- commands from the main screen (MainViewCommands.cpp) ----
     void ProcessEvent(NaviCommand& cmd) override;
@@ -414,7 +416,7 @@ public:
     int GetSetting(int index) const;
 
     // ---- route search, route result and vehicle follow (routes/RoutePlanning.h plans;
-    // routes/MainViewRoute.cpp holds the view's answers to it and the vehicle follow) ----
+    // view/MainViewRoute.cpp holds the view's answers to it and the vehicle follow) ----
     void SearchRouteAndShow() { m_planning.SearchRouteAndShow(); }
     void SearchRouteAndShowKeepMode() { m_planning.SearchRouteAndShowKeepMode(); }
     void FollowVehicle();
@@ -490,7 +492,7 @@ public:
     void SetResearchRunning(bool on) { m_researchRunning = on; }
 
     // ---- the five searches and the point-of-interest bar (search/ViewSearches.h runs them;
-    // search/MainViewSearch.cpp holds the view's answers to them) ----
+    // view/MainViewSearch.cpp holds the view's answers to them) ----
     void SearchName(bool reenter) { m_searches.SearchName(reenter); }
     void SearchAddress(bool reenter, bool restoreOnRefusal) { m_searches.SearchAddress(reenter, restoreOnRefusal); }
     void SearchCategory(bool reenter) { m_searches.SearchCategory(reenter); }
@@ -568,7 +570,7 @@ public:
     // the alert kind, 0 when no point is ahead.
     static int ShowSafeZoneAlert(class NaviSafeZoneMark& mark, const struct GuidePointNotice& notice, int roadClass);
 
-    // ---- the simulated drive (drive/SimulatedDrive.h runs it; drive/MainViewDrive.cpp holds the
+    // ---- the simulated drive (drive/SimulatedDrive.h runs it; view/MainViewDrive.cpp holds the
     // view's answers to it) ----
     void RunSimulatedDrive(bool restoreOnRefusal) { m_simDrive.Run(restoreOnRefusal); }
     void StopSimulatedDrive() { m_simDrive.Stop(); }
@@ -578,7 +580,7 @@ public:
     // An exit asked for while the drive's loop runs (the exit menu, the frame closed): the drive
     // is stopped and the exit is posted once the loop has unwound, so the view is not destroyed
     // under it. False, doing nothing, when no drive runs.
-    bool DeferExitDuringDrive() { return m_simDrive.DeferExit(); }
+    bool DeferExitDuringDrive() override { return m_simDrive.DeferExit(); }
     // The drive's player and its simulated car (null when no drive runs).
     class CSimulPlayerDlg* GetSimulPlayer() const { return m_simDrive.Player(); }
     const struct MatchResult* GetSimulatedCar() const { return m_simDrive.Car(); }
@@ -587,8 +589,8 @@ public:
     void PlayPendingVoice();
 
     // ---- route files, transit routes, waypoints (routes/ViewRoutes.h runs them;
-    // routes/MainViewRoutes.cpp holds the view's answers to them) and the re-route worker
-    // (drive/Reroute.h; drive/MainViewReroute.cpp holds the view's answers to it) ----
+    // view/MainViewRoutes.cpp holds the view's answers to them) and the re-route worker
+    // (drive/Reroute.h; view/MainViewReroute.cpp holds the view's answers to it) ----
     bool SearchBusRoute(std::int32_t startX, std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
         return m_viewRoutes.SearchBusRoute(startX, startY, goalX, goalY);
     }
@@ -640,7 +642,7 @@ public:
     bool IsRouteOpenedFromFile() const { return m_viewRoutes.IsRouteOpenedFromFile(); }
 
     // ---- registered points, home, recent destinations, coordinates (points/ViewPoints.h keeps
-    // them; points/MainViewPoints.cpp holds the view's answers to them) ----
+    // them; view/MainViewPoints.cpp holds the view's answers to them) ----
     void ShowRegisteredPoints(bool reenter, bool restoreOnRefusal) {
         m_points.ShowRegisteredPoints(reenter, restoreOnRefusal);
     }
@@ -753,17 +755,23 @@ private:
     // The map window's layer of that file name and its index (null and -1 when it holds none).
     CMapLayerFile* FindMapLayer(const CString& name, int* index = nullptr);
 
+    // The view's answers to its keys, its highway mode and the GPS reader's workers (defined
+    // beside their classes in view/MainViewKeys.cpp, view/MainViewHighway.cpp and
+    // view/MainViewPosition.cpp).
+    std::unique_ptr<IKeyView> MakeKeyAnswers();
+    std::unique_ptr<IHighwayView> MakeHighwayAnswers();
+    std::unique_ptr<IPositionShell> MakePositionAnswers();
+
     CNaviConfig* m_config = nullptr;
     CMapDocState* m_doc = nullptr;
     NaviMainScreen* m_mainScreen = nullptr;
     std::unique_ptr<NaviMessageBox> m_messageBox;
     std::unique_ptr<CNaviCommonDlg> m_commonDlg;
-    std::unique_ptr<CGpsInfoDlg> m_gpsDialog;
     std::unique_ptr<CLocusRecorder> m_locus;
-    std::unique_ptr<CMainViewKeys> m_keyAnswers;
+    std::unique_ptr<IKeyView> m_keyAnswers;
     std::unique_ptr<CViewKeys> m_keys;
     std::unique_ptr<CHighwayPanel> m_highwayPanel;
-    std::unique_ptr<CMainViewHighway> m_highwayAnswers;
+    std::unique_ptr<IHighwayView> m_highwayAnswers;
     std::unique_ptr<CHighwayMode> m_highwayMode;
     CGuideInfo m_guideInfo;
     bool m_guiding = false;
@@ -785,7 +793,7 @@ private:
     // The GPS reader's services; made in this order and destroyed in the reverse (the table
     // first, so that every worker is joined before the loops' owner goes).
     std::unique_ptr<CUiWorkQueue> m_uiQueue;
-    std::unique_ptr<CMainViewPosition> m_positionAnswers;
+    std::unique_ptr<IPositionShell> m_positionAnswers;
     std::unique_ptr<CViewPositionShell> m_positionShell;
     std::unique_ptr<CPositionWorkers> m_workers;
     std::unique_ptr<CViewThreads> m_threads;
@@ -962,6 +970,14 @@ private:
     void ClearPedestrianSetting() override;
     void PedestrianMapChanged() override;
     CPedestrianMode m_pedestrian{*this, m_routeManager, m_mapWnd, m_matcher};
+
+    // ---- the GPS information window (gps/ViewGps; answers in MainViewGps.cpp) ----
+    CWnd* GpsDialogParent() override;
+    NaviRcBuilder* GpsDialogBuilder() override;
+    CPositionWorkers* GpsWorkers() override;
+    int GpsSignalQuality() override;
+    void GpsSettingsApplied() override;
+    void PlayGpsPrompt(int prompt) override;
     // Guards the driving trail between the per-fix work (adds) and drawing.
     std::mutex m_locusLock;
     // The interface part's state (user-interface thread).
@@ -1092,6 +1108,7 @@ private:
         return RouteToChosenPoint(x, y, kind, name);
     }
     CGpsLog m_gpsLog;
+    CViewGps m_gps;
     CViewEvents m_events;
 
     // ---- several routes and the dialog windows (routes/MultiRoute.h and dialogs/ViewDialogs.h
@@ -1167,7 +1184,7 @@ private:
     bool m_voiceGuidance = true;
     bool m_skinReady = false;
 public:
-    // ---- traffic broadcast (traffic/ViewTraffic.h runs it; traffic/MainViewTraffic.cpp holds the
+    // ---- traffic broadcast (traffic/ViewTraffic.h runs it; view/MainViewTraffic.cpp holds the
     // view's answers to it) ----
     // The broadcast reception: made with the position services, on the receiver library's decoder
     // and stores; the route search's reception level is read from it.

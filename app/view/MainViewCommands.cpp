@@ -6,7 +6,7 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/LockSet.h"
 #include "app/view/MainCommands.h"
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/window/AfxControls.h"

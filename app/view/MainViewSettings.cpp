@@ -12,7 +12,7 @@
 #include "app/settings/SettingsPageView.h"
 #include "app/settings/SoundPageListener.h"
 #include "app/settings/SystemPageListener.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "commondlg/CNaviCommonDlg.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"

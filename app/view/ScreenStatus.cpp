@@ -3,6 +3,7 @@
 #include "admin/AdminSearch.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/points/PointDialogBase.h"
+#include "app/routes/RouteSummary.h"
 #include "app/routes/RoutePlanning.h"
 #include "app/shell/ShellUtilities.h"
 #include "app/view/ViewOverlay.h"
@@ -47,16 +48,6 @@ struct RoadName {
     const char16_t* name;
 };
 
-// Expressways by route number, in lookup order.
-constexpr RoadName kExpressways[] = {
-    {1, u"경부"},          {15, u"서해안"},        {17, u"서천-공주"},     {25, u"호남"},
-    {35, u"중부"},         {37, u"제2중부"},       {45, u"중부내륙"},      {55, u"중앙"},
-    {65, u"동해"},         {10, u"남해"},          {12, u"88올림픽"},      {14, u"고창-담양"},
-    {16, u"울산"},         {20, u"익산-포항"},     {22, u"김천-영천"},     {30, u"당진-상주"},
-    {40, u"평택-음성"},    {50, u"영동"},          {100, u"서울외곽순환"}, {102, u"남해지선"},
-    {104, u"남해제2지선"}, {110, u"제2경인"},      {120, u"경인"},         {130, u"인천국제공항"},
-    {251, u"호남지선"},    {300, u"대전남부순환"}, {451, u"구마"},         {551, u"중앙지선"}};
-
 // City expressways by road number.
 constexpr RoadName kCityExpressways[] = {{77, u"강변북로"},     {88, u"올림픽대로"}, {7, u"동부간선도로"},
                                          {66, u"내부순환도로"}, {23, u"자유로"},     {44, u"북부간선도로"},
@@ -92,11 +83,7 @@ CScreenStatus::CScreenStatus(CRouteManager& routes, CMapWnd& map, CAdminSearch& 
 
 CScreenStatus::~CScreenStatus() = default;
 
-const char16_t* CScreenStatus::RoadNumberName(short number) {
-    for (const RoadName& road : kExpressways)
-        if (road.number == number) return road.name;
-    return u"";
-}
+const char16_t* CScreenStatus::RoadNumberName(short number) { return ExpresswayName(number); }
 
 CString CScreenStatus::RoadText(int kind, long number) {
     CString text;

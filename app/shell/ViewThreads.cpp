@@ -1,4 +1,4 @@
-#include "app/view/ViewThreads.h"
+#include "app/shell/ViewThreads.h"
 
 #include "platform/base/Clock.h"
 #include "platform/sound/Sound.h"

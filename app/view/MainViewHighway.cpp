@@ -1,4 +1,4 @@
-#include "app/drive/MainViewHighway.h"
+#include "app/view/MainViewHighway.h"
 
 #include "app/view/CMainView.h"
 #include "config/NaviConfig.h"
@@ -86,3 +86,5 @@ void CMainViewHighway::ShowHighwayButton(bool on) {
     button->SetVisible(on);
     m_view.GetMapWnd().RequestRedraw(0);
 }
+
+std::unique_ptr<IHighwayView> CMainView::MakeHighwayAnswers() { return std::make_unique<CMainViewHighway>(*this); }

@@ -1,4 +1,4 @@
-#include "app/keys/MainViewKeys.h"
+#include "app/view/MainViewKeys.h"
 
 #include "app/view/CMainView.h"
 #include "config/NaviConfig.h"
@@ -36,3 +36,5 @@ void CMainViewKeys::EndDragScroll() { m_view.GetMapWnd().EndDragScroll(); }
 void CMainViewKeys::StoreMapCentre() { m_view.StoreMapCentre(); }
 
 void CMainViewKeys::Redraw() { m_view.GetMapWnd().RequestRedraw(1); }
+
+std::unique_ptr<IKeyView> CMainView::MakeKeyAnswers() { return std::make_unique<CMainViewKeys>(*this); }

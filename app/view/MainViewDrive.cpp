@@ -4,6 +4,7 @@
 // drive shares.
 #include "app/view/CMainView.h"
 
+#include "app/drive/GuideStep.h"
 #include "app/drive/HighwayPanel.h"
 #include "app/drive/SimulPlayerDlg.h"
 #include "app/shell/CMainFrame.h"
@@ -155,35 +156,16 @@ void CMainView::DriveGuide(CRoutePath& path, const MatchResult& car, int item, i
     std::lock_guard guideLock(m_fixWork.GuideLock());
     if (!m_guide) return;
     const bool locked = !m_lockSet || m_lockSet->Lock(1, 10);
-    if (!locked) {
-        m_guide->Guide(guidance, car, nullptr, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), 0, 0,
-                       0, 0);
-        m_guide->GetTurnInfo(m_guideInfo);
-        return;
-    }
-    m_routeManager.UpdateProgress(static_cast<std::uint16_t>(car.mapId), static_cast<std::uint16_t>(car.linkIndex),
-                                  car.reverse, item, nullptr);
-    std::int32_t waypointX = 0, waypointY = 0, goalX = 0, goalY = 0;
-    const int next = m_routeManager.PassedWaypoints();
-    if (next < m_routeManager.GetWaypointCount()) {
-        const POINT p = m_routeManager.GetWaypointPos(next);
-        if (p.x >= 0 && p.y >= 0) MapToNetCoord(p.x, p.y, waypointX, waypointY);
-    }
-    const POINT goal = m_routeManager.GetGoalPos();
-    if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, goalX, goalY);
-    m_guide->Guide(guidance, car, &path, m_guideSafePoints.AlertPoints(), m_guideSafePoints.UserPoints(), waypointX,
-                   waypointY, goalX, goalY);
+    guide_step::Guide(*m_guide, m_routeManager, m_guideSafePoints, car, locked ? &path : nullptr, item, guidance,
+                      m_guideInfo);
+    if (!locked) return;
     m_simDrive.NoteGuidedStep();
-    m_guide->GetTurnInfo(m_guideInfo);
     if (m_highwayPanel && m_highwayPanel->visible) {
-        const int listType = m_highwayPanel->GetListType();
-        m_guide->GetHighwayInfo(m_guideInfo, car, &path, m_highwayPanel->GetPageIndex(), listType);
-        if (!m_guideInfo.hasNext && !m_highwayPanel->IsShowingAll()) {
+        if (const char16_t* list = guide_step::FillHighway(*m_guide, car, &path, m_highwayPanel->GetPageIndex(),
+                                                           m_highwayPanel->GetListType(), m_guideInfo)) {
             NaviCommand cmd;
-            cmd.target = CHighwayPanel::ListCommand(listType);
+            cmd.target = list;
             m_highwayPanel->ProcessEvent(cmd);
-            m_guide->GetHighwayInfo(m_guideInfo, car, &path, m_highwayPanel->GetPageIndex(),
-                                    m_highwayPanel->GetListType());
         }
         if (m_guideInfo.hasNext) m_highwayPanel->SetNextFacility(m_guideInfo.next.id);
     }

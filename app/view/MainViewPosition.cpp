@@ -1,7 +1,7 @@
-#include "app/drive/MainViewPosition.h"
+#include "app/view/MainViewPosition.h"
 
 #include "app/gps/CGpsInfoDlg.h"
-#include "app/shell/NaviApp.h"
+#include "app/shell/AppValues.h"
 #include "app/view/CMainView.h"
 #include "platform/window/Afx.h"
 
@@ -63,7 +63,7 @@ void CMainViewPosition::RedrawMap() {
 }
 
 void CMainViewPosition::RestoreBrowserSetting() {
-    if (auto* app = dynamic_cast<CNaviApp*>(AfxGetApp())) app->RestoreBtBrowserSetting();
+    if (navi::g_restoreBtBrowser) navi::g_restoreBtBrowser();
 }
 
 void CMainViewPosition::SaveTrail() { m_view.SaveTrail(); }
@@ -119,3 +119,5 @@ void CMainViewPosition::SetBroadcastConnected(int connected) { m_view.SetBroadca
 void CMainViewPosition::SetBroadcastGpsScore(int score) { m_view.SetBroadcastGpsScore(score); }
 
 void CMainViewPosition::SetDeviceActive(int active) { m_view.SetDeviceActive(active); }
+
+std::unique_ptr<IPositionShell> CMainView::MakePositionAnswers() { return std::make_unique<CMainViewPosition>(*this); }
