@@ -63,12 +63,9 @@ public:
     const std::vector<int>& GetSettingsOutOfRange() const { return m_outOfRange; }
 
     // A setting, by its identifier (config/SettingTable.h); one outside 0-199 reads 0 and writes
-    // nothing.
+    // nothing. There is no access by bare number.
     std::int32_t GetValue(SettingId id) const;
     void SetValue(SettingId id, std::int32_t value);
-    // By number, while callers move to the identifiers.
-    std::int32_t GetValue(int index) const { return GetValue(SettingId{index}); }
-    void SetValue(int index, std::int32_t value) { SetValue(SettingId{index}, value); }
 
     CString GetItemPath(const char16_t* item, int storage) const;
     const char16_t* GetDataFolder() const { return m_dataFolder; }

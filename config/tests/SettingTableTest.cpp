@@ -9,6 +9,18 @@
 
 namespace {
 
+// The store is read and written by identifier only: a bare number does not compile.
+template <class Store>
+concept TakesBareNumbers = requires(Store& store) {
+    store.GetValue(29);
+    store.SetValue(29, std::int32_t{1});
+};
+static_assert(!TakesBareNumbers<CNaviConfig>);
+static_assert(requires(CNaviConfig & store) {
+    store.GetValue(SettingId::GpsPort);
+    store.SetValue(SettingId::GpsPort, std::int32_t{1});
+});
+
 TEST(SettingTable, RowsAreOrderedWithUniqueNamesAndSoundRanges) {
     int previous = -1;
     std::set<std::string> seen;
