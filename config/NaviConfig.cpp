@@ -93,37 +93,37 @@ void CNaviConfig::SetDefaults() {
     std::memset(m_settings, 0, sizeof m_settings);
     std::memset(m_dayScheme, 0, sizeof m_dayScheme);
     std::memset(m_nightScheme, 0, sizeof m_nightScheme);
-    for (const SettingRange& row : SettingTable()) m_settings[row.number] = row.defaultValue;
+    for (const SettingRow& row : SettingTable()) At(row.id) = row.defaultValue;
     switch (m_deviceType) {
     case 7:
     case 23:
-        m_settings[29] = 0;
-        m_settings[30] = 1;
-        m_settings[37] = 0;
+        At(SettingId::GpsPort) = 0;
+        At(SettingId::GpsSpeed) = 1;
+        At(SettingId::HardwareKey3) = 0;
         break;
     case 8:
     case 9:
     case 11:
-        m_settings[29] = 5;
-        m_settings[30] = 1;
+        At(SettingId::GpsPort) = 5;
+        At(SettingId::GpsSpeed) = 1;
         break;
     case 16:
-        m_settings[29] = 4;
-        m_settings[30] = 4;
+        At(SettingId::GpsPort) = 4;
+        At(SettingId::GpsSpeed) = 4;
         break;
     case 19:
-        m_settings[29] = 1;
-        m_settings[30] = 1;
+        At(SettingId::GpsPort) = 1;
+        At(SettingId::GpsSpeed) = 1;
         break;
     default:
-        m_settings[29] = 0;
-        m_settings[30] = 1;
+        At(SettingId::GpsPort) = 0;
+        At(SettingId::GpsSpeed) = 1;
         break;
     }
 }
 
 const char16_t* CNaviConfig::RootOf(int storage) const {
-    if (storage == -1) storage = m_settings[64] != 0 ? 1 : 0;
+    if (storage == -1) storage = At(SettingId::CurrentStorage) != 0 ? 1 : 0;
     return storage == 0 ? m_memoryRoot : m_cardRoot;
 }
 
@@ -157,14 +157,24 @@ CString CNaviConfig::GetItemPath(const char16_t* item, int storage) const {
 
 // The GPS reader reads the receiver settings from its own thread while a settings page may
 // change them: single values are read and written as atomics.
-std::int32_t CNaviConfig::GetValue(int index) const {
+std::int32_t CNaviConfig::GetValue(SettingId id) const {
+    const int index = SettingNumber(id);
     if (index < 0 || index >= kSettingCount) return 0;
     return std::atomic_ref<const std::int32_t>(m_settings[index]).load(std::memory_order_relaxed);
 }
 
-void CNaviConfig::SetValue(int index, std::int32_t value) {
+void CNaviConfig::SetValue(SettingId id, std::int32_t value) {
+    const int index = SettingNumber(id);
     if (index >= 0 && index < kSettingCount)
         std::atomic_ref<std::int32_t>(m_settings[index]).store(value, std::memory_order_relaxed);
+}
+
+std::int32_t& CNaviConfig::At(SettingId id) {
+    return m_settings[SettingNumber(id)];
+}
+
+std::int32_t CNaviConfig::At(SettingId id) const {
+    return m_settings[SettingNumber(id)];
 }
 
 void CNaviConfig::PackSettings(std::uint8_t bytes[kFileSize]) const {
@@ -259,7 +269,7 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             m_rejectedFile = path;
             const bool recovered = total >= 8 && GetLe32(bytes) == kFileMark;
             if (recovered) UnpackCompleteFields(bytes, total);
-            m_settings[2] = 0;
+            At(SettingId::PedestrianMode) = 0;
             TakeDefaultsOutOfRange();
             // The recovered values are stored at once, or the next start would find no file.
             if (KeepRejectedFile() && recovered) SaveSettings(-1);
@@ -267,7 +277,7 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
     } else {
         ImportOldProfile();
     }
-    m_settings[2] = 0;
+    At(SettingId::PedestrianMode) = 0;
 }
 
 std::string CNaviConfig::PackedSettings() const {
@@ -290,11 +300,11 @@ bool CNaviConfig::TakeDefaultsOutOfRange() {
     std::memcpy(m_settings, loaded, sizeof loaded);
     std::memcpy(m_dayScheme, day, sizeof day);
     std::memcpy(m_nightScheme, night, sizeof night);
-    for (const SettingRange& row : SettingTable()) {
-        const std::int32_t v = m_settings[row.number];
+    for (const SettingRow& row : SettingTable()) {
+        const std::int32_t v = At(row.id);
         if (v >= row.low && v <= row.high) continue;
-        m_settings[row.number] = defaults[row.number];
-        m_outOfRange.push_back(row.number);
+        At(row.id) = defaults[row.number()];
+        m_outOfRange.push_back(row.number());
     }
     return !m_outOfRange.empty();
 }
@@ -344,36 +354,45 @@ bool CNaviConfig::ImportOldProfile() {
 }
 
 void CNaviConfig::ApplyOldValues(const std::int16_t o[45]) {
-    std::int32_t* s = m_settings;
-    s[0] = o[0];
-    s[1] = o[2];
-    s[2] = o[23];
-    s[12] = o[12];
-    s[14] = o[14];
+    At(SettingId::MapViewMode) = o[0];
+    At(SettingId::DrivingTrail) = o[2];
+    At(SettingId::PedestrianMode) = o[23];
+    At(SettingId::RouteSearchOption) = o[12];
+    At(SettingId::UseTraffic) = o[14];
     switch (o[7]) {
-    case 0: s[16] = 0; break;
-    case 2: s[16] = 30; break;
-    case 3: s[16] = 45; break;
-    case 4: s[16] = 60; break;
-    default: s[16] = 15; break;
+    case 0:
+        At(SettingId::TrafficResearchMinutes) = 0;
+        break;
+    case 2:
+        At(SettingId::TrafficResearchMinutes) = 30;
+        break;
+    case 3:
+        At(SettingId::TrafficResearchMinutes) = 45;
+        break;
+    case 4:
+        At(SettingId::TrafficResearchMinutes) = 60;
+        break;
+    default:
+        At(SettingId::TrafficResearchMinutes) = 15;
+        break;
     }
-    s[17] = o[1];
-    s[18] = o[24] & 1;
-    s[19] = (o[24] >> 1) & 1;
-    s[20] = (o[24] >> 2) & 1;
-    for (int i = 0; i < 7; ++i) s[21 + i] = o[28 + i];
-    s[28] = o[3];
-    s[29] = o[4];
-    s[30] = o[5];
-    s[31] = o[10];
-    s[32] = o[9];
-    s[33] = o[22];
-    s[34] = o[8];
-    for (int i = 0; i < 4; ++i) s[35 + i] = o[15 + i];
-    s[40] = o[11];
-    s[41] = o[25];
-    s[42] = o[26];
-    for (int i = 44; i <= 47; ++i) s[i] = 1;
+    At(SettingId::ResearchOffRoute) = o[1];
+    At(SettingId::SafeWarning1) = o[24] & 1;
+    At(SettingId::SafeWarning2) = (o[24] >> 1) & 1;
+    At(SettingId::SafeWarning3) = (o[24] >> 2) & 1;
+    for (int i = 0; i < 7; ++i) At(SettingId::MinimumSpeed + i) = o[28 + i];
+    At(SettingId::NoDatumShift) = o[3];
+    At(SettingId::GpsPort) = o[4];
+    At(SettingId::GpsSpeed) = o[5];
+    At(SettingId::SeparateGps) = o[10];
+    At(SettingId::BroadcastReceiver) = o[9];
+    At(SettingId::MobileCarrier) = o[22];
+    At(SettingId::HardwareKeys) = o[8];
+    for (int i = 0; i < 4; ++i) At(SettingId::HardwareKey1 + i) = o[15 + i];
+    At(SettingId::SimulationSpeedStep) = o[11];
+    At(SettingId::BroadcastServices) = o[25];
+    At(SettingId::EventStringMode) = o[26];
+    for (int i = 0; i < 4; ++i) At(SettingId::BroadcastService1 + i) = 1;
 }
 
 bool CNaviConfig::SaveSettings(int storage) {
@@ -398,49 +417,53 @@ bool CNaviConfig::GetMapColorName(const char16_t* key, char16_t* buffer) const {
 }
 
 bool CNaviConfig::IsBroadcastTrafficOn() const {
-    return GetValue(14) != 0 && GetValue(32) != 0;
+    return GetValue(SettingId::UseTraffic) != 0 && GetValue(SettingId::BroadcastReceiver) != 0;
 }
 
 bool CNaviConfig::UsesHighSpeedPort() const {
-    const int port = GetValue(29);
-    return (port == 3 || port == 4 || port == 5) && GetValue(30) == 5;
+    const int port = GetValue(SettingId::GpsPort);
+    return (port == 3 || port == 4 || port == 5) && GetValue(SettingId::GpsSpeed) == 5;
 }
 
 void CNaviConfig::GetValues18To20(std::int32_t& a, std::int32_t& b, std::int32_t& c) const {
-    a = m_settings[18];
-    b = m_settings[19];
-    c = m_settings[20];
+    a = At(SettingId::SafeWarning1);
+    b = At(SettingId::SafeWarning2);
+    c = At(SettingId::SafeWarning3);
 }
 
 void CNaviConfig::GetRoadClassSpeeds(std::int16_t speeds[5]) const {
-    for (int i = 0; i < 5; ++i) speeds[i] = static_cast<std::int16_t>(m_settings[23 + i]);
+    for (int i = 0; i < 5; ++i) speeds[i] = static_cast<std::int16_t>(At(SettingId::WarningSpeed1 + i));
 }
+
+namespace {
+// The settings behind the four button slots, on every key layout but 3.
+constexpr SettingId kKeySlots[4] = {SettingId::HardwareKey4, SettingId::HardwareKey3, SettingId::HardwareKey1,
+                                    SettingId::HardwareKey2};
+} // namespace
 
 void CNaviConfig::SetButtonFunctions(const std::uint16_t slots[4]) {
     if (m_keyLayout == 3) {
-        for (int i = 0; i < 3; ++i) m_settings[35 + i] = slots[i];
+        for (int i = 0; i < 3; ++i) At(SettingId::HardwareKey1 + i) = slots[i];
         return;
     }
-    static const int map[4] = {38, 37, 35, 36};
-    for (int i = 0; i < 4; ++i) m_settings[map[i]] = slots[i];
+    for (int i = 0; i < 4; ++i) At(kKeySlots[i]) = slots[i];
 }
 
 void CNaviConfig::GetButtonFunctions(std::uint16_t slots[4]) const {
     if (m_keyLayout == 3) {
-        for (int i = 0; i < 3; ++i) slots[i] = static_cast<std::uint16_t>(m_settings[35 + i]);
+        for (int i = 0; i < 3; ++i) slots[i] = static_cast<std::uint16_t>(At(SettingId::HardwareKey1 + i));
         slots[3] = 0xFFFF;
         return;
     }
-    static const int map[4] = {38, 37, 35, 36};
-    for (int i = 0; i < 4; ++i) slots[i] = static_cast<std::uint16_t>(m_settings[map[i]]);
+    for (int i = 0; i < 4; ++i) slots[i] = static_cast<std::uint16_t>(At(kKeySlots[i]));
 }
 
 void CNaviConfig::GetMultiRouteOptions(std::int32_t options[4]) const {
-    for (int i = 0; i < 4; ++i) options[i] = m_settings[50 + i];
+    for (int i = 0; i < 4; ++i) options[i] = At(SettingId::MultiRouteOption1 + i);
 }
 
 void CNaviConfig::SetMultiRouteOptions(const std::int32_t options[4]) {
-    for (int i = 0; i < 4; ++i) m_settings[50 + i] = options[i];
+    for (int i = 0; i < 4; ++i) At(SettingId::MultiRouteOption1 + i) = options[i];
 }
 
 namespace {
@@ -448,18 +471,18 @@ const std::int32_t kIntervals[7] = {0, 5, 10, 15, 30, 45, 60};
 }
 
 void CNaviConfig::SetTrafficRerouteInterval(int listIndex) {
-    m_settings[16] = listIndex >= 0 && listIndex < 7 ? kIntervals[listIndex] : 15;
+    At(SettingId::TrafficResearchMinutes) = listIndex >= 0 && listIndex < 7 ? kIntervals[listIndex] : 15;
 }
 
 int CNaviConfig::GetTrafficRerouteIntervalIndex() const {
     for (int i = 0; i < 7; ++i)
-        if (m_settings[16] == kIntervals[i]) return i;
+        if (At(SettingId::TrafficResearchMinutes) == kIntervals[i]) return i;
     return 3;
 }
 
 CString CNaviConfig::GetComPortName() const {
     CString name;
-    name.Format(u"COM%d:", GetValue(29) + 1);
+    name.Format(u"COM%d:", GetValue(SettingId::GpsPort) + 1);
     return name;
 }
 
@@ -471,42 +494,42 @@ void CNaviConfig::SetBaudRate(int bitsPerSecond) {
     int code = 1;
     for (int i = 0; i < 6; ++i)
         if (kBaudRates[i] == bitsPerSecond) code = i;
-    m_settings[30] = code;
+    At(SettingId::GpsSpeed) = code;
 }
 
 int CNaviConfig::GetBaudRate() const {
-    const int code = GetValue(30);
+    const int code = GetValue(SettingId::GpsSpeed);
     return code >= 0 && code < 6 ? kBaudRates[code] : 4800;
 }
 
 int CNaviConfig::GetReceiverMode() const {
-    if (GetValue(32) != 1) return 2;
-    return GetValue(31) == 1 ? 3 : 1;
+    if (GetValue(SettingId::BroadcastReceiver) != 1) return 2;
+    return GetValue(SettingId::SeparateGps) == 1 ? 3 : 1;
 }
 
 void CNaviConfig::SetServiceFlags(const std::uint8_t flags[4]) {
     bool any = false;
     for (int i = 0; i < 4; ++i) {
-        m_settings[44 + i] = flags[i];
+        At(SettingId::BroadcastService1 + i) = flags[i];
         any = any || flags[i] != 0;
     }
-    m_settings[41] = any ? 1 : 0;
+    At(SettingId::BroadcastServices) = any ? 1 : 0;
 }
 
 void CNaviConfig::GetServiceFlags(std::uint8_t flags[4]) const {
-    for (int i = 0; i < 4; ++i) flags[i] = static_cast<std::uint8_t>(m_settings[44 + i]);
+    for (int i = 0; i < 4; ++i) flags[i] = static_cast<std::uint8_t>(At(SettingId::BroadcastService1 + i));
 }
 
 bool CNaviConfig::AnyServiceOn() const {
-    return m_settings[41] != 0;
+    return At(SettingId::BroadcastServices) != 0;
 }
 
 int CNaviConfig::GetInitialMenuCommand() const {
-    return m_settings[39] == 1 ? 2005 : m_settings[39] == 2 ? 2006 : 2004;
+    return At(SettingId::InitialMenu) == 1 ? 2005 : At(SettingId::InitialMenu) == 2 ? 2006 : 2004;
 }
 
 int CNaviConfig::GetSimulationSpeed() const {
-    switch (m_settings[40]) {
+    switch (At(SettingId::SimulationSpeedStep)) {
     case 1: return 120;
     case 2: return 240;
     default: return 40;
@@ -514,5 +537,5 @@ int CNaviConfig::GetSimulationSpeed() const {
 }
 
 int CNaviConfig::GetEventStringMode() const {
-    return m_settings[42];
+    return At(SettingId::EventStringMode);
 }

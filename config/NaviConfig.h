@@ -7,6 +7,7 @@
 // int32, then the day and the night scheme names as 50 UTF-16 units each.
 #pragma once
 
+#include "config/SettingTable.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/threads/Threads.h"
@@ -41,7 +42,7 @@ public:
     int GetKeyLayout() const { return m_keyLayout; }
 
     // Stores the data folder, finds and reads the settings file, or imports the old profile
-    // databases (saving the settings before deleting them). Setting 2 is 0 afterwards.
+    // databases (saving the settings before deleting them). Pedestrian mode is 0 afterwards.
     // A settings file that cannot be read whole is rejected: it is renamed to "<name>.bad" beside
     // itself ("<name>.bad2" and on when earlier copies are there) so that no later save
     // overwrites it, and the values it
@@ -61,9 +62,10 @@ public:
     // their defaults, in number order; a file read whole was corrected at once.
     const std::vector<int>& GetSettingsOutOfRange() const { return m_outOfRange; }
 
-    // Setting i (0-199); outside that range reads 0 and writes nothing.
-    std::int32_t GetValue(int index) const;
-    void SetValue(int index, std::int32_t value);
+    // A setting, by its identifier (config/SettingTable.h); one outside 0-199 reads 0 and writes
+    // nothing. There is no access by bare number.
+    std::int32_t GetValue(SettingId id) const;
+    void SetValue(SettingId id, std::int32_t value);
 
     CString GetItemPath(const char16_t* item, int storage) const;
     const char16_t* GetDataFolder() const { return m_dataFolder; }
@@ -105,6 +107,8 @@ public:
     void ApplyOldValues(const std::int16_t oldValues[45]);
 
 private:
+    std::int32_t& At(SettingId id);
+    std::int32_t At(SettingId id) const;
     void SetDefaultPaths();
     void SetDefaults();
     CString FindSettingsFile() const;

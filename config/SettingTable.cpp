@@ -5,82 +5,101 @@
 
 namespace {
 
-// number, lowest, highest, default
-constexpr std::array<SettingRange, 64> kSettings{{
-    {0, 0, 2, 2},       // map view: north up, heading up, bird's-eye
-    {1, 0, 1, 0},       // driving trail shown and recorded
-    {2, 0, 1, 0},       // pedestrian mode (0 after every load)
-    {3, -7, 6, 1},      // facility icons: category 0-6, or its complement when none is shown
-    {4, -1, 16, 8},     // map level at the start of guidance
-    {5, -1, 16, -1},    // map level at a crossing (-1: unchanged)
-    {6, -1, 16, -1},    // map level below 60 km/h
-    {7, -1, 16, -1},    // map level below 101 km/h
-    {8, -1, 16, -1},    // map level when faster
-    {9, 0, 24, 19},     // night start hour
-    {10, 0, 24, 7},     // night end hour
-    {11, 0, 3, 1},      // bit 0 night colours at night, bit 1 the user's night hours
-    {12, 1, 4, 1},      // route search option, chosen index + 1
-    {14, 0, 1, 1},      // use traffic information
-    {15, 0, 1, 0},      // automatic traffic re-search
-    {16, 0, 60, 5},     // traffic re-search interval, minutes
-    {17, 0, 1, 1},      // re-search after leaving the route
-    {18, 0, 1, 1},      // safe-driving warning switches
-    {19, 0, 1, 0},
-    {20, 0, 1, 1},
-    {21, 0, 13, 0},     // minimum speed: step 0 (none) to 13 (150 km/h)
-    {22, 0, 1, 1},      // 1: no warning speeds by road class
-    {23, 0, 13, 10},    // warning speeds of the five road classes, same steps
-    {24, 0, 13, 9},
-    {25, 0, 13, 9},
-    {26, 0, 13, 7},
-    {27, 0, 13, 7},
-    {28, 0, 1, 0},      // receiver: no datum shift
-    {29, 0, 9, 0},      // receiver port, COM1-COM10
-    {30, 0, 5, 1},      // receiver speed code, 2400-57600
-    {31, 0, 1, 0},      // separate GPS receiver
-    {32, 0, 1, 0},      // broadcast receiver
-    {33, 0, 4, 0},      // mobile carrier
-    {34, 0, 1, 1},      // hardware keys mapped to functions
-    {35, 0, 0xFFFF, 1}, // functions of the hardware keys (16-bit codes)
-    {36, 0, 0xFFFF, 2},
-    {37, 0, 0xFFFF, 17},
-    {38, 0, 0xFFFF, 0},
-    {39, 0, 2, 0},      // initial menu
-    {40, 0, 2, 0},      // simulated-drive speed step
-    {41, 0, 1, 0},      // any broadcast service on
-    {42, 1, 5, 1},      // event-string mode of the view
-    {43, 0, 1, 0},      // receiver set up once
-    {44, 0, 1, 1},      // broadcast services
-    {45, 0, 1, 1},
-    {46, 0, 1, 1},
-    {47, 0, 1, 1},
-    {48, -1, 9, -1},    // nearby-search category (-1 none)
-    {49, 0, 1, 1},      // POI bar open
-    {50, 0, 1, 0},      // multi-route options
-    {51, 0, 1, 0},
-    {52, 0, 1, 0},
-    {53, 0, 1, 0},
-    {54, 0, 0xFFFF, 0}, // user menu buttons (16-bit codes)
-    {55, 0, 0xFFFF, 0},
-    {56, 0, 0xFFFF, 0},
-    {57, 0, 0xFFFF, 0},
-    {58, 0, 0xFFFF, 0},
-    {59, 0, 0xFFFF, 0},
-    {60, 0, 0xFFFF, 0},
-    {61, 0, 0xFFFF, 0},
-    {64, 0, 1, 1},      // current storage: memory or card
-    {65, 0, 1, 1},      // voice guidance
-    {66, 0, 1, 1},      // button sounds
+using enum SettingId;
+
+// identifier, name, lowest, highest, default
+constexpr std::array<SettingRow, 64> kSettings{{
+    {MapViewMode, "map_view_mode", 0, 2, 2},
+    {DrivingTrail, "driving_trail", 0, 1, 0},
+    {PedestrianMode, "pedestrian_mode", 0, 1, 0},
+    {FacilityIcons, "facility_icons", -7, 6, 1}, // category 0-6, or its complement when none is shown
+    {LevelGuidanceStart, "level_guidance_start", -1, 16, 8},
+    {LevelCrossing, "level_crossing", -1, 16, -1},
+    {LevelBelow60, "level_below_60", -1, 16, -1},
+    {LevelBelow101, "level_below_101", -1, 16, -1},
+    {LevelFast, "level_fast", -1, 16, -1},
+    {NightStartHour, "night_start_hour", 0, 24, 19},
+    {NightEndHour, "night_end_hour", 0, 24, 7},
+    {NightColours, "night_colours", 0, 3, 1},
+    {RouteSearchOption, "route_search_option", 1, 4, 1},
+    {UseTraffic, "use_traffic", 0, 1, 1},
+    {TrafficResearch, "traffic_research", 0, 1, 0},
+    {TrafficResearchMinutes, "traffic_research_minutes", 0, 60, 5},
+    {ResearchOffRoute, "research_off_route", 0, 1, 1},
+    {SafeWarning1, "safe_warning_1", 0, 1, 1},
+    {SafeWarning2, "safe_warning_2", 0, 1, 0},
+    {SafeWarning3, "safe_warning_3", 0, 1, 1},
+    {MinimumSpeed, "minimum_speed", 0, 13, 0}, // step 0 (none) to 13 (150 km/h)
+    {MinimumSpeedGuidance, "minimum_speed_guidance", 0, 1, 1},
+    {WarningSpeed1, "warning_speed_1", 0, 13, 10},
+    {WarningSpeed2, "warning_speed_2", 0, 13, 9},
+    {WarningSpeed3, "warning_speed_3", 0, 13, 9},
+    {WarningSpeed4, "warning_speed_4", 0, 13, 7},
+    {WarningSpeed5, "warning_speed_5", 0, 13, 7},
+    {NoDatumShift, "no_datum_shift", 0, 1, 0},
+    {GpsPort, "gps_port", 0, 9, 0},   // COM1-COM10
+    {GpsSpeed, "gps_speed", 0, 5, 1}, // 2400-57600
+    {SeparateGps, "separate_gps", 0, 1, 0},
+    {BroadcastReceiver, "broadcast_receiver", 0, 1, 0},
+    {MobileCarrier, "mobile_carrier", 0, 4, 0},
+    {HardwareKeys, "hardware_keys", 0, 1, 1},
+    {HardwareKey1, "hardware_key_1", 0, 0xFFFF, 1}, // 16-bit function codes
+    {HardwareKey2, "hardware_key_2", 0, 0xFFFF, 2},
+    {HardwareKey3, "hardware_key_3", 0, 0xFFFF, 17},
+    {HardwareKey4, "hardware_key_4", 0, 0xFFFF, 0},
+    {InitialMenu, "initial_menu", 0, 2, 0},
+    {SimulationSpeedStep, "simulation_speed_step", 0, 2, 0},
+    {BroadcastServices, "broadcast_services", 0, 1, 0},
+    {EventStringMode, "event_string_mode", 1, 5, 1},
+    {GpsSetup, "gps_setup", 0, 1, 0},
+    {BroadcastService1, "broadcast_service_1", 0, 1, 1},
+    {BroadcastService2, "broadcast_service_2", 0, 1, 1},
+    {BroadcastService3, "broadcast_service_3", 0, 1, 1},
+    {BroadcastService4, "broadcast_service_4", 0, 1, 1},
+    {NearbyCategory, "nearby_category", -1, 9, -1},
+    {PoiBarEntry, "poi_bar_entry", 0, 1, 1},
+    {MultiRouteOption1, "multi_route_option_1", 0, 1, 0},
+    {MultiRouteOption2, "multi_route_option_2", 0, 1, 0},
+    {MultiRouteOption3, "multi_route_option_3", 0, 1, 0},
+    {MultiRouteOption4, "multi_route_option_4", 0, 1, 0},
+    {UserMenuButton1, "user_menu_button_1", 0, 0xFFFF, 0}, // 16-bit command codes
+    {UserMenuButton2, "user_menu_button_2", 0, 0xFFFF, 0},
+    {UserMenuButton3, "user_menu_button_3", 0, 0xFFFF, 0},
+    {UserMenuButton4, "user_menu_button_4", 0, 0xFFFF, 0},
+    {UserMenuButton5, "user_menu_button_5", 0, 0xFFFF, 0},
+    {UserMenuButton6, "user_menu_button_6", 0, 0xFFFF, 0},
+    {UserMenuButton7, "user_menu_button_7", 0, 0xFFFF, 0},
+    {UserMenuButton8, "user_menu_button_8", 0, 0xFFFF, 0},
+    {CurrentStorage, "current_storage", 0, 1, 1},
+    {VoiceGuidance, "voice_guidance", 0, 1, 1},
+    {ButtonSounds, "button_sounds", 0, 1, 1},
 }};
+
+// The lookup by number is a binary search: the rows stay in number order, one per setting; and
+// each default lies within its own range.
+constexpr bool RowsAreSound() {
+    for (std::size_t i = 0; i < kSettings.size(); ++i) {
+        const SettingRow& row = kSettings[i];
+        if (i > 0 && kSettings[i - 1].number() >= row.number()) return false;
+        if (row.defaultValue < row.low || row.defaultValue > row.high) return false;
+    }
+    return true;
+}
+static_assert(RowsAreSound());
 
 } // namespace
 
-std::span<const SettingRange> SettingTable() {
+std::span<const SettingRow> SettingTable() {
     return kSettings;
 }
 
-const SettingRange* FindSetting(int number) {
-    const auto it = std::lower_bound(kSettings.begin(), kSettings.end(), number,
-                                     [](const SettingRange& row, int n) { return row.number < n; });
-    return it != kSettings.end() && it->number == number ? &*it : nullptr;
+const SettingRow* FindSetting(int number) {
+    const auto it = std::ranges::lower_bound(kSettings, number, {}, &SettingRow::number);
+    return it != kSettings.end() && it->number() == number ? &*it : nullptr;
+}
+
+const SettingRow* FindSetting(std::string_view name) {
+    const auto it =
+        std::ranges::find(kSettings, name, [](const SettingRow& row) { return std::string_view(row.name); });
+    return it != kSettings.end() ? &*it : nullptr;
 }

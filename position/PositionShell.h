@@ -3,6 +3,7 @@
 // moves the map is expected to post its work to the user-interface thread.
 #pragma once
 
+#include "config/SettingTable.h"
 #include "position/GpsReceiver.h"
 
 #include <cstdint>
@@ -53,7 +54,7 @@ public:
     virtual ~IPositionShell() = default;
 
     // ---- configuration ----
-    virtual int Setting(int index) = 0;
+    virtual int Setting(SettingId id) = 0;
     virtual int ReceiverMode() = 0;                   // 1 unit, 2 NMEA GPS, 3 both
     virtual std::u16string GpsPortName() = 0;         // "COMn:"
     virtual std::uint32_t GpsBaudRate() = 0;

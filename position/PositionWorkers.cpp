@@ -75,7 +75,7 @@ void CPositionWorkers::SelectReceiverMode() {
     int mode = m_shell.ReceiverMode();
     if (mode < 1 || mode > 3) mode = 2;
     m_mode = mode;
-    const int noShift = m_shell.Setting(28);
+    const int noShift = m_shell.Setting(SettingId::NoDatumShift);
     m_nmea.SetNoDatumShift(noShift);
     m_unit.SetNoDatumShift(noShift);
     if (mode == 1) {
@@ -559,8 +559,8 @@ int CPositionWorkers::TrafficRerouteThread() {
 void CPositionWorkers::TrafficRerouteCycle() {
     const RerouteWatchState s = m_shell.RerouteState();
     // 1. The re-route countdown of guidance.
-    if (s.hasRoute && !s.searchRunning && s.rerouteAllowed && s.fixPresent && !s.pedestrian && s.driveMode == 1 &&
-        m_shell.Setting(17)) {
+    if (s.hasRoute && !s.searchRunning && s.rerouteAllowed && s.fixPresent && !s.pedestrian &&
+        s.driveMode == 1 && m_shell.Setting(SettingId::ResearchOffRoute)) {
         if (s.guiding) {
             if (s.countdown >= 51) {
                 m_shell.RerouteWorker();
@@ -577,9 +577,9 @@ void CPositionWorkers::TrafficRerouteCycle() {
         }
     }
     // 2. Without broadcast traffic, only fresh downloaded traffic in use goes on.
-    if (!s.broadcastTrafficOn && (!s.trafficInfoValid || !m_shell.Setting(14))) return;
+    if (!s.broadcastTrafficOn && (!s.trafficInfoValid || !m_shell.Setting(SettingId::UseTraffic))) return;
     // 3. The announcement, once per interval, while the route is 0 to 2 minutes into it.
-    const int interval = m_shell.Setting(16);
+    const int interval = m_shell.Setting(SettingId::TrafficResearchMinutes);
     if (!(s.routeUsesTraffic && s.rerouteAllowed && s.fixPresent && !s.pedestrian && s.driveMode == 1 && interval > 0))
         return;
     // Only the minutes within the hour count: the announcement comes again in each hour.
@@ -592,7 +592,7 @@ void CPositionWorkers::TrafficRerouteCycle() {
     // every fix of a followed route, so the car on its route is the one the re-search is for.
     const bool offRoute = s.guiding && s.offRouteFixes >= kOffRouteFixes;
     if (s.trafficState != 3 || offRoute || m_announced || s.researchRunning) return;
-    if (!m_shell.Setting(15)) {
+    if (!m_shell.Setting(SettingId::TrafficResearch)) {
         m_shell.PlayMessage(20);
         m_shell.OfferTrafficReroute();
         m_announced = true;

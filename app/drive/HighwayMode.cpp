@@ -101,7 +101,8 @@ void CHighwayMode::UpdateHighwayPanel(const GpsPosRecord& fix) {
 void CHighwayMode::TurnZoom() {
     const int distance = m_view.GuideInfo().distance;
     int level = 0;
-    if (m_zoomPrompt == 0 && distance > 0 && distance < 300 && ValidLevelStep(m_view.Setting(5), level)) {
+    if (m_zoomPrompt == 0 && distance > 0 && distance < 300 &&
+        ValidLevelStep(m_view.Setting(SettingId::LevelCrossing), level)) {
         if (!m_turnZoom) m_levelBeforeTurn = m_view.MapLevel();
         m_view.SetMapLevel(level);
         m_turnZoom = true;
@@ -148,7 +149,9 @@ void CHighwayMode::FillPanel(const GpsPosRecord& fix) {
 void CHighwayMode::SpeedZoom(const GpsPosRecord& fix) {
     if (m_zoomPrompt != 0 || fix.speed == 0) return;
     const int kmh = fix.speed / 10;
-    const int setting = kmh < 60 ? m_view.Setting(6) : kmh < 101 ? m_view.Setting(7) : m_view.Setting(8);
+    const int setting = kmh < 60    ? m_view.Setting(SettingId::LevelBelow60)
+                        : kmh < 101 ? m_view.Setting(SettingId::LevelBelow101)
+                                    : m_view.Setting(SettingId::LevelFast);
     int level = 0;
     if (ValidLevelStep(setting, level)) m_view.SetMapLevel(level);
 }

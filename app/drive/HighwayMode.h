@@ -4,6 +4,7 @@
 // it through the view, which posts the work there.
 #pragma once
 
+#include "config/SettingTable.h"
 #include "position/GpsReceiver.h"
 #include "position/GuideInfo.h"
 
@@ -31,7 +32,7 @@ public:
     virtual int BarOption() = 0;
     // The main screen's highway bar.
     virtual void SetHighwayBarDistances(int first, int second) = 0;
-    virtual int Setting(int index) = 0;
+    virtual int Setting(SettingId id) = 0;
     virtual int MapLevel() = 0;
     // The level of the n-th enabled level (-1 when there are fewer).
     virtual int StepToLevel(int step) = 0;

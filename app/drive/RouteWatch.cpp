@@ -73,7 +73,7 @@ RouteMonitorState CRouteWatch::MonitorState() {
                            static_cast<std::uint16_t>(v.linkIndex)
                      : -1;
     s.broadcastConnected = m_broadcastConnected.load();
-    s.broadcastReceiverOn = m_config && m_config->GetValue(32) != 0;
+    s.broadcastReceiverOn = m_config && m_config->GetValue(SettingId::BroadcastReceiver) != 0;
     s.highwayPanelActive = m_highwayPanelActive.load();
     s.offRouteCount = m_offRouteFixes.load();
     s.followOption = m_host.WatchFollowing();

@@ -66,8 +66,8 @@ bool CViewPositionShell::ShutdownDevices(CPositionWorkers& workers) {
 
 // ---- configuration ----
 
-int CViewPositionShell::Setting(int index) {
-    return m_config.GetValue(index);
+int CViewPositionShell::Setting(SettingId id) {
+    return m_config.GetValue(id);
 }
 
 int CViewPositionShell::ReceiverMode() {
@@ -164,7 +164,7 @@ void CViewPositionShell::KeepAwake() {
 }
 
 void CViewPositionShell::StartRerouteThread() {
-    if (!m_threads || !m_config.GetValue(15)) return;
+    if (!m_threads || !m_config.GetValue(SettingId::TrafficResearch)) return;
     // The traffic watch asks for it: a re-search for the received traffic.
     m_threads->StartReroute([this] { m_view.TrafficRerouteWorker(); });
 }

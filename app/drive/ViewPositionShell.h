@@ -44,7 +44,7 @@ public:
     bool IsShutDown() const { return m_shutDown; }
 
     // ---- configuration ----
-    int Setting(int index) override;
+    int Setting(SettingId id) override;
     int ReceiverMode() override;
     std::u16string GpsPortName() override;
     std::uint32_t GpsBaudRate() override;

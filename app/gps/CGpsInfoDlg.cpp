@@ -300,11 +300,11 @@ void CGpsInfoDlg::OnLButtonUp(UINT flags, CPoint point) {
 
 void CGpsInfoDlg::LoadControls() {
     if (!m_config) return;
-    m_datum = m_config->GetValue(28);
-    m_port = m_config->GetValue(29);
-    m_speed = m_config->GetValue(30);
-    m_separate = m_config->GetValue(31);
-    m_unit = m_config->GetValue(32);
+    m_datum = m_config->GetValue(SettingId::NoDatumShift);
+    m_port = m_config->GetValue(SettingId::GpsPort);
+    m_speed = m_config->GetValue(SettingId::GpsSpeed);
+    m_separate = m_config->GetValue(SettingId::SeparateGps);
+    m_unit = m_config->GetValue(SettingId::BroadcastReceiver);
     SendToPanel(kDatumGroup, kCmdSelect, m_datum);
     SendToPanel(kPortCombo, kCmdSelect, m_port);
     SendToPanel(kSpeedCombo, kCmdSelect, m_speed);
@@ -315,11 +315,11 @@ void CGpsInfoDlg::LoadControls() {
 
 void CGpsInfoDlg::SaveSettings() {
     if (!m_config) return;
-    m_config->SetValue(28, m_datum);
-    m_config->SetValue(29, m_port);
-    m_config->SetValue(30, m_speed);
-    m_config->SetValue(31, m_separate);
-    m_config->SetValue(32, m_unit);
+    m_config->SetValue(SettingId::NoDatumShift, m_datum);
+    m_config->SetValue(SettingId::GpsPort, m_port);
+    m_config->SetValue(SettingId::GpsSpeed, m_speed);
+    m_config->SetValue(SettingId::SeparateGps, m_separate);
+    m_config->SetValue(SettingId::BroadcastReceiver, m_unit);
     m_config->SaveSettings(-1);
 }
 

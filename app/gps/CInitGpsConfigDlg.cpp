@@ -61,7 +61,7 @@ bool CInitGpsConfigDlg::LoadTable() {
 
 bool CInitGpsConfigDlg::CheckAutoConfig() {
     if (!LoadTable() || !m_config) return false;
-    if (m_config->GetValue(kSetUpDone) == 1 || m_model < 0) return false;
+    if (m_config->GetValue(SettingId::GpsSetup) == 1 || m_model < 0) return false;
     int count = 0;
     int last = -1;
     bool unit = false;
@@ -97,13 +97,13 @@ void CInitGpsConfigDlg::ApplyEntry(int r, bool unit) {
         separate = 1;
     }
     if (port == 0) return; // an entry without any port stores nothing
-    m_config->SetValue(kNoDatumShift, 0);
-    m_config->SetValue(kPortIndex, static_cast<std::int32_t>(port) - 1);
-    m_config->SetValue(kSpeedCode, CGpsConfigTable::SpeedCode(baud));
-    m_config->SetValue(kUseUnit, unit ? 1 : 0);
-    m_config->SetValue(kSeparateGps, separate);
-    m_config->SetValue(kUnitCopy, unit ? 1 : 0);
-    m_config->SetValue(kSetUpDone, 1);
+    m_config->SetValue(SettingId::NoDatumShift, 0);
+    m_config->SetValue(SettingId::GpsPort, static_cast<std::int32_t>(port) - 1);
+    m_config->SetValue(SettingId::GpsSpeed, CGpsConfigTable::SpeedCode(baud));
+    m_config->SetValue(SettingId::BroadcastReceiver, unit ? 1 : 0);
+    m_config->SetValue(SettingId::SeparateGps, separate);
+    m_config->SetValue(SettingId::BroadcastServices, unit ? 1 : 0);
+    m_config->SetValue(SettingId::GpsSetup, 1);
     m_config->SaveSettings(-1);
 }
 
@@ -181,7 +181,7 @@ void CInitGpsConfigDlg::ProcessEvent(NaviCommand& cmd) {
     if (cmd.id != kCmdTapped) return;
     if (cmd.target == CString(u"다음부터 이 창을 띄우지 않음")) {
         if (m_config) {
-            m_config->SetValue(kSetUpDone, 1);
+            m_config->SetValue(SettingId::GpsSetup, 1);
             m_config->SaveSettings(-1);
         }
         Close(IDOK);

@@ -19,14 +19,6 @@ class CInitGpsConfigDlg : public NaviDialog, public NaviListener {
 public:
     static constexpr UINT kTemplateId = 983;
     static constexpr const char16_t* kFileName = u"PDAGPSConfig.bin";
-    // Configuration settings written by the set-up.
-    static constexpr int kNoDatumShift = 28;
-    static constexpr int kPortIndex = 29;
-    static constexpr int kSpeedCode = 30;
-    static constexpr int kSeparateGps = 31;
-    static constexpr int kUseUnit = 32;
-    static constexpr int kUnitCopy = 41;
-    static constexpr int kSetUpDone = 43;
 
     // config null: the process's configuration.
     explicit CInitGpsConfigDlg(CWnd* owner = nullptr, CNaviConfig* config = nullptr);

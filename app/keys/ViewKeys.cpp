@@ -4,13 +4,6 @@
 #include "platform/window/Shell.h"
 #include "platform/window/Window.h"
 
-namespace {
-
-constexpr int kKeysMapped = 34;
-constexpr int kFirstKeySetting = 35;
-
-} // namespace
-
 void CViewKeys::RegisterKeys() {
     ReleaseKeys();
     if (m_useGapi) {
@@ -25,7 +18,7 @@ void CViewKeys::RegisterKeys() {
     CHotKeyCapture capture;
     for (int i = 0; i < 4; ++i) {
         // A key the device does not have (code 0) is never taken.
-        if (!m_view.Setting(kFirstKeySetting + i) || m_keys[i] == 0) continue;
+        if (!m_view.Setting(SettingId::HardwareKey1 + i) || m_keys[i] == 0) continue;
         if (capture.Capture(window, m_keys[i], m_keys[i])) m_captured[i] = m_keys[i];
     }
 }
@@ -50,16 +43,16 @@ int CViewKeys::CapturedCount() const {
 }
 
 void CViewKeys::OnActivate(bool activate) {
-    if (!activate || !m_view.Setting(kKeysMapped))
+    if (!activate || !m_view.Setting(SettingId::HardwareKeys))
         ReleaseKeys();
     else
         RegisterKeys();
 }
 
 void CViewKeys::OnKeyDown(UINT key) {
-    if (m_view.Setting(kKeysMapped) && m_view.DeviceType() == 15) {
-        if (key == 0x7D) m_view.RunKeyFunction(m_view.Setting(35));
-        if (key == 0x7E) m_view.RunKeyFunction(m_view.Setting(36));
+    if (m_view.Setting(SettingId::HardwareKeys) && m_view.DeviceType() == 15) {
+        if (key == 0x7D) m_view.RunKeyFunction(m_view.Setting(SettingId::HardwareKey1));
+        if (key == 0x7E) m_view.RunKeyFunction(m_view.Setting(SettingId::HardwareKey2));
     }
     int dx = 0, dy = 0;
     switch (key) {
@@ -84,26 +77,26 @@ void CViewKeys::OnKeyDown(UINT key) {
     m_view.StepDragScroll();
 }
 
-int CViewKeys::KeyUpSetting(UINT key) const {
+std::optional<SettingId> CViewKeys::KeyUpSetting(UINT key) const {
     const int type = m_view.DeviceType();
     if (type == 9 || type == 21) {
         const UINT codes9[4] = {0x83, 0x85, 0x84, 0x86};
         const UINT codes21[4] = {0x83, 0x84, 0x85, 0x86};
         const UINT* codes = type == 9 ? codes9 : codes21;
         for (int i = 0; i < 4; ++i)
-            if (key == codes[i]) return kFirstKeySetting + i;
-        return 0;
+            if (key == codes[i]) return SettingId::HardwareKey1 + i;
+        return std::nullopt;
     }
     for (int i = 0; i < 4; ++i)
-        if (m_keys[i] != 0 && key == m_keys[i]) return kFirstKeySetting + i;
-    return 0;
+        if (m_keys[i] != 0 && key == m_keys[i]) return SettingId::HardwareKey1 + i;
+    return std::nullopt;
 }
 
 void CViewKeys::OnHotKey(int id) {
     for (int i = 0; i < 4; ++i)
         if (m_captured[i] != 0 && id == m_captured[i]) {
             m_hotPressed[i] = true;
-            m_view.RunKeyFunction(m_view.Setting(kFirstKeySetting + i));
+            m_view.RunKeyFunction(m_view.Setting(SettingId::HardwareKey1 + i));
             return;
         }
 }
@@ -115,9 +108,9 @@ void CViewKeys::OnKeyUp(UINT key) {
             m_hotPressed[i] = false;
             return;
         }
-    if (m_view.Setting(kKeysMapped)) {
-        if (const int setting = KeyUpSetting(key)) {
-            m_view.RunKeyFunction(m_view.Setting(setting));
+    if (m_view.Setting(SettingId::HardwareKeys)) {
+        if (const std::optional<SettingId> setting = KeyUpSetting(key)) {
+            m_view.RunKeyFunction(m_view.Setting(*setting));
             return;
         }
     }

@@ -3,18 +3,20 @@
 // keys of type 15, and the arrow keys that scroll the map while held.
 #pragma once
 
+#include "config/SettingTable.h"
 #include "platform/base/WinTypes.h"
 #include "platform/window/Window.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // What the keys ask of the main view.
 class IKeyView {
 public:
     virtual ~IKeyView() = default;
     virtual HWND KeyWindow() = 0;
-    virtual int Setting(int index) = 0;
+    virtual int Setting(SettingId id) = 0;
     virtual int DeviceType() = 0;
     // Runs key function n (the main menu's numeric vocabulary).
     virtual void RunKeyFunction(int function) = 0;
@@ -67,8 +69,8 @@ public:
     bool KeyScrolling() const { return m_keyScroll; }
 
 private:
-    // The key function setting (35 to 38) of a key on key-up, or 0.
-    int KeyUpSetting(UINT key) const;
+    // The key function setting (the hardware key's) of a key on key-up, if it has one.
+    std::optional<SettingId> KeyUpSetting(UINT key) const;
 
     IKeyView& m_view;
     std::array<std::uint16_t, 4> m_keys{};

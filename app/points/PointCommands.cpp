@@ -67,7 +67,7 @@ int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute,
 
 bool ApplyStorageLocationChange(int oldValue) {
     CNaviConfig* config = CNaviConfig::GetInstance();
-    if ((config->GetValue(64) != 0) == (oldValue != 0)) return true;
+    if ((config->GetValue(SettingId::CurrentStorage) != 0) == (oldValue != 0)) return true;
     if (!ChangeStorageLocation(oldValue)) {
         NaviMessageBox::ShowMessage(AfxLoadString(kStringStorageNotChanged), NaviMessageBox::kNotice);
         return false;

@@ -160,8 +160,8 @@ void CRoutePlanning::ShowRouteResult() {
 
 void CRoutePlanning::ComputeUseTraffic() {
     CNaviConfig* config = m_host.PlanningConfig();
-    m_useTraffic =
-        config->IsBroadcastTrafficOn() || (config->GetTrafficValidFlag() != 0 && config->GetValue(14) != 0);
+    m_useTraffic = config->IsBroadcastTrafficOn() ||
+                   (config->GetTrafficValidFlag() != 0 && config->GetValue(SettingId::UseTraffic) != 0);
 }
 
 int CRoutePlanning::SearchRoute(bool withOptionPanel, signed char mode, bool keepEngineOption) {
@@ -171,7 +171,7 @@ int CRoutePlanning::SearchRoute(bool withOptionPanel, signed char mode, bool kee
     m_host.StopPlanningAutoReturn();
     m_host.ClearPlanningFollowFlag();
     CNaviConfig* config = m_host.PlanningConfig();
-    m_routeOption = config->GetValue(12);
+    m_routeOption = config->GetValue(SettingId::RouteSearchOption);
     ComputeUseTraffic();
 
     CRoute& edited = m_routes.EditedRoute();
@@ -211,15 +211,16 @@ int CRoutePlanning::SearchRoute(bool withOptionPanel, signed char mode, bool kee
         return 0;
     }
 
-    CRouteOptionListener options(m_host.PlanningCommonDlg(), m_routeOption, config->GetValue(14));
+    CRouteOptionListener options(m_host.PlanningCommonDlg(), m_routeOption,
+                                 config->GetValue(SettingId::UseTraffic));
     if (!withOptionPanel) {
         if (!keepEngineOption) m_routes.SetRouteKind(m_routeOption);
     } else {
         options.Run();
         m_host.PlanningCommonDlgBack();
         m_routeOption = options.Get(CRouteOptionListener::kPriority);
-        config->SetValue(12, m_routeOption);
-        config->SetValue(14, options.Get(CRouteOptionListener::kUseTraffic) != 0 ? 1 : 0);
+        config->SetValue(SettingId::RouteSearchOption, m_routeOption);
+        config->SetValue(SettingId::UseTraffic, options.Get(CRouteOptionListener::kUseTraffic) != 0 ? 1 : 0);
         if (options.Get(CRouteOptionListener::kSave)) config->SaveSettings(-1);
         ComputeUseTraffic();
         m_routes.SetRouteKind(m_routeOption);
@@ -403,7 +404,7 @@ void CRoutePlanning::AcceptRoute(int how) {
     m_host.PlannedRouteAccepted(m_routes.SelectedRoute() != nullptr);
     if (how != 0) m_host.ResetPlanningGuidance();
     if (how == 1) return;
-    const int zoomStep = m_host.PlanningConfig()->GetValue(4);
+    const int zoomStep = m_host.PlanningConfig()->GetValue(SettingId::LevelGuidanceStart);
     if (zoomStep > 0) m_host.TakePlanningLevelStep(zoomStep);
     if (!m_host.PlanningFixValid()) {
         const POINT start = m_routes.GetStartPos();

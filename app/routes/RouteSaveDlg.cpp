@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char16_t* kPages = u"저장정보관리패널들";
 constexpr const char16_t* kLocationGroup = u"정보저장위치그룹";
-constexpr int kSettingStorage = 64;
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 
 constexpr const char16_t* kEnterName = u"저장할 명칭을 입력하여 주십시요.";
@@ -231,7 +230,7 @@ void CRouteSaveDlg::DeleteSelected() {
 
 void CRouteSaveDlg::StoreLocation() {
     CNaviConfig* config = CNaviConfig::GetInstance();
-    config->SetValue(kSettingStorage, m_chosenLocation);
+    config->SetValue(SettingId::CurrentStorage, m_chosenLocation);
     config->SaveSettings(m_chosenLocation == 0 ? 0 : 1);
     m_locationChanged = 0;
 }
@@ -357,7 +356,7 @@ void CRouteSaveDlg::BuildSavedScreen() {
         for (std::size_t i = 0; i < listed.size(); ++i)
             if (listed[i] == m_selectedFile) m_list.SetCurSel(static_cast<int>(i));
     }
-    const int storage = config->GetValue(kSettingStorage);
+    const int storage = config->GetValue(SettingId::CurrentStorage);
     SendToPanel(kLocationGroup, kCmdSelect, storage);
     m_chosenLocation = storage;
     ShowPage(m_page);

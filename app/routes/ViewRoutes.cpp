@@ -477,13 +477,14 @@ void CViewRoutes::OpenSavedRoute() {
         return;
     }
     CNaviConfig* config = CNaviConfig::GetInstance();
-    const int locationBefore = config->GetValue(64);
+    const int locationBefore = config->GetValue(SettingId::CurrentStorage);
     CRouteSaveDlg dlg(m_host.RoutesWindow());
     dlg.SetPanelName(CRouteSaveDlg::kSavedScreen);
     if (Screen()) dlg.SetRcBuilder(Screen()->GetRcBuilder());
     dlg.SetRouteFolder(config->GetItemPath(u"현재저장위치", -1) + u"\\");
     const routes_dialogs::RouteSaveAnswer answer = RunRouteSave(dlg);
-    if (config->GetValue(64) != locationBefore && !ApplyStorageLocationChange(locationBefore)) {
+    if (config->GetValue(SettingId::CurrentStorage) != locationBefore &&
+        !ApplyStorageLocationChange(locationBefore)) {
         m_host.RestoreRoutesScreen();
         return;
     }

@@ -40,17 +40,19 @@ void CDisplayPageListener::LoadCopy() {
     auto inRange = [](std::int32_t value, std::int32_t first, std::int32_t last, std::int32_t fallback) {
         return value >= first && value <= last ? value : fallback;
     };
-    m_mapMode = c.GetValue(0);
-    m_trail = c.GetValue(1);
-    m_mode = c.GetValue(2);
+    m_mapMode = c.GetValue(SettingId::MapViewMode);
+    m_trail = c.GetValue(SettingId::DrivingTrail);
+    m_mode = c.GetValue(SettingId::PedestrianMode);
     for (int i = 0; i < 5; ++i) {
-        m_levels[i] = c.GetValue(4 + i);
+        m_levels[i] = c.GetValue(SettingId::LevelGuidanceStart + i);
         if (LevelToIndex(m_levels[i]) < 0) m_levels[i] = kLevelDefaults[i];
     }
-    m_nightStart = inRange(c.GetValue(9), kNightStartFirst, kNightStartLast, kNightStartDefault);
-    m_nightEnd = inRange(c.GetValue(10), kNightEndFirst, kNightEndLast, kNightEndDefault);
-    m_flags = c.GetValue(11);
-    m_poi = c.GetValue(3);
+    m_nightStart =
+        inRange(c.GetValue(SettingId::NightStartHour), kNightStartFirst, kNightStartLast, kNightStartDefault);
+    m_nightEnd =
+        inRange(c.GetValue(SettingId::NightEndHour), kNightEndFirst, kNightEndLast, kNightEndDefault);
+    m_flags = c.GetValue(SettingId::NightColours);
+    m_poi = c.GetValue(SettingId::FacilityIcons);
     const std::int32_t plain = m_poi < 0 ? ~m_poi : m_poi;
     if (plain < 0 || plain >= kPoiChoices) m_poi = 1;
     m_showNothing = m_poi < 0 ? 1 : 0;
@@ -176,21 +178,21 @@ void CDisplayPageListener::OnControl(const NaviCommand& cmd) {
 
 bool CDisplayPageListener::Save() {
     CNaviConfig& c = *m_config;
-    c.SetValue(0, m_mapMode);
-    c.SetValue(1, m_trail);
-    c.SetValue(2, m_mode);
-    for (int i = 0; i < 5; ++i) c.SetValue(4 + i, m_levels[i]);
-    c.SetValue(9, m_nightStart);
-    c.SetValue(10, m_nightEnd);
+    c.SetValue(SettingId::MapViewMode, m_mapMode);
+    c.SetValue(SettingId::DrivingTrail, m_trail);
+    c.SetValue(SettingId::PedestrianMode, m_mode);
+    for (int i = 0; i < 5; ++i) c.SetValue(SettingId::LevelGuidanceStart + i, m_levels[i]);
+    c.SetValue(SettingId::NightStartHour, m_nightStart);
+    c.SetValue(SettingId::NightEndHour, m_nightEnd);
     c.SetMapColorName(kDayKey, m_dayName.GetString());
     c.SetMapColorName(kNightKey, m_nightName.GetString());
-    c.SetValue(11, m_flags);
+    c.SetValue(SettingId::NightColours, m_flags);
     // The bar's entry and setting 49 take the plain selection; setting 3 keeps the inversion
     // that says "표시 안함".
     const std::int32_t selection = m_poi < 0 ? ~m_poi : m_poi;
-    const bool entryChanged = m_poi != c.GetValue(3);
-    if (entryChanged) c.SetValue(49, selection);
-    c.SetValue(3, m_poi);
+    const bool entryChanged = m_poi != c.GetValue(SettingId::FacilityIcons);
+    if (entryChanged) c.SetValue(SettingId::PoiBarEntry, selection);
+    c.SetValue(SettingId::FacilityIcons, m_poi);
     const bool saved = SaveFile();
     m_changed = 0;
     // The screen takes the change once the file holds it: a change that was not stored would

@@ -16,14 +16,14 @@ int OnOffIndex(std::int32_t setting) { return setting == 0 ? 1 : 0; }
 void CRouteSearchPageListener::OnPageBuilt(const NaviCommand&) {
     const CNaviConfig& c = *m_config;
     m_changed = 0;
-    m_priority = c.GetValue(12);
+    m_priority = c.GetValue(SettingId::RouteSearchOption);
     // Values the controls cannot show are shown as their defaults, which a save then keeps; that
     // is no change of the user's, so leaving the page untouched asks nothing.
     if (m_priority < 1 || m_priority > kPriorities) m_priority = 1;
-    m_useTraffic = c.GetValue(14);
-    m_trafficReroute = c.GetValue(15);
+    m_useTraffic = c.GetValue(SettingId::UseTraffic);
+    m_trafficReroute = c.GetValue(SettingId::TrafficResearch);
     m_interval = c.GetTrafficRerouteIntervalIndex();
-    m_offRouteReroute = c.GetValue(17);
+    m_offRouteReroute = c.GetValue(SettingId::ResearchOffRoute);
     SetControl(kPriority, m_priority - 1);
     SetControl(kUseTraffic, OnOffIndex(m_useTraffic));
     SetControl(kTrafficReroute, OnOffIndex(m_trafficReroute));
@@ -45,11 +45,11 @@ void CRouteSearchPageListener::OnControl(const NaviCommand& cmd) {
 
 bool CRouteSearchPageListener::Save() {
     CNaviConfig& c = *m_config;
-    c.SetValue(12, m_priority);
-    c.SetValue(14, m_useTraffic);
-    c.SetValue(15, m_trafficReroute);
+    c.SetValue(SettingId::RouteSearchOption, m_priority);
+    c.SetValue(SettingId::UseTraffic, m_useTraffic);
+    c.SetValue(SettingId::TrafficResearch, m_trafficReroute);
     c.SetTrafficRerouteInterval(m_interval);
-    c.SetValue(17, m_offRouteReroute);
+    c.SetValue(SettingId::ResearchOffRoute, m_offRouteReroute);
     m_changed = 0;
     return SaveFile();
 }

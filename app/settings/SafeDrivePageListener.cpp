@@ -11,14 +11,14 @@ constexpr int kCmdStepped = 2025;
 
 void CSafeDrivePageListener::OnPageBuilt(const NaviCommand&) {
     const CNaviConfig& c = *m_config;
-    m_alwaysOn = c.GetValue(18);
-    m_caution = c.GetValue(19);
-    m_userPoints = c.GetValue(20);
-    m_minimum = c.GetValue(21);
-    m_noGuidance = c.GetValue(22);
+    m_alwaysOn = c.GetValue(SettingId::SafeWarning1);
+    m_caution = c.GetValue(SettingId::SafeWarning2);
+    m_userPoints = c.GetValue(SettingId::SafeWarning3);
+    m_minimum = c.GetValue(SettingId::MinimumSpeed);
+    m_noGuidance = c.GetValue(SettingId::MinimumSpeedGuidance);
     m_changed = 0;
     for (int i = 0; i < 5; ++i) {
-        m_speeds[i] = c.GetValue(23 + i);
+        m_speeds[i] = c.GetValue(SettingId::WarningSpeed1 + i);
         // A speed the list does not hold is shown as "없음", and saved so with the user's next
         // change (by itself it is none: leaving the page untouched asks nothing).
         if (m_speeds[i] < 0 || m_speeds[i] > kTopSpeed) m_speeds[i] = 0;
@@ -73,12 +73,12 @@ void CSafeDrivePageListener::OnControl(const NaviCommand& cmd) {
 
 bool CSafeDrivePageListener::Save() {
     CNaviConfig& c = *m_config;
-    c.SetValue(18, m_alwaysOn);
-    c.SetValue(19, m_caution);
-    c.SetValue(20, m_userPoints);
-    c.SetValue(21, m_minimum);
-    for (int i = 0; i < 5; ++i) c.SetValue(23 + i, m_speeds[i]);
-    c.SetValue(22, m_noGuidance);
+    c.SetValue(SettingId::SafeWarning1, m_alwaysOn);
+    c.SetValue(SettingId::SafeWarning2, m_caution);
+    c.SetValue(SettingId::SafeWarning3, m_userPoints);
+    c.SetValue(SettingId::MinimumSpeed, m_minimum);
+    for (int i = 0; i < 5; ++i) c.SetValue(SettingId::WarningSpeed1 + i, m_speeds[i]);
+    c.SetValue(SettingId::MinimumSpeedGuidance, m_noGuidance);
     m_changed = 0;
     return SaveFile();
 }

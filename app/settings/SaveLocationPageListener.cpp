@@ -8,7 +8,7 @@ constexpr const char16_t* kLocation = u"정보저장위치";
 
 void CSaveLocationPageListener::OnPageBuilt(const NaviCommand& cmd) {
     if (cmd.control != CString(kPageName)) return;
-    m_location = m_config->GetValue(64);
+    m_location = m_config->GetValue(SettingId::CurrentStorage);
     m_changed = 0;
     SetControl(kLocation, m_location);
 }
@@ -27,7 +27,7 @@ void CSaveLocationPageListener::OnApply() {
 }
 
 bool CSaveLocationPageListener::Save() {
-    m_config->SetValue(64, m_location);
+    m_config->SetValue(SettingId::CurrentStorage, m_location);
     m_changed = 0;
     return SaveFile();
 }

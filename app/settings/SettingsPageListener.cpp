@@ -114,14 +114,14 @@ bool CSettingsPageListener::SaveFile() { return m_config->SaveSettings(-1); }
 bool CSettingsPageListener::SaveOrTell() {
     // The store as it was: what the settings file still holds when the save fails.
     std::array<std::int32_t, CNaviConfig::kSettingCount> values{};
-    for (int i = 0; i < CNaviConfig::kSettingCount; ++i) values[i] = m_config->GetValue(i);
+    for (int i = 0; i < CNaviConfig::kSettingCount; ++i) values[i] = m_config->GetValue(SettingId{i});
     char16_t day[kSchemeNameChars] = {}, night[kSchemeNameChars] = {};
     m_config->GetMapColorName(kDaySchemeKey, day);
     m_config->GetMapColorName(kNightSchemeKey, night);
     if (Save()) return true;
     // Nothing of the change stays in effect: the store goes back to what the file holds, so the
     // screen and the next start agree; the page keeps the user's values for another try.
-    for (int i = 0; i < CNaviConfig::kSettingCount; ++i) m_config->SetValue(i, values[i]);
+    for (int i = 0; i < CNaviConfig::kSettingCount; ++i) m_config->SetValue(SettingId{i}, values[i]);
     m_config->SetMapColorName(kDaySchemeKey, day);
     m_config->SetMapColorName(kNightSchemeKey, night);
     m_changed = 1;

@@ -9,8 +9,8 @@ constexpr const char16_t* kButtonGroup = u"버튼효과음ONOFF그룹";
 } // namespace
 
 void CSoundPageListener::OnPageBuilt(const NaviCommand&) {
-    m_voice = m_config->GetValue(65) == 1 ? 1 : 0;
-    m_buttonSound = m_config->GetValue(66) == 1 ? 1 : 0;
+    m_voice = m_config->GetValue(SettingId::VoiceGuidance) == 1 ? 1 : 0;
+    m_buttonSound = m_config->GetValue(SettingId::ButtonSounds) == 1 ? 1 : 0;
     m_changed = 0;
     ShowValues();
 }
@@ -28,8 +28,8 @@ void CSoundPageListener::OnControl(const NaviCommand& cmd) {
 }
 
 bool CSoundPageListener::Save() {
-    m_config->SetValue(65, m_voice);
-    m_config->SetValue(66, m_buttonSound);
+    m_config->SetValue(SettingId::VoiceGuidance, m_voice);
+    m_config->SetValue(SettingId::ButtonSounds, m_buttonSound);
     m_changed = 0;
     const bool saved = SaveFile();
     // Applied once stored: a change the file does not hold would be gone at the next start.

@@ -13,7 +13,6 @@ constexpr const char16_t* kZarn = u"ZARN 수신기 사용";
 constexpr const char16_t* kCarrier = u"통신사설정";
 constexpr const char16_t* kKeysInUse = u"사용";
 constexpr const char16_t* kInitialMenu = u"초기메뉴설정그룹";
-constexpr int kUserMenuFirst = 54;
 
 CString Numbered(const char16_t* format, int i) {
     CString name;
@@ -31,16 +30,17 @@ int NumberedIndex(const CString& name, const char16_t* prefix, int count) {
 
 void CSystemPageListener::OnPageBuilt(const NaviCommand&) {
     const CNaviConfig& c = *m_config;
-    m_datum = c.GetValue(28);
-    m_port = c.GetValue(29);
-    m_speed = c.GetValue(30);
-    m_separateGps = c.GetValue(31);
-    m_zarn = c.GetValue(32);
-    m_carrier = static_cast<std::uint16_t>(c.GetValue(33));
-    m_keysInUse = c.GetValue(34) != 0 ? 1 : 0;
-    m_initialMenu = c.GetValue(39);
+    m_datum = c.GetValue(SettingId::NoDatumShift);
+    m_port = c.GetValue(SettingId::GpsPort);
+    m_speed = c.GetValue(SettingId::GpsSpeed);
+    m_separateGps = c.GetValue(SettingId::SeparateGps);
+    m_zarn = c.GetValue(SettingId::BroadcastReceiver);
+    m_carrier = static_cast<std::uint16_t>(c.GetValue(SettingId::MobileCarrier));
+    m_keysInUse = c.GetValue(SettingId::HardwareKeys) != 0 ? 1 : 0;
+    m_initialMenu = c.GetValue(SettingId::InitialMenu);
     c.GetButtonFunctions(m_keys);
-    for (int i = 0; i < 8; ++i) m_userMenu[i] = static_cast<std::uint16_t>(c.GetValue(kUserMenuFirst + i));
+    for (int i = 0; i < 8; ++i)
+        m_userMenu[i] = static_cast<std::uint16_t>(c.GetValue(SettingId::UserMenuButton1 + i));
     m_changed = 0;
     m_initialMenuChanged = 0;
     m_userMenuChanged = 0;
@@ -140,16 +140,16 @@ void CSystemPageListener::FindReceivers() {
 
 bool CSystemPageListener::Save() {
     CNaviConfig& c = *m_config;
-    c.SetValue(28, m_datum);
-    c.SetValue(29, m_port);
-    c.SetValue(30, m_speed);
-    c.SetValue(31, m_separateGps);
-    c.SetValue(32, m_zarn);
-    c.SetValue(39, m_initialMenu);
-    c.SetValue(33, static_cast<std::int16_t>(m_carrier));
+    c.SetValue(SettingId::NoDatumShift, m_datum);
+    c.SetValue(SettingId::GpsPort, m_port);
+    c.SetValue(SettingId::GpsSpeed, m_speed);
+    c.SetValue(SettingId::SeparateGps, m_separateGps);
+    c.SetValue(SettingId::BroadcastReceiver, m_zarn);
+    c.SetValue(SettingId::InitialMenu, m_initialMenu);
+    c.SetValue(SettingId::MobileCarrier, static_cast<std::int16_t>(m_carrier));
     c.SetButtonFunctions(m_keys);
-    c.SetValue(34, m_keysInUse);
-    for (int i = 0; i < 8; ++i) c.SetValue(kUserMenuFirst + i, m_userMenu[i]);
+    c.SetValue(SettingId::HardwareKeys, m_keysInUse);
+    for (int i = 0; i < 8; ++i) c.SetValue(SettingId::UserMenuButton1 + i, m_userMenu[i]);
     m_changed = 0;
     return SaveFile();
 }

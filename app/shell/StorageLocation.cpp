@@ -79,7 +79,7 @@ bool ChangeStorageLocation(int oldValue) {
         const CString back = Join(target, name.GetString());
         MoveEntry(back, Join(source, name.GetString()), FolderExists(back.GetString()));
     }
-    config->SetValue(64, oldValue);
+    config->SetValue(SettingId::CurrentStorage, oldValue);
     config->SaveSettings(-1);
     return false;
 }

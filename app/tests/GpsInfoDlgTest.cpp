@@ -70,11 +70,11 @@ public:
     InfoFixture() {
         m_config.SetDeviceType(0);
         m_config.Load(kData);
-        m_config.SetValue(28, 1);
-        m_config.SetValue(29, 2);
-        m_config.SetValue(30, 3);
-        m_config.SetValue(31, 0);
-        m_config.SetValue(32, 0);
+        m_config.SetValue(SettingId::NoDatumShift, 1);
+        m_config.SetValue(SettingId::GpsPort, 2);
+        m_config.SetValue(SettingId::GpsSpeed, 3);
+        m_config.SetValue(SettingId::SeparateGps, 0);
+        m_config.SetValue(SettingId::BroadcastReceiver, 0);
         m_builder.SetDeviceType(0);
         WinSetMessageBoxHandler([this](HWND, const std::u16string& text, const std::u16string&, UINT) {
             asked.push_back(text);
@@ -190,7 +190,7 @@ TEST_F(GpsInfoDlgTest, TheSettingsPanelAsksOnlyAfterAChangeAndSavesOnYes) {
     f.Tap(u"확 인");
     ASSERT_EQ(f.asked.size(), 1u);
     EXPECT_EQ(f.asked[0], u"변경사항을 적용하시겠습니까?");
-    EXPECT_EQ(f.m_config.GetValue(29), 2);
+    EXPECT_EQ(f.m_config.GetValue(SettingId::GpsPort), 2);
     EXPECT_EQ(Find<NaviComboBox>(f.Panel(), u"Port설정")->GetSelected(), 2);
     EXPECT_EQ(f.applied, 0);
     // Yes saves 28-32 and asks the view to reconfigure.
@@ -204,11 +204,11 @@ TEST_F(GpsInfoDlgTest, TheSettingsPanelAsksOnlyAfterAChangeAndSavesOnYes) {
     CNaviConfig saved;
     saved.SetDeviceType(0);
     saved.Load(kData);
-    EXPECT_EQ(saved.GetValue(28), 0);
-    EXPECT_EQ(saved.GetValue(29), 4);
-    EXPECT_EQ(saved.GetValue(30), 1);
-    EXPECT_EQ(saved.GetValue(31), 0);
-    EXPECT_EQ(saved.GetValue(32), 0);
+    EXPECT_EQ(saved.GetValue(SettingId::NoDatumShift), 0);
+    EXPECT_EQ(saved.GetValue(SettingId::GpsPort), 4);
+    EXPECT_EQ(saved.GetValue(SettingId::GpsSpeed), 1);
+    EXPECT_EQ(saved.GetValue(SettingId::SeparateGps), 0);
+    EXPECT_EQ(saved.GetValue(SettingId::BroadcastReceiver), 0);
 }
 
 TEST_F(GpsInfoDlgTest, TheUnitChoicesDriveThePortControls) {
@@ -245,8 +245,8 @@ TEST_F(GpsInfoDlgTest, TheUnitChoicesDriveThePortControls) {
     CNaviConfig saved;
     saved.SetDeviceType(0);
     saved.Load(kData);
-    EXPECT_EQ(saved.GetValue(31), 0);
-    EXPECT_EQ(saved.GetValue(32), 0);
+    EXPECT_EQ(saved.GetValue(SettingId::SeparateGps), 0);
+    EXPECT_EQ(saved.GetValue(SettingId::BroadcastReceiver), 0);
 }
 
 TEST_F(GpsInfoDlgTest, TheHiddenGestureAndTheCloseButton) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -14,7 +15,8 @@ class FakeView : public IHighwayView {
 public:
     CGuideInfo info;
     bool started = true, pedestrian = false, guiding = true, simulating = false, safeZone = false;
-    int quality = 5, level = 9, settings[200] = {};
+    int quality = 5, level = 9;
+    std::map<SettingId, int> settings;
     std::vector<int> levelsSet;
     int barFirst = -1, barSecond = -1;
     CWnd* parent = nullptr;
@@ -34,7 +36,7 @@ public:
         barFirst = first;
         barSecond = second;
     }
-    int Setting(int index) override { return settings[index]; }
+    int Setting(SettingId id) override { return settings[id]; }
     int MapLevel() override { return level; }
     // Enabled levels 2, 4, 6, ...: step n is level 2n, up to 15.
     int StepToLevel(int step) override { return step >= 1 && 2 * step <= 15 ? 2 * step : -1; }
@@ -251,7 +253,7 @@ TEST_F(HighwayModeTest, AnOrdinaryTurnZoomsInAndBackOut) {
     mode.ShowHighwayPanel();
     view.info.highway = false;
     view.info.nextGuide = 2;
-    view.settings[5] = 2; // step 2: level 4
+    view.settings[SettingId::LevelCrossing] = 2; // step 2: level 4
     view.level = 9;
     GpsPosRecord fix; // standing: no speed zoom
     view.info.distance = 400;
@@ -278,9 +280,9 @@ TEST_F(HighwayModeTest, AnOrdinaryTurnZoomsInAndBackOut) {
 TEST_F(HighwayModeTest, TheSpeedChoosesTheLevel) {
     view.info.highway = false;
     view.info.distance = 5000;
-    view.settings[6] = 3; // below 60 km/h: level 6
-    view.settings[7] = 5; // below 101: level 10
-    view.settings[8] = 7; // above: level 14
+    view.settings[SettingId::LevelBelow60] = 3;  // below 60 km/h: level 6
+    view.settings[SettingId::LevelBelow101] = 5; // below 101: level 10
+    view.settings[SettingId::LevelFast] = 7;     // above: level 14
     struct Case {
         int tenths, level;
     };

@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(ShellCreateStandIns());
         // The buttons untouched until the test maps them (the sample's settings would take them at
         // the first activation).
-        for (int s = 34; s <= 38; ++s) m_config->SetValue(s, 0);
+        for (int i = 0; i <= 4; ++i) m_config->SetValue(SettingId::HardwareKeys + i, 0);
         for (int i = 0; i < 4; ++i) navi::g_appKeys[i] = static_cast<std::uint16_t>(0xC1 + i);
         navi::g_gapiKeys = 0;
     }
@@ -107,11 +107,11 @@ protected:
 // Only the buttons with a function are taken; a button whose function is 0 stays with the shell.
 TEST_F(ViewHotKeyTest, AButtonWithoutAFunctionStaysWithTheShell) {
     Open();
-    m_config->SetValue(34, 1);
-    m_config->SetValue(35, 12);
-    m_config->SetValue(36, 0);
-    m_config->SetValue(37, 13);
-    m_config->SetValue(38, 12);
+    m_config->SetValue(SettingId::HardwareKeys, 1);
+    m_config->SetValue(SettingId::HardwareKey1, 12);
+    m_config->SetValue(SettingId::HardwareKey2, 0);
+    m_config->SetValue(SettingId::HardwareKey3, 13);
+    m_config->SetValue(SettingId::HardwareKey4, 12);
     m_view->OnActivateView(TRUE, m_view, m_view);
     EXPECT_EQ(m_view->GetKeys().CapturedCount(), 3);
     HWND other =

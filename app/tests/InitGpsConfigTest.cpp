@@ -27,6 +27,11 @@ namespace {
 
 const char16_t kData[] = u"Storage Card\\MapData";
 
+using enum SettingId;
+// The receiver settings the set-up writes.
+constexpr SettingId kReceiverSettings[] = {NoDatumShift, GpsPort,           GpsSpeed,
+                                           SeparateGps,  BroadcastReceiver, BroadcastServices};
+
 // Little-endian bytes put by hand.
 struct Bytes {
     std::string b;
@@ -155,22 +160,23 @@ protected:
         // Values no auto-configuration writes, each within its setting's range (a stored value
         // outside it would be taken as the default when the file is read again).
         for (const auto& [i, v] : kMarked) m_config.SetValue(i, v);
-        m_config.SetValue(43, 0);
+        m_config.SetValue(SettingId::GpsSetup, 0);
         m_config.SaveSettings(-1);
     }
     void WriteTable(const std::string& bytes) { m_root.MakeFile("Program Files/Velko/PDAGPSConfig.bin", bytes); }
     // The settings as a fresh load of the saved file reads them.
-    std::map<int, int> Saved() {
+    std::map<SettingId, int> Saved() {
         CNaviConfig fresh;
         fresh.SetDeviceType(0);
         fresh.Load(kData);
-        std::map<int, int> out;
-        for (int i : kWatched) out[i] = fresh.GetValue(i);
-        out[43] = fresh.GetValue(43);
+        std::map<SettingId, int> out;
+        for (SettingId id : kReceiverSettings) out[id] = fresh.GetValue(id);
+        out[GpsSetup] = fresh.GetValue(GpsSetup);
         return out;
     }
-    static constexpr int kWatched[] = {28, 29, 30, 31, 32, 41};
-    static constexpr std::pair<int, int> kMarked[] = {{28, 1}, {29, 7}, {30, 4}, {31, 1}, {32, 1}, {41, 1}};
+    static constexpr std::pair<SettingId, int> kMarked[] = {{NoDatumShift, 1},      {GpsPort, 7},
+                                                            {GpsSpeed, 4},          {SeparateGps, 1},
+                                                            {BroadcastReceiver, 1}, {BroadcastServices, 1}};
     TempRoot m_root;
     CNaviConfig m_config;
 };
@@ -180,12 +186,16 @@ TEST_F(AutoConfigTest, ASingleEntryIsStoredAndSaved) {
     CInitGpsConfigDlg dlg(nullptr, &m_config);
     dlg.SetDeviceType(1); // iPAQ38시리즈: its only entry is COM4 at 57,600
     EXPECT_FALSE(dlg.CheckAutoConfig());
-    const std::map<int, int> want{{28, 0}, {29, 3}, {30, 5}, {31, 0}, {32, 0}, {41, 0}, {43, 1}};
+    const std::map<SettingId, int> want{{NoDatumShift, 0}, {GpsPort, 3},           {GpsSpeed, 5},
+                                        {SeparateGps, 0},  {BroadcastReceiver, 0}, {BroadcastServices, 0},
+                                        {GpsSetup, 1}};
     EXPECT_EQ(Saved(), want);
 }
 
 TEST_F(AutoConfigTest, SeveralPortsRunTheDialogAndCaseWithoutOneChangeNothing) {
-    const std::map<int, int> untouched{{28, 1}, {29, 7}, {30, 4}, {31, 1}, {32, 1}, {41, 1}, {43, 0}};
+    const std::map<SettingId, int> untouched{
+        {NoDatumShift, 1},      {GpsPort, 7},           {GpsSpeed, 4}, {SeparateGps, 1},
+        {BroadcastReceiver, 1}, {BroadcastServices, 1}, {GpsSetup, 0}};
     const std::string table = Table(kModels, kReceivers, kCells);
     struct Case {
         const char* what;
@@ -211,11 +221,11 @@ TEST_F(AutoConfigTest, SeveralPortsRunTheDialogAndCaseWithoutOneChangeNothing) {
     }
     // A set-up done before: even the single entry is left alone.
     WriteTable(table);
-    m_config.SetValue(43, 1);
+    m_config.SetValue(SettingId::GpsSetup, 1);
     CInitGpsConfigDlg dlg(nullptr, &m_config);
     dlg.SetDeviceType(1);
     EXPECT_FALSE(dlg.CheckAutoConfig());
-    EXPECT_EQ(m_config.GetValue(29), 7);
+    EXPECT_EQ(m_config.GetValue(SettingId::GpsPort), 7);
 }
 
 TEST_F(AutoConfigTest, A115200CellStoresCodeZeroAndAUnitWithoutGpsPortRunsTheUnitAlone) {
@@ -223,15 +233,17 @@ TEST_F(AutoConfigTest, A115200CellStoresCodeZeroAndAUnitWithoutGpsPortRunsTheUni
     CInitGpsConfigDlg dlg(nullptr, &m_config);
     dlg.SetDeviceType(15); // mycube: COM6 at 115,200
     EXPECT_FALSE(dlg.CheckAutoConfig());
-    EXPECT_EQ(Saved()[29], 5);
-    EXPECT_EQ(Saved()[30], 0);
+    EXPECT_EQ(Saved()[GpsPort], 5);
+    EXPECT_EQ(Saved()[GpsSpeed], 0);
     // An entry with only a unit port: the unit alone on its own port, not "separate GPS" on port -1.
     WriteTable(Table(kModels, kReceivers, {{2, 1, 0, 0, 3, 19200}}));
-    m_config.SetValue(43, 0);
+    m_config.SetValue(SettingId::GpsSetup, 0);
     CInitGpsConfigDlg unitOnly(nullptr, &m_config);
     unitOnly.SetDeviceType(1);
     EXPECT_FALSE(unitOnly.CheckAutoConfig());
-    const std::map<int, int> want{{28, 0}, {29, 2}, {30, 3}, {31, 0}, {32, 1}, {41, 1}, {43, 1}};
+    const std::map<SettingId, int> want{{NoDatumShift, 0}, {GpsPort, 2},           {GpsSpeed, 3},
+                                        {SeparateGps, 0},  {BroadcastReceiver, 1}, {BroadcastServices, 1},
+                                        {GpsSetup, 1}};
     EXPECT_EQ(Saved(), want);
 }
 
@@ -243,7 +255,7 @@ protected:
         WorkerHarness::SetUp();
         m_config.SetDeviceType(0);
         m_config.Load(kData);
-        for (int i : {28, 29, 30, 31, 32, 41}) m_config.SetValue(i, 7);
+        for (SettingId id : kReceiverSettings) m_config.SetValue(id, 7);
         m_root.MakeFile("Program Files/Velko/PDAGPSConfig.bin", Table(kModels, kReceivers, kCells));
         WinSetMessageBoxHandler([this](HWND, const std::u16string& text, const std::u16string&, UINT) {
             m_asked.push_back(text);
@@ -290,11 +302,11 @@ TEST_F(ProbeTest, TheUnitSharingThePortIsFound) {
     EXPECT_TRUE(AutoSetup(7, {&unit})); // POZ: GPS and unit on COM1 at 38,400
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_asked[0], u"수신기를 찾았습니다.\nGPS 수신기 : ZARN 수신기\nZARN 수신기 : 사용\n\n설정하시겠습니까?");
-    EXPECT_EQ(m_config.GetValue(31), 0);
-    EXPECT_EQ(m_config.GetValue(32), 1);
-    EXPECT_EQ(m_config.GetValue(29), 0);
-    EXPECT_EQ(m_config.GetValue(30), 4);
-    EXPECT_EQ(m_config.GetValue(43), 1);
+    EXPECT_EQ(m_config.GetValue(SettingId::SeparateGps), 0);
+    EXPECT_EQ(m_config.GetValue(SettingId::BroadcastReceiver), 1);
+    EXPECT_EQ(m_config.GetValue(SettingId::GpsPort), 0);
+    EXPECT_EQ(m_config.GetValue(SettingId::GpsSpeed), 4);
+    EXPECT_EQ(m_config.GetValue(SettingId::GpsSetup), 1);
 }
 
 TEST_F(ProbeTest, AnNmeaReceiverWithoutUnitIsFoundAndNoKeepsTheSettings) {
@@ -304,15 +316,15 @@ TEST_F(ProbeTest, AnNmeaReceiverWithoutUnitIsFoundAndNoKeepsTheSettings) {
     EXPECT_FALSE(AutoSetup(0, {&gps})); // iPAQ39: COM5 at 4,800 first
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_asked[0], u"수신기를 찾았습니다.\nGPS 수신기 : 내장 GPS\nZARN 수신기 : 없음\n\n설정하시겠습니까?");
-    for (int i : {28, 29, 30, 31, 32, 41}) EXPECT_EQ(m_config.GetValue(i), 7) << i;
+    for (SettingId id : kReceiverSettings) EXPECT_EQ(m_config.GetValue(id), 7) << SettingNumber(id);
     // Yes stores it.
     m_asked.clear();
     m_answers = {IDYES};
     EXPECT_TRUE(AutoSetup(0, {&gps}));
-    EXPECT_EQ(m_config.GetValue(29), 4);
-    EXPECT_EQ(m_config.GetValue(30), 1);
-    EXPECT_EQ(m_config.GetValue(31), 0);
-    EXPECT_EQ(m_config.GetValue(32), 0);
+    EXPECT_EQ(m_config.GetValue(SettingId::GpsPort), 4);
+    EXPECT_EQ(m_config.GetValue(SettingId::GpsSpeed), 1);
+    EXPECT_EQ(m_config.GetValue(SettingId::SeparateGps), 0);
+    EXPECT_EQ(m_config.GetValue(SettingId::BroadcastReceiver), 0);
 }
 
 TEST_F(ProbeTest, NothingAnsweringAsksToRetry) {
@@ -324,7 +336,7 @@ TEST_F(ProbeTest, NothingAnsweringAsksToRetry) {
     const std::u16string retry =
         u"GPS 수신기를 찾을 수 없습니다. 수신기가 PDA에 연결되어 있는지 확인하십시오. \n\n다시 설정하시겠습니까?";
     EXPECT_EQ(m_asked, (std::vector<std::u16string>{retry, retry}));
-    for (int i : {28, 29, 30, 31, 32, 41}) EXPECT_EQ(m_config.GetValue(i), 7) << i;
+    for (SettingId id : kReceiverSettings) EXPECT_EQ(m_config.GetValue(id), 7) << SettingNumber(id);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ struct RecordingView {
     // State the tables read.
     bool pedestrian = false, simulating = false, researchRunning = false, rerouteAllowed = false;
     bool trafficAvailable = false, volumeWindow = false, advancedMenu = true;
-    int setting17 = 0;
+    int researchOffRoute = 0;
     std::deque<int> answers; // message box answers, 4001 when none is queued
     // State the tables set.
     int pickMode = CMainView::kPickMove;
@@ -63,7 +63,7 @@ struct RecordingView {
     bool IsRerouteAllowed() const { return rerouteAllowed; }
     bool IsTrafficAvailable() const { return trafficAvailable; }
     bool HasVolumeWindow() const { return volumeWindow; }
-    int GetSetting(int index) const { return index == 17 ? setting17 : 0; }
+    int GetSetting(SettingId id) const { return id == SettingId::ResearchOffRoute ? researchOffRoute : 0; }
     const CString& GetLastSearchName() const { return lastSearchName; }
     int CommandMessage(const CString& text, int type) {
         messages.push_back(text.Str() + (type == 3000 ? u" ?" : u" !"));
@@ -385,7 +385,7 @@ TEST(MainCommandTable, MenuKeyStopsOnlyARunningDrive) {
 TEST(MainCommandTable, ReRouteStartsOnlyWhenAllowedAndNotDuringARefusedResearch) {
     struct Case {
         bool allowed;
-        int setting17;
+        int researchOffRoute;
         bool researching;
         bool starts;
     };
@@ -396,10 +396,10 @@ TEST(MainCommandTable, ReRouteStartsOnlyWhenAllowedAndNotDuringARefusedResearch)
     for (const Case& c : cases) {
         RecordingView v;
         v.rerouteAllowed = c.allowed;
-        v.setting17 = c.setting17;
+        v.researchOffRoute = c.researchOffRoute;
         v.researchRunning = c.researching;
         EXPECT_EQ(Dispatched(v, u"ReRoute"), c.starts ? Calls{"StartManualReroute()"} : Calls{})
-            << c.allowed << c.setting17 << c.researching;
+            << c.allowed << c.researchOffRoute << c.researching;
     }
 }
 

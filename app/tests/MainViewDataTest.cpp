@@ -270,13 +270,13 @@ TEST_F(MainViewDataTest, TheFirstStateOfTheMainScreenComesFromTheSettingsAndTheR
     }
     // User menu: slot 0 shows entry 3, slot 5 entry 30, the rest empty; the POI bar on category 2,
     // its list closed; voice guidance and button sounds off; no information service.
-    for (int i = 54; i <= 61; ++i) m_config->SetValue(i, 0);
-    m_config->SetValue(54, 3);
-    m_config->SetValue(59, 30);
-    m_config->SetValue(3, 2);
-    m_config->SetValue(49, 0);
-    m_config->SetValue(65, 0);
-    m_config->SetValue(66, 0);
+    for (int i = 0; i < 8; ++i) m_config->SetValue(SettingId::UserMenuButton1 + i, 0);
+    m_config->SetValue(SettingId::UserMenuButton1, 3);
+    m_config->SetValue(SettingId::UserMenuButton6, 30);
+    m_config->SetValue(SettingId::FacilityIcons, 2);
+    m_config->SetValue(SettingId::PoiBarEntry, 0);
+    m_config->SetValue(SettingId::VoiceGuidance, 0);
+    m_config->SetValue(SettingId::ButtonSounds, 0);
     const std::uint8_t noService[4] = {0, 0, 0, 0};
     m_config->SetServiceFlags(noService);
     SoundSetVolumeControl(true);
@@ -318,11 +318,11 @@ TEST_F(MainViewDataTest, TheFirstStateOfTheMainScreenComesFromTheSettingsAndTheR
 
     // The other way round: sounds and voice on, one service on, an audible volume, the POI list
     // open.
-    m_config->SetValue(66, 1);
-    m_config->SetValue(65, 1);
+    m_config->SetValue(SettingId::ButtonSounds, 1);
+    m_config->SetValue(SettingId::VoiceGuidance, 1);
     const std::uint8_t oneService[4] = {0, 0, 1, 0};
     m_config->SetServiceFlags(oneService);
-    m_config->SetValue(49, 1);
+    m_config->SetValue(SettingId::PoiBarEntry, 1);
     waveOutSetVolume(nullptr, 0xFFFF);
     m_view->PrepareOverlayControls();
     m_view->NoteServicesUsed();

@@ -154,7 +154,7 @@ TEST_F(DriveTest, TheCarMovesEightyMetresAStepAndTwentyMoreOnFastRoadsToTheEnd) 
     Open();
     PlanRoute();
     ASSERT_EQ(m_view->LoadGuidanceData(kDataFolder), 0);
-    m_config->SetValue(40, 0);
+    m_config->SetValue(SettingId::SimulationSpeedStep, 0);
     bool simulatingMeanwhile = true;
     Drive([&](std::size_t) {
         simulatingMeanwhile = simulatingMeanwhile && m_view->IsSimulating() && m_view->GetSimulPlayer() &&
@@ -200,7 +200,7 @@ TEST_F(DriveTest, TheCarMovesEightyMetresAStepAndTwentyMoreOnFastRoadsToTheEnd) 
     EXPECT_EQ(m_view->GetSimulatedCar(), nullptr);
     EXPECT_FALSE(m_view->GetMainScreen()->IsSimulation());
     EXPECT_EQ(m_view->GetAutoReturn(), 0);
-    EXPECT_EQ(m_config->GetValue(40), 0);
+    EXPECT_EQ(m_config->GetValue(SettingId::SimulationSpeedStep), 0);
 }
 
 // The speed chosen in the player is kept in setting 40 (and saved) for the next drive, which
@@ -208,7 +208,7 @@ TEST_F(DriveTest, TheCarMovesEightyMetresAStepAndTwentyMoreOnFastRoadsToTheEnd) 
 TEST_F(DriveTest, TheChosenSpeedIsKeptForTheNextDrive) {
     Open();
     PlanRoute();
-    m_config->SetValue(40, 0);
+    m_config->SetValue(SettingId::SimulationSpeedStep, 0);
     Drive([&](std::size_t turn) {
         if (turn == 0) {
             Press(u"속도업");
@@ -216,11 +216,11 @@ TEST_F(DriveTest, TheChosenSpeedIsKeptForTheNextDrive) {
         }
         if (turn == 3) Press(u"종료");
     });
-    EXPECT_EQ(m_config->GetValue(40), 2);
+    EXPECT_EQ(m_config->GetValue(SettingId::SimulationSpeedStep), 2);
     // Saved: read back from config.bin.
-    m_config->SetValue(40, 0);
+    m_config->SetValue(SettingId::SimulationSpeedStep, 0);
     m_config->Load(kDataFolder);
-    EXPECT_EQ(m_config->GetValue(40), 2);
+    EXPECT_EQ(m_config->GetValue(SettingId::SimulationSpeedStep), 2);
     m_turns.clear();
     bool stepsOk = true;
     int checked = 0;
@@ -245,7 +245,7 @@ TEST_F(DriveTest, TheChosenSpeedIsKeptForTheNextDrive) {
 TEST_F(DriveTest, APauseKeepsTheCarAndRefreshesThePanelEveryHundredMilliseconds) {
     Open();
     PlanRoute();
-    m_config->SetValue(40, 0);
+    m_config->SetValue(SettingId::SimulationSpeedStep, 0);
     constexpr std::size_t kPauseAt = 4, kPausedTurns = 6;
     // Outside a drive there is no player to show.
     m_view->ShowSimulPlayer(true);
@@ -352,7 +352,7 @@ TEST_F(DriveTest, EveryStepTurnsTheMapWithTheCarAndShowsTheGuidance) {
     Open();
     PlanRoute();
     ASSERT_EQ(m_view->LoadGuidanceData(kDataFolder), 0);
-    m_config->SetValue(40, 0);
+    m_config->SetValue(SettingId::SimulationSpeedStep, 0);
     while (m_view->GetViewMode() != 1) m_view->CycleViewMode();
     NaviMainScreen* screen = m_view->GetMainScreen();
     NaviControl* bar = screen->FindControl(u"TrackBar");

@@ -166,7 +166,7 @@ TEST_F(MainViewLogTest, TheGpsReaderLogsWhatItReadsWhileThePanelAsks) {
     DeviceRoot::OverrideSetting("com2", line.DevicePath());
     CMainViewPosition answers(*view);
     ViewLogShell shell(answers);
-    shell.settings[28] = 1;
+    shell.settings[SettingId::NoDatumShift] = 1;
     CPositionWorkers workers(shell);
     workers.SelectReceiverMode();
     clock.AddWorker();

@@ -50,10 +50,11 @@ protected:
         return dynamic_cast<NaviSafeZoneMark*>(m_view->GetMainScreen()->FindControl(u"SafeZone"));
     }
     // Setting n as config.bin holds it (format mark, then the 200 settings).
-    std::int32_t StoredSetting(int n) {
+    // The setting as the settings file holds it: int32 n at byte 4 + 4n.
+    std::int32_t StoredSetting(SettingId id) {
         const std::vector<std::uint8_t> bytes = ReadCe(m_config->GetItemPath(u"환경설정", -1).Str());
         if (bytes.size() < 1004) return -999;
-        return static_cast<std::int32_t>(U32(bytes.data() + 4 + 4 * n));
+        return static_cast<std::int32_t>(U32(bytes.data() + 4 + 4 * SettingNumber(id)));
     }
     HostedRun Hosted(const std::string& script, const std::function<void()>& body) {
         return RunHosted(s_device->root, script, [&] {
@@ -89,8 +90,8 @@ TEST_F(MainViewEventsTest, TheEventLineCyclesThroughFiveKindsAndKeepsTheModeInSe
         ASSERT_NE(EventText(), nullptr);
         EXPECT_EQ(EventText()->GetText(), CString(c.label));
         EXPECT_EQ(EventText()->GetHoldCount(), 2); // id 112: kept over the next two redraws
-        EXPECT_EQ(m_config->GetValue(42), c.to);
-        EXPECT_EQ(StoredSetting(42), c.to);
+        EXPECT_EQ(m_config->GetValue(SettingId::EventStringMode), c.to);
+        EXPECT_EQ(StoredSetting(SettingId::EventStringMode), c.to);
     }
 }
 

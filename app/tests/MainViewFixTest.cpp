@@ -312,8 +312,8 @@ TEST_F(MainViewFixTest, RegisteredSafePointsAheadAreAnnouncedUnlessSwitchedOff) 
         int setting20, index, distance, clip;
     } cases[] = {{1, 1, 600, 18}, {0, -1, 0, 0}};
     for (const auto& c : cases) {
-        m_config->SetValue(20, c.setting20);
-        m_config->SetValue(21, 0); // no minimum speed
+        m_config->SetValue(SettingId::SafeWarning3, c.setting20);
+        m_config->SetValue(SettingId::MinimumSpeed, 0); // no minimum speed
         m_view->ApplyGuidanceOptions();
         FeedFixes(1);
         const GuidePointNotice n = m_view->GetGuideManager()->GuidePointAnnouncement();
@@ -432,7 +432,7 @@ TEST_F(MainViewArrivalTest, LeavingWithATargetAsksAndARefusalKeepsTheGoal) {
     EXPECT_FALSE(m_view->IsPedestrianMode());
     EXPECT_EQ(m_view->GetPedestrianTarget().x, -1);
     EXPECT_EQ(m_view->GetRouteManager().GetGoalPos().x, goal.x);
-    EXPECT_EQ(m_config->GetValue(2), 0);
+    EXPECT_EQ(m_config->GetValue(SettingId::PedestrianMode), 0);
 }
 
 // On foot a point picked as destination becomes the pedestrian target: the walking line (the
@@ -520,7 +520,7 @@ TEST_F(MainViewFixTest, ATargetWithoutARoadIsSaidWhenTakenAsTheDestination) {
 
 TEST_F(MainViewFixTest, FixesAndUserActionsAtOnceStayApart) {
     // The trail on, so the GPS thread adds to it while the map draws it.
-    m_config->SetValue(1, 1);
+    m_config->SetValue(SettingId::DrivingTrail, 1);
     OpenWithEngines();
     m_view->StartFollowing();
     constexpr int kFixes = 150;

@@ -28,7 +28,7 @@ CGuideInfo Ahead(int distance, int second, int remaining, bool nextFacility) {
 } // namespace
 
 TEST_F(MainViewTest, HighwayPanelIsMadeWithTheScreenAsAHiddenChildOfTheViewAndShownOnce) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     CHighwayPanel* panel = m_view->GetHighwayPanel();
     ASSERT_NE(panel, nullptr);
@@ -54,8 +54,8 @@ TEST_F(MainViewTest, HighwayPanelIsMadeWithTheScreenAsAHiddenChildOfTheViewAndSh
 // the menu): the panel comes up by itself while a highway manoeuvre is ahead and goes once the
 // manoeuvre ahead is on an ordinary road.
 TEST_F(MainViewTest, HighwayPanelComesUpByItselfWhileALiveDriveIsGuidedOnAHighway) {
-    m_config->SetValue(0, 0);
-    for (int s = 5; s <= 8; ++s) m_config->SetValue(s, 0); // no automatic zoom
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    for (int i = 0; i < 4; ++i) m_config->SetValue(SettingId::LevelCrossing + i, 0); // no automatic zoom
     Open();
     CHighwayPanel* panel = m_view->GetHighwayPanel();
     GpsPosRecord fix{};
@@ -81,7 +81,7 @@ TEST_F(MainViewTest, HighwayPanelComesUpByItselfWhileALiveDriveIsGuidedOnAHighwa
 }
 
 TEST_F(MainViewTest, HighwayAlertDecision) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     m_view->ShowHighwayPanel();
     CHighwayPanel* panel = m_view->GetHighwayPanel();
@@ -117,8 +117,8 @@ TEST_F(MainViewTest, HighwayAlertDecision) {
 }
 
 TEST_F(MainViewTest, HighwayPanelOnEachFixFilledWhileGuidingAndHiddenWhenWalking) {
-    m_config->SetValue(0, 0);
-    for (int s = 5; s <= 8; ++s) m_config->SetValue(s, 0); // no automatic zoom
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    for (int i = 0; i < 4; ++i) m_config->SetValue(SettingId::LevelCrossing + i, 0); // no automatic zoom
     Open();
     m_view->ShowHighwayPanel();
     CHighwayPanel* panel = m_view->GetHighwayPanel();
@@ -151,8 +151,8 @@ TEST_F(MainViewTest, HighwayPanelOnEachFixFilledWhileGuidingAndHiddenWhenWalking
 // The panel's time is the top bar's estimate for the distance left, and the speed number is drawn
 // only with a fix good enough to follow the route. Route: 100 km in 3600 s; 50 km left.
 TEST_F(MainViewTest, HighwayPanelShowsTheBarsTimeAndTheSpeedWithAGoodFix) {
-    m_config->SetValue(0, 0);
-    for (int s = 5; s <= 8; ++s) m_config->SetValue(s, 0); // no automatic zoom
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    for (int i = 0; i < 4; ++i) m_config->SetValue(SettingId::LevelCrossing + i, 0); // no automatic zoom
     Open();
     m_view->ShowHighwayPanel();
     CHighwayPanel* panel = m_view->GetHighwayPanel();

@@ -38,8 +38,8 @@ protected:
     void SetUp() override {
         MainViewTest::SetUp();
         ASSERT_TRUE(ShellCreateStandIns());
-        m_config->SetValue(0, 0);
-        for (int s = 34; s <= 38; ++s) m_config->SetValue(s, 0);
+        m_config->SetValue(SettingId::MapViewMode, 0);
+        for (int i = 0; i <= 4; ++i) m_config->SetValue(SettingId::HardwareKeys + i, 0);
         for (int i = 0; i < 4; ++i) navi::g_appKeys[i] = kSampleKeys[i];
         navi::g_gapiKeys = 0;
     }
@@ -50,11 +50,11 @@ protected:
     }
     // The buttons' settings as the system page stores them, then the view activated again.
     void MapKeys(int s35, int s36, int s37, int s38) {
-        m_config->SetValue(34, 1);
-        m_config->SetValue(35, s35);
-        m_config->SetValue(36, s36);
-        m_config->SetValue(37, s37);
-        m_config->SetValue(38, s38);
+        m_config->SetValue(SettingId::HardwareKeys, 1);
+        m_config->SetValue(SettingId::HardwareKey1, s35);
+        m_config->SetValue(SettingId::HardwareKey2, s36);
+        m_config->SetValue(SettingId::HardwareKey3, s37);
+        m_config->SetValue(SettingId::HardwareKey4, s38);
         m_view->OnActivateView(TRUE, m_view, m_view);
     }
     // Presses and releases a key as the handheld does, then lets the windows handle it.
@@ -96,7 +96,7 @@ TEST_F(MainViewKeysTest, KeyUpRunsTheFunctionOfTheSettingTheDeviceTypeMaps) {
     EXPECT_EQ(m_view->GetMapLevel(), zoomed);
     CNaviConfig stored;
     stored.Load(kDataFolder);
-    EXPECT_EQ(stored.GetValue(0), 1);
+    EXPECT_EQ(stored.GetValue(SettingId::MapViewMode), 1);
 
     // The sample's type 14 knows 0x84 as no button; its third button is 194.
     m_config->SetDeviceType(14);
@@ -108,7 +108,7 @@ TEST_F(MainViewKeysTest, KeyUpRunsTheFunctionOfTheSettingTheDeviceTypeMaps) {
     EXPECT_EQ(m_view->GetMapLevel(), NextLevelInUse(level));
 
     // Keys not mapped (setting 34 off): the key does nothing.
-    m_config->SetValue(34, 0);
+    m_config->SetValue(SettingId::HardwareKeys, 0);
     m_config->SetDeviceType(21);
     m_view->SendMessage(WM_KEYUP, 0x84, 0);
     EXPECT_EQ(m_view->GetViewMode(), 1);
@@ -120,7 +120,7 @@ TEST_F(MainViewKeysTest, ButtonsBecomeHotKeysOnlyWhereTheDeviceHasThem) {
     navi::g_appKeys[3] = 0;
     MapKeys(kCycleViewMode, 0, kZoomIn, kCycleViewMode);
     EXPECT_EQ(m_view->GetKeys().CapturedCount(), 2); // setting 36 is off
-    m_config->SetValue(36, kZoomIn);
+    m_config->SetValue(SettingId::HardwareKey2, kZoomIn);
     m_view->OnActivateView(TRUE, m_view, m_view);
     EXPECT_EQ(m_view->GetKeys().CapturedCount(), 3);
 

@@ -36,7 +36,7 @@ bool Shown(CMapWnd& map, const char16_t* file) {
 } // namespace
 
 TEST_F(MainViewTest, StrokeOfFiftyOnePixelsZoomsInAndFiftyIsATapThatCentres) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     // From the level in use below the one the view opens at (11, the nearest).
     const std::vector<int> used = LevelsInUse();
@@ -74,7 +74,7 @@ TEST_F(MainViewTest, StrokeOfFiftyOnePixelsZoomsInAndFiftyIsATapThatCentres) {
 }
 
 TEST_F(MainViewTest, ZoomingPastTheHighestLevelInUseKeepsTheLevel) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     const std::vector<int> used = LevelsInUse();
     ASSERT_FALSE(used.empty());
@@ -92,7 +92,7 @@ TEST_F(MainViewTest, ZoomingPastTheHighestLevelInUseKeepsTheLevel) {
 }
 
 TEST_F(MainViewTest, MoveMapToClampsByLevel) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     struct Case {
         int level;
@@ -113,7 +113,7 @@ TEST_F(MainViewTest, MoveMapToClampsByLevel) {
 }
 
 TEST_F(MainViewTest, HeadingUpKeepsTheHeadingIndexWithinTheCircle) {
-    m_config->SetValue(0, 1);
+    m_config->SetValue(SettingId::MapViewMode, 1);
     Open();
     struct Case {
         int heading, index;
@@ -140,8 +140,8 @@ TEST_F(MainViewTest, TrueColourDisplayTakesColorDrawingFiles) {
 }
 
 TEST_F(MainViewTest, NightBeginsAtSixInTheEveningInJanuary) {
-    m_config->SetValue(0, 0);
-    m_config->SetValue(11, 1);
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    m_config->SetValue(SettingId::NightColours, 1);
     SetJanuaryHour(18);
     Open();
     // A patch between the city's blocks and streets west of the default position (at level 11)
@@ -161,12 +161,12 @@ TEST_F(MainViewTest, NightBeginsAtSixInTheEveningInJanuary) {
 }
 
 TEST_F(MainViewTest, AutomaticNightColoursSwitchedOffGiveTheDaySchemeOnce) {
-    m_config->SetValue(11, 1);
+    m_config->SetValue(SettingId::NightColours, 1);
     SetJanuaryHour(20);
     Open();
     ASSERT_TRUE(m_view->IsNightScheme());
     EXPECT_EQ(m_doc->lastScheme, u"Color_야간.bin");
-    m_config->SetValue(11, 0);
+    m_config->SetValue(SettingId::NightColours, 0);
     const int loads = m_doc->schemeLoads;
     EXPECT_EQ(m_view->UpdateDayNightColors(), 1);
     EXPECT_EQ(m_doc->lastScheme, u"Color_주간.bin");
@@ -177,7 +177,7 @@ TEST_F(MainViewTest, AutomaticNightColoursSwitchedOffGiveTheDaySchemeOnce) {
 }
 
 TEST_F(MainViewTest, LevelShowsTheBaseLayersItsEntriesMark) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     // "para.bin" read here byte by byte: name, then visible/colour/outline/width per level.
     const std::vector<std::uint8_t> para = ReadCe(std::u16string(kDataFolder) + u"\\Color\\para.bin");
@@ -194,8 +194,8 @@ TEST_F(MainViewTest, LevelShowsTheBaseLayersItsEntriesMark) {
 }
 
 TEST_F(MainViewTest, FacilityAndPoiLayersFollowTheirCategoriesAboveTheirLevels) {
-    m_config->SetValue(0, 0);
-    m_config->SetValue(3, 2);
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    m_config->SetValue(SettingId::FacilityIcons, 2);
     Open();
     const std::vector<int> used = LevelsInUse();
     ASSERT_GE(used.size(), 7u);
@@ -234,7 +234,7 @@ TEST_F(MainViewTest, FacilityAndPoiLayersFollowTheirCategoriesAboveTheirLevels) 
 }
 
 TEST_F(MainViewTest, TrafficLayersOnlyWhileTrafficIsShown) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     CMapWnd& map = m_view->GetMapWnd();
     for (const char16_t* f : CMainView::kTrafficLayers) ASSERT_GE(LayerIndex(map, f), 0) << Utf16ToUtf8(f);
@@ -254,7 +254,7 @@ TEST_F(MainViewTest, TrafficLayersOnlyWhileTrafficIsShown) {
 }
 
 TEST_F(MainViewTest, CompassCyclesTheViewModesAndSavesThem) {
-    m_config->SetValue(0, 2);
+    m_config->SetValue(SettingId::MapViewMode, 2);
     Open();
     ASSERT_EQ(m_view->GetViewMode(), 2);
     for (int want : {0, 1, 2}) {
@@ -263,7 +263,7 @@ TEST_F(MainViewTest, CompassCyclesTheViewModesAndSavesThem) {
         // What config.bin holds, read by a fresh store.
         CNaviConfig stored;
         stored.Load(kDataFolder);
-        EXPECT_EQ(stored.GetValue(0), want);
+        EXPECT_EQ(stored.GetValue(SettingId::MapViewMode), want);
     }
     EXPECT_EQ(m_view->GetMapWnd().ViewState(0).mode, 1);
 }
@@ -273,17 +273,17 @@ TEST_F(MainViewTest, CompassCyclesTheViewModesAndSavesThem) {
 namespace mainview_test {
 
 TEST_F(MainViewTest, DisplaySettingsTakeNightHoursViewModeAndPedestrianMode) {
-    m_config->SetValue(0, 0);
-    m_config->SetValue(11, 1);
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    m_config->SetValue(SettingId::NightColours, 1);
     SetJanuaryHour(17);
     Open();
     ASSERT_FALSE(m_view->IsNightScheme());
     // The page switched to the user's hours (bit 1) from 16 to 6, to heading up and to walking.
-    m_config->SetValue(11, 3);
-    m_config->SetValue(9, 16);
-    m_config->SetValue(10, 6);
-    m_config->SetValue(0, 1);
-    m_config->SetValue(2, 1);
+    m_config->SetValue(SettingId::NightColours, 3);
+    m_config->SetValue(SettingId::NightStartHour, 16);
+    m_config->SetValue(SettingId::NightEndHour, 6);
+    m_config->SetValue(SettingId::MapViewMode, 1);
+    m_config->SetValue(SettingId::PedestrianMode, 1);
     m_view->ApplyDisplaySettings(0, 0);
     EXPECT_TRUE(m_view->GetMapWnd().IsNightTime());
     EXPECT_EQ(m_view->GetViewMode(), 1);
@@ -295,12 +295,12 @@ TEST_F(MainViewTest, DisplaySettingsTakeNightHoursViewModeAndPedestrianMode) {
     Compose();
     EXPECT_TRUE(m_view->IsNightScheme());
     // Back to driving: the mode is left and its button hidden.
-    m_config->SetValue(2, 0);
+    m_config->SetValue(SettingId::PedestrianMode, 0);
     m_view->ApplyDisplaySettings(1, 0);
     EXPECT_FALSE(m_view->IsPedestrianMode());
     EXPECT_FALSE(walk->IsVisible());
     // An unchanged pedestrian setting leaves the mode alone.
-    m_config->SetValue(2, 1);
+    m_config->SetValue(SettingId::PedestrianMode, 1);
     m_view->SetPedestrianMode(false);
     m_view->ApplyDisplaySettings(1, 0);
     EXPECT_FALSE(m_view->IsPedestrianMode());
@@ -319,7 +319,7 @@ TEST_F(MainViewTest, LevelsOutsideTheTablesAreRefused) {
 namespace mainview_test {
 
 TEST_F(MainViewTest, TapsByPointPickMode) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     ASSERT_EQ(m_view->GetAdminSearch().OpenTbl("\\Storage Card\\MapData\\SearchDB\\"), 1);
     CRouteManager& routes = m_view->GetRouteManager();

@@ -93,7 +93,7 @@ protected:
 } // namespace
 
 TEST_F(MainViewOverlayTest, GoalDrawsADashedLineFromTheCentre) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     CRouteManager& routes = m_view->GetRouteManager();
     ASSERT_NE(routes.Init(kDataFolder), 0);
@@ -117,7 +117,7 @@ TEST_F(MainViewOverlayTest, GoalDrawsADashedLineFromTheCentre) {
 }
 
 TEST_F(MainViewOverlayTest, PedestrianModeDrawsAFivePixelLineToTheTarget) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     const COLORREF green = RGB(0, 150, 0);
     const POINT car = MapPoint(120, 160);
@@ -147,7 +147,7 @@ TEST_F(MainViewOverlayTest, CarImageAndDirectionCircleFollowTheViewMode) {
         int mode, car;
     } cases[] = {{0, 18}, {1, 0}, {2, NaviCarMark::kTwoPieceCar}};
     for (const Case& c : cases) {
-        m_config->SetValue(0, (c.mode + 2) % 3);
+        m_config->SetValue(SettingId::MapViewMode, (c.mode + 2) % 3);
         while (m_view->GetViewMode() != c.mode) m_view->CycleViewMode();
         m_view->SetVehicle(centre.x, centre.y, 180);
         Compose();
@@ -173,7 +173,7 @@ TEST_F(MainViewOverlayTest, CarImageAndDirectionCircleFollowTheViewMode) {
 // 20 pixels square, centred on its point; 12.0 km east and 11.3 north) at level 11, north up; the
 // car 20 pixels west of the symbol's middle covers its left half.
 TEST_F(MainViewOverlayTest, TheCarStandsClearOfTheMapsLabels) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     m_view->SetLevelFromBar(11); // false when the map is at level 11 already
     ASSERT_EQ(m_view->GetMapLevel(), 11);
@@ -248,7 +248,7 @@ TEST(MainViewStatusLine, RoadTextsByKindAndNumber) {
 }
 
 TEST_F(MainViewOverlayTest, PositionLineAtTheSampleCentre) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     std::int32_t x = 0, y = 0;
     NetToMapCoord(45761782, 13504989, x, y);
@@ -260,7 +260,7 @@ TEST_F(MainViewOverlayTest, PositionLineAtTheSampleCentre) {
 // Mode 5: the location code of the map centre, at any level. Code 000-000-3606 is the cell whose
 // centre lies at point-file (160005, 530005), map x = 160005 x 1.2 = 192006.
 TEST_F(MainViewOverlayTest, LocationCodeLineAtAnyLevel) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     m_view->SetEventMode(5);
     for (int level : {11, 2}) {
@@ -272,7 +272,7 @@ TEST_F(MainViewOverlayTest, LocationCodeLineAtAnyLevel) {
 }
 
 TEST_F(MainViewOverlayTest, LevelTwoShowsNoDistrictPositionOrRoad) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     ASSERT_EQ(m_view->GetAdminSearch().OpenTbl("\\Storage Card\\MapData\\SearchDB\\"), 1);
     m_view->SetCurrentRoad(2, 88);
@@ -319,7 +319,7 @@ IndexedRoad FirstIndexedRoad(const std::string& root) {
 }
 
 TEST_F(MainViewOverlayTest, RoadLineNamesTheDistrictAndTheRoad) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     const char* tables = "\\Storage Card\\MapData\\SearchDB\\";
     ASSERT_EQ(m_view->GetAdminSearch().OpenTbl(tables), 1);
@@ -384,7 +384,7 @@ TEST_F(MainViewOverlayTest, RouteSummaryNamesTheSampleRoads) {
 }
 
 TEST_F(MainViewOverlayTest, LoggingLineOnEveryFourthRefreshWhileFollowing) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     m_view->SetEventMode(3);
     m_view->SetLogging(true);
@@ -410,7 +410,7 @@ namespace mainview_test {
 // A safe-driving point the user added shows its sign up and to the left of the point and its
 // number "@1" to the right, above level 6 and only while the document says such points exist.
 TEST_F(MainViewOverlayTest, SafeDrivingPointsShowTheirSignAndNumberAboveLevelSix) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     const POINT at = MapPoint(60, 120);
     CSafePointRecord point;
@@ -480,7 +480,7 @@ TEST_F(MainViewOverlayTest, SafeDrivingPointsShowTheirSignAndNumberAboveLevelSix
 // The active safe-driving alert shows its kind's sign above-left of its point (kinds 1-3; level
 // above 4); no alert, no sign.
 TEST_F(MainViewOverlayTest, TheActiveAlertShowsItsSignAtItsPoint) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     auto* mark = dynamic_cast<NaviSafeZoneMark*>(m_view->GetMainScreen()->FindControl(u"SafeZone"));
     ASSERT_NE(mark, nullptr);
@@ -522,12 +522,12 @@ TEST_F(MainViewOverlayTest, TheReceiverIconFollowsTheReceiverAndTheTrafficInform
         bool shown;
     };
     for (const Case c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}, Case{1, 1, true}}) {
-        m_config->SetValue(32, c.receiverSetting);
+        m_config->SetValue(SettingId::BroadcastReceiver, c.receiverSetting);
         m_config->SetTrafficValidFlag(c.trafficValid);
         Refresh();
         EXPECT_EQ(receiver->IsVisible(), c.shown) << c.receiverSetting << " " << int(c.trafficValid);
     }
-    m_config->SetValue(32, 0);
+    m_config->SetValue(SettingId::BroadcastReceiver, 0);
     m_config->SetTrafficValidFlag(0);
 }
 
@@ -558,11 +558,11 @@ TEST_F(MainViewOverlayTest, TheVolumeIconMovesUpWhileTheReceiverIconShows) {
     Refresh();
     EXPECT_EQ(volume->GetPos().x, 4);
     EXPECT_EQ(volume->GetPos().y, 320 - 83);
-    m_config->SetValue(32, 1);
+    m_config->SetValue(SettingId::BroadcastReceiver, 1);
     Refresh();
     EXPECT_EQ(volume->GetPos().x, 4);
     EXPECT_EQ(volume->GetPos().y, 320 - 118);
-    m_config->SetValue(32, 0);
+    m_config->SetValue(SettingId::BroadcastReceiver, 0);
     Refresh();
     EXPECT_EQ(volume->GetPos().y, 320 - 83);
 }
@@ -604,24 +604,24 @@ TEST_F(MainViewOverlayTest, TheReSearchMarkShowsTheReSearchAndTrafficSettings) {
         {0, 1, 1, u"교통재탐색_수동"}, {1, 1, 0, u"일반재탐색_자동"}, {0, 1, 0, u"일반재탐색_수동"},
     };
     for (const auto& c : cases) {
-        m_config->SetValue(17, c.setting17);
-        m_config->SetValue(32, c.setting32);
-        m_config->SetValue(14, c.setting14);
+        m_config->SetValue(SettingId::ResearchOffRoute, c.setting17);
+        m_config->SetValue(SettingId::BroadcastReceiver, c.setting32);
+        m_config->SetValue(SettingId::UseTraffic, c.setting14);
         m_view->UpdateDisplayFlags();
         Refresh();
         EXPECT_EQ(CString(NaviReRouteMark::ImageName(mark->ImageShown())), CString(c.image))
             << c.setting17 << c.setting32 << c.setting14;
     }
-    m_config->SetValue(32, 0);
-    m_config->SetValue(14, 1);
-    m_config->SetValue(17, 1);
+    m_config->SetValue(SettingId::BroadcastReceiver, 0);
+    m_config->SetValue(SettingId::UseTraffic, 1);
+    m_config->SetValue(SettingId::ResearchOffRoute, 1);
 }
 
 // A saved position shows its name in a light-yellow box (0xA5FFFF) right of the point, the box's
 // inside starting at (x + 20, y - 11), and its icon left of the point at (x - 20, y - 13); only
 // above level 7 and while the document says positions exist.
 TEST_F(MainViewOverlayTest, SavedPositionsShowTheirNameInABoxAndTheirIconAboveLevelSeven) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     CPositionStore& store = CPositionStore::Instance();
     const CString folder = u"\\My Documents\\Velko\\overlaypos";
@@ -722,7 +722,7 @@ TEST_F(MainViewOverlayTest, TheGuidanceMessageTellsOffRouteAndReSearching) {
         return label->GetText();
     };
     // Without a route result the automatic re-search gives no off-route message.
-    m_config->SetValue(17, 1);
+    m_config->SetValue(SettingId::ResearchOffRoute, 1);
     EXPECT_EQ(message(30), CString());
     EXPECT_EQ(message(-1), researching);
     SearchSampleRoute();
@@ -734,11 +734,11 @@ TEST_F(MainViewOverlayTest, TheGuidanceMessageTellsOffRouteAndReSearching) {
     for (const Case c : {Case{1, -1, &researching}, Case{1, 0, &none}, Case{1, 20, &none}, Case{1, 21, &offRoute},
                          Case{1, 49, &offRoute}, Case{1, 50, &none}, Case{0, -1, &researching},
                          Case{0, 0, &none}, Case{0, 1, &offRoute}, Case{0, 300, &offRoute}}) {
-        m_config->SetValue(17, c.setting17);
+        m_config->SetValue(SettingId::ResearchOffRoute, c.setting17);
         EXPECT_EQ(message(c.count), *c.text) << c.setting17 << " " << c.count;
     }
     // Not followed, or on foot: nothing.
-    m_config->SetValue(17, 0);
+    m_config->SetValue(SettingId::ResearchOffRoute, 0);
     m_view->SetFollowing(false);
     EXPECT_EQ(message(1), none);
     m_view->SetFollowing(true);
@@ -753,7 +753,7 @@ TEST_F(MainViewOverlayTest, TheGuidanceMessageTellsOffRouteAndReSearching) {
     EXPECT_EQ(message(0), CString(u"교통정보를 고려하여 재탐색합니다."));
     EXPECT_FALSE(m_view->GetMainScreen()->FindControl(u"TrackBar")->IsVisible());
     m_view->SetTrafficReroutePending(false);
-    m_config->SetValue(17, 0);
+    m_config->SetValue(SettingId::ResearchOffRoute, 0);
 }
 
 // The top bar shows while a route is followed; the turn arrow only with a turn that has an
@@ -967,7 +967,7 @@ RECT Changed(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
 // holds the entry the band is left out, menu or not; while this thread's own route operation
 // holds it, the band shows only with a main-screen menu open, and the frame keeps that hold.
 TEST_F(MainViewOverlayTest, RouteBandWaitsForRouteLockEntryZero) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     m_view->CreatePositionServices();
     SearchSampleRoute();
@@ -1030,7 +1030,7 @@ TEST_F(MainViewOverlayTest, RouteBandWaitsForRouteLockEntryZero) {
 // A point handed over by another program carries the hand marker, its image from (x, y - 6), at
 // levels above 3 only.
 TEST_F(MainViewOverlayTest, TheHandMarksTheHandedOverPointAboveLevelThree) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     // x is stored as 5/6 of the map's: 169286 gives the sample's centre x 203143.
     auto handOver = [] {
@@ -1107,9 +1107,9 @@ TEST_F(MainViewOverlayTest, ATrafficReRouteTellsItRunsUntilItEnds) {
     Open();
     ASSERT_TRUE(m_view->OpenRouteData(kDataFolder));
     m_view->CreatePositionServices();
-    m_config->SetValue(15, 1); // automatic traffic re-search
-    m_config->SetValue(32, 1); // the broadcast receiver: traffic wanted
-    m_config->SetValue(14, 1);
+    m_config->SetValue(SettingId::TrafficResearch, 1);   // automatic traffic re-search
+    m_config->SetValue(SettingId::BroadcastReceiver, 1); // the broadcast receiver: traffic wanted
+    m_config->SetValue(SettingId::UseTraffic, 1);
     CRouteManager& routes = m_view->GetRouteManager();
     const POINT s = SampleMapAt(4.25, 20.5), g = SampleMapAt(24.25, 22.5);
     ASSERT_GE(routes.SetStart(s.x, s.y, u"출발"), 1);
@@ -1178,8 +1178,8 @@ TEST_F(MainViewOverlayTest, ATrafficReRouteTellsItRunsUntilItEnds) {
     // A re-route for leaving the route is no traffic re-search.
     m_view->RerouteWorker(false);
     EXPECT_FALSE(m_view->IsTrafficReroutePending());
-    m_config->SetValue(15, 0);
-    m_config->SetValue(32, 0);
+    m_config->SetValue(SettingId::TrafficResearch, 0);
+    m_config->SetValue(SettingId::BroadcastReceiver, 0);
 }
 
 // A re-search for the received traffic offered with automatic re-search off: the mark shows; a
@@ -1189,9 +1189,9 @@ TEST_F(MainViewOverlayTest, AnOfferedTrafficReSearchIsTakenFromItsMark) {
     Open();
     ASSERT_TRUE(m_view->OpenRouteData(kDataFolder));
     m_view->CreatePositionServices();
-    m_config->SetValue(15, 0); // no automatic re-search
-    m_config->SetValue(32, 1); // the broadcast receiver: traffic wanted
-    m_config->SetValue(14, 1);
+    m_config->SetValue(SettingId::TrafficResearch, 0);   // no automatic re-search
+    m_config->SetValue(SettingId::BroadcastReceiver, 1); // the broadcast receiver: traffic wanted
+    m_config->SetValue(SettingId::UseTraffic, 1);
     m_view->SetReceptionLevelSource([] { return 2; });
     CRouteManager& routes = m_view->GetRouteManager();
     const POINT s = SampleMapAt(4.25, 20.5), g = SampleMapAt(24.25, 22.5);
@@ -1228,7 +1228,7 @@ TEST_F(MainViewOverlayTest, AnOfferedTrafficReSearchIsTakenFromItsMark) {
     EXPECT_FALSE(m_view->IsTrafficRerouteOffered());
     Refresh();
     EXPECT_FALSE(mark->IsVisible());
-    m_config->SetValue(32, 0);
+    m_config->SetValue(SettingId::BroadcastReceiver, 0);
 }
 
 // While a route is followed without guidance, a remembered highway facility of the route is
@@ -1236,7 +1236,7 @@ TEST_F(MainViewOverlayTest, AnOfferedTrafficReSearchIsTakenFromItsMark) {
 // road 43 onto the expressway eastwards passes one facility of codes 2 to 4: the junction 누리JC
 // (code 3), carried by the eastbound link that ends at the junction, at (20.5 km, 8.0 km).
 TEST_F(MainViewOverlayTest, RememberedHighwayFacilitiesAreMarkedAtTheEndOfTheirLink) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     m_view->CreatePositionServices();
     ASSERT_TRUE(m_view->OpenMatchNetwork());
@@ -1311,7 +1311,7 @@ TEST_F(MainViewOverlayTest, RememberedHighwayFacilitiesAreMarkedAtTheEndOfTheirL
 // The point-of-interest bar takes its facilities from the category layer that setting 3 names
 // (0 to 6); any other value (7, or the negative "show nothing") leaves the bar empty.
 TEST_F(MainViewOverlayTest, ThePoiBarListsTheCategoryLayerOfSettingThree) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     auto* poiBar = dynamic_cast<NaviPoiBar*>(m_view->GetMainScreen()->FindControl(u"POIBAR"));
     ASSERT_NE(poiBar, nullptr);
@@ -1324,7 +1324,7 @@ TEST_F(MainViewOverlayTest, ThePoiBarListsTheCategoryLayerOfSettingThree) {
         const char16_t* name; // null: no entry
     };
     for (const Case c : {Case{1, u"누리휴게소"}, Case{7, nullptr}, Case{1, u"누리휴게소"}, Case{-3, nullptr}}) {
-        m_config->SetValue(3, c.setting);
+        m_config->SetValue(SettingId::FacilityIcons, c.setting);
         Compose();
         const MapFeatureInfo& entry = poiBar->Entry(0);
         if (c.name) {
@@ -1355,9 +1355,9 @@ TEST_F(MainViewOverlayTest, TheReSearchMarkTakesTheDisplayFlags) {
     auto* mark = dynamic_cast<NaviReRouteMark*>(m_view->GetMainScreen()->FindControl(u"ReRoute"));
     ASSERT_NE(mark, nullptr);
     for (const Case& c : cases) {
-        m_config->SetValue(17, c.autoSearch);
-        m_config->SetValue(32, c.receiver);
-        m_config->SetValue(14, c.useTraffic);
+        m_config->SetValue(SettingId::ResearchOffRoute, c.autoSearch);
+        m_config->SetValue(SettingId::BroadcastReceiver, c.receiver);
+        m_config->SetValue(SettingId::UseTraffic, c.useTraffic);
         m_config->SetTrafficValidFlag(static_cast<std::uint8_t>(c.validDownload));
         m_view->UpdateDisplayFlags();
         Refresh();
@@ -1365,7 +1365,7 @@ TEST_F(MainViewOverlayTest, TheReSearchMarkTakesTheDisplayFlags) {
             << c.autoSearch << c.receiver << c.useTraffic << c.validDownload;
     }
     // A setting changed without the flags recomputed leaves the mark as it was.
-    m_config->SetValue(17, 0);
+    m_config->SetValue(SettingId::ResearchOffRoute, 0);
     Refresh();
     EXPECT_EQ(CString(NaviReRouteMark::ImageName(mark->ImageShown())), CString(u"일반재탐색_자동"));
     m_config->SetTrafficValidFlag(0);

@@ -100,9 +100,9 @@ protected:
         m_view->SetRouteMode(0x0F);
         ASSERT_NE(m_view->LoadGuidanceData(kDataFolder), CGuideManager::kVoiceFailed);
         m_view->StartFollowing();
-        m_config->SetValue(14, 0);
-        m_config->SetValue(17, 1);
-        m_config->SetValue(32, 0);
+        m_config->SetValue(SettingId::UseTraffic, 0);
+        m_config->SetValue(SettingId::ResearchOffRoute, 1);
+        m_config->SetValue(SettingId::BroadcastReceiver, 0);
 
         // On the route: its first link in its direction. Off it: a link of the same map that the
         // route does not use.
@@ -313,7 +313,7 @@ TEST_F(MainViewRerouteTest, TheConnectionReachesTheDecoderAndMessageTwentyIsPlay
         answers.SetBroadcastGpsScore(score);
         EXPECT_EQ(CDARC::instance()->GetGPSScore(), score);
     }
-    m_config->SetValue(32, 1);
+    m_config->SetValue(SettingId::BroadcastReceiver, 1);
     EXPECT_TRUE(answers.MonitorState().broadcastReceiverOn);
 
     auto recorder = std::make_shared<SoundRecorder>();
@@ -355,8 +355,8 @@ TEST_F(MainViewRerouteTest, TheWatchTimesTheRouteWithinTheHour) {
 
     EXPECT_FALSE(answers.RerouteState().broadcastTrafficOn);
     EXPECT_FALSE(answers.RerouteState().trafficInfoValid);
-    m_config->SetValue(14, 1);
-    m_config->SetValue(32, 1);
+    m_config->SetValue(SettingId::UseTraffic, 1);
+    m_config->SetValue(SettingId::BroadcastReceiver, 1);
     m_config->SetTrafficValidFlag(1);
     EXPECT_TRUE(answers.RerouteState().broadcastTrafficOn);
     EXPECT_TRUE(answers.RerouteState().trafficInfoValid);

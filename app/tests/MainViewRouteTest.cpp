@@ -54,7 +54,7 @@ protected:
         Open();
         m_view->CreatePositionServices();
         ASSERT_TRUE(m_view->OpenRouteData(kDataFolder));
-        m_config->SetValue(12, 1);
+        m_config->SetValue(SettingId::RouteSearchOption, 1);
         // Found routes go into the recent destinations, as after start-up.
         navi::g_recentDestPath = CRecentDestList::FilePath(navi::g_deviceType, *m_config);
         // The route information a new search opens is left with "안내시작".
@@ -227,7 +227,7 @@ TEST_F(RouteViewTest, OptionPanelClosedWithoutSearchingKeepsItsSettings) {
     for (const char16_t* button : {u"현위치", u"이전", u"경로탐색"}) {
         SCOPED_TRACE(Cp949ToUtf8(Utf16ToCp949(button)));
         const bool searches = std::u16string(button) == u"경로탐색";
-        m_config->SetValue(12, 1);
+        m_config->SetValue(SettingId::RouteSearchOption, 1);
         for (const auto& f : SettingsFiles()) std::filesystem::remove(f);
         Routes().ClearRoute();
         Routes().ClearResults();
@@ -243,7 +243,7 @@ TEST_F(RouteViewTest, OptionPanelClosedWithoutSearchingKeepsItsSettings) {
         EXPECT_EQ(m_view->SearchRoute(true, 15, false), searches ? 1 : 0);
         EXPECT_TRUE(shown.empty());
         EXPECT_EQ(Routes().GetRouteCount(), searches ? 1 : 0);
-        EXPECT_EQ(m_config->GetValue(12), 3);
+        EXPECT_EQ(m_config->GetValue(SettingId::RouteSearchOption), 3);
         EXPECT_EQ(m_view->GetRouteOptionValue(), 3);
         // The settings file holds the new priority.
         const auto files = SettingsFiles();
@@ -330,8 +330,8 @@ TEST_F(RouteViewTest, TrafficUseByReceptionAndDownload) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_config->SetValue(32, c.broadcastReceiver);
-        m_config->SetValue(14, c.useTraffic);
+        m_config->SetValue(SettingId::BroadcastReceiver, c.broadcastReceiver);
+        m_config->SetValue(SettingId::UseTraffic, c.useTraffic);
         m_config->SetTrafficValidFlag(static_cast<std::uint8_t>(c.downloadValid));
         m_view->SetReceptionLevelSource([level = c.level] { return level; });
         ASSERT_GE(Start(10.6, 10.3), 1);

@@ -546,7 +546,7 @@ TEST_F(MainViewRoutesTest, AReRouteWhileASearchHoldsTheLockSetDoesNothing) {
     PlanCarRoute(1);
     CRouteManager& routes = m_view->GetRouteManager();
     const CRoute* before = routes.SelectedRoute();
-    m_config->SetValue(15, 1);
+    m_config->SetValue(SettingId::TrafficResearch, 1);
     {
         LockEntryHolder search(*m_view->GetLockSet(), -1);
         ASSERT_TRUE(search.Taken());
@@ -566,7 +566,7 @@ TEST_F(MainViewRoutesTest, AReRouteWithoutAFixPlansFromTheLastStartAndTellsTheSc
     CRouteManager& routes = m_view->GetRouteManager();
     const CRoute* before = routes.SelectedRoute();
     m_view->SetRerouteStart(0, 0, 0, 0, 0, 0); // the receiver delivers no fix
-    m_config->SetValue(15, 1);
+    m_config->SetValue(SettingId::TrafficResearch, 1);
     m_view->StartRerouteThread();
     EXPECT_TRUE(m_view->IsRerouteThreadRunning() || routes.SelectedRoute() != before);
     WaitForReroute();
@@ -590,8 +590,8 @@ TEST_F(MainViewRoutesTest, AReRouteReadsTheReceptionLevelWhenItRuns) {
     m_view->CreatePositionServices();
     std::atomic<int> level{0};
     m_view->SetReceptionLevelSource([&level] { return level.load(); });
-    m_config->SetValue(32, 1); // the broadcast receiver is used: traffic wanted
-    m_config->SetValue(14, 1);
+    m_config->SetValue(SettingId::BroadcastReceiver, 1); // the broadcast receiver is used: traffic wanted
+    m_config->SetValue(SettingId::UseTraffic, 1);
     m_config->SetTrafficValidFlag(0);
     CRouteManager& routes = m_view->GetRouteManager();
     const POINT s = MapAt(4.25, 20.5), g = MapAt(24.25, 22.5);

@@ -335,7 +335,7 @@ TEST_F(MainViewSearchTest, ADirectRouteResultPlansTheRoute) {
     OpenInMode(kAdvanced);
     m_view->CreatePositionServices();
     ASSERT_TRUE(m_view->OpenRouteData(kDataFolder));
-    m_config->SetValue(12, 1);
+    m_config->SetValue(SettingId::RouteSearchOption, 1);
     // Found routes go into the recent destinations, as after start-up.
     navi::g_recentDestPath = CRecentDestList::FilePath(navi::g_deviceType, *m_config);
     CRouteManager& routes = m_view->GetRouteManager();
@@ -482,20 +482,20 @@ TEST_F(MainViewSearchNearbyTest, TheMapLevelFollowsTheChosenCategoryOrComesBack)
     const int high = m_view->StepToLevel(9);
     ASSERT_GT(low, 0);
     ASSERT_GT(high, m_view->StepToLevel(6));
-    m_config->SetValue(48, 5);
+    m_config->SetValue(SettingId::NearbyCategory, 5);
     m_config->SaveSettings(-1);
 
     Launch(low, 1, 2, 3);
     EXPECT_EQ(shownBefore, 5); // setting 48 handed to the screen
     EXPECT_EQ(m_view->GetMapLevel(), m_view->StepToLevel(6));
     EXPECT_EQ(m_view->GetFacilityCategory(), 3);
-    EXPECT_EQ(m_config->GetValue(48), 3);
+    EXPECT_EQ(m_config->GetValue(SettingId::NearbyCategory), 3);
     EXPECT_EQ(m_view->GetMediatorState(), 2);
     EXPECT_TRUE(Bar().IsShowable());
     EXPECT_EQ(m_view->GetAutoReturn(), 0);
     CNaviConfig saved;
     saved.Load(kDataFolder);
-    EXPECT_EQ(saved.GetValue(48), 3);
+    EXPECT_EQ(saved.GetValue(SettingId::NearbyCategory), 3);
 
     Launch(low, 1, 2, 2); // LPG stations show from step 5
     EXPECT_EQ(m_view->GetMapLevel(), m_view->StepToLevel(5));
@@ -503,13 +503,13 @@ TEST_F(MainViewSearchNearbyTest, TheMapLevelFollowsTheChosenCategoryOrComesBack)
     EXPECT_EQ(m_view->GetMapLevel(), high);
     Launch(low, 1, 2, -1); // no category: nothing to raise for
     EXPECT_EQ(m_view->GetMapLevel(), low);
-    EXPECT_EQ(m_config->GetValue(48), -1);
+    EXPECT_EQ(m_config->GetValue(SettingId::NearbyCategory), -1);
 
-    m_config->SetValue(48, 4);
+    m_config->SetValue(SettingId::NearbyCategory, 4);
     Launch(low, 1, 2, 12);
     EXPECT_EQ(m_view->GetMapLevel(), low);
     EXPECT_EQ(m_view->GetFacilityCategory(), 4);
-    EXPECT_EQ(m_config->GetValue(48), 4);
+    EXPECT_EQ(m_config->GetValue(SettingId::NearbyCategory), 4);
 
     // The screen moved the map level (its previews) before it was left.
     Launch(low, 2, 1, 3, [&] { m_view->SetLevel(high); });
@@ -559,7 +559,7 @@ TEST_F(MainViewSearchTest, TheProgramRunsTheLibrarysNearbyScreen) {
     TempRoot scratch;
     DeviceRoot::SetRoot(s_device->root.Path());
     OpenInMode(kBasic);
-    m_config->SetValue(48, 2);
+    m_config->SetValue(SettingId::NearbyCategory, 2);
     const int level = m_view->StepToLevel(2);
     m_view->SetLevel(level);
     const HostedRun run = RunHosted(scratch, "wait 300\ntap 110 45\nwait 50\ntap 119 265\nwait 100\n", [&] {
@@ -569,7 +569,7 @@ TEST_F(MainViewSearchTest, TheProgramRunsTheLibrarysNearbyScreen) {
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(m_view->GetAroundResult().kind, 2);
     EXPECT_EQ(m_view->GetAroundResult().shownCategory, 2);
-    EXPECT_EQ(m_config->GetValue(48), 2);
+    EXPECT_EQ(m_config->GetValue(SettingId::NearbyCategory), 2);
     EXPECT_EQ(m_view->GetFacilityCategory(), 2);
     EXPECT_EQ(m_view->GetMapLevel(), m_view->StepToLevel(5));
     EXPECT_EQ(m_view->GetMediatorState(), 2);
@@ -699,13 +699,13 @@ TEST_F(MainViewSearchPoiBarTest, TheToggleIsSavedAndARowOpensItsDetails) {
     ASSERT_TRUE(Bar().GetCurrentEntry());
     m_view->OnPoiBarSelect(4);
     EXPECT_FALSE(Bar().GetCurrentEntry());
-    EXPECT_EQ(m_config->GetValue(49), 0);
+    EXPECT_EQ(m_config->GetValue(SettingId::PoiBarEntry), 0);
     CNaviConfig saved;
     saved.Load(kDataFolder);
-    EXPECT_EQ(saved.GetValue(49), 0);
+    EXPECT_EQ(saved.GetValue(SettingId::PoiBarEntry), 0);
     m_view->OnPoiBarSelect(5);
     EXPECT_TRUE(Bar().GetCurrentEntry());
-    EXPECT_EQ(m_config->GetValue(49), 1);
+    EXPECT_EQ(m_config->GetValue(SettingId::PoiBarEntry), 1);
     EXPECT_EQ(openings, 0);
 
     // An empty row (the map found nothing there) opens nothing.

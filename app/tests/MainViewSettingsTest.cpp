@@ -89,8 +89,8 @@ TEST_F(MainViewSettingsTest, TheGuidanceTakesTheSafeDrivingSettingsAfterThePage)
     EXPECT_TRUE(guide->SafeDrivingSwitch(0));  // setting 20, user-registered sections
     for (int i = 0; i < 5; ++i) EXPECT_EQ(guide->SpeedLimit(i), 100000) << i;
     // Off: each class warns above its speed, (index + 2) x 10 km/h.
-    m_config->SetValue(22, 0);
-    m_config->SetValue(4, 6);
+    m_config->SetValue(SettingId::MinimumSpeedGuidance, 0);
+    m_config->SetValue(SettingId::LevelGuidanceStart, 6);
     m_view->SetGuiding(true);
     run = Run(std::string("wait 300\n") + kBack + "wait 100\n", [&] { m_view->ShowSafeDriveSettings(); });
     ASSERT_FALSE(run.failed) << run.failure;
@@ -103,13 +103,13 @@ TEST_F(MainViewSettingsTest, TheGuidanceTakesTheSafeDrivingSettingsAfterThePage)
 TEST_F(MainViewSettingsTest, TheDisplayPagesMapModeIsTheViewsOnceSaved) {
     KeepUserData keep(s_device->root.Path());
     Open();
-    ASSERT_EQ(m_config->GetValue(0), 2);
+    ASSERT_EQ(m_config->GetValue(SettingId::MapViewMode), 2);
     // "고정" of "지도모드그룹", then "이전" answering yes to the save question.
     const HostedRun run = Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer yes\n") + kBack + "wait 100\n",
                               [&] { m_view->ShowDisplaySettings(); });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_NE(run.msgboxLog.find("설정사항을 저장하시겠습니까?"), std::string::npos) << run.msgboxLog;
-    EXPECT_EQ(m_config->GetValue(0), 0);
+    EXPECT_EQ(m_config->GetValue(SettingId::MapViewMode), 0);
     EXPECT_EQ(m_view->GetViewMode(), 0);
 }
 
@@ -118,7 +118,8 @@ TEST_F(MainViewSettingsTest, PortsAreReopenedOnlyWhenTheReceiverSettingsChanged)
     const CMainView::GpsPortSettings before = m_view->GetGpsPortSettings();
     m_view->ApplyGpsPortSettings(before);
     EXPECT_EQ(m_view->GetPortReopenRequests(), 0);
-    for (int setting : {29, 30, 28, 31, 32}) {
+    for (SettingId setting : {SettingId::GpsPort, SettingId::GpsSpeed, SettingId::NoDatumShift,
+                              SettingId::SeparateGps, SettingId::BroadcastReceiver}) {
         const CMainView::GpsPortSettings snapshot = m_view->GetGpsPortSettings();
         m_config->SetValue(setting, m_config->GetValue(setting) == 1 ? 2 : 1);
         m_view->ApplyGpsPortSettings(snapshot);
@@ -144,7 +145,7 @@ TEST_F(MainViewSettingsTest, TheUserMenuIsRebuiltOnlyWhenAnEntryChanged) {
                             "wait 100\n",
                         [&] { m_view->ShowSystemSettings(0); });
     ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_EQ(m_config->GetValue(34), 0);
+    EXPECT_EQ(m_config->GetValue(SettingId::HardwareKeys), 0);
     EXPECT_EQ(slotName(), "도르바");
     EXPECT_EQ(m_view->GetMainScreen()->GetMode(), mode);
     // Tab "메뉴" (183, 302): "나만의메뉴3" (170, 172) opens its list; "주소검색" is its sixth row.
@@ -152,7 +153,7 @@ TEST_F(MainViewSettingsTest, TheUserMenuIsRebuiltOnlyWhenAnEntryChanged) {
                           "answer no\n") + kApply + "wait 100\n",
               [&] { m_view->ShowSystemSettings(0); });
     ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_EQ(m_config->GetValue(57), 5);
+    EXPECT_EQ(m_config->GetValue(SettingId::UserMenuButton4), 5);
     EXPECT_EQ(slotName(), "주소검색");
     EXPECT_EQ(m_view->GetMainScreen()->GetMode(), mode);
 }
@@ -160,7 +161,7 @@ TEST_F(MainViewSettingsTest, TheUserMenuIsRebuiltOnlyWhenAnEntryChanged) {
 TEST_F(MainViewSettingsTest, MovingTheUserDataToMemoryKeepsThePoints) {
     KeepUserData keep(s_device->root.Path());
     Open();
-    ASSERT_EQ(m_config->GetValue(64), 1);
+    ASSERT_EQ(m_config->GetValue(SettingId::CurrentStorage), 1);
     CPositionStore& store = CPositionStore::Instance();
     store.SetBaseFolder(m_config->GetItemPath(u"현재저장위치", -1));
     ASSERT_TRUE(store.Reload());
@@ -171,7 +172,7 @@ TEST_F(MainViewSettingsTest, MovingTheUserDataToMemoryKeepsThePoints) {
                               [&] { m_view->ShowSaveLocationSettings(); });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_NE(run.msgboxLog.find("적용하였습니다."), std::string::npos) << run.msgboxLog;
-    EXPECT_EQ(m_config->GetValue(64), 0);
+    EXPECT_EQ(m_config->GetValue(SettingId::CurrentStorage), 0);
     const std::string memory = s_device->root.Path() + "/My Documents/VelkoData/";
     EXPECT_TRUE(fs::exists(memory + "position"));
     EXPECT_FALSE(fs::exists(s_device->root.Path() + "/Storage Card/VelkoData/position"));
@@ -199,7 +200,7 @@ TEST_F(MainViewSettingsTest, AFailedMoveIsReportedAndTheCardStaysInUse) {
                               });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_NE(run.msgboxLog.find("사용자 정보 저장 위치를 변경할 수 없습니다."), std::string::npos) << run.msgboxLog;
-    EXPECT_EQ(m_config->GetValue(64), 1);
+    EXPECT_EQ(m_config->GetValue(SettingId::CurrentStorage), 1);
     EXPECT_TRUE(fs::exists(s_device->root.Path() + "/Storage Card/VelkoData/position"));
     const std::vector<std::uint8_t> bytes = ReadCe(u"\\Storage Card\\VelkoData\\config.bin");
     ASSERT_EQ(bytes.size(), 1004u);

@@ -10,7 +10,7 @@ SampleDevice* MainViewTest::s_device = nullptr;
 IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 
 TEST_F(MainViewTest, MapWindowFillsTheViewUnderTheMainScreen) {
-    m_config->SetValue(0, 0);
+    m_config->SetValue(SettingId::MapViewMode, 0);
     Open();
     CMapWnd& map = m_view->GetMapWnd();
     ASSERT_NE(map.m_hWnd, nullptr);

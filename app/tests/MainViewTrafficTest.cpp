@@ -53,10 +53,11 @@ protected:
             return 0;
         });
     }
-    std::int32_t StoredSetting(int n) {
+    // The setting as the settings file holds it: int32 n at byte 4 + 4n.
+    std::int32_t StoredSetting(SettingId id) {
         const std::vector<std::uint8_t> bytes = ReadCe(m_config->GetItemPath(u"환경설정", -1).Str());
         if (bytes.size() < 1004) return -999;
-        return static_cast<std::int32_t>(U32(bytes.data() + 4 + 4 * n));
+        return static_cast<std::int32_t>(U32(bytes.data() + 4 + 4 * SettingNumber(id)));
     }
     // The view with its reception made and the receiver's stores open on the sample.
     void OpenWithStores() {
@@ -227,10 +228,10 @@ TEST_F(MainViewTrafficTest, DisplayOptionsGoToTheSheetAndComeBackIntoConfigAndTr
     EXPECT_TRUE(seen[2]);
     EXPECT_TRUE(seen[3]);
 
-    EXPECT_EQ(StoredSetting(44), 1);
-    EXPECT_EQ(StoredSetting(45), 1);
-    EXPECT_EQ(StoredSetting(46), 1);
-    EXPECT_EQ(StoredSetting(47), 0);
+    EXPECT_EQ(StoredSetting(SettingId::BroadcastService1), 1);
+    EXPECT_EQ(StoredSetting(SettingId::BroadcastService2), 1);
+    EXPECT_EQ(StoredSetting(SettingId::BroadcastService3), 1);
+    EXPECT_EQ(StoredSetting(SettingId::BroadcastService4), 0);
     EXPECT_EQ(CTraffic::instance()->m_display[1].load(), 1);
     EXPECT_EQ(CTraffic::instance()->m_display[3].load(), 0);
     // Written aside and renamed: nothing left beside config.bin.
@@ -318,8 +319,8 @@ TEST_F(MainViewTrafficTest, TuningSentencesReachTheUnitPort) {
     PseudoTerminal unit;
     ASSERT_TRUE(unit.IsOpen());
     DeviceRoot::OverrideSetting("com1", unit.DevicePath());
-    m_config->SetValue(32, 1);
-    m_config->SetValue(31, 0);
+    m_config->SetValue(SettingId::BroadcastReceiver, 1);
+    m_config->SetValue(SettingId::SeparateGps, 0);
     Open();
     m_view->CreatePositionServices();
     CPositionWorkers* workers = m_view->GetPositionWorkers();
@@ -356,7 +357,7 @@ TEST_F(MainViewTrafficTest, TuningSentencesReachTheUnitPort) {
 // The exit: the reader's shutdown closes the stores (their save files written), the broadcast
 // singletons go in their order with the decoder last; the application's own go in ExitInstance.
 TEST_F(MainViewTrafficTest, ExitSavesTheStoresAndDestroysSingletonsInOrder) {
-    m_config->SetValue(32, 1);
+    m_config->SetValue(SettingId::BroadcastReceiver, 1);
     Open();
     m_view->CreatePositionServices();
     m_view->GetPositionWorkers()->SelectReceiverMode();
@@ -413,8 +414,8 @@ std::vector<std::pair<int, int>> RouteLinks(CRouteManager& routes) {
 TEST_F(MainViewTrafficTest, CongestedExpresswayLinkTurnsTheSearchToTheOtherRoad) {
     WinSetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
     routes_dialogs::SetRouteInfoRunner([](CRouteInfoDlg&) { return 6; });
-    m_config->SetValue(32, 1);
-    m_config->SetValue(12, 1);
+    m_config->SetValue(SettingId::BroadcastReceiver, 1);
+    m_config->SetValue(SettingId::RouteSearchOption, 1);
     OpenWithStores();
     m_view->CreatePositionServices();
     ASSERT_TRUE(m_view->OpenRouteData(kDataFolder));
@@ -428,7 +429,7 @@ TEST_F(MainViewTrafficTest, CongestedExpresswayLinkTurnsTheSearchToTheOtherRoad)
         return RouteLinks(routes);
     };
 
-    m_config->SetValue(14, 1);
+    m_config->SetValue(SettingId::UseTraffic, 1);
     const std::vector<std::pair<int, int>> freeFlow = search();
     ASSERT_FALSE(freeFlow.empty());
 
@@ -479,7 +480,7 @@ TEST_F(MainViewTrafficTest, CongestedExpresswayLinkTurnsTheSearchToTheOtherRoad)
     for (const Case& c : {Case{"level 1", 1, 1}, Case{"traffic not wanted", 3, 0}}) {
         SCOPED_TRACE(c.name);
         level = c.level;
-        m_config->SetValue(14, c.useTraffic);
+        m_config->SetValue(SettingId::UseTraffic, c.useTraffic);
         EXPECT_EQ(search(), freeFlow);
         EXPECT_EQ(routes.SelectedRoute()->useTraffic, 0);
     }

@@ -96,7 +96,7 @@ TEST_F(PointCommandsTest, AFailedStorageChangeIsReportedAndUndone) {
     config->Load(u"Storage Card\\MapData");
     root.MakeFile("My Documents/VelkoData/position", "points");
     root.MakeFile("Storage Card/VelkoData/x", "x");
-    config->SetValue(64, 1);
+    config->SetValue(SettingId::CurrentStorage, 1);
     bool ok = true;
     FilesFailNextOperations(1);
     const HostedRun run = RunHosted(root, "answer ok\nwait 50\n", [&] {
@@ -105,7 +105,7 @@ TEST_F(PointCommandsTest, AFailedStorageChangeIsReportedAndUndone) {
     });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_FALSE(ok);
-    EXPECT_EQ(config->GetValue(64), 0);
+    EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0);
     EXPECT_EQ(root.Read("My Documents/VelkoData/position"), "points");
     EXPECT_NE(run.msgboxLog.find("사용자 정보 저장 위치를 변경할 수 없습니다."), std::string::npos) << run.msgboxLog;
 }

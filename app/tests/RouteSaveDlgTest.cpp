@@ -155,7 +155,7 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
     HostedRun run = body({pda, back}, dlg);
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(BoxTexts(run.msgboxLog), "설정사항을 저장하시겠습니까?\t3000\t4002\n");
-    EXPECT_EQ(CNaviConfig::GetInstance()->GetValue(64), 1);
+    EXPECT_EQ(CNaviConfig::GetInstance()->GetValue(SettingId::CurrentStorage), 1);
     EXPECT_EQ(dlg.GetActionCode(), CRouteSaveDlg::kActionBack);
 
     // "Apply" without a change asks only whether to continue; no closes.
@@ -174,7 +174,7 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
         changed.ProcessEvent(apply);
         return 0;
     });
-    EXPECT_EQ(CNaviConfig::GetInstance()->GetValue(64), 0);
+    EXPECT_EQ(CNaviConfig::GetInstance()->GetValue(SettingId::CurrentStorage), 0);
     EXPECT_NE(changed.GetActivationState(), kActivationClosing);
     EXPECT_TRUE(std::filesystem::exists(root.Host("My Documents/VelkoData/config.bin")));
 

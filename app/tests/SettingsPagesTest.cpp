@@ -160,10 +160,10 @@ protected:
     }
     std::string SettingsFile() { return root.Exists(kSettingsFile) ? root.Read(kSettingsFile) : std::string(); }
     // Setting i as the settings file holds it.
-    std::int32_t Stored(int i) {
+    std::int32_t Stored(SettingId id) {
         const std::string bytes = SettingsFile();
         if (bytes.size() != CNaviConfig::kFileSize) return -12345;
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 + 4 * i;
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 + 4 * SettingNumber(id);
         return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24));
     }
     std::vector<std::string> Texts() const {
@@ -211,7 +211,7 @@ TEST_F(SettingsPagesTest, TheDisplayPageShowsTheDefaults) {
 }
 
 TEST_F(SettingsPagesTest, ShowNothingKeepsTheSelectionInvertedUntilUnchecked) {
-    config->SetValue(3, -3); // selection 2 with "표시 안함"
+    config->SetValue(SettingId::FacilityIcons, -3); // selection 2 with "표시 안함"
     CDisplayPageListener page(&dialog, config, &view);
     Open(page, CDisplayPageListener::kPageName);
     EXPECT_EQ(Check(u"표시 안함"), 1);
@@ -219,21 +219,21 @@ TEST_F(SettingsPagesTest, ShowNothingKeepsTheSelectionInvertedUntilUnchecked) {
     Tap(page, u"표시 안함", 0);
     EXPECT_EQ(Group(u"지도에표시그룹"), 2);
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(config->GetValue(3), 2);
-    EXPECT_EQ(config->GetValue(49), 2);
+    EXPECT_EQ(config->GetValue(SettingId::FacilityIcons), 2);
+    EXPECT_EQ(config->GetValue(SettingId::PoiBarEntry), 2);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"SetPoiBarEntry 2", "SetPoiBarSelection 2"}));
     // Checked again: the group loses its choice, the setting holds it inverted, the bar none.
     view.calls.clear();
     Tap(page, u"표시 안함", 1);
     EXPECT_EQ(Group(u"지도에표시그룹"), -1);
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(config->GetValue(3), ~2);
+    EXPECT_EQ(config->GetValue(SettingId::FacilityIcons), ~2);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"SetPoiBarEntry 2", "SetPoiBarSelection -1"}));
     // A choice in the group unchecks "표시 안함".
     Tap(page, u"지도에표시그룹", 4);
     EXPECT_EQ(Check(u"표시 안함"), 0);
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(config->GetValue(3), 4);
+    EXPECT_EQ(config->GetValue(SettingId::FacilityIcons), 4);
 }
 
 TEST_F(SettingsPagesTest, LevelCombosAndNightHoursMapToTheirSettings) {
@@ -248,12 +248,12 @@ TEST_F(SettingsPagesTest, LevelCombosAndNightHoursMapToTheirSettings) {
     EXPECT_TRUE(page.IsChanged());
     ASSERT_TRUE(page.Save());
     EXPECT_FALSE(page.IsChanged());
-    EXPECT_EQ(Stored(4), -1);
-    EXPECT_EQ(Stored(5), 5);
-    EXPECT_EQ(Stored(8), 9);
-    EXPECT_EQ(Stored(9), 24);
-    EXPECT_EQ(Stored(10), 4);
-    EXPECT_EQ(Stored(1), 1);
+    EXPECT_EQ(Stored(SettingId::LevelGuidanceStart), -1);
+    EXPECT_EQ(Stored(SettingId::LevelCrossing), 5);
+    EXPECT_EQ(Stored(SettingId::LevelFast), 9);
+    EXPECT_EQ(Stored(SettingId::NightStartHour), 24);
+    EXPECT_EQ(Stored(SettingId::NightEndHour), 4);
+    EXPECT_EQ(Stored(SettingId::DrivingTrail), 1);
     // The night hours changed: the colours are checked again, and applied when nothing switched.
     EXPECT_EQ(view.calls.back(), "ApplyDayNightColors");
 }
@@ -263,18 +263,21 @@ TEST_F(SettingsPagesTest, LevelCombosAndNightHoursMapToTheirSettings) {
 // saves the default with it.
 TEST_F(SettingsPagesTest, StoredValuesNoControlCanShowOpenAsDefaultsAndAreSavedSo) {
     struct Case {
-        int setting;
+        SettingId setting;
         std::int32_t stored;
         const char16_t* control;
         int shown;
         std::int32_t saved;
     };
     const Case cases[] = {
-        {4, 12, u"안내레벨콤보", 5, 8}, {6, 2, u"저속레벨콤보", 0, -1}, {9, 3, u"야간시작시간", 3, 19},
-        {10, 20, u"야간종료시간", 3, 7}, {3, 9, u"지도에표시그룹", 1, 1},
+        {SettingId::LevelGuidanceStart, 12, u"안내레벨콤보", 5, 8},
+        {SettingId::LevelBelow60, 2, u"저속레벨콤보", 0, -1},
+        {SettingId::NightStartHour, 3, u"야간시작시간", 3, 19},
+        {SettingId::NightEndHour, 20, u"야간종료시간", 3, 7},
+        {SettingId::FacilityIcons, 9, u"지도에표시그룹", 1, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(SettingNumber(c.setting));
         config->SetValue(c.setting, c.stored);
         ASSERT_TRUE(config->SaveSettings(-1));
         const std::string before = SettingsFile();
@@ -282,7 +285,7 @@ TEST_F(SettingsPagesTest, StoredValuesNoControlCanShowOpenAsDefaultsAndAreSavedS
         {
             CDisplayPageListener page(&dialog, config, &view);
             Open(page, CDisplayPageListener::kPageName);
-            EXPECT_EQ(c.setting == 3 ? Group(c.control) : Combo(c.control), c.shown);
+            EXPECT_EQ(c.setting == SettingId::FacilityIcons ? Group(c.control) : Combo(c.control), c.shown);
             EXPECT_FALSE(page.IsChanged());
             Tap(page, u"이전");
             EXPECT_TRUE(boxes.empty());
@@ -294,7 +297,7 @@ TEST_F(SettingsPagesTest, StoredValuesNoControlCanShowOpenAsDefaultsAndAreSavedS
         answers.push_back(IDNO);
         Tap(page, u"Apply");
         EXPECT_EQ(Stored(c.setting), c.saved);
-        EXPECT_EQ(Stored(2), 1);
+        EXPECT_EQ(Stored(SettingId::PedestrianMode), 1);
     }
 }
 
@@ -358,7 +361,7 @@ TEST_F(SettingsPagesTest, DeletingTheTrailActsAtOnceAndLeavingUnsavedKeepsTheSet
     Tap(page, u"현위치");
     EXPECT_EQ(dialog.GetCommonRet(), 4);
     EXPECT_EQ(SettingsFile(), before);
-    EXPECT_EQ(config->GetValue(0), 2);
+    EXPECT_EQ(config->GetValue(SettingId::MapViewMode), 2);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"궤적을 삭제하였습니다.", kSaveQuestion}));
     EXPECT_EQ(view.calls, std::vector<std::string>{"ClearTrail"});
 }
@@ -392,13 +395,13 @@ TEST_F(SettingsPagesTest, SafeDrivingSpeedsShowTheirTextsAndStepWithinTheList) {
     EXPECT_EQ(Label(u"일반도로속도"), "80");
     EXPECT_TRUE(page.IsChanged());
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(Stored(27), 6);
-    EXPECT_EQ(Stored(23), 10);
+    EXPECT_EQ(Stored(SettingId::WarningSpeed5), 6);
+    EXPECT_EQ(Stored(SettingId::WarningSpeed1), 10);
 }
 
 TEST_F(SettingsPagesTest, SpeedStepsStopAtTheEndsButStillMarkTheChange) {
-    config->SetValue(23, 13);
-    config->SetValue(24, 0);
+    config->SetValue(SettingId::WarningSpeed1, 13);
+    config->SetValue(SettingId::WarningSpeed2, 0);
     CSafeDrivePageListener page(&dialog, config, &view);
     Open(page, CSafeDrivePageListener::kPageName);
     Tap(page, u"경고음안내그룹", 0);
@@ -411,16 +414,16 @@ TEST_F(SettingsPagesTest, SpeedStepsStopAtTheEndsButStillMarkTheChange) {
     EXPECT_EQ(Label(u"도시고속도로속도"), "없음");
     EXPECT_TRUE(page.IsChanged());
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(Stored(23), 13);
-    EXPECT_EQ(Stored(24), 0);
+    EXPECT_EQ(Stored(SettingId::WarningSpeed1), 13);
+    EXPECT_EQ(Stored(SettingId::WarningSpeed2), 0);
 }
 
 // Values the safe-driving and route pages cannot show open as "없음" and as 15 minutes; left
 // untouched, "이전" asks nothing; the user's first change saves them so.
 TEST_F(SettingsPagesTest, ValuesOutsideTheListsAskNothingUntilTheUserChangesSomething) {
-    config->SetValue(25, 14);
-    config->SetValue(16, 20);
-    config->SetValue(12, 9);
+    config->SetValue(SettingId::WarningSpeed3, 14);
+    config->SetValue(SettingId::TrafficResearchMinutes, 20);
+    config->SetValue(SettingId::RouteSearchOption, 9);
     ASSERT_TRUE(config->SaveSettings(-1));
     const std::string before = SettingsFile();
     {
@@ -446,21 +449,21 @@ TEST_F(SettingsPagesTest, ValuesOutsideTheListsAskNothingUntilTheUserChangesSome
     Tap(safe, u"주의안전운행구간", 1);
     answers.push_back(IDNO);
     Tap(safe, u"Apply");
-    EXPECT_EQ(Stored(25), 0);
-    EXPECT_EQ(Stored(19), 1);
+    EXPECT_EQ(Stored(SettingId::WarningSpeed3), 0);
+    EXPECT_EQ(Stored(SettingId::SafeWarning2), 1);
     CRouteSearchPageListener route(&dialog, config, &view);
     Open(route, CRouteSearchPageListener::kPageName);
     Tap(route, u"교통정보반영그룹", 1);
     answers.push_back(IDNO);
     Tap(route, u"Apply");
-    EXPECT_EQ(Stored(16), 15);
-    EXPECT_EQ(Stored(12), 1);
-    EXPECT_EQ(Stored(14), 0);
+    EXPECT_EQ(Stored(SettingId::TrafficResearchMinutes), 15);
+    EXPECT_EQ(Stored(SettingId::RouteSearchOption), 1);
+    EXPECT_EQ(Stored(SettingId::UseTraffic), 0);
 }
 
 TEST_F(SettingsPagesTest, ResetThenBackWithoutSavingLeavesTheSettings) {
-    config->SetValue(19, 1);
-    config->SetValue(23, 3);
+    config->SetValue(SettingId::SafeWarning2, 1);
+    config->SetValue(SettingId::WarningSpeed1, 3);
     ASSERT_TRUE(config->SaveSettings(-1));
     const std::string before = SettingsFile();
     CSafeDrivePageListener page(&dialog, config, &view);
@@ -473,7 +476,7 @@ TEST_F(SettingsPagesTest, ResetThenBackWithoutSavingLeavesTheSettings) {
     Tap(page, u"이전");
     EXPECT_EQ(dialog.GetCommonRet(), 3);
     EXPECT_EQ(SettingsFile(), before);
-    EXPECT_EQ(config->GetValue(23), 3);
+    EXPECT_EQ(config->GetValue(SettingId::WarningSpeed1), 3);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"초기화하였습니다.", kSaveQuestion}));
     for (const Box& b : boxes) EXPECT_EQ(b.stateBefore, kActivationChildUp);
 }
@@ -481,8 +484,8 @@ TEST_F(SettingsPagesTest, ResetThenBackWithoutSavingLeavesTheSettings) {
 // ---- route page ----
 
 TEST_F(SettingsPagesTest, RouteIntervalOutsideTheListOpensAtFifteenMinutes) {
-    config->SetValue(16, 20);
-    config->SetValue(12, 3);
+    config->SetValue(SettingId::TrafficResearchMinutes, 20);
+    config->SetValue(SettingId::RouteSearchOption, 3);
     CRouteSearchPageListener page(&dialog, config, &view);
     Open(page, CRouteSearchPageListener::kPageName);
     EXPECT_EQ(Combo(u"재탐색표시간격"), 3);
@@ -492,21 +495,21 @@ TEST_F(SettingsPagesTest, RouteIntervalOutsideTheListOpensAtFifteenMinutes) {
     EXPECT_EQ(Group(u"경로이탈후재탐색그룹"), 0);
     Tap(page, u"교통정보반영그룹", 1);
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(Stored(16), 15);
-    EXPECT_EQ(Stored(14), 0);
-    EXPECT_EQ(Stored(12), 3);
+    EXPECT_EQ(Stored(SettingId::TrafficResearchMinutes), 15);
+    EXPECT_EQ(Stored(SettingId::UseTraffic), 0);
+    EXPECT_EQ(Stored(SettingId::RouteSearchOption), 3);
     Tap(page, u"재탐색표시간격", 6);
     Tap(page, u"우선탐색그룹", 0);
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(Stored(16), 60);
-    EXPECT_EQ(Stored(12), 1);
+    EXPECT_EQ(Stored(SettingId::TrafficResearchMinutes), 60);
+    EXPECT_EQ(Stored(SettingId::RouteSearchOption), 1);
 }
 
 // ---- system page ----
 
 TEST_F(SettingsPagesTest, PortChoicesFollowTheReceivers) {
-    config->SetValue(32, 1);
-    config->SetValue(31, 0);
+    config->SetValue(SettingId::BroadcastReceiver, 1);
+    config->SetValue(SettingId::SeparateGps, 0);
     CSystemPageListener page(&dialog, config, &view, 0);
     Open(page, CSystemPageListener::kPageName);
     EXPECT_FALSE(Control<NaviComboBox>(u"Port설정")->IsActive());
@@ -519,8 +522,8 @@ TEST_F(SettingsPagesTest, PortChoicesFollowTheReceivers) {
     EXPECT_EQ(Check(u"별도 GPS 수신기 사용"), 0);
     EXPECT_TRUE(Control<NaviComboBox>(u"Port설정")->IsActive());
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(Stored(31), 0);
-    EXPECT_EQ(Stored(32), 0);
+    EXPECT_EQ(Stored(SettingId::SeparateGps), 0);
+    EXPECT_EQ(Stored(SettingId::BroadcastReceiver), 0);
     EXPECT_FALSE(page.InitialMenuChanged());
     EXPECT_FALSE(page.UserMenuChanged());
 }
@@ -528,10 +531,10 @@ TEST_F(SettingsPagesTest, PortChoicesFollowTheReceivers) {
 TEST_F(SettingsPagesTest, KeyFunctionsFollowTheKeyLayoutAndChangeNoMenu) {
     config->SetKeyLayout(3);
     builder.SetButtonCount(3);
-    config->SetValue(35, 4);
-    config->SetValue(36, 5);
-    config->SetValue(37, 6);
-    config->SetValue(38, 7);
+    config->SetValue(SettingId::HardwareKey1, 4);
+    config->SetValue(SettingId::HardwareKey2, 5);
+    config->SetValue(SettingId::HardwareKey3, 6);
+    config->SetValue(SettingId::HardwareKey4, 7);
     CSystemPageListener page(&dialog, config, &view, 2);
     Open(page, CSystemPageListener::kPageName);
     EXPECT_EQ(Control<NaviItemList>(u"환경설정패널들")->GetCurrentIndex(), 2);
@@ -540,8 +543,8 @@ TEST_F(SettingsPagesTest, KeyFunctionsFollowTheKeyLayoutAndChangeNoMenu) {
     EXPECT_EQ(Combo(u"Button설정2"), 6);
     Tap(page, u"Button설정1", 9, u"경로 재설정");
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(Stored(36), 9);
-    EXPECT_EQ(Stored(38), 7);
+    EXPECT_EQ(Stored(SettingId::HardwareKey2), 9);
+    EXPECT_EQ(Stored(SettingId::HardwareKey4), 7);
     EXPECT_FALSE(page.InitialMenuChanged());
     EXPECT_FALSE(page.UserMenuChanged());
     // Four keys: slots 0-3 are settings 38, 37, 35, 36.
@@ -550,7 +553,7 @@ TEST_F(SettingsPagesTest, KeyFunctionsFollowTheKeyLayoutAndChangeNoMenu) {
     Open(four, CSystemPageListener::kPageName);
     Tap(four, u"Button설정0", 12);
     ASSERT_TRUE(four.Save());
-    EXPECT_EQ(Stored(38), 12);
+    EXPECT_EQ(Stored(SettingId::HardwareKey4), 12);
 }
 
 TEST_F(SettingsPagesTest, MenusCarrierAndKeysReachTheirSettings) {
@@ -563,10 +566,10 @@ TEST_F(SettingsPagesTest, MenusCarrierAndKeysReachTheirSettings) {
     ASSERT_TRUE(page.Save());
     EXPECT_TRUE(page.UserMenuChanged());
     EXPECT_TRUE(page.InitialMenuChanged());
-    EXPECT_EQ(Stored(57), 7); // the low 16 bits
-    EXPECT_EQ(Stored(39), 2);
-    EXPECT_EQ(Stored(33), -1); // sign-extended from 16 bits
-    EXPECT_EQ(Stored(34), 0);
+    EXPECT_EQ(Stored(SettingId::UserMenuButton4), 7); // the low 16 bits
+    EXPECT_EQ(Stored(SettingId::InitialMenu), 2);
+    EXPECT_EQ(Stored(SettingId::MobileCarrier), -1); // sign-extended from 16 bits
+    EXPECT_EQ(Stored(SettingId::HardwareKeys), 0);
 }
 
 TEST_F(SettingsPagesTest, TheReceiverSearchFillsTheControlsOrSaysItFoundNone) {
@@ -585,9 +588,9 @@ TEST_F(SettingsPagesTest, TheReceiverSearchFillsTheControlsOrSaysItFoundNone) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{std::string(Utf16ToUtf8(CSystemPageListener::kNotFound)),
                                                  "수신기를 찾았습니다."}));
     ASSERT_TRUE(page.Save());
-    EXPECT_EQ(Stored(29), 3);
-    EXPECT_EQ(Stored(30), 5);
-    EXPECT_EQ(Stored(28), 0);
+    EXPECT_EQ(Stored(SettingId::GpsPort), 3);
+    EXPECT_EQ(Stored(SettingId::GpsSpeed), 5);
+    EXPECT_EQ(Stored(SettingId::NoDatumShift), 0);
 }
 
 // ---- save-location and sound pages ----
@@ -599,7 +602,7 @@ TEST_F(SettingsPagesTest, SaveLocationApplySavesSaysSoAndCloses) {
     Tap(page, u"정보저장위치", 0);
     Tap(page, u"Apply");
     EXPECT_EQ(dialog.GetCommonRet(), 3);
-    EXPECT_EQ(config->GetValue(64), 0);
+    EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0);
     // Setting 64 names the memory folder now: the file is written there.
     EXPECT_TRUE(root.Exists("My Documents/VelkoData/config.bin"));
     EXPECT_EQ(Texts(), std::vector<std::string>{"적용하였습니다."});
@@ -609,7 +612,7 @@ TEST_F(SettingsPagesTest, SaveLocationApplySavesSaysSoAndCloses) {
     Tap(again, u"정보저장위치", 1);
     Tap(again, u"현위치");
     EXPECT_EQ(dialog.GetCommonRet(), 4);
-    EXPECT_EQ(config->GetValue(64), 0);
+    EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0);
 }
 
 TEST_F(SettingsPagesTest, SoundSwitchesApplyAtOnceWithoutMarkingTheDialog) {
@@ -621,8 +624,8 @@ TEST_F(SettingsPagesTest, SoundSwitchesApplyAtOnceWithoutMarkingTheDialog) {
     answers.push_back(IDNO);
     Tap(page, u"Apply");
     EXPECT_EQ(dialog.GetCommonRet(), 4);
-    EXPECT_EQ(Stored(65), 1);
-    EXPECT_EQ(Stored(66), 0);
+    EXPECT_EQ(Stored(SettingId::VoiceGuidance), 1);
+    EXPECT_EQ(Stored(SettingId::ButtonSounds), 0);
     EXPECT_EQ(view.calls,
               (std::vector<std::string>{"SetVoiceGuidance 1", "SetClickSound 0", "SetMessageBoxSound 0"}));
     ASSERT_EQ(boxes.size(), 1u);
@@ -634,7 +637,7 @@ TEST_F(SettingsPagesTest, SoundSwitchesApplyAtOnceWithoutMarkingTheDialog) {
     Tap(again, u"음성안내ONOFF그룹", 1);
     Tap(again, u"이전");
     EXPECT_EQ(dialog.GetCommonRet(), 3);
-    EXPECT_EQ(Stored(65), 0);
+    EXPECT_EQ(Stored(SettingId::VoiceGuidance), 0);
 }
 
 } // namespace

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(StorageLocationTest, EnsuringTheFolderAnswersWhetherItExists) {
     Open(0);
-    config->SetValue(64, 0);
+    config->SetValue(SettingId::CurrentStorage, 0);
     EXPECT_TRUE(StorageFolderMissing());
     fs::create_directories(root.Host("My Documents"));
     EXPECT_TRUE(EnsureStorageFolder(-1));
@@ -73,7 +73,7 @@ TEST_F(StorageLocationTest, AnEmptyMemoryFolderMovesNothing) {
     Open(0);
     fs::create_directories(root.Host(memory));
     root.MakeFile(card + "/position", "card points");
-    config->SetValue(64, 1); // the page switched to the card
+    config->SetValue(SettingId::CurrentStorage, 1); // the page switched to the card
     ASSERT_TRUE(ChangeStorageLocation(0));
     EXPECT_TRUE(fs::is_directory(root.Host(memory)));
     EXPECT_EQ(root.Read(card + "/position"), "card points");
@@ -86,14 +86,14 @@ TEST_F(StorageLocationTest, SwitchingToTheCardMovesEveryFileAndKeepsTheNewSettin
     root.MakeFile(memory + "/SaveRoute/a.rt", "route");
     root.MakeFile(card + "/position", "older card points");
     root.MakeFile(card + "/config.bin", SettingsFile(1)); // what the page wrote
-    config->SetValue(64, 1);
+    config->SetValue(SettingId::CurrentStorage, 1);
     ASSERT_TRUE(ChangeStorageLocation(0));
     EXPECT_FALSE(fs::exists(root.Host(memory)));
     EXPECT_EQ(root.Read(card + "/position"), "memory points") << "the same-named file is replaced";
     EXPECT_EQ(root.Read(card + "/SaveRoute/a.rt"), "route");
     // The old settings file came along; the one now there says "card".
     EXPECT_EQ(StoredLocation(root.Read(card + "/config.bin")), 1);
-    EXPECT_EQ(config->GetValue(64), 1);
+    EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 1);
 }
 
 TEST_F(StorageLocationTest, AFailedMoveTakesEverythingBackToTheOldFolder) {
@@ -102,13 +102,13 @@ TEST_F(StorageLocationTest, AFailedMoveTakesEverythingBackToTheOldFolder) {
     root.MakeFile(memory + "/guidepoint", "safe points");
     root.MakeFile(memory + "/position", "memory points");
     root.MakeFile(card + "/config.bin", SettingsFile(1));
-    config->SetValue(64, 1);
+    config->SetValue(SettingId::CurrentStorage, 1);
     FilesFailNextOperations(1, 1); // the first file moves, the second does not
     EXPECT_FALSE(ChangeStorageLocation(0));
     EXPECT_EQ(Listing(root.Host(memory)), (std::set<std::string>{"config.bin", "guidepoint", "position"}));
     EXPECT_EQ(root.Read(memory + "/guidepoint"), "safe points");
     EXPECT_EQ(root.Read(memory + "/position"), "memory points");
-    EXPECT_EQ(config->GetValue(64), 0);
+    EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0);
     EXPECT_EQ(StoredLocation(root.Read(memory + "/config.bin")), 0);
     EXPECT_EQ(Listing(root.Host(card)).count("guidepoint"), 0u);
     EXPECT_EQ(Listing(root.Host(card)).count("position"), 0u);
@@ -122,7 +122,7 @@ TEST_F(StorageLocationTest, TheOlderLayoutMovesIntoTheCurrentItems) {
     root.MakeFile("Storage Card/MapData/SaveRoute/trip.rt", "old route");
     fs::create_directories(root.Host("Storage Card"));
     root.MakeFile(card + "/stock.bin", "current stocks");
-    ASSERT_EQ(config->GetValue(64), 1);
+    ASSERT_EQ(config->GetValue(SettingId::CurrentStorage), 1);
     EXPECT_TRUE(MoveSavedDataFolders());
     EXPECT_EQ(root.Read(card + "/position"), "first old points");
     EXPECT_FALSE(fs::exists(root.Host("My Documents/Velko/Position")));

@@ -190,7 +190,7 @@ TEST(TrafficDownload, DialsByDeviceAndCarrierWhenThereIsNoConnection) {
     for (const Case& c : cases) {
         OneShotServer server(reply);
         Device device(server.Port(), "network=dial\n" + c.dialup);
-        device.config.SetValue(33, c.carrier);
+        device.config.SetValue(SettingId::MobileCarrier, c.carrier);
         FakeView view;
         CTrafficDownload download(view, device.config, c.deviceType);
         EXPECT_EQ(download.DownloadTraffic(), c.result) << c.deviceType << "/" << c.carrier;

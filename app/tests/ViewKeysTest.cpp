@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 class FakeKeyView : public IKeyView {
 public:
     HWND window = nullptr;
-    int settings[200] = {};
+    std::map<SettingId, int> settings;
     int deviceType = 14;
     bool following = false;
     int viewMode = 0;
@@ -23,7 +24,7 @@ public:
     std::vector<int> functions;
 
     HWND KeyWindow() override { return window; }
-    int Setting(int index) override { return settings[index]; }
+    int Setting(SettingId id) override { return settings[id]; }
     int DeviceType() override { return deviceType; }
     void RunKeyFunction(int function) override { functions.push_back(function); }
     bool IsFollowing() override { return following; }
@@ -95,8 +96,9 @@ protected:
 };
 
 TEST_F(ViewKeysTest, KeyUpRunsTheFunctionOfTheKeysSetting) {
-    view.settings[34] = 1;
-    for (int s = 35; s <= 38; ++s) view.settings[s] = s - 30; // setting 35 runs function 5, ...
+    view.settings[SettingId::HardwareKeys] = 1;
+    for (int i = 0; i < 4; ++i)
+        view.settings[SettingId::HardwareKey1 + i] = 5 + i; // the first key runs function 5, ...
     keys.SetApplicationKeys({0xC3, 0xC4, 0xC2, 0xC1});
     struct Case {
         int type;
@@ -117,7 +119,7 @@ TEST_F(ViewKeysTest, KeyUpRunsTheFunctionOfTheKeysSetting) {
             << c.type << " " << c.key;
     }
     // Keys not mapped: nothing.
-    view.settings[34] = 0;
+    view.settings[SettingId::HardwareKeys] = 0;
     view.deviceType = 9;
     view.functions.clear();
     keys.OnKeyUp(0x84);
@@ -125,9 +127,9 @@ TEST_F(ViewKeysTest, KeyUpRunsTheFunctionOfTheKeysSetting) {
 }
 
 TEST_F(ViewKeysTest, TypeFifteenMapsTwoKeysOnKeyDown) {
-    view.settings[34] = 1;
-    view.settings[35] = 3;
-    view.settings[36] = 11;
+    view.settings[SettingId::HardwareKeys] = 1;
+    view.settings[SettingId::HardwareKey1] = 3;
+    view.settings[SettingId::HardwareKey2] = 11;
     view.deviceType = 15;
     keys.OnKeyDown(0x7D);
     keys.OnKeyDown(0x7E);
@@ -138,14 +140,14 @@ TEST_F(ViewKeysTest, TypeFifteenMapsTwoKeysOnKeyDown) {
 }
 
 TEST_F(ViewKeysTest, TheButtonsWhoseSettingsAreOnBecomeHotKeys) {
-    for (int s = 34; s <= 38; ++s) view.settings[s] = 1;
+    for (int i = 0; i <= 4; ++i) view.settings[SettingId::HardwareKeys + i] = 1;
     keys.SetApplicationKeys({0xC3, 0xC4, 0xC2, 0}); // no fourth key
     keys.RegisterKeys();
     EXPECT_EQ(keys.CapturedCount(), 3);
     for (BYTE key : {0xC3, 0xC4, 0xC2}) EXPECT_TRUE(HasHotKey(Press(key), key)) << int(key);
     EXPECT_FALSE(HasHotKey(Press(0xC1), 0xC1));
     // Setting 36 off: its button stays with the shell.
-    view.settings[36] = 0;
+    view.settings[SettingId::HardwareKey2] = 0;
     keys.RegisterKeys();
     EXPECT_EQ(keys.CapturedCount(), 2);
     EXPECT_FALSE(HasHotKey(Press(0xC4), 0xC4));
@@ -156,10 +158,10 @@ TEST_F(ViewKeysTest, TheButtonsWhoseSettingsAreOnBecomeHotKeys) {
 // at the key-up that follows it. A button not held, or a hot key id the view does not hold, runs
 // nothing by itself.
 TEST_F(ViewKeysTest, AHotKeyRunsItsButtonsFunctionOncePerPress) {
-    for (int s = 34; s <= 37; ++s) view.settings[s] = 1;
-    view.settings[35] = 9;
-    view.settings[36] = 0; // second button not taken
-    view.settings[37] = 17;
+    for (int i = 0; i <= 3; ++i) view.settings[SettingId::HardwareKeys + i] = 1;
+    view.settings[SettingId::HardwareKey1] = 9;
+    view.settings[SettingId::HardwareKey2] = 0; // second button not taken
+    view.settings[SettingId::HardwareKey3] = 17;
     keys.SetApplicationKeys({0xC3, 0xC4, 0xC2, 0xC1});
     keys.RegisterKeys();
     ASSERT_EQ(keys.CapturedCount(), 2);
@@ -180,7 +182,7 @@ TEST_F(ViewKeysTest, AHotKeyRunsItsButtonsFunctionOncePerPress) {
 }
 
 TEST_F(ViewKeysTest, ReleasingTwiceIsHarmlessAndTheKeysCanBeTakenAgain) {
-    for (int s = 34; s <= 38; ++s) view.settings[s] = 1;
+    for (int i = 0; i <= 4; ++i) view.settings[SettingId::HardwareKeys + i] = 1;
     keys.SetApplicationKeys({0xC3, 0xC4, 0xC2, 0xC1});
     keys.OnActivate(true);
     EXPECT_EQ(keys.CapturedCount(), 4);
@@ -192,12 +194,12 @@ TEST_F(ViewKeysTest, ReleasingTwiceIsHarmlessAndTheKeysCanBeTakenAgain) {
     EXPECT_EQ(keys.CapturedCount(), 4);
     EXPECT_TRUE(HasHotKey(Press(0xC3), 0xC3));
     // Setting 34 off: activation gives the buttons back.
-    view.settings[34] = 0;
+    view.settings[SettingId::HardwareKeys] = 0;
     keys.OnActivate(true);
     EXPECT_EQ(keys.CapturedCount(), 0);
 
     // GAPI input is opened once and closed once.
-    view.settings[34] = 1;
+    view.settings[SettingId::HardwareKeys] = 1;
     keys.SetUseGapi(true);
     keys.RegisterKeys();
     EXPECT_TRUE(keys.GapiInputOpen());

@@ -145,7 +145,7 @@ TEST_F(ViewPositionShellTest, TheSevenWorkersStartInOrderAndTheirWindowWorkReach
     view.monitor.highwayPanelActive = true;
     view.newFixes = 1;
     CNaviConfig config;
-    config.SetValue(29, 1); // COM2:, which this device does not have
+    config.SetValue(SettingId::GpsPort, 1); // COM2:, which this device does not have
     CViewPositionShell shell(view, config, queue);
     CPositionWorkers workers(shell);
     CViewThreads threads(workers.Stop());
@@ -213,16 +213,16 @@ TEST_F(ViewPositionShellTest, AutomaticReSearchRunsTheViewsRerouteOnItsOwnWorker
     CViewPositionShell shell(view, config, queue);
     CPositionWorkers workers(shell);
     CViewThreads threads(workers.Stop());
-    config.SetValue(15, 1);
+    config.SetValue(SettingId::TrafficResearch, 1);
     shell.StartRerouteThread(); // before the threads: nothing
     EXPECT_FALSE(threads.RerouteRunning());
     threads.Gate().Close(); // the loops stand still meanwhile
     shell.StartThreads(threads, workers, nullptr, {});
-    config.SetValue(15, 0);
+    config.SetValue(SettingId::TrafficResearch, 0);
     shell.StartRerouteThread();
     EXPECT_FALSE(threads.RerouteRunning());
     EXPECT_EQ(view.Count("reroute now"), 0);
-    config.SetValue(15, 1);
+    config.SetValue(SettingId::TrafficResearch, 1);
     shell.StartRerouteThread();
     threads.StopThreads(); // joins it
     EXPECT_EQ(view.Count("reroute now"), 1);
@@ -237,7 +237,7 @@ namespace {
 TEST_F(ViewPositionShellTest, ShutdownStopsEveryWorkerBeforeTheDevicesAndRunsOnce) {
     ThreadCheckingView view;
     CNaviConfig config;
-    config.SetValue(15, 1);
+    config.SetValue(SettingId::TrafficResearch, 1);
     CViewPositionShell shell(view, config, queue);
     CPositionWorkers workers(shell);
     CViewThreads threads(workers.Stop());

@@ -103,7 +103,7 @@ bool CTrafficDownload::HandleResult(int result) {
 
 int CTrafficDownload::DownloadTraffic() {
     CTrafficConnect connection;
-    const int carrier = m_config.GetValue(33);
+    const int carrier = m_config.GetValue(SettingId::MobileCarrier);
     std::uint8_t first[CTrafficConnect::kFieldSize] = {}, second[CTrafficConnect::kFieldSize] = {};
     const std::string carrierText = CarrierText(carrier);
     std::memcpy(first, carrierText.data(), carrierText.size());

@@ -93,7 +93,9 @@ public:
         m_hold = false;
     }
     bool HoldFlagSet() override { return m_hold.load(); }
-    bool BroadcastReceiverInUse() override { return m_config && m_config->GetValue(32) != 0; }
+    bool BroadcastReceiverInUse() override {
+        return m_config && m_config->GetValue(SettingId::BroadcastReceiver) != 0;
+    }
     void LoadHighWayTraffic(const CTrafficConnect& connection) override {
         const TrafficConnectItems items(connection);
         if (CBroadcastReception* reception = m_traffic.Reception())

@@ -280,7 +280,9 @@ void CMainView::SetUpMapWindow() {
         m_mapWnd.SetBackColor(m_doc->backColor);
         m_mapWnd.SetTextColor(m_doc->textColor);
     }
-    m_mapWnd.SetNightHours((m_config->GetValue(11) & 2) ? 1 : 0, m_config->GetValue(9), m_config->GetValue(10));
+    m_mapWnd.SetNightHours((m_config->GetValue(SettingId::NightColours) & 2) ? 1 : 0,
+                           m_config->GetValue(SettingId::NightStartHour),
+                           m_config->GetValue(SettingId::NightEndHour));
     if (m_mainScreen && m_doc) {
         NaviLevelTable table;
         table.records = m_doc->levelRecords.data();
@@ -294,7 +296,7 @@ void CMainView::SetUpMapWindow() {
         m_carX = m_doc->vehicleX;
         m_carY = m_doc->vehicleY;
     }
-    m_viewMode = m_config->GetValue(0);
+    m_viewMode = m_config->GetValue(SettingId::MapViewMode);
     m_mapWnd.m_mouseHook = &CMainView::MapPenHook;
     m_mapWnd.m_paintHook = &CMainView::MapPaintHook;
     m_mapWnd.m_prePaintHook = &CMainView::MapPrePaintHook;
@@ -387,7 +389,7 @@ void CMainView::RegisterKeys() {
 void CMainView::ReleaseKeys() { m_keys->ReleaseKeys(); }
 
 void CMainView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
-    if (!activate || !m_config->GetValue(34))
+    if (!activate || !m_config->GetValue(SettingId::HardwareKeys))
         ReleaseKeys();
     else
         RegisterKeys();
@@ -491,10 +493,11 @@ void CMainView::SetGpsState(int state) {
 
 void CMainView::UpdateDisplayFlags() {
     const bool valid = m_config->GetTrafficValidFlag() != 0;
-    m_trafficDisplay = m_config->IsBroadcastTrafficOn() || (valid && m_config->GetValue(14) != 0);
+    m_trafficDisplay =
+        m_config->IsBroadcastTrafficOn() || (valid && m_config->GetValue(SettingId::UseTraffic) != 0);
     // The overlay's re-search mark draws from these three until they are recomputed.
-    m_markAutoSearch = m_config->GetValue(17) != 0;
-    m_markTrafficAvailable = m_config->GetValue(32) != 0 || valid;
+    m_markAutoSearch = m_config->GetValue(SettingId::ResearchOffRoute) != 0;
+    m_markTrafficAvailable = m_config->GetValue(SettingId::BroadcastReceiver) != 0 || valid;
 }
 
 void CMainView::ForwardKey(int key) { OnKeyDown(static_cast<UINT>(key), 1, 0); }

@@ -33,6 +33,7 @@
 #include "app/view/ScreenStatus.h"
 #include "app/view/ViewOverlay.h"
 #include "app/view/ViewEvents.h"
+#include "config/SettingTable.h"
 #include "mapview/MapWnd.h"
 #include "platform/base/CString.h"
 #include "platform/threads/Threads.h"
@@ -413,7 +414,7 @@ public:
     // The reason of the running re-route (empty when none); the worker empties it as it ends.
     CString GetRerouteMessage() const;
     void SetRerouteMessage(const CString& text);
-    int GetSetting(int index) const;
+    int GetSetting(SettingId id) const;
 
     // ---- route search, route result and vehicle follow (routes/RoutePlanning.h plans;
     // view/MainViewRoute.cpp holds the view's answers to it and the vehicle follow) ----

@@ -19,14 +19,14 @@ CString SchemeFile(CNaviConfig* config, bool night) {
 } // namespace
 
 int CMainView::ApplyDayNightColors() {
-    const bool night = (m_config->GetValue(11) & 1) && m_mapWnd.IsNightTime();
+    const bool night = (m_config->GetValue(SettingId::NightColours) & 1) && m_mapWnd.IsNightTime();
     m_nightScheme = night;
     ApplyColorScheme(SchemeFile(m_config, night));
     return 1;
 }
 
 int CMainView::UpdateDayNightColors() {
-    const bool automatic = (m_config->GetValue(11) & 1) != 0;
+    const bool automatic = (m_config->GetValue(SettingId::NightColours) & 1) != 0;
     const bool nightTime = automatic && m_mapWnd.IsNightTime();
     // The flag changes first: applying a scheme repaints the map, and that paint checks again.
     if (automatic && !m_nightScheme && nightTime) {

@@ -94,10 +94,13 @@ bool CMainView::RestoreLastRoute() {
 
 void CMainView::ApplyGuidanceOptions() {
     if (!m_guide || !m_config) return;
-    m_guide->SetSafeDrivingOptions(m_config->GetValue(18), m_config->GetValue(19), m_config->GetValue(20));
+    m_guide->SetSafeDrivingOptions(m_config->GetValue(SettingId::SafeWarning1),
+                                   m_config->GetValue(SettingId::SafeWarning2),
+                                   m_config->GetValue(SettingId::SafeWarning3));
     int roadClassSpeeds[5];
-    for (int i = 0; i < 5; ++i) roadClassSpeeds[i] = m_config->GetValue(23 + i);
-    m_guide->SetSpeedLimits(m_config->GetValue(21), m_config->GetValue(22), roadClassSpeeds, 5);
+    for (int i = 0; i < 5; ++i) roadClassSpeeds[i] = m_config->GetValue(SettingId::WarningSpeed1 + i);
+    m_guide->SetSpeedLimits(m_config->GetValue(SettingId::MinimumSpeed),
+                            m_config->GetValue(SettingId::MinimumSpeedGuidance), roadClassSpeeds, 5);
 }
 
 bool CMainView::LoadTrail() {

@@ -90,7 +90,7 @@ void CMainView::SetMapLevel(int level, bool keepView) {
     const bool facilities = level > StepToLevel(4);
     for (int k = 0; k < 10; ++k) ShowLayerByName(kFacilityLayers[k], facilities && k == m_facilityCategory);
     const bool pois = level > StepToLevel(6);
-    const int poi = m_config->GetValue(3);
+    const int poi = m_config->GetValue(SettingId::FacilityIcons);
     for (int k = 0; k < 7; ++k) ShowLayerByName(kPoiLayers[k], pois && k == poi);
     if (!m_trafficDisplay || keepView) {
         for (const char16_t* file : kTrafficLayers) ShowLayerByName(file, false);
@@ -131,7 +131,7 @@ void CMainView::ApplyViewMode(int mode) {
 void CMainView::CycleViewMode() {
     m_viewMode = (m_viewMode + 1) % 3;
     ApplyViewMode(m_viewMode);
-    m_config->SetValue(0, m_viewMode);
+    m_config->SetValue(SettingId::MapViewMode, m_viewMode);
     m_config->SaveSettings(-1);
     ApplyCurrentLevel();
     std::int32_t x = 0, y = 0;
@@ -339,10 +339,12 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
 }
 
 void CMainView::ApplyDisplaySettings(int pedestrianBefore, int result) {
-    m_mapWnd.SetNightHours((m_config->GetValue(11) & 2) ? 1 : 0, m_config->GetValue(9), m_config->GetValue(10));
-    m_viewMode = m_config->GetValue(0);
+    m_mapWnd.SetNightHours((m_config->GetValue(SettingId::NightColours) & 2) ? 1 : 0,
+                           m_config->GetValue(SettingId::NightStartHour),
+                           m_config->GetValue(SettingId::NightEndHour));
+    m_viewMode = m_config->GetValue(SettingId::MapViewMode);
     ApplyViewMode(m_viewMode);
-    const int pedestrian = m_config->GetValue(2);
+    const int pedestrian = m_config->GetValue(SettingId::PedestrianMode);
     // A changed mode is entered or left as a whole: engine, guidance, controls and target.
     if ((pedestrian != 0) != (pedestrianBefore != 0)) {
         if (pedestrian != 0)

@@ -20,7 +20,9 @@ void CMainView::DrawOverlay(CDC* dc, int phase) {
     else if (phase == 3 || phase == 4) RefreshOverlay(dc, phase == 3 ? 0 : phase);
 }
 
-bool CMainView::OverlayTrailShown() { return m_config && m_config->GetValue(1); }
+bool CMainView::OverlayTrailShown() {
+    return m_config && m_config->GetValue(SettingId::DrivingTrail);
+}
 
 void CMainView::DrawSafeAlertSign(CDC* dc) { m_overlay.DrawSafeAlertSign(dc); }
 

@@ -186,7 +186,7 @@ private:
         {u"ReRoute",
          [](View& v, const NaviCommand&) {
              if (!v.IsRerouteAllowed()) return;
-             if (v.GetSetting(17) != 0 && v.IsResearchRunning()) return;
+             if (v.GetSetting(SettingId::ResearchOffRoute) != 0 && v.IsResearchRunning()) return;
              v.StartManualReroute();
          }},
         {u"Guide", [](View& v, const NaviCommand&) { v.ResetGuideAnnouncements(); }},

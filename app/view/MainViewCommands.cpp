@@ -127,7 +127,8 @@ void CMainView::ResetGuideAnnouncements() {
 }
 
 bool CMainView::IsTrafficAvailable() const {
-    return m_config && (m_config->GetValue(32) != 0 || m_config->GetTrafficValidFlag() != 0);
+    return m_config &&
+           (m_config->GetValue(SettingId::BroadcastReceiver) != 0 || m_config->GetTrafficValidFlag() != 0);
 }
 
 bool CMainView::IsRerouteAllowed() {
@@ -154,7 +155,9 @@ void CMainView::SetRerouteMessage(const CString& text) {
     m_rerouteMessage = text;
 }
 
-int CMainView::GetSetting(int index) const { return m_config ? m_config->GetValue(index) : 0; }
+int CMainView::GetSetting(SettingId id) const {
+    return m_config ? m_config->GetValue(id) : 0;
+}
 
 // ---- commands that only open other screens ----
 

@@ -25,7 +25,6 @@
 namespace {
 
 // The player's speed choice in the settings.
-constexpr int kSettingDriveSpeed = 40;
 // Road classes (bits 5-7 of the link's attribute byte).
 constexpr int kAttributeByte = 10;
 constexpr BYTE kKeepAwakeKey = 0x87; // F24
@@ -58,11 +57,11 @@ std::unique_ptr<CSimulPlayerDlg> CMainView::MakeDrivePlayer(int speed) {
 }
 
 int CMainView::DriveSpeedSetting() {
-    return m_config ? m_config->GetValue(kSettingDriveSpeed) : 0;
+    return m_config ? m_config->GetValue(SettingId::SimulationSpeedStep) : 0;
 }
 
 void CMainView::SetDriveSpeedSetting(int index) {
-    if (m_config) m_config->SetValue(kSettingDriveSpeed, index);
+    if (m_config) m_config->SetValue(SettingId::SimulationSpeedStep, index);
 }
 
 void CMainView::SaveDriveSettings() {
@@ -75,8 +74,8 @@ void CMainView::DrivePlayerUp() {
     if (m_guide && m_config) {
         // Speed warnings stay on for every road class while simulating.
         int roadClassSpeeds[5];
-        for (int i = 0; i < 5; ++i) roadClassSpeeds[i] = m_config->GetValue(23 + i);
-        m_guide->SetSpeedLimits(m_config->GetValue(21), 0, roadClassSpeeds, 5);
+        for (int i = 0; i < 5; ++i) roadClassSpeeds[i] = m_config->GetValue(SettingId::WarningSpeed1 + i);
+        m_guide->SetSpeedLimits(m_config->GetValue(SettingId::MinimumSpeed), 0, roadClassSpeeds, 5);
     }
     guideLock.unlock();
     if (m_mainScreen) m_mainScreen->SetSimulation(true);

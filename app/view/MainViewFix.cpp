@@ -72,7 +72,7 @@ void CMainView::FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t lin
 }
 
 void CMainView::FixTrailPoint(std::int32_t x, std::int32_t y) {
-    if (!m_config || !m_config->GetValue(1)) return;
+    if (!m_config || !m_config->GetValue(SettingId::DrivingTrail)) return;
     std::lock_guard trail(m_locusLock);
     if (m_locus) m_locus->AddPoint(x, y);
 }
@@ -260,7 +260,7 @@ void CMainView::PedestrianGuidance(bool on) {
 }
 
 void CMainView::ClearPedestrianSetting() {
-    if (m_config) m_config->SetValue(2, 0);
+    if (m_config) m_config->SetValue(SettingId::PedestrianMode, 0);
 }
 
 void CMainView::PedestrianMapChanged() {

@@ -64,7 +64,9 @@ void CMainViewHighway::SetHighwayBarDistances(int first, int second) {
     if (NaviHighwayBar* bar = HighwayBar(m_view)) bar->SetDistances(first < 0 ? 0 : first, second < 0 ? 0 : second);
 }
 
-int CMainViewHighway::Setting(int index) { return CNaviConfig::GetInstance()->GetValue(index); }
+int CMainViewHighway::Setting(SettingId id) {
+    return CNaviConfig::GetInstance()->GetValue(id);
+}
 
 int CMainViewHighway::MapLevel() { return m_view.GetMapLevel(); }
 

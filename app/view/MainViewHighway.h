@@ -23,7 +23,7 @@ public:
     int RemainingSeconds() override;
     int BarOption() override;
     void SetHighwayBarDistances(int first, int second) override;
-    int Setting(int index) override;
+    int Setting(SettingId id) override;
     int MapLevel() override;
     int StepToLevel(int step) override;
     void SetMapLevel(int level) override;

@@ -5,7 +5,9 @@
 
 HWND CMainViewKeys::KeyWindow() { return m_view.m_hWnd; }
 
-int CMainViewKeys::Setting(int index) { return CNaviConfig::GetInstance()->GetValue(index); }
+int CMainViewKeys::Setting(SettingId id) {
+    return CNaviConfig::GetInstance()->GetValue(id);
+}
 
 int CMainViewKeys::DeviceType() { return CNaviConfig::GetInstance()->GetDeviceType(); }
 

@@ -12,7 +12,7 @@ public:
     explicit CMainViewKeys(CMainView& view) : m_view(view) {}
 
     HWND KeyWindow() override;
-    int Setting(int index) override;
+    int Setting(SettingId id) override;
     int DeviceType() override;
     void RunKeyFunction(int function) override;
     bool IsFollowing() override;

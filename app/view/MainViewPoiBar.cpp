@@ -8,9 +8,7 @@
 #include "skinui/main/NaviMainScreen.h"
 #include "skinui/main/NaviPoiBar.h"
 
-namespace {
-constexpr int kSettingPoiCategory = 3;
-} // namespace
+namespace {} // namespace
 
 void CMainView::FindPoiBarEntries() {
     if (m_followVehicle || !m_mainScreen || !m_config) return;
@@ -19,7 +17,7 @@ void CMainView::FindPoiBarEntries() {
     // Without a category (setting 3 outside 0-6, negative for "show nothing") the bar lists
     // nothing rather than what an earlier category found.
     bar->ClearItems();
-    const int category = m_config->GetValue(kSettingPoiCategory);
+    const int category = m_config->GetValue(SettingId::FacilityIcons);
     if (category < 0 || category >= 7) return;
     const std::string layer = Utf16ToUtf8(kPoiLayers[category]);
     m_mapWnd.FindNearestFeature(&bar->Entry(0), layer.c_str());

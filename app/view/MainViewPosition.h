@@ -15,7 +15,7 @@ public:
     explicit CMainViewPosition(CMainView& view) : m_view(view) {}
 
     // ---- configuration (the position shell answers these from the configuration store) ----
-    int Setting(int) override { return 0; }
+    int Setting(SettingId) override { return 0; }
     int ReceiverMode() override { return 2; }
     std::u16string GpsPortName() override { return u"COM1:"; }
     std::uint32_t GpsBaudRate() override { return 4800; }

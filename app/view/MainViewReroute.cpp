@@ -24,7 +24,9 @@ void CMainView::PlayGuidanceMessage(int id) {
 
 // ---- what the re-route worker asks of the view ----
 
-bool CMainView::AutoResearchOn() { return m_config && m_config->GetValue(15) != 0; }
+bool CMainView::AutoResearchOn() {
+    return m_config && m_config->GetValue(SettingId::TrafficResearch) != 0;
+}
 
 void CMainView::ResetRerouteGuidance() {
     // The worker's thread: the per-fix work guides under the same lock (it only tries the route

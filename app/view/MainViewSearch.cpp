@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kBasicMenu = 2004;
 // Settings: the facility category the map shows, and the point-of-interest bar's state.
-constexpr int kSettingFacilityCategory = 48;
-constexpr int kSettingPoiBar = 49;
 // "NaviMain" commands: a search moved the map; the nearby search opens and closes.
 constexpr int kCmdSearchShown = 100;
 constexpr int kCmdAroundOpen = 113;
@@ -120,7 +118,7 @@ int CMainView::OpenNearby() {
     StopFollowing();
     StopAutoReturn();
     SendMain(kCmdAroundOpen);
-    m_facilityCategory = m_config ? m_config->GetValue(kSettingFacilityCategory) : m_facilityCategory;
+    m_facilityCategory = m_config ? m_config->GetValue(SettingId::NearbyCategory) : m_facilityCategory;
     return m_facilityCategory;
 }
 
@@ -140,7 +138,7 @@ void CMainView::NearbyCategory(int category) {
     if (category < -1 || category >= 10) return;
     m_facilityCategory = category;
     if (m_config) {
-        m_config->SetValue(kSettingFacilityCategory, category);
+        m_config->SetValue(SettingId::NearbyCategory, category);
         m_config->SaveSettings(-1);
     }
     int level = m_mapLevel;
@@ -187,7 +185,7 @@ void CMainView::OnPoiBarSelect(int entry) {
     } else if (entry == 4 || entry == 5) {
         bar->SetCurrentEntry(-1);
         if (m_config) {
-            m_config->SetValue(kSettingPoiBar, bar->GetCurrentEntry() ? 1 : 0);
+            m_config->SetValue(SettingId::PoiBarEntry, bar->GetCurrentEntry() ? 1 : 0);
             m_config->SaveSettings(-1);
         }
         RepaintMapNow();

@@ -73,7 +73,7 @@ int CMainView::RunSettingsPage(CSettingsPageListener& listener, const char16_t* 
 }
 
 void CMainView::ShowDisplaySettings() {
-    const int pedestrianBefore = m_config->GetValue(2);
+    const int pedestrianBefore = m_config->GetValue(SettingId::PedestrianMode);
     CViewPageAnswers answers(*this);
     CDisplayPageListener listener(m_commonDlg.get(), m_config, &answers);
     const int result = RunSettingsPage(listener, CDisplayPageListener::kPageName);
@@ -88,7 +88,8 @@ void CMainView::ShowSafeDriveSettings() {
         std::lock_guard<std::mutex> hold(m_fixWork.GuideLock());
         ApplyGuidanceOptions();
     }
-    if (IsGuiding() && m_config->GetValue(4) > 0) SetLevel(m_config->GetValue(4));
+    if (IsGuiding() && m_config->GetValue(SettingId::LevelGuidanceStart) > 0)
+        SetLevel(m_config->GetValue(SettingId::LevelGuidanceStart));
     if (result == kResultRestore) RestoreMainScreen();
 }
 
@@ -115,17 +116,17 @@ void CMainView::ShowSystemSettings(int page) {
     if (listener.InitialMenuChanged() && m_mainScreen) m_mainScreen->SetMode(m_config->GetInitialMenuCommand());
     if (listener.UserMenuChanged()) {
         SendMain(2039);
-        for (int i = 0; i < 8; ++i) SendMain(2040, i, m_config->GetValue(54 + i));
+        for (int i = 0; i < 8; ++i) SendMain(2040, i, m_config->GetValue(SettingId::UserMenuButton1 + i));
     }
     if (result == kResultRestore) RestoreMainScreen();
 }
 
 void CMainView::ShowSaveLocationSettings() {
-    const int before = m_config->GetValue(64);
+    const int before = m_config->GetValue(SettingId::CurrentStorage);
     CViewPageAnswers answers(*this);
     CSaveLocationPageListener listener(m_commonDlg.get(), m_config, &answers);
     RunSettingsPage(listener, CSaveLocationPageListener::kPageName);
-    if (m_config->GetValue(64) == before) return;
+    if (m_config->GetValue(SettingId::CurrentStorage) == before) return;
     // A failed move has said so (string 61212) and put the old location back in force.
     if (!ApplyStorageLocationChange(before)) RestoreMainScreen();
 }
@@ -141,10 +142,10 @@ CMainView::GpsPortSettings CMainView::GetGpsPortSettings() const {
     GpsPortSettings s;
     s.port = m_config->GetComPortName();
     s.baud = m_config->GetBaudRate();
-    s.datum = m_config->GetValue(28);
-    s.mapMode = m_config->GetValue(0);
-    s.unit = m_config->GetValue(32);
-    s.separateGps = m_config->GetValue(31);
+    s.datum = m_config->GetValue(SettingId::NoDatumShift);
+    s.mapMode = m_config->GetValue(SettingId::MapViewMode);
+    s.unit = m_config->GetValue(SettingId::BroadcastReceiver);
+    s.separateGps = m_config->GetValue(SettingId::SeparateGps);
     return s;
 }
 

@@ -22,19 +22,14 @@ namespace {
 constexpr UINT kMapUnreadable = 214;
 // Settings: the POI bar's category and whether its list is open, the user menu buttons, voice
 // guidance and button sounds.
-constexpr int kSettingPoiCategory = 3;
-constexpr int kSettingPoiEntry = 49;
-constexpr int kSettingMyMenu = 54;
 constexpr int kMyMenuButtons = 8;
-constexpr int kSettingVoice = 65;
-constexpr int kSettingClickSound = 66;
 } // namespace
 
 void CMainView::PrepareOverlayControls() {
     if (m_mainScreen && m_config)
         if (auto* bar = dynamic_cast<NaviPoiBar*>(m_mainScreen->FindControl(u"POIBAR"))) {
-            bar->SetSelection(m_config->GetValue(kSettingPoiCategory));
-            bar->SetCurrentEntry(m_config->GetValue(kSettingPoiEntry));
+            bar->SetSelection(m_config->GetValue(SettingId::FacilityIcons));
+            bar->SetCurrentEntry(m_config->GetValue(SettingId::PoiBarEntry));
         }
     if (m_config) UpdateDisplayFlags();
 }
@@ -76,7 +71,7 @@ void CMainView::PrepareMainScreen() {
             m_mainScreen->ProcessCommand(cmd);
         }
         cmd.id = kCmdViewMode;
-        cmd.param1 = m_config->GetValue(0);
+        cmd.param1 = m_config->GetValue(SettingId::MapViewMode);
         m_mainScreen->ProcessCommand(cmd);
         if (m_pedestrian.On())
             if (NaviControl* walk = m_mainScreen->FindControl(u"보행자")) walk->SetVisible(true);
@@ -85,7 +80,7 @@ void CMainView::PrepareMainScreen() {
         for (int i = 0; i < kMyMenuButtons; ++i) {
             cmd.id = kCmdMyMenuSlot;
             cmd.param1 = i;
-            cmd.param2 = m_config->GetValue(kSettingMyMenu + i);
+            cmd.param2 = m_config->GetValue(SettingId::UserMenuButton1 + i);
             m_mainScreen->ProcessCommand(cmd);
         }
         cmd.id = kCmdSliderValue;
@@ -93,8 +88,8 @@ void CMainView::PrepareMainScreen() {
         m_mainScreen->ProcessCommand(cmd);
     }
     // The sound page's switches: voice guidance and the buttons' and message boxes' click.
-    SetVoiceGuidance(m_config->GetValue(kSettingVoice) == 1);
-    const bool click = m_config->GetValue(kSettingClickSound) == 1;
+    SetVoiceGuidance(m_config->GetValue(SettingId::VoiceGuidance) == 1);
+    const bool click = m_config->GetValue(SettingId::ButtonSounds) == 1;
     if (m_mainScreen) m_mainScreen->SetClickSound(click);
     SetMessageBoxSound(click);
 }
@@ -140,7 +135,8 @@ bool InitViewFirstTime(CMainView& view, CMainDoc& doc) {
     view.ApplyUserSafePoints();
     view.GetMapWnd().RequestRedraw(1);
     view.LoadTrail();
-    if (CNaviConfig* config = CNaviConfig::GetInstance()) view.SetPedestrianMode(config->GetValue(2) != 0);
+    if (CNaviConfig* config = CNaviConfig::GetInstance())
+        view.SetPedestrianMode(config->GetValue(SettingId::PedestrianMode) != 0);
     if (!view.UpdateDayNightColors()) view.ApplyDayNightColors();
     // The receiver mode of the configuration; with the broadcast receiver in use its stores open.
     if (CPositionWorkers* workers = view.GetPositionWorkers()) workers->SelectReceiverMode();

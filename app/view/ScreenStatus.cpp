@@ -335,7 +335,7 @@ void CScreenStatus::ShowGuidanceMessage(const StatusFrame& frame) {
     CString message;
     if ((frame.guiding || frame.guidingShared || frame.simulating) && (frame.following || frame.simulating) &&
         !frame.onFoot) {
-        const bool offRouteSearch = m_config && m_config->GetValue(17) != 0;
+        const bool offRouteSearch = m_config && m_config->GetValue(SettingId::ResearchOffRoute) != 0;
         const CRoute* route = m_routeManager.SelectedRoute();
         const bool hasResult = route && route->hasResult;
         const int count = frame.researching ? -1 : frame.offRouteCount;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kEventStringSetting = 42;
 constexpr int kQuestion = 3000;
 constexpr int kNotice = 3001;
 constexpr int kYes = 4001;
@@ -61,12 +60,12 @@ void CViewEvents::NextEventString() {
         cmd.id = kCmdEventHold;
         screen->ProcessCommand(cmd);
     }
-    m_config.SetValue(kEventStringSetting, m_mode);
+    m_config.SetValue(SettingId::EventStringMode, m_mode);
     m_config.SaveSettings(-1);
 }
 
 void CViewEvents::TakeStoredMode() {
-    SetMode(m_config.GetValue(kEventStringSetting));
+    SetMode(m_config.GetValue(SettingId::EventStringMode));
 }
 
 // ---- the safe-driving section being announced ----

@@ -45,7 +45,7 @@ class InterestRoadFileTest : public ::testing::Test {
 protected:
     InterestRoadFileTest() {
         m_config.SetDeviceType(0);
-        m_config.SetValue(64, 0);
+        m_config.SetValue(SettingId::CurrentStorage, 0);
     }
     CString Path() const { return CInterestRoadFile::PathOf(&m_config); }
     static constexpr const char* kHostPath = "My Documents/VelkoData/itraffic.bin";

@@ -25,7 +25,7 @@ protected:
 
     SheetFixture() {
         std::filesystem::create_directories(m_root.Host("My Documents/VelkoData"));
-        m_config.SetValue(64, 0);
+        m_config.SetValue(SettingId::CurrentStorage, 0);
         WinSetMessageBoxHandler([this](HWND, const std::u16string& text, const std::u16string& caption, UINT) {
             m_boxes.push_back({Utf16ToUtf8(text), Utf16ToUtf8(caption)});
             return m_answer;

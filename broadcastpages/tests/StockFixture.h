@@ -32,7 +32,7 @@ protected:
     StockFixture() : m_clock(1'800'000'000'000) {
         InstallClock(&m_clock);
         m_config.Load(u"\\MapData");
-        m_config.SetValue(64, 0); // user data in the handheld's memory
+        m_config.SetValue(SettingId::CurrentStorage, 0); // user data in the handheld's memory
         CDARCStock::instance()->SetConfigPointer(&m_config);
     }
     ~StockFixture() override {

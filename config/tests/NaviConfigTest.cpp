@@ -38,6 +38,9 @@ std::string SettingsFile(std::int32_t mark, std::vector<std::pair<int, std::int3
 
 } // namespace
 
+// These tests address settings by their numbers (SettingId{n}) where they check the store against
+// settings files written by hand, in which setting n is the int32 at byte 4 + 4n.
+
 TEST(NaviConfig, DefaultsAndDeviceDefaults) {
     TempRoot root;
     auto c = Loaded();
@@ -47,17 +50,19 @@ TEST(NaviConfig, DefaultsAndDeviceDefaults) {
                                             {27, 7}, {29, 0}, {30, 1}, {35, 1}, {36, 2},  {37, 17}, {38, 0},
                                             {41, 0}, {42, 1}, {44, 1}, {47, 1}, {48, -1}, {49, 1}, {64, 1},
                                             {65, 1}, {66, 1}, {199, 0}};
-    for (auto [index, value] : expected) EXPECT_EQ(c->GetValue(index), value) << "setting " << index;
+    for (auto [index, value] : expected)
+        EXPECT_EQ(c->GetValue(SettingId{index}), value) << "setting " << index;
     struct Case {
         int type, setting, value;
     } devices[] = {{16, 29, 4}, {16, 30, 4}, {9, 29, 5}, {9, 30, 1}, {7, 37, 0}, {23, 37, 0},
                    {19, 29, 1}, {11, 29, 5}, {3, 29, 0}, {3, 37, 17}};
-    for (const Case& d : devices) EXPECT_EQ(Loaded(d.type)->GetValue(d.setting), d.value) << "type " << d.type;
+    for (const Case& d : devices)
+        EXPECT_EQ(Loaded(d.type)->GetValue(SettingId{d.setting}), d.value) << "type " << d.type;
     // Outside 0-199 reads 0 and writes nothing.
-    c->SetValue(200, 5);
-    c->SetValue(-1, 5);
-    EXPECT_EQ(c->GetValue(200), 0);
-    EXPECT_EQ(c->GetValue(-1), 0);
+    c->SetValue(SettingId{200}, 5);
+    c->SetValue(SettingId{-1}, 5);
+    EXPECT_EQ(c->GetValue(SettingId{200}), 0);
+    EXPECT_EQ(c->GetValue(SettingId{-1}), 0);
 }
 
 TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
@@ -66,10 +71,10 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     root.MakeFile("My Documents/VelkoData/CONFIG.BIN",
                   SettingsFile(100, {{0, 1}, {2, 1}, {29, 3}}, {0xFC, 0xC8, 0x04, 0xAC}, {0x7C, 0xC5, 0x04, 0xAC}));
     auto c = Loaded();
-    EXPECT_EQ(c->GetValue(0), 1);
-    EXPECT_EQ(c->GetValue(2), 0);
-    EXPECT_EQ(c->GetValue(29), 3);
-    EXPECT_EQ(c->GetValue(9), 0); // the file's values replace the defaults
+    EXPECT_EQ(c->GetValue(SettingId::MapViewMode), 1);
+    EXPECT_EQ(c->GetValue(SettingId::PedestrianMode), 0);
+    EXPECT_EQ(c->GetValue(SettingId::GpsPort), 3);
+    EXPECT_EQ(c->GetValue(SettingId::NightStartHour), 0); // the file's values replace the defaults
     char16_t name[50];
     ASSERT_TRUE(c->GetMapColorName(u"기본지도색상", name));
     EXPECT_EQ(std::u16string(name), u"주간");
@@ -80,8 +85,8 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     for (const std::string& broken : {SettingsFile(99, {{0, 1}}, {}, {}), good.substr(0, 3), std::string()}) {
         root.MakeFile("My Documents/VelkoData/CONFIG.BIN", broken);
         auto d = Loaded();
-        EXPECT_EQ(d->GetValue(0), 2) << broken.size();
-        EXPECT_EQ(d->GetValue(9), 19);
+        EXPECT_EQ(d->GetValue(SettingId::MapViewMode), 2) << broken.size();
+        EXPECT_EQ(d->GetValue(SettingId::NightStartHour), 19);
     }
     // A name filling its whole field still ends within it.
     std::vector<std::uint8_t> full(100, 0x41);
@@ -91,7 +96,7 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     // The card root is searched after the memory root.
     std::filesystem::remove(root.Host("My Documents/VelkoData/CONFIG.BIN"));
     root.MakeFile("Storage Card/VelkoData/config.bin", SettingsFile(100, {{0, 0}}, {}, {}));
-    EXPECT_EQ(Loaded()->GetValue(0), 0);
+    EXPECT_EQ(Loaded()->GetValue(SettingId::MapViewMode), 0);
 }
 
 // A value outside what its setting can mean (a flipped bit, a hand edit) is taken as the
@@ -121,13 +126,14 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
         root.MakeFile("My Documents/VelkoData/config.bin", SettingsFile(100, values, {}, {}));
         auto config = Loaded();
         EXPECT_EQ(config->GetFileState(), CNaviConfig::FileState::Read);
-        EXPECT_EQ(config->GetValue(c.setting), c.loaded) << "setting " << c.setting << " stored " << c.stored;
+        EXPECT_EQ(config->GetValue(SettingId{c.setting}), c.loaded)
+            << "setting " << c.setting << " stored " << c.stored;
         const bool outside = c.stored != c.loaded;
         EXPECT_EQ(config->GetSettingsOutOfRange(), outside ? std::vector<int>{c.setting} : std::vector<int>{})
             << "setting " << c.setting;
         // Corrected on the disk: the next start reads it good and says nothing.
         auto again = Loaded();
-        EXPECT_EQ(again->GetValue(c.setting), c.loaded);
+        EXPECT_EQ(again->GetValue(SettingId{c.setting}), c.loaded);
         EXPECT_TRUE(again->GetSettingsOutOfRange().empty()) << "setting " << c.setting;
     }
     // Device defaults: a port out of range on device type 16 takes that device's port 4.
@@ -135,7 +141,7 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
                   SettingsFile(100, {{0, 2}, {4, 8}, {9, 19}, {10, 7}, {11, 1}, {12, 1}, {42, 1}, {48, -1}, {29, 77}},
                                {}, {}));
     auto device = Loaded(16);
-    EXPECT_EQ(device->GetValue(29), 4);
+    EXPECT_EQ(device->GetValue(SettingId::GpsPort), 4);
     EXPECT_EQ(device->GetSettingsOutOfRange(), std::vector<int>{29});
 }
 
@@ -174,7 +180,8 @@ TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
         EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), k.bytes);
         const int expected[][2] = {{0, k.s0}, {9, k.s9}, {148, k.s148}, {149, k.s149}, {199, k.s199}, {64, 1}};
         auto check = [&](CNaviConfig& config) {
-            for (auto [index, value] : expected) EXPECT_EQ(config.GetValue(index), value) << "setting " << index;
+            for (auto [index, value] : expected)
+                EXPECT_EQ(config.GetValue(SettingId{index}), value) << "setting " << index;
             char16_t name[50];
             ASSERT_TRUE(config.GetMapColorName(u"기본지도색상", name));
             EXPECT_EQ(std::u16string(name), k.day);
@@ -197,8 +204,8 @@ TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
         EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), k.bytes);
         auto again = Loaded();
         EXPECT_EQ(again->GetFileState(), CNaviConfig::FileState::Read);
-        EXPECT_EQ(again->GetValue(9), k.s9);
-        EXPECT_EQ(again->GetValue(148), k.s148);
+        EXPECT_EQ(again->GetValue(SettingId::NightStartHour), k.s9);
+        EXPECT_EQ(again->GetValue(SettingId{148}), k.s148);
     }
 }
 
@@ -212,26 +219,26 @@ TEST(NaviConfig, ARejectedFileThatCannotBeMovedIsNotOverwritten) {
     FilesFailNextOperations(0);
     EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
     EXPECT_TRUE(c->GetRejectedCopy().IsEmpty());
-    EXPECT_EQ(c->GetValue(0), 1);
+    EXPECT_EQ(c->GetValue(SettingId::MapViewMode), 1);
     FilesFailNextOperations(1);
     EXPECT_FALSE(c->SaveSettings(-1));
     FilesFailNextOperations(0);
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin"), cut);
     // Once the move goes through, the save does too.
-    c->SetValue(9, 21);
+    c->SetValue(SettingId::NightStartHour, 21);
     ASSERT_TRUE(c->SaveSettings(-1));
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), cut);
     auto again = Loaded();
     EXPECT_EQ(again->GetFileState(), CNaviConfig::FileState::Read);
-    EXPECT_EQ(again->GetValue(0), 1);
-    EXPECT_EQ(again->GetValue(9), 21);
+    EXPECT_EQ(again->GetValue(SettingId::MapViewMode), 1);
+    EXPECT_EQ(again->GetValue(SettingId::NightStartHour), 21);
 }
 
 TEST(NaviConfig, SavesAsideCreatingTheFolderAndReportsFailure) {
     TempRoot root;
     auto c = Loaded();
-    c->SetValue(0, 1);
-    c->SetValue(199, -2);
+    c->SetValue(SettingId::MapViewMode, 1);
+    c->SetValue(SettingId{199}, -2);
     c->SetMapColorName(u"야간지도색상", u"밤");
     ASSERT_TRUE(c->SaveSettings(-1)); // the card root, which does not exist yet
     const std::string bytes = root.Read("Storage Card/VelkoData/config.bin");
@@ -240,13 +247,13 @@ TEST(NaviConfig, SavesAsideCreatingTheFolderAndReportsFailure) {
     EXPECT_EQ(bytes.substr(800, 4), std::string("\xFE\xFF\xFF\xFF", 4));
     EXPECT_EQ(bytes.substr(904, 4), std::string("\x24\xBC\0\0", 4)); // U+BC24
     EXPECT_FALSE(root.Exists("Storage Card/VelkoData/config.bin.new"));
-    EXPECT_EQ(Loaded()->GetValue(199), -2);
+    EXPECT_EQ(Loaded()->GetValue(SettingId{199}), -2);
     // The memory root's folder is taken by a file: the save fails and says so.
     root.MakeFile("My Documents/VelkoData", "not a folder");
     EXPECT_FALSE(c->SaveSettings(0));
     // A save that cannot finish leaves the old file whole.
     std::filesystem::create_directory(root.Host("Storage Card/VelkoData/config.bin.new"));
-    c->SetValue(0, 9);
+    c->SetValue(SettingId::MapViewMode, 9);
     EXPECT_FALSE(c->SaveSettings(1));
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin"), bytes);
 }
@@ -272,15 +279,15 @@ TEST(NaviConfig, ImportsTheOldProfileThenDeletesItsDatabases) {
     };
     write({{7, 3}, {24, 6}, {0, 1}, {23, 1}, {30, 8}, {17, 4}});
     auto c = Loaded();
-    EXPECT_EQ(c->GetValue(16), 45);
-    EXPECT_EQ(c->GetValue(18), 0);
-    EXPECT_EQ(c->GetValue(19), 1);
-    EXPECT_EQ(c->GetValue(20), 1);
-    EXPECT_EQ(c->GetValue(0), 1);
-    EXPECT_EQ(c->GetValue(2), 0); // imported 1, then cleared
-    EXPECT_EQ(c->GetValue(23), 8); // old 30
-    EXPECT_EQ(c->GetValue(37), 4); // old 17
-    for (int i = 44; i <= 47; ++i) EXPECT_EQ(c->GetValue(i), 1);
+    EXPECT_EQ(c->GetValue(SettingId::TrafficResearchMinutes), 45);
+    EXPECT_EQ(c->GetValue(SettingId::SafeWarning1), 0);
+    EXPECT_EQ(c->GetValue(SettingId::SafeWarning2), 1);
+    EXPECT_EQ(c->GetValue(SettingId::SafeWarning3), 1);
+    EXPECT_EQ(c->GetValue(SettingId::MapViewMode), 1);
+    EXPECT_EQ(c->GetValue(SettingId::PedestrianMode), 0); // imported 1, then cleared
+    EXPECT_EQ(c->GetValue(SettingId::WarningSpeed1), 8);  // old 30
+    EXPECT_EQ(c->GetValue(SettingId::HardwareKey3), 4);   // old 17
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c->GetValue(SettingId::BroadcastService1 + i), 1);
     EXPECT_TRUE(root.Exists("Storage Card/VelkoData/config.bin"));
     for (int db = 1; db <= 15; ++db) {
         CString name;
@@ -292,7 +299,7 @@ TEST(NaviConfig, ImportsTheOldProfileThenDeletesItsDatabases) {
     std::filesystem::remove_all(root.Host("Storage Card/VelkoData"));
     write({{7, 2}});
     root.MakeFile("Storage Card/VelkoData", "blocks the folder");
-    EXPECT_EQ(Loaded()->GetValue(16), 30);
+    EXPECT_EQ(Loaded()->GetValue(SettingId::TrafficResearchMinutes), 30);
     CEOID oid = 0;
     HANDLE h = CeOpenDatabase(&oid, u"Velko900 Config1", 0, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
@@ -302,24 +309,24 @@ TEST(NaviConfig, ImportsTheOldProfileThenDeletesItsDatabases) {
 TEST(NaviConfig, Accessors) {
     TempRoot root;
     auto c = Loaded();
-    c->SetValue(16, 20);
+    c->SetValue(SettingId::TrafficResearchMinutes, 20);
     EXPECT_EQ(c->GetTrafficRerouteIntervalIndex(), 3);
     const int minutes[] = {0, 5, 10, 15, 30, 45, 60, 15, 15};
     for (int i = 0; i < 9; ++i) {
         c->SetTrafficRerouteInterval(i == 8 ? -1 : i);
-        EXPECT_EQ(c->GetValue(16), minutes[i]) << i;
+        EXPECT_EQ(c->GetValue(SettingId::TrafficResearchMinutes), minutes[i]) << i;
         if (i < 7) {
             EXPECT_EQ(c->GetTrafficRerouteIntervalIndex(), i);
         }
     }
-    c->SetValue(30, 9);
+    c->SetValue(SettingId::GpsSpeed, 9);
     EXPECT_EQ(c->GetBaudRate(), 4800);
     c->SetBaudRate(115200);
-    EXPECT_EQ(c->GetValue(30), 1);
+    EXPECT_EQ(c->GetValue(SettingId::GpsSpeed), 1);
     c->SetBaudRate(57600);
-    EXPECT_EQ(c->GetValue(30), 5);
+    EXPECT_EQ(c->GetValue(SettingId::GpsSpeed), 5);
     EXPECT_EQ(c->GetBaudRate(), 57600);
-    c->SetValue(29, 7);
+    c->SetValue(SettingId::GpsPort, 7);
     EXPECT_EQ(c->GetComPortName(), CString(u"COM8:"));
 
     std::uint16_t slots[4];
@@ -331,8 +338,8 @@ TEST(NaviConfig, Accessors) {
     EXPECT_EQ(std::vector<int>(slots, slots + 4), (std::vector<int>{0, 17, 1, 2}));
     const std::uint16_t mine[4] = {5, 6, 7, 8};
     c->SetButtonFunctions(mine);
-    EXPECT_EQ(c->GetValue(38), 5);
-    EXPECT_EQ(c->GetValue(35), 7);
+    EXPECT_EQ(c->GetValue(SettingId::HardwareKey4), 5);
+    EXPECT_EQ(c->GetValue(SettingId::HardwareKey1), 7);
 
     char16_t buffer[50];
     std::fill(buffer, buffer + 50, u'x');
@@ -351,24 +358,24 @@ TEST(NaviConfig, Accessors) {
         int s31, s32, mode;
     } modes[] = {{1, 1, 3}, {0, 1, 1}, {1, 0, 2}, {1, 2, 2}};
     for (auto m : modes) {
-        c->SetValue(31, m.s31);
-        c->SetValue(32, m.s32);
+        c->SetValue(SettingId::SeparateGps, m.s31);
+        c->SetValue(SettingId::BroadcastReceiver, m.s32);
         EXPECT_EQ(c->GetReceiverMode(), m.mode);
     }
     const int menu[][2] = {{0, 2004}, {1, 2005}, {2, 2006}, {3, 2004}};
     for (auto m : menu) {
-        c->SetValue(39, m[0]);
+        c->SetValue(SettingId::InitialMenu, m[0]);
         EXPECT_EQ(c->GetInitialMenuCommand(), m[1]);
     }
     const int speed[][2] = {{0, 40}, {1, 120}, {2, 240}, {3, 40}};
     for (auto s : speed) {
-        c->SetValue(40, s[0]);
+        c->SetValue(SettingId::SimulationSpeedStep, s[0]);
         EXPECT_EQ(c->GetSimulationSpeed(), s[1]);
     }
-    c->SetValue(29, 4);
-    c->SetValue(30, 5);
+    c->SetValue(SettingId::GpsPort, 4);
+    c->SetValue(SettingId::GpsSpeed, 5);
     EXPECT_TRUE(c->UsesHighSpeedPort());
-    c->SetValue(29, 2);
+    c->SetValue(SettingId::GpsPort, 2);
     EXPECT_FALSE(c->UsesHighSpeedPort());
 }
 
@@ -395,7 +402,7 @@ TEST(NaviConfig, ItemPaths) {
     };
     for (auto [item, path] : items) EXPECT_EQ(c->GetItemPath(item, -1), CString(path)) << Utf16ToUtf8(item);
     EXPECT_EQ(c->GetItemPath(u"등록지점", 0), CString(u"My Documents\\VelkoData\\position"));
-    c->SetValue(64, 0);
+    c->SetValue(SettingId::CurrentStorage, 0);
     EXPECT_EQ(c->GetItemPath(u"현재저장위치", -1), CString(u"My Documents\\VelkoData"));
     auto flash = Loaded(9);
     EXPECT_EQ(flash->GetItemPath(u"PDA", 0), CString(u"Flash Disk\\VelkoData"));

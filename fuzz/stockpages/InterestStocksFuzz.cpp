@@ -56,7 +56,7 @@ CNaviConfig& Config() {
         CStock::instance()->openFile(CString(u"\\Map"));
         auto* c = new CNaviConfig();
         c->SetDeviceType(0);
-        c->SetValue(64, 0);
+        c->SetValue(SettingId::CurrentStorage, 0);
         return c;
     }();
     return *config;

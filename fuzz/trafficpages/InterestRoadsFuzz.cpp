@@ -74,7 +74,7 @@ const CNaviConfig& Config() {
         CTraffic::instance()->openFile(CString(u"\\Map"));
         auto* c = new CNaviConfig();
         c->SetDeviceType(0);
-        c->SetValue(64, 0);
+        c->SetValue(SettingId::CurrentStorage, 0);
         return c;
     }();
     return *config;

@@ -34,9 +34,9 @@ class RerouteTest : public CompanionTest {
 protected:
     void SetUp() override {
         CompanionTest::SetUp();
-        m_shell.settings[14] = 1;
-        m_shell.settings[16] = 5;
-        m_shell.settings[17] = 1;
+        m_shell.settings[SettingId::UseTraffic] = 1;
+        m_shell.settings[SettingId::TrafficResearchMinutes] = 5;
+        m_shell.settings[SettingId::ResearchOffRoute] = 1;
         RerouteWatchState& s = m_shell.reroute;
         s.hasRoute = s.rerouteAllowed = s.fixPresent = s.trafficInfoValid = s.routeUsesTraffic = true;
         s.driveMode = 1;
@@ -107,7 +107,7 @@ TEST_F(RerouteTest, SeveralCyclesInOneMinuteAnnounceOnce) {
 }
 
 TEST_F(RerouteTest, AutomaticReSearchStartsTheReRouteThread) {
-    m_shell.settings[15] = 1;
+    m_shell.settings[SettingId::TrafficResearch] = 1;
     m_shell.reroute.rerouteDistance = 999;
     StartLoop(&CPositionWorkers::TrafficRerouteThread);
     m_shell.reroute.minutesSinceRoute = 5;

@@ -16,7 +16,7 @@
 class RecordingShell : public IPositionShell {
 public:
     // ---- what the shell answers ----
-    std::map<int, int> settings;
+    std::map<SettingId, int> settings;
     std::atomic<int> mode{2};
     std::u16string portName = u"COM2:";
     std::atomic<std::uint32_t> baud{4800};
@@ -63,9 +63,9 @@ public:
         return m_fixes;
     }
 
-    int Setting(int index) override {
+    int Setting(SettingId id) override {
         std::lock_guard lock(m_mutex);
-        auto it = settings.find(index);
+        auto it = settings.find(id);
         return it == settings.end() ? 0 : it->second;
     }
     int ReceiverMode() override { return mode; }

@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         m_clock.SetHosted(true);
         InstallClock(&m_clock);
-        m_shell.settings[28] = 1; // positions stay as the sentences give them
+        m_shell.settings[SettingId::NoDatumShift] = 1; // positions stay as the sentences give them
     }
     void TearDown() override {
         StopLoop();

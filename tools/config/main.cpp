@@ -10,7 +10,7 @@
 // Exit codes: 0 done, 1 the save failed or no data folder, 2 bad arguments.
 #include "app/points/RecentDestList.h"
 #include "config/NaviConfig.h"
-#include "config/SettingNames.h"
+#include "config/SettingTable.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
             const std::size_t eq = value.find('=');
             long long index = 0, setting = 0;
             const std::string key = value.substr(0, eq == std::string::npos ? 0 : eq);
-            if (const int named = SettingNumberOf(key); named >= 0) {
-                index = named;
+            if (const SettingRow* named = FindSetting(std::string_view(key))) {
+                index = named->number();
             } else if (!ParseInt(key, 0, CNaviConfig::kSettingCount - 1, index)) {
                 index = -1;
             }
@@ -117,15 +118,16 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (!changes.empty()) {
-        for (auto [index, value] : changes) config->SetValue(index, value);
+        for (auto [index, value] : changes) config->SetValue(SettingId{index}, value);
         const bool saved = config->SaveSettings(-1);
         std::printf("saved=%d\n", saved ? 1 : 0);
         if (!saved) status = 1;
     }
     std::printf("data=%s\n", Utf16ToUtf8(config->GetDataFolder()).c_str());
     for (int i = 0; i < CNaviConfig::kSettingCount; ++i) {
-        std::printf("setting.%d=%d\n", i, config->GetValue(i));
-        if (const char* name = SettingNameOf(i)) std::printf("setting.%s=%d\n", name, config->GetValue(i));
+        const std::int32_t value = config->GetValue(SettingId{i});
+        std::printf("setting.%d=%d\n", i, value);
+        if (const SettingRow* row = FindSetting(i)) std::printf("setting.%s=%d\n", row->name, value);
     }
     static const char16_t* const items[] = {u"PDA", u"저장장치", u"현재저장위치", u"등록지점", u"안전운행지점",
                                             u"안전운행지점(지운것)", u"환경설정", u"관심종목", u"관심도로",

@@ -110,16 +110,24 @@ void PrintControls(DialogSession& session, NaviControl* control, bool inTab) {
 
 struct PageRow {
     const char* name;
-    std::vector<int> settings;
+    std::vector<SettingId> settings;
 };
 
+using enum SettingId;
 const PageRow kPages[] = {
-    {"display", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 49}},
-    {"safedrive", {18, 19, 20, 21, 22, 23, 24, 25, 26, 27}},
-    {"route", {12, 14, 15, 16, 17}},
-    {"system", {28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 54, 55, 56, 57, 58, 59, 60, 61}},
-    {"savelocation", {64}},
-    {"sound", {65, 66}},
+    {"display",
+     {MapViewMode, DrivingTrail, PedestrianMode, FacilityIcons, LevelGuidanceStart, LevelCrossing,
+      LevelBelow60, LevelBelow101, LevelFast, NightStartHour, NightEndHour, NightColours, PoiBarEntry}},
+    {"safedrive",
+     {SafeWarning1, SafeWarning2, SafeWarning3, MinimumSpeed, MinimumSpeedGuidance, WarningSpeed1,
+      WarningSpeed2, WarningSpeed3, WarningSpeed4, WarningSpeed5}},
+    {"route", {RouteSearchOption, UseTraffic, TrafficResearch, TrafficResearchMinutes, ResearchOffRoute}},
+    {"system", {NoDatumShift,    GpsPort,         GpsSpeed,        SeparateGps,     BroadcastReceiver,
+                MobileCarrier,   HardwareKeys,    HardwareKey1,    HardwareKey2,    HardwareKey3,
+                HardwareKey4,    InitialMenu,     UserMenuButton1, UserMenuButton2, UserMenuButton3,
+                UserMenuButton4, UserMenuButton5, UserMenuButton6, UserMenuButton7, UserMenuButton8}},
+    {"savelocation", {CurrentStorage}},
+    {"sound", {VoiceGuidance, ButtonSounds}},
 };
 
 } // namespace
@@ -180,7 +188,8 @@ void RunSettingsPageDialog(DialogSession& session) {
         session.Print("menu.user", system->UserMenuChanged() ? 1 : 0);
     }
     PrintControls(session, dialog.GetPanel(), false);
-    for (int index : row->settings) session.Print("setting." + std::to_string(index), config->GetValue(index));
+    for (SettingId id : row->settings)
+        session.Print("setting." + std::to_string(SettingNumber(id)), config->GetValue(id));
     if (page == "display") {
         char16_t scheme[CNaviConfig::kNameChars + 1] = {};
         config->GetMapColorName(u"기본지도색상", scheme);

@@ -73,7 +73,7 @@ void RunHotKeyDialog(DialogSession& session) {
         CHotKeyCapture capture;
         session.Print("available", capture.IsAvailable() ? 1 : 0);
         for (int i = 0; i < 4; ++i) {
-            if (config->GetValue(35 + i) == 0 || appKeys[i] == 0) continue;
+            if (config->GetValue(SettingId::HardwareKey1 + i) == 0 || appKeys[i] == 0) continue;
             captured[i] = capture.Capture(view->m_hWnd, static_cast<int>(appKeys[i]), appKeys[i]);
         }
     };
@@ -91,7 +91,7 @@ void RunHotKeyDialog(DialogSession& session) {
     for (int i = 0; i < 4; ++i) {
         const std::string key = "key" + std::to_string(i + 1);
         session.Print(key, Hex(appKeys[i]));
-        session.Print(key + ".function", config->GetValue(35 + i));
+        session.Print(key + ".function", config->GetValue(SettingId::HardwareKey1 + i));
         session.Print(key + ".captured", captured[i] ? 1 : 0);
         const auto pressed = host.hotKeys.find(appKeys[i]);
         session.Print(key + ".pressed", pressed == host.hotKeys.end() ? 0 : pressed->second);

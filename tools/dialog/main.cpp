@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
     config->SetDeviceType(navi::g_deviceType);
     config->SetKeyLayout(model.keyLayout);
     config->Load(folder.c_str());
-    for (auto [index, value] : configChanges) config->SetValue(index, value);
+    for (auto [index, value] : configChanges) config->SetValue(SettingId{index}, value);
 
     session.recentFile = CRecentDestList::FilePath(navi::g_deviceType, *config);
     session.safePointFile = config->GetItemPath(u"안전운행지점", -1);

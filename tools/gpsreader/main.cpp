@@ -44,7 +44,9 @@ public:
     // Set once the GPS port has been opened.
     std::atomic<bool> portOpened{false};
 
-    int Setting(int index) override { return index == 29 ? port : index == 30 ? speed : 0; }
+    int Setting(SettingId id) override {
+        return id == SettingId::GpsPort ? port : id == SettingId::GpsSpeed ? speed : 0;
+    }
     int ReceiverMode() override { return mode; }
     std::u16string GpsPortName() override { return u"COM" + Utf8ToUtf16(std::to_string(port + 1)) + u":"; }
     std::uint32_t GpsBaudRate() override { return speed >= 0 && speed <= 5 ? kBauds[speed] : 4800; }

@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     CNaviConfig config;
     config.SetDeviceType(static_cast<int>(device));
     config.Load(folder.c_str());
-    if (carrier >= 0) config.SetValue(33, static_cast<int>(carrier));
+    if (carrier >= 0) config.SetValue(SettingId::MobileCarrier, static_cast<int>(carrier));
 
     ConsoleView view(yes);
     CTrafficDownload download(view, config, static_cast<int>(device));
