@@ -124,9 +124,12 @@ TEST(NetworkBuildTest, EveryLinkDrivenItsLegalWayHasAWayOn) {
                         if (j.links[i] == l) e = i;
                     ASSERT_GE(e, 0);
                     for (int i = 0; i < j.count && !wayOn; ++i)
-                        wayOn = (j.count == 1 || ((j.turns[e] >> i) & 1)) && drivable(link(map, j.links[i]), node, false);
+                        wayOn = (j.count == 1 || ((j.turns[e] >> i) & 1)) &&
+                                drivable(link(map, j.links[i]), node, false);
                 }
-                if (!wayOn) pockets.push_back(std::to_string(map) + "/" + std::to_string(l) + " at node " + std::to_string(node));
+                if (!wayOn)
+                    pockets.push_back(std::to_string(map) + "/" + std::to_string(l) + " at node " +
+                                      std::to_string(node));
             }
         }
     }

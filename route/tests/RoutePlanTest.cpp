@@ -401,7 +401,8 @@ protected:
         for (int n = 0; n < rec->nodeCount; ++n) {
             std::uint8_t node[mrformat::kNodeSize];
             EXPECT_TRUE(engine.Reader().ReadNode(node, 0, n));
-            if (rec->west + mrformat::U16(node) == p.x && rec->south + mrformat::U16(node + 2) == p.y) return n;
+            if (rec->west + mrformat::U16(node) == p.x && rec->south + mrformat::U16(node + 2) == p.y)
+                return n;
         }
         ADD_FAILURE() << "no node at " << p.x << "," << p.y;
         return -1;
