@@ -75,6 +75,69 @@ TEST(NetworkBuildTest, EveryJunctionOfTheSampleRegionReadsBackCoherently) {
     EXPECT_GT(passThrough, 20);
 }
 
+// No street of the sample region is a pocket: a car driving any link its legal way has, at
+// the node ahead, some legal way on (a turn the mask allows onto a link it may enter there, or
+// the continuation across a sheet border). One-way codes, closed links and unroutable
+// facilities are read from the link attributes here.
+TEST(NetworkBuildTest, EveryLinkDrivenItsLegalWayHasAWayOn) {
+    NetRoot root;
+    mkdev::MakeSampleDevice(root.Dir().string());
+    MRReader reader;
+    ASSERT_EQ(reader.Open(3, kData), 1);
+    auto link = [&](int map, int id) {
+        std::vector<std::uint8_t> rec(28);
+        EXPECT_EQ(reader.ReadLink(rec.data(), map, id), 1);
+        return rec;
+    };
+    // Whether the link may be driven away from the node (leaving) or towards it.
+    auto drivable = [](const std::vector<std::uint8_t>& l, int node, bool towards) {
+        const std::uint16_t attr = mrformat::U16(l.data() + 10);
+        const int oneWay = attr & 3, kind = (attr >> 5) & 7;
+        if (oneWay == 3 || kind == 7) return false;
+        const bool firstToSecond = (mrformat::LinkStartNode(l.data()) == node) != towards;
+        return firstToSecond ? oneWay != 2 : oneWay != 1;
+    };
+    std::vector<std::string> pockets;
+    int arrivals = 0;
+    for (int map = 0; map < reader.MapCount(); ++map) {
+        const MRMapRecord* r = reader.MapRecord(map);
+        ASSERT_NE(r, nullptr);
+        for (int l = 0; l < r->linkCount; ++l) {
+            const std::vector<std::uint8_t> rec = link(map, l);
+            for (int node : {mrformat::LinkStartNode(rec.data()), mrformat::LinkEndNode(rec.data())}) {
+                if (!drivable(rec, node, true)) continue;
+                ++arrivals;
+                std::uint8_t nodeRec[8];
+                ASSERT_EQ(reader.ReadNode(nodeRec, map, node), 1);
+                const std::uint32_t ref = mrformat::U32(nodeRec + 4);
+                bool wayOn = false;
+                if (mrformat::IsPassThrough(ref)) {
+                    std::uint8_t ex[6];
+                    ASSERT_EQ(reader.ReadExNode(ex, map, ref), 1);
+                    const int other = mrformat::U16(ex) & 0x3FFF;
+                    wayOn = drivable(link(other, mrformat::U16(ex + 4)), mrformat::U16(ex + 2), false);
+                } else {
+                    MRCrossNode j;
+                    ASSERT_TRUE(reader.ReadCrossNode(j, map, ref));
+                    int e = -1;
+                    for (int i = 0; i < j.count; ++i)
+                        if (j.links[i] == l) e = i;
+                    ASSERT_GE(e, 0);
+                    for (int i = 0; i < j.count && !wayOn; ++i)
+                        wayOn = (j.count == 1 || ((j.turns[e] >> i) & 1)) &&
+                                drivable(link(map, j.links[i]), node, false);
+                }
+                if (!wayOn)
+                    pockets.push_back(std::to_string(map) + "/" + std::to_string(l) + " at node " +
+                                      std::to_string(node));
+            }
+        }
+    }
+    EXPECT_GT(arrivals, 40000);
+    EXPECT_TRUE(pockets.empty()) << pockets.size() << " arrivals without a way on, the first at "
+                                 << (pockets.empty() ? std::string() : pockets.front());
+}
+
 // The link lengths follow the geometry: for each link of the centre sheet, the sum of its
 // segment lengths (0.27654 m per x unit, 0.30879 m per y unit), rounded up.
 TEST(NetworkBuildTest, LinkLengthsFollowTheGeometry) {

@@ -238,7 +238,9 @@ struct KnownRoute {
 };
 // A waypoint on an expressway carriageway once reached against its one-way code; a goal down a
 // street whose turn-in is banned and one on a one-way link once ended short; a goal past the
-// first junction once had no route; the last two once gave no route or a very long one.
+// first junction once had no route; the next two once gave no route or a very long one; the
+// waypoint of the last one lies on a two-way street that becomes one-way against the car just
+// past it, so the route must turn back at that change to go on.
 const std::vector<KnownRoute> kKnown = {
     {{45738081, 13535902}, {{45762670, 13496037}}, {45795989, 13478225}},
     {{45765924, 13506271}, {}, {45762670, 13505493}},
@@ -246,6 +248,7 @@ const std::vector<KnownRoute> kKnown = {
     {{45735368, 13536388}, {}, {45737177, 13536388}},
     {{45722372, 13497986}, {}, {45730848, 13496004}, true},
     {{45762670, 13511128}, {}, {45734464, 13535173}, true},
+    {{45788986, 13556182}, {{45751883, 13500053}}, {45753713, 13515260}},
 };
 
 TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {

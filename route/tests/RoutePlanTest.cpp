@@ -367,4 +367,111 @@ TEST_F(FarScale, PointsMoreThan1000KmApartAreRefusedWith32) {
     EXPECT_TRUE(engine.RoutePath().empty());
 }
 
+// A one-way street that carries on as a two-way one: a -> x one way, x - b both ways, and the
+// loop b - c - d - a back to it. A car on x - b heading west reaches x, where the only other
+// street comes in against it: there it has to turn back, as at a dead end.
+struct OneWayCarriesOn {
+    NetPoint a = Km(1.0, 1.0), x = Km(2.0, 1.0), b = Km(3.0, 1.0), c = Km(3.0, 2.0), d = Km(1.0, 2.0);
+    NetModel Build() const {
+        NetModel m;
+        const int na = m.AddNode(a.x, a.y), nx = m.AddNode(x.x, x.y), nb = m.AddNode(b.x, b.y);
+        const int nc = m.AddNode(c.x, c.y), nd = m.AddNode(d.x, d.y);
+        mkdev::LinkOptions oneWay;
+        oneWay.oneWay = 1; // only from a to x
+        m.AddLink(na, nx, RoadType::TownStreet, oneWay);
+        m.AddLink(nx, nb, RoadType::TownStreet);
+        m.AddLink(nb, nc, RoadType::TownStreet);
+        m.AddLink(nc, nd, RoadType::TownStreet);
+        m.AddLink(nd, na, RoadType::TownStreet);
+        return m;
+    }
+};
+
+class OneWayEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dev = std::make_unique<TempDevice>(net.Build());
+        ASSERT_EQ(engine.Init(TempDevice::DataFolder()), 1);
+        engine.SetSearchParams(0, 0, 0, 0);
+    }
+    void TearDown() override { EXPECT_EQ(ErrorLog::Instance().GetErrorCode(), 0); }
+    // The node written at a point, read back from the files.
+    int NodeAt(NetPoint p) {
+        const MRMapRecord* rec = engine.Reader().MapRecord(0);
+        for (int n = 0; n < rec->nodeCount; ++n) {
+            std::uint8_t node[mrformat::kNodeSize];
+            EXPECT_TRUE(engine.Reader().ReadNode(node, 0, n));
+            if (rec->west + mrformat::U16(node) == p.x && rec->south + mrformat::U16(node + 2) == p.y)
+                return n;
+        }
+        ADD_FAILURE() << "no node at " << p.x << "," << p.y;
+        return -1;
+    }
+    int LinkBetween(NetPoint p, NetPoint q) {
+        const int np = NodeAt(p), nq = NodeAt(q);
+        for (int l = 0; l < engine.Reader().MapRecord(0)->linkCount; ++l) {
+            std::uint8_t link[mrformat::kLinkSize];
+            EXPECT_TRUE(engine.Reader().ReadLink(link, 0, l));
+            const int s = mrformat::LinkStartNode(link), e = mrformat::LinkEndNode(link);
+            if ((s == np && e == nq) || (s == nq && e == np)) return l;
+        }
+        ADD_FAILURE() << "no link";
+        return -1;
+    }
+
+    OneWayCarriesOn net;
+    std::unique_ptr<TempDevice> dev;
+    CRoutePlan engine;
+};
+
+TEST_F(OneWayEnd, TheCarTurnsBackOnlyWhereNoOtherWayIsOpenToIt) {
+    struct Case {
+        const char* what;
+        NetPoint at, from; // arriving at `at` over the link from `from`
+        bool turnBack;
+    } cases[] = {
+        {"two-way street at the one-way one coming in", net.x, net.b, true},
+        {"one-way street going on along the two-way one", net.x, net.a, false},
+        {"two-way bend", net.b, net.x, false},
+        {"two-way street going on along the one-way one", net.a, net.d, false},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t node[mrformat::kNodeSize];
+        ASSERT_TRUE(engine.Reader().ReadNode(node, 0, NodeAt(c.at)));
+        MRCrossNode cross;
+        ASSERT_TRUE(engine.Reader().ReadCrossNode(cross, 0, mrformat::U32(node + 4)));
+        ASSERT_EQ(cross.count, 2) << c.what;
+        const int link = LinkBetween(c.at, c.from);
+        const int e = cross.links[0] == link ? 0 : 1;
+        ASSERT_EQ(cross.links[e], link) << c.what;
+        EXPECT_EQ(((cross.turns[e] >> e) & 1) != 0, c.turnBack) << c.what;
+        EXPECT_TRUE((cross.turns[e] >> (1 - e)) & 1) << c.what << ": the way on stays in the mask";
+    }
+}
+
+TEST_F(OneWayEnd, ALegFromAWaypointFacingTheOneWayStreetTurnsBack) {
+    const int bc = LinkBetween(net.b, net.c), xb = LinkBetween(net.x, net.b), cd = LinkBetween(net.c, net.d);
+    const int nb = NodeAt(net.b), nx = NodeAt(net.x), nc = NodeAt(net.c), nd = NodeAt(net.d);
+    // The start on b - c heading for b, so the car reaches the waypoint on x - b westwards.
+    const NetPoint s = Mid(net.c, net.b, 0.8), w = Mid(net.b, net.x, 0.5), g = Mid(net.c, net.d, 0.5);
+    std::uint8_t link[mrformat::kLinkSize];
+    ASSERT_TRUE(engine.Reader().ReadLink(link, 0, bc));
+    ASSERT_EQ(engine.SetPointOnLink(0, 0, static_cast<std::uint16_t>(bc), s.x, s.y,
+                                    mrformat::LinkStartNode(link) == nb ? 1 : 0),
+              1);
+    CRoutePlan::PointResult wp = engine.SetPoint(2, w.x, w.y);
+    ASSERT_GT(wp.result, 0);
+    ASSERT_EQ(engine.SetPointRecord(2, wp.pos, w.x, w.y), 1);
+    ASSERT_GT(engine.SetPoint(1, g.x, g.y).result, 0);
+
+    ASSERT_EQ(engine.Search(), CRoutePlan::kFound);
+    // b - c to b, x - b to x (the waypoint), back along x - b to b, b - c to c, then c - d.
+    const std::vector<std::pair<int, int>> expected = {{bc, nb}, {xb, nx}, {xb, nb}, {bc, nc}, {cd, nd}};
+    std::vector<std::pair<int, int>> got;
+    for (const PathItem& it : engine.RoutePath()) got.push_back({it.linkId, it.nodeId});
+    EXPECT_EQ(got, expected);
+    ASSERT_EQ(engine.RoutePath().size(), expected.size());
+    EXPECT_EQ(engine.RoutePath()[1].legEnd, 1);
+}
+
 } // namespace

@@ -77,6 +77,26 @@ std::string Cp949(const std::u16string& text) {
     return Utf16ToCp949(text);
 }
 
+// The attribute word written for a link: the road type's own, with the link's overrides.
+std::uint16_t LinkAttributes(const NetLink& l) {
+    std::uint16_t attributes = AttributeWord(l.type, l.opt.oneWay);
+    if (l.opt.linkType >= 0)
+        attributes = static_cast<std::uint16_t>((attributes & ~(7u << 2)) | ((l.opt.linkType & 7) << 2));
+    if (l.opt.facilityKind >= 0)
+        attributes = static_cast<std::uint16_t>((attributes & ~(7u << 5)) | ((l.opt.facilityKind & 7) << 5));
+    return attributes;
+}
+
+// Whether a car may drive the link away from node (toward = false) or towards it: not closed,
+// not unroutable, and the one-way code allows that direction.
+bool Drivable(const NetLink& l, int node, bool toward) {
+    const std::uint16_t attributes = LinkAttributes(l);
+    const int oneWay = attributes & 3, kind = (attributes >> 5) & 7;
+    if (oneWay == 3 || kind == 7) return false;
+    const bool firstToSecond = (l.a == node) != toward;
+    return firstToSecond ? oneWay != 2 : oneWay != 1;
+}
+
 } // namespace
 
 std::uint32_t PolylineMetres(const std::vector<NetPoint>& points) {
@@ -443,12 +463,7 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
             linkF.U16(static_cast<std::uint32_t>(s.localNode.at(l.a)));
             linkF.U16(static_cast<std::uint32_t>(s.localNode.at(l.b)));
             linkF.U16(metres);
-            std::uint16_t attributes = AttributeWord(l.type, l.opt.oneWay);
-            if (l.opt.linkType >= 0)
-                attributes = static_cast<std::uint16_t>((attributes & ~(7u << 2)) | ((l.opt.linkType & 7) << 2));
-            if (l.opt.facilityKind >= 0)
-                attributes = static_cast<std::uint16_t>((attributes & ~(7u << 5)) | ((l.opt.facilityKind & 7) << 5));
-            linkF.U16(attributes);
+            linkF.U16(LinkAttributes(l));
             linkF.U16(l.opt.roadNumber);
             linkF.U16(minX);
             linkF.U16(minY);
@@ -547,10 +562,18 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
             }
             for (int i = 0; i < cnt; ++i) {
                 std::uint8_t mask = 0;
+                bool wayOn = false;
                 for (int j = 0; j < cnt; ++j) {
                     bool allowed = (i != j || cnt == 1) && !banned.count({n, local[i], local[j]});
                     if (allowed) mask |= static_cast<std::uint8_t>(1u << j);
+                    wayOn |= allowed && Drivable(m_links[local[j]], n, false);
                 }
+                // A car that reaches the node over link i and may drive none of the others on
+                // (each one-way against it, closed or banned) turns back here as at a dead end;
+                // else that end of the link would be a pocket no route could leave.
+                if (!wayOn && Drivable(m_links[local[i]], n, true) && Drivable(m_links[local[i]], n, false) &&
+                    !banned.count({n, local[i], local[i]}))
+                    mask |= static_cast<std::uint8_t>(1u << i);
                 crossF.U8(mask);
             }
             std::size_t gAt = guideF.Size() - guideOff;
