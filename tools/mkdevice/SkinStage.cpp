@@ -760,7 +760,8 @@ std::vector<std::uint8_t> ClickWav() {
 }
 
 ScaleBarFit FitScaleBar(int metres, double metresPerPixel, int widthPixels) {
-    if (metres <= 0 || !(metresPerPixel > 0)) throw std::invalid_argument("a scale bar needs a distance and a scale");
+    if (metres <= 0 || !(metresPerPixel > 0))
+        throw std::invalid_argument("a scale bar needs a distance and a scale");
     auto pixels = [&](int m) { return static_cast<int>(std::lround(m / metresPerPixel)); };
     while (metres > 1 && pixels(metres) > widthPixels) {
         // The next smaller round distance: 5 -> 2 -> 1 -> 0.5 of each power of ten.
@@ -776,7 +777,8 @@ ScaleBarFit FitScaleBar(int metres, double metresPerPixel, int widthPixels) {
 int ScaleBarCaptionMetres(const std::u16string& caption) {
     std::size_t digits = 0;
     int value = 0;
-    for (; digits < caption.size() && digits < 6 && caption[digits] >= u'0' && caption[digits] <= u'9'; ++digits)
+    for (; digits < caption.size() && digits < 6 && caption[digits] >= u'0' && caption[digits] <= u'9';
+         ++digits)
         value = value * 10 + (caption[digits] - u'0');
     if (digits == 0) return 0;
     const std::u16string unit = caption.substr(digits);
@@ -787,7 +789,7 @@ namespace {
 
 std::u16string ScaleBarCaption(int metres) {
     const std::string text = metres >= 1000 && metres % 1000 == 0 ? std::to_string(metres / 1000) + "km"
-                                                                   : std::to_string(metres) + "m";
+                                                                  : std::to_string(metres) + "m";
     return std::u16string(text.begin(), text.end());
 }
 
@@ -824,8 +826,9 @@ SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manife
         for (const SkinImageSpec& spec : ReadSkinManifest(path)) {
             if (!seen.emplace(spec.name, path).second)
                 throw std::runtime_error("skin image " + spec.name + " twice (" + seen[spec.name] + ", " + path + ")");
-            images.emplace_back(spec.name,
-                                DrawSkinImage(groundMetresPerPixel ? TrueScaleBar(spec, *groundMetresPerPixel) : spec));
+            images.emplace_back(
+                spec.name,
+                DrawSkinImage(groundMetresPerPixel ? TrueScaleBar(spec, *groundMetresPerPixel) : spec));
         }
     }
     for (auto& [name, png] : DrawWeatherImages()) {
