@@ -14,7 +14,7 @@ synth=$4
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; cat "$dir/err.txt" 2> /dev/null | tail -20; exit 1; }
+fail() { echo "FAIL: $*"; tail -20 "$dir/err.txt" 2> /dev/null; exit 1; }
 
 cp -r "$dev" "$dir/dev" || fail "copy the sample device"
 saved="$dir/dev/My Documents/VelkoData/SaveRoute"
@@ -56,7 +56,7 @@ check() {
   python3 "$here/map_shift.py" "$dir/drive.nmea" "$f" "$@" > "$dir/shift.txt" || fail "map_shift.py"
   ratio=$(tail -1 "$dir/shift.txt")
   awk -v r="$ratio" 'BEGIN { exit !(r >= 0.97 && r <= 1.03) }' ||
-    fail "the bar of $4 m reads the drive $ratio times as long: $(tr '\n' ';' < "$dir/shift.txt")"
+    fail "the bar of $5 m reads the drive $ratio times as long: $(tr '\n' ';' < "$dir/shift.txt")"
 }
 check 4 10 60 50 50 34 2
 check 40 62 120 50 500 34 4
