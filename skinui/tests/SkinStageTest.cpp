@@ -195,3 +195,34 @@ TEST(SkinStage, ManifestLinesAreCheckedAndNamedOnError) {
         }
     }
 }
+
+// A scale bar at its true length: the pixels are the distance over the ground of a pixel,
+// rounded; one too wide for its image steps down 5, 2, 1 times a power of ten until it fits.
+TEST(SkinStage, ScaleBarsTakeTheirTrueLengthOrTheNextRoundDistanceThatFits) {
+    struct Case {
+        int metres;
+        double metresPerPixel;
+        int fitMetres, fitPixels;
+    };
+    const Case cases[] = {
+        {50, 1.479, 50, 34},       // 33.8 px: the sample's street level
+        {100, 2.8, 100, 36},       // 35.7 px: just fits the 36-pixel image
+        {50, 1.0, 20, 20},         // 50 px: one step down
+        {500, 10.0, 200, 20},      // 5 -> 2
+        {1000, 20.0, 500, 25},     // 1 -> 5 of the power below
+        {20000, 400.0, 10000, 25}, // 2 -> 1
+        {100, 0.5, 10, 20},        // 200, 100 and 40 px are too wide: three steps
+    };
+    for (const Case& c : cases) {
+        const mkdev::ScaleBarFit fit = mkdev::FitScaleBar(c.metres, c.metresPerPixel, 36);
+        EXPECT_EQ(fit.metres, c.fitMetres) << c.metres << " m at " << c.metresPerPixel;
+        EXPECT_EQ(fit.pixels, c.fitPixels) << c.metres << " m at " << c.metresPerPixel;
+    }
+    EXPECT_THROW(mkdev::FitScaleBar(2, 0.01, 36), std::runtime_error); // 1 m is 100 px
+    EXPECT_THROW(mkdev::FitScaleBar(0, 1.0, 36), std::invalid_argument);
+    EXPECT_THROW(mkdev::FitScaleBar(50, 0.0, 36), std::invalid_argument);
+
+    const std::pair<const char16_t*, int> captions[] = {{u"50m", 50}, {u"20km", 20000}, {u"m", 0},
+                                                        {u"50", 0},   {u"5 km", 0},     {u"", 0}};
+    for (const auto& [caption, metres] : captions) EXPECT_EQ(mkdev::ScaleBarCaptionMetres(caption), metres);
+}

@@ -69,7 +69,8 @@ same "$dir/street-bird.png" street-bird.png
 shot --level 8 --center $centre --night --out "$dir/district-night.png"
 same "$dir/district-night.png" district-night.png
 
-# The scale bar's 30 pixels measure on the map what its picture says at every level in use (the
+# The levels keep their zoom: by the program's fixed factor, 30 pixels measure on the map what the
+# scale bar's picture says at every level in use (the
 # bar's pictures by level: 1 and 2 the first, 3 the second, 4 and 5 the third, 6 to 11 the fourth
 # to the ninth): the printed scale (pixels a map unit) times the picture's distance over the
 # metres of a map unit along x (0.27654 m a network unit over 0.26667 map units a network unit).

@@ -18,8 +18,10 @@
 #include "tools/mkdevice/VersionFiles.h"
 #include "tools/mkdevice/VoiceStage.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace mkdev {
@@ -86,12 +88,15 @@ void BuildDevice(const DeviceOptions& options) {
         std::printf(
             "network: %d maps, %ld links, %ld nodes, %ld border records, %ld facilities, %ld road names\n",
             s.maps, s.links, s.nodes, s.borderRecords, s.facilityEntries, s.roadNames);
+    std::optional<std::array<double, 16>> barGround;
     if (options.network != "national") {
         const DrawingSummary d =
             BuildDrawingStage(layout, NetworkFor(options.network, options.seed), options.network == "sample");
         if (!options.quiet) std::printf("drawing: %zu layer files\n", d.layers.size());
+        barGround = d.groundMetresPerPixel;
     }
-    const SkinSummary skin = BuildSkinStage(layout, SkinManifestFolder());
+    // The scale bars drawn at their true length for the levels the drawing stage wrote.
+    const SkinSummary skin = BuildSkinStage(layout, SkinManifestFolder(), barGround ? &*barGround : nullptr);
     if (!options.quiet) std::printf("skin: %d images, %zu bytes\n", skin.images, skin.archiveBytes);
     if (options.network == "sample") {
         const SearchSummary q = BuildSearchStage(layout, NetworkFor(options.network, options.seed));

@@ -12,6 +12,32 @@
 
 namespace mkdev::drawing {
 
+namespace {
+
+// The screen's width in pixels, across which a level's view spans its width of the level table.
+constexpr double kScreenPixels = 240.0;
+
+// The true metres of a map unit along x at the middle latitude of the network's nodes: the
+// length of 1/100 arc-second of longitude on the parallel (mean earth radius), over the map
+// units a network unit along x. The program's own factor (kMetresPerMapX) is fixed for the whole
+// country and so reads some 12% long at the sample's latitude.
+double GroundMetresPerMapX(const NetModel& model) {
+    constexpr double kEarthRadius = 6371008.8;
+    constexpr double kPi = 3.14159265358979323846;
+    std::int32_t minY = 0, maxY = 0;
+    bool any = false;
+    for (const NetNode& n : model.Nodes()) {
+        minY = any ? std::min(minY, n.pt.y) : n.pt.y;
+        maxY = any ? std::max(maxY, n.pt.y) : n.pt.y;
+        any = true;
+    }
+    const double degrees = any ? (double(minY) + double(maxY)) / 2 / 360000.0 : 37.5;
+    const double metresPerNetX = kEarthRadius * std::cos(degrees * kPi / 180) * kPi / 180 / 360000.0;
+    return metresPerNetX / (480000.0 * 4.6296296296296297e-7 * 1.2);
+}
+
+} // namespace
+
 std::vector<std::uint8_t> Stage::ColourTable(bool night, bool grey) {
     // 0 fields, 1 woods, 2 water, 3 park, 4 built-up, 5 built-up land between the blocks, 6 street
     // and alley, 7 main road, 8 provincial, 9 national, 10 dense built-up land, 11 expressway and
@@ -127,13 +153,15 @@ void Stage::Configuration(const std::vector<std::string>& areas, const std::vect
 
     // level.bin. The view of level L spans v(L-1) / v(0) of the map box's width across the
     // screen's 240 pixels; level 1 the whole box. The sample's table gives the levels the
-    // widths at which the scale bar's 30 pixels measure what its picture says: 20, 10 and
-    // 5 km at levels 2 to 4, then 2 km, 1 km, 500, 200, 100 and 50 m at levels 6 to 11 (v(0)
+    // widths at which 30 pixels measure, by the program's fixed factor, what the scale bar's
+    // picture says: 20, 10 and 5 km at levels 2 to 4, then 2 km, 1 km, 500, 200, 100 and 50 m
+    // at levels 6 to 11; the skin stage draws each bar at its true length on the ground (v(0)
     // is the map box's width, the national grid of its facility files, so v(L-1) is the width
     // in map units; 1.037 m a map unit). Levels 1 (the whole country), 5 and 12 to 16 are not
     // used: the scale bar has no picture of their own. Other networks: level 1 spans the
     // whole map box, each further level about 0.7 of the one before, all in use.
     ByteSink level;
+    const double groundPerMapX = GroundMetresPerMapX(m_model);
     const double width = std::max<double>(1000.0, double(m_mapBox.maxX) - m_mapBox.minX);
     const double finest = std::min(200.0, width / 2);
     const double ratio = std::pow(finest / width, 1.0 / 15);
@@ -147,6 +175,7 @@ void Stage::Configuration(const std::vector<std::string>& areas, const std::vect
         level.U8(used ? 1 : 0);
         level.Zeros(3);
         level.U32(static_cast<std::uint32_t>(std::llround(v)));
+        if (used) m_summary.groundMetresPerPixel[j] = std::llround(v) / kScreenPixels * groundPerMapX;
         level.Zeros(4);
     }
     WriteRaw("level.bin", level.Data());

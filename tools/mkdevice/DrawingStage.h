@@ -5,6 +5,7 @@
 
 #include "tools/mkdevice/NetworkModel.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ struct DrawingSummary {
     std::int32_t mapMinX = 0, mapMinY = 0, mapMaxX = 0, mapMaxY = 0; // union of every layer's box
     long guidePoints = 0;
     long facilities = 0;
+    // The ground one pixel of the screen's width covers at each level of the level table (level L
+    // at index L - 1; 0 where the level is not in use): the level's map units a pixel times the
+    // true metres of a map unit along x at the network's middle latitude.
+    std::array<double, 16> groundMetresPerPixel{};
 };
 
 // Day and night colour-scheme names ("Color\Color_%s.bin").

@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PngDib.h"
+#include "skinui/controls/NaviDistBar.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/NetworkModel.h"
 #include "tools/mkdevice/TurnArrowImages.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace mkdev {
 
@@ -757,7 +759,62 @@ std::vector<std::uint8_t> ClickWav() {
     return out;
 }
 
-SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manifestDir) {
+ScaleBarFit FitScaleBar(int metres, double metresPerPixel, int widthPixels) {
+    if (metres <= 0 || !(metresPerPixel > 0))
+        throw std::invalid_argument("a scale bar needs a distance and a scale");
+    auto pixels = [&](int m) { return static_cast<int>(std::lround(m / metresPerPixel)); };
+    while (metres > 1 && pixels(metres) > widthPixels) {
+        // The next smaller round distance: 5 -> 2 -> 1 -> 0.5 of each power of ten.
+        int power = 1;
+        while (power * 10 <= metres) power *= 10;
+        const int lead = metres / power;
+        metres = lead > 5 ? 5 * power : lead > 2 ? 2 * power : lead > 1 ? power : power / 2;
+    }
+    if (pixels(metres) > widthPixels) throw std::runtime_error("no scale bar distance fits its image");
+    return ScaleBarFit{metres, pixels(metres)};
+}
+
+int ScaleBarCaptionMetres(const std::u16string& caption) {
+    std::size_t digits = 0;
+    int value = 0;
+    for (; digits < caption.size() && digits < 6 && caption[digits] >= u'0' && caption[digits] <= u'9';
+         ++digits)
+        value = value * 10 + (caption[digits] - u'0');
+    if (digits == 0) return 0;
+    const std::u16string unit = caption.substr(digits);
+    return unit == u"m" ? value : unit == u"km" ? value * 1000 : 0;
+}
+
+namespace {
+
+std::u16string ScaleBarCaption(int metres) {
+    const std::string text = metres >= 1000 && metres % 1000 == 0 ? std::to_string(metres / 1000) + "km"
+                                                                  : std::to_string(metres) + "m";
+    return std::u16string(text.begin(), text.end());
+}
+
+// The manifest line of a scale bar redrawn for the ground its level's pixels cover.
+SkinImageSpec TrueScaleBar(SkinImageSpec spec, const std::array<double, 16>& groundMetresPerPixel) {
+    constexpr std::string_view kPrefix = "DistBar\\";
+    if (spec.name.rfind(kPrefix, 0) != 0 || spec.style.rfind("scalebar-", 0) != 0) return spec;
+    const int image = std::atoi(spec.name.c_str() + kPrefix.size());
+    const int metres = ScaleBarCaptionMetres(spec.caption);
+    if (metres <= 0) return spec;
+    for (int level = 1; level <= 16; ++level) {
+        const double ground = groundMetresPerPixel[static_cast<std::size_t>(level - 1)];
+        if (ground <= 0 || NaviDistBar::ImageIndex(level) + 1 != image) continue;
+        const ScaleBarFit fit = FitScaleBar(metres, ground, spec.width);
+        spec.style = "scalebar-" + std::to_string(fit.pixels);
+        spec.caption = ScaleBarCaption(fit.metres);
+        break;
+    }
+    return spec;
+}
+
+} // namespace
+
+SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manifestDir,
+                           const std::array<double, 16>* groundMetresPerPixel) {
     std::vector<std::string> manifests;
     for (const auto& entry : std::filesystem::directory_iterator(manifestDir))
         if (entry.path().extension() == ".txt") manifests.push_back(entry.path().string());
@@ -769,7 +826,9 @@ SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manife
         for (const SkinImageSpec& spec : ReadSkinManifest(path)) {
             if (!seen.emplace(spec.name, path).second)
                 throw std::runtime_error("skin image " + spec.name + " twice (" + seen[spec.name] + ", " + path + ")");
-            images.emplace_back(spec.name, DrawSkinImage(spec));
+            images.emplace_back(
+                spec.name,
+                DrawSkinImage(groundMetresPerPixel ? TrueScaleBar(spec, *groundMetresPerPixel) : spec));
         }
     }
     for (auto& [name, png] : DrawWeatherImages()) {

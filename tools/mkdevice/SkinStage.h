@@ -5,6 +5,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,12 +44,28 @@ std::vector<std::string> SkinCaptionLines(const std::string& manifestDir);
 // program's bin/), else the source tree's.
 std::string SkinManifestFolder();
 
+// A scale bar's distance and the pixels its end ticks stand apart.
+struct ScaleBarFit {
+    int metres = 0;
+    int pixels = 0;
+};
+// The bar of `metres` at its true length where one pixel covers metresPerPixel of ground; a bar
+// that would not fit within widthPixels takes the next smaller round distance (5, 2, 1 times a
+// power of ten) that does. Throws std::invalid_argument for a distance or scale that is not
+// positive, std::runtime_error when not even 1 m fits.
+ScaleBarFit FitScaleBar(int metres, double metresPerPixel, int widthPixels);
+// The distance a scale bar's caption gives ("50m", "20km"), in metres; 0 when it is none.
+int ScaleBarCaptionMetres(const std::u16string& caption);
+
 struct SkinSummary {
     int images = 0;
     std::size_t archiveBytes = 0;
 };
 // Draws every image of every manifest in the folder (files *.txt, in name order) and the weather
-// group into the device's archive and writes the click.
-SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manifestDir);
+// group into the device's archive and writes the click. groundMetresPerPixel (level L at index
+// L - 1, 0 for a level not in use), when given, draws each of the main screen's scale bars
+// ("DistBar\\N") at its true length for the first level in use it serves.
+SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manifestDir,
+                           const std::array<double, 16>* groundMetresPerPixel = nullptr);
 
 } // namespace mkdev

@@ -4,3 +4,5 @@ target_sources(velko_mkdevice_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SkinStage.c
   ${CMAKE_CURRENT_LIST_DIR}/TurnArrowImages.cpp)
 target_link_libraries(velko_mkdevice_core PUBLIC platform_gdi)
 target_compile_definitions(velko_mkdevice_core PUBLIC VELKO_SKIN_MANIFESTS="${CMAKE_CURRENT_LIST_DIR}/skin")
+# The main screen's scale bar: which image serves which map level.
+target_link_libraries(velko_mkdevice_core PUBLIC skinui)
