@@ -35,4 +35,11 @@ grep '^hit=' "$dir/near.txt" | sed 's/.* x=\([0-9]*\) y=\([0-9]*\)$/\1 \2/' | wh
     { cp "$dir/near.txt" "$dir/out.txt"; fail "no station of the name database at ($px, $py)"; }
 done
 if "$area" --root "$dir/root" --nearby 10 --at 45763393,13506433 > "$dir/out.txt" 2>&1; then fail "category 10 accepted"; fi
+# --at takes network units: 가람시청 in map units (203570, 532144) is refused with the unit named, not
+# answered with count=0; so is a point just past the network's east edge (47160000).
+for at in 203570,532144 47160000,13506433; do
+  if "$area" --root "$dir/root" --nearby 3 --at $at > "$dir/out.txt" 2> "$dir/err.txt"; then fail "--at $at accepted"; fi
+  grep -q "network units" "$dir/err.txt" || fail "--at $at: the unit is not named: $(cat "$dir/err.txt")"
+  [ -s "$dir/out.txt" ] && fail "--at $at: printed a result"
+done
 echo "velko-area checks passed"
