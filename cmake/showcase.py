@@ -17,6 +17,7 @@ loopback route server (velko-transitd, velko-transit) and saved among the device
 import argparse
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -68,7 +69,8 @@ def run(args, **kw):
 
 
 def fields(line):
-    return dict(kv.split("=", 1) for kv in line.split() if "=" in kv)
+    # The tools quote a value that holds a space ("가람시 중구"), as a shell word.
+    return dict(kv.split("=", 1) for kv in shlex.split(line) if "=" in kv)
 
 
 # ---- the inputs ----

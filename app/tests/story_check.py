@@ -19,6 +19,7 @@
                                              against the prompts velko-gpsmatch --guide printed to
                                              MATCH and wrote to WAVDIR: prints ok or what is wrong
 """
+import shlex
 import struct
 import sys
 import zlib
@@ -166,7 +167,7 @@ def markers(png, manifest, cx, cy, scale, hits, car=None):
     for line in open(hits, encoding="utf-8"):
         if not line.startswith("hit="):
             continue
-        f = dict(kv.split("=", 1) for kv in line.split() if "=" in kv)
+        f = dict(kv.split("=", 1) for kv in shlex.split(line) if "=" in kv)  # names with a space are quoted
         # Point-file x is 5/6 of the map's; screen y grows downwards.
         sx = 120 + (int(int(f["x"]) * 1.2) - cx) * scale
         sy = 160 - (int(f["y"]) - cy) * scale

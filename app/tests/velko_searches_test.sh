@@ -104,7 +104,7 @@ set -- $(int32 "$user" 24 2)
 # (80 pixels right of the middle of the bird's-eye view at level step 8, 80 map units a side of
 # the view's near edge: some 80 map units east.)
 [ "$1" -gt $((hall_x + 40)) ] || fail "the newest destination $1 $2 is not east of 가람시청 ($hall_x $hall_y)"
-answer=$("$area" --root "$dev" "$1,$2" | sed -n 's/.* answer=//p')
+answer=$("$area" --root "$dev" "$1,$2" | sed -n 's/.* answer=//p' | sed 's/^"\(.*\)"$/\1/')
 n=$(printf '%s' "$answer" | iconv -f UTF-8 -t CP949 | wc -c)
 [ "$n" -gt 0 ] && [ "$(hexname "$user" 4 "$n")" = "$(cp949 "$answer" "$n")" ] ||
   fail "the newest destination is not named \"$answer\""

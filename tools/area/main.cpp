@@ -1,13 +1,15 @@
 // velko-area --root DIR [--gu] X,Y [X,Y ...]: the district and neighbourhood of map points,
 // from the area tables of the device's search database folder.
 // velko-area --root DIR --nearby C --at X,Y: the ten nearest facilities of category C (0..9)
-// around a network position. Prints key=value lines (UTF-8).
+// around a network position. Prints key=value lines (UTF-8; a value holding spaces in double
+// quotes).
 #include "admin/AdminSearch.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
 #include "search/NeighManage.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/KeyValue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +85,14 @@ int main(int argc, char** argv) {
     if (!at.empty()) {
         long x = 0, y = 0;
         if (!Pair(at, x, y) || !points.empty()) return Usage();
+        // A map position given here finds nothing near it: say which unit --at takes instead.
+        if (x < 45000000 || x > 47159999 || y < 11910000 || y > 13889999) {
+            std::fprintf(stderr,
+                         "velko-area: --at %s lies off the map (network units, 1/100 arc-second: X 45000000-47159999, "
+                         "Y 11910000-13889999; map units are for X,Y)\n",
+                         at.c_str());
+            return 2;
+        }
         const char16_t* file = CNeighManage::CategoryFile(category);
         if (!file) {
             std::printf("error=no category %d\ncount=0\n", category);
@@ -95,8 +105,8 @@ int main(int argc, char** argv) {
             std::int32_t hx = 0, hy = 0, distance = 0, bearing = 0, level = 0;
             char name[21] = {};
             neigh.GetFacility(i, brand, hx, hy, distance, bearing, level, name);
-            std::printf("hit=%d name=%s brand=%u distance=%d bearing=%d level=%d x=%d y=%d\n", i, U8(name).c_str(), brand,
-                        distance, bearing, level, hx, hy);
+            std::printf("hit=%d name=%s brand=%u distance=%d bearing=%d level=%d x=%d y=%d\n", i,
+                        velko::KeyValueText(U8(name)).c_str(), brand, distance, bearing, level, hx, hy);
         }
         std::printf("count=%d\n", neigh.GetCount());
         return 0;
@@ -116,8 +126,9 @@ int main(int argc, char** argv) {
         std::string dong;
         const std::string whole = U8(answer), district = U8(gu);
         if (!guOnly && found && whole.size() > district.size() + 1) dong = whole.substr(district.size() + 1);
-        std::printf("x=%ld y=%ld found=%d gu=%s dong=%s answer=%s\n", x, y, found, found ? district.c_str() : "",
-                    dong.c_str(), found ? whole.c_str() : "");
+        std::printf("x=%ld y=%ld found=%d gu=%s dong=%s answer=%s\n", x, y, found,
+                    velko::KeyValueText(found ? district : "").c_str(), velko::KeyValueText(dong).c_str(),
+                    velko::KeyValueText(found ? whole : "").c_str());
     }
     return 0;
 }

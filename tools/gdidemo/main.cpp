@@ -3,6 +3,7 @@
 #include "platform/files/OutputFile.h"
 #include "tools/gdidemo/DemoScene.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/KeyValue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,5 +88,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-gdidemo: cannot write %s\n", out.c_str());
         return 1;
     }
+    std::printf("out=%s\n", velko::KeyValueText(out).c_str());
     return 0;
 }

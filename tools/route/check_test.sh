@@ -17,7 +17,7 @@ sh "$(dirname "$0")/../mkdevice/testing/sample_device.sh" "$mkdevice" "$dir/root
   --via 45779666,13508861 --to 45807691,13542865 --save trip > "$dir/plan.txt" 2> /dev/null
 fail() { echo "FAIL: $*"; cat "$dir/plan.txt"; exit 1; }
 head -1 "$dir/plan.txt" | grep -q '^result=0 length=[1-9][0-9]* time=[1-9]' || fail "summary line"
-tail -1 "$dir/plan.txt" | grep -q '^search_ms=' || fail "search time line"
+grep -q '^search_ms=[0-9]' "$dir/plan.txt" || fail "search time line"
 total=$(head -1 "$dir/plan.txt" | sed 's/.* length=\([0-9]*\).*/\1/')
 first=$(grep '^item i=0 ' "$dir/plan.txt" | sed 's/.* remain=\([0-9]*\).*/\1/')
 [ "$first" = "$total" ] || fail "first remaining distance $first is not the total $total"
@@ -43,6 +43,11 @@ cmp -s "$dir/a.txt" "$dir/b.txt" || fail "--dump differs from the plan"
 # names those indices only on the start's link.
 "$route" --root "$dir/root" --net --from 45760754,13506271 --to 45763213,13506271 --darc --save city \
   > "$dir/city.txt" 2> /dev/null || fail "--darc"
+# --save says on standard output where the route went (saved=PATH, the host path in quotes as it
+# holds a space) and the file is there.
+[ "$(grep '^saved=' "$dir/city.txt")" = "saved=\"$dir/root/My Documents/VelkoData/SaveRoute/cityR.vkp\"" ] ||
+  fail "--save printed '$(grep '^saved=' "$dir/city.txt")'"
+[ -s "$dir/root/My Documents/VelkoData/SaveRoute/cityR.vkp" ] || fail "--save wrote no file"
 [ "$(grep -c '^item ' "$dir/city.txt")" = 8 ] || fail "eight items along 시청로: $(grep -c '^item ' "$dir/city.txt")"
 grep '^darc ' "$dir/city.txt" | sed 's/^darc i=[0-9]* //' > "$dir/pairs.txt"
 [ "$(wc -l < "$dir/pairs.txt")" = 8 ] || fail "one darc line per item"

@@ -20,6 +20,7 @@
 #include "route/RouteManager.h"
 #include "tools/route/RoutePrint.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/KeyValue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,7 @@ void PrintUsage(std::FILE* to) {
         "       velko-route --dump FILE [--root DIR --darc]\n"
         "  --from, --via, --to  map units (X 0..575999, Y 0..659999); with --net network units\n"
         "                       (1/100 arc-second: X 45000000..47159999, Y 11910000..13889999)\n"
-        "  --save NAME          a route file in the device's SaveRoute folder (its host path is said)\n",
+        "  --save NAME          a route file in the device's SaveRoute folder (prints saved=HOSTPATH)\n",
         to);
 }
 
@@ -317,7 +318,7 @@ int Plan(const Options& o) {
             std::cerr << "velko-route: the route could not be saved\n";
             return 1;
         }
-        std::fprintf(stderr, "saved %s\n", DeviceRoot::Resolve(file.GetString()).c_str());
+        std::printf("saved=%s\n", velko::KeyValueText(DeviceRoot::Resolve(file.GetString())).c_str());
     }
     return 0;
 }
@@ -336,8 +337,8 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, o)) return Usage();
     if (!o.badPoint.empty()) {
         std::cerr << "velko-route: " << o.badPoint << " lies off the map ("
-                  << (o.net ? "network X 45000000-47159999, Y 11910000-13889999"
-                            : "map X 0-575999, Y 0-659999")
+                  << (o.net ? "network units with --net: X 45000000-47159999, Y 11910000-13889999"
+                            : "map units: X 0-575999, Y 0-659999; --net takes network units, 1/100 arc-second")
                   << ")\n";
         return 2;
     }

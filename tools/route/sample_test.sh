@@ -59,5 +59,15 @@ for bad in "--net --from 4340702664,13536388 --to 45807691,13542865" \
   [ $? = 2 ] || fail "$bad: exit 2 expected"
   grep -q 'lies off the map' "$dir/err.txt" || fail "$bad: no message"
   [ -s "$dir/out.txt" ] && fail "$bad: printed a result"
+  # The message names the unit the points were read in, and without --net that --net is the
+  # way to give network units (a network position given without --net is the usual slip).
+  case $bad in
+    --net*) grep -q 'network units' "$dir/err.txt" || fail "$bad: the network unit not named" ;;
+    *) grep -q 'map units.*--net takes network units' "$dir/err.txt" || fail "$bad: the units not named" ;;
+  esac
 done
+# A network position given without --net (the slip the message is for) is refused the same way.
+run "$route" --root "$dev" --from 45735368,13536388 --to 45807691,13542865
+[ $? = 2 ] || fail "network units without --net: exit 2 expected"
+grep -q 'map units.*--net takes network units' "$dir/err.txt" || fail "network units without --net: no hint"
 echo "velko-route sample-device checks passed"

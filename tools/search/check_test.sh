@@ -24,7 +24,7 @@ done
 run name 가람시
 grep -q '^query=가람시 mode=prefix code=2 count=4$' "$dir/out.txt" || fail "count of 가람시"
 [ "$(grep -c '^hit=[0-9]* name=가람시' "$dir/out.txt")" = 4 ] || fail "hits of 가람시"
-grep -q '^hit=[0-9]* name=가람시청 region=한남 가람시 중구 code=6733 dx=11570 dy=2144 x=203570 y=532144 ' "$dir/out.txt" ||
+grep -q '^hit=[0-9]* name=가람시청 region="한남 가람시 중구" code=6733 dx=11570 dy=2144 x=203570 y=532144 ' "$dir/out.txt" ||
   fail "position of 가람시청"
 run name 똠
 grep -q '^hit=0 name=똠양꿍식당 ' "$dir/out.txt" || fail "a name outside KS X 1001"

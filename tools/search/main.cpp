@@ -37,6 +37,7 @@
 #include "search/ThemeDB.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/KeyValue.h"
 
 #include <climits>
 #include <cstdio>
@@ -139,7 +140,8 @@ int NameCommand(const Paths& p, const std::string& text, bool expand) {
             std::printf("hit=%d error=unreadable\n", i);
             continue;
         }
-        std::printf("hit=%d name=%s region=%s%s poi=%u\n", i, U8(hit.name, 20).c_str(), U8(hit.text, 52).c_str(),
+        std::printf("hit=%d name=%s region=%s%s poi=%u\n", i, velko::KeyValueText(U8(hit.name, 20)).c_str(),
+                    velko::KeyValueText(U8(hit.text, 52)).c_str(),
                     Position(hit.pos).c_str(), s.GetDetailNumber(i));
     }
     return 0;
@@ -240,7 +242,8 @@ int CategoryCommand(const Paths& p, const std::vector<int>& path, bool hasFind, 
             continue;
         }
         if (found < 0 && hasFind && std::strncmp(hit.name, prefix.c_str(), prefix.size()) == 0) found = i;
-        std::printf("facility=%d name=%s region=%s%s poi=%u\n", i, U8(hit.name, 20).c_str(), U8(hit.text, 52).c_str(),
+        std::printf("facility=%d name=%s region=%s%s poi=%u\n", i, velko::KeyValueText(U8(hit.name, 20)).c_str(),
+                    velko::KeyValueText(U8(hit.text, 52)).c_str(),
                     Position(hit.pos).c_str(), c.GetDetailNumber(i));
     }
     if (hasFind) std::printf("find=%s index=%d\n", find.c_str(), found);

@@ -1,0 +1,55 @@
+#!/bin/sh
+# The README's examples, run as a newcomer runs them: every fenced sh block, in order, from a
+# folder laid out as the repository's top after `make run` (build/release/sample a copy of the
+# test's sample device, the programs from this build's bin folder). Each must exit 0 and print;
+# those of the tools that print key=value lines must print some. Every built program has one.
+set -u
+dev=$1
+bin=$2
+readme=$3
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The programs whose output is not key=value lines, as the README's "What the tools print" says
+# (velko and velko-uidemo print nothing: their examples list the frames written).
+prose=" velko velko-uidemo velko-mkdevice velko-mrdump velko-mdcdump "
+
+mkdir -p "$dir/top/build/release" "$dir/blocks"
+cp -R "$dev" "$dir/top/build/release/sample"
+awk -v out="$dir/blocks" '/^```sh$/ { n++; f = sprintf("%s/%02d.sh", out, n); on = 1; next }
+     on && /^```$/ { on = 0; close(f); next }
+     on { print > f }' "$readme"
+ls "$dir/blocks"/*.sh > /dev/null 2>&1 || { echo "FAIL: no sh examples in $readme"; exit 1; }
+
+seen=" "
+for block in "$dir/blocks"/*.sh; do
+  sed "s#build/release/bin/#$bin/#g" "$block" > "$block.run"
+  first=$(grep -o 'build/release/bin/velko[a-z-]*' "$block" | head -1 | sed 's#.*/##')
+  for prog in $(grep -o 'build/release/bin/velko[a-z-]*' "$block" | sed 's#.*/##'); do seen="$seen$prog "; done
+  # pipefail: a tool failing before a "| sed -n 1,2p" fails its example.
+  (cd "$dir/top" && timeout 300 bash -e -o pipefail "$block.run" > "$block.out" 2> "$block.err")
+  rc=$?
+  what="example $(basename "$block" .sh) ($first)"
+  if [ $rc != 0 ]; then
+    fail "$what: exit $rc"
+    sed 's/^/  | /' "$block" "$block.err"
+    continue
+  fi
+  [ -s "$block.out" ] || fail "$what printed nothing"
+  case $prose in
+    *" $first "*) ;;
+    *) grep -q '[a-z_.]=' "$block.out" || { fail "$what printed no key=value line"; sed 's/^/  | /' "$block.out"; } ;;
+  esac
+done
+
+for prog in "$bin"/velko*; do
+  name=$(basename "$prog")
+  case $seen in
+    *" $name "*) ;;
+    *) fail "$name has no example in the README" ;;
+  esac
+done
+[ $failures = 0 ] || exit 1
+echo "every README example ran"
