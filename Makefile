@@ -5,6 +5,9 @@
 # make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
 #            those), printing their figures as the table the README shows
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every compiler warning fail the build (CI sets it), WERROR=OFF undoes that; a build
+# folder keeps the choice until it is given again, so later builds in it stay incremental.
+CONFIGURE_FLAGS = $(if $(WERROR),-DVELKO_WERROR=$(WERROR))
 
 # The first target: `make` alone lists what it can do.
 help:
@@ -21,6 +24,7 @@ help:
 	@echo "make format         formats the sources with clang-format"
 	@echo "make clean          removes the builds, keeping the working device and the fuzz corpora"
 	@echo "JOBS=N              parallel build jobs (default: the number of cores)"
+	@echo "WERROR=ON           compiler warnings fail the build (as in CI)"
 # The compiler cache is shared by every clone of the project on this machine.
 export CCACHE_BASEDIR ?= $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
 export CCACHE_NOHASHDIR ?= 1
@@ -32,11 +36,11 @@ deps:
 	@bash cmake/install-deps.sh
 
 build-release: deps
-	cmake --preset release >/dev/null
+	cmake --preset release $(CONFIGURE_FLAGS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
 build-test: deps
-	cmake --preset test >/dev/null
+	cmake --preset test $(CONFIGURE_FLAGS) >/dev/null
 	cmake --build --preset test -j $(JOBS)
 
 run: build-release
@@ -46,7 +50,7 @@ bench: build-release
 	@python3 cmake/bench.py --build build/release $(if $(BENCH),--only $(BENCH))
 
 build-tsan: deps
-	cmake --preset tsan >/dev/null
+	cmake --preset tsan $(CONFIGURE_FLAGS) >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 
 test: build-test build-tsan
@@ -54,7 +58,7 @@ test: build-test build-tsan
 	ctest --preset tsan -j $(JOBS)
 
 fuzz: deps
-	@if command -v clang++ >/dev/null; then cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j $(JOBS); \
+	@if command -v clang++ >/dev/null; then cmake --preset fuzz $(CONFIGURE_FLAGS) >/dev/null && cmake --build --preset fuzz -j $(JOBS); \
 	else echo "clang is not installed: fuzz targets skipped"; fi
 
 FUZZ_SECONDS ?= 10800

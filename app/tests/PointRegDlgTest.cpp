@@ -191,8 +191,9 @@ TEST_F(PointRegDlgTest, NameChecksBeforeRegisteringWithEnter) {
         // Enter leaves the result code as it is.
         EXPECT_EQ(dialog.GetResult(), CPointRegDlg::kResultClosed);
         EXPECT_EQ(root.Read("VelkoData/Position").size(), c.stored ? 4u + 3 * 30 : 4u + 2 * 30);
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_NE(run.msgboxLog.find(c.notice.ToUtf8() + "\t3001"), std::string::npos) << run.msgboxLog;
+        }
     }
 }
 
@@ -296,7 +297,9 @@ TEST_F(PointRegDlgTest, EditOnlySaveChecksTheNameAndTheWayBackSavesNothing) {
         ASSERT_FALSE(run.failed) << run.failure;
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(dialog.GetResult(), c.result);
-        if (c.notice) EXPECT_NE(run.msgboxLog.find(c.notice), std::string::npos) << run.msgboxLog;
+        if (c.notice) {
+            EXPECT_NE(run.msgboxLog.find(c.notice), std::string::npos) << run.msgboxLog;
+        }
         // The caller applies an edit: the dialog itself writes nothing.
         EXPECT_EQ(root.Read("VelkoData/Position"), PointFile({kHome, kStation}));
     }
@@ -383,8 +386,9 @@ TEST_F(PointRegDlgTest, FoldersAreCreatedRenamedAndRefused) {
         std::vector<std::string> expected = c.files;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(files, expected);
-        if (!c.notice.empty())
+        if (!c.notice.empty()) {
             EXPECT_NE(run.msgboxLog.find(c.notice + "\t3001"), std::string::npos) << run.msgboxLog;
+        }
         // A folder of the store is there once, with its points once.
         EXPECT_EQ(store().GetCount(), 3);
     }

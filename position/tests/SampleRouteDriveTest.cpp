@@ -151,7 +151,9 @@ TEST_F(SampleDrive, SynthesisedDriveMatchesOntoTheRouteInOrder) {
     // The last fixes match at the goal: on its link, or on the link before it where the goal's
     // link is a short one between two crossings of the town's grid (100 m apart at most).
     int toGoal = 0; // the route after the item of the last matched fix
-    if (item + 1 < path->ItemCount()) ASSERT_EQ(path->GetDistanceBetween(item, -1, toGoal), 1);
+    if (item + 1 < path->ItemCount()) {
+        ASSERT_EQ(path->GetDistanceBetween(item, -1, toGoal), 1);
+    }
     EXPECT_LE(toGoal, 100) << "the last fix matched " << toGoal << " m before the goal, on item " << item << " of "
                           << path->ItemCount();
 }

@@ -222,7 +222,7 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
 TEST(NameIndexCandidates, RecordsHoldingPartsOfALongWordDoNotCrowdOutTheHits) {
     TempRoot root;
     std::vector<std::string> names;
-    char digits[8];
+    char digits[12]; // room for any int, which the format's width does not bound
     for (int i = 0; i < 100; ++i) {
         std::snprintf(digits, sizeof digits, "%03d", i);
         names.push_back(K("병원") + digits);

@@ -253,10 +253,11 @@ TEST_F(SampleSearch, EveryCategoryFacilityResolves) {
                         ExpectAttaches(hit.pos, Cp949ToUtf8(hit.name));
                         const std::string name(hit.name, strnlen(hit.name, 20));
                         // std::string compares chars as unsigned bytes.
-                        if (!oneByOne)
+                        if (!oneByOne) {
                             EXPECT_LE(previous.compare(name), 0)
                                 << major << "/" << minor << "/" << district << ": " << Cp949ToUtf8(previous.c_str())
                                 << " before " << Cp949ToUtf8(name.c_str());
+                        }
                         previous = name;
                         ++facilities;
                     }

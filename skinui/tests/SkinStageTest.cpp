@@ -171,7 +171,9 @@ TEST(SkinStage, CaptionsOfImagesDrawnWholeFillTheirImage) {
         EXPECT_EQ(r.fontHeight, want.at(name));
         EXPECT_EQ(r.shown.left, r.box.left); // not cut at either side
         EXPECT_EQ(r.shown.right, r.box.right);
-        if (bottom.count(name)) EXPECT_LE(r.box.bottom, bottom.at(name));
+        if (bottom.count(name)) {
+            EXPECT_LE(r.box.bottom, bottom.at(name));
+        }
     }
     std::filesystem::remove_all(dir);
 }

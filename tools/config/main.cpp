@@ -113,7 +113,10 @@ int main(int argc, char** argv) {
     // Settings the file held outside their range, taken as their defaults (and saved so).
     if (!config->GetSettingsOutOfRange().empty()) {
         std::string numbers;
-        for (int n : config->GetSettingsOutOfRange()) numbers += (numbers.empty() ? "" : ",") + std::to_string(n);
+        for (int n : config->GetSettingsOutOfRange()) {
+            if (!numbers.empty()) numbers += ',';
+            numbers += std::to_string(n);
+        }
         std::printf("out_of_range=%s\n", numbers.c_str());
     }
     int status = 0;

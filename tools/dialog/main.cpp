@@ -184,7 +184,10 @@ bool DevicePathOfRoute(const fs::path& given, const fs::path& canonicalRoot, std
     }
     std::string ce;
     for (const fs::path& part : inside)
-        if (part != ".") ce += "\\" + part.string();
+        if (part != ".") {
+            ce += '\\';
+            ce += part.string();
+        }
     route = ce;
     return true;
 }
