@@ -73,12 +73,7 @@ void CMainView::RepaintMapNow() {
 }
 
 void CMainView::SendSearchDone(const CString& screen) {
-    if (!m_mainScreen) return;
-    NaviCommand cmd;
-    cmd.target = u"NaviMain";
-    cmd.text = screen;
-    cmd.id = kCmdSearchShown;
-    m_mainScreen->ProcessCommand(cmd);
+    SendMainText(kCmdSearchShown, screen.GetString());
 }
 
 bool CMainView::TakeChoice(const SearchChoice& choice, const CString& screen) {
