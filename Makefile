@@ -22,6 +22,7 @@ help:
 	@echo "make fuzz-long      runs every fuzz target (FUZZ_RUNS inputs or FUZZ_SECONDS at most)"
 	@echo "make deps           installs the Debian packages the build needs"
 	@echo "make format         formats the sources with clang-format"
+	@echo "make format-check   fails when a source differs from .clang-format (CI runs it)"
 	@echo "make clean          removes the builds, keeping the working device and the fuzz corpora"
 	@echo "JOBS=N              parallel build jobs (default: the number of cores)"
 	@echo "WERROR=ON           compiler warnings fail the build (as in CI)"
@@ -30,7 +31,7 @@ export CCACHE_BASEDIR ?= $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
 export CCACHE_NOHASHDIR ?= 1
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: help deps run test bench build-release build-test build-tsan fuzz fuzz-long clean format
+.PHONY: help deps run test bench build-release build-test build-tsan fuzz fuzz-long clean format format-check
 
 deps:
 	@bash cmake/install-deps.sh
@@ -42,6 +43,7 @@ build-release: deps
 build-test: deps
 	cmake --preset test $(CONFIGURE_FLAGS) >/dev/null
 	cmake --build --preset test -j $(JOBS)
+	@ln -sfn build/test/compile_commands.json compile_commands.json
 
 run: build-release
 	@bash cmake/run-main.sh build/release
@@ -66,8 +68,12 @@ FUZZ_RUNS ?= 10000000
 fuzz-long: fuzz
 	@FUZZ_RUNS=$(FUZZ_RUNS) bash cmake/fuzz-long.sh build/fuzz $(FUZZ_SECONDS)
 
-format:
+format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror \
+		|| { echo "the sources differ from .clang-format: run make format"; exit 1; }
 
 # The build goes; what the user made with it stays: the working copy of the sample device with
 # the user's files (build/release/device) and the grown fuzz corpora and their findings.

@@ -11,9 +11,9 @@ std::uint16_t Le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 std::int32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 // A cell's records are read at once, at most this many bytes; records past them end the scan.
@@ -64,7 +64,8 @@ int CAdminSearch::GetMeshMan(long x, long y, MeshMan* entry) {
 }
 
 bool CAdminSearch::Lookup(long x, long y, std::uint16_t& district, std::uint16_t& neighbourhood) {
-    if (!m_opened || x <= 0 || x >= kMeshColumns * kMeshWidth || y <= 0 || y >= kMeshRows * kMeshHeight) return false;
+    if (!m_opened || x <= 0 || x >= kMeshColumns * kMeshWidth || y <= 0 || y >= kMeshRows * kMeshHeight)
+        return false;
     MeshMan mesh;
     if (!GetMeshMan(x, y, &mesh) || mesh.present == 0 || mesh.offset < 0) return false;
     const long px = x % kMeshWidth, py = y % kMeshHeight;
@@ -74,7 +75,8 @@ bool CAdminSearch::Lookup(long x, long y, std::uint16_t& district, std::uint16_t
     int column = 0, row = 0;
     if (!CellOf(n, px, py, column, row)) return false;
     std::uint8_t cell[8];
-    const long long entry = static_cast<long long>(mesh.offset) + 2 + 8LL * (static_cast<long long>(column) * n + row);
+    const long long entry =
+        static_cast<long long>(mesh.offset) + 2 + 8LL * (static_cast<long long>(column) * n + row);
     if (!m_admin.ReadAt(entry, cell, 8)) return false;
     const std::int32_t offset = Le32(cell), count = Le32(cell + 4);
     const long long size = m_admin.GetSize();
@@ -98,7 +100,8 @@ bool CAdminSearch::Lookup(long x, long y, std::uint16_t& district, std::uint16_t
                 distance = 0;
                 break;
             }
-            distance = std::min(distance, GetDist2Rect(static_cast<int>(px), static_cast<int>(py), x1, y1, x2, y2));
+            distance =
+                std::min(distance, GetDist2Rect(static_cast<int>(px), static_cast<int>(py), x1, y1, x2, y2));
         }
         at += 8ull * rects;
         if (distance < best) {

@@ -16,8 +16,8 @@ int AdminTblFile::Open(const char* path, int mode) {
     if (mode & 1) access |= GENERIC_READ;
     if (mode & 2) access |= GENERIC_WRITE;
     const CString wide = MbcsToCString(path);
-    HANDLE h = CreateFileW(wide.GetString(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h = CreateFileW(wide.GetString(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     m_handle = h;
     m_path = wide;
@@ -65,7 +65,8 @@ long long AdminTblFile::GetSize() const {
 
 bool AdminTblFile::ReadAt(long long offset, void* buffer, int count) {
     const long long size = GetSize();
-    if (size < 0 || offset < 0 || count < 1 || offset > size || count > size - offset || offset > INT_MAX) return false;
+    if (size < 0 || offset < 0 || count < 1 || offset > size || count > size - offset || offset > INT_MAX)
+        return false;
     if (Seek(static_cast<int>(offset), 0) != offset) return false;
     return Read(buffer, count) == count;
 }

@@ -40,14 +40,24 @@ void ShowByClass(const char16_t* className, int command) {
 
 } // namespace
 
-void MoveSipToScreenBottom() { PlaceSip(kScreenHeight); }
+void MoveSipToScreenBottom() {
+    PlaceSip(kScreenHeight);
+}
 
 void MoveSipAboveMenuBar() {
     const int bar = WindowHeight(FindWindowW(u"MS_SIPBUTTON", nullptr));
     PlaceSip(kScreenHeight - bar);
 }
 
-void HideTaskbar() { ShowByClass(u"HHTaskbar", SW_HIDE); }
-void ShowTaskbar() { ShowByClass(u"HHTaskbar", SW_SHOW); }
-void ShowSipButton() { ShowByClass(u"MS_SIPBUTTON", SW_SHOW); }
-void HideSipButton() { ShowByClass(u"MS_SIPBUTTON", SW_HIDE); }
+void HideTaskbar() {
+    ShowByClass(u"HHTaskbar", SW_HIDE);
+}
+void ShowTaskbar() {
+    ShowByClass(u"HHTaskbar", SW_SHOW);
+}
+void ShowSipButton() {
+    ShowByClass(u"MS_SIPBUTTON", SW_SHOW);
+}
+void HideSipButton() {
+    ShowByClass(u"MS_SIPBUTTON", SW_HIDE);
+}

@@ -36,7 +36,9 @@ constexpr int kChannelTaken = 80;
 constexpr int kPoorRate = 10;
 constexpr int kPoorReportsBeforeSearch = 201;
 
-bool IsSentenceType(unsigned char c) { return c == kData || c == kRate || c == kVersion; }
+bool IsSentenceType(unsigned char c) {
+    return c == kData || c == kRate || c == kVersion;
+}
 
 } // namespace
 

@@ -14,8 +14,8 @@
 class CDARC {
 public:
     static constexpr int kBufferSize = 20480;
-    static constexpr int kWindow = 52;      // a sentence's terminator lies below this position
-    static constexpr int kMinParse = 100;   // ParseData works while this many bytes are buffered
+    static constexpr int kWindow = 52;    // a sentence's terminator lies below this position
+    static constexpr int kMinParse = 100; // ParseData works while this many bytes are buffered
     static constexpr int kCheckFailed = 10000;
     static constexpr int kMaxPayload = 50;
 

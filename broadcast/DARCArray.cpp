@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <new>
 
-CDARCArray::~CDARCArray() { init(); }
+CDARCArray::~CDARCArray() {
+    init();
+}
 
 void CDARCArray::init() {
     if (m_slots) {

@@ -9,7 +9,9 @@ constexpr int kBlock = 500;
 constexpr int kMaxCapacity = 16 * 1024 * 1024;
 } // namespace
 
-CDARCString::~CDARCString() { delete[] m_data; }
+CDARCString::~CDARCString() {
+    delete[] m_data;
+}
 
 bool CDARCString::MemAlloc(int need) {
     if (need < 0) return false;

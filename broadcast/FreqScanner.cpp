@@ -30,7 +30,9 @@ void CFreqScanner::destruct() {
     delete g_instance.exchange(nullptr);
 }
 
-CFreqScanner::~CFreqScanner() { close(); }
+CFreqScanner::~CFreqScanner() {
+    close();
+}
 
 void CFreqScanner::openFile(const CString& folder) {
     if (m_loaded) return;
@@ -116,7 +118,8 @@ int CFreqScanner::StartSearch(unsigned char start) {
 
 int CFreqScanner::GetNextSentence(char* command, unsigned long& length) {
     if (m_searchList.empty() || !command) return 0;
-    m_index = static_cast<std::uint8_t>((static_cast<int>(m_index) + 1) % static_cast<int>(m_searchList.size()));
+    m_index =
+        static_cast<std::uint8_t>((static_cast<int>(m_index) + 1) % static_cast<int>(m_searchList.size()));
     std::uint8_t frequency;
     if (m_index == m_startIndex) {
         m_searching.store(0, std::memory_order_relaxed);
@@ -167,7 +170,8 @@ void CFreqScanner::GetLocalName(int region, char* name, int size) const {
     name[0] = 0;
     if (region < 0 || region >= static_cast<int>(m_names.size())) return;
     const std::string& n = m_names[region];
-    std::size_t count = n.size() < static_cast<std::size_t>(size - 1) ? n.size() : static_cast<std::size_t>(size - 1);
+    std::size_t count =
+        n.size() < static_cast<std::size_t>(size - 1) ? n.size() : static_cast<std::size_t>(size - 1);
     std::memcpy(name, n.data(), count);
     name[count] = 0;
 }

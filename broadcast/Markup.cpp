@@ -79,7 +79,8 @@ int CMarkup::setData(const unsigned char* payload, int length) {
     if (length < 22) return 0;
     if (position == 1) {
         std::uint8_t version = payload[1] & 0x0F;
-        if (MinutesSince(m_firstTime) > kResetMinutes || (m_version != 0 && version != m_version)) externalReset();
+        if (MinutesSince(m_firstTime) > kResetMinutes || (m_version != 0 && version != m_version))
+            externalReset();
         m_firstTime = CurrentTimeValue();
         m_segment.store(payload[1] >> 4);
         m_version = version;
@@ -111,7 +112,8 @@ int CMarkup::setData(const unsigned char* payload, int length) {
     return 1;
 }
 
-void CMarkup::PushEntry(int kind, std::uint16_t number, const unsigned char* text, std::size_t length, bool body) {
+void CMarkup::PushEntry(int kind, std::uint16_t number, const unsigned char* text, std::size_t length,
+                        bool body) {
     MarkupEntry e;
     e.document = m_document.load();
     e.number = number;
@@ -185,8 +187,10 @@ int CMarkup::GetSentence(unsigned short document, unsigned char kind, char* text
             if (kind == 2) {
                 CTime ref;
                 GetLastUpdatedTime(ref, 1);
-                const int month = static_cast<int>(e.time >> 24), day = static_cast<int>((e.time >> 16) & 0xFF);
-                const int hour = static_cast<int>((e.time >> 8) & 0xFF), minute = static_cast<int>(e.time & 0xFF);
+                const int month = static_cast<int>(e.time >> 24),
+                          day = static_cast<int>((e.time >> 16) & 0xFF);
+                const int hour = static_cast<int>((e.time >> 8) & 0xFF),
+                          minute = static_cast<int>(e.time & 0xFF);
                 std::u16string wide = Cp949ToUtf16(e.text);
                 CString s;
                 if (day == ref.GetDay())
@@ -222,8 +226,11 @@ int CMarkup::GetSentence(unsigned short document, unsigned char kind, char* text
         if ((held & need) != need) continue;
         std::size_t total = 0;
         for (int i = 0; i <= e.lastPart; ++i) {
-            if (total + parts[static_cast<std::size_t>(i)].size() > static_cast<std::size_t>(kBodyTextSize - 1)) break;
-            std::memcpy(text + total, parts[static_cast<std::size_t>(i)].data(), parts[static_cast<std::size_t>(i)].size());
+            if (total + parts[static_cast<std::size_t>(i)].size() >
+                static_cast<std::size_t>(kBodyTextSize - 1))
+                break;
+            std::memcpy(text + total, parts[static_cast<std::size_t>(i)].data(),
+                        parts[static_cast<std::size_t>(i)].size());
             total += parts[static_cast<std::size_t>(i)].size();
         }
         text[total] = 0;
@@ -264,8 +271,8 @@ void CMarkup::LoadSaveFile() {
         std::uint16_t length = 0;
         std::string text;
         if (!f.U16(e.document) || !f.U16(e.number) || !f.U16(length) || length >= MarkupEntry::kTextSize ||
-            !f.Bytes(length, text) || !f.U8(e.unread) || !f.U32(e.time) || !f.U8(e.part) || !f.U8(e.lastPart) ||
-            !f.U8(e.serial) || !f.U8(e.kind))
+            !f.Bytes(length, text) || !f.U8(e.unread) || !f.U32(e.time) || !f.U8(e.part) ||
+            !f.U8(e.lastPart) || !f.U8(e.serial) || !f.U8(e.kind))
             return; // a damaged record ends the load
         std::memcpy(e.text, text.data(), text.size());
         e.text[text.size()] = 0;

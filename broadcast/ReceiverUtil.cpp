@@ -12,7 +12,8 @@ struct CrcTables {
     CrcTables() {
         for (int i = 0; i < 256; ++i) {
             std::uint16_t c = static_cast<std::uint16_t>(i << 8);
-            for (int b = 0; b < 8; ++b) c = static_cast<std::uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
+            for (int b = 0; b < 8; ++b)
+                c = static_cast<std::uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
             crc[i] = c;
             std::uint8_t r = 0;
             for (int b = 0; b < 8; ++b)
@@ -38,14 +39,18 @@ std::uint16_t DarcCrc16(const unsigned char* bytes, int count) {
     return crc;
 }
 
-std::uint32_t CurrentTimeValue() { return static_cast<std::uint32_t>(CTime::GetCurrentTime().GetTime()); }
+std::uint32_t CurrentTimeValue() {
+    return static_cast<std::uint32_t>(CTime::GetCurrentTime().GetTime());
+}
 
 int StoreAgeMinutes(int minutes, std::uint32_t stamp) {
     std::uint32_t age = (CurrentTimeValue() - stamp) / 60u;
     return minutes > 0 && age < static_cast<std::uint32_t>(minutes) ? 1 : 0;
 }
 
-std::uint32_t TimeMinusSpan(std::uint32_t time, std::uint32_t seconds) { return time - seconds; }
+std::uint32_t TimeMinusSpan(std::uint32_t time, std::uint32_t seconds) {
+    return time - seconds;
+}
 
 #include "platform/files/Files.h"
 

@@ -13,7 +13,9 @@ void CSTSQue::Init() {
     for (int& f : m_hasText) f = 0;
 }
 
-int CSTSQue::STSStrCmp(const char* a, const char* b, int n) { return std::strncmp(a, b, static_cast<std::size_t>(n)) == 0 ? 0 : 1; }
+int CSTSQue::STSStrCmp(const char* a, const char* b, int n) {
+    return std::strncmp(a, b, static_cast<std::size_t>(n)) == 0 ? 0 : 1;
+}
 
 int CSTSQue::Push(const char* text, std::uint8_t unread, std::uint32_t time, std::uint32_t kind) {
     if (!text || !text[0]) return 0;
@@ -44,7 +46,9 @@ int CSTSQue::Next(char* text, std::uint8_t& unread, std::uint32_t& time, std::ui
         m_iterStart = Oldest();
         m_iterDone = 0;
     }
-    STSEntry* e = m_iterDone < kCapacity ? &m_entries[static_cast<std::size_t>((m_iterStart + m_iterDone) % kCapacity)] : nullptr;
+    STSEntry* e = m_iterDone < kCapacity
+                      ? &m_entries[static_cast<std::size_t>((m_iterStart + m_iterDone) % kCapacity)]
+                      : nullptr;
     if (!e || !e->text[0]) {
         m_iterDone = -1;
         return 0;

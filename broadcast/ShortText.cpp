@@ -152,7 +152,8 @@ int CShortText::getSentence(char* text, int& unread, int& kind) {
     else
         line.Format(u"%02d/%02d %s", month, day, body.c_str());
     std::string out = line.ToCp949();
-    std::size_t n = Cp949Prefix(reinterpret_cast<const unsigned char*>(out.data()), out.size(), kTextBufferSize - 1);
+    std::size_t n =
+        Cp949Prefix(reinterpret_cast<const unsigned char*>(out.data()), out.size(), kTextBufferSize - 1);
     std::memcpy(text, out.data(), n);
     text[n] = 0;
     unread = entryUnread;
@@ -171,7 +172,8 @@ void CShortText::openFile(const CString&) {
                 std::uint8_t length = 0, unread = 0;
                 std::uint32_t time = 0, kind = 0;
                 std::string text;
-                if (!f.U8(length) || !f.Bytes(length, text) || !f.U8(unread) || !f.U32(time) || !f.U32(kind)) break;
+                if (!f.U8(length) || !f.Bytes(length, text) || !f.U8(unread) || !f.U32(time) || !f.U32(kind))
+                    break;
                 if (kind < 1 || kind > 4) continue; // no kind of the broadcast
                 m_queue.Push(text.c_str(), unread, time, kind);
             }

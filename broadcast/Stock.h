@@ -41,7 +41,9 @@ public:
     void reset();
     int GetLastUpdatedTime(CTime& time) const;
     int GetMarketCount() const { return static_cast<int>(m_markets.size()); }
-    const std::string& GetMarketName(int index) const { return m_marketNames[static_cast<std::size_t>(index)]; }
+    const std::string& GetMarketName(int index) const {
+        return m_marketNames[static_cast<std::size_t>(index)];
+    }
 
 private:
     CStock();

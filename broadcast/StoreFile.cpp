@@ -37,7 +37,9 @@ bool ReadFreshSaveFile(const char16_t* name, int freshMinutes, std::size_t maxBy
     return ReadWholeFile(name, bytes, maxBytes);
 }
 
-void StoreNotice(const char16_t* text) { MessageBoxW(nullptr, text, u"", MB_OK); }
+void StoreNotice(const char16_t* text) {
+    MessageBoxW(nullptr, text, u"", MB_OK);
+}
 
 std::size_t Cp949Prefix(const unsigned char* text, std::size_t length, std::size_t max) {
     std::size_t at = 0;

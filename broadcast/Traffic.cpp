@@ -78,7 +78,8 @@ void CTraffic::openFile(const CString& folder) {
     std::size_t count = bytes.size() / 4;
     auto records = std::unique_ptr<Record[]>(new (std::nothrow) Record[count]);
     auto ids = std::unique_ptr<std::uint32_t[]>(new (std::nothrow) std::uint32_t[count]);
-    auto overrides = std::unique_ptr<std::atomic<std::uint8_t>[]>(new (std::nothrow) std::atomic<std::uint8_t>[count]);
+    auto overrides =
+        std::unique_ptr<std::atomic<std::uint8_t>[]>(new (std::nothrow) std::atomic<std::uint8_t>[count]);
     if (count > 0 && (!records || !ids || !overrides)) return;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t id = ReadLe32(&bytes[i * 4]);
@@ -283,7 +284,9 @@ void CTraffic::reset() {
     for (int i = 0; i < m_linkCount; ++i) m_records[i].flags.store(0, kRelaxed);
 }
 
-int CTraffic::GetLastUpdatedTime(CTime&) const { return 0; }
+int CTraffic::GetLastUpdatedTime(CTime&) const {
+    return 0;
+}
 
 void CTraffic::UpdateTrafficDB() {
     if (!IsLoaded()) return;

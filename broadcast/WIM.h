@@ -26,7 +26,7 @@ struct WeatherShort {
 struct WeatherWeek {
     std::uint16_t region = 0;
     std::uint8_t codes[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; // days 4-8
-    std::int8_t lowest = 127; // 127 not received
+    std::int8_t lowest = 127;                               // 127 not received
     std::int8_t highest = 0;
     const char* name = nullptr;
 };

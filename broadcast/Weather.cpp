@@ -18,14 +18,16 @@ constexpr std::uint32_t kCurrentMinutes = 30;
 constexpr std::uint32_t kForecastMinutes = 1440;
 constexpr std::size_t kMaxTableBytes = 1024 * 1024;
 
-const char16_t* const kGroupNames[CWeather::kGroups] = {
-    u"서울경기", u"강원영서", u"강원영동", u"충청남도", u"충청북도", u"전라남도",
-    u"전라북도", u"경상남도", u"경상북도", u"제주도",   u"울릉도독도", u""};
+const char16_t* const kGroupNames[CWeather::kGroups] = {u"서울경기", u"강원영서", u"강원영동",   u"충청남도",
+                                                        u"충청북도", u"전라남도", u"전라북도",   u"경상남도",
+                                                        u"경상북도", u"제주도",   u"울릉도독도", u""};
 
 std::atomic<CWeather*> g_instance{nullptr};
 std::mutex g_instanceLock;
 
-std::u16string Wide(const char* text) { return Cp949ToUtf16(text ? text : ""); }
+std::u16string Wide(const char* text) {
+    return Cp949ToUtf16(text ? text : "");
+}
 
 } // namespace
 
@@ -314,7 +316,8 @@ int CWeather::getWeatherByRegionAndDay(unsigned short region, unsigned char day,
     return weather.weekly.lowest != 127 ? 1 : 0;
 }
 
-int CWeather::getDateTime(unsigned short time, unsigned char* day, unsigned char* hour, unsigned char* minute) {
+int CWeather::getDateTime(unsigned short time, unsigned char* day, unsigned char* hour,
+                          unsigned char* minute) {
     const unsigned char d = static_cast<unsigned char>(time >> 11);
     const unsigned char h = static_cast<unsigned char>((time >> 6) & 0x1F);
     const unsigned char m = static_cast<unsigned char>(time & 0x3F);
@@ -327,9 +330,15 @@ int CWeather::getDateTime(unsigned short time, unsigned char* day, unsigned char
 const char* CWeather::TextOf(const std::vector<std::string>& texts, unsigned char code) {
     return code < texts.size() ? texts[code].c_str() : "";
 }
-const char* CWeather::getCurWeatherText(unsigned char code) const { return TextOf(m_texts[0], code); }
-const char* CWeather::getForeWeatherText(unsigned char code) const { return TextOf(m_texts[1], code); }
-const char* CWeather::getSpecialWeatherText(unsigned char code) const { return TextOf(m_texts[2], code); }
+const char* CWeather::getCurWeatherText(unsigned char code) const {
+    return TextOf(m_texts[0], code);
+}
+const char* CWeather::getForeWeatherText(unsigned char code) const {
+    return TextOf(m_texts[1], code);
+}
+const char* CWeather::getSpecialWeatherText(unsigned char code) const {
+    return TextOf(m_texts[2], code);
+}
 
 int CWeather::getToday(unsigned char& day) const {
     const std::uint8_t t = m_today.load();
@@ -386,14 +395,15 @@ int CWeather::getLocalInfo(int group, int day, CString* report) {
                     getDateTime(c.time, &d, &h, &m);
                     const std::u16string what = Wide(getCurWeatherText(c.code));
                     if (c.precipitationA == 0xFFFF) {
-                        line.Format(u"%s : %d일 %d시 %d분 현재 %s : (%.1f℃) \r\n", name.c_str(), d, h, m, what.c_str(),
-                                    c.temperature / 10.0);
+                        line.Format(u"%s : %d일 %d시 %d분 현재 %s : (%.1f℃) \r\n", name.c_str(), d, h, m,
+                                    what.c_str(), c.temperature / 10.0);
                     } else {
                         const bool snow = (c.precipitationA & 0x8000) != 0;
                         const char16_t* unit = snow ? u"cm" : u"mm";
-                        line.Format(u"%s : %d일 %d시 %d분 현재 %s : (%.1f℃) %s(%.1f%s / %.1f%s)\r\n", name.c_str(), d, h,
-                                    m, what.c_str(), c.temperature / 10.0, snow ? u"강설" : u"강우",
-                                    (c.precipitationA & 0x7FFF) / 10.0, unit, (c.precipitationB & 0x7FFF) / 10.0, unit);
+                        line.Format(u"%s : %d일 %d시 %d분 현재 %s : (%.1f℃) %s(%.1f%s / %.1f%s)\r\n",
+                                    name.c_str(), d, h, m, what.c_str(), c.temperature / 10.0,
+                                    snow ? u"강설" : u"강우", (c.precipitationA & 0x7FFF) / 10.0, unit,
+                                    (c.precipitationB & 0x7FFF) / 10.0, unit);
                     }
                 }
             } else if (day <= 3) {
@@ -407,8 +417,9 @@ int CWeather::getLocalInfo(int group, int day, CString* report) {
                 else if (am == 0xFF)
                     line.Format(u"%s : %s (%d℃ ∼ %d℃) \r\n", name.c_str(), what.c_str(), low, high);
                 else
-                    line.Format(u"%s : %s (%d℃ ∼ %d℃) (AM %s%d%%  PM %s%d%%)\r\n", name.c_str(), what.c_str(), low, high,
-                                (am & 0x80) ? u"강설" : u"강우", am & 0x7F, (pm & 0x80) ? u"강설" : u"강우", pm & 0x7F);
+                    line.Format(u"%s : %s (%d℃ ∼ %d℃) (AM %s%d%%  PM %s%d%%)\r\n", name.c_str(), what.c_str(),
+                                low, high, (am & 0x80) ? u"강설" : u"강우", am & 0x7F,
+                                (pm & 0x80) ? u"강설" : u"강우", pm & 0x7F);
             } else {
                 const WeatherWeek& w = m_weekly[r];
                 const std::uint8_t code = w.codes[day - 4];
@@ -416,7 +427,8 @@ int CWeather::getLocalInfo(int group, int day, CString* report) {
                 if (w.lowest == 127)
                     line.Format(u"%s : 미수신\r\n", name.c_str());
                 else
-                    line.Format(u"%s : %s 최저%d℃ 최고%d℃ \r\n", name.c_str(), what.c_str(), w.lowest, w.highest);
+                    line.Format(u"%s : %s 최저%d℃ 최고%d℃ \r\n", name.c_str(), what.c_str(), w.lowest,
+                                w.highest);
             }
             text += line;
         }

@@ -34,7 +34,8 @@ public:
     int setData(const unsigned char* payload, int length);
     int getWeatherByRegionAndDay(unsigned short region, unsigned char day, WIM& weather);
     int getIndex(unsigned short region, unsigned char table) const;
-    static int getDateTime(unsigned short time, unsigned char* day, unsigned char* hour, unsigned char* minute);
+    static int getDateTime(unsigned short time, unsigned char* day, unsigned char* hour,
+                           unsigned char* minute);
     const char* getCurWeatherText(unsigned char code) const;
     const char* getForeWeatherText(unsigned char code) const;
     const char* getSpecialWeatherText(unsigned char code) const;

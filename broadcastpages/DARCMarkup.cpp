@@ -21,16 +21,26 @@ int CDARCMarkup::GetSentence(unsigned short document, unsigned char kind, char* 
     return CMarkup::instance()->GetSentence(document, kind, text, number, serial, unread);
 }
 
-void CDARCMarkup::reset() { CMarkup::instance()->reset(); }
+void CDARCMarkup::reset() {
+    CMarkup::instance()->reset();
+}
 
-int CDARCMarkup::getReset() { return CMarkup::instance()->getReset(); }
+int CDARCMarkup::getReset() {
+    return CMarkup::instance()->getReset();
+}
 
-void CDARCMarkup::setReset(int flag) { CMarkup::instance()->setReset(flag); }
+void CDARCMarkup::setReset(int flag) {
+    CMarkup::instance()->setReset(flag);
+}
 
-int CDARCMarkup::GetLastUpdatedTime(CTime& time) { return CMarkup::instance()->GetLastUpdatedTime(time, 0); }
+int CDARCMarkup::GetLastUpdatedTime(CTime& time) {
+    return CMarkup::instance()->GetLastUpdatedTime(time, 0);
+}
 
 int CDARCMarkup::IsDocAvailable(unsigned short document, unsigned char subKey, unsigned char kind) {
     return CMarkup::instance()->IsDocAvailable(document, subKey, kind);
 }
 
-int CDARCMarkup::IsDataAvailable(int kind) { return CMarkup::instance()->IsDataAvailable(kind); }
+int CDARCMarkup::IsDataAvailable(int kind) {
+    return CMarkup::instance()->IsDataAvailable(kind);
+}

@@ -33,7 +33,8 @@ CDARCSheet::CDARCSheet(UINT captionId, CWnd* parent, UINT firstPage)
     m_title = u"";
 }
 
-CDARCSheet::CDARCSheet(LPCWSTR caption, CWnd* parent, UINT firstPage) : CPropertySheet(caption, parent, firstPage) {
+CDARCSheet::CDARCSheet(LPCWSTR caption, CWnd* parent, UINT firstPage)
+    : CPropertySheet(caption, parent, firstPage) {
     RegisterPageTemplates();
 }
 

@@ -20,14 +20,22 @@ int CDARCShortText::getSentence(char* text, int& unread, int& kind) {
     return CShortText::instance()->getSentence(text, unread, kind);
 }
 
-void CDARCShortText::reset() { CShortText::instance()->reset(); }
+void CDARCShortText::reset() {
+    CShortText::instance()->reset();
+}
 
-int CDARCShortText::getReset() { return CShortText::instance()->getReset(); }
+int CDARCShortText::getReset() {
+    return CShortText::instance()->getReset();
+}
 
-void CDARCShortText::setReset(int flag) { CShortText::instance()->setReset(flag); }
+void CDARCShortText::setReset(int flag) {
+    CShortText::instance()->setReset(flag);
+}
 
 int CDARCShortText::GetLastUpdatedTime(CTime& time, int kindIndex) {
     return CShortText::instance()->GetLastUpdatedTime(time, kindIndex, 0);
 }
 
-int CDARCShortText::IsDataAvailable(int kind) { return CShortText::instance()->IsDataAvailable(kind); }
+int CDARCShortText::IsDataAvailable(int kind) {
+    return CShortText::instance()->IsDataAvailable(kind);
+}

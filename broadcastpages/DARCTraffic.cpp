@@ -28,13 +28,17 @@ int CDARCTraffic::getLinkColorByIdx(unsigned short index, unsigned long& colour)
     return CTraffic::instance()->getLinkColorByIdx(index, colour);
 }
 
-void CDARCTraffic::getMapDir(CString& folder) { CTraffic::instance()->getMapDir(folder); }
+void CDARCTraffic::getMapDir(CString& folder) {
+    CTraffic::instance()->getMapDir(folder);
+}
 
 int CDARCTraffic::getSpeedByIdx(unsigned short index, unsigned char& speed) {
     return CTraffic::instance()->getSpeedByIdx(index, speed);
 }
 
-int CDARCTraffic::isDataAvailable(int percent) { return CTraffic::instance()->isDataAvailable(percent); }
+int CDARCTraffic::isDataAvailable(int percent) {
+    return CTraffic::instance()->isDataAvailable(percent);
+}
 
 int CDARCTraffic::getAverSpeedByType(char roadClass, unsigned char& average) {
     return CTraffic::instance()->getAverSpeedByType(roadClass, average);
@@ -44,7 +48,9 @@ int CDARCTraffic::fakeSpeedByIdx(int count, const unsigned short* indices, unsig
     return CTraffic::instance()->fakeSpeedByIdx(count, indices, speed);
 }
 
-int CDARCTraffic::unfakeAll() { return CTraffic::instance()->unfakeAll(); }
+int CDARCTraffic::unfakeAll() {
+    return CTraffic::instance()->unfakeAll();
+}
 
 int CDARCTraffic::getDarcIDByIdx(unsigned short index, unsigned long& id) {
     return CTraffic::instance()->getDarcIDByIdx(index, id);

@@ -24,4 +24,6 @@ int CDARCWeather::getLocalInfo(int group, int day, CString* report) {
     return CWeather::instance()->getLocalInfo(group, day, report);
 }
 
-int CDARCWeather::getToday(unsigned char& day) { return CWeather::instance()->getToday(day); }
+int CDARCWeather::getToday(unsigned char& day) {
+    return CWeather::instance()->getToday(day);
+}

@@ -42,9 +42,10 @@ void CDisplayPage::RegisterTemplate() {
         const int y = 40 + 38 * i;
         t.items.push_back({-1, WC_STATIC, RECT{12, y + 4, 60, y + 26}, v, kClassNames[i]});
         t.items.push_back({SwatchId(i), WC_STATIC, RECT{62, y, 110, y + 28}, v | WS_BORDER, u""});
+        t.items.push_back({OnId(i), WC_BUTTON, RECT{122, y + 2, 172, y + 26},
+                           v | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, u"ON"});
         t.items.push_back(
-            {OnId(i), WC_BUTTON, RECT{122, y + 2, 172, y + 26}, v | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, u"ON"});
-        t.items.push_back({OffId(i), WC_BUTTON, RECT{176, y + 2, 232, y + 26}, v | BS_AUTORADIOBUTTON, u"OFF"});
+            {OffId(i), WC_BUTTON, RECT{176, y + 2, 232, y + 26}, v | BS_AUTORADIOBUTTON, u"OFF"});
     }
     t.items.push_back({IDC_ALL_ON, WC_BUTTON, RECT{20, 204, 112, 234}, v | WS_TABSTOP | WS_GROUP, u"전체ON"});
     t.items.push_back({IDC_ALL_OFF, WC_BUTTON, RECT{128, 204, 220, 234}, v | WS_TABSTOP, u"전체OFF"});

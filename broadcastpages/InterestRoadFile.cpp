@@ -30,7 +30,8 @@ void CInterestRoadFile::Unpack(const unsigned char* bytes, InterestRoadSlot* slo
         slot.number = static_cast<std::uint16_t>(p[0] | p[1] << 8);
         std::memcpy(slot.name, p + 2, InterestRoadSlot::kNameBytes);
         // A name without its terminator is cut back to a whole character.
-        const std::string name = SlotName(std::string(slot.name, strnlen(slot.name, InterestRoadSlot::kNameBytes)));
+        const std::string name =
+            SlotName(std::string(slot.name, strnlen(slot.name, InterestRoadSlot::kNameBytes)));
         std::memset(slot.name, 0, sizeof slot.name);
         std::memcpy(slot.name, name.data(), name.size());
         slot.state.Unpack(p + 52);
@@ -41,7 +42,8 @@ void CInterestRoadFile::Unpack(const unsigned char* bytes, InterestRoadSlot* slo
 bool CInterestRoadFile::Read(const char16_t* path, InterestRoadSlot* slots) {
     if (!path || !*path || !slots) return false;
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, bytes, kFileSize) || bytes.size() != static_cast<std::size_t>(kFileSize)) return false;
+    if (!ReadWholeFile(path, bytes, kFileSize) || bytes.size() != static_cast<std::size_t>(kFileSize))
+        return false;
     Unpack(bytes.data(), slots);
     return true;
 }
@@ -65,7 +67,8 @@ std::string CInterestRoadFile::SlotName(const char16_t* name) {
     return SlotName(name ? Utf16ToCp949(name) : std::string());
 }
 
-void CInterestRoadFile::Fill(InterestRoadSlot& slot, int index, const char16_t* name, const sSAVETRAFFIC& state) {
+void CInterestRoadFile::Fill(InterestRoadSlot& slot, int index, const char16_t* name,
+                             const sSAVETRAFFIC& state) {
     slot = InterestRoadSlot{};
     slot.number = static_cast<std::uint16_t>(index + 1);
     const std::string cut = SlotName(name);

@@ -120,7 +120,8 @@ void CInterestTrafficPage::UpdateButtons() {
     const bool sections = m_shownSlot >= 0 && m_list->IsSectionLevel();
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PREV), rows && sections);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NEXT), rows && !sections);
-    for (int id : {IDC_MAPMOVE, IDC_TIME, IDC_SPEED}) ::EnableWindow(::GetDlgItem(m_hWnd, id), rows && sections);
+    for (int id : {IDC_MAPMOVE, IDC_TIME, IDC_SPEED})
+        ::EnableWindow(::GetDlgItem(m_hWnd, id), rows && sections);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_DELETE), rows);
 }
 

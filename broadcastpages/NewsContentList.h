@@ -22,6 +22,8 @@ public:
     const Row* GetRow(int index) const { return reinterpret_cast<const Row*>(GetItemData(index)); }
 
 protected:
-    const char16_t* RowText(std::uintptr_t data) const override { return reinterpret_cast<const Row*>(data)->text; }
+    const char16_t* RowText(std::uintptr_t data) const override {
+        return reinterpret_cast<const Row*>(data)->text;
+    }
     void DeleteRowData(std::uintptr_t data) override { delete reinterpret_cast<Row*>(data); }
 };

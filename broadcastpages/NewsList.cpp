@@ -43,8 +43,8 @@ BOOL NewsList::CreateList(CWnd* parent, UINT id, LPCWSTR caption) {
     m_selectedBrush.CreateSolidBrush(kSelectedColor);
     m_plainBrush.CreateSolidBrush(RGB(255, 255, 255));
     MakeDrawingObjects();
-    const DWORD style = WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS |
-                        LVS_NOSORTHEADER;
+    const DWORD style = WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_OWNERDRAWFIXED |
+                        LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
     if (!Create(style, kListRect, parent, id)) return FALSE;
     SetFont(&m_font, FALSE);
     InsertColumn(0, caption, LVCFMT_CENTER, kColumnWidth);

@@ -22,7 +22,8 @@ void NewsRowBreaker::Cut(const std::u16string& text, const std::u16string& first
         const std::u16string shown = lead + text.substr(p);
         // A row never holds more than its 99 characters, however narrow the font.
         const int answer = std::min(LenOfRow(shown, 0, limit, document), kMaxRowChars);
-        const std::size_t room = static_cast<std::size_t>(std::max(1, answer - static_cast<int>(lead.size())));
+        const std::size_t room =
+            static_cast<std::size_t>(std::max(1, answer - static_cast<int>(lead.size())));
         const std::size_t n = std::min(room, text.size() - p);
         rows.push_back(lead + text.substr(p, n));
         p += n;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-int NewsTitleList::AddRow(const std::u16string& text, std::uint16_t flag, std::uint16_t key, std::uint8_t subKey,
-                          bool isNew) {
+int NewsTitleList::AddRow(const std::u16string& text, std::uint16_t flag, std::uint16_t key,
+                          std::uint8_t subKey, bool isNew) {
     auto* row = new Row;
     row->flag = flag;
     row->key = key;

@@ -24,13 +24,18 @@ public:
     NewsTitleList(CShortTextPage* page, bool titles) : NewsList(kMaxRows), m_page(page), m_titles(titles) {}
     // The window goes while the rows can still be deleted.
     ~NewsTitleList() override { DestroyList(); }
-    int AddRow(const std::u16string& text, std::uint16_t flag, std::uint16_t key, std::uint8_t subKey, bool isNew);
+    int AddRow(const std::u16string& text, std::uint16_t flag, std::uint16_t key, std::uint8_t subKey,
+               bool isNew);
     Row* GetRow(int index) const { return reinterpret_cast<Row*>(GetItemData(index)); }
 
 protected:
     void OnShortTap(CPoint down, CPoint up) override;
-    const char16_t* RowText(std::uintptr_t data) const override { return reinterpret_cast<const Row*>(data)->text; }
-    bool RowUnderlined(std::uintptr_t data) const override { return reinterpret_cast<const Row*>(data)->flag == 1; }
+    const char16_t* RowText(std::uintptr_t data) const override {
+        return reinterpret_cast<const Row*>(data)->text;
+    }
+    bool RowUnderlined(std::uintptr_t data) const override {
+        return reinterpret_cast<const Row*>(data)->flag == 1;
+    }
     void DeleteRowData(std::uintptr_t data) override { delete reinterpret_cast<Row*>(data); }
     void MakeDrawingObjects() override;
 

@@ -41,14 +41,15 @@ void RegisterReceiveTemplate() {
             {static_cast<int>(CReceivePage::IDC_VERSION), WC_EDIT, RECT{86, 86, 232, 108}, field, u""},
             {kLabel, WC_STATIC, RECT{8, 118, 232, 134}, v, u"주파수 수동 설정"},
             {kLabel, WC_STATIC, RECT{12, 140, 62, 156}, v, u"지   역"},
-            {static_cast<int>(CReceivePage::IDC_COMBO_REGION), WC_COMBOBOX, RECT{64, 136, 168, 136 + 120}, box, u""},
+            {static_cast<int>(CReceivePage::IDC_COMBO_REGION), WC_COMBOBOX, RECT{64, 136, 168, 136 + 120},
+             box, u""},
             {kLabel, WC_STATIC, RECT{12, 172, 62, 188}, v, u"주파수"},
-            {static_cast<int>(CReceivePage::IDC_COMBO_FREQUENCY), WC_COMBOBOX, RECT{64, 168, 168, 168 + 100}, box,
-             u""},
+            {static_cast<int>(CReceivePage::IDC_COMBO_FREQUENCY), WC_COMBOBOX, RECT{64, 168, 168, 168 + 100},
+             box, u""},
             {static_cast<int>(CReceivePage::IDC_BUTTON_SET), WC_BUTTON, RECT{176, 150, 228, 178},
              v | WS_TABSTOP | WS_DISABLED, u"설정"},
-            {static_cast<int>(CReceivePage::IDC_BUTTON_ERASE), WC_BUTTON, RECT{50, 214, 190, 242}, v | WS_TABSTOP,
-             u"ZARN 정보 초기화"},
+            {static_cast<int>(CReceivePage::IDC_BUTTON_ERASE), WC_BUTTON, RECT{50, 214, 190, 242},
+             v | WS_TABSTOP, u"ZARN 정보 초기화"},
         };
         AfxRegisterDialogTemplate(CReceivePage::IDD, t);
     });
@@ -62,9 +63,13 @@ std::u16string RegionName(int region) {
 
 } // namespace
 
-void CReceivePage::RegisterTemplate() { RegisterReceiveTemplate(); }
+void CReceivePage::RegisterTemplate() {
+    RegisterReceiveTemplate();
+}
 
-CReceivePage::CReceivePage() : CPropertyPage(IDD) { RegisterTemplate(); }
+CReceivePage::CReceivePage() : CPropertyPage(IDD) {
+    RegisterTemplate();
+}
 
 CString CReceivePage::FrequencyText(int code, bool blank) {
     CString text;
@@ -88,7 +93,8 @@ void CReceivePage::FillFrequencies(int region, int select) {
     const int start = RegionStart(region);
     const int end = scanner->GetNumOfFreq(region);
     for (int i = start; i < end; ++i) m_freqBox.AddString(FrequencyText(scanner->GetFreq(i), true));
-    if (m_freqBox.GetCount() > 0) m_freqBox.SetCurSel(select >= 0 && select < m_freqBox.GetCount() ? select : 0);
+    if (m_freqBox.GetCount() > 0)
+        m_freqBox.SetCurSel(select >= 0 && select < m_freqBox.GetCount() ? select : 0);
 }
 
 BOOL CReceivePage::OnInitDialog() {

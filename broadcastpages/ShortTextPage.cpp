@@ -30,11 +30,12 @@ void RegisterNewsTemplate() {
         t.title = u"뉴스";
         const DWORD v = WS_VISIBLE | WS_TABSTOP;
         t.items = {
-            {static_cast<int>(CShortTextPage::IDC_BUTTON_NEWS), WC_BUTTON, RECT{7, 129, 7 + 37, 129 + 11}, v, u"단문"},
-            {static_cast<int>(CShortTextPage::IDC_BUTTON_GONGJI), WC_BUTTON, RECT{51, 129, 51 + 37, 129 + 11}, v,
-             u"공지"},
-            {static_cast<int>(CShortTextPage::IDC_BUTTON_DETAIL), WC_BUTTON, RECT{94, 129, 94 + 38, 129 + 11}, v,
-             u"상세"},
+            {static_cast<int>(CShortTextPage::IDC_BUTTON_NEWS), WC_BUTTON, RECT{7, 129, 7 + 37, 129 + 11}, v,
+             u"단문"},
+            {static_cast<int>(CShortTextPage::IDC_BUTTON_GONGJI), WC_BUTTON, RECT{51, 129, 51 + 37, 129 + 11},
+             v, u"공지"},
+            {static_cast<int>(CShortTextPage::IDC_BUTTON_DETAIL), WC_BUTTON, RECT{94, 129, 94 + 38, 129 + 11},
+             v, u"상세"},
             // In the place of "상세", shown only with a document's content.
             {static_cast<int>(CShortTextPage::IDC_BUTTON_BEFORE), WC_BUTTON, RECT{94, 129, 94 + 38, 129 + 11},
              WS_TABSTOP, u"이전"},
@@ -58,9 +59,13 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
 
 } // namespace
 
-void CShortTextPage::RegisterTemplate() { RegisterNewsTemplate(); }
+void CShortTextPage::RegisterTemplate() {
+    RegisterNewsTemplate();
+}
 
-CShortTextPage::CShortTextPage() : CPropertyPage(IDD), m_text(new char[kTextBufferSize]()) { RegisterTemplate(); }
+CShortTextPage::CShortTextPage() : CPropertyPage(IDD), m_text(new char[kTextBufferSize]()) {
+    RegisterTemplate();
+}
 
 CShortTextPage::~CShortTextPage() = default;
 
@@ -86,7 +91,8 @@ BOOL CShortTextPage::OnInitDialog() {
     m_titles = std::make_unique<NewsTitleList>(this, true);
     m_content = std::make_unique<NewsTitleList>(this, false);
     const char16_t* captions[4] = {u"단문뉴스", u"공지사항", u"상세뉴스(제목)", u"상세뉴스(내용)"};
-    for (int i = 0; i < 4; ++i) GetList(i)->CreateList(this, kFirstListId + static_cast<UINT>(i), captions[i]);
+    for (int i = 0; i < 4; ++i)
+        GetList(i)->CreateList(this, kFirstListId + static_cast<UINT>(i), captions[i]);
     CDARCShortText::instance()->setReset(0);
     std::fill(std::begin(m_filled), std::end(m_filled), 0);
     int view = m_view;
@@ -283,13 +289,16 @@ void CShortTextPage::BreakRows(const std::u16string& text, int kind) {
     } else {
         std::u16string one = text;
         if (kind == kTitle) // a title stays one text
-            std::replace_if(one.begin(), one.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+            std::replace_if(
+                one.begin(), one.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
         breaker.MakeIndentedRows(one, kind == kTitle, m_rows);
     }
     dc.SelectObject(old);
 }
 
-void CShortTextPage::MakeSTSRows(const char* text) { BreakRows(Cp949ToUtf16(text), kShortText); }
+void CShortTextPage::MakeSTSRows(const char* text) {
+    BreakRows(Cp949ToUtf16(text), kShortText);
+}
 
 void CShortTextPage::MakeMarkupRows(const char* text, bool content) {
     BreakRows(Cp949ToUtf16(text), content ? kContentLine : kTitle);

@@ -54,8 +54,12 @@ public:
 
     int GetView() const { return m_view; }
     NewsList* GetList(int view) const;
-    NewsContentList* GetContentList(int view) const { return view == 0 ? m_news.get() : view == 1 ? m_notices.get() : nullptr; }
-    NewsTitleList* GetTitleList(int view) const { return view == 2 ? m_titles.get() : view == 3 ? m_content.get() : nullptr; }
+    NewsContentList* GetContentList(int view) const {
+        return view == 0 ? m_news.get() : view == 1 ? m_notices.get() : nullptr;
+    }
+    NewsTitleList* GetTitleList(int view) const {
+        return view == 2 ? m_titles.get() : view == 3 ? m_content.get() : nullptr;
+    }
     WORD GetSelectedKey() const { return m_key; }
     BYTE GetSelectedSubKey() const { return m_subKey; }
 

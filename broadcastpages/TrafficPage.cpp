@@ -66,7 +66,8 @@ BOOL CTrafficPage::OnInitDialog() {
     CreateList(m_list.get(), this, RECT{10, 6, 198, 210}, IDC_LIST, CString(s_title), 180);
     SetUnit(0);
     if (!m_list->OpenDatabase()) {
-        for (int id : {IDC_PREV, IDC_NEXT, IDC_MAPMOVE, IDC_ADD_INTEREST, IDC_TIME, IDC_SPEED, IDC_UP, IDC_DOWN})
+        for (int id :
+             {IDC_PREV, IDC_NEXT, IDC_MAPMOVE, IDC_ADD_INTEREST, IDC_TIME, IDC_SPEED, IDC_UP, IDC_DOWN})
             ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
         Notice(this, kNoDatabase);
         return FALSE;
@@ -160,7 +161,8 @@ void CTrafficPage::OnAddInterest() {
     const int slot = CInterestRoadFile::FindFree(m_slots);
     if (slot < 0) {
         CString text;
-        text.Format(u"관심 도로 추가는 %d개만 가능합니다.삭제후 다시 시도 하여 주십시요", CInterestRoadFile::kSlots);
+        text.Format(u"관심 도로 추가는 %d개만 가능합니다.삭제후 다시 시도 하여 주십시요",
+                    CInterestRoadFile::kSlots);
         Notice(this, text);
         return;
     }

@@ -47,8 +47,8 @@ bool IsSwallowedKey(const MSG* msg) {
     return msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
 }
 
-bool CreateList(TrafficSectionList* list, CWnd* page, const RECT& rect, UINT id, const CString& caption, int width,
-                int format) {
+bool CreateList(TrafficSectionList* list, CWnd* page, const RECT& rect, UINT id, const CString& caption,
+                int width, int format) {
     if (!list->Create(rect, page, id)) return false;
     list->InsertColumn(0, caption.GetString(), format, width);
     list->SetExtendedStyle(LVS_EX_FULLROWSELECT);

@@ -35,7 +35,7 @@ bool IsSwallowedKey(const MSG* msg);
 
 // The list as every traffic page makes it: one column, full-row selection, white background,
 // the header disabled, the focus on the list.
-bool CreateList(TrafficSectionList* list, CWnd* page, const RECT& rect, UINT id, const CString& caption, int width,
-                int format = LVCFMT_LEFT);
+bool CreateList(TrafficSectionList* list, CWnd* page, const RECT& rect, UINT id, const CString& caption,
+                int width, int format = LVCFMT_LEFT);
 
 } // namespace trafficpage

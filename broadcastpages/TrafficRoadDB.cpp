@@ -56,7 +56,9 @@ void sSAVETRAFFIC::Unpack(const unsigned char* bytes) {
 
 TrafficRoadDB::TrafficRoadDB() = default;
 
-TrafficRoadDB::~TrafficRoadDB() { Close(); }
+TrafficRoadDB::~TrafficRoadDB() {
+    Close();
+}
 
 CString TrafficRoadDB::DefaultPath() {
     CString path;
@@ -155,7 +157,8 @@ bool TrafficRoadDB::ReadRun(std::int64_t position, std::int64_t count, std::vect
     }
     std::vector<Record> records;
     records.reserve(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < bytes.size(); i += kRecordSize) records.push_back(ParseRecord(bytes.data() + i));
+    for (std::size_t i = 0; i < bytes.size(); i += kRecordSize)
+        records.push_back(ParseRecord(bytes.data() + i));
     out.swap(records);
     return true;
 }
@@ -174,8 +177,8 @@ bool TrafficRoadDB::LoadLevel(int level) {
 
 std::string TrafficRoadDB::ReadName(std::uint32_t table, std::int32_t index) const {
     if (index < 0) return {};
-    const std::int64_t position = kHeaderSize + static_cast<std::int64_t>(table) +
-                                  static_cast<std::int64_t>(index) * kNameSize;
+    const std::int64_t position =
+        kHeaderSize + static_cast<std::int64_t>(table) + static_cast<std::int64_t>(index) * kNameSize;
     if (position + kNameSize > m_fileSize) return {};
     char bytes[kNameSize];
     if (m_file.ReadAt(bytes, kNameSize, static_cast<long>(position)) != kNameSize) return {};
@@ -188,13 +191,17 @@ const TrafficRoadDB::Record* TrafficRoadDB::At(int i) const {
     return &m_records[static_cast<std::size_t>(i)];
 }
 
-int TrafficRoadDB::GetFirstKind() const { return m_open && !m_records.empty() ? m_records.front().kind : -1; }
+int TrafficRoadDB::GetFirstKind() const {
+    return m_open && !m_records.empty() ? m_records.front().kind : -1;
+}
 
 void TrafficRoadDB::SetSelected(int row) {
     if (m_open) m_selected[m_level] = static_cast<std::uint32_t>(row);
 }
 
-int TrafficRoadDB::GetSelected() const { return m_open ? static_cast<int>(m_selected[m_level]) : -1; }
+int TrafficRoadDB::GetSelected() const {
+    return m_open ? static_cast<int>(m_selected[m_level]) : -1;
+}
 
 int TrafficRoadDB::GetSectionX(int i) const {
     const Record* r = At(i);
@@ -407,7 +414,8 @@ const sSAVETRAFFIC* TrafficRoadDB::FindDrivingRoad(unsigned short first, unsigne
     const std::int64_t runStart = kHeaderSize + static_cast<std::int64_t>(road.childOffset);
     const int c = road.childCount;
     if (road.childOffset == 0 || c < 1 || match < runStart ||
-        match >= runStart + static_cast<std::int64_t>(c) * kRecordSize || (match - runStart) % kRecordSize != 0)
+        match >= runStart + static_cast<std::int64_t>(c) * kRecordSize ||
+        (match - runStart) % kRecordSize != 0)
         return nullptr;
     int k = static_cast<int>((match - runStart) / kRecordSize) + 1;
     if (k > c / 2) k = c - k + 1;
@@ -438,8 +446,8 @@ int TrafficRoadDB::ReanchorInterestRoads(int count, InterestRoadSlot* slots) {
     std::vector<std::int64_t> chosen(static_cast<std::size_t>(count), -1);
     std::vector<bool> same(static_cast<std::size_t>(count), false);
     for (std::size_t r = 0; r < roads.size(); ++r) {
-        const std::string name = CutCp949(ReadName(m_header.roadNames, roads[r].roadName),
-                                          InterestRoadSlot::kNameBytes - 1);
+        const std::string name =
+            CutCp949(ReadName(m_header.roadNames, roads[r].roadName), InterestRoadSlot::kNameBytes - 1);
         if (name.empty()) continue;
         for (int s = 0; s < count; ++s) {
             const InterestRoadSlot& slot = slots[s];
@@ -459,12 +467,13 @@ int TrafficRoadDB::ReanchorInterestRoads(int count, InterestRoadSlot* slots) {
     for (int s = 0; s < count; ++s) {
         if (chosen[static_cast<std::size_t>(s)] < 0) continue;
         const auto r = static_cast<std::size_t>(chosen[static_cast<std::size_t>(s)]);
-        const std::int64_t position = static_cast<std::int64_t>(m_header.roadOffset) +
-                                      static_cast<std::int64_t>(r) * kRecordSize;
+        const std::int64_t position =
+            static_cast<std::int64_t>(m_header.roadOffset) + static_cast<std::int64_t>(r) * kRecordSize;
         sSAVETRAFFIC state;
         if (!BuildRoadState(position, roads[r], state)) continue;
         InterestRoadSlot& slot = slots[s];
-        if (same[static_cast<std::size_t>(s)]) state.selected[state.level] = slot.state.selected[slot.state.level];
+        if (same[static_cast<std::size_t>(s)])
+            state.selected[state.level] = slot.state.selected[slot.state.level];
         slot.state = state;
     }
     return 1;

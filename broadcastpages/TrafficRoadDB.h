@@ -46,7 +46,7 @@ struct TrafficSectionInfo {
     char endName[60] = {};
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::uint32_t length = 0; // metres
+    std::uint32_t length = 0;    // metres
     unsigned char speed[2] = {}; // km/h of the first and the second direction; 255, 254 as above
     unsigned char reserved = 0;
     unsigned char direction = 0; // the record's direction bit
@@ -57,7 +57,7 @@ struct TrafficSectionInfo {
 struct InterestRoadSlot {
     static constexpr int kNameBytes = 50;
 
-    std::uint16_t number = 0; // slot index + 1 when used, 0 when free
+    std::uint16_t number = 0;   // slot index + 1 when used, 0 when free
     char name[kNameBytes] = {}; // CP949, zero-terminated
     sSAVETRAFFIC state;         // the state that shows the road's sections
 
@@ -196,6 +196,6 @@ private:
     int m_drivingRow = 0;
     sSAVETRAFFIC m_saved;
     sSAVETRAFFIC m_driving;
-    std::string m_drivingName;     // CP949, as the file holds it
+    std::string m_drivingName; // CP949, as the file holds it
     std::u16string m_drivingWide;
 };

@@ -10,9 +10,9 @@ namespace {
 using Place = WWeatherData::Place;
 
 // Places of the region maps: name, current code, forecast code, x, y.
-const Place kSeoulGyeonggi[] = {{u"동두천", 4099, 9491, 50, 9},   {u"서울", 4112, 9476, 89, 52},
-                                {u"인천", 4113, 9479, 45, 70},    {u"수원", 4116, 9504, 75, 99},
-                                {u"양평", 4162, 9497, 144, 61},   {u"이천", 4163, 9508, 126, 102}};
+const Place kSeoulGyeonggi[] = {{u"동두천", 4099, 9491, 50, 9}, {u"서울", 4112, 9476, 89, 52},
+                                {u"인천", 4113, 9479, 45, 70},  {u"수원", 4116, 9504, 75, 99},
+                                {u"양평", 4162, 9497, 144, 61}, {u"이천", 4163, 9508, 126, 102}};
 const Place kYeongseo[] = {{u"춘천", 4102, 9557, 27, 22},
                            {u"홍천", 4165, 9558, 36, 64},
                            {u"원주", 4114, 9559, 52, 105},
@@ -40,16 +40,19 @@ const Place kJeonbuk[] = {{u"군산", 4133, 9589, 31, 6},
                           {u"정읍", 4182, 9601, 57, 99},
                           {u"전주", 4135, 9593, 104, 32},
                           {u"남원", 4183, 9605, 148, 98}};
-const Place kGyeongnam[] = {{u"거창", 4209, 9816, 46, 5},   {u"남해", 4214, 9813, 40, 102},
-                            {u"진주", 4160, 9828, 73, 68},  {u"마산", 4137, 9800, 116, 63},
+const Place kGyeongnam[] = {{u"거창", 4209, 9816, 46, 5},    {u"남해", 4214, 9813, 40, 102},
+                            {u"진주", 4160, 9828, 73, 68},   {u"마산", 4137, 9800, 116, 63},
                             {u"거제", 4213, 9811, 133, 105}, {u"부산", 4145, 9798, 156, 63}};
 const Place kGyeongbuk[] = {{u"문경", 4198, 9765, 54, 36}, {u"구미", 4201, 9781, 58, 78},
                             {u"대구", 4134, 9785, 99, 98}, {u"안동", 4130, 9777, 106, 39},
                             {u"울진", 4120, 9761, 153, 4}, {u"포항", 4132, 9763, 159, 74}};
-const Place kJeju[] = {{u"제주", 4151, 9750, 92, 30}, {u"서귀포", 4153, 9753, 83, 85}, {u"성산포", 4195, 9749, 169, 48}};
+const Place kJeju[] = {
+    {u"제주", 4151, 9750, 92, 30}, {u"서귀포", 4153, 9753, 83, 85}, {u"성산포", 4195, 9749, 169, 48}};
 const Place kUlleung[] = {{u"울릉도", 4115, 9587, 46, 55}, {u"독도", 4215, 9588, 149, 72}};
 
-template <std::size_t N> constexpr int Count(const Place (&)[N]) { return static_cast<int>(N); }
+template <std::size_t N> constexpr int Count(const Place (&)[N]) {
+    return static_cast<int>(N);
+}
 
 const WWeatherData::Area kAreas[WWeatherData::kAreaCount] = {
     {u"서울경기", {u"서울/경기", 4112, 8194, 40, 42}, kSeoulGyeonggi, Count(kSeoulGyeonggi)},
@@ -67,29 +70,53 @@ const WWeatherData::Area kAreas[WWeatherData::kAreaCount] = {
 
 // The weekly map has forecast codes only.
 const Place kWeekly[WWeatherData::kWeeklyCount] = {
-    {u"", 0, 8195, 39, 42}, {u"", 0, 8200, 109, 7},  {u"", 0, 8196, 64, 94},
+    {u"", 0, 8195, 39, 42},  {u"", 0, 8200, 109, 7},   {u"", 0, 8196, 64, 94},
     {u"", 0, 8208, 50, 143}, {u"", 0, 8212, 131, 105}, {u"", 0, 8211, 178, 127},
 };
 
 const char16_t* const kCurrentNames[WWeatherData::kCurrentIcons] = {
-    u"n알수없음", u"n맑음", u"n구름", u"n구름조금", u"n구름많음", u"n흐림", u"n안개", u"n황사", u"n이슬비",
-    u"n비", u"n소나기", u"n진눈개비", u"n눈", u"n우박", u"n뇌우", u"n회오리바람", u"n번개"};
+    u"n알수없음", u"n맑음", u"n구름",   u"n구름조금",   u"n구름많음", u"n흐림",
+    u"n안개",     u"n황사", u"n이슬비", u"n비",         u"n소나기",   u"n진눈개비",
+    u"n눈",       u"n우박", u"n뇌우",   u"n회오리바람", u"n번개"};
 
-const char16_t* const kForecastNames[WWeatherData::kForecastIcons] = {
-    u"n알수없음",     u"n맑음",           u"f맑고구름조금",   u"f맑으나때때로비", u"f맑으나때때로비",
-    u"f맑으나때때로눈", u"f맑으나산고지역에눈", u"f맑은후구름", u"f맑은후비",       u"f맑은후비뇌우동반",
-    u"f맑은후눈",     u"n구름많음",       u"f구름많고때때로비", u"f구름많고때때로눈", u"f구름낀후맑음",
-    u"f구름낀후비",   u"f구름낀후눈",     u"n비",             u"f폭풍우",         u"f비눈이섞임",
-    u"f비천둥번개동반", u"f비온후개임",   u"f비온후구름많음", u"f비온후눈",       u"n눈",
-    u"f눈비가섞임",   u"f눈온후개임",     u"f눈온후비",       u"n안개",           u"f안개낀후맑음"};
+const char16_t* const kForecastNames[WWeatherData::kForecastIcons] = {u"n알수없음",
+                                                                      u"n맑음",
+                                                                      u"f맑고구름조금",
+                                                                      u"f맑으나때때로비",
+                                                                      u"f맑으나때때로비",
+                                                                      u"f맑으나때때로눈",
+                                                                      u"f맑으나산고지역에눈",
+                                                                      u"f맑은후구름",
+                                                                      u"f맑은후비",
+                                                                      u"f맑은후비뇌우동반",
+                                                                      u"f맑은후눈",
+                                                                      u"n구름많음",
+                                                                      u"f구름많고때때로비",
+                                                                      u"f구름많고때때로눈",
+                                                                      u"f구름낀후맑음",
+                                                                      u"f구름낀후비",
+                                                                      u"f구름낀후눈",
+                                                                      u"n비",
+                                                                      u"f폭풍우",
+                                                                      u"f비눈이섞임",
+                                                                      u"f비천둥번개동반",
+                                                                      u"f비온후개임",
+                                                                      u"f비온후구름많음",
+                                                                      u"f비온후눈",
+                                                                      u"n눈",
+                                                                      u"f눈비가섞임",
+                                                                      u"f눈온후개임",
+                                                                      u"f눈온후비",
+                                                                      u"n안개",
+                                                                      u"f안개낀후맑음"};
 
 // Upper ends (inclusive) of the code ranges and their slots.
 struct Range {
     int last;
     int slot;
 };
-const Range kCurrentRanges[] = {{15, 6}, {18, 7}, {24, 8}, {34, 9}, {36, 10}, {40, 11}, {51, 12},
-                                {56, 13}, {67, 14}, {68, 15}, {69, 16}};
+const Range kCurrentRanges[] = {{15, 6},  {18, 7},  {24, 8},  {34, 9},  {36, 10}, {40, 11},
+                                {51, 12}, {56, 13}, {67, 14}, {68, 15}, {69, 16}};
 const Range kForecastRanges[] = {{6, 4},   {9, 5},   {10, 6},  {11, 7},  {13, 8},  {14, 9},  {16, 10},
                                  {17, 11}, {21, 12}, {23, 13}, {24, 14}, {27, 15}, {29, 16}, {31, 17},
                                  {32, 18}, {33, 19}, {34, 20}, {35, 21}, {38, 22}, {39, 23}, {42, 24},
@@ -127,12 +154,17 @@ void CurrentPrecipitation(std::uint16_t word, std::int32_t& flag, std::int32_t& 
 
 } // namespace
 
-const WWeatherData::Area* WWeatherData::Areas() { return kAreas; }
-const WWeatherData::Place* WWeatherData::WeeklyPlaces() { return kWeekly; }
+const WWeatherData::Area* WWeatherData::Areas() {
+    return kAreas;
+}
+const WWeatherData::Place* WWeatherData::WeeklyPlaces() {
+    return kWeekly;
+}
 
 int WWeatherData::AreaOfCode(int code) {
     for (int i = 0; i < kAreaCount; ++i)
-        if (code != 0 && (kAreas[i].region.currentCode == code || kAreas[i].region.forecastCode == code)) return i;
+        if (code != 0 && (kAreas[i].region.currentCode == code || kAreas[i].region.forecastCode == code))
+            return i;
     return -1;
 }
 
@@ -148,7 +180,9 @@ int WWeatherData::CurrentIconSlot(int code) {
     return SlotOf(code, 6, kCurrentRanges, std::size(kCurrentRanges));
 }
 
-int WWeatherData::ForecastIconSlot(int code) { return SlotOf(code, 4, kForecastRanges, std::size(kForecastRanges)); }
+int WWeatherData::ForecastIconSlot(int code) {
+    return SlotOf(code, 4, kForecastRanges, std::size(kForecastRanges));
+}
 
 const char16_t* WWeatherData::CurrentIconName(int slot) {
     return kCurrentNames[slot >= 0 && slot < kCurrentIcons ? slot : 0];
@@ -198,7 +232,8 @@ void WWeatherData::GetDispObj(int regionCode, std::uint8_t day, std::uint8_t /*m
             o.x = a.region.x;
             o.y = a.region.y;
             WIM record;
-            if (CDARCWeather::instance()->getWeatherByRegionAndDay(static_cast<std::uint16_t>(o.region), day, record))
+            if (CDARCWeather::instance()->getWeatherByRegionAndDay(static_cast<std::uint16_t>(o.region), day,
+                                                                   record))
                 FillFromRecord(record, day, o);
             out.push_back(o);
         }
@@ -215,7 +250,8 @@ void WWeatherData::GetDispObj(int regionCode, std::uint8_t day, std::uint8_t /*m
         o.x = places[i].x;
         o.y = places[i].y;
         WIM record;
-        if (CDARCWeather::instance()->getWeatherByRegionAndDay(static_cast<std::uint16_t>(o.region), day, record))
+        if (CDARCWeather::instance()->getWeatherByRegionAndDay(static_cast<std::uint16_t>(o.region), day,
+                                                               record))
             FillFromRecord(record, day, o);
         out.push_back(o);
     }
@@ -228,4 +264,6 @@ void WWeatherData::SetLocalMapVari(int regionCode, int& count, int& list) const 
     list = area;
 }
 
-int WWeatherData::GetRegionCode(const CString& /*name*/, std::uint8_t /*kind*/) const { return -1; }
+int WWeatherData::GetRegionCode(const CString& /*name*/, std::uint8_t /*kind*/) const {
+    return -1;
+}

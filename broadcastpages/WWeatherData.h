@@ -35,7 +35,7 @@ public:
     static constexpr int kCurrentIcons = 17;
     static constexpr int kForecastIcons = 30;
 
-    static const Area* Areas();        // kAreaCount rows; a row number is the store's region group
+    static const Area* Areas();         // kAreaCount rows; a row number is the store's region group
     static const Place* WeeklyPlaces(); // kWeeklyCount rows (forecast codes only)
     // The row of the country map whose current or forecast code is code; -1 for none.
     static int AreaOfCode(int code);

@@ -9,7 +9,9 @@
 
 namespace {
 
-RECT At(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
+RECT At(int x, int y, int width, int height) {
+    return RECT{x, y, x + width, y + height};
+}
 
 } // namespace
 
@@ -19,10 +21,11 @@ WeatherMapCtrl::~WeatherMapCtrl() = default;
 std::vector<std::u16string> WeatherMapCtrl::ImageNames() {
     std::vector<std::u16string> names = {WWeatherData::CountryImage(), WWeatherData::WeeklyImage()};
     for (int i = 0; i < WWeatherData::kAreaCount; ++i) names.emplace_back(WWeatherData::Areas()[i].image);
-    for (const char16_t* n : {u"강수", u"기온", u"강수정보", u"기온정보", u"현재기온정보", u"현재강수정보", u"현재기온",
-                              u"상비", u"상눈", u"하비", u"하눈"})
+    for (const char16_t* n : {u"강수", u"기온", u"강수정보", u"기온정보", u"현재기온정보", u"현재강수정보",
+                              u"현재기온", u"상비", u"상눈", u"하비", u"하눈"})
         names.emplace_back(n);
-    for (int i = 0; i < WWeatherData::kCurrentIcons; ++i) names.emplace_back(WWeatherData::CurrentIconName(i));
+    for (int i = 0; i < WWeatherData::kCurrentIcons; ++i)
+        names.emplace_back(WWeatherData::CurrentIconName(i));
     for (int i = 0; i < WWeatherData::kForecastIcons; ++i) {
         const std::u16string n = WWeatherData::ForecastIconName(i);
         if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
@@ -50,7 +53,9 @@ void WeatherMapCtrl::LoadImages(NaviRcBuilder* builder) {
     }
 }
 
-void WeatherMapCtrl::ReleaseImages() { m_images.clear(); }
+void WeatherMapCtrl::ReleaseImages() {
+    m_images.clear();
+}
 
 void WeatherMapCtrl::Draw(HDC dc) {
     if (!dc) return;
@@ -152,36 +157,44 @@ std::vector<WeatherMapCtrl::Item> WeatherMapCtrl::Compose() {
     const bool countryMap = IsWeeklyMap() || m_region == 0;
     if (countryMap && (m_mode == kTemperature || m_mode == kPrecipitation)) {
         const char16_t* legend = m_mode == kTemperature ? (current ? u"현재기온정보" : u"기온정보")
-                                                          : (current ? u"현재강수정보" : u"강수정보");
+                                                        : (current ? u"현재강수정보" : u"강수정보");
         items.push_back({Item::kImage, legend, At(kLegend.x, kLegend.y, 0, 0)});
     }
     for (const WDispObj& o : m_objects) {
         switch (m_mode) {
         case kWeather: {
-            const std::u16string icon = current ? WWeatherData::CurrentIconName(WWeatherData::CurrentIconSlot(o.condition))
-                                                : WWeatherData::ForecastIconName(WWeatherData::ForecastIconSlot(o.condition));
+            const std::u16string icon =
+                current ? WWeatherData::CurrentIconName(WWeatherData::CurrentIconSlot(o.condition))
+                        : WWeatherData::ForecastIconName(WWeatherData::ForecastIconSlot(o.condition));
             items.push_back({Item::kImage, icon, At(o.x, o.y, kHotSpot, kHotSpot)});
             break;
         }
         case kTemperature:
             if (current) {
                 items.push_back({Item::kImage, u"현재기온", At(o.x - 4, o.y + 7, 0, 0)});
-                items.push_back({Item::kText, ValueText(o.current), At(o.x - 4, o.y + 7, kTextWidth, kTextHeight)});
+                items.push_back(
+                    {Item::kText, ValueText(o.current), At(o.x - 4, o.y + 7, kTextWidth, kTextHeight)});
             } else {
                 items.push_back({Item::kImage, u"기온", At(o.x - 4, o.y - 7, 0, 0)});
-                items.push_back({Item::kText, ValueText(o.temperatureA), At(o.x - 4, o.y - 7, kTextWidth, kTextHeight)});
-                items.push_back({Item::kText, ValueText(o.temperatureB), At(o.x - 4, o.y + 7, kTextWidth, kTextHeight)});
+                items.push_back(
+                    {Item::kText, ValueText(o.temperatureA), At(o.x - 4, o.y - 7, kTextWidth, kTextHeight)});
+                items.push_back(
+                    {Item::kText, ValueText(o.temperatureB), At(o.x - 4, o.y + 7, kTextWidth, kTextHeight)});
             }
             break;
         case kPrecipitation: {
             items.push_back({Item::kImage, u"강수", At(o.x - 4, o.y - 7, 0, 0)});
-            items.push_back({Item::kText, ValueText(o.ValueA(m_day)), At(o.x - 4, o.y - 7, kTextWidth, kTextHeight)});
-            items.push_back({Item::kText, ValueText(o.ValueB(m_day)), At(o.x - 4, o.y + 7, kTextWidth, kTextHeight)});
+            items.push_back(
+                {Item::kText, ValueText(o.ValueA(m_day)), At(o.x - 4, o.y - 7, kTextWidth, kTextHeight)});
+            items.push_back(
+                {Item::kText, ValueText(o.ValueB(m_day)), At(o.x - 4, o.y + 7, kTextWidth, kTextHeight)});
             const int flagA = o.FlagA(m_day), flagB = o.FlagB(m_day);
             if (flagA == 0 || flagA == 1)
-                items.push_back({Item::kImage, flagA == 1 ? u"상눈" : u"상비", At(o.x - 4 + kTextWidth, o.y - 7, 0, 0)});
+                items.push_back(
+                    {Item::kImage, flagA == 1 ? u"상눈" : u"상비", At(o.x - 4 + kTextWidth, o.y - 7, 0, 0)});
             if (flagB == 0 || flagB == 1)
-                items.push_back({Item::kImage, flagB == 1 ? u"하눈" : u"하비", At(o.x - 4 + kTextWidth, o.y + 8, 0, 0)});
+                items.push_back(
+                    {Item::kImage, flagB == 1 ? u"하눈" : u"하비", At(o.x - 4 + kTextWidth, o.y + 8, 0, 0)});
             break;
         }
         default:

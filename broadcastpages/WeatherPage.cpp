@@ -11,7 +11,7 @@ IMPLEMENT_DYNCREATE(CWeatherPage, CPropertyPage)
 namespace {
 
 const char16_t* const kModeNames[] = {u"날씨", u"기온", u"눈/비 확률"};
-const char16_t* const kDayNames[CWeatherPage::kDays] = {u"현재", u"오늘",  u"내일",  u"모레", u"3일후",
+const char16_t* const kDayNames[CWeatherPage::kDays] = {u"현재",  u"오늘",  u"내일",  u"모레", u"3일후",
                                                         u"4일후", u"5일후", u"6일후", u"7일후"};
 constexpr const char16_t* kRainFirstDay = u"현재강수량";
 
@@ -29,8 +29,10 @@ void RegisterWeatherTemplate() {
             {static_cast<int>(CWeatherPage::IDC_REPORT), WC_EDIT, RECT{7, 101, 7 + 125, 101 + 38},
              WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE, u""},
             // A combo box's rectangle reaches down to the bottom of its open list.
-            {static_cast<int>(CWeatherPage::IDC_COMBO_MODE), WC_COMBOBOX, RECT{4, 3, 4 + 48, 3 + 56}, box, u""},
-            {static_cast<int>(CWeatherPage::IDC_COMBO_DAY), WC_COMBOBOX, RECT{78, 3, 78 + 57, 3 + 95}, box, u""},
+            {static_cast<int>(CWeatherPage::IDC_COMBO_MODE), WC_COMBOBOX, RECT{4, 3, 4 + 48, 3 + 56}, box,
+             u""},
+            {static_cast<int>(CWeatherPage::IDC_COMBO_DAY), WC_COMBOBOX, RECT{78, 3, 78 + 57, 3 + 95}, box,
+             u""},
         };
         AfxRegisterDialogTemplate(CWeatherPage::IDD, t);
     });
@@ -38,9 +40,13 @@ void RegisterWeatherTemplate() {
 
 } // namespace
 
-void CWeatherPage::RegisterTemplate() { RegisterWeatherTemplate(); }
+void CWeatherPage::RegisterTemplate() {
+    RegisterWeatherTemplate();
+}
 
-CWeatherPage::CWeatherPage() : CPropertyPage(IDD), m_map(std::make_unique<WeatherMapCtrl>()) { RegisterTemplate(); }
+CWeatherPage::CWeatherPage() : CPropertyPage(IDD), m_map(std::make_unique<WeatherMapCtrl>()) {
+    RegisterTemplate();
+}
 
 CWeatherPage::~CWeatherPage() = default;
 
@@ -49,7 +55,9 @@ void CWeatherPage::SetRcBuilder(NaviRcBuilder* builder) {
     if (builder) m_map->LoadImages(builder);
 }
 
-void CWeatherPage::OnSheetDestroy() { m_map->ReleaseImages(); }
+void CWeatherPage::OnSheetDestroy() {
+    m_map->ReleaseImages();
+}
 
 void CWeatherPage::DoDataExchange(CDataExchange* dx) {
     CPropertyPage::DoDataExchange(dx);
@@ -142,7 +150,8 @@ void CWeatherPage::SelectPlaceLine() {
     const std::size_t at = report.find(name + u" :");
     if (at == std::u16string::npos) return;
     int line = 0;
-    for (std::size_t p = report.find(u"\r\n"); p != std::u16string::npos && p < at; p = report.find(u"\r\n", p + 2))
+    for (std::size_t p = report.find(u"\r\n"); p != std::u16string::npos && p < at;
+         p = report.find(u"\r\n", p + 2))
         ++line;
     std::size_t end = report.find(u"\r\n", at);
     if (end == std::u16string::npos) end = report.size();

@@ -44,8 +44,8 @@ int Answer(int answer, int type) {
 
 class MessageBoxDialog : public NaviDialog, public NaviListener {
 public:
-    MessageBoxDialog(const CString& text, int type) : NaviDialog(kBoxTemplate, g_box.parent, g_box.parent),
-                                                      m_text(text), m_type(type) {
+    MessageBoxDialog(const CString& text, int type)
+        : NaviDialog(kBoxTemplate, g_box.parent, g_box.parent), m_text(text), m_type(type) {
         SetRcBuilder(g_box.builder);
         SetPanelName(u"메시지박스");
     }
@@ -59,34 +59,33 @@ public:
         m_panel->LoadClickSound(GetRcBuilder());
         m_panel->SetRect(kBoxRect);
         NaviRcBuilder* builder = GetRcBuilder();
-        auto* back = builder->CreateLabel(u"메시지배경", kBoxRect.left, kBoxRect.top, kBoxRect.right - kBoxRect.left,
-                                          kBoxRect.bottom - kBoxRect.top, kTextColour, kLabelNoBold, kAlignInBox,
-                                          kBoxColour);
+        auto* back = builder->CreateLabel(u"메시지배경", kBoxRect.left, kBoxRect.top,
+                                          kBoxRect.right - kBoxRect.left, kBoxRect.bottom - kBoxRect.top,
+                                          kTextColour, kLabelNoBold, kAlignInBox, kBoxColour);
         back->SetBackColor(kBoxColour);
         back->SetFramed(true);
         back->SetText(u"");
         m_panel->AddChild(back);
         const std::vector<CString> lines = NaviMessageBox::BreakLines(m_text);
         for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(kMaxLines); ++i) {
-            auto* line = builder->CreateLabel(u"메시지", kTextLeft, kTextTop + static_cast<int>(i) * kLineHeight,
-                                              kTextWidth, kLineHeight, kTextColour, kLabelNoBold, kAlignAtX,
-                                              kBoxColour);
+            auto* line = builder->CreateLabel(u"메시지", kTextLeft,
+                                              kTextTop + static_cast<int>(i) * kLineHeight, kTextWidth,
+                                              kLineHeight, kTextColour, kLabelNoBold, kAlignAtX, kBoxColour);
             line->SetBackColor(kBoxColour);
             line->SetText(lines[i]);
             m_panel->AddChild(line);
         }
         if (m_type == NaviMessageBox::kQuestion)
-            BuildMessageButtons(builder, m_panel, m_panel, kMessageRowLow, u"예", u"아니요", nullptr, u"예", u"아니요",
-                                nullptr);
+            BuildMessageButtons(builder, m_panel, m_panel, kMessageRowLow, u"예", u"아니요", nullptr, u"예",
+                                u"아니요", nullptr);
         else
-            BuildMessageButtons(builder, m_panel, m_panel, kMessageRowLow, u"확인", nullptr, nullptr, u"확인", nullptr,
-                                nullptr);
+            BuildMessageButtons(builder, m_panel, m_panel, kMessageRowLow, u"확인", nullptr, nullptr, u"확인",
+                                nullptr, nullptr);
         // Without the skin's button images the buttons still take taps: the row's own sizes.
         const int buttonWidth = m_type == NaviMessageBox::kQuestion ? 96 : 174;
         for (NaviControl* child : m_panel->GetChildren())
             if (child->GetSize().cx <= 0 && child->GetName() != CString(u"메시지") &&
-                child->GetName() != CString(u"메시지배경"))
-            {
+                child->GetName() != CString(u"메시지배경")) {
                 child->SetSize(buttonWidth, 27);
                 child->SetPos(child->GetPos().x, child->GetPos().y);
             }
@@ -126,7 +125,8 @@ public:
                 return TRUE;
             }
             if (msg->wParam == VK_ESCAPE) {
-                Finish(m_type == NaviMessageBox::kQuestion ? NaviMessageBox::kNo : NaviMessageBox::kYes, true);
+                Finish(m_type == NaviMessageBox::kQuestion ? NaviMessageBox::kNo : NaviMessageBox::kYes,
+                       true);
                 return TRUE;
             }
         }

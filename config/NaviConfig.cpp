@@ -31,9 +31,9 @@ bool Same(const char16_t* a, const char16_t* b) {
 }
 
 std::int32_t GetLe32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 void PutLe32(std::uint8_t* p, std::int32_t value) {
@@ -86,7 +86,8 @@ void CNaviConfig::SetDefaultPaths() {
     SetField(m_oldRemovedSafePoints, u"My Documents\\Velko\\Dguidepoint");
     SetField(m_oldSettingsFileName, u"config.bin");
     SetField(m_oldStocks, flash ? u"Program Files\\Velko\\stock.bin" : u"My Documents\\Velko\\stock.bin");
-    SetField(m_oldRoads, flash ? u"Program Files\\Velko\\ITraffic.bin" : u"My Documents\\Velko\\itraffic.bin");
+    SetField(m_oldRoads,
+             flash ? u"Program Files\\Velko\\ITraffic.bin" : u"My Documents\\Velko\\itraffic.bin");
 }
 
 void CNaviConfig::SetDefaults() {
@@ -236,8 +237,8 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
     {
         const std::u16string folder(m_dataFolder);
         const std::size_t cut = folder.rfind(u'\\');
-        const std::u16string card = (cut == std::u16string::npos ? std::u16string() : folder.substr(0, cut)) +
-                                    u"\\VelkoData";
+        const std::u16string card =
+            (cut == std::u16string::npos ? std::u16string() : folder.substr(0, cut)) + u"\\VelkoData";
         SetField(m_cardRoot, card.c_str());
     }
     const CString path = FindSettingsFile();
@@ -245,8 +246,9 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
     m_fileState = FileState::None;
     m_rejectedFile.Empty();
     m_rejectedCopy.Empty();
-    HANDLE file = path.IsEmpty() ? INVALID_HANDLE_VALUE
-                                 : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = path.IsEmpty()
+                      ? INVALID_HANDLE_VALUE
+                      : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         std::uint8_t bytes[kFileSize] = {};
         DWORD total = 0;
@@ -530,9 +532,12 @@ int CNaviConfig::GetInitialMenuCommand() const {
 
 int CNaviConfig::GetSimulationSpeed() const {
     switch (At(SettingId::SimulationSpeedStep)) {
-    case 1: return 120;
-    case 2: return 240;
-    default: return 40;
+    case 1:
+        return 120;
+    case 2:
+        return 240;
+    default:
+        return 40;
     }
 }
 

@@ -62,8 +62,8 @@ bool CMapWnd::IsShieldLayer(const CMapLayerFile& layer) const {
 CMapWnd::CellRange CMapWnd::VisibleCells(const MapLayerHeader& h, const ViewBox& area) const {
     CellRange r;
     if (h.cellWidth == 0 || h.cellHeight == 0 || h.columns == 0 || h.rows == 0) return r;
-    auto range = [](std::int64_t lo, std::int64_t hi, std::int64_t origin, std::int64_t size, int count, int& first,
-                    int& last) {
+    auto range = [](std::int64_t lo, std::int64_t hi, std::int64_t origin, std::int64_t size, int count,
+                    int& first, int& last) {
         if (hi < origin) {
             first = 0;
             last = -1;
@@ -75,7 +75,8 @@ CMapWnd::CellRange CMapWnd::VisibleCells(const MapLayerHeader& h, const ViewBox&
     // The grid origin is stored unsigned; it is read back as the signed map coordinate it encodes.
     range(area.minX, area.maxX, static_cast<std::int32_t>(h.originX), h.cellWidth, h.columns, r.firstColumn,
           r.lastColumn);
-    range(area.minY, area.maxY, static_cast<std::int32_t>(h.originY), h.cellHeight, h.rows, r.firstRow, r.lastRow);
+    range(area.minY, area.maxY, static_cast<std::int32_t>(h.originY), h.cellHeight, h.rows, r.firstRow,
+          r.lastRow);
     return r;
 }
 
@@ -96,9 +97,11 @@ void CMapWnd::DrawLayerCells(CDC* dc, CMapLayerFile& layer, bool secondPass) {
     for (int c = cells.firstColumn; c <= cells.lastColumn; ++c) {
         for (int r = cells.firstRow; r <= cells.lastRow; ++r) {
             if (c >= h.columns || r >= h.rows) continue;
-            const std::int64_t x0 = ox + std::int64_t(c) * h.cellWidth, y0 = oy + std::int64_t(r) * h.cellHeight;
+            const std::int64_t x0 = ox + std::int64_t(c) * h.cellWidth,
+                               y0 = oy + std::int64_t(r) * h.cellHeight;
             const ViewBox cellBox{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
-                                  static_cast<std::int32_t>(x0 + h.cellWidth), static_cast<std::int32_t>(y0 + h.cellHeight)};
+                                  static_cast<std::int32_t>(x0 + h.cellWidth),
+                                  static_cast<std::int32_t>(y0 + h.cellHeight)};
             if (!IsBoxVisible(cellBox)) continue;
             if (!LoadCellWithRetry(layer, c * h.rows + r)) continue;
             DrawBlock(dc, layer, cellBox.minX, cellBox.minY, secondPass);
@@ -106,10 +109,12 @@ void CMapWnd::DrawLayerCells(CDC* dc, CMapLayerFile& layer, bool secondPass) {
     }
 }
 
-void CMapWnd::DrawBlock(CDC* dc, CMapLayerFile& layer, std::int32_t originX, std::int32_t originY, bool secondPass) {
+void CMapWnd::DrawBlock(CDC* dc, CMapLayerFile& layer, std::int32_t originX, std::int32_t originY,
+                        bool secondPass) {
     if (!layer.GetBlock() || layer.GetBlockSize() == 0) return;
     const bool tiled = layer.GetHeader().IsTiled();
-    CLayerRecordReader reader(layer.GetKind(), tiled, layer.GetBlock(), layer.GetBlockSize(), originX, originY);
+    CLayerRecordReader reader(layer.GetKind(), tiled, layer.GetBlock(), layer.GetBlockSize(), originX,
+                              originY);
     LayerRecord r;
     const bool bird = V().mode == 1;
     while (reader.Next(r)) {
@@ -159,7 +164,8 @@ void CMapWnd::DrawMapLayers(CDC* dc) {
             if (!IsLabelKind(kind)) continue;
             if (m_drag && (kind == layerkind::kPointSymbol || kind == layerkind::kSymbolText)) continue;
             if (kind == layerkind::kSymbolText && !m_showSymbolText) continue;
-            if (!layer->GetHeader().IsTiled() && kind != layerkind::kLabel && kind != layerkind::kLabel2) continue;
+            if (!layer->GetHeader().IsTiled() && kind != layerkind::kLabel && kind != layerkind::kLabel2)
+                continue;
             COLORREF old = dc->GetTextColor();
             if (IsShieldLayer(*layer))
                 dc->SetTextColor(kWhite);
@@ -183,10 +189,12 @@ bool CMapWnd::MeetsKeptClear(CDC* dc, int x, int y, bool picture, int textLeft, 
     const RECT symbol = picture ? RECT{x - 16, y - 24, x + 16, y + 8} : RECT{x - 10, y - 10, x + 10, y + 10};
     RECT words{textLeft, textTop, textLeft, textTop};
     if (!text.empty())
-        dc->DrawText(text.data(), static_cast<int>(text.size()), &words, DT_CALCRECT | DT_NOPREFIX | DT_NOCLIP);
+        dc->DrawText(text.data(), static_cast<int>(text.size()), &words,
+                     DT_CALCRECT | DT_NOPREFIX | DT_NOCLIP);
     RECT common;
     for (const RECT& clear : m_keptClear)
-        if (IntersectRect(&common, &symbol, &clear) || (!text.empty() && IntersectRect(&common, &words, &clear)))
+        if (IntersectRect(&common, &symbol, &clear) ||
+            (!text.empty() && IntersectRect(&common, &words, &clear)))
             return true;
     return false;
 }
@@ -414,7 +422,8 @@ void CMapWnd::DrawCollectedLabel(CDC* dc, const MapLabelItem& item) {
         return;
     }
     if (item.kind != layerkind::kLabel && item.kind != layerkind::kLabel2) return;
-    if (!m_keptClear.empty() && MeetsKeptClear(dc, item.x, item.y, item.symbolSource != 0, item.x + item.textDx, item.y + item.textDy,
+    if (!m_keptClear.empty() &&
+        MeetsKeptClear(dc, item.x, item.y, item.symbolSource != 0, item.x + item.textDx, item.y + item.textDy,
                        WideText(item.text)))
         return;
     if (m_symbols) {
@@ -450,7 +459,9 @@ void CMapWnd::DrawFlatLabel(CDC* dc, CMapLayerFile&, const LayerRecord& r, bool 
     T().WorldToScreen(r.at.x, r.at.y, s);
     if (!m_keptClear.empty() &&
         MeetsKeptClear(dc, s.x, s.y, r.symbolSource != 0, s.x + r.textDx, s.y + r.textDy,
-                       r.kind == layerkind::kPointSymbol || r.kind == layerkind::kSymbolText ? std::u16string() : WideText(r.text)))
+                       r.kind == layerkind::kPointSymbol || r.kind == layerkind::kSymbolText
+                           ? std::u16string()
+                           : WideText(r.text)))
         return;
     if (r.kind == layerkind::kPointSymbol) {
         if (m_symbols) m_symbols->DrawDisSymbol(dc->GetSafeHdc(), r.symbol, s.x, s.y);
@@ -471,7 +482,8 @@ void CMapWnd::DrawFlatLabel(CDC* dc, CMapLayerFile&, const LayerRecord& r, bool 
     RECT rect{s.x + r.textDx, s.y + r.textDy, s.x + r.textDx + 100, s.y + r.textDy + 100};
     if (r.boxStyle != 0) {
         RECT measured = rect;
-        dc->DrawText(text.data(), static_cast<int>(text.size()), &measured, DT_CALCRECT | DT_NOPREFIX | DT_NOCLIP);
+        dc->DrawText(text.data(), static_cast<int>(text.size()), &measured,
+                     DT_CALCRECT | DT_NOPREFIX | DT_NOCLIP);
         DrawTintedBox(dc, measured, r.boxStyle);
     }
     dc->SetBkMode(TRANSPARENT);

@@ -28,9 +28,9 @@ void Square(HDC dc, int left, int top, int size, COLORREF fill, int number) {
 } // namespace
 
 COLORREF CMapSymbolStandIn::PinColour(int n) {
-    if (n == 0 || n == 2) return RGB(0, 160, 0);   // start
-    if (n == 1 || n == 3) return RGB(200, 0, 0);   // goal (and the pin)
-    if (n >= 4 && n <= 13) return RGB(0, 0, 200);  // waypoints
+    if (n == 0 || n == 2) return RGB(0, 160, 0);  // start
+    if (n == 1 || n == 3) return RGB(200, 0, 0);  // goal (and the pin)
+    if (n >= 4 && n <= 13) return RGB(0, 0, 200); // waypoints
     return RGB(120, 0, 160);
 }
 

@@ -19,7 +19,9 @@ std::int32_t TruncSat(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-bool HoldsString(const VARIANT& v) { return v.vt == VT_BSTR && v.bstrVal != nullptr; }
+bool HoldsString(const VARIANT& v) {
+    return v.vt == VT_BSTR && v.bstrVal != nullptr;
+}
 
 // Folds a layer name to upper case in place (ASCII letters; the names are plain paths).
 void FoldName(VARIANT& v) {
@@ -158,7 +160,9 @@ void CMapWnd::SetCenter(std::int32_t x, std::int32_t y, double rotation) {
     OnAddressedView([&] { CenterView(x, y, rotation); });
 }
 
-void CMapWnd::CenterView(std::int32_t x, std::int32_t y, double rotation) { T().CenterView(x, y, rotation); }
+void CMapWnd::CenterView(std::int32_t x, std::int32_t y, double rotation) {
+    T().CenterView(x, y, rotation);
+}
 
 void CMapWnd::SetScale(double value) {
     if (value == 0.0) return;
@@ -298,7 +302,8 @@ void CMapWnd::ScrollBy(std::int32_t dx, std::int32_t dy) {
             const int x = m_dragPos[0], y = m_dragPos[1];
             const int w = v.width - std::abs(x), h = v.height - std::abs(y);
             if (w > 0 && h > 0)
-                win->BitBlt(x < 0 ? -x : 0, y < 0 ? -y : 0, w, h, &mem, x > 0 ? x : 0, y > 0 ? y : 0, SRCCOPY);
+                win->BitBlt(x < 0 ? -x : 0, y < 0 ? -y : 0, w, h, &mem, x > 0 ? x : 0, y > 0 ? y : 0,
+                            SRCCOPY);
             mem.SelectObject(old);
         }
         if (win) ReleaseDC(win);
@@ -415,7 +420,8 @@ void CMapWnd::PointToScreenInView(int view, std::int32_t& x, std::int32_t& y) {
     const MapViewState& v0 = m_views[0].transform.View();
     if (!m_split) return;
     if (view == 0) {
-        if ((m_splitOrientation == 0 && x >= v0.width) || (m_splitOrientation == 1 && y >= v0.height)) x = y = -100;
+        if ((m_splitOrientation == 0 && x >= v0.width) || (m_splitOrientation == 1 && y >= v0.height))
+            x = y = -100;
         return;
     }
     if (m_splitOrientation == 0) {
@@ -451,7 +457,8 @@ void CMapWnd::DrawPolyline(CDC* dc, const POINT* points, int n) {
         const bool inside = x >= box.minX && x <= box.maxX && y >= box.minY && y <= box.maxY;
         POINT p, q;
         const std::uint8_t clip = i == 0 ? 0 : 1;
-        const int r = inside ? T().ProjectVertex(x, y, p, q, clip) : T().ProjectVertexPrecise(x, y, p, q, clip);
+        const int r =
+            inside ? T().ProjectVertex(x, y, p, q, clip) : T().ProjectVertexPrecise(x, y, p, q, clip);
         if (r == 1) {
             screen[count++] = p;
         } else if (r == 2) {
@@ -530,7 +537,9 @@ int CMapWnd::IsRectVisible(std::int32_t xMin, std::int32_t xMax, std::int32_t yM
     return 0;
 }
 
-int CMapWnd::IsBoxVisible(const ViewBox& box) { return IsRectVisible(box.minX, box.maxX, box.minY, box.maxY); }
+int CMapWnd::IsBoxVisible(const ViewBox& box) {
+    return IsRectVisible(box.minX, box.maxX, box.minY, box.maxY);
+}
 
 void CMapWnd::DrawSymbol(CDC* dc, int n, int x, int y) {
     if (m_symbols && dc) m_symbols->DrawSymbol(dc, n, x, y);
@@ -582,7 +591,9 @@ void CMapWnd::PlaceStars() {
 // ---------------------------------------------------------------------------------------------
 // Message handlers
 
-BOOL CMapWnd::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CMapWnd::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
 
 void CMapWnd::OnLButtonDown(UINT flags, CPoint point) {
     if (m_mouseHook) m_mouseHook(WM_LBUTTONDOWN, flags, point.x, point.y);

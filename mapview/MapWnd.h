@@ -115,7 +115,9 @@ public:
     // ---- projection of the current view ----
     void UpdateViewTransform(int kind) { T().UpdateViewTransform(kind); }
     void WorldToScreen(std::int32_t x, std::int32_t y, POINT& out) const { T().WorldToScreen(x, y, out); }
-    int ProjectPoint(std::int32_t x, std::int32_t y, ProjectedPoint& out) const { return T().ProjectPoint(x, y, out); }
+    int ProjectPoint(std::int32_t x, std::int32_t y, ProjectedPoint& out) const {
+        return T().ProjectPoint(x, y, out);
+    }
     void ComputeVisibleArea() { T().ComputeVisibleArea(); }
 
     // ---- day and night ----
@@ -205,12 +207,14 @@ private:
     CellRange VisibleCells(const MapLayerHeader& h, const ViewBox& area) const;
     bool LoadCellWithRetry(CMapLayerFile& layer, std::int32_t cell);
     void DrawLayerCells(CDC* dc, CMapLayerFile& layer, bool secondPass);
-    void DrawBlock(CDC* dc, CMapLayerFile& layer, std::int32_t originX, std::int32_t originY, bool secondPass);
+    void DrawBlock(CDC* dc, CMapLayerFile& layer, std::int32_t originX, std::int32_t originY,
+                   bool secondPass);
     void DrawFlatRecord(CDC* dc, CMapLayerFile& layer, const LayerRecord& r, bool tiled);
     void DrawBirdRecord(CDC* dc, CMapLayerFile& layer, const LayerRecord& r, bool tiled);
     void DrawFlatLabel(CDC* dc, CMapLayerFile& layer, const LayerRecord& r, bool tiled);
     // Whether a label at (x, y) with its symbol and text would fall on a kept-clear rectangle.
-    bool MeetsKeptClear(CDC* dc, int x, int y, bool picture, int textLeft, int textTop, const std::u16string& text) const;
+    bool MeetsKeptClear(CDC* dc, int x, int y, bool picture, int textLeft, int textTop,
+                        const std::u16string& text) const;
     void CollectBirdLabel(CMapLayerFile& layer, const LayerRecord& r, bool tiled);
     void DrawSky(CDC* dc);
     void DrawTrafficLink(CDC* dc, const LayerRecord& r, bool bird);
@@ -224,8 +228,9 @@ private:
     int OutCode(std::int32_t x, std::int32_t y) const;
 
     // Lookups.
-    template <class F> void VisitCells(CMapLayerFile& layer, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                                       std::int32_t y1, F f);
+    template <class F>
+    void VisitCells(CMapLayerFile& layer, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                    F f);
 
     std::unique_ptr<CMapLayerFile> m_layers[kMaxLayers];
     int m_highest = -1;

@@ -25,8 +25,8 @@ void CopyCp949(char* out, const std::string& text, std::size_t max) {
 } // namespace
 
 template <class F>
-void CMapWnd::VisitCells(CMapLayerFile& layer, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-                         F f) {
+void CMapWnd::VisitCells(CMapLayerFile& layer, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                         std::int32_t y1, F f) {
     const MapLayerHeader& h = layer.GetHeader();
     // Cells are counted signed from the grid origin and clamped to the grid.
     const CellRange cells = VisibleCells(h, ViewBox{x0, y0, x1, y1});
@@ -83,7 +83,8 @@ int CMapWnd::FindNearestFeature(MapFeatureInfo* list, const char* layerName) {
         }
         const CString& name = l->GetName();
         const std::size_t n = static_cast<std::size_t>(name.GetLength());
-        if (wanted.size() >= n && wanted.compare(0, n, std::u16string_view(name.GetString(), n)) == 0) layer = l;
+        if (wanted.size() >= n && wanted.compare(0, n, std::u16string_view(name.GetString(), n)) == 0)
+            layer = l;
     }
     if (!layer) return 0;
     std::int32_t cx = 0, cy = 0;

@@ -188,8 +188,8 @@ void CMapWnd::PaintSplit(CDC* windowDc, bool render) {
     for (int i = 0; i < 2; ++i) {
         MapViewState& v = m_views[i].transform.View();
         BITMAP info{};
-        if (m_bitmaps[i] &&
-            (!GetObjectW(m_bitmaps[i], sizeof(info), &info) || info.bmWidth != v.width || info.bmHeight != v.height)) {
+        if (m_bitmaps[i] && (!GetObjectW(m_bitmaps[i], sizeof(info), &info) || info.bmWidth != v.width ||
+                             info.bmHeight != v.height)) {
             DeleteObject(m_bitmaps[i]);
             m_bitmaps[i] = nullptr;
         }

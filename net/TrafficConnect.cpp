@@ -40,7 +40,8 @@ CTrafficConnect::~CTrafficConnect() = default;
 int CTrafficConnect::SetServer(const char* host, int port) {
     std::memset(m_host, 0, sizeof m_host);
     const std::u16string wide = Cp949ToUtf16(host ? host : "");
-    for (std::size_t i = 0; i < wide.size() && i + 1 < sizeof m_host / sizeof m_host[0]; ++i) m_host[i] = wide[i];
+    for (std::size_t i = 0; i < wide.size() && i + 1 < sizeof m_host / sizeof m_host[0]; ++i)
+        m_host[i] = wide[i];
     m_port = static_cast<std::int16_t>(port);
     m_setUp = 1;
     return 1;
@@ -112,7 +113,8 @@ bool CTrafficConnect::Save(const char16_t* path) const {
 bool CTrafficConnect::Open(const char16_t* path) {
     if (!path) return false;
     std::string bytes;
-    if (!storefile::ReadAll(DeviceRoot::Resolve(path), bytes, static_cast<std::size_t>(kMaxRecords) * kRecordSize))
+    if (!storefile::ReadAll(DeviceRoot::Resolve(path), bytes,
+                            static_cast<std::size_t>(kMaxRecords) * kRecordSize))
         return false;
     const std::size_t count = bytes.size() / kRecordSize;
     std::unique_ptr<std::uint8_t[]> items(new (std::nothrow) std::uint8_t[count * kRecordSize + 1]());

@@ -11,7 +11,7 @@ public:
     struct Facility {
         std::u16string name;
         std::int32_t kind = 0;
-        std::int32_t distance = 0; // metres
+        std::int32_t distance = 0;   // metres
         std::u16string distanceText; // "%3.1f" km
         std::int32_t brand = 0;
         std::int32_t lpg = 0;

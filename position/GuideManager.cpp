@@ -168,7 +168,8 @@ void CGuideManager::SetSpeedLimits(int minimumIndex, int perClassOff, const int*
     m_minimumSpeed = m_speedCheck ? (minimumIndex + 2) * 10 : -1;
     m_perClass = perClassOff == 0;
     const int n = indices ? std::clamp(count, 0, 5) : 0;
-    for (int i = 0; i < n; ++i) m_limits[i] = m_perClass && isStep(indices[i]) ? (indices[i] + 2) * 10 : 100000;
+    for (int i = 0; i < n; ++i)
+        m_limits[i] = m_perClass && isStep(indices[i]) ? (indices[i] + 2) * 10 : 100000;
 }
 
 void CGuideManager::SetPedestrianMode(bool on) {
@@ -280,7 +281,8 @@ void CGuideManager::Distances(CRoutePath* route, std::int32_t wpX, std::int32_t 
     if (destX >= 1) {
         int metres = 0;
         if (!last) {
-            if (route->GetDistanceBetween(m_carItem, -1, metres)) m_remaining = metres - m_driven + m_linkLength;
+            if (route->GetDistanceBetween(m_carItem, -1, metres))
+                m_remaining = metres - m_driven + m_linkLength;
         } else if (m_carItem > 0 && route->GetDistanceBetween(m_carItem - 1, -1, metres)) {
             m_remaining = metres - m_driven;
         }
@@ -485,7 +487,8 @@ void CGuideManager::Points(const MatchResult& pos, CAlertPointList* alerts) {
     for (int i = 0; i < alerts->Count(); ++i) {
         CAlertPointRecord* a = alerts->At(i);
         if (!a || a->kind <= 0) continue;
-        const std::int64_t dx = static_cast<std::int64_t>(a->x) - pos.x, dy = static_cast<std::int64_t>(a->y) - pos.y;
+        const std::int64_t dx = static_cast<std::int64_t>(a->x) - pos.x,
+                           dy = static_cast<std::int64_t>(a->y) - pos.y;
         if (!(std::llabs(dx) < 1636 && std::llabs(dy) < 1333)) continue;
         const int d = Straight(pos.x, pos.y, a->x, a->y);
         if (d >= 350) {
@@ -507,7 +510,8 @@ void CGuideManager::SpeedWarning(const MatchResult& pos) {
     if (m_promptRequested || m_gp.distanceClip != 0 || m_voice.UserMessage() != 0) return;
     const int mode = m_gp.directionMode;
     bool fire = false;
-    if (mode >= 0 && mode <= 2 && m_switch[mode] && m_gp.distance > 0 && m_gp.speedLimit != 0 && m_gp.index >= 0) {
+    if (mode >= 0 && mode <= 2 && m_switch[mode] && m_gp.distance > 0 && m_gp.speedLimit != 0 &&
+        m_gp.index >= 0) {
         fire = pos.speedKmh > m_gp.speedLimit;
     } else if (m_perClass) {
         const int c = RoadClass();

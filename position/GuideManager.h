@@ -51,7 +51,8 @@ public:
                std::int32_t destY);
     void GetTurnInfo(CGuideInfo& info) const;
     // listType: 2 rest areas, 3 junctions, 4 interchanges, 5 all.
-    void GetHighwayInfo(CGuideInfo& info, const MatchResult& position, CRoutePath* route, int page, int listType);
+    void GetHighwayInfo(CGuideInfo& info, const MatchResult& position, CRoutePath* route, int page,
+                        int listType);
     void ProcessVoice();
     // A fixed message (1..24); asked for at once or not, it plays asynchronously. True.
     bool PlayMessage(int id, bool atOnce = false);
@@ -83,7 +84,8 @@ public:
 
 private:
     void Reset(bool sameDeparture);
-    void Distances(CRoutePath* route, std::int32_t wpX, std::int32_t wpY, std::int32_t destX, std::int32_t destY);
+    void Distances(CRoutePath* route, std::int32_t wpX, std::int32_t wpY, std::int32_t destX,
+                   std::int32_t destY);
     void Turn(int& cont, CRoutePath* route);
     void OffRoute(int& cont);
     void Prompt(CRoutePath* route);

@@ -15,8 +15,10 @@
 namespace {
 
 constexpr int kTolerance = 50;
-constexpr std::int32_t kHalfX[13] = {4090, 409, 816, 1227, 1636, 2045, 2454, 2863, 3272, 3681, 4090, 4500, 4909};
-constexpr std::int32_t kHalfY[13] = {3333, 333, 666, 999, 1333, 1666, 2000, 2333, 2666, 3000, 3333, 3666, 4000};
+constexpr std::int32_t kHalfX[13] = {4090, 409,  816,  1227, 1636, 2045, 2454,
+                                     2863, 3272, 3681, 4090, 4500, 4909};
+constexpr std::int32_t kHalfY[13] = {3333, 333,  666,  999,  1333, 1666, 2000,
+                                     2333, 2666, 3000, 3333, 3666, 4000};
 constexpr long kMaxFile = 256L << 20;
 
 int Metres(std::int32_t dx, std::int32_t dy) {
@@ -117,9 +119,9 @@ bool CGuidePoint::OnCarRoad(Point& p, const MatchResult& pos, CRoutePath* route)
     CMRNetReader* reader = m_reader ? m_reader : CMRNetReader::GetInstance();
     if (!reader) return false;
     auto scaled = [](std::int32_t v, int f) { return v / 100 * f; };
-    const bool moved = !m_reachValid || m_reachMap != pos.mapId || m_reachLink != pos.linkIndex ||
-                       CalcDistance(scaled(pos.x, 27), scaled(pos.y, 31), scaled(m_reachX, 27),
-                                    scaled(m_reachY, 31)) >= 501;
+    const bool moved =
+        !m_reachValid || m_reachMap != pos.mapId || m_reachLink != pos.linkIndex ||
+        CalcDistance(scaled(pos.x, 27), scaled(pos.y, 31), scaled(m_reachX, 27), scaled(m_reachY, 31)) >= 501;
     if (moved) {
         m_reach.SetLimits(80, 30, 1500);
         m_reach.Expand(pos.mapId, pos.linkIndex, pos.reverse ? 0 : 1, pos.segmentIndex, pos.segmentPosition,
@@ -168,7 +170,8 @@ bool CGuidePoint::Check(const MatchResult& pos, CUserPointList* userPoints, CRou
         return HeadingsMatch(pos.heading, CalcBearing(pos.x, pos.y, x, y), kTolerance);
     };
     if (m_loaded && px >= 0 && py >= 0 && column < kColumns && row < kRows) {
-        static constexpr int kNeighbours[5][3] = {{0, 0, 0}, {1, 67, 66}, {-65, 1, -66}, {-66, -67, -1}, {66, -1, 65}};
+        static constexpr int kNeighbours[5][3] = {
+            {0, 0, 0}, {1, 67, 66}, {-65, 1, -66}, {-66, -67, -1}, {66, -1, 65}};
         const int own = column * kRows + row;
         const int cells[4] = {own, own + kNeighbours[quarter][0], own + kNeighbours[quarter][1],
                               own + kNeighbours[quarter][2]};
@@ -179,7 +182,8 @@ bool CGuidePoint::Check(const MatchResult& pos, CUserPointList* userPoints, CRou
                 Point& p = m_points[cell.first + k];
                 if (!p.enabled || !switchedOn(p.directionMode)) continue;
                 int d = 0;
-                if (passes(p.x, p.y, p.heading, d) && OnCarRoad(p, pos, route) && (!found || d < m_result.distance)) {
+                if (passes(p.x, p.y, p.heading, d) && OnCarRoad(p, pos, route) &&
+                    (!found || d < m_result.distance)) {
                     found = true;
                     m_result.x = p.x;
                     m_result.y = p.y;
@@ -256,7 +260,8 @@ void CGuidePoint::SetDisabledPoints(const std::vector<SafePointEntry>& deleted) 
     for (Point& p : m_points) {
         p.enabled = 1;
         for (const SafePointEntry& d : deleted)
-            if (std::llabs(static_cast<long long>(p.x) - d.x) < 12 && std::llabs(static_cast<long long>(p.y) - d.y) < 12 &&
+            if (std::llabs(static_cast<long long>(p.x) - d.x) < 12 &&
+                std::llabs(static_cast<long long>(p.y) - d.y) < 12 &&
                 HeadingsMatch(p.heading, d.heading, 15)) {
                 p.enabled = 0;
                 break;

@@ -39,7 +39,8 @@ std::string Cp949(std::u16string_view text) {
 }
 
 // Reads a whole table file: u32 count, then count records; the count must fit the file.
-bool ReadTable(const std::u16string& path, int recordSize, std::vector<std::uint8_t>& records, std::uint32_t& count) {
+bool ReadTable(const std::u16string& path, int recordSize, std::vector<std::uint8_t>& records,
+               std::uint32_t& count) {
     CBinFile file;
     if (file.Open(path.c_str(), CBinFile::kModeRead) != 0) return false;
     const long size = file.GetSize();
@@ -145,7 +146,8 @@ bool CHighwayDB::Load(const std::u16string& folder, const CSoundIndex& names) {
         std::uint32_t count = 0;
         if (!ReadTable(folder + u"\\Wave\\RestareaDB.db", kRestAreaSize, bytes, count)) return false;
         m_rest.clear();
-        for (std::uint32_t i = 0; i < count; ++i) m_rest.push_back(DecodeRestArea(&bytes[i * kRestAreaSize], names));
+        for (std::uint32_t i = 0; i < count; ++i)
+            m_rest.push_back(DecodeRestArea(&bytes[i * kRestAreaSize], names));
         std::stable_sort(m_rest.begin(), m_rest.end(),
                          [](const RestAreaRecord& a, const RestAreaRecord& b) { return a.id < b.id; });
         m_restLoaded = true;
@@ -155,7 +157,8 @@ bool CHighwayDB::Load(const std::u16string& folder, const CSoundIndex& names) {
         std::uint32_t count = 0;
         if (!ReadTable(folder + u"\\Wave\\HighwayDB.db", kHighwaySize, bytes, count)) return false;
         m_highway.clear();
-        for (std::uint32_t i = 0; i < count; ++i) m_highway.push_back(DecodeHighway(&bytes[i * kHighwaySize], names));
+        for (std::uint32_t i = 0; i < count; ++i)
+            m_highway.push_back(DecodeHighway(&bytes[i * kHighwaySize], names));
         std::stable_sort(m_highway.begin(), m_highway.end(),
                          [](const HighwayRecord& a, const HighwayRecord& b) { return a.id < b.id; });
         m_highwayLoaded = true;

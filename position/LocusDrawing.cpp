@@ -7,16 +7,26 @@
 
 int CLocusRecorder::DrawStep(int level) {
     switch (level) {
-    case 1: return 1000;
-    case 2: return 300;
-    case 4: return 50;
-    case 5: return 30;
-    case 6: return 20;
-    case 7: return 11;
-    case 8: return 8;
-    case 9: return 5;
-    case 10: return 3;
-    default: return 2;
+    case 1:
+        return 1000;
+    case 2:
+        return 300;
+    case 4:
+        return 50;
+    case 5:
+        return 30;
+    case 6:
+        return 20;
+    case 7:
+        return 11;
+    case 8:
+        return 8;
+    case 9:
+        return 5;
+    case 10:
+        return 3;
+    default:
+        return 2;
     }
 }
 

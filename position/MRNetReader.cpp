@@ -138,7 +138,8 @@ bool CMRNetReader::ReadFrom(FileIndex f, std::int64_t offset, void* buffer, std:
 
 bool CMRNetReader::ReadMapFromFile(int mapId, RawMapRecord& record) {
     ++m_recordReads;
-    if (!ReadFile(kManage, mrformat::kManageHeaderSize + static_cast<std::int64_t>(mapId) * mrformat::kMapRecordSize,
+    if (!ReadFile(kManage,
+                  mrformat::kManageHeaderSize + static_cast<std::int64_t>(mapId) * mrformat::kMapRecordSize,
                   record.data(), mrformat::kMapRecordSize))
         return false;
     // A damaged box is refused here, once, so that no user of a map record meets it.
@@ -312,8 +313,9 @@ int CMRNetReader::FindMap(std::int32_t x, std::int32_t y) {
     // The records the file holds: a count larger than the file would have every record past its
     // end read, and refused, one by one.
     const long size = m_files[kManage] ? m_files[kManage]->GetSize() : 0;
-    const std::int64_t held =
-        size > mrformat::kManageHeaderSize ? (size - mrformat::kManageHeaderSize) / mrformat::kMapRecordSize : 0;
+    const std::int64_t held = size > mrformat::kManageHeaderSize
+                                  ? (size - mrformat::kManageHeaderSize) / mrformat::kMapRecordSize
+                                  : 0;
     const int last = held < m_mapCount ? static_cast<int>(held) : m_mapCount;
     for (int id = 0; id < last; ++id) {
         if (!ReadMapFromFile(id, raw)) continue;

@@ -296,8 +296,8 @@ int CNmeaParser::ParseGga(const char* s) {
     m_ggaHdop = f.Decimal();
     m_ggaAltitude = f.Decimal();
     return timeOk && !f.BadNumber() && AngleInRange(m_ggaLatitude, 90.0) &&
-                   AngleInRange(m_ggaLongitude, 180.0) && used >= 0 &&
-                   std::isfinite(m_ggaHdop) && std::isfinite(m_ggaAltitude) && std::fabs(m_ggaAltitude) < 1e6
+                   AngleInRange(m_ggaLongitude, 180.0) && used >= 0 && std::isfinite(m_ggaHdop) &&
+                   std::isfinite(m_ggaAltitude) && std::fabs(m_ggaAltitude) < 1e6
                ? 1
                : 0;
 }

@@ -17,12 +17,12 @@ struct RerouteWatchState {
     bool fixPresent = false;
     bool pedestrian = false;
     int driveMode = 0;
-    bool guiding = false; // guidance active
-    int countdown = -1;   // the view's re-route countdown (-1: not running)
+    bool guiding = false;      // guidance active
+    int countdown = -1;        // the view's re-route countdown (-1: not running)
     int guidanceCountdown = 0; // the value the guidance manager proposes
     int routePointsPassed = 0;
-    int offRouteFixes = 0;  // guided fixes off the route in a row
-    int routePosition = 0;  // the current route position (item index)
+    int offRouteFixes = 0; // guided fixes off the route in a row
+    int routePosition = 0; // the current route position (item index)
     bool broadcastTrafficOn = false;
     bool trafficInfoValid = false;
     bool routeUsesTraffic = false;
@@ -34,16 +34,16 @@ struct RerouteWatchState {
 
 // What the route monitor reads each cycle.
 struct RouteMonitorState {
-    int roadId = -1;              // road identifier of the current match
-    int broadcastConnected = 0;   // the receiver unit's connection
+    int roadId = -1;            // road identifier of the current match
+    int broadcastConnected = 0; // the receiver unit's connection
     bool broadcastReceiverOn = false;
     bool highwayPanelActive = false;
-    int offRouteCount = 0;        // off-route fixes in a row
+    int offRouteCount = 0; // off-route fixes in a row
     bool followOption = false;
     bool guidedOrSimulated = false;
     bool vehicleValid = false;
     std::int32_t vehicleX = 0, vehicleY = 0;
-    int heading = 0;              // degrees
+    int heading = 0; // degrees
     bool rotateMap = false;
     bool displayOptionOn = false; // any of the four map-display options
     int gpsState = 0;
@@ -55,17 +55,17 @@ public:
 
     // ---- configuration ----
     virtual int Setting(SettingId id) = 0;
-    virtual int ReceiverMode() = 0;                   // 1 unit, 2 NMEA GPS, 3 both
-    virtual std::u16string GpsPortName() = 0;         // "COMn:"
+    virtual int ReceiverMode() = 0;           // 1 unit, 2 NMEA GPS, 3 both
+    virtual std::u16string GpsPortName() = 0; // "COMn:"
     virtual std::uint32_t GpsBaudRate() = 0;
     virtual bool UsesHighSpeedPort() = 0;
     virtual const char16_t* DataFolder() = 0;
 
     // ---- the GPS reader ----
-    virtual bool OpenNetwork() = 0;                   // the position-on-road engine's network
+    virtual bool OpenNetwork() = 0;                     // the position-on-road engine's network
     virtual void OnGpsFix(const GpsPosRecord& fix) = 0; // the per-fix work
     virtual int FixQuality(const GpsPosRecord& fix) = 0;
-    virtual int FixInterval() = 0;                    // seconds, as a signed byte
+    virtual int FixInterval() = 0; // seconds, as a signed byte
     virtual void SetGpsState(int state) = 0;
     virtual void SyncGpsClock(const GpsPosRecord& fix) = 0;
     virtual void SetStatusText(const char16_t* text) = 0;

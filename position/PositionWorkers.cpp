@@ -431,7 +431,8 @@ void CPositionWorkers::EndScanPause() {
     SetEvent(m_scan.resume);
 }
 
-bool CPositionWorkers::FindReceivers(std::uint8_t& unitFound, std::uint8_t& both, int& portIndex, int& speedCode) {
+bool CPositionWorkers::FindReceivers(std::uint8_t& unitFound, std::uint8_t& both, int& portIndex,
+                                     int& speedCode) {
     unitFound = 0;
     both = 0;
     portIndex = 0;
@@ -460,9 +461,10 @@ bool CPositionWorkers::FindReceivers(std::uint8_t& unitFound, std::uint8_t& both
     }
     if (!found) {
         const Candidate order[] = {
-            {u"COM2:", 4800, 1, 1},  {u"COM4:", 4800, 3, 1},  {u"COM4:", 57600, 3, 5}, {u"COM5:", 4800, 4, 1},
-            {u"COM5:", 57600, 4, 5}, {u"COM6:", 4800, 5, 1},  {u"COM6:", 57600, 5, 5}, {u"COM5:", 38400, 4, 4},
-            {u"COM6:", 38400, 5, 4}, {u"COM8:", 38400, 7, 4},
+            {u"COM2:", 4800, 1, 1},  {u"COM4:", 4800, 3, 1},  {u"COM4:", 57600, 3, 5},
+            {u"COM5:", 4800, 4, 1},  {u"COM5:", 57600, 4, 5}, {u"COM6:", 4800, 5, 1},
+            {u"COM6:", 57600, 5, 5}, {u"COM5:", 38400, 4, 4}, {u"COM6:", 38400, 5, 4},
+            {u"COM8:", 38400, 7, 4},
         };
         for (const Candidate& c : order) {
             if (m_stop.IsSet()) break;
@@ -490,7 +492,8 @@ bool CPositionWorkers::ProbeNmeaPort(const char16_t* name, DWORD baud) {
     if (n < 10) return false;
     // A "$" followed by "GP" or "TO", all before the last two bytes read.
     for (int i = 0; i + 2 < n; ++i)
-        if (bytes[i] == '$' && ((bytes[i + 1] == 'G' && bytes[i + 2] == 'P') || (bytes[i + 1] == 'T' && bytes[i + 2] == 'O')))
+        if (bytes[i] == '$' &&
+            ((bytes[i + 1] == 'G' && bytes[i + 2] == 'P') || (bytes[i + 1] == 'T' && bytes[i + 2] == 'O')))
             return true;
     return false;
 }
@@ -580,7 +583,8 @@ void CPositionWorkers::TrafficRerouteCycle() {
     if (!s.broadcastTrafficOn && (!s.trafficInfoValid || !m_shell.Setting(SettingId::UseTraffic))) return;
     // 3. The announcement, once per interval, while the route is 0 to 2 minutes into it.
     const int interval = m_shell.Setting(SettingId::TrafficResearchMinutes);
-    if (!(s.routeUsesTraffic && s.rerouteAllowed && s.fixPresent && !s.pedestrian && s.driveMode == 1 && interval > 0))
+    if (!(s.routeUsesTraffic && s.rerouteAllowed && s.fixPresent && !s.pedestrian && s.driveMode == 1 &&
+          interval > 0))
         return;
     // Only the minutes within the hour count: the announcement comes again in each hour.
     const std::int64_t m = s.minutesSinceRoute % 60;
@@ -634,7 +638,8 @@ void CPositionWorkers::RouteMonitorCycle() {
         }
         // While the map follows the car it goes with every fix that moved it: with or without a
         // route, on the route or off it.
-        if (s.followOption && s.vehicleValid && (!m_havePosition || s.vehicleX != m_lastX || s.vehicleY != m_lastY)) {
+        if (s.followOption && s.vehicleValid &&
+            (!m_havePosition || s.vehicleX != m_lastX || s.vehicleY != m_lastY)) {
             m_lastX = s.vehicleX;
             m_lastY = s.vehicleY;
             m_havePosition = true;
@@ -655,8 +660,7 @@ void CPositionWorkers::RouteMonitorCycle() {
 
 // ---- threads and shutdown ----
 
-template <class Loop>
-void CPositionWorkers::Launch(const std::string& name, int priority, Loop loop) {
+template <class Loop> void CPositionWorkers::Launch(const std::string& name, int priority, Loop loop) {
     m_priorities.emplace_back(name, priority);
     SimulatedClock* clock = HostedClock();
     if (clock) clock->AddWorker();

@@ -127,8 +127,7 @@ private:
     void RouteMonitorCycle();
     bool ScanPause();
     void EndScanPause();
-    template <class Loop>
-    void Launch(const std::string& name, int priority, Loop loop);
+    template <class Loop> void Launch(const std::string& name, int priority, Loop loop);
 
     IPositionShell& m_shell;
     CSerialPort m_unitPort;

@@ -8,10 +8,8 @@ constexpr std::string_view kHeader = "Start_Log";
 }
 
 CReceiverLogDecoder::CReceiverLogDecoder(bool unitFrames, bool noDatumShift, FixHandler onFix)
-    : m_nmea(&m_parser),
-      m_receiver(unitFrames ? static_cast<CGpsReceiver&>(m_zarn) : m_nmea),
-      m_unit(unitFrames),
-      m_onFix(std::move(onFix)) {
+    : m_nmea(&m_parser), m_receiver(unitFrames ? static_cast<CGpsReceiver&>(m_zarn) : m_nmea),
+      m_unit(unitFrames), m_onFix(std::move(onFix)) {
     m_receiver.SetNoDatumShift(noDatumShift ? 1 : 0);
 }
 
@@ -37,7 +35,8 @@ void CReceiverLogDecoder::Finish() {
         m_headerChecked = true;
         std::string start = std::move(m_pending);
         m_pending.clear();
-        const std::size_t at = std::string_view(start).substr(0, kHeader.size()) == kHeader ? kHeader.size() : 0;
+        const std::size_t at =
+            std::string_view(start).substr(0, kHeader.size()) == kHeader ? kHeader.size() : 0;
         Feed(start.data() + at, start.size() - at);
     }
     if (!m_pending.empty()) {

@@ -92,8 +92,8 @@ public:
 
     void ClearPending();
     bool IsSameRequest(const PromptRequest& request, int guideIndex) const;
-    int LastPlayedIndex() const;  // next guide index + 1 of the last played prompt
-    int LastFixedCode() const;    // code of the last played fixed prompt (0 none)
+    int LastPlayedIndex() const; // next guide index + 1 of the last played prompt
+    int LastFixedCode() const;   // code of the last played fixed prompt (0 none)
     bool IsLastAnnouncedPoint(int directionMode, int distanceClip, int index) const;
     void ClearFacility();
     PromptRequest StoredRequest() const;

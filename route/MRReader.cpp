@@ -413,7 +413,7 @@ std::int64_t MRReader::GetExNodeBlockSize(int map) const {
     const MRMapRecord* r = MapRecord(map);
     if (!r) return -1;
     const std::int64_t start = r->exNodeOffset;
-    const std::int64_t end = map + 1 < m_mapCount ? static_cast<std::int64_t>(m_records[map + 1].exNodeOffset)
-                                                  : FileSize(kNeighb);
+    const std::int64_t end =
+        map + 1 < m_mapCount ? static_cast<std::int64_t>(m_records[map + 1].exNodeOffset) : FileSize(kNeighb);
     return end >= start ? end - start : -1;
 }

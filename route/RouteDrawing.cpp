@@ -10,8 +10,11 @@ namespace {
 struct KindColour {
     COLORREF outer, inner;
 };
-constexpr KindColour kKindColours[5] = {
-    {0x000000, 0x000000}, {0x008C00, 0x00C300}, {0x0000C1, 0x0000F2}, {0x842106, 0xAC3818}, {0xC300BC, 0xF800EF}};
+constexpr KindColour kKindColours[5] = {{0x000000, 0x000000},
+                                        {0x008C00, 0x00C300},
+                                        {0x0000C1, 0x0000F2},
+                                        {0x842106, 0xAC3818},
+                                        {0xC300BC, 0xF800EF}};
 
 // Markers hang from the point: the image's top-left is 7 left of and 28 above it.
 constexpr int kMarkerDx = -7;

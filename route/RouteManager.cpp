@@ -111,10 +111,10 @@ int CRoute::Search() {
     if (vehicleStart == 1 || start.nodeId == 0xFFFF) {
         // A start on the car's matched link (no node chosen yet) carries the car's direction on
         // it: the route begins at the node ahead of the car, not behind it.
-        const int travelling = start.nodeId == 0xFFFF && start.extra <= 1 ? static_cast<int>(start.extra) : -1;
+        const int travelling =
+            start.nodeId == 0xFFFF && start.extra <= 1 ? static_cast<int>(start.extra) : -1;
         engine->SetPointOnLink(0, start.mapId, start.linkId, header->start.x, header->start.y, travelling);
-    }
-    else
+    } else
         engine->SetPointRecord(0, start, header->start.x, header->start.y);
 
     header->ClearWaypoints();
@@ -356,7 +356,8 @@ int CRouteManager::SetStart(int x, int y, const CString& name) {
     if (r.result < 1) return r.result;
     if (RepeatsWaypoint(m_edited->waypoints, r.pos)) return 0;
     // The goal's own place is refused; another place on the goal's link makes a route along it.
-    if (SameMapAndLink(m_edited->goal, r.pos) && m_edited->header->goal.x == nx && m_edited->header->goal.y == ny)
+    if (SameMapAndLink(m_edited->goal, r.pos) && m_edited->header->goal.x == nx &&
+        m_edited->header->goal.y == ny)
         return 0;
     m_edited->header->start = RoutePoint{nx, ny};
     m_edited->startSet = 1;

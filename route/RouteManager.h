@@ -47,7 +47,8 @@ public:
 
     // Drawing on the map: the path as a band (an outer pen of width, an inner one of width -
     // reduction) over every visible section, and the start, waypoint and goal markers.
-    void DrawPath(CDC* dc, IRouteMapView& map, int width, int reduction, COLORREF outer, COLORREF inner) const;
+    void DrawPath(CDC* dc, IRouteMapView& map, int width, int reduction, COLORREF outer,
+                  COLORREF inner) const;
     void DrawMarkers(CDC* dc, IRouteMapView& map) const;
     // The band colours of a route kind (kinds outside 0..4 take kind 0's).
     static void KindColours(int kind, COLORREF& outer, COLORREF& inner);

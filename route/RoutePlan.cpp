@@ -150,7 +150,8 @@ int CRoutePlan::CheckPoints() const {
         if (same(m_points.Waypoint(i), ri, start, rs) && same(m_points.Waypoint(i), ri, goal, rg))
             return kRepeatedPoint;
         for (int j = i + 1; j < n; ++j)
-            if (same(m_points.Waypoint(i), ri, m_points.Waypoint(j), m_points.RawPoint(PointManage::kWaypoint, j)))
+            if (same(m_points.Waypoint(i), ri, m_points.Waypoint(j),
+                     m_points.RawPoint(PointManage::kWaypoint, j)))
                 return kRepeatedPoint;
     }
     return kFound;
@@ -161,7 +162,8 @@ bool CRoutePlan::OnOneLink(int leg) {
     const int n = m_points.WaypointCount();
     NetXY from = leg == 0 ? m_points.RawPoint(PointManage::kStart)
                           : m_points.RawPoint(PointManage::kWaypoint, leg - 1);
-    NetXY to = leg == n ? m_points.RawPoint(PointManage::kGoal) : m_points.RawPoint(PointManage::kWaypoint, leg);
+    NetXY to =
+        leg == n ? m_points.RawPoint(PointManage::kGoal) : m_points.RawPoint(PointManage::kWaypoint, leg);
     if (from.x == -1 || from.y == -1) from = NetXY{m_legStart.x, m_legStart.y};
     if (to.x == -1 || to.y == -1) to = NetXY{m_legEnd.x, m_legEnd.y};
     std::uint8_t link[mrformat::kLinkSize];

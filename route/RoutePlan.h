@@ -47,7 +47,9 @@ public:
 
     // Before Init: the neighbour table (the whole of MRNeighb.bin) as the caller read it; the
     // caller keeps it for the engine's life.
-    void UseNeighbourTable(const std::uint8_t* table, std::int64_t size) { m_reader.UseNeighbourTable(table, size); }
+    void UseNeighbourTable(const std::uint8_t* table, std::int64_t size) {
+        m_reader.UseNeighbourTable(table, size);
+    }
     // dataFolder holds "MRData". The caller may hand over the map records and boxes.
     int Init(const char16_t* dataFolder, const MRMapRecord* records = nullptr, const MRBox* boxes = nullptr,
              int recordCount = 0, CostProfile extra = CostProfile(), std::uint8_t applyExtra = 0);

@@ -434,9 +434,9 @@ bool CRoutePlan::LongSearch() {
     }
     m_state.SetBit11Latch((mrformat::U16(goalLink + 10) & 0x0800) == 0 ? 1 : 0);
     m_queue.Clear();
-    const std::uint16_t ends[2] = {
-        m_legEnd.nodeId, m_legEnd.nodeId == mrformat::LinkStartNode(goalLink) ? mrformat::LinkEndNode(goalLink)
-                                                                           : mrformat::LinkStartNode(goalLink)};
+    const std::uint16_t ends[2] = {m_legEnd.nodeId, m_legEnd.nodeId == mrformat::LinkStartNode(goalLink)
+                                                        ? mrformat::LinkEndNode(goalLink)
+                                                        : mrformat::LinkStartNode(goalLink)};
     int seeds = 0;
     for (std::uint16_t end : ends) {
         if (!EnterableAt(goalLink, end)) continue;
@@ -581,7 +581,8 @@ void CRoutePlan::SeedMeeting(const SearchNode& seed, const std::uint8_t* goalLin
     if (F >= CostTable::kUnreached) return;
     const std::int32_t fwdIndex = m_forward.NodeIndex(seed.mapId, other, otherEntry);
     const SearchNode* fwdNode = fwdIndex >= 0 ? m_pool.At(fwdIndex) : nullptr;
-    if (!fwdNode || fwdNode->pred == fwdIndex || fwdNode->mapId != seed.mapId || fwdNode->linkId != seed.linkId)
+    if (!fwdNode || fwdNode->pred == fwdIndex || fwdNode->mapId != seed.mapId ||
+        fwdNode->linkId != seed.linkId)
         return;
     const SearchDir carDir = seed.nodeId == lf.firstNode ? SearchDir::AtFirstEnd : SearchDir::AtSecondEnd;
     const float total = F - m_state.LinkCost(goalLink, carDir, 0);

@@ -313,7 +313,8 @@ bool RpResult::View(const PathItem& item, LinkView& view) {
     view.entryNode = view.direction == 0 ? first : second;
     view.exitNode = view.direction == 0 ? second : first;
 
-    if (!LinkPolyline(*m_reader, item.mapId, view.rec, view.polyline)) return Fail(__LINE__, "Read File Node Error");
+    if (!LinkPolyline(*m_reader, item.mapId, view.rec, view.polyline))
+        return Fail(__LINE__, "Read File Node Error");
     if (view.direction == 1) std::reverse(view.polyline.begin(), view.polyline.end());
     return true;
 }

@@ -15,7 +15,8 @@ bool CCateIndex::OpenOn(const char16_t* namePath, const char16_t* adminPath) {
     for (auto& l : m_lists) l.clear();
     for (auto& c : m_current) c = Node{};
     if (!m_names.Open(namePath) || !m_admin.Open(adminPath)) return false;
-    if (!tolvik::ReadDbHeader(m_names, m_header) || !tolvik::ReadAdminHeader(m_admin, m_adminHeader)) return false;
+    if (!tolvik::ReadDbHeader(m_names, m_header) || !tolvik::ReadAdminHeader(m_admin, m_adminHeader))
+        return false;
     if (m_header.groupCount[4] == 0) return false;
     if (!ReadList(0, m_header.groupOffset[4], m_header.groupCount[4])) return false;
     return ReadBelow(0);
@@ -71,7 +72,8 @@ bool CCateIndex::Select(int level, int index) {
 }
 
 const CCateIndex::Node* CCateIndex::GetNode(int level, int index) const {
-    if (level < 0 || level > 3 || index < 0 || static_cast<std::size_t>(index) >= m_lists[level].size()) return nullptr;
+    if (level < 0 || level > 3 || index < 0 || static_cast<std::size_t>(index) >= m_lists[level].size())
+        return nullptr;
     return &m_lists[level][static_cast<std::size_t>(index)];
 }
 
@@ -101,8 +103,8 @@ int CCateIndex::GetFacilityCount() const {
 
 bool CCateIndex::ReadFacility(int i, NameRecord& record) {
     if (i < 0 || i >= GetFacilityCount()) return false;
-    const std::uint64_t at =
-        static_cast<std::uint64_t>(m_header.groupOffset[4]) + m_current[3].childOffset + 4ull * static_cast<unsigned>(i);
+    const std::uint64_t at = static_cast<std::uint64_t>(m_header.groupOffset[4]) + m_current[3].childOffset +
+                             4ull * static_cast<unsigned>(i);
     std::uint8_t b[4];
     if (!m_names.ReadAt(at, b, 4)) return false;
     const std::uint32_t r = Le32(b);
@@ -157,7 +159,8 @@ bool CCateIndex::GetLocal(int n, char* out) {
 bool CCateIndex::ReadEntry30(int n, char* out) {
     if (n < 1) return false;
     char entry[31] = {};
-    if (!m_names.ReadAt(m_header.entry30Base + static_cast<std::uint64_t>(n - 1) * 30, entry, 30)) return false;
+    if (!m_names.ReadAt(m_header.entry30Base + static_cast<std::uint64_t>(n - 1) * 30, entry, 30))
+        return false;
     std::memcpy(out, entry, 31);
     return true;
 }

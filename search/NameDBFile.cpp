@@ -51,7 +51,8 @@ bool CNameDBFile::FindKey(std::uint32_t childOffset, std::uint32_t count, const 
     while (lower <= upper) {
         const std::int64_t middle = (lower + upper) / 2;
         const std::uint8_t* e = m_index.data() + childOffset + (middle - 1) * 16;
-        const int cmp = e[0] != key[0] ? (key[0] < e[0] ? -1 : 1) : (e[1] != key[1] ? (key[1] < e[1] ? -1 : 1) : 0);
+        const int cmp =
+            e[0] != key[0] ? (key[0] < e[0] ? -1 : 1) : (e[1] != key[1] ? (key[1] < e[1] ? -1 : 1) : 0);
         if (cmp < 0) {
             upper = middle - 1;
         } else if (cmp > 0) {
@@ -102,7 +103,8 @@ bool CNameDBFile::Search(const char* query) {
     }
     // The whole query is a path of the tree: its records are the result, when they lie in the file.
     const std::uint64_t bytes = static_cast<std::uint64_t>(m_state.recordCount) * 40;
-    if (!m_files.names.Fits(static_cast<std::uint64_t>(m_files.header.recordBase) + m_state.recordOffset, bytes)) {
+    if (!m_files.names.Fits(static_cast<std::uint64_t>(m_files.header.recordBase) + m_state.recordOffset,
+                            bytes)) {
         ResetState();
         return false;
     }

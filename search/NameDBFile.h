@@ -43,7 +43,8 @@ private:
     void ResetState();
     bool ReadHitRecord(int i, NameRecord& record);
     // Binary search of one tree level for a two-byte key.
-    bool FindKey(std::uint32_t childOffset, std::uint32_t count, const std::uint8_t key[2], IndexEntry& out) const;
+    bool FindKey(std::uint32_t childOffset, std::uint32_t count, const std::uint8_t key[2],
+                 IndexEntry& out) const;
     // Narrows the records of the node in the state to the names that begin with the query.
     bool NarrowByPrefix(const char* query, std::size_t length);
 

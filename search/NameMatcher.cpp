@@ -43,7 +43,8 @@ std::uint8_t CNameMatcher::Score(bool w1, bool w2, bool w3) {
 }
 
 std::uint8_t CNameMatcher::Judge(const std::uint8_t* p) const {
-    const std::string_view name(reinterpret_cast<const char*>(p), tolvik::FieldLength(reinterpret_cast<const char*>(p), 20));
+    const std::string_view name(reinterpret_cast<const char*>(p),
+                                tolvik::FieldLength(reinterpret_cast<const char*>(p), 20));
     bool flag[3] = {};
     for (int k = 0; k < 3; ++k) flag[k] = tolvik::ContainsBytes(name, m_words[k]);
     if (!flag[0] && !flag[1] && !flag[2]) return 0;
@@ -63,7 +64,8 @@ bool CNameMatcher::Search(const char* query) {
 
     const tolvik::DbHeader& h = m_files.header;
     const std::uint32_t end = h.recordEnd != 0 ? h.recordEnd : h.entry30Base;
-    if (h.recordBase == 0 || end == 0 || end < h.recordBase || !m_files.names.Fits(h.recordBase, end - h.recordBase))
+    if (h.recordBase == 0 || end == 0 || end < h.recordBase ||
+        !m_files.names.Fits(h.recordBase, end - h.recordBase))
         return false;
     const std::uint32_t count = (end - h.recordBase) / 40;
     if (count == 0) return true;
@@ -181,8 +183,8 @@ bool CNameMatcher::Indexed(std::uint32_t count, bool& ok) {
             found.push_back(f);
             equal += score == s;
         }
-        if (static_cast<std::size_t>(std::count_if(found.begin(), found.end(),
-                                                   [&](const Found& f) { return f.hit.score <= s; })) >= kMaxHits)
+        if (static_cast<std::size_t>(std::count_if(
+                found.begin(), found.end(), [&](const Found& f) { return f.hit.score <= s; })) >= kMaxHits)
             break;
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {

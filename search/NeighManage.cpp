@@ -14,21 +14,29 @@ using tolvik::Le32;
 namespace {
 
 // Code page 949 words the names take.
-const char kHospital[] = "\xBA\xB4\xBF\xF8";         // 병원
-const char kPharmacy[] = "\xBE\xE0\xB1\xB9";         // 약국
-const char kBank[] = "\xC0\xBA\xC7\xE0";             // 은행
-const char kRepair[] = "\xC1\xA4\xBA\xF1\xBC\xD2";   // 정비소
+const char kHospital[] = "\xBA\xB4\xBF\xF8";       // 병원
+const char kPharmacy[] = "\xBE\xE0\xB1\xB9";       // 약국
+const char kBank[] = "\xC0\xBA\xC7\xE0";           // 은행
+const char kRepair[] = "\xC1\xA4\xBA\xF1\xBC\xD2"; // 정비소
 
 const char* BrandName(std::uint8_t brand) {
     switch (brand) {
-    case 31: return "\xC0\xAF\xB7\xE1\xC1\xD6\xC2\xF7\xC0\xE5";         // 유료주차장
-    case 44: return "S_OIL";
-    case 45: return "\xC7\xF6\xB4\xEB\xC1\xD6\xC0\xAF\xBC\xD2";         // 현대주유소
-    case 46: return "LG\xC1\xD6\xC0\xAF\xBC\xD2";                       // LG주유소
-    case 47: return "SK\xC1\xD6\xC0\xAF\xBC\xD2";                       // SK주유소
-    case 48: return "\xC1\xD6\xC0\xAF\xBC\xD2";                         // 주유소
-    case 69: return "\xB9\xAB\xB7\xE1\xC1\xD6\xC2\xF7\xC0\xE5";         // 무료주차장
-    default: return "";
+    case 31:
+        return "\xC0\xAF\xB7\xE1\xC1\xD6\xC2\xF7\xC0\xE5"; // 유료주차장
+    case 44:
+        return "S_OIL";
+    case 45:
+        return "\xC7\xF6\xB4\xEB\xC1\xD6\xC0\xAF\xBC\xD2"; // 현대주유소
+    case 46:
+        return "LG\xC1\xD6\xC0\xAF\xBC\xD2"; // LG주유소
+    case 47:
+        return "SK\xC1\xD6\xC0\xAF\xBC\xD2"; // SK주유소
+    case 48:
+        return "\xC1\xD6\xC0\xAF\xBC\xD2"; // 주유소
+    case 69:
+        return "\xB9\xAB\xB7\xE1\xC1\xD6\xC2\xF7\xC0\xE5"; // 무료주차장
+    default:
+        return "";
     }
 }
 
@@ -44,8 +52,8 @@ bool HitBefore(const NeighHit& a, const NeighHit& b) {
 
 const char16_t* CNeighManage::CategoryFile(int category) {
     static const char16_t* const kFiles[kCategories] = {
-        u"Neigh\\HOSP.MDC",    u"Neigh\\PHARM.MDC", u"Neigh\\LPG.MDC",   u"Neigh\\OIL.MDC",
-        u"Neigh\\SERVICE.MDC", u"Neigh\\PARKING.MDC", u"Neigh\\BANK.MDC", u"Neigh\\HOTEL.MDC",
+        u"Neigh\\HOSP.MDC",     u"Neigh\\PHARM.MDC",   u"Neigh\\LPG.MDC",  u"Neigh\\OIL.MDC",
+        u"Neigh\\SERVICE.MDC",  u"Neigh\\PARKING.MDC", u"Neigh\\BANK.MDC", u"Neigh\\HOTEL.MDC",
         u"Neigh\\FASTFOOD.MDC", u"Neigh\\SUBWAY.MDC"};
     return category >= 0 && category < kCategories ? kFiles[category] : nullptr;
 }
@@ -109,10 +117,18 @@ void CNeighManage::NameOf(const char* stored, std::uint8_t brand, char* out) con
         if (name.size() + std::strlen(word) <= 20) name += word;
     };
     switch (m_category) {
-    case 0: append(kHospital); break;
-    case 1: append(kPharmacy); break;
-    case 2: name = "LPG"; break;
-    case 4: name = kRepair; break;
+    case 0:
+        append(kHospital);
+        break;
+    case 1:
+        append(kPharmacy);
+        break;
+    case 2:
+        name = "LPG";
+        break;
+    case 4:
+        name = kRepair;
+        break;
     case 6:
         if (name.size() <= 4) append(kBank);
         break;
@@ -120,7 +136,8 @@ void CNeighManage::NameOf(const char* stored, std::uint8_t brand, char* out) con
     case 5:
         if (name.empty()) name = BrandName(brand);
         break;
-    default: break;
+    default:
+        break;
     }
     std::memset(out, 0, 21);
     std::memcpy(out, name.data(), std::min<std::size_t>(name.size(), 20));
@@ -157,8 +174,9 @@ void CNeighManage::SearchCell(tolvik::DbFile& file, int kind, int cx, int cy, st
         const double metres = std::sqrt(dx * dx + dy * dy);
         if (metres >= kMaxDistance) continue;
         hit.distance = static_cast<std::int32_t>(metres);
-        int bearing = static_cast<int>(std::atan2(static_cast<double>(nx) - m_netX, static_cast<double>(ny) - m_netY) *
-                                       57.295782314224404);
+        int bearing =
+            static_cast<int>(std::atan2(static_cast<double>(nx) - m_netX, static_cast<double>(ny) - m_netY) *
+                             57.295782314224404);
         if (bearing < 0) bearing += 360;
         hit.bearing = bearing;
         hit.level = LevelOf(hit.distance);
@@ -168,7 +186,8 @@ void CNeighManage::SearchCell(tolvik::DbFile& file, int kind, int cx, int cy, st
     }
 }
 
-bool CNeighManage::InitNeighManage(int category, long x, long y, const char16_t* folder, const char16_t* fileName) {
+bool CNeighManage::InitNeighManage(int category, long x, long y, const char16_t* folder,
+                                   const char16_t* fileName) {
     m_hits.clear();
     if (category < 0 || category >= kCategories || !folder || !fileName) return false;
     m_category = category;
@@ -210,8 +229,9 @@ bool CNeighManage::InitNeighManage(int category, long x, long y, const char16_t*
     return !m_hits.empty();
 }
 
-bool CNeighManage::GetFacility(int i, std::uint8_t& brand, std::int32_t& x, std::int32_t& y, std::int32_t& distance,
-                               std::int32_t& bearing, std::int32_t& level, char* name21) const {
+bool CNeighManage::GetFacility(int i, std::uint8_t& brand, std::int32_t& x, std::int32_t& y,
+                               std::int32_t& distance, std::int32_t& bearing, std::int32_t& level,
+                               char* name21) const {
     if (i < 0 || i >= GetCount()) return false;
     const NeighHit& h = m_hits[static_cast<std::size_t>(i)];
     brand = h.brand;

@@ -38,13 +38,15 @@ bool CPoiFile::ReadPOI(int n, _POI_RESULT& out) {
     m_work = _POI_RESULT{};
     if (!m_file.IsOpen() || n < 1 || static_cast<std::uint32_t>(n) > m_header.recordCount) return false;
     std::uint8_t entry[8];
-    if (!m_file.ReadAt(m_header.indexOffset + static_cast<std::uint64_t>(n - 1) * 8, entry, sizeof entry)) return false;
+    if (!m_file.ReadAt(m_header.indexOffset + static_cast<std::uint64_t>(n - 1) * 8, entry, sizeof entry))
+        return false;
     const std::uint32_t offset = Le32(entry), size = Le32(entry + 4);
     if (size < 26 || size > kMaxRecordSize) return false;
     std::vector<std::uint8_t> record(size);
     if (!m_file.ReadAt(offset, record.data(), size)) return false;
-    const std::string_view text(reinterpret_cast<const char*>(record.data() + 26),
-                                tolvik::FieldLength(reinterpret_cast<const char*>(record.data() + 26), size - 26));
+    const std::string_view text(
+        reinterpret_cast<const char*>(record.data() + 26),
+        tolvik::FieldLength(reinterpret_cast<const char*>(record.data() + 26), size - 26));
     if (text.empty()) return false;
     m_work.first = Le16(record.data());
     m_work.second = static_cast<std::int32_t>(Le32(record.data() + 2));

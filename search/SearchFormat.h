@@ -32,7 +32,9 @@ public:
     std::uint64_t Size() const { return m_size; }
     // Reads exactly n bytes at offset; false when they do not all lie inside the file.
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t n);
-    bool Fits(std::uint64_t offset, std::uint64_t n) const { return offset <= m_size && n <= m_size - offset; }
+    bool Fits(std::uint64_t offset, std::uint64_t n) const {
+        return offset <= m_size && n <= m_size - offset;
+    }
 
 private:
     CBinFile m_file;

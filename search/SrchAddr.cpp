@@ -48,7 +48,8 @@ bool CSrchAddr::OpenOn(const char16_t* addressPath, const char16_t* adminNamePat
     for (auto& l : m_lists) l.clear();
     for (auto& c : m_current) c = Node{};
     if (!m_address.Open(addressPath) || !m_admin.Open(adminNamePath)) return false;
-    if (!tolvik::ReadDbHeader(m_address, m_header) || !tolvik::ReadAdminHeader(m_admin, m_adminHeader)) return false;
+    if (!tolvik::ReadDbHeader(m_address, m_header) || !tolvik::ReadAdminHeader(m_admin, m_adminHeader))
+        return false;
     if (m_header.groupCount[0] == 0) return false;
     if (!ReadListAdmin(0, m_header.groupOffset[0], m_header.groupCount[0])) return false;
     const std::uint64_t base = m_header.groupOffset[0];
@@ -88,7 +89,8 @@ int CSrchAddr::GetListCount(int level) const {
 }
 
 const CSrchAddr::Node* CSrchAddr::NodeAt(int level, int index) const {
-    if (level < 0 || level > 3 || index < 0 || static_cast<std::size_t>(index) >= m_lists[level].size()) return nullptr;
+    if (level < 0 || level > 3 || index < 0 || static_cast<std::size_t>(index) >= m_lists[level].size())
+        return nullptr;
     return &m_lists[level][static_cast<std::size_t>(index)];
 }
 
@@ -133,8 +135,8 @@ void CSrchAddr::SetDepth(int level) {
     m_depth = std::clamp(level, 0, 3);
 }
 
-bool CSrchAddr::MakeAddrVector(std::uint32_t inflated, std::uint32_t stored, std::uint32_t count, std::uint8_t flag,
-                               const std::vector<std::uint8_t>& bytes) {
+bool CSrchAddr::MakeAddrVector(std::uint32_t inflated, std::uint32_t stored, std::uint32_t count,
+                               std::uint8_t flag, const std::vector<std::uint8_t>& bytes) {
     m_lots.clear();
     const std::uint64_t need = static_cast<std::uint64_t>(count) * 12;
     if (inflated > kMaxBlockBytes || need > inflated) return false;
@@ -257,12 +259,14 @@ std::string CSrchAddr::LotText(const _ADDR& lot) {
         lot.sub ? std::snprintf(text, sizeof text, "\xBB\xEA %d-%d", lot.main, lot.sub)
                 : std::snprintf(text, sizeof text, "\xBB\xEA %d", lot.main);
     else
-        lot.sub ? std::snprintf(text, sizeof text, "%d-%d", lot.main, lot.sub) : std::snprintf(text, sizeof text, "%d", lot.main);
+        lot.sub ? std::snprintf(text, sizeof text, "%d-%d", lot.main, lot.sub)
+                : std::snprintf(text, sizeof text, "%d", lot.main);
     return text;
 }
 
 void CSrchAddr::LotDetail(const char* areaName, const char* lotText, char* detail31) {
-    const std::string text = std::string(areaName, tolvik::FieldLength(areaName, 20)) + " " + lotText + "\xB9\xF8\xC1\xF6"; // "번지"
+    const std::string text = std::string(areaName, tolvik::FieldLength(areaName, 20)) + " " + lotText +
+                             "\xB9\xF8\xC1\xF6"; // "번지"
     tolvik::CopyField(text, detail31, 31);
 }
 

@@ -42,7 +42,8 @@ bool CThemeDB::Init(const char16_t* folder) {
     HANDLE find = FindFirstFileW((dir + u"\\*.thm").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) paths.push_back(dir + u"\\" + data.cFileName);
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                paths.push_back(dir + u"\\" + data.cFileName);
         } while (FindNextFileW(find, &data));
         FindClose(find);
     }
@@ -188,7 +189,8 @@ void CThemeDB::WordFilter() {
             if (GetDetail(h.place.detail - 1, items))
                 for (const _POI_ITEM& item : items)
                     for (const std::string& w : words)
-                        keep = keep || tolvik::ContainsBytes(std::string_view(item.text, std::strlen(item.text)), w);
+                        keep = keep ||
+                               tolvik::ContainsBytes(std::string_view(item.text, std::strlen(item.text)), w);
         }
         if (keep) kept.push_back(h);
     }
@@ -216,7 +218,8 @@ bool CThemeDB::Search(int value, const char* text, int mode) {
             if (p.region1 == value) m_hits.push_back(h);
         } else {
             if (mode == 2) {
-                h.distance = Distance(static_cast<std::int64_t>(p.x) - m_x, static_cast<std::int64_t>(p.y) - m_y);
+                h.distance =
+                    Distance(static_cast<std::int64_t>(p.x) - m_x, static_cast<std::int64_t>(p.y) - m_y);
                 h.labelKind = 2;
             }
             m_hits.push_back(h);
@@ -289,7 +292,8 @@ bool CThemeDB::GetDetail(int k, std::vector<_POI_ITEM>& items) {
     const ThemeHeader& h = m_themes[static_cast<std::size_t>(m_currentTheme)].header;
     if (static_cast<std::uint32_t>(k) >= h.detailCount) return false;
     std::uint8_t entry[8];
-    if (!m_file.ReadAt(h.detailIndexOffset + static_cast<std::uint64_t>(k) * 8, entry, sizeof entry)) return false;
+    if (!m_file.ReadAt(h.detailIndexOffset + static_cast<std::uint64_t>(k) * 8, entry, sizeof entry))
+        return false;
     const std::uint32_t offset = Le32(entry), size = Le32(entry + 4);
     if (size < 26 || size > kMaxDetailSize) return false;
     std::vector<std::uint8_t> block(size);

@@ -117,9 +117,11 @@ void NaviBitmap::CopyFrom(const NaviBitmap& other) {
 
 bool NaviBitmap::Fill(const GdiDibImage& image) const {
     const int bpp = m_header.biBitCount;
-    if (image.width != m_header.biWidth || image.height != m_header.biHeight || image.bitCount != bpp) return false;
+    if (image.width != m_header.biWidth || image.height != m_header.biHeight || image.bitCount != bpp)
+        return false;
     const std::size_t entries = m_header.biClrUsed;
-    auto block = std::make_shared<std::vector<BYTE>>(kHeaderBytes + entries * sizeof(RGBQUAD) + m_header.biSizeImage);
+    auto block =
+        std::make_shared<std::vector<BYTE>>(kHeaderBytes + entries * sizeof(RGBQUAD) + m_header.biSizeImage);
     std::memcpy(block->data(), &m_header, kHeaderBytes);
     auto* palette = reinterpret_cast<RGBQUAD*>(block->data() + kHeaderBytes);
     for (std::size_t i = 0; i < image.palette.size() && i < entries; ++i) palette[i] = image.palette[i];
@@ -169,7 +171,8 @@ BYTE* NaviBitmap::Create(int width, int height, int bitCount) {
     const int bpp = MapDepth(bitCount);
     const int entries = PaletteEntries(bpp);
     const std::size_t rowBytes = DibRowBytes(bpp, width);
-    const std::size_t total = kHeaderBytes + entries * sizeof(RGBQUAD) + rowBytes * static_cast<std::size_t>(height);
+    const std::size_t total =
+        kHeaderBytes + entries * sizeof(RGBQUAD) + rowBytes * static_cast<std::size_t>(height);
     m_block = std::make_shared<std::vector<BYTE>>(total);
     m_header = BITMAPINFOHEADER{};
     m_header.biWidth = width;
@@ -434,18 +437,24 @@ int NaviBitmap::GetPixelIndex(int x, int y) const {
     if (!IsInside(x, y)) return m_bkgndIndex >= 0 ? m_bkgndIndex : 0;
     const BYTE* row = m_bits + static_cast<std::size_t>(y) * m_effWidth;
     switch (GetBpp()) {
-    case 8: return row[x];
-    case 4: return (row[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F;
-    default: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 8:
+        return row[x];
+    case 4:
+        return (row[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F;
+    default:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
     }
 }
 
 bool NaviBitmap::SetPixelIndex(int x, int y, int index) {
     Touch();
-    if (!IsInside(x, y) || GetBpp() > 8 || index < 0 || index >= static_cast<int>(m_header.biClrUsed)) return false;
+    if (!IsInside(x, y) || GetBpp() > 8 || index < 0 || index >= static_cast<int>(m_header.biClrUsed))
+        return false;
     BYTE* row = m_bits + static_cast<std::size_t>(y) * m_effWidth;
     switch (GetBpp()) {
-    case 8: row[x] = static_cast<BYTE>(index); break;
+    case 8:
+        row[x] = static_cast<BYTE>(index);
+        break;
     case 4: {
         const int shift = (x % 2) ? 0 : 4;
         row[x / 2] = static_cast<BYTE>((row[x / 2] & ~(0x0F << shift)) | (index << shift));
@@ -516,10 +525,12 @@ void NaviBitmap::BlendPalette(COLORREF color, int percent) {
     if (!palette) return;
     percent = std::clamp(percent, 0, 100);
     for (int i = 0; i < static_cast<int>(m_header.biClrUsed); ++i) {
-        palette[i].rgbRed = static_cast<BYTE>((palette[i].rgbRed * (100 - percent) + GetRValue(color) * percent) / 100);
+        palette[i].rgbRed =
+            static_cast<BYTE>((palette[i].rgbRed * (100 - percent) + GetRValue(color) * percent) / 100);
         palette[i].rgbGreen =
             static_cast<BYTE>((palette[i].rgbGreen * (100 - percent) + GetGValue(color) * percent) / 100);
-        palette[i].rgbBlue = static_cast<BYTE>((palette[i].rgbBlue * (100 - percent) + GetBValue(color) * percent) / 100);
+        palette[i].rgbBlue =
+            static_cast<BYTE>((palette[i].rgbBlue * (100 - percent) + GetBValue(color) * percent) / 100);
     }
 }
 
@@ -534,9 +545,12 @@ RGBQUAD NaviBitmap::RGBtoHSL(RGBQUAD rgb) {
         const int rd = ((maxC - r) * 40 + delta / 2) / delta;
         const int gd = ((maxC - g) * 40 + delta / 2) / delta;
         const int bd = ((maxC - b) * 40 + delta / 2) / delta;
-        if (r == maxC) h = bd - gd;
-        else if (g == maxC) h = 80 + rd - bd;
-        else h = 160 + gd - rd;
+        if (r == maxC)
+            h = bd - gd;
+        else if (g == maxC)
+            h = 80 + rd - bd;
+        else
+            h = 160 + gd - rd;
         if (h < 0) h += 240;
         if (h > 240) h -= 240;
     }
@@ -649,7 +663,8 @@ std::vector<BYTE> NaviBitmap::BitmapInfoBytes(bool fullTable) const {
     std::memcpy(info.data(), &m_header, kHeaderBytes);
     const std::size_t entries = fullTable ? 256 : m_header.biClrUsed;
     if (const RGBQUAD* palette = Palette())
-        std::memcpy(info.data() + kHeaderBytes, palette, std::min<std::size_t>(entries, m_header.biClrUsed) * 4);
+        std::memcpy(info.data() + kHeaderBytes, palette,
+                    std::min<std::size_t>(entries, m_header.biClrUsed) * 4);
     return info;
 }
 
@@ -660,8 +675,8 @@ bool NaviBitmap::CreateDibSection(HDC dc) {
     std::vector<BYTE> info = BitmapInfoBytes(true);
     void* bits = nullptr;
     HDC screen = dc ? dc : CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    m_hbitmap = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
-                                 nullptr, 0);
+    m_hbitmap = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+                                 &bits, nullptr, 0);
     if (!dc) DeleteDC(screen);
     if (!m_hbitmap || !bits) {
         DeleteSection();
@@ -682,8 +697,8 @@ int NaviBitmap::CreateDibSection(HBITMAP* out) {
     std::vector<BYTE> info = BitmapInfoBytes(false);
     void* bits = nullptr;
     HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    HBITMAP section =
-        CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP section = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(info.data()),
+                                       DIB_RGB_COLORS, &bits, nullptr, 0);
     DeleteDC(screen);
     if (section && bits) std::memcpy(bits, m_bits, m_header.biSizeImage);
     *out = section;

@@ -38,8 +38,8 @@ int NaviCanvas::Create(CDC* dc, RECT rc, CDC* target) {
 
 void NaviCanvas::Blit(CDC* dst, CDC* src) {
     if (!dst || !src) return;
-    BitBlt(dst->GetSafeHdc(), 0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, src->GetSafeHdc(), 0, 0,
-           SRCCOPY);
+    BitBlt(dst->GetSafeHdc(), 0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, src->GetSafeHdc(),
+           0, 0, SRCCOPY);
 }
 
 void NaviCanvas::BlitAnd(CDC* dst, int x, int y, CDC* src, int srcX, int srcY, int width) {

@@ -21,7 +21,8 @@ bool ReadSoundFile(const CString& path, std::vector<BYTE>& out) {
     // within what was read, and the image must parse within it.
     if (data[0] != 'R' || data[1] != 'I' || data[2] != 'F' || data[3] != 'F') return false;
     const std::size_t riff = static_cast<std::size_t>(data[4]) | static_cast<std::size_t>(data[5]) << 8 |
-                             static_cast<std::size_t>(data[6]) << 16 | static_cast<std::size_t>(data[7]) << 24;
+                             static_cast<std::size_t>(data[6]) << 16 |
+                             static_cast<std::size_t>(data[7]) << 24;
     if (riff > data.size() - 8) return false;
     data.resize(riff + 8);
     if (!ParseWav(data.data(), data.size(), nullptr)) return false;

@@ -5,9 +5,9 @@
 #include "platform/base/CString.h"
 
 // Command ids the library core knows.
-constexpr int kCmdPenDown = 1;     // target "LBUTTONDOWN": the pen went down at (param1, param2)
+constexpr int kCmdPenDown = 1;        // target "LBUTTONDOWN": the pen went down at (param1, param2)
 constexpr int kCmdShowControl = 2010; // to "DIALOG": control shown when param1 > 0, else hidden
-constexpr int kCmdTapped = 2015;   // from a control: it was tapped
+constexpr int kCmdTapped = 2015;      // from a control: it was tapped
 constexpr int kCmdComboTapped = 2018; // from a combo box: it was tapped
 
 // The target that addresses every control of a panel.

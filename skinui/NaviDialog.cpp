@@ -5,7 +5,6 @@
 #include "skinui/NaviCanvas.h"
 #include "skinui/NaviPanel.h"
 
-
 NaviDialog::NaviDialog(UINT templateId, CWnd* parentWnd, CWnd* mainWnd)
     : CDialog(templateId, parentWnd), m_mainWnd(mainWnd), m_parentWnd(parentWnd), m_templateId(templateId) {}
 

@@ -48,7 +48,8 @@ void NaviFrameWnd::LoadImages(NaviRcBuilder* builder) {
         if (!m_corners[i]) continue;
         const int w = m_corners[i]->GetWidth(), h = m_corners[i]->GetHeight();
         const bool right = i == 1 || i == 3, bottom = i >= 2;
-        m_cornerPos[i] = POINT{right ? m_rect.right - w : m_rect.left, bottom ? m_rect.bottom - h : m_rect.top};
+        m_cornerPos[i] =
+            POINT{right ? m_rect.right - w : m_rect.left, bottom ? m_rect.bottom - h : m_rect.top};
     }
     builder->SetImageGroup(saved);
 }
@@ -72,6 +73,8 @@ void NaviFrameWnd::Draw(CDC* dc) {
 
 void NaviFrameWnd::ProcessCommand(NaviCommand& cmd) {
     if (!(cmd.control == m_name)) return;
-    if (cmd.id == kCmdFrameHide) m_enabled = false;
-    else if (cmd.id == kCmdFrameShow) m_enabled = true;
+    if (cmd.id == kCmdFrameHide)
+        m_enabled = false;
+    else if (cmd.id == kCmdFrameShow)
+        m_enabled = true;
 }

@@ -150,7 +150,8 @@ void NaviPanel::ProcessCommand(NaviCommand& cmd) {
         return;
     }
     if (!m_listener) return;
-    if (m_clickSoundOn && m_clickSound && (cmd.id == kCmdTapped || cmd.id == kCmdComboTapped)) m_clickSound->Play();
+    if (m_clickSoundOn && m_clickSound && (cmd.id == kCmdTapped || cmd.id == kCmdComboTapped))
+        m_clickSound->Play();
     m_listener->ProcessEvent(cmd);
 }
 

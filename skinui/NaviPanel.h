@@ -24,7 +24,8 @@ public:
     void ProcessEvent(NaviCommand& cmd) override;
 
     void AddChild(NaviControl* child);
-    void SetFrameLayout(int topX, int topY, int leftX, int leftY, int rightX, int rightY, int bottomX, int bottomY);
+    void SetFrameLayout(int topX, int topY, int leftX, int leftY, int rightX, int rightY, int bottomX,
+                        int bottomY);
     void SetClickSound(bool on) { m_clickSoundOn = on; }
     bool GetClickSound() const { return m_clickSoundOn; }
     bool HasClickSound() const;

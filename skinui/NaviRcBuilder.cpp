@@ -61,8 +61,8 @@ NaviItemList* NaviRcBuilder::CreateItemList(const CString& name) {
     return list;
 }
 
-NaviImageCtrl* NaviRcBuilder::CreateImageCtrl(const CString& name, bool enabled, bool transparent, int x, int y,
-                                              int width, int height) {
+NaviImageCtrl* NaviRcBuilder::CreateImageCtrl(const CString& name, bool enabled, bool transparent, int x,
+                                              int y, int width, int height) {
     auto* image = new NaviImageCtrl();
     image->AssignName(name);
     image->SetEnabled(enabled);
@@ -109,9 +109,9 @@ NaviMenuButton* NaviRcBuilder::CreateMenuButton(const CString& name, bool visibl
     return button;
 }
 
-NaviButton* NaviRcBuilder::CreateButton(const CString& name, bool visible, bool pressFeedback, bool pressImage,
-                                        bool transparent, int x, int y, int width, int height,
-                                        NaviListener* listener) {
+NaviButton* NaviRcBuilder::CreateButton(const CString& name, bool visible, bool pressFeedback,
+                                        bool pressImage, bool transparent, int x, int y, int width,
+                                        int height, NaviListener* listener) {
     auto* button = new NaviButton();
     button->AssignName(name);
     button->SetVisible(visible);
@@ -135,7 +135,8 @@ NaviRadioGroup* NaviRcBuilder::CreateRadioGroup(const CString& name) {
     return group;
 }
 
-NaviScrollList* NaviRcBuilder::CreateScrollList(const CString& name, int left, int top, int right, int bottom) {
+NaviScrollList* NaviRcBuilder::CreateScrollList(const CString& name, int left, int top, int right,
+                                                int bottom) {
     auto* list = new NaviScrollList();
     list->AssignName(name);
     list->SetEnabled(true);

@@ -70,8 +70,8 @@ public:
     // An item list of that name at 0, 35, 240 x 256 (group "NULL").
     NaviItemList* CreateItemList(const CString& name);
     // A static image control; the size is set only for a width above 0.
-    NaviImageCtrl* CreateImageCtrl(const CString& name, bool enabled, bool transparent, int x, int y, int width,
-                                   int height);
+    NaviImageCtrl* CreateImageCtrl(const CString& name, bool enabled, bool transparent, int x, int y,
+                                   int width, int height);
 
     NaviFrameWnd* CreateFrameWnd(const CString& name, bool enabled, bool transparent, int x, int y, int width,
                                  int height);

@@ -59,8 +59,8 @@ bool NaviResArchive::Open() {
         entry.size = Le32(record + kNameBytes + 4);
         const std::uint64_t end = static_cast<std::uint64_t>(entry.offset) + entry.size;
         if (entry.size > kMaxSkinEntry || end > static_cast<std::uint64_t>(m_fileSize)) {
-            std::fprintf(stderr, "skin archive: entry %d (offset %u, size %u) refused: file has %ld bytes\n", i,
-                         entry.offset, entry.size, m_fileSize);
+            std::fprintf(stderr, "skin archive: entry %d (offset %u, size %u) refused: file has %ld bytes\n",
+                         i, entry.offset, entry.size, m_fileSize);
             m_whole = false;
             continue;
         }

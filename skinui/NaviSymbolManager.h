@@ -39,7 +39,9 @@ public:
     void DrawDisSymbol(HDC dc, int index, int x, int y) override;
     void DrawDisSymbolPacked(HDC dc, int index, POINTS pos) { DrawDisSymbol(dc, index, pos.x, pos.y); }
     void DrawCachedSymbol(HDC dc, int number, int x, int y) override;
-    void DrawCachedSymbolPacked(HDC dc, int number, POINTS pos) { DrawCachedSymbol(dc, number, pos.x, pos.y); }
+    void DrawCachedSymbolPacked(HDC dc, int number, POINTS pos) {
+        DrawCachedSymbol(dc, number, pos.x, pos.y);
+    }
     void DrawSelectMark(HDC dc, int x, int y);
     void DrawHand(HDC dc, int x, int y);
     void DrawPoiBarIcon(HDC dc, int n, int x, int y) override;

@@ -35,9 +35,16 @@ void NaviZarnIcon::Draw(CDC* dc) {
 
 void NaviZarnIcon::ProcessCommand(NaviCommand& cmd) {
     switch (cmd.id) {
-    case kCmdZarnMove: SetPos(2, cmd.param2 - 95); break;
-    case kCmdZarnHide: m_hidden = true; break;
-    case kCmdZarnShow: m_hidden = false; break;
-    default: break;
+    case kCmdZarnMove:
+        SetPos(2, cmd.param2 - 95);
+        break;
+    case kCmdZarnHide:
+        m_hidden = true;
+        break;
+    case kCmdZarnShow:
+        m_hidden = false;
+        break;
+    default:
+        break;
     }
 }

@@ -21,11 +21,13 @@ void PutBE(std::uint8_t* p, std::uint32_t v) {
 }
 
 std::int32_t GetBE(const std::uint8_t* p) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) |
+                                     p[3]);
 }
 
 std::int32_t GetLE(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 } // namespace
@@ -114,7 +116,8 @@ int CBusConnect::SetRoutePoint(ULONG routeCount) {
         if (!cursor.Field('\n', header)) return -1;
         TextCursor fields(header.data(), header.data() + header.size());
         if (!fields.Field('|', stops)) return -1;
-        total = std::string_view(fields.Pos(), static_cast<std::size_t>(header.data() + header.size() - fields.Pos()));
+        total = std::string_view(fields.Pos(),
+                                 static_cast<std::size_t>(header.data() + header.size() - fields.Pos()));
         slot.stopLines = transit::ParseNumber(stops);
         slot.totalStops = transit::ParseNumber(total);
         if (slot.stopLines < 0) return -1;

@@ -19,7 +19,8 @@ std::uint32_t GetBE(const std::uint8_t* p) {
 }
 
 std::int32_t GetLE(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 void PutBEWords(std::uint8_t* out, const std::uint32_t* words, int count) {
@@ -186,7 +187,8 @@ int CSubConnect::SaveRouteSub(const char16_t* path) {
     transit::TransitFileContent content;
     std::copy(Coords(), Coords() + 4, content.coords);
     content.header = {static_cast<std::int32_t>(kStatusOk), m_routesHeld, m_dataLength, kMagic};
-    content.payload.assign(reinterpret_cast<const char*>(m_data.get()), static_cast<std::size_t>(m_dataLength));
+    content.payload.assign(reinterpret_cast<const char*>(m_data.get()),
+                           static_cast<std::size_t>(m_dataLength));
     const auto status = transit::WriteTransitFile(path, transit::kSubwayFileKind, content);
     if (status == transit::TransitFileStatus::Ok) return 1;
     if (status == transit::TransitFileStatus::CannotOpen)

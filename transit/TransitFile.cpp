@@ -42,7 +42,8 @@ private:
 
 } // namespace
 
-TransitFileStatus WriteTransitFile(const char16_t* path, std::uint8_t kind, const TransitFileContent& content) {
+TransitFileStatus WriteTransitFile(const char16_t* path, std::uint8_t kind,
+                                   const TransitFileContent& content) {
     if (!path) return TransitFileStatus::CannotOpen;
     std::string bytes;
     bytes.push_back(static_cast<char>(kind));
@@ -82,7 +83,8 @@ TransitFileStatus ReadTransitFile(const char16_t* path, std::uint8_t kind, int h
     if (!file.Valid()) return TransitFileStatus::CannotOpen;
     bool shortRead = false;
     unsigned char head[kFileHeadSize];
-    if (!file.ReadExactly(head, 1, shortRead)) return shortRead ? TransitFileStatus::TooShort : TransitFileStatus::ReadError;
+    if (!file.ReadExactly(head, 1, shortRead))
+        return shortRead ? TransitFileStatus::TooShort : TransitFileStatus::ReadError;
     if (head[0] != kind) return TransitFileStatus::WrongKind;
     if (!file.ReadExactly(head + 1, kFileHeadSize - 1, shortRead))
         return shortRead ? TransitFileStatus::TooShort : TransitFileStatus::ReadError;

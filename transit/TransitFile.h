@@ -16,7 +16,7 @@ constexpr std::uint8_t kBusFileKind = 0xBB;
 constexpr std::uint8_t kSubwayFileKind = 0xCC;
 
 struct TransitFileContent {
-    ULONG coords[4] = {}; // start x, start y, destination x, destination y (map units)
+    ULONG coords[4] = {};             // start x, start y, destination x, destination y (map units)
     std::vector<std::int32_t> header; // the reply header words
     std::string payload;              // the reply text or data
 };
@@ -25,7 +25,8 @@ enum class TransitFileStatus { Ok, CannotOpen, WrongKind, ReadError, TooShort, W
 
 // Writes the file beside the target and renames it over the target. `headerWords` words are
 // written; the payload follows.
-TransitFileStatus WriteTransitFile(const char16_t* path, std::uint8_t kind, const TransitFileContent& content);
+TransitFileStatus WriteTransitFile(const char16_t* path, std::uint8_t kind,
+                                   const TransitFileContent& content);
 // Reads a file of `kind` whose header has `headerWords` words; `payloadLengthWord` is the index of
 // the header word that gives the payload length. A length that is negative, above the reply
 // limit or past the end of the file is refused.

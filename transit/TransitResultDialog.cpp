@@ -27,8 +27,8 @@ DialogTemplateInfo ResultTemplate(const char16_t* caption, int comboId, int list
 void RegisterTransitDialogTemplates() {
     static std::once_flag once;
     std::call_once(once, [] {
-        AfxRegisterDialogTemplate(IDD_BUS_RESULT,
-                                  ResultTemplate(u"버스경로 탐색결과", IDC_COMBO_BUSRESULT, IDC_LIST_BUSRESULT, 74));
+        AfxRegisterDialogTemplate(IDD_BUS_RESULT, ResultTemplate(u"버스경로 탐색결과", IDC_COMBO_BUSRESULT,
+                                                                 IDC_LIST_BUSRESULT, 74));
         AfxRegisterDialogTemplate(IDD_SUB_RESULT, ResultTemplate(u"지하철경로 탐색결과", IDC_COMBO_SUBRESULT,
                                                                  IDC_LIST_SUBRESULT, 109));
     });

@@ -37,8 +37,7 @@ private:
 };
 
 // The dialog over one client: its routes and stops, and the stop chosen with "보기".
-template <class Connect, class Info>
-class CTransitResultDialogOf : public CTransitResultDialog {
+template <class Connect, class Info> class CTransitResultDialogOf : public CTransitResultDialog {
 public:
     // The stop chosen with "보기" (all zero when none was); returns 1.
     int GetInfo(Info& info) const {

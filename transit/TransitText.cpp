@@ -25,12 +25,12 @@ std::int32_t ParseNumber(std::string_view field) {
     std::memcpy(digits, field.data(), std::min<std::size_t>(field.size(), 11));
     const long long value = std::strtoll(digits, nullptr, 10);
     return static_cast<std::int32_t>(std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
-                                                          std::numeric_limits<std::int32_t>::max()));
+                                                           std::numeric_limits<std::int32_t>::max()));
 }
 
 bool TextCursor::Field(char delimiter, std::string_view& out) {
-    const void* hit = m_pos < m_end ? std::memchr(m_pos, delimiter, static_cast<std::size_t>(m_end - m_pos))
-                                    : nullptr;
+    const void* hit =
+        m_pos < m_end ? std::memchr(m_pos, delimiter, static_cast<std::size_t>(m_end - m_pos)) : nullptr;
     if (!hit) return false;
     const char* at = static_cast<const char*>(hit);
     out = std::string_view(m_pos, static_cast<std::size_t>(at - m_pos));

@@ -61,8 +61,9 @@ std::string AdminDb(const std::map<unsigned, Mesh>& meshes) {
                 for (const Rect& q : r.rects) cell.u16(q.x1).u16(q.y1).u16(q.x2).u16(q.y2);
             }
             auto forced = mesh.countOverride.find(c);
-            blocks.u32(next).u32(forced != mesh.countOverride.end() ? forced->second
-                                                                    : static_cast<std::uint32_t>(it->second.size()));
+            blocks.u32(next).u32(forced != mesh.countOverride.end()
+                                     ? forced->second
+                                     : static_cast<std::uint32_t>(it->second.size()));
             body.s += cell.s;
             next += static_cast<std::uint32_t>(cell.s.size());
         }
@@ -216,7 +217,8 @@ TEST(AdminSearch, MissingOrCorruptTables) {
     Tables t(meshes);
     ASSERT_EQ(t.search.OpenTbl("\\SearchDB\\"), 1);
     auto at = [](unsigned mesh, long px, long py) {
-        return std::pair<long, long>{static_cast<long>(mesh / 66) * 12000 + px, static_cast<long>(mesh % 66) * 10000 + py};
+        return std::pair<long, long>{static_cast<long>(mesh / 66) * 12000 + px,
+                                     static_cast<long>(mesh % 66) * 10000 + py};
     };
     for (unsigned mesh : {100u, 101u, 102u}) {
         const auto [x, y] = at(mesh, 100, 100);

@@ -15,7 +15,8 @@ CAboutDlg::CAboutDlg() : CDialog(kTemplate) {
         info.items.push_back(DialogItem{kTitle, u"STATIC", RECT{8, 8, 192, 28}, WS_VISIBLE, u"Velko 900", 0});
         info.items.push_back(DialogItem{kTextOne, u"STATIC", RECT{8, 34, 192, 54}, WS_VISIBLE, u"", 0});
         info.items.push_back(DialogItem{kTextTwo, u"STATIC", RECT{8, 58, 192, 78}, WS_VISIBLE, u"", 0});
-        info.items.push_back(DialogItem{IDOK, u"BUTTON", RECT{70, 90, 130, 114}, WS_VISIBLE | WS_TABSTOP, u"OK", 0});
+        info.items.push_back(
+            DialogItem{IDOK, u"BUTTON", RECT{70, 90, 130, 114}, WS_VISIBLE | WS_TABSTOP, u"OK", 0});
         AfxRegisterDialogTemplate(kTemplate, info);
     }
 }
@@ -44,8 +45,10 @@ CString CAboutDlg::WithEdition(const CString& title, int deviceType) {
     std::u16string text(title.GetString());
     const std::u16string suffix(EditionSuffix(deviceType));
     const std::size_t blank = text.find(u' ');
-    if (blank == std::u16string::npos) text += suffix;
-    else text.insert(blank, suffix);
+    if (blank == std::u16string::npos)
+        text += suffix;
+    else
+        text.insert(blank, suffix);
     return CString(text.c_str());
 }
 

@@ -46,9 +46,9 @@ void CNaviSlider::FitToBar() {
 }
 
 int CNaviSlider::Travel() const {
-    const long long travel = IsVertical()
-                                 ? static_cast<long long>(m_barHeight) - m_thumbHeight - m_startMargin - m_endMargin
-                                 : static_cast<long long>(m_barWidth) - m_startMargin - m_thumbWidth - m_endMargin;
+    const long long travel =
+        IsVertical() ? static_cast<long long>(m_barHeight) - m_thumbHeight - m_startMargin - m_endMargin
+                     : static_cast<long long>(m_barWidth) - m_startMargin - m_thumbWidth - m_endMargin;
     return travel > 0 ? static_cast<int>(travel) : 0;
 }
 
@@ -57,11 +57,12 @@ int CNaviSlider::PosFromPoint(int x, int y) const {
     const int travel = Travel();
     // An empty range, or images that leave the thumb no way to go: every point is the minimum.
     if (max <= min || travel <= 0) return min;
-    const double along = IsVertical() ? static_cast<double>(m_barHeight) - m_thumbHeight / 2.0 - m_startMargin - y
-                                      : static_cast<double>(x) - m_thumbWidth / 2.0 - m_startMargin;
+    const double along = IsVertical()
+                             ? static_cast<double>(m_barHeight) - m_thumbHeight / 2.0 - m_startMargin - y
+                             : static_cast<double>(x) - m_thumbWidth / 2.0 - m_startMargin;
     const double offset = along * (static_cast<double>(max) - min) / travel;
-    const double pos = std::clamp(static_cast<double>(min) + static_cast<long long>(offset), static_cast<double>(min),
-                                  static_cast<double>(max));
+    const double pos = std::clamp(static_cast<double>(min) + static_cast<long long>(offset),
+                                  static_cast<double>(min), static_cast<double>(max));
     return static_cast<int>(pos);
 }
 

@@ -42,7 +42,9 @@ CProgramInfoDlg::CProgramInfoDlg(CWnd* parent) : NaviDialog(kTemplate, parent, p
     for (int i = 0; i < kRows; ++i) m_texts[i] = kNoInfo[i];
 }
 
-CProgramInfoDlg::~CProgramInfoDlg() { DeletePanel(); }
+CProgramInfoDlg::~CProgramInfoDlg() {
+    DeletePanel();
+}
 
 INT_PTR CProgramInfoDlg::DoModal() {
     RegisterTemplate();
@@ -56,8 +58,10 @@ void CProgramInfoDlg::SetFolders(const CString& programFolder, const CString& da
 }
 
 void CProgramInfoDlg::ProcessEvent(NaviCommand& cmd) {
-    if (cmd.target == u"현위치" || cmd.target == u"VerOK") m_result = 4;
-    else if (cmd.target == u"이전") m_result = 3;
+    if (cmd.target == u"현위치" || cmd.target == u"VerOK")
+        m_result = 4;
+    else if (cmd.target == u"이전")
+        m_result = 3;
     EndDialog(IDOK);
 }
 
@@ -66,8 +70,10 @@ CString CProgramInfoDlg::SafeDrivingText(std::int32_t version) {
     const auto mm = static_cast<std::int16_t>((version - yy * 10000) / 100);
     const auto t = static_cast<std::int16_t>(version - yy * 10000 - mm * 100);
     CString text;
-    if (t == 0) text.Format(u"안전운행 - %02d.%02d (W)", yy, mm);
-    else text.Format(u"안전운행 - %02d.%02d (T%d)", yy, mm, t);
+    if (t == 0)
+        text.Format(u"안전운행 - %02d.%02d (W)", yy, mm);
+    else
+        text.Format(u"안전운행 - %02d.%02d (T%d)", yy, mm, t);
     return text;
 }
 
@@ -104,15 +110,17 @@ void CProgramInfoDlg::FillRows() {
     if (m_dataFolder.IsEmpty()) return;
     // The guide-point layer's header starts with its version word, YYMMT as YY*10000+MM*100+T.
     const CString layer = m_dataFolder + u"\\point\\newGuidePoint.MDC";
-    HANDLE file = CreateFileW(layer.GetString(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(layer.GetString(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     std::uint8_t word[4] = {};
     DWORD read = 0;
     const bool ok = ReadFile(file, word, 4, &read, nullptr) && read == 4;
     CloseHandle(file);
     if (!ok) return;
-    const auto version = static_cast<std::int32_t>(std::uint32_t(word[0]) | (std::uint32_t(word[1]) << 8) |
-                                                   (std::uint32_t(word[2]) << 16) | (std::uint32_t(word[3]) << 24));
+    const auto version =
+        static_cast<std::int32_t>(std::uint32_t(word[0]) | (std::uint32_t(word[1]) << 8) |
+                                  (std::uint32_t(word[2]) << 16) | (std::uint32_t(word[3]) << 24));
     SetRow(kSafeDriving, SafeDrivingText(version));
 }
 
@@ -138,7 +146,8 @@ BOOL CProgramInfoDlg::OnInitDialog() {
             int x, y;
         };
         constexpr Spot kSpots[kRows] = {{38, 68}, {182, 133}, {182, 149}, {182, 165}, {182, 181}};
-        constexpr const char16_t* kNames[kRows] = {u"프로그램", u"디스플레이", u"경로탐색", u"검색", u"안전운행"};
+        constexpr const char16_t* kNames[kRows] = {u"프로그램", u"디스플레이", u"경로탐색", u"검색",
+                                                   u"안전운행"};
         for (int i = 0; i < kRows; ++i) {
             // Centred across the screen: the rows at x 182 would run off its right edge if they
             // started there.

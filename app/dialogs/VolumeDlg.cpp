@@ -16,7 +16,8 @@
 namespace {
 
 constexpr const char16_t* kOnOffGroup = u"볼륨ONOFF그룹";
-constexpr const char16_t* kLevelNames[CVolumeDlg::kLevels] = {u"1단계", u"2단계", u"3단계", u"4단계", u"5단계"};
+constexpr const char16_t* kLevelNames[CVolumeDlg::kLevels] = {u"1단계", u"2단계", u"3단계", u"4단계",
+                                                              u"5단계"};
 // The rows cut off below the window, but for the pointer tab under the volume icon.
 constexpr int kTabRows = 9;
 
@@ -30,14 +31,17 @@ void RegisterTemplate() {
 
 bool HasVolumeControl() {
     WAVEOUTCAPS caps;
-    return waveOutGetDevCaps(0, &caps, sizeof caps) == MMSYSERR_NOERROR && (caps.dwSupport & WAVECAPS_VOLUME) != 0;
+    return waveOutGetDevCaps(0, &caps, sizeof caps) == MMSYSERR_NOERROR &&
+           (caps.dwSupport & WAVECAPS_VOLUME) != 0;
 }
 
 } // namespace
 
 CVolumeDlg::CVolumeDlg(CWnd* parent) : NaviDialog(kTemplate, parent, parent) {}
 
-CVolumeDlg::~CVolumeDlg() { DeletePanel(); }
+CVolumeDlg::~CVolumeDlg() {
+    DeletePanel();
+}
 
 INT_PTR CVolumeDlg::DoModal() {
     RegisterTemplate();
@@ -84,10 +88,17 @@ void CVolumeDlg::Hide() {
 }
 
 int CVolumeDlg::LevelOf(int percent) {
-    return percent >= 81 ? 5 : percent >= 61 ? 4 : percent >= 41 ? 3 : percent >= 21 ? 2 : percent >= 1 ? 1 : 0;
+    return percent >= 81   ? 5
+           : percent >= 61 ? 4
+           : percent >= 41 ? 3
+           : percent >= 21 ? 2
+           : percent >= 1  ? 1
+                           : 0;
 }
 
-int CVolumeDlg::RoundUpToLevel(int percent) { return LevelOf(percent) * 20; }
+int CVolumeDlg::RoundUpToLevel(int percent) {
+    return LevelOf(percent) * 20;
+}
 
 int CVolumeDlg::LitLevels() const {
     int lit = 0;
@@ -154,8 +165,10 @@ BOOL CVolumeDlg::OnInitDialog() {
     for (NaviCheckButton*& level : m_levels) level = nullptr;
     if (root) {
         root->SetListener(this);
-        if (m_menuMode == 2004 || m_menuMode == 2006) root->SetPos(111, 12);
-        else if (m_menuMode == 2005) root->SetPos(35, 17);
+        if (m_menuMode == 2004 || m_menuMode == 2006)
+            root->SetPos(111, 12);
+        else if (m_menuMode == 2005)
+            root->SetPos(35, 17);
     }
     const RECT rect = GetPanelRect();
     if (rect.right > rect.left && rect.bottom > rect.top) MoveWindow(&rect);
@@ -164,12 +177,13 @@ BOOL CVolumeDlg::OnInitDialog() {
         const int left = rect.left, top = rect.top;
         b->SetImageGroup(u"Volume");
         for (int i = kLevels - 1; i >= 0; --i) {
-            m_levels[i] = b->CreateCheckButton(kLevelNames[i], true, true, true, left + 13, top + 18 + 29 * (4 - i), 72,
-                                               25, false, false, root, false, nullptr);
+            m_levels[i] =
+                b->CreateCheckButton(kLevelNames[i], true, true, true, left + 13, top + 18 + 29 * (4 - i), 72,
+                                     25, false, false, root, false, nullptr);
             root->AddChild(m_levels[i]);
         }
-        root->AddChild(b->CreateCheckButton(u"닫기", true, true, true, left + 7, top + 208, 84, 31, false, false, root,
-                                            false, nullptr));
+        root->AddChild(b->CreateCheckButton(u"닫기", true, true, true, left + 7, top + 208, 84, 31, false,
+                                            false, root, false, nullptr));
         b->SetImageGroup(u"Configure");
         NaviRadioGroup* group = b->CreateRadioGroup(kOnOffGroup);
         group->SetListener(root);

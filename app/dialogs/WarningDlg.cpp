@@ -65,8 +65,8 @@ BOOL CWarningDlg::OnInitDialog() {
         if (builder) {
             builder->SetImageGroup(u"Warn");
             panel->AddChild(builder->CreateFrameWnd(u"Warn", true, false, 0, 0, kScreenWidth, kScreenHeight));
-            panel->AddChild(builder->CreateCheckButton(u"확인", true, true, true, 91, 230, 107, 39, false, false, panel,
-                                                       false, nullptr));
+            panel->AddChild(builder->CreateCheckButton(u"확인", true, true, true, 91, 230, 107, 39, false,
+                                                       false, panel, false, nullptr));
         }
         panel->SetListener(this);
     }

@@ -36,7 +36,8 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     snap.fixKind = kind;
     // The re-route worker plans from this fix (from the last start when it holds no link).
     m_host.FixRerouteStart(kind, static_cast<std::uint16_t>(matched.mapId),
-                           static_cast<std::uint16_t>(matched.linkIndex), matched.reverse, matched.x, matched.y);
+                           static_cast<std::uint16_t>(matched.linkIndex), matched.reverse, matched.x,
+                           matched.y);
     snap.fixRate = fixRate;
     if (kind == 1 || kind == 2) m_host.FixTrailPoint(matched.x, matched.y);
 
@@ -54,7 +55,8 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
             // The broadcast's link-table indices that the matched link's record holds for its
             // two directions (bytes 24 and 26), each widened with its sign.
             const auto widen = [](std::int16_t index) {
-                return static_cast<unsigned long>(static_cast<std::uint32_t>(static_cast<std::int32_t>(index)));
+                return static_cast<unsigned long>(
+                    static_cast<std::uint32_t>(static_cast<std::int32_t>(index)));
             };
             CDARC::instance()->SetMatchDARCID(widen(mrformat::I16(matched.link + 24)),
                                               widen(mrformat::I16(matched.link + 26)));
@@ -80,8 +82,8 @@ void CFixWork::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot
     CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
     int cont = 1;
     // Progress is measured to the item guidance last placed the car on.
-    guide_step::Guide(*guide, m_routeManager, m_safePoints, matched, path, std::max(0, guide->CarItem()), cont,
-                      snap.guide);
+    guide_step::Guide(*guide, m_routeManager, m_safePoints, matched, path, std::max(0, guide->CarItem()),
+                      cont, snap.guide);
     if (path) {
         m_watch.NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(), guide->RemainingDistance());
         FillHighwayInfo(*guide, matched, path, snap);

@@ -27,22 +27,22 @@ class CVehicleMatcher;
 
 // What one fix leaves for the user-interface thread.
 struct FixSnapshot {
-    GpsPosRecord fix{};        // the position record as the reader delivered it
-    int fixKind = 0;           // the matched record's status
-    bool hasPosition = false;  // the record holds a position (kinds 1 and 2)
-    bool pedestrian = false;   // pedestrian mode as the fix saw it
-    int fixRate = 0;           // the engine's fix-rate value
-    MatchResult vehicle{};     // the matched vehicle record
-    bool guided = false;       // a guidance step ran
-    bool guiding = false;      // guidance runs (with a route)
-    CGuideInfo guide;          // the turn and highway displays
-    GuidePointNotice alert;    // the guide point ahead, for the safe-zone sign
-    bool arrived = false;      // the destination was reached
-    bool highwayFilled = false; // the highway display was filled (the panel was not frozen)
+    GpsPosRecord fix{};                    // the position record as the reader delivered it
+    int fixKind = 0;                       // the matched record's status
+    bool hasPosition = false;              // the record holds a position (kinds 1 and 2)
+    bool pedestrian = false;               // pedestrian mode as the fix saw it
+    int fixRate = 0;                       // the engine's fix-rate value
+    MatchResult vehicle{};                 // the matched vehicle record
+    bool guided = false;                   // a guidance step ran
+    bool guiding = false;                  // guidance runs (with a route)
+    CGuideInfo guide;                      // the turn and highway displays
+    GuidePointNotice alert;                // the guide point ahead, for the safe-zone sign
+    bool arrived = false;                  // the destination was reached
+    bool highwayFilled = false;            // the highway display was filled (the panel was not frozen)
     const char16_t* highwayList = nullptr; // the panel list to select, when one
-    bool guidanceEnded = false; // guidance went from running to 0 with this fix
-    int offRoute = 0;           // the guidance's off-route count
-    bool offMap = false;        // the position lies off every map sheet (a jump of the fix)
+    bool guidanceEnded = false;            // guidance went from running to 0 with this fix
+    int offRoute = 0;                      // the guidance's off-route count
+    bool offMap = false;                   // the position lies off every map sheet (a jump of the fix)
 };
 
 // What the per-fix work asks of the view, on the GPS reader thread; the view answers from values
@@ -71,7 +71,8 @@ class CFixWork {
 public:
     CFixWork(IFixHost& host, CVehicleMatcher& matcher, CRouteManager& routes, CGuideSafePoints& safePoints,
              CRouteWatch& watch)
-        : m_host(host), m_matcher(matcher), m_routeManager(routes), m_safePoints(safePoints), m_watch(watch) {}
+        : m_host(host), m_matcher(matcher), m_routeManager(routes), m_safePoints(safePoints), m_watch(watch) {
+    }
     CFixWork(const CFixWork&) = delete;
     CFixWork& operator=(const CFixWork&) = delete;
 
@@ -105,7 +106,8 @@ public:
 
 private:
     void GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap);
-    void FillHighwayInfo(CGuideManager& guide, const MatchResult& matched, CRoutePath* path, FixSnapshot& snap);
+    void FillHighwayInfo(CGuideManager& guide, const MatchResult& matched, CRoutePath* path,
+                         FixSnapshot& snap);
 
     IFixHost& m_host;
     CVehicleMatcher& m_matcher;

@@ -47,7 +47,9 @@ private:
             return !m_entries.empty();
         }
         int Count() const override { return static_cast<int>(m_entries.size()); }
-        Entry* At(int i) override { return i >= 0 && i < Count() ? &m_entries[static_cast<std::size_t>(i)] : nullptr; }
+        Entry* At(int i) override {
+            return i >= 0 && i < Count() ? &m_entries[static_cast<std::size_t>(i)] : nullptr;
+        }
 
     private:
         std::mutex& m_lock;

@@ -31,8 +31,8 @@ void Guide(CGuideManager& guide, CRouteManager& routes, CGuideSafePoints& points
     guide.GetTurnInfo(info);
 }
 
-const char16_t* FillHighway(CGuideManager& guide, const MatchResult& car, CRoutePath* path, int page, int list,
-                            CGuideInfo& info) {
+const char16_t* FillHighway(CGuideManager& guide, const MatchResult& car, CRoutePath* path, int page,
+                            int list, CGuideInfo& info) {
     guide.GetHighwayInfo(info, car, path, page, list);
     if (page != 0 || list == CHighwayPanel::kAll || info.hasNext) return nullptr;
     guide.GetHighwayInfo(info, car, path, 0, CHighwayPanel::kAll);

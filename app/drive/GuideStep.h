@@ -26,7 +26,7 @@ void Guide(CGuideManager& guide, CRouteManager& routes, CGuideSafePoints& points
 // kind has nothing ahead, the panel goes back to its whole list: the display is filled for that
 // and the command of the list shown (which the panel takes as "the whole list") is returned;
 // null otherwise.
-const char16_t* FillHighway(CGuideManager& guide, const MatchResult& car, CRoutePath* path, int page, int list,
-                            CGuideInfo& info);
+const char16_t* FillHighway(CGuideManager& guide, const MatchResult& car, CRoutePath* path, int page,
+                            int list, CGuideInfo& info);
 
 } // namespace guide_step

@@ -117,14 +117,15 @@ void CHighwayMode::FillPanel(const GpsPosRecord& fix) {
     m_panel.filling = 1;
     m_panel.SetFacilityCount(info.facilityCount);
     if (m_view.FixQuality(fix) > 2) {
-        m_panel.SetRouteState(m_view.FollowingRouteWithWaypoints() && info.remaining > 0, m_view.RouteIndex());
+        m_panel.SetRouteState(m_view.FollowingRouteWithWaypoints() && info.remaining > 0,
+                              m_view.RouteIndex());
         m_view.SetHighwayBarDistances(info.remaining, info.hasNext ? info.next.distance : 0);
     }
     // Speed in tenths of km/h shown in whole km/h, never above 250.
     const int tenths = fix.speed;
     const int speed = tenths < 0 ? 0 : tenths > 2500 ? 250 : tenths / 10;
-    m_panel.SetRemaining(info.remaining, info.hasNext ? info.next.distance : 0, m_view.RemainingSeconds(), speed,
-                         static_cast<std::uint8_t>(m_view.BarOption()));
+    m_panel.SetRemaining(info.remaining, info.hasNext ? info.next.distance : 0, m_view.RemainingSeconds(),
+                         speed, static_cast<std::uint8_t>(m_view.BarOption()));
     m_panel.SetNotSimulating(!m_view.IsSimulating());
     m_panel.ClearRows();
     const int rows = std::clamp(static_cast<int>(info.rows), 0, static_cast<int>(CHighwayPanel::kRows));

@@ -26,10 +26,13 @@ struct Spot {
     int x, y, w, h;
 };
 // The kind buttons and their selected forms share their places.
-constexpr Spot kKinds[] = {{u"휴게소", 0, 277, 85, 43}, {u"IC", 85, 277, 71, 43}, {u"분기점", 156, 277, 84, 43}};
+constexpr Spot kKinds[] = {
+    {u"휴게소", 0, 277, 85, 43}, {u"IC", 85, 277, 71, 43}, {u"분기점", 156, 277, 84, 43}};
 constexpr const char16_t* kSelectedKinds[] = {u"전체_휴게소", u"전체_IC", u"전체_분기점"};
-constexpr int kKindTypes[] = {CHighwayPanel::kRestAreas, CHighwayPanel::kInterchanges, CHighwayPanel::kJunctions};
-constexpr Spot kPaging[] = {{u"위로", 185, 38, 40, 41}, {u"처음으로", 185, 93, 40, 41}, {u"아래로", 185, 134, 40, 41}};
+constexpr int kKindTypes[] = {CHighwayPanel::kRestAreas, CHighwayPanel::kInterchanges,
+                              CHighwayPanel::kJunctions};
+constexpr Spot kPaging[] = {
+    {u"위로", 185, 38, 40, 41}, {u"처음으로", 185, 93, 40, 41}, {u"아래로", 185, 134, 40, 41}};
 
 } // namespace
 
@@ -229,7 +232,8 @@ void CHighwayPanel::ProcessEvent(NaviCommand& cmd) {
         if (!m_paging) return;
         Page(0);
         Refresh(false);
-    } else if (name == u"전체" || name == kSelectedKinds[0] || name == kSelectedKinds[1] || name == kSelectedKinds[2]) {
+    } else if (name == u"전체" || name == kSelectedKinds[0] || name == kSelectedKinds[1] ||
+               name == kSelectedKinds[2]) {
         RestoreKindButtons();
         m_pageIndex = 0;
         m_listType = kAll;
@@ -297,7 +301,8 @@ void CHighwayPanel::BuildControls() {
     for (int k = 0; k < 3; ++k) {
         const Spot& s = kKinds[k];
         root->AddChild(b->CreateButton(s.name, true, true, true, false, s.x, s.y, s.w, s.h, root));
-        root->AddChild(b->CreateButton(kSelectedKinds[k], false, true, true, false, s.x, s.y, s.w, s.h, root));
+        root->AddChild(
+            b->CreateButton(kSelectedKinds[k], false, true, true, false, s.x, s.y, s.w, s.h, root));
     }
     root->AddChild(b->CreateButton(u"고속모드_하단", true, true, false, true, 0, 189, 240, 88, root));
     for (int i = 0; i < kRows; ++i) {
@@ -305,8 +310,8 @@ void CHighwayPanel::BuildControls() {
         const int label = kRows - 1 - i;
         // White on the panel itself; a distance ends just left of its "km", which is set small
         // enough to end before the paging buttons at x 185.
-        NaviLabel* name =
-            b->CreateLabel(Named(u"String%d", label), 35, 49 + 48 * label, 130, 14, kWhite, kLabelNoBackground, 0, 0);
+        NaviLabel* name = b->CreateLabel(Named(u"String%d", label), 35, 49 + 48 * label, 130, 14, kWhite,
+                                         kLabelNoBackground, 0, 0);
         name->SetText(CString());
         NaviLabel* distance = b->CreateLabel(Named(u"속도%d", label), 169, 68 + 48 * label, 0, 15, kWhite,
                                              kLabelNoBackground, kAlignLeftOfX, 0);
@@ -371,7 +376,8 @@ void CHighwayPanel::Compose(CDC* dc) {
         // Only the five waypoint numbers have an image; another index draws none.
         if (m_routeIndex < kWaypointImages) {
             m_drawnImages.push_back({Named(u"경유지번호%d", m_routeIndex + 1).GetString(), 33, 19});
-            if (dc && m_waypointNumbers[m_routeIndex]) m_waypointNumbers[m_routeIndex]->Draw(dc->GetSafeHdc(), 33, 19);
+            if (dc && m_waypointNumbers[m_routeIndex])
+                m_waypointNumbers[m_routeIndex]->Draw(dc->GetSafeHdc(), 33, 19);
         }
         DrawDigits(dc, m_secondText, 91, 17, false);
         DrawDigits(dc, m_remainingText, 160, 17, false);

@@ -158,7 +158,7 @@ private:
     NaviControl* m_routeState = nullptr;
     NaviControl* m_rowControls[kRows][5] = {};
     // Images (owned).
-    NaviBitmap* m_digits[13] = {};      // 0-9, point, k, colon
+    NaviBitmap* m_digits[13] = {}; // 0-9, point, k, colon
     NaviBitmap* m_speedDigits[10] = {};
     NaviBitmap* m_fuel[kFuelImages] = {};
     NaviBitmap* m_waypointNumbers[kWaypointImages] = {};

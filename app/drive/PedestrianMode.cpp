@@ -16,7 +16,9 @@ constexpr const char16_t* kUseTargetQuestion =
     u"보행자모드에서 설정하신 목적지를 차량용 모드의 목적지로 사용 하시겠습니까?";
 constexpr POINT kNoTarget{-1, -1};
 
-bool IsSet(POINT p) { return p.x >= 0 && p.y >= 0; }
+bool IsSet(POINT p) {
+    return p.x >= 0 && p.y >= 0;
+}
 
 } // namespace
 
@@ -59,7 +61,8 @@ void CPedestrianMode::Leave() {
         // target the route cannot take (no road near it) is said, not dropped in silence after the
         // user said yes.
         // Only a destination that was replaced is put back on a refusal.
-        if (held && !m_host.ConfirmPedestrianGoal(roadKind) && roadKind >= 1 && m_host.LockPedestrianRoute()) {
+        if (held && !m_host.ConfirmPedestrianGoal(roadKind) && roadKind >= 1 &&
+            m_host.LockPedestrianRoute()) {
             m_routes.RestorePrevGoal();
             m_host.UnlockPedestrianRoute();
         }

@@ -106,11 +106,11 @@ private:
     // Left by the per-fix work for the watch and the monitor.
     std::atomic<int> m_lastFixKind{0};
     std::atomic<int> m_offRouteFixes{0};
-    std::atomic<int> m_offRouteDistance{0};   // the guidance's re-route proposal
-    std::atomic<int> m_routeFixes{0};         // guided fixes on the route since it was made
-    std::atomic<int> m_guidedFixes{0};        // every guided fix: the route position moved
-    std::atomic<int> m_remainingDistance{0};  // metres left along the route
-    const void* m_guidedPath = nullptr;       // GPS thread only
+    std::atomic<int> m_offRouteDistance{0};  // the guidance's re-route proposal
+    std::atomic<int> m_routeFixes{0};        // guided fixes on the route since it was made
+    std::atomic<int> m_guidedFixes{0};       // every guided fix: the route position moved
+    std::atomic<int> m_remainingDistance{0}; // metres left along the route
+    const void* m_guidedPath = nullptr;      // GPS thread only
     // The route the watch saw last and when it first saw it (watch thread only).
     const void* m_watchedRoute = nullptr;
     std::uint32_t m_watchedSelection = 0;

@@ -68,7 +68,10 @@ void CSimulPlayerDlg::SetRoutePath(const CRoutePath* path) {
         m_slider.SetRange(0, m_routeLength, TRUE);
         m_slider.NotifyPos(0);
     }
-    m_jumpStep = m_routeLength <= 50000 ? 1000 : m_routeLength <= 100000 ? 3000 : m_routeLength <= 200000 ? 5000 : 10000;
+    m_jumpStep = m_routeLength <= 50000    ? 1000
+                 : m_routeLength <= 100000 ? 3000
+                 : m_routeLength <= 200000 ? 5000
+                                           : 10000;
 }
 
 void CSimulPlayerDlg::SetSpeed(int index) {
@@ -200,8 +203,8 @@ NaviCheckButton* CSimulPlayerDlg::AddButton(const char16_t* name, int x, int y, 
     NaviPanel* panel = GetPanel();
     NaviRcBuilder* builder = GetRcBuilder();
     if (!panel || !builder) return nullptr;
-    NaviCheckButton* button = builder->CreateCheckButton(name, visible, true, true, x, y, kButtonWidth, height, false,
-                                                         false, panel, false, nullptr);
+    NaviCheckButton* button = builder->CreateCheckButton(name, visible, true, true, x, y, kButtonWidth,
+                                                         height, false, false, panel, false, nullptr);
     panel->AddChild(button);
     return button;
 }
@@ -270,7 +273,8 @@ LRESULT CSimulPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case kMsgSliderPen:
         return 0;
-    default: break;
+    default:
+        break;
     }
     return NaviDialog::WindowProc(message, wParam, lParam);
 }

@@ -45,9 +45,13 @@ CSimulatedDrive::CSimulatedDrive(IDriveHost& host) : m_host(host) {}
 
 CSimulatedDrive::~CSimulatedDrive() = default;
 
-CSimulPlayerDlg* CSimulatedDrive::Player() const { return m_drive ? m_drive->player.get() : nullptr; }
+CSimulPlayerDlg* CSimulatedDrive::Player() const {
+    return m_drive ? m_drive->player.get() : nullptr;
+}
 
-const MatchResult* CSimulatedDrive::Car() const { return m_drive ? &m_drive->car : nullptr; }
+const MatchResult* CSimulatedDrive::Car() const {
+    return m_drive ? &m_drive->car : nullptr;
+}
 
 void CSimulatedDrive::Run(bool restoreOnRefusal) {
     // The drive's own pump can bring the command again: one drive at a time.
@@ -167,7 +171,8 @@ void CSimulatedDrive::Loop() {
             // The goal: the drive ends once the voice worker has been through what the last step
             // chose to say (the arrival), when there is a voice worker.
             const int last = m_guidedSteps.load();
-            for (DWORD waited = 0; m_voiceWorkerSeen.load() && m_voicedSteps.load() < last && waited < kArrivalWaitMs;
+            for (DWORD waited = 0;
+                 m_voiceWorkerSeen.load() && m_voicedSteps.load() < last && waited < kArrivalWaitMs;
                  waited += kStepMs) {
                 if (m_host.DrivePump() || !m_simulating) break;
                 m_host.DriveSleep(kStepMs);

@@ -16,13 +16,16 @@ CVehicleMatcher::~CVehicleMatcher() = default;
 CVehicleMatcher::Hold::Hold(CVehicleMatcher& matcher, DWORD ms)
     : m_matcher(matcher), m_held(matcher.m_lock.Lock(ms) != FALSE) {}
 
-CVehicleMatcher::Hold::Hold(CVehicleMatcher& matcher) : m_matcher(matcher), m_held(matcher.m_lock.Lock() != FALSE) {}
+CVehicleMatcher::Hold::Hold(CVehicleMatcher& matcher)
+    : m_matcher(matcher), m_held(matcher.m_lock.Lock() != FALSE) {}
 
 CVehicleMatcher::Hold::~Hold() {
     if (m_held) m_matcher.m_lock.Unlock();
 }
 
-CMapMatchBase* CVehicleMatcher::Hold::Engine() { return m_held ? m_matcher.m_active : nullptr; }
+CMapMatchBase* CVehicleMatcher::Hold::Engine() {
+    return m_held ? m_matcher.m_active : nullptr;
+}
 
 void CVehicleMatcher::EnsureEnginesLocked() {
     if (!m_driving) m_driving = std::make_unique<CMatchedPosSource>();
@@ -30,7 +33,8 @@ void CVehicleMatcher::EnsureEnginesLocked() {
     if (!m_active) m_active = m_driving.get();
 }
 
-void CVehicleMatcher::SetEngines(std::unique_ptr<CMapMatchBase> driving, std::unique_ptr<CMapMatchBase> pedestrian) {
+void CVehicleMatcher::SetEngines(std::unique_ptr<CMapMatchBase> driving,
+                                 std::unique_ptr<CMapMatchBase> pedestrian) {
     m_lock.Lock();
     m_driving = std::move(driving);
     m_pedestrian = std::move(pedestrian);

@@ -33,8 +33,8 @@ constexpr BYTE kKeepAwakeKey = 0x87; // F24
 CViewPositionShell::CViewPositionShell(IPositionShell& view, CNaviConfig& config, CUiWorkQueue& ui)
     : m_view(view), m_config(config), m_ui(ui) {}
 
-void CViewPositionShell::StartThreads(CViewThreads& threads, CPositionWorkers& workers, CTrafficDownload* download,
-                                      std::function<void()> receptionCycle) {
+void CViewPositionShell::StartThreads(CViewThreads& threads, CPositionWorkers& workers,
+                                      CTrafficDownload* download, std::function<void()> receptionCycle) {
     m_threads = &threads;
     workers.SetPauseGate(&threads.Gate());
     CViewThreads& t = threads;
@@ -42,8 +42,10 @@ void CViewPositionShell::StartThreads(CViewThreads& threads, CPositionWorkers& w
     t.Start(ViewWorker::GpsReader, THREAD_PRIORITY_NORMAL, [&workers] { workers.GpsReaderThread(); });
     t.Start(ViewWorker::Reception, THREAD_PRIORITY_BELOW_NORMAL,
             [&t, cycle = std::move(receptionCycle)] { t.ReceptionLoop(cycle); });
-    t.Start(ViewWorker::TrafficReroute, THREAD_PRIORITY_BELOW_NORMAL, [&workers] { workers.TrafficRerouteThread(); });
-    t.Start(ViewWorker::RouteMonitor, THREAD_PRIORITY_BELOW_NORMAL, [&workers] { workers.RouteMonitorThread(); });
+    t.Start(ViewWorker::TrafficReroute, THREAD_PRIORITY_BELOW_NORMAL,
+            [&workers] { workers.TrafficRerouteThread(); });
+    t.Start(ViewWorker::RouteMonitor, THREAD_PRIORITY_BELOW_NORMAL,
+            [&workers] { workers.RouteMonitorThread(); });
     // The pacing and update workers keep the handheld's default priority.
     t.Start(ViewWorker::Pacing, THREAD_PRIORITY_NORMAL,
             [&t, this] { t.PortPacingLoop([this] { return m_config.UsesHighSpeedPort(); }); });
@@ -101,11 +103,13 @@ void CViewPositionShell::SyncGpsClock(const GpsPosRecord& fix) {
 }
 
 void CViewPositionShell::SetStatusText(const char16_t* text) {
-    m_ui.Post(kStatusText, [this, copy = std::u16string(text ? text : u"")] { m_view.SetStatusText(copy.c_str()); });
+    m_ui.Post(kStatusText,
+              [this, copy = std::u16string(text ? text : u"")] { m_view.SetStatusText(copy.c_str()); });
 }
 
 void CViewPositionShell::SetEventText(const char16_t* text) {
-    m_ui.Post(kEventText, [this, copy = std::u16string(text ? text : u"")] { m_view.SetEventText(copy.c_str()); });
+    m_ui.Post(kEventText,
+              [this, copy = std::u16string(text ? text : u"")] { m_view.SetEventText(copy.c_str()); });
 }
 
 void CViewPositionShell::SetLinkState(int state) {

@@ -31,11 +31,12 @@ public:
     // threads for the others; its configuration operations are not used.
     CViewPositionShell(IPositionShell& view, CNaviConfig& config, CUiWorkQueue& ui);
 
-    // Starts on the thread table (kept for the re-route worker), in order: voice, GPS reader, broadcast reception, traffic re-route, route monitor,
-    // port pacing, traffic database update. The four position loops pass the table's pause gate;
-    // receptionCycle runs on each wake of the reception worker; without a traffic download the
-    // update worker only waits for the stop.
-    void StartThreads(CViewThreads& threads, CPositionWorkers& workers, CTrafficDownload* download, std::function<void()> receptionCycle);
+    // Starts on the thread table (kept for the re-route worker), in order: voice, GPS reader, broadcast
+    // reception, traffic re-route, route monitor, port pacing, traffic database update. The four position
+    // loops pass the table's pause gate; receptionCycle runs on each wake of the reception worker; without a
+    // traffic download the update worker only waits for the stop.
+    void StartThreads(CViewThreads& threads, CPositionWorkers& workers, CTrafficDownload* download,
+                      std::function<void()> receptionCycle);
 
     // The exit: the workers stopped and joined first (the re-route worker before the others),
     // then the reader's shutdown (browser setting, trail, ports, route manager, broadcast

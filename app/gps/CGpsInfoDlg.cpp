@@ -27,7 +27,8 @@ constexpr const char16_t* kPortCombo = u"Port설정";
 constexpr const char16_t* kSpeedCombo = u"BaudRate설정";
 constexpr const char16_t* kSeparateBox = u"별도 GPS 수신기 사용";
 constexpr const char16_t* kUnitBox = u"ZARN 수신기 사용";
-constexpr const char16_t* kNotFound = u"수신기를 찾지 못했습니다.\n다시 자동 찾기를 하시거나\n수동으로 설정하시기 바랍니다.";
+constexpr const char16_t* kNotFound =
+    u"수신기를 찾지 못했습니다.\n다시 자동 찾기를 하시거나\n수동으로 설정하시기 바랍니다.";
 constexpr const char16_t* kFound = u"수신기를 찾았습니다.";
 constexpr const char16_t* kApplyQuestion = u"변경사항을 적용하시겠습니까?";
 // The reception-quality bar.
@@ -60,15 +61,19 @@ CGpsInfoDlg::~CGpsInfoDlg() {
 
 CString CGpsInfoDlg::SpeedText(int speedTenths) {
     CString text;
-    if (speedTenths < 0) text = u"0km/h";
-    else text.Format(u"%dkm/h", speedTenths / 10);
+    if (speedTenths < 0)
+        text = u"0km/h";
+    else
+        text.Format(u"%dkm/h", speedTenths / 10);
     return text;
 }
 
 CString CGpsInfoDlg::AltitudeText(int altitudeTenths) {
     CString text;
-    if (altitudeTenths < 0) text = u"0m";
-    else text.Format(u"%dm", altitudeTenths / 10);
+    if (altitudeTenths < 0)
+        text = u"0m";
+    else
+        text.Format(u"%dm", altitudeTenths / 10);
     return text;
 }
 
@@ -108,11 +113,16 @@ CString CGpsInfoDlg::LatitudeText(std::int32_t value) {
 
 CString CGpsInfoDlg::LinkStateText(int state) {
     switch (state) {
-    case kPortFailed: return AfxLoadString(159);
-    case kPortOpen: return AfxLoadString(160);
-    case kNoReceiver: return AfxLoadString(61209);
-    case kReceiving: return AfxLoadString(208);
-    default: return CString();
+    case kPortFailed:
+        return AfxLoadString(159);
+    case kPortOpen:
+        return AfxLoadString(160);
+    case kNoReceiver:
+        return AfxLoadString(61209);
+    case kReceiving:
+        return AfxLoadString(208);
+    default:
+        return CString();
     }
 }
 
@@ -120,7 +130,8 @@ CString CGpsInfoDlg::LinkStateText(int state) {
 
 void CGpsInfoDlg::PostRepaint() {
     const HWND window = m_window.load();
-    if (!m_settingsShown && window && !m_repaintPosted.exchange(true)) ::PostMessageW(window, kRepaintValues, 0, 0);
+    if (!m_settingsShown && window && !m_repaintPosted.exchange(true))
+        ::PostMessageW(window, kRepaintValues, 0, 0);
 }
 
 void CGpsInfoDlg::SetGpsData(const GpsSatRecord& satellites, const GpsPosRecord& fix) {
@@ -265,8 +276,10 @@ void CGpsInfoDlg::OnPaint() {
 
 LRESULT CGpsInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kRepaintValues) {
-        if (!m_settingsShown) ShowValues();
-        else m_repaintPosted = false;
+        if (!m_settingsShown)
+            ShowValues();
+        else
+            m_repaintPosted = false;
         return 0;
     }
     return NaviDialog::WindowProc(message, wParam, lParam);
@@ -274,8 +287,8 @@ LRESULT CGpsInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool CGpsInfoDlg::CountGestureTap(POINT p) {
     if (m_settingsShown) return false;
-    const bool inside = p.x >= kGestureSquare.left && p.x <= kGestureSquare.right && p.y >= kGestureSquare.top &&
-                        p.y <= kGestureSquare.bottom;
+    const bool inside = p.x >= kGestureSquare.left && p.x <= kGestureSquare.right &&
+                        p.y >= kGestureSquare.top && p.y <= kGestureSquare.bottom;
     if (!inside) {
         m_taps = 0;
         return false;
@@ -367,7 +380,8 @@ void CGpsInfoDlg::ResetGps() {
 }
 
 void CGpsInfoDlg::ConfirmSettings() {
-    if (m_changed && NaviMessageBox::ShowMessage(kApplyQuestion, NaviMessageBox::kQuestion) == NaviMessageBox::kYes) {
+    if (m_changed &&
+        NaviMessageBox::ShowMessage(kApplyQuestion, NaviMessageBox::kQuestion) == NaviMessageBox::kYes) {
         SaveSettings();
         if (m_onApply) m_onApply();
     }
@@ -398,7 +412,9 @@ void CGpsInfoDlg::ProcessEvent(NaviCommand& cmd) {
         return;
     }
     switch (cmd.id) {
-    case kCmdComboTapped: OpenPopup(static_cast<std::uint32_t>(cmd.param1)); return;
+    case kCmdComboTapped:
+        OpenPopup(static_cast<std::uint32_t>(cmd.param1));
+        return;
     case kCmdComboDone:
         if (m_popup) m_popup->Close();
         return;
@@ -415,8 +431,10 @@ void CGpsInfoDlg::ProcessEvent(NaviCommand& cmd) {
     case kCmdScrollStep:
         if (GetSafeHwnd()) Invalidate(FALSE);
         return;
-    case kCmdTapped: break;
-    default: return;
+    case kCmdTapped:
+        break;
+    default:
+        return;
     }
     if (Is(cmd, u"재설정")) {
         SendToPanel(kPanels, kCmdSelect, 1);

@@ -14,8 +14,10 @@ namespace {
 
 constexpr const char16_t* kNotFound =
     u"GPS 수신기를 찾을 수 없습니다. 수신기가 PDA에 연결되어 있는지 확인하십시오. \n\n다시 설정하시겠습니까?";
-constexpr const char16_t* kFoundWithUnit = u"수신기를 찾았습니다.\nGPS 수신기 : %s\nZARN 수신기 : 사용\n\n설정하시겠습니까?";
-constexpr const char16_t* kFoundGpsOnly = u"수신기를 찾았습니다.\nGPS 수신기 : %s\nZARN 수신기 : 없음\n\n설정하시겠습니까?";
+constexpr const char16_t* kFoundWithUnit =
+    u"수신기를 찾았습니다.\nGPS 수신기 : %s\nZARN 수신기 : 사용\n\n설정하시겠습니까?";
+constexpr const char16_t* kFoundGpsOnly =
+    u"수신기를 찾았습니다.\nGPS 수신기 : %s\nZARN 수신기 : 없음\n\n설정하시겠습니까?";
 
 void RegisterTemplate() {
     static bool registered = false;
@@ -140,14 +142,16 @@ bool CInitGpsConfigDlg::RunAutoSetup() {
         bool unit = false;
         const int r = ProbeEntries(unit);
         if (r < 0) {
-            if (NaviMessageBox::ShowMessage(kNotFound, NaviMessageBox::kQuestion) == NaviMessageBox::kYes) continue;
+            if (NaviMessageBox::ShowMessage(kNotFound, NaviMessageBox::kQuestion) == NaviMessageBox::kYes)
+                continue;
             return false;
         }
         m_entry = r;
         m_unitFound = unit;
         CString question;
         question.Format(unit ? kFoundWithUnit : kFoundGpsOnly, m_table.ReceiverName(r).GetString());
-        if (NaviMessageBox::ShowMessage(question, NaviMessageBox::kQuestion) != NaviMessageBox::kYes) return false;
+        if (NaviMessageBox::ShowMessage(question, NaviMessageBox::kQuestion) != NaviMessageBox::kYes)
+            return false;
         ApplyEntry(r, unit);
         return true;
     }
@@ -188,13 +192,16 @@ void CInitGpsConfigDlg::ProcessEvent(NaviCommand& cmd) {
     } else if (cmd.target == CString(u"다음에설정")) {
         Close(IDCANCEL);
     } else if (cmd.target == CString(u"자동설정")) {
-        if (RunAutoSetup()) Close(IDOK);
-        else if (GetSafeHwnd()) Invalidate(FALSE);
+        if (RunAutoSetup())
+            Close(IDOK);
+        else if (GetSafeHwnd())
+            Invalidate(FALSE);
     }
 }
 
 void CInitGpsConfigDlg::RunInitialSetUp(CWnd* parent, NaviRcBuilder* builder,
-                                        const std::function<CPositionWorkers*()>& startReader, bool vehicleStored) {
+                                        const std::function<CPositionWorkers*()>& startReader,
+                                        bool vehicleStored) {
     CInitGpsConfigDlg dialog(parent);
     dialog.SetDataFolder(navi::g_dataFolder);
     dialog.SetPanelName(u"PDA_GPS_CONFIG");

@@ -8,7 +8,8 @@
 namespace {
 
 std::uint32_t U32At(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
 }
 
 // A zero-padded CP949 name within its field (no terminator needed).
@@ -23,10 +24,10 @@ struct DeviceModelName {
     const char16_t* name;
 };
 constexpr DeviceModelName kDeviceModels[] = {
-    {0, u"iPAQ39시리즈"}, {1, u"iPAQ38시리즈"}, {2, u"iPAQ36시리즈"},  {7, u"POZ"},
-    {8, u"iPAQ5450"},    {9, u"OBX I/II"},    {11, u"Mio338"},        {12, u"MobiOne"},
-    {14, u"iPAQ2210"},   {15, u"mycube"},     {17, u"iPAQ1940"},      {19, u"Mio339/168"},
-    {20, u"iPAQ4150"},   {21, u"OBX+"},       {22, u"LG SC8000"},     {23, u"POZ X301"},
+    {0, u"iPAQ39시리즈"}, {1, u"iPAQ38시리즈"}, {2, u"iPAQ36시리즈"}, {7, u"POZ"},
+    {8, u"iPAQ5450"},     {9, u"OBX I/II"},     {11, u"Mio338"},      {12, u"MobiOne"},
+    {14, u"iPAQ2210"},    {15, u"mycube"},      {17, u"iPAQ1940"},    {19, u"Mio339/168"},
+    {20, u"iPAQ4150"},    {21, u"OBX+"},        {22, u"LG SC8000"},   {23, u"POZ X301"},
 };
 
 constexpr std::uint32_t kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600};

@@ -13,7 +13,9 @@ CGpsInfoDlg& CViewGps::Dialog() {
     return *m_dialog;
 }
 
-bool CViewGps::IsOpen() const { return m_dialog && m_dialog->IsOpen(); }
+bool CViewGps::IsOpen() const {
+    return m_dialog && m_dialog->IsOpen();
+}
 
 void CViewGps::Close() {
     if (m_dialog) m_dialog->Close();

@@ -56,11 +56,20 @@ void CViewKeys::OnKeyDown(UINT key) {
     }
     int dx = 0, dy = 0;
     switch (key) {
-    case VK_LEFT: dx = -kScrollStep; break;
-    case VK_UP: dy = -kScrollStep; break;
-    case VK_RIGHT: dx = kScrollStep; break;
-    case VK_DOWN: dy = kScrollStep; break;
-    default: return;
+    case VK_LEFT:
+        dx = -kScrollStep;
+        break;
+    case VK_UP:
+        dy = -kScrollStep;
+        break;
+    case VK_RIGHT:
+        dx = kScrollStep;
+        break;
+    case VK_DOWN:
+        dy = kScrollStep;
+        break;
+    default:
+        return;
     }
     // A held key repeats its key-down: only the first starts the scroll.
     if (m_keyScroll) return;

@@ -37,8 +37,8 @@ int RunRecentDestinations(CWnd* parent, NaviRcBuilder* builder, bool directRoute
     return result;
 }
 
-int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute, CSafePointSelection& remembered,
-                         CSafePointSelection& chosen, bool& restored) {
+int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute,
+                         CSafePointSelection& remembered, CSafePointSelection& chosen, bool& restored) {
     CSafePointList& registered = CSafePointList::Added();
     CSafePointList& switchedOff = CSafePointList::Removed();
     restored = false;
@@ -57,7 +57,8 @@ int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute,
         if (dialog.GetSelection(chosen)) {
             remembered = chosen;
         } else {
-            NaviMessageBox::ShowMessage(u"안전운행구간에 대한 정보를 확인할 수 없습니다.", NaviMessageBox::kNotice);
+            NaviMessageBox::ShowMessage(u"안전운행구간에 대한 정보를 확인할 수 없습니다.",
+                                        NaviMessageBox::kNotice);
             result = CSafeDrivingDlg::kClosed;
         }
     }

@@ -19,8 +19,8 @@ int RunRecentDestinations(CWnd* parent, NaviRcBuilder* builder, bool directRoute
 // Runs the safe-driving points when either list holds any (0 otherwise). As above (a chosen row
 // that is gone gives "안전운행구간에 대한 정보를 확인할 수 없습니다." and 3); restored is
 // set when a switched-off point was restored (the guidance takes the list again).
-int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute, CSafePointSelection& remembered,
-                         CSafePointSelection& chosen, bool& restored);
+int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute,
+                         CSafePointSelection& remembered, CSafePointSelection& chosen, bool& restored);
 
 // After the save-location page: when setting 64 differs from oldValue, moves the saved data and
 // points the registered-point store at the new folder. A failed move shows string 61212 (the

@@ -113,4 +113,3 @@ void CPointDialogBase::Notify(const CString& text) {
     MarkChildUp();
     NaviMessageBox::ShowMessage(text, NaviMessageBox::kNotice);
 }
-

@@ -24,8 +24,10 @@ void CRecentDestTab::AddTemplateItems(DialogTemplateInfo& info) {
 
 CString CRecentDestTab::RowText(const CString& name, int waypoint) {
     CString text;
-    if (waypoint >= 1 && waypoint <= 5) text.Format(u"%s - 경유지%d", name.GetString(), waypoint);
-    else text = name; // the destination itself (and any number this system never writes)
+    if (waypoint >= 1 && waypoint <= 5)
+        text.Format(u"%s - 경유지%d", name.GetString(), waypoint);
+    else
+        text = name; // the destination itself (and any number this system never writes)
     return text;
 }
 
@@ -91,8 +93,10 @@ void CRecentDestTab::ProcessEvent(NaviCommand& cmd) {
         Notify(AfxLoadString(kStringRouteNeedsDestination));
     } else if (control == u"텝_최근목적지") {
         const int type = TypeForTabName(cmd.text);
-        if (type == 0) Close();
-        else m_selection.type = type;
+        if (type == 0)
+            Close();
+        else
+            m_selection.type = type;
     } else {
         Close();
     }
@@ -109,7 +113,8 @@ void CRecentDestTab::Delete() {
     // in its order and shown again, so that rows and entries match.
     const CRecentDestList before = m_list;
     m_list.RemoveAt(row);
-    m_list.StableSort([](const CRecentDestRecord& a, const CRecentDestRecord& b) { return a.values[0] < b.values[0]; });
+    m_list.StableSort(
+        [](const CRecentDestRecord& a, const CRecentDestRecord& b) { return a.values[0] < b.values[0]; });
     if (!m_list.SaveTo(m_listFile.GetString())) {
         // The old file is whole and still holds the entry: so does the list, and the row stays.
         m_list = before;

@@ -92,7 +92,9 @@ public:
         m_count = static_cast<std::int32_t>(m_records.size());
     }
     // Sorts the records, keeping equal ones in their order.
-    template <class Less> void StableSort(Less less) { std::stable_sort(m_records.begin(), m_records.end(), less); }
+    template <class Less> void StableSort(Less less) {
+        std::stable_sort(m_records.begin(), m_records.end(), less);
+    }
 
 protected:
     // Readies a record before it is packed or unpacked (the list's mode may choose its form).

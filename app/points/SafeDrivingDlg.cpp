@@ -38,8 +38,10 @@ const CString& CSafeDrivingDlg::CurrentFile() const {
 
 CString CSafeDrivingDlg::RegisteredRowText(long id, const CString& name) {
     CString text;
-    if (id < 1000) text.Format(u"%03ld@%s", id, name.GetString());
-    else text.Format(u"%ld@%s", id, name.GetString());
+    if (id < 1000)
+        text.Format(u"%03ld@%s", id, name.GetString());
+    else
+        text.Format(u"%ld@%s", id, name.GetString());
     return text;
 }
 
@@ -48,8 +50,8 @@ void CSafeDrivingDlg::OnOpen() {
         NaviRcBuilder* builder = GetRcBuilder();
         builder->SetImageGroup(u"AddressSearch");
         builder->SetCheckGroup(u"버튼2");
-        m_button = builder->CreateCheckButton(u"삭제", true, true, false, 12, 251, 71, 27, true, true, panel, false,
-                                              u"삭제");
+        m_button = builder->CreateCheckButton(u"삭제", true, true, false, 12, 251, 71, 27, true, true, panel,
+                                              false, u"삭제");
         panel->AddChild(m_button);
     }
     const RECT rect = GetPanelRect();
@@ -132,8 +134,10 @@ void CSafeDrivingDlg::ProcessEvent(NaviCommand& cmd) {
         FillList();
     } else if (control == u"텝_안전운행구간") {
         const int type = TypeForTabName(cmd.text);
-        if (type == 0) Close();
-        else m_selection.type = type;
+        if (type == 0)
+            Close();
+        else
+            m_selection.type = type;
     } else {
         Close();
     }

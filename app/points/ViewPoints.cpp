@@ -40,7 +40,9 @@ struct LatLonMemory {
 };
 LatLonMemory g_latLon;
 
-void Notice(const CString& text) { NaviMessageBox::ShowMessage(text, NaviMessageBox::kNotice); }
+void Notice(const CString& text) {
+    NaviMessageBox::ShowMessage(text, NaviMessageBox::kNotice);
+}
 
 // The same entry: the same waypoint number and name, and the same place. A destination taken from
 // the list comes back from the route through network coordinates, which can move its map
@@ -148,7 +150,8 @@ void CViewPoints::RegisterCurrentPoint(const POINT& pos) {
     char label[21] = {};
     if (m_map.m_hWnd && m_map.GetNearestLabel(label) > 0 && label[0] != '\0')
         dialog.SetName(CString(Cp949ToUtf16(std::string(label, strnlen(label, sizeof label - 1)))));
-    else dialog.SetName(m_host.PointsPlaceText());
+    else
+        dialog.SetName(m_host.PointsPlaceText());
     dialog.SetPosition(pos.x, pos.y);
     const INT_PTR code = dialog.DoModal();
     if (code == IDOK) m_host.NoteSavedPositions(CPositionStore::Instance().GetCount() > 0);
@@ -203,8 +206,8 @@ void CViewPoints::ShowRecentDestinations(bool reenter, bool restoreOnRefusal) {
         if (!reenter) m_recentSelection.Reset();
         m_host.SetPointsScreen(u"최근목적지");
         CSelectedPoint chosen;
-        const int result = RunRecentDestinations(m_host.PointsParent(), m_host.PointsBuilder(), m_routes.HasGoal(),
-                                                 m_recentSelection, chosen);
+        const int result = RunRecentDestinations(m_host.PointsParent(), m_host.PointsBuilder(),
+                                                 m_routes.HasGoal(), m_recentSelection, chosen);
         if (result == CRecentDestTab::kClosed) {
             m_recentSelection.Reset();
             m_host.PointsScreenBack();
@@ -245,7 +248,9 @@ void CViewPoints::AddRouteToRecentDestinations() {
     if (records.empty()) return;
 
     CRecentDestList& list = CRecentDestList::Instance();
-    auto byKey = [](const CRecentDestRecord& a, const CRecentDestRecord& b) { return a.values[0] < b.values[0]; };
+    auto byKey = [](const CRecentDestRecord& a, const CRecentDestRecord& b) {
+        return a.values[0] < b.values[0];
+    };
     for (CRecentDestRecord& record : records) {
         const CRecentDestRecord* first = list.GetAt(0);
         const std::int32_t key = first ? first->values[0] - 1 : 0;
@@ -340,7 +345,8 @@ void CViewPoints::AddSafeDrivePointHere() {
     const int heading = mapHeading < 0 ? 0 : mapHeading % 360;
     // Stored as (0 a point of the user's, heading, road class): the adder takes the two values
     // in the other order.
-    if (!adder.AddSafeDrivePoint(0, static_cast<std::uint16_t>(roadClass), static_cast<std::uint16_t>(heading)))
+    if (!adder.AddSafeDrivePoint(0, static_cast<std::uint16_t>(roadClass),
+                                 static_cast<std::uint16_t>(heading)))
         return;
     m_host.GuideUserSafePoints();
     m_host.NoteSafePoints();
@@ -354,8 +360,8 @@ void CViewPoints::ManageSafeDrivePoints(int reenter) {
         m_host.SetPointsScreen(u"안전운행관리");
         CSafePointSelection chosen;
         bool restored = false;
-        const int result = RunSafeDrivingPoints(m_host.PointsParent(), m_host.PointsBuilder(), m_routes.HasGoal(),
-                                                m_safeSelection, chosen, restored);
+        const int result = RunSafeDrivingPoints(m_host.PointsParent(), m_host.PointsBuilder(),
+                                                m_routes.HasGoal(), m_safeSelection, chosen, restored);
         // Guidance follows the lists as the dialog left them: a deleted point is no longer
         // announced, a restored one is guided again at once.
         m_host.GuideUserSafePoints();

@@ -65,7 +65,8 @@ public:
     // A fixed guidance message played (nothing without guidance).
     virtual void PlayPointsMessage(int id) = 0;
     // A chosen point (map coordinates) shown on the map at the level, as the kind it was chosen as.
-    virtual void ShowChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, int level) = 0;
+    virtual void ShowChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name,
+                                 int level) = 0;
     // A chosen point made the waypoint, or the start or destination with the route searched;
     // false when refused.
     virtual bool RouteToChosenPoint(std::int32_t x, std::int32_t y, int kind, const CString& name) = 0;

@@ -33,7 +33,7 @@ constexpr TabRow kTabRows[CRouteInfoDlg::kMaxTabs] = {
     {u"텝_고속우선", u"고속"}, {u"텝_추천", u"추천"}, {u"텝_일반1", u"일반1"}, {u"텝_일반2", u"일반2"}};
 
 constexpr const char16_t* kRowButtons[CRouteSummary::kRowsPerPage] = {u"1", u"2", u"3", u"4", u"5"};
-constexpr const char16_t* kPointIcons[] = {u"출발지", u"목적지", u"경유지1", u"경유지2",
+constexpr const char16_t* kPointIcons[] = {u"출발지",  u"목적지",  u"경유지1", u"경유지2",
                                            u"경유지3", u"경유지4", u"경유지5"};
 
 void RegisterTemplate() {
@@ -138,7 +138,7 @@ void CRouteInfoDlg::ProcessEvent(NaviCommand& cmd) {
         int action;
     };
     static constexpr Closing kClosing[] = {{u"경유지관리", 15}, {u"출발지이동", 13}, {u"목적지이동", 14},
-                                           {u"현위치", 4},      {u"이전", 3},       {u"안내시작", 6},
+                                           {u"현위치", 4},      {u"이전", 3},        {u"안내시작", 6},
                                            {u"경로취소", 5},    {u"전체경로", 9}};
     for (const Closing& c : kClosing)
         if (name == c.name) {
@@ -205,8 +205,9 @@ void CRouteInfoDlg::FillInfoPage(int routeId) {
     CString text;
     text.Format(u"목적지 : %s", m_routeManager->GetGoalName().GetString());
     SetLabel(u"목적지", text);
-    text.Format(u"경유지 : %s",
-                m_routeManager->GetWaypointCount() > 0 ? m_routeManager->GetWaypointName(0).GetString() : u"");
+    text.Format(u"경유지 : %s", m_routeManager->GetWaypointCount() > 0
+                                    ? m_routeManager->GetWaypointName(0).GetString()
+                                    : u"");
     SetLabel(u"경유지", text);
     text.Format(u"출발지 : %s", m_routeManager->GetStartName().GetString());
     SetLabel(u"출발지", text);
@@ -222,10 +223,11 @@ void CRouteInfoDlg::BuildSummary() {
     }
     std::vector<SummaryWaypoint> waypoints;
     for (int i = 0; i < route->waypoints.Count(); ++i)
-        waypoints.push_back({route->waypoints[i].pos.mapId, route->waypoints[i].pos.linkId, route->waypoints[i].name});
+        waypoints.push_back(
+            {route->waypoints[i].pos.mapId, route->waypoints[i].pos.linkId, route->waypoints[i].name});
     const HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    m_summary.Build(*route->path, m_routeManager->GetStartName(), m_routeManager->GetGoalName(), waypoints, *m_source,
-                    m_roadNumberName);
+    m_summary.Build(*route->path, m_routeManager->GetStartName(), m_routeManager->GetGoalName(), waypoints,
+                    *m_source, m_roadNumberName);
     ::SetCursor(old);
     m_currentPage = 1;
     ShowPage(1);
@@ -238,11 +240,14 @@ void CRouteInfoDlg::ShowPage(int page) {
     NaviPanel* panel = GetPanel();
     if (!panel) return;
     for (const char16_t* icon : CRouteSummary::kRoadIcons)
-        if (NaviControl* c = FindControl(panel, CString(kPages) + u"/경로요약페이지/" + icon)) c->SetVisible(false);
+        if (NaviControl* c = FindControl(panel, CString(kPages) + u"/경로요약페이지/" + icon))
+            c->SetVisible(false);
     for (const char16_t* icon : kPointIcons)
-        if (NaviControl* c = FindControl(panel, CString(kPages) + u"/경로요약페이지/" + icon)) c->SetVisible(false);
+        if (NaviControl* c = FindControl(panel, CString(kPages) + u"/경로요약페이지/" + icon))
+            c->SetVisible(false);
     for (int r = 0; r < CRouteSummary::kRowsPerPage; ++r) {
-        auto* label = dynamic_cast<NaviLabel*>(FindControl(panel, CString(kPages) + u"/경로요약페이지/" + RowLabelName(r)));
+        auto* label = dynamic_cast<NaviLabel*>(
+            FindControl(panel, CString(kPages) + u"/경로요약페이지/" + RowLabelName(r)));
         if (!label) continue;
         label->SetText(CString());
         if (r >= static_cast<int>(m_shown.rows.size())) continue;
@@ -257,7 +262,8 @@ void CRouteInfoDlg::ShowPage(int page) {
             }
         }
     }
-    if (NaviControl* up = FindControl(panel, CString(kPages) + u"/경로요약페이지/위로버튼")) up->SetVisible(m_shown.upShown);
+    if (NaviControl* up = FindControl(panel, CString(kPages) + u"/경로요약페이지/위로버튼"))
+        up->SetVisible(m_shown.upShown);
     if (NaviControl* down = FindControl(panel, CString(kPages) + u"/경로요약페이지/아래로버튼"))
         down->SetVisible(m_shown.downShown);
     if (GetSafeHwnd()) Invalidate(FALSE);
@@ -271,24 +277,26 @@ void CRouteInfoDlg::BuildInfoPage(NaviRcBuilder* b, NaviPanel* page) {
     b->SetImageGroup(u"AddressSearch");
     b->SetCheckGroup(u"버튼2");
     // Two rows above the tabs.
-    BuildMessageButtons(b, page, GetPanel(), kMessageRowHigh, u"안내시작", u"모의주행", u"경로요약", u"안내시작",
-                        u"모의주행", u"경로요약");
+    BuildMessageButtons(b, page, GetPanel(), kMessageRowHigh, u"안내시작", u"모의주행", u"경로요약",
+                        u"안내시작", u"모의주행", u"경로요약");
     const char16_t* again = m_uiType == 2004 ? u"경로설정" : u"추가경로";
-    BuildMessageButtons(b, page, GetPanel(), kMessageRowLow, u"전체경로", again, u"경로취소", u"전체경로", again,
-                        u"경로취소");
+    BuildMessageButtons(b, page, GetPanel(), kMessageRowLow, u"전체경로", again, u"경로취소", u"전체경로",
+                        again, u"경로취소");
     b->SetImageGroup(u"RouteResult");
     struct LabelSpot {
         const char16_t* name;
         int x, y;
     };
-    const LabelSpot labels[] = {{u"탐색결과", 17, 32},   {u"전체거리", 60, 58},      {u"현재시각", 59, 78},
-                                {u"도착예정시각", 35, 98}, {u"잔여시간", 59, 118},    {u"전체거리값", 121, 58},
-                                {u"현재시각값", 121, 78}, {u"도착예정시각값", 121, 98}, {u"잔여시간값", 121, 118},
-                                {u"목적지", 29, 147},     {u"경유지", 29, 172},       {u"출발지", 29, 197}};
+    const LabelSpot labels[] = {
+        {u"탐색결과", 17, 32},     {u"전체거리", 60, 58},        {u"현재시각", 59, 78},
+        {u"도착예정시각", 35, 98}, {u"잔여시간", 59, 118},       {u"전체거리값", 121, 58},
+        {u"현재시각값", 121, 78},  {u"도착예정시각값", 121, 98}, {u"잔여시간값", 121, 118},
+        {u"목적지", 29, 147},      {u"경유지", 29, 172},         {u"출발지", 29, 197}};
     for (const LabelSpot& l : labels) {
         NaviLabel* label = b->CreateLabel(l.name, l.x, l.y, 0, 14, kLabelColour, 0, 0, RGB(255, 255, 255));
-        const bool caption = std::u16string_view(l.name) == u"전체거리" || std::u16string_view(l.name) == u"현재시각" ||
-                             std::u16string_view(l.name) == u"도착예정시각" || std::u16string_view(l.name) == u"잔여시간";
+        const bool caption =
+            std::u16string_view(l.name) == u"전체거리" || std::u16string_view(l.name) == u"현재시각" ||
+            std::u16string_view(l.name) == u"도착예정시각" || std::u16string_view(l.name) == u"잔여시간";
         if (caption) label->SetText(l.name);
         // A place's name stops short of the buttons at x 179 beside it.
         if (l.x == 29) label->SetMaxWidth(179 - 3 - 29);
@@ -296,21 +304,21 @@ void CRouteInfoDlg::BuildInfoPage(NaviRcBuilder* b, NaviPanel* page) {
     }
     if (m_routeManager && m_routeManager->GetRouteCount() == 1) {
         b->SetCheckGroup(u"이동버튼");
-        page->AddChild(b->CreateCheckButton(u"목적지이동", true, true, true, 179, 146, 36, 18, false, false, GetPanel(),
-                                            false, nullptr));
+        page->AddChild(b->CreateCheckButton(u"목적지이동", true, true, true, 179, 146, 36, 18, false, false,
+                                            GetPanel(), false, nullptr));
         if (m_routeManager->GetWaypointCount() > 0)
-            page->AddChild(b->CreateCheckButton(u"경유지관리", true, true, true, 179, 171, 36, 18, false, false,
-                                                GetPanel(), false, nullptr));
-        page->AddChild(b->CreateCheckButton(u"출발지이동", true, true, true, 179, 196, 36, 18, false, false, GetPanel(),
-                                            false, nullptr));
+            page->AddChild(b->CreateCheckButton(u"경유지관리", true, true, true, 179, 171, 36, 18, false,
+                                                false, GetPanel(), false, nullptr));
+        page->AddChild(b->CreateCheckButton(u"출발지이동", true, true, true, 179, 196, 36, 18, false, false,
+                                            GetPanel(), false, nullptr));
     }
 }
 
 void CRouteInfoDlg::BuildSummaryPage(NaviRcBuilder* b, NaviPanel* page) {
     b->SetImageGroup(u"AddressSearch");
     b->SetCheckGroup(u"버튼2");
-    BuildMessageButtons(b, page, GetPanel(), kMessageRowLow, u"<<이전", u"안내시작", nullptr, u"<<이전", u"안내시작",
-                        nullptr);
+    BuildMessageButtons(b, page, GetPanel(), kMessageRowLow, u"<<이전", u"안내시작", nullptr, u"<<이전",
+                        u"안내시작", nullptr);
     b->SetImageGroup(u"RouteSummary");
     page->AddChild(b->CreateFrameWnd(u"경로요약타이틀", true, true, 0, 0, 62, 23));
     page->AddChild(b->CreateFrameWnd(u"경로목록타이틀", true, true, 14, 30, 58, 15));
@@ -318,25 +326,27 @@ void CRouteInfoDlg::BuildSummaryPage(NaviRcBuilder* b, NaviPanel* page) {
     b->SetCheckGroup(u"경로리스트버튼");
     for (int r = CRouteSummary::kRowsPerPage - 1; r >= 0; --r)
         page->AddChild(b->CreateCheckButton(kRowButtons[r], true, true, true, CRouteSummary::kRowX,
-                                            CRouteSummary::kRowY[r], 194, 25, true, false, GetPanel(), false, nullptr));
+                                            CRouteSummary::kRowY[r], 194, 25, true, false, GetPanel(), false,
+                                            nullptr));
     for (int r = CRouteSummary::kRowsPerPage - 1; r >= 0; --r) {
-        NaviLabel* label = b->CreateLabel(RowLabelName(r), CRouteSummary::kRowX + 5, CRouteSummary::kRowY[r] + 6, 175,
-                                          25, kLabelColour, 0, 0, RGB(255, 255, 255));
+        NaviLabel* label =
+            b->CreateLabel(RowLabelName(r), CRouteSummary::kRowX + 5, CRouteSummary::kRowY[r] + 6, 175, 25,
+                           kLabelColour, 0, 0, RGB(255, 255, 255));
         label->SetText(RowLabelName(r));
         page->AddChild(label);
     }
     NaviCheckButton* up = b->CreateCheckButton(u"위로버튼", false, true, true, 193, 62, 19, 21, false, false,
                                                GetPanel(), false, nullptr);
-    NaviCheckButton* down = b->CreateCheckButton(u"아래로버튼", false, true, true, 193, 207, 19, 21, false, false,
-                                                 GetPanel(), false, nullptr);
+    NaviCheckButton* down = b->CreateCheckButton(u"아래로버튼", false, true, true, 193, 207, 19, 21, false,
+                                                 false, GetPanel(), false, nullptr);
     page->AddChild(up);
     page->AddChild(down);
     const SIZE iconSizes[] = {{21, 17}, {29, 17}, {30, 21}, {30, 21}, {30, 21},
                               {30, 21}, {30, 21}, {30, 21}, {30, 21}, {30, 21}};
     for (int i = 0; i < 10; ++i) {
-        NaviControl* icon = b->CreateCheckButton(CRouteSummary::kRoadIcons[i], false, false, false, 0, 0,
-                                                 iconSizes[i].cx, iconSizes[i].cy, false, false, nullptr, false,
-                                                 nullptr);
+        NaviControl* icon =
+            b->CreateCheckButton(CRouteSummary::kRoadIcons[i], false, false, false, 0, 0, iconSizes[i].cx,
+                                 iconSizes[i].cy, false, false, nullptr, false, nullptr);
         page->AddChild(icon);
     }
     for (const char16_t* name : kPointIcons) {
@@ -440,8 +450,8 @@ void CRouteInfoDlg::OnPaint() {
     NaviPanel* panel = GetPanel();
     if (m_summaryMode && panel) {
         for (const SummaryIconSpot& spot : m_shown.spots) {
-            auto* shield = dynamic_cast<NaviCheckButton*>(
-                FindControl(panel, CString(kPages) + u"/경로요약페이지/" + CRouteSummary::kRoadIcons[spot.icon & 1]));
+            auto* shield = dynamic_cast<NaviCheckButton*>(FindControl(
+                panel, CString(kPages) + u"/경로요약페이지/" + CRouteSummary::kRoadIcons[spot.icon & 1]));
             if (!shield) continue;
             shield->MoveTo(spot.x, spot.y);
             shield->SetVisible(true);

@@ -38,24 +38,38 @@ constexpr const char16_t* kNoGoal = u"목적지가 설정되어 있지 않습니
 constexpr const char16_t* kNoRoute = u"탐색된 경로가 없습니다.";
 constexpr const char16_t* kWaypointBar = u"경유지설정";
 
-void Notice(const CString& text) { NaviMessageBox::ShowMessage(text, NaviMessageBox::kNotice); }
-bool Ask(const CString& text) { return NaviMessageBox::ShowMessage(text, NaviMessageBox::kQuestion) == NaviMessageBox::kYes; }
+void Notice(const CString& text) {
+    NaviMessageBox::ShowMessage(text, NaviMessageBox::kNotice);
+}
+bool Ask(const CString& text) {
+    return NaviMessageBox::ShowMessage(text, NaviMessageBox::kQuestion) == NaviMessageBox::kYes;
+}
 
 // The message of an engine failure.
 CString SearchFailureText(int code) {
     switch (code) {
-    case 1: return u"탐색 옵션이 적절하지 않습니다.";
-    case 4: return u"위성 정보가 출발지로 사용하기에 적절하지 않습니다.";
-    case 5: return kNoGoal;
-    case 6: return u"주변에 설정된 지점이 있습니다. 지점을 확인하시기 바랍니다.";
-    case 17: return u"탐색에 필요한 메모리가 부족합니다.";
-    case 32: return u"탐색가능 길이를 초과하였습니다.";
-    case 41: return u"경유지가 포함되어 있는 경우 역방향 탐색을 할 수 없습니다.";
-    default: return kUnreachable;
+    case 1:
+        return u"탐색 옵션이 적절하지 않습니다.";
+    case 4:
+        return u"위성 정보가 출발지로 사용하기에 적절하지 않습니다.";
+    case 5:
+        return kNoGoal;
+    case 6:
+        return u"주변에 설정된 지점이 있습니다. 지점을 확인하시기 바랍니다.";
+    case 17:
+        return u"탐색에 필요한 메모리가 부족합니다.";
+    case 32:
+        return u"탐색가능 길이를 초과하였습니다.";
+    case 41:
+        return u"경유지가 포함되어 있는 경우 역방향 탐색을 할 수 없습니다.";
+    default:
+        return kUnreachable;
     }
 }
 
-bool NoPosition(const POINT& p) { return p.x == -1 && p.y == -1; }
+bool NoPosition(const POINT& p) {
+    return p.x == -1 && p.y == -1;
+}
 
 } // namespace
 
@@ -233,10 +247,17 @@ int CRoutePlanning::SearchRoute(bool withOptionPanel, signed char mode, bool kee
         const POINT start = m_routes.GetStartPos();
         const POINT goal = m_routes.GetGoalPos();
         switch (static_cast<std::uint8_t>(mode)) {
-        case 0xBB: found = m_host.SearchPlanningTransit(false, start, goal) ? 1 : 0; break;
-        case 0xCC: found = m_host.SearchPlanningTransit(true, start, goal) ? 1 : 0; break;
-        case 0x0F: found = RunRouteSearch(false) ? 1 : 0; break;
-        default: break;
+        case 0xBB:
+            found = m_host.SearchPlanningTransit(false, start, goal) ? 1 : 0;
+            break;
+        case 0xCC:
+            found = m_host.SearchPlanningTransit(true, start, goal) ? 1 : 0;
+            break;
+        case 0x0F:
+            found = RunRouteSearch(false) ? 1 : 0;
+            break;
+        default:
+            break;
         }
     }
     m_routes.SetReverse(false);
@@ -329,10 +350,17 @@ void CRoutePlanning::UseSelectedPoint(std::int32_t x, std::int32_t y, int kind, 
     }
     SetChosenPoint(x, y);
     switch (kind) {
-    case 1: SetRoutePointByKind(1, pointName); break;
-    case 2: SetRoutePointByKind(2, pointName); break;
-    case 3: AddWaypoint(x, y, pointName); break;
-    default: break;
+    case 1:
+        SetRoutePointByKind(1, pointName);
+        break;
+    case 2:
+        SetRoutePointByKind(2, pointName);
+        break;
+    case 3:
+        AddWaypoint(x, y, pointName);
+        break;
+    default:
+        break;
     }
     if (!moveMap) return;
     if (level > 0) m_host.TakePlanningLevel(level);
@@ -428,16 +456,26 @@ bool CRoutePlanning::ConfirmPointOnTunnel(int roadKind, int pointKind) {
     bool ok = true;
     CString text;
     switch (roadKind) {
-    case 2: text.Format(u"%s 지점이 고속도로 위에 있습니다. 설정 하시겠습니까?", name); break;
-    case 3: text.Format(u"%s 지점이 고가도로 위에 있습니다. 설정 하시겠습니까?", name); break;
-    case 4: text.Format(u"%s 지점이 지하차도 입니다. 설정 하시겠습니까?", name); break;
-    case 5: text.Format(u"%s 지점이 터널 입니다. 설정 하시겠습니까?", name); break;
-    default: break;
+    case 2:
+        text.Format(u"%s 지점이 고속도로 위에 있습니다. 설정 하시겠습니까?", name);
+        break;
+    case 3:
+        text.Format(u"%s 지점이 고가도로 위에 있습니다. 설정 하시겠습니까?", name);
+        break;
+    case 4:
+        text.Format(u"%s 지점이 지하차도 입니다. 설정 하시겠습니까?", name);
+        break;
+    case 5:
+        text.Format(u"%s 지점이 터널 입니다. 설정 하시겠습니까?", name);
+        break;
+    default:
+        break;
     }
     if (roadKind <= 0) {
         // No road found for the point (or the engine refused it).
-        text.Format(u"%s로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. %s를 확인해 주시기 바랍니다. ", name,
-                    name);
+        text.Format(
+            u"%s로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. %s를 확인해 주시기 바랍니다. ",
+            name, name);
         Notice(text);
         ok = false;
     } else if (!text.IsEmpty()) {

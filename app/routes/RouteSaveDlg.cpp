@@ -27,10 +27,11 @@ constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 
 constexpr const char16_t* kEnterName = u"저장할 명칭을 입력하여 주십시요.";
 constexpr const char16_t* kBadName = u"저장할 수 없는 이름입니다.";
-constexpr const char16_t* kAskDelete = u"'%s' 을(를) 삭제하시겠습니까?";                        // 10009
-constexpr const char16_t* kCannotDelete = u"'%s' 을(를) 삭제할 수 없습니다. 다른 응용프로그램이 사용하고 있거나 "
-                                          u"파일이 손상되었습니다.";                            // 10003
-constexpr const char16_t* kDeleted = u"'%s' 을(를) 삭제하였습니다.";                            // 10002
+constexpr const char16_t* kAskDelete = u"'%s' 을(를) 삭제하시겠습니까?"; // 10009
+constexpr const char16_t* kCannotDelete =
+    u"'%s' 을(를) 삭제할 수 없습니다. 다른 응용프로그램이 사용하고 있거나 "
+    u"파일이 손상되었습니다.";                                       // 10003
+constexpr const char16_t* kDeleted = u"'%s' 을(를) 삭제하였습니다."; // 10002
 constexpr const char16_t* kAskStore = u"설정사항을 저장하시겠습니까?";
 constexpr const char16_t* kApplied = u"변경사항을 적용하였습니다.\n환경설정을 계속하시겠습니까?";
 
@@ -40,7 +41,8 @@ struct Explanation {
 };
 constexpr Explanation kExplanations[] = {
     {u"등록지점", u"관심 지점을 등록하면 생성되는 정보입니다.\n\n파일명 : Position, *.pos"},
-    {u"안전운행", u"안전운행구간을 등록하거나 삭제할 때 생성되는 정보입니다.\n\n파일명 : GuidePoint, DGuidePoint"},
+    {u"안전운행",
+     u"안전운행구간을 등록하거나 삭제할 때 생성되는 정보입니다.\n\n파일명 : GuidePoint, DGuidePoint"},
     {u"환경설정", u"디스플레이, 탐색, 안전운행, 시스템 등의 설정 정보입니다.\n\n파일명 : config.bin"},
     {u"저장경로", u"탐색된 경로를 저장하면 생성되는 정보입니다.\n\n파일명 : *.vkp"},
     {u"관심종목", u"주식 정보에서 관심 종목을 등록하면 생성되는 정보입니다.\n\n파일명 : stock.bin"},
@@ -74,9 +76,8 @@ CString Formatted(const char16_t* format, const CString& name) {
 } // namespace
 
 CRouteSaveDlg::CRouteSaveDlg(CWnd* parent)
-    : NaviDialog(kTemplate, parent, parent), m_delete([](const CString& path) {
-          return DeleteFileW(path.GetString()) != 0;
-      }) {}
+    : NaviDialog(kTemplate, parent, parent),
+      m_delete([](const CString& path) { return DeleteFileW(path.GetString()) != 0; }) {}
 
 CRouteSaveDlg::~CRouteSaveDlg() {
     DeletePanel();
@@ -84,7 +85,8 @@ CRouteSaveDlg::~CRouteSaveDlg() {
 
 void CRouteSaveDlg::SetRouteFolder(const CString& folder) {
     m_routeFolder = folder;
-    if (!m_routeFolder.IsEmpty() && m_routeFolder[m_routeFolder.GetLength() - 1] != u'\\') m_routeFolder += u"\\";
+    if (!m_routeFolder.IsEmpty() && m_routeFolder[m_routeFolder.GetLength() - 1] != u'\\')
+        m_routeFolder += u"\\";
 }
 
 bool CRouteSaveDlg::IsValidRouteName(const CString& name) {
@@ -185,8 +187,10 @@ void CRouteSaveDlg::ProcessEvent(NaviCommand& cmd) {
         return;
     }
     if (name == u"저장정보관리텝") {
-        if (cmd.text == u"tab_경로관리") ShowPage(0);
-        else if (cmd.text == u"tab_저장위치") ShowPage(1);
+        if (cmd.text == u"tab_경로관리")
+            ShowPage(0);
+        else if (cmd.text == u"tab_저장위치")
+            ShowPage(1);
         return;
     }
     if (name == kLocationGroup && cmd.id == kCmdTapped) {
@@ -275,10 +279,12 @@ void CRouteSaveDlg::BuildSaveScreen() {
     NaviLabel* title = b->CreateLabel(u"경로명입력", 17, 32, 0, 14, kLabelColour, 0, 0, RGB(255, 255, 255));
     title->SetText(u"경로명입력");
     root->AddChild(title);
-    NaviLabel* hint = b->CreateLabel(u"이름을 입력하세요.", 29, 49, 0, 14, kLabelColour, 0, 0, RGB(255, 255, 255));
+    NaviLabel* hint =
+        b->CreateLabel(u"이름을 입력하세요.", 29, 49, 0, 14, kLabelColour, 0, 0, RGB(255, 255, 255));
     hint->SetText(u"이름을 입력하세요.");
     root->AddChild(hint);
-    root->AddChild(b->CreateCheckButton(u"저장", true, true, true, 70, 123, 96, 27, false, false, root, false, nullptr));
+    root->AddChild(
+        b->CreateCheckButton(u"저장", true, true, true, 70, 123, 96, 27, false, false, root, false, nullptr));
     if (m_list.GetSafeHwnd()) m_list.ShowWindow(SW_HIDE);
     if (m_edit.GetSafeHwnd()) {
         m_edit.MoveWindow(35, 81, 176, 21);
@@ -302,14 +308,17 @@ void CRouteSaveDlg::BuildSavedScreen() {
         p->SetListener(root);
     }
     b->SetImageGroup(u"RouteResult");
-    routes->AddChild(b->CreateCheckButton(u"보기", true, true, true, 15, 255, 61, 27, false, false, root, false, nullptr));
-    routes->AddChild(b->CreateCheckButton(u"삭제", true, true, true, 82, 255, 61, 27, false, false, root, false, nullptr));
     routes->AddChild(
-        b->CreateCheckButton(u"역방향탐색", true, true, true, 149, 255, 76, 27, false, false, root, false, nullptr));
+        b->CreateCheckButton(u"보기", true, true, true, 15, 255, 61, 27, false, false, root, false, nullptr));
+    routes->AddChild(
+        b->CreateCheckButton(u"삭제", true, true, true, 82, 255, 61, 27, false, false, root, false, nullptr));
+    routes->AddChild(b->CreateCheckButton(u"역방향탐색", true, true, true, 149, 255, 76, 27, false, false,
+                                          root, false, nullptr));
 
     CNaviConfig* config = CNaviConfig::GetInstance();
     b->SetImageGroup(u"Configure");
-    NaviLabel* heading = b->CreateLabel(u"정보저장위치", 20, 52, 0, 14, kLabelColour, 0, 0, RGB(255, 255, 255));
+    NaviLabel* heading =
+        b->CreateLabel(u"정보저장위치", 20, 52, 0, 14, kLabelColour, 0, 0, RGB(255, 255, 255));
     heading->SetText(u"정보저장위치");
     location->AddChild(heading);
     location->AddChild(b->CreateFrameWnd(u"Background", true, false, 12, 70, 216, 64));
@@ -325,7 +334,8 @@ void CRouteSaveDlg::BuildSavedScreen() {
     group->AddButton(second);
     location->AddChild(group);
     location->AddChild(b->CreateFrameWnd(u"Background", true, false, 12, 140, 216, 110));
-    NaviLabel* about = b->CreateLabel(u"관련정보 설명보기", 20, 143, 0, 14, kLabelColour, 0, 0, RGB(255, 255, 255));
+    NaviLabel* about =
+        b->CreateLabel(u"관련정보 설명보기", 20, 143, 0, 14, kLabelColour, 0, 0, RGB(255, 255, 255));
     about->SetText(u"관련정보 설명보기");
     location->AddChild(about);
     b->SetImageGroup(u"AddressSearch");
@@ -334,10 +344,11 @@ void CRouteSaveDlg::BuildSavedScreen() {
         const char16_t* name;
         int x, y;
     };
-    for (const Spot& s : {Spot{u"등록지점", 18, 159}, Spot{u"안전운행", 125, 159}, Spot{u"환경설정", 18, 189},
-                          Spot{u"저장경로", 125, 189}, Spot{u"관심종목", 18, 219}, Spot{u"관심도로", 125, 219}})
-        location->AddChild(
-            b->CreateCheckButton(s.name, true, true, true, s.x, s.y, 96, 27, true, true, root, false, s.name));
+    for (const Spot& s :
+         {Spot{u"등록지점", 18, 159}, Spot{u"안전운행", 125, 159}, Spot{u"환경설정", 18, 189},
+          Spot{u"저장경로", 125, 189}, Spot{u"관심종목", 18, 219}, Spot{u"관심도로", 125, 219}})
+        location->AddChild(b->CreateCheckButton(s.name, true, true, true, s.x, s.y, 96, 27, true, true, root,
+                                                false, s.name));
     b->SetImageGroup(u"Configure");
     location->AddChild(b->CreateButton(u"Apply", true, true, true, false, 71, 256, 97, 27, root));
     pages->AddItem(routes);

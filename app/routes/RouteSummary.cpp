@@ -114,7 +114,8 @@ CString CRouteSummary::RoadName(int roadClass, int number, int mapId, int linkId
     case 2:
     case 6: {
         std::string road;
-        name = source.OrdinaryRoadName(mapId, linkId, road) && !road.empty() ? FromCp949(road) : CString(u"일반도로");
+        name = source.OrdinaryRoadName(mapId, linkId, road) && !road.empty() ? FromCp949(road)
+                                                                             : CString(u"일반도로");
         icon = kNoIcon;
         break;
     }
@@ -140,7 +141,8 @@ CString CRouteSummary::RoadName(int roadClass, int number, int mapId, int linkId
         name = u"일반도로";
         icon = kNoIcon;
         break;
-    default: break; // 0 and 7: no name, the icon as it was
+    default:
+        break; // 0 and 7: no name, the icon as it was
     }
     return name;
 }
@@ -193,8 +195,8 @@ void CRouteSummary::Build(CRoutePath& path, const CString& startName, const CStr
         const CPathLinkItem item = path.Items()[i];
         SummaryLink link;
         if (!source.ReadLink(item.mapId, item.linkId, link)) link = SummaryLink{};
-        const CString roadName = RoadName(link.roadClass, link.roadNumber, item.mapId, item.linkId, source,
-                                          roadNumberName, icon);
+        const CString roadName =
+            RoadName(link.roadClass, link.roadNumber, item.mapId, item.linkId, source, roadNumberName, icon);
         const std::string name = ToCp949(roadName);
         // What the route drives of this link.
         const int length = driven.empty() ? link.length : driven[static_cast<std::size_t>(i)];
@@ -303,7 +305,9 @@ CString CRouteSummary::RowText(const RouteSummaryEntry& entry) {
         else
             text.Format(u"%s [%3.2fkm]", name.GetString(), entry.distance * 0.001);
         break;
-    default: text.Format(u"%s", name.GetString()); break;
+    default:
+        text.Format(u"%s", name.GetString());
+        break;
     }
     return text;
 }

@@ -21,7 +21,7 @@ struct RouteSummaryEntry {
     static constexpr int kStart = -1, kRoad = 0, kJunction = 1, kWaypoint = 2;
     int kind = kRoad;
     int distance = 0;
-    std::string name; // code page 949, at most 23 bytes, never a split character
+    std::string name;  // code page 949, at most 23 bytes, never a split character
     int direction = 0; // junctions: 1 entering a highway, 2 leaving it, 0 passing
     int waypoint = 0;  // 1 to 5
     int icon = 10;
@@ -90,8 +90,8 @@ public:
     // The row buttons "1" (bottom) to "5" (top): x and y.
     static constexpr int kRowX = 23;
     static constexpr int kRowY[kRowsPerPage] = {205, 171, 134, 97, 60};
-    static constexpr const char16_t* kRoadIcons[10] = {u"고속도로1", u"고속도로2", u"국도1",     u"국도2",
-                                                       u"지방도1",   u"지방도2",   u"IC명칭",    u"분기점",
+    static constexpr const char16_t* kRoadIcons[10] = {u"고속도로1",    u"고속도로2",   u"국도1",  u"국도2",
+                                                       u"지방도1",      u"지방도2",     u"IC명칭", u"분기점",
                                                        u"고속도로입구", u"고속도로출구"};
 
     using RoadNumberName = std::function<CString(int number)>;

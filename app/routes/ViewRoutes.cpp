@@ -117,12 +117,14 @@ bool TransitServer(const char* key, int defaultPort, std::string& host, int& por
 // the wait cursor: the server's result (0 when a route came back), or none when the server could
 // not be reached.
 template <class Connect>
-std::optional<int> AskTransitServer(Connect& connect, const char* server, int defaultPort, std::int32_t startX,
-                                    std::int32_t startY, std::int32_t goalX, std::int32_t goalY) {
+std::optional<int> AskTransitServer(Connect& connect, const char* server, int defaultPort,
+                                    std::int32_t startX, std::int32_t startY, std::int32_t goalX,
+                                    std::int32_t goalY) {
     CWaitCursor wait;
     std::string host;
     int port = 0;
-    if (!TransitServer(server, defaultPort, host, port) || connect.Setup(host.c_str(), static_cast<short>(port)) != 1)
+    if (!TransitServer(server, defaultPort, host, port) ||
+        connect.Setup(host.c_str(), static_cast<short>(port)) != 1)
         return std::nullopt;
     const int result = connect.Execute(static_cast<ULONG>(startX), static_cast<ULONG>(startY),
                                        static_cast<ULONG>(goalX), static_cast<ULONG>(goalY));

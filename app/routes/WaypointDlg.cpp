@@ -26,7 +26,8 @@ void RegisterTemplate() {
 
 } // namespace
 
-CWaypointDlg::CWaypointDlg(CLockSet& routeLocks, CWnd* parent) : CDialog(kTemplate, parent), m_locks(routeLocks) {}
+CWaypointDlg::CWaypointDlg(CLockSet& routeLocks, CWnd* parent)
+    : CDialog(kTemplate, parent), m_locks(routeLocks) {}
 
 CWaypointDlg::~CWaypointDlg() {
     if (GetSafeHwnd()) DestroyWindow();
@@ -182,21 +183,21 @@ BOOL CWaypointDlg::OnInitDialog() {
         root->AddChild(b->CreateFrameWnd(u"경유지관리_타이틀", true, true, 5, 0, 0, 0));
         root->AddChild(b->CreateFrameWnd(u"경유지목록", true, true, 14, 29, 0, 0));
         root->AddChild(b->CreateFrameWnd(u"경유지리스트바탕", true, true, 13, 51, 0, 0));
-        root->AddChild(b->CreateCheckButton(u"경유지_위", true, true, true, 184, 62, 42, 60, false, false, root, false,
-                                            nullptr));
-        root->AddChild(b->CreateCheckButton(u"경유지_아래", true, true, true, 184, 145, 42, 63, false, false, root,
-                                            false, nullptr));
+        root->AddChild(b->CreateCheckButton(u"경유지_위", true, true, true, 184, 62, 42, 60, false, false,
+                                            root, false, nullptr));
+        root->AddChild(b->CreateCheckButton(u"경유지_아래", true, true, true, 184, 145, 42, 63, false, false,
+                                            root, false, nullptr));
         b->SetImageGroup(u"AddressSearch");
         b->SetCheckGroup(u"버튼2");
         BuildMessageButtons(b, root, root, kMessageRowHigh, u"위치보기", u"위치수정", nullptr, u"위치보기",
                             u"위치수정", nullptr);
-        BuildMessageButtons(b, root, root, kMessageRowLow, u"삭제", u"경로탐색", nullptr, u"삭제", u"경로탐색",
-                            nullptr);
+        BuildMessageButtons(b, root, root, kMessageRowLow, u"삭제", u"경로탐색", nullptr, u"삭제",
+                            u"경로탐색", nullptr);
         b->SetImageGroup(u"RouteResult");
         b->SetCheckGroup(u"경유지리스트_버튼");
         for (int i = 0; i < kRows; ++i) {
-            m_rows[i] = b->CreateCheckButton(kRowNames[i], false, true, true, 21, 60 + 32 * i, 157, 25, true, true,
-                                             root, false, nullptr);
+            m_rows[i] = b->CreateCheckButton(kRowNames[i], false, true, true, 21, 60 + 32 * i, 157, 25, true,
+                                             true, root, false, nullptr);
             root->AddChild(m_rows[i]);
         }
         NaviLabel* order = b->CreateLabel(u"순서", 196, 126, 0, 14, RGB(0, 0, 0), 0, 0, 0xD9D9D9);

@@ -31,7 +31,9 @@ void CSearchMarkers::Draw(HDC dc, CMapWnd& map, NaviSymbolManager* symbols) {
         std::int32_t x = static_cast<std::int32_t>(item.x * 1.2), y = item.y;
         map.PointToScreen(x, y);
         // The last marker is the chosen facility.
-        if (i + 1 == m_items.size()) symbols->DrawSelectMark(dc, x, y);
-        else symbols->DrawCachedSymbol(dc, item.value, x, y);
+        if (i + 1 == m_items.size())
+            symbols->DrawSelectMark(dc, x, y);
+        else
+            symbols->DrawCachedSymbol(dc, item.value, x, y);
     }
 }

@@ -19,8 +19,7 @@ constexpr int kStrOutdatedSearchDb = 61221;
 constexpr int kPoiLevelStep = 8;
 
 // A code page 949 text field as wide text: up to its first zero, never past its width.
-template <std::size_t N>
-CString FieldText(const char (&field)[N]) {
+template <std::size_t N> CString FieldText(const char (&field)[N]) {
     const std::size_t length = static_cast<std::size_t>(std::find(field, field + N, '\0') - field);
     CString name;
     name.Format(u"%s", Cp949ToUtf16(std::string_view(field, length)).c_str());
@@ -50,8 +49,7 @@ bool SearchDatabaseCurrent(bool current) {
 }
 
 // What a chosen name, address or category record asks for; false when its cell has no position.
-template <class Record>
-bool ChoiceOf(const Record& record, const CString& name, SearchChoice& choice) {
+template <class Record> bool ChoiceOf(const Record& record, const CString& name, SearchChoice& choice) {
     if (!CellPosition(record.pos, choice.pos)) return false;
     choice.kind = record.pointType;
     choice.name = name;
@@ -115,7 +113,9 @@ void CViewSearches::SearchName(bool reenter) {
     }
     PointSearch search;
     search.run = [this](CSearchManager& manager) { return Run(TestRunners().name, manager, m_nameResult); };
-    search.choose = [this](SearchChoice& c) { return ChoiceOf(m_nameResult, FieldText(m_nameResult.name), c); };
+    search.choose = [this](SearchChoice& c) {
+        return ChoiceOf(m_nameResult, FieldText(m_nameResult.name), c);
+    };
     search.again = [this] { SearchName(true); };
     RunPointSearch(search);
 }
@@ -134,8 +134,12 @@ void CViewSearches::SearchAddress(bool reenter, bool restoreOnRefusal) {
     PointSearch search;
     search.addressDatabase = true;
     search.restoreOnRefusal = restoreOnRefusal;
-    search.run = [this](CSearchManager& manager) { return Run(TestRunners().address, manager, m_addrResult); };
-    search.choose = [this](SearchChoice& c) { return ChoiceOf(m_addrResult, FieldText(m_addrResult.detail), c); };
+    search.run = [this](CSearchManager& manager) {
+        return Run(TestRunners().address, manager, m_addrResult);
+    };
+    search.choose = [this](SearchChoice& c) {
+        return ChoiceOf(m_addrResult, FieldText(m_addrResult.detail), c);
+    };
     search.again = [this, restoreOnRefusal] { SearchAddress(true, restoreOnRefusal); };
     RunPointSearch(search);
 }
@@ -147,8 +151,12 @@ void CViewSearches::SearchCategory(bool reenter) {
         m_cateResult = _CATE_RESULT();
     }
     PointSearch search;
-    search.run = [this](CSearchManager& manager) { return Run(TestRunners().category, manager, m_cateResult); };
-    search.choose = [this](SearchChoice& c) { return ChoiceOf(m_cateResult, FieldText(m_cateResult.name), c); };
+    search.run = [this](CSearchManager& manager) {
+        return Run(TestRunners().category, manager, m_cateResult);
+    };
+    search.choose = [this](SearchChoice& c) {
+        return ChoiceOf(m_cateResult, FieldText(m_cateResult.name), c);
+    };
     search.again = [this] { SearchCategory(true); };
     RunPointSearch(search);
 }
@@ -175,7 +183,8 @@ void CViewSearches::SearchTheme(bool reenter) {
     if (result == CSearchManager::kChosen) {
         SearchChoice choice;
         std::int32_t x = 0, y = 0;
-        NetToMapCoord(static_cast<std::int32_t>(m_themeResult.x), static_cast<std::int32_t>(m_themeResult.y), x, y);
+        NetToMapCoord(static_cast<std::int32_t>(m_themeResult.x), static_cast<std::int32_t>(m_themeResult.y),
+                      x, y);
         choice.pos = POINT{x, y};
         choice.kind = m_themeResult.pointType;
         choice.name = FieldText(m_themeResult.name);
@@ -188,7 +197,8 @@ void CViewSearches::SearchTheme(bool reenter) {
 }
 
 int CViewSearches::NearbyMapCallback(unsigned long x, unsigned long y, int level, int) {
-    if (s_nearbyHost) s_nearbyHost->PreviewNearby(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), level);
+    if (s_nearbyHost)
+        s_nearbyHost->PreviewNearby(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), level);
     return 0;
 }
 

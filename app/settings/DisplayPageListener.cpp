@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr const char16_t* kLevelCombos[5] = {u"안내레벨콤보", u"교차로레벨콤보", u"저속레벨콤보", u"중속레벨콤보",
-                                             u"고속레벨콤보"};
+constexpr const char16_t* kLevelCombos[5] = {u"안내레벨콤보", u"교차로레벨콤보", u"저속레벨콤보",
+                                             u"중속레벨콤보", u"고속레벨콤보"};
 // Level settings 4-8 outside their combo: setting 4 defaults to level 8, the others to "변경없음".
 constexpr std::int32_t kLevelDefaults[5] = {8, -1, -1, -1, -1};
 constexpr const char16_t* kTimeControls[3] = {u"야간시작시간", u"야간종료시간", u"~"};

@@ -15,7 +15,9 @@ CRouteOptionListener::PanelRunner& Runner() {
 
 } // namespace
 
-void CRouteOptionListener::SetPanelRunner(PanelRunner runner) { Runner() = std::move(runner); }
+void CRouteOptionListener::SetPanelRunner(PanelRunner runner) {
+    Runner() = std::move(runner);
+}
 
 CRouteOptionListener::CRouteOptionListener(CNaviCommonDlg* dialog, int priority, int useTraffic)
     : m_dialog(dialog) {
@@ -46,7 +48,10 @@ void CRouteOptionListener::SendToDialog(const char16_t* control, int value) {
 void CRouteOptionListener::ProcessEvent(NaviCommand& cmd) {
     const CString& t = cmd.target;
     if (t == u"경로탐색" || t == u"역방향탐색" || t == u"현위치" || t == u"이전") {
-        const Field f = t == u"경로탐색" ? kSearch : t == u"역방향탐색" ? kReverse : t == u"현위치" ? kHere : kBack;
+        const Field f = t == u"경로탐색"     ? kSearch
+                        : t == u"역방향탐색" ? kReverse
+                        : t == u"현위치"     ? kHere
+                                             : kBack;
         m_record[f] = 1;
         Close();
     } else if (t == u"우선탐색그룹") {

@@ -10,7 +10,9 @@ constexpr const char16_t* kInterval = u"재탐색표시간격";
 constexpr const char16_t* kOffRoute = u"경로이탈후재탐색그룹";
 constexpr int kPriorities = 4;
 
-int OnOffIndex(std::int32_t setting) { return setting == 0 ? 1 : 0; }
+int OnOffIndex(std::int32_t setting) {
+    return setting == 0 ? 1 : 0;
+}
 } // namespace
 
 void CRouteSearchPageListener::OnPageBuilt(const NaviCommand&) {
@@ -34,12 +36,18 @@ void CRouteSearchPageListener::OnPageBuilt(const NaviCommand&) {
 void CRouteSearchPageListener::OnControl(const NaviCommand& cmd) {
     const CString& name = cmd.target;
     const std::int32_t on = cmd.param1 == 0 ? 1 : 0;
-    if (name == CString(kPriority)) m_priority = cmd.param1 + 1;
-    else if (name == CString(kUseTraffic)) m_useTraffic = on;
-    else if (name == CString(kTrafficReroute)) m_trafficReroute = on;
-    else if (name == CString(kInterval)) m_interval = cmd.param1;
-    else if (name == CString(kOffRoute)) m_offRouteReroute = on;
-    else return;
+    if (name == CString(kPriority))
+        m_priority = cmd.param1 + 1;
+    else if (name == CString(kUseTraffic))
+        m_useTraffic = on;
+    else if (name == CString(kTrafficReroute))
+        m_trafficReroute = on;
+    else if (name == CString(kInterval))
+        m_interval = cmd.param1;
+    else if (name == CString(kOffRoute))
+        m_offRouteReroute = on;
+    else
+        return;
     m_changed = 1;
 }
 

@@ -21,9 +21,9 @@ protected:
     void OnControl(const NaviCommand& cmd) override;
 
 private:
-    std::int32_t m_priority = 1;      // setting 12 (the group's index + 1)
-    std::int32_t m_useTraffic = 1;    // setting 14
-    std::int32_t m_trafficReroute = 0; // setting 15
-    std::int32_t m_interval = 0;      // setting 16 as a list index
+    std::int32_t m_priority = 1;        // setting 12 (the group's index + 1)
+    std::int32_t m_useTraffic = 1;      // setting 14
+    std::int32_t m_trafficReroute = 0;  // setting 15
+    std::int32_t m_interval = 0;        // setting 16 as a list index
     std::int32_t m_offRouteReroute = 1; // setting 17
 };

@@ -13,8 +13,9 @@ public:
     static constexpr const char16_t* kPageName = u"환경설정-안전운행안내";
     static constexpr const char16_t* kResetDone = u"초기화하였습니다.";
     static constexpr int kTopSpeed = 13;
-    static constexpr const char16_t* kSpeedTexts[kTopSpeed + 1] = {
-        u"없음", u"30", u"40", u"50", u"60", u"70", u"80", u"90", u"100", u"110", u"120", u"130", u"140", u"150"};
+    static constexpr const char16_t* kSpeedTexts[kTopSpeed + 1] = {u"없음", u"30",  u"40",  u"50",  u"60",
+                                                                   u"70",   u"80",  u"90",  u"100", u"110",
+                                                                   u"120",  u"130", u"140", u"150"};
     // The speed labels of the road classes, in the order of settings 23-27.
     static constexpr const char16_t* kSpeedLabels[5] = {u"고속도로속도", u"도시고속도로속도", u"국도속도",
                                                         u"지방도로속도", u"일반도로속도"};

@@ -21,7 +21,8 @@ constexpr int kCmdShowHide = 2010;
 constexpr int kCmdAppendItem = 2021;
 } // namespace
 
-CSettingsPageListener::CSettingsPageListener(CNaviCommonDlg* dialog, CNaviConfig* config, ISettingsPageView* view)
+CSettingsPageListener::CSettingsPageListener(CNaviCommonDlg* dialog, CNaviConfig* config,
+                                             ISettingsPageView* view)
     : m_dialog(dialog), m_config(config), m_view(view) {}
 
 CSettingsPageListener::~CSettingsPageListener() = default;
@@ -77,7 +78,9 @@ void CSettingsPageListener::Send(const char16_t* control, int id, int param1, co
     if (m_dialog) m_dialog->SendToPanel(control, id, param1, text);
 }
 
-void CSettingsPageListener::SetControl(const char16_t* control, int value) { Send(control, kCmdSetValue, value); }
+void CSettingsPageListener::SetControl(const char16_t* control, int value) {
+    Send(control, kCmdSetValue, value);
+}
 
 void CSettingsPageListener::ShowControl(const char16_t* control, bool show) {
     Send(control, kCmdShowHide, show ? 1 : 0);
@@ -109,7 +112,9 @@ void CSettingsPageListener::Close() {
     if (m_dialog) m_dialog->Close();
 }
 
-bool CSettingsPageListener::SaveFile() { return m_config->SaveSettings(-1); }
+bool CSettingsPageListener::SaveFile() {
+    return m_config->SaveSettings(-1);
+}
 
 bool CSettingsPageListener::SaveOrTell() {
     // The store as it was: what the settings file still holds when the save fails.

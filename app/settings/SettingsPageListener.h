@@ -5,9 +5,9 @@
 //
 // Common buttons: "이전" asks to save, leaves result 3 and closes; "현위치" asks to save and closes
 // (with the page's own result, if any); "Apply" saves what changed and asks whether to stay (no
-// leaves result 4 and closes; a save that fails is said and the page stays); "환경설정탭" shows the tab's panel. A combo's pop-up list runs over
-// the page. Before a message box the dialog is marked as having a child up (state 3), so the
-// activation that follows the box does not redo the full-screen set-up.
+// leaves result 4 and closes; a save that fails is said and the page stays); "환경설정탭" shows the tab's
+// panel. A combo's pop-up list runs over the page. Before a message box the dialog is marked as having a
+// child up (state 3), so the activation that follows the box does not redo the full-screen set-up.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -23,7 +23,8 @@ class ISettingsPageView;
 class CSettingsPageListener : public NaviListener {
 public:
     static constexpr const char16_t* kSaveQuestion = u"설정사항을 저장하시겠습니까?";
-    static constexpr const char16_t* kApplyQuestion = u"변경사항을 적용하였습니다.\n환경설정을 계속하시겠습니까?";
+    static constexpr const char16_t* kApplyQuestion =
+        u"변경사항을 적용하였습니다.\n환경설정을 계속하시겠습니까?";
 
     CSettingsPageListener(CNaviCommonDlg* dialog, CNaviConfig* config, ISettingsPageView* view);
     ~CSettingsPageListener() override;

@@ -21,9 +21,12 @@ void CSoundPageListener::ShowValues() {
 }
 
 void CSoundPageListener::OnControl(const NaviCommand& cmd) {
-    if (cmd.target == CString(kVoiceGroup)) m_voice = cmd.param1 == 0 ? 1 : 0;
-    else if (cmd.target == CString(kButtonGroup)) m_buttonSound = cmd.param1 == 0 ? 1 : 0;
-    else return;
+    if (cmd.target == CString(kVoiceGroup))
+        m_voice = cmd.param1 == 0 ? 1 : 0;
+    else if (cmd.target == CString(kButtonGroup))
+        m_buttonSound = cmd.param1 == 0 ? 1 : 0;
+    else
+        return;
     m_changed = 1;
 }
 

@@ -12,16 +12,16 @@
 
 // Process-wide values, written only by the start-up.
 namespace navi {
-extern std::int16_t g_deviceType;     // handheld model code (DetectDeviceType)
-extern std::int16_t g_keyLayout;      // programmable application keys: 4, 3 or 2
-extern std::uint8_t g_gapiKeys;       // 1: keys through GAPI input; 0: hot keys
-extern std::uint16_t g_appKeys[4];    // virtual-key codes of the application buttons
-extern CString g_dataFolder;          // "<card>\MapData"
-extern CString g_cardFolder;          // the card "MapData" was found on
-extern CString g_recentDestPath;      // the recent-destination file
-extern UINT g_broadcastMessage;       // "DOVADEDAD_BRODCAST_MESSAGE" on device types 7 and 23
-extern CFrameWnd* g_mainFrame;        // set by the main frame
-extern CView* g_mainView;             // set by the main view
+extern std::int16_t g_deviceType;           // handheld model code (DetectDeviceType)
+extern std::int16_t g_keyLayout;            // programmable application keys: 4, 3 or 2
+extern std::uint8_t g_gapiKeys;             // 1: keys through GAPI input; 0: hot keys
+extern std::uint16_t g_appKeys[4];          // virtual-key codes of the application buttons
+extern CString g_dataFolder;                // "<card>\MapData"
+extern CString g_cardFolder;                // the card "MapData" was found on
+extern CString g_recentDestPath;            // the recent-destination file
+extern UINT g_broadcastMessage;             // "DOVADEDAD_BRODCAST_MESSAGE" on device types 7 and 23
+extern CFrameWnd* g_mainFrame;              // set by the main frame
+extern CView* g_mainView;                   // set by the main view
 extern std::atomic<bool> g_trailSaveFailed; // the view's last trail save failed (said at the end)
 // The application object's "BtBrowserEnabled" put back as it was found, set while the object
 // lives (empty without one): the GPS workers' end calls it.

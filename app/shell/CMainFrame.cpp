@@ -61,17 +61,25 @@ UINT BroadcastMessage() {
 
 } // namespace
 
-CMainFrame::CMainFrame() { g_frame = this; }
+CMainFrame::CMainFrame() {
+    g_frame = this;
+}
 
 CMainFrame::~CMainFrame() {
     if (g_frame == this) g_frame = nullptr;
 }
 
-CMainFrame* CMainFrame::Get() { return g_frame; }
+CMainFrame* CMainFrame::Get() {
+    return g_frame;
+}
 
-int CMainFrame::OnCreate(LPCREATESTRUCT cs) { return CFrameWnd::OnCreate(cs) == -1 ? -1 : 0; }
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+    return CFrameWnd::OnCreate(cs) == -1 ? -1 : 0;
+}
 
-void CMainFrame::ScanWindows() { EnumWindows(ScanOne, 0); }
+void CMainFrame::ScanWindows() {
+    EnumWindows(ScanOne, 0);
+}
 
 void CMainFrame::HideTaskbarWindows() {
     ScanWindows();

@@ -256,7 +256,9 @@ bool CMainDoc::LoadLevelFile() {
     // A level is in use or not: any other flag is a damaged record.
     for (int j = 0; j < records; ++j)
         if (bytes[static_cast<std::size_t>(j) * kLevelRecordBytes] > 1) return false;
-    auto flag = [&](int j) { return j < records ? bytes[static_cast<std::size_t>(j) * kLevelRecordBytes] : 0; };
+    auto flag = [&](int j) {
+        return j < records ? bytes[static_cast<std::size_t>(j) * kLevelRecordBytes] : 0;
+    };
     auto scale = [&](int j) {
         return j < records ? U32(&bytes[static_cast<std::size_t>(j) * kLevelRecordBytes + 4]) : 0u;
     };
@@ -278,8 +280,9 @@ bool CMainDoc::LoadLevelFile() {
         LevelEntry& e = levels[j];
         e.flag = static_cast<std::uint8_t>(flag(j));
         e.previous = j < records ? static_cast<float>(scale(j)) / static_cast<float>(base) : 0.0f;
-        e.ratio = j + 1 < records && j + 1 < kLevels ? static_cast<float>(scale(j + 1)) / static_cast<float>(base)
-                                                     : 0.0f;
+        e.ratio = j + 1 < records && j + 1 < kLevels
+                      ? static_cast<float>(scale(j + 1)) / static_cast<float>(base)
+                      : 0.0f;
     }
     levels[0].previous = 1.0f;
     levelRecords.assign(bytes.begin(), bytes.begin() + records * kLevelRecordBytes);

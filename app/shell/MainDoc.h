@@ -1,7 +1,7 @@
-// The main window's document (what the main view reads is its CMapDocState part): the drawing configuration of the data folder (the base-map layer
-// list with its per-level parameters, the colour scheme, the line and level tables), the map
-// position, level and mode and the vehicle position that survive a restart (object-store
-// databases "Velko900 Pilot1" and "Velko900 Pilot4"), and a position handed over by another
+// The main window's document (what the main view reads is its CMapDocState part): the drawing configuration
+// of the data folder (the base-map layer list with its per-level parameters, the colour scheme, the line and
+// level tables), the map position, level and mode and the vehicle position that survive a restart
+// (object-store databases "Velko900 Pilot1" and "Velko900 Pilot4"), and a position handed over by another
 // program through "\windows\Velko.wp".
 #pragma once
 

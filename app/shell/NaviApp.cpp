@@ -31,7 +31,6 @@
 
 #include <string_view>
 
-
 namespace {
 
 constexpr const char16_t* kInstanceName = u"Velko";
@@ -120,13 +119,18 @@ std::array<std::uint16_t, 4> ApplicationKeysFor(int deviceType) {
         return {static_cast<std::uint16_t>(keys.vkA), static_cast<std::uint16_t>(keys.vkB),
                 static_cast<std::uint16_t>(keys.vkC), 0};
     }
-    case 5: return {196, 197, 195, 0};
-    case 6: return {194, 197, 195, 196};
+    case 5:
+        return {196, 197, 195, 0};
+    case 6:
+        return {194, 197, 195, 196};
     case 12:
     case 13:
-    case 15: return {213, 211, 209, 210};
-    case 22: return {196, 197, 195, 194};
-    default: return {195, 196, 194, 193};
+    case 15:
+        return {213, 211, 209, 210};
+    case 22:
+        return {196, 197, 195, 194};
+    default:
+        return {195, 196, 194, 193};
     }
 }
 
@@ -148,7 +152,8 @@ BOOL CNaviApp::InitInstance() {
         return FALSE;
     }
     if (!IsKoreanSupported()) {
-        AfxMessageBox(u"This system does not support Korean language.\nPlease install the Korean support program first.",
+        AfxMessageBox(u"This system does not support Korean language.\nPlease install the Korean support "
+                      u"program first.",
                       MB_OK);
         return FALSE;
     }
@@ -312,11 +317,13 @@ void CNaviApp::NoteConfigDamage() {
     CString note;
     if (m_config->GetFileState() == CNaviConfig::FileState::Rejected) {
         if (!m_config->GetRejectedCopy().IsEmpty())
-            note.Format(u"환경설정: 읽을 수 있는 값을 불러오고 나머지는 기본값으로 두었습니다. 손상된 파일은 '%s'에 "
-                        u"보관하였습니다.",
-                        m_config->GetRejectedCopy().GetString());
+            note.Format(
+                u"환경설정: 읽을 수 있는 값을 불러오고 나머지는 기본값으로 두었습니다. 손상된 파일은 '%s'에 "
+                u"보관하였습니다.",
+                m_config->GetRejectedCopy().GetString());
         else
-            note = u"환경설정: 기본값으로 시작합니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
+            note =
+                u"환경설정: 기본값으로 시작합니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
         m_damagedLists.push_back(note);
     }
     const std::vector<int>& outside = m_config->GetSettingsOutOfRange();
@@ -341,12 +348,14 @@ void CNaviApp::SetStorageLocation() {
     for (const CPositionStore::DamagedFolder& d : store.TakeDamagedFolders()) {
         CString note;
         if (!d.keptCopy.IsEmpty())
-            note.Format(u"등록지점(%s): 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일은 '%s'에 보관하였습니다.",
-                        d.name.GetString(), d.points, d.keptCopy.GetString());
+            note.Format(
+                u"등록지점(%s): 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일은 '%s'에 보관하였습니다.",
+                d.name.GetString(), d.points, d.keptCopy.GetString());
         else
-            note.Format(u"등록지점(%s): 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일을 옮길 수 없어 변경 내용은 "
-                        u"저장되지 않습니다.",
-                        d.name.GetString(), d.points);
+            note.Format(
+                u"등록지점(%s): 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일을 옮길 수 없어 변경 내용은 "
+                u"저장되지 않습니다.",
+                d.name.GetString(), d.points);
         m_damagedLists.push_back(note);
     }
 }
@@ -356,8 +365,8 @@ bool CNaviApp::OpenPilotDatabases() {
         const char16_t* name;
         WORD sortOrders;
     };
-    const Database databases[] = {{u"Velko900 Pilot1", 4}, {u"Velko900 Pilot2", 3}, {u"Velko900 Pilot3", 2},
-                                  {u"Velko900 Pilot4", 2}};
+    const Database databases[] = {
+        {u"Velko900 Pilot1", 4}, {u"Velko900 Pilot2", 3}, {u"Velko900 Pilot3", 2}, {u"Velko900 Pilot4", 2}};
     m_pilotReady = 1;
     for (const Database& d : databases) {
         CEOID oid = 0;
@@ -367,7 +376,8 @@ bool CNaviApp::OpenPilotDatabases() {
             continue;
         }
         SORTORDERSPEC specs[4];
-        for (WORD i = 0; i < d.sortOrders; ++i) specs[i] = SORTORDERSPEC{(static_cast<CEPROPID>(i + 1) << 16) | CEVT_I4, 0};
+        for (WORD i = 0; i < d.sortOrders; ++i)
+            specs[i] = SORTORDERSPEC{(static_cast<CEPROPID>(i + 1) << 16) | CEVT_I4, 0};
         const CEOID made = CeCreateDatabase(d.name, 0, d.sortOrders, specs);
         NoteRemadeDatabases(d.name);
         if (made == 0) {
@@ -396,14 +406,16 @@ template <class List> void CNaviApp::LoadList(List& list, const CString& path, c
         note.Format(u"%s: 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일은 '%s'에 보관하였습니다.", item,
                     list.GetCount(), list.GetKeptCopy().GetString());
     else
-        note.Format(u"%s: 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.",
+        note.Format(u"%s: 읽을 수 있는 %d개를 불러왔습니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 "
+                    u"않습니다.",
                     item, list.GetCount());
     m_damagedLists.push_back(note);
 }
 
 void CNaviApp::LoadDeletedSafePoints() {
     CSafePointList::Removed().SetMode(1);
-    LoadList(CSafePointList::Removed(), m_config->GetItemPath(u"안전운행지점(지운것)", -1), u"안전운행지점(지운것)");
+    LoadList(CSafePointList::Removed(), m_config->GetItemPath(u"안전운행지점(지운것)", -1),
+             u"안전운행지점(지운것)");
 }
 
 void CNaviApp::LoadRecentDestinations() {
@@ -436,11 +448,12 @@ void CNaviApp::SetupBluetoothPort() {
         if (RegOpenKeyExW(apps, name, 0, KEY_READ, &app) != ERROR_SUCCESS) continue; // skipped
         char16_t service[64] = {};
         DWORD size = sizeof service, type = 0;
-        if (RegQueryValueExW(app, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(service), &size) == ERROR_SUCCESS &&
+        if (RegQueryValueExW(app, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(service), &size) ==
+                ERROR_SUCCESS &&
             type == REG_SZ && std::u16string_view(service) == u"Generic Serial") {
             size = sizeof port;
-            found = RegQueryValueExW(app, u"ComPortNumber", nullptr, &type, reinterpret_cast<BYTE*>(&port), &size) ==
-                        ERROR_SUCCESS &&
+            found = RegQueryValueExW(app, u"ComPortNumber", nullptr, &type, reinterpret_cast<BYTE*>(&port),
+                                     &size) == ERROR_SUCCESS &&
                     type == REG_DWORD;
         }
         RegCloseKey(app);
@@ -475,7 +488,8 @@ void CNaviApp::RestoreBtBrowserSetting() {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.GetString(), 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
     const DWORD value = m_savedBtBrowser == 1 ? 1 : 0;
-    RegSetValueExW(key, u"BtBrowserEnabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegSetValueExW(key, u"BtBrowserEnabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof value);
     RegCloseKey(key);
 }
 

@@ -18,7 +18,6 @@
 class CAboutDlg;
 class CNaviConfig;
 
-
 // The model row of an OEM string.
 struct DeviceModel {
     std::int16_t type = 10;

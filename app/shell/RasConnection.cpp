@@ -26,7 +26,8 @@ bool RasConnection::DialEntry(const char16_t* entry, const char16_t* userName) {
     return Dial(entry, userName, nullptr);
 }
 
-bool RasConnection::DialEntryWithLogin(const char16_t* entry, const char16_t* userName, const char16_t* password) {
+bool RasConnection::DialEntryWithLogin(const char16_t* entry, const char16_t* userName,
+                                       const char16_t* password) {
     if (!Dial(entry, userName, password)) return false;
     RASCONNSTATUS status;
     if (RasGetConnectStatus(m_handle, &status) != 0 || status.dwError != 0) {

@@ -65,7 +65,8 @@ int QuantiseHeading(int heading) {
 
 int QuantiseHeadingSticky(int heading, int& state) {
     // Lower bounds of the 90, 180 and 270 zones and the upper bound (inclusive) of the 270 zone.
-    static const int zones[4][4] = {{65, 135, 225, 295}, {25, 155, 225, 315}, {45, 115, 245, 315}, {45, 135, 205, 335}};
+    static const int zones[4][4] = {
+        {65, 135, 225, 295}, {25, 155, 225, 315}, {45, 115, 245, 315}, {45, 135, 205, 335}};
     if (state < 0 || state > 3) {
         state = 0;
         return 0;

@@ -1,5 +1,6 @@
 // velko: the navigator.
-//   velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--scale N] [--no-audio] [--builtin-font]
+//   velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--scale N] [--no-audio]
+//   [--builtin-font]
 // --root     the device root (default: the sample device the build makes)
 // --headless runs the script without a window and writes OUT/frames/, sounds.log, msgbox.log, host.log
 // --script   runs the script in the SDL window (presenting every step); its frames and logs go to
@@ -76,16 +77,24 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (a == "--no-audio") audio = false;
-        else if (a == "--builtin-font") builtinFont = true;
-        else if (!v) return Usage();
-        else if (a == "--root") root = argv[++i];
-        else if (a == "--headless") headless = argv[++i];
-        else if (a == "--out") out = argv[++i];
-        else if (a == "--script") script = argv[++i];
+        if (a == "--no-audio")
+            audio = false;
+        else if (a == "--builtin-font")
+            builtinFont = true;
+        else if (!v)
+            return Usage();
+        else if (a == "--root")
+            root = argv[++i];
+        else if (a == "--headless")
+            headless = argv[++i];
+        else if (a == "--out")
+            out = argv[++i];
+        else if (a == "--script")
+            script = argv[++i];
         else if (a == "--scale") {
             if (!ToScale(argv[++i], scale)) return Usage();
-        } else return Usage();
+        } else
+            return Usage();
     }
     if (!headless.empty() && !script.empty()) return Usage();
     if (!headless.empty() && out.empty()) return Usage();
@@ -95,9 +104,10 @@ int main(int argc, char** argv) {
         root = VELKO_WORKING_DEVICE;
         struct stat st {};
         if (::stat((root + "/device.ini").c_str(), &st) != 0) {
-            std::fprintf(stderr,
-                         "velko: no working copy of the sample device in %s (make run makes it); or give --root DIR\n",
-                         root.c_str());
+            std::fprintf(
+                stderr,
+                "velko: no working copy of the sample device in %s (make run makes it); or give --root DIR\n",
+                root.c_str());
             return 2;
         }
     }
@@ -135,7 +145,8 @@ int main(int argc, char** argv) {
     if (!host.Open(&error)) {
         std::fprintf(stderr, "velko: %s\n", error.c_str());
         if (error.rfind("no display", 0) == 0)
-            std::fprintf(stderr, "velko: without a display run it headless: velko --headless SCRIPT --out DIR\n");
+            std::fprintf(stderr,
+                         "velko: without a display run it headless: velko --headless SCRIPT --out DIR\n");
         return 2;
     }
     const int code = host.Run([] { return AfxWinMain(); });

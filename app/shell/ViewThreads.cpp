@@ -15,12 +15,13 @@ SimulatedClock* HostedClock() {
     return clock && clock->IsHosted() ? clock : nullptr;
 }
 
-constexpr const char* kNames[kViewWorkerCount] = {"pacing", "gps", "voice", "monitor", "reroute", "reception",
-                                                   "trafficdb"};
+constexpr const char* kNames[kViewWorkerCount] = {"pacing",  "gps",       "voice",    "monitor",
+                                                  "reroute", "reception", "trafficdb"};
 
 } // namespace
 
-CViewThreads::CViewThreads(StopSignal& stop) : m_stop(stop), m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+CViewThreads::CViewThreads(StopSignal& stop)
+    : m_stop(stop), m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     for (Slot& slot : m_slots) slot.ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_lateReporter = [](const char* name) {
         std::fprintf(stderr, "velko: the %s worker did not end within 2000 ms; waiting for it\n", name);

@@ -50,12 +50,12 @@ TEST(GpsInfoTexts, ValuesAsTheWindowShowsThem) {
     EXPECT_EQ(CGpsInfoDlg::LatitudeText(359999), CString(u"북위 00:00:00.00"));
     const char16_t* links[] = {u"시리얼 포트를 사용할 수 없습니다.", u"시리얼 포트가 정상 동작 중 입니다.",
                                u"GPS 수신기 연결상태를 확인하세요.", u"GPS 데이터를 수신 중입니다."};
-    for (int state = 0; state < 4; ++state) EXPECT_EQ(CGpsInfoDlg::LinkStateText(state), CString(links[state]));
+    for (int state = 0; state < 4; ++state)
+        EXPECT_EQ(CGpsInfoDlg::LinkStateText(state), CString(links[state]));
     EXPECT_EQ(CGpsInfoDlg::LinkStateText(4), CString());
 }
 
-template <class T>
-T* Find(NaviPanel* panel, const char16_t* name) {
+template <class T> T* Find(NaviPanel* panel, const char16_t* name) {
     T* found = nullptr;
     WalkControls(panel, [&](const CString&, NaviControl* c) {
         if (auto* t = dynamic_cast<T*>(c); t && c->GetName() == CString(name)) found = t;
@@ -126,7 +126,8 @@ protected:
 TEST_F(GpsInfoDlgTest, ShowsTheFixAndHidesTheChartWithoutOne) {
     f.Open();
     EXPECT_TRUE(f.dlg->IsOpen());
-    EXPECT_EQ(f.dlg->ShownText(u"시리얼포트상태"), CString(u"시리얼 포트가 정상 동작 중 입니다.")); // state 1 at start
+    EXPECT_EQ(f.dlg->ShownText(u"시리얼포트상태"),
+              CString(u"시리얼 포트가 정상 동작 중 입니다.")); // state 1 at start
     GpsSatRecord sats;
     sats.inView = 1;
     sats.elevations[0] = 45;
@@ -343,7 +344,8 @@ TEST_F(GpsInfoReaderTest, TheReceiverSearchFillsTheControlsOrSaysNothingWasFound
     f.asked.clear();
     Search({});
     ASSERT_EQ(f.asked.size(), 1u);
-    EXPECT_EQ(f.asked[0], u"수신기를 찾지 못했습니다.\n다시 자동 찾기를 하시거나\n수동으로 설정하시기 바랍니다.");
+    EXPECT_EQ(f.asked[0],
+              u"수신기를 찾지 못했습니다.\n다시 자동 찾기를 하시거나\n수동으로 설정하시기 바랍니다.");
     EXPECT_EQ(Find<NaviComboBox>(f.Panel(), u"Port설정")->GetSelected(), 4);
 }
 
@@ -372,7 +374,8 @@ TEST_F(GpsInfoDlgTest, AFeedFromAnotherThreadIsShownOnTheWindowsThread) {
     while (!done) {
         WinDispatchPending();
         const CString speed = f.dlg->ShownText(u"속도");
-        EXPECT_TRUE(speed == CString(u"0km/h") || speed == CString(u"100km/h") || speed == CString(u"200km/h"))
+        EXPECT_TRUE(speed == CString(u"0km/h") || speed == CString(u"100km/h") ||
+                    speed == CString(u"200km/h"))
             << speed.ToUtf8();
     }
     reader.join();

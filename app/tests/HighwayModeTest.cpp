@@ -57,8 +57,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"HighwayTestView";
         RegisterClassW(&wc);
-        const HWND hwnd = CreateWindowExW(0, u"HighwayTestView", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                          nullptr, nullptr, nullptr);
+        const HWND hwnd = CreateWindowExW(0, u"HighwayTestView", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                                          nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(parent.Attach(hwnd));
         view.parent = &parent;
     }

@@ -24,8 +24,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"PanelTestView";
         RegisterClassW(&wc);
-        ASSERT_TRUE(view.Attach(CreateWindowExW(0, u"PanelTestView", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
-                                                nullptr, nullptr, nullptr, nullptr)));
+        ASSERT_TRUE(view.Attach(CreateWindowExW(0, u"PanelTestView", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240,
+                                                320, nullptr, nullptr, nullptr, nullptr)));
         panel.SetPanelName(u"고속모드");
         panel.SetRcBuilder(&builder);
         ASSERT_TRUE(panel.Create(&view));

@@ -40,7 +40,8 @@ protected:
 TEST_F(VolumeTest, PercentsFallInLevelsByThresholds) {
     const struct {
         int percent, level;
-    } cases[] = {{0, 0}, {1, 1}, {20, 1}, {21, 2}, {40, 2}, {41, 3}, {50, 3}, {60, 3}, {61, 4}, {80, 4}, {81, 5}, {100, 5}};
+    } cases[] = {{0, 0},  {1, 1},  {20, 1}, {21, 2}, {40, 2}, {41, 3},
+                 {50, 3}, {60, 3}, {61, 4}, {80, 4}, {81, 5}, {100, 5}};
     for (const auto& c : cases) {
         EXPECT_EQ(CVolumeDlg::LevelOf(c.percent), c.level) << c.percent;
         EXPECT_EQ(CVolumeDlg::RoundUpToLevel(c.percent), c.level * 20) << c.percent;
@@ -112,7 +113,8 @@ TEST(ProgramInfoTest, SafeDrivingVersionWords) {
                  {261210, u"안전운행 - 26.12 (T10)"},
                  {20261210, u"안전운행 - 2026.12 (T10)"},
                  {0, u"안전운행 - 00.00 (W)"}};
-    for (const auto& c : cases) EXPECT_EQ(CProgramInfoDlg::SafeDrivingText(c.version), CString(c.text)) << c.version;
+    for (const auto& c : cases)
+        EXPECT_EQ(CProgramInfoDlg::SafeDrivingText(c.version), CString(c.text)) << c.version;
 }
 
 class ProgramInfoFilesTest : public ::testing::Test {
@@ -196,15 +198,17 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"LogPanelTestView";
         RegisterClassW(&wc);
-        ASSERT_TRUE(view.Attach(CreateWindowExW(0, u"LogPanelTestView", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
-                                                nullptr, nullptr, nullptr, nullptr)));
+        ASSERT_TRUE(view.Attach(CreateWindowExW(0, u"LogPanelTestView", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240,
+                                                320, nullptr, nullptr, nullptr, nullptr)));
     }
     void TearDown() override {
         if (panel.GetSafeHwnd()) panel.DestroyWindow();
         view.DestroyWindow();
         WinResetForTests();
     }
-    bool Checked(int id) { return ::SendMessageW(::GetDlgItem(panel.GetSafeHwnd(), id), BM_GETCHECK, 0, 0) != 0; }
+    bool Checked(int id) {
+        return ::SendMessageW(::GetDlgItem(panel.GetSafeHwnd(), id), BM_GETCHECK, 0, 0) != 0;
+    }
     bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(panel.GetSafeHwnd(), id)) != 0; }
     CWnd view;
     CLogPanelWnd panel;

@@ -72,14 +72,14 @@ std::string Table(const std::vector<std::u16string>& models, const std::vector<s
 }
 
 // Models by device type: 0 iPAQ39시리즈, 1 iPAQ38시리즈, 7 POZ, 15 mycube, 14 iPAQ2210.
-const std::vector<std::u16string> kModels = {u"iPAQ39시리즈", u"iPAQ38시리즈", u"POZ", u"mycube", u"iPAQ2210"};
+const std::vector<std::u16string> kModels = {u"iPAQ39시리즈", u"iPAQ38시리즈", u"POZ", u"mycube",
+                                             u"iPAQ2210"};
 const std::vector<std::u16string> kReceivers = {u"내장 GPS", u"블루투스 GPS", u"ZARN 수신기"};
 const std::vector<CellSpec> kCells = {
-    {0, 0, 5, 4800, 0, 0},     // iPAQ39: two entries
-    {1, 0, 8, 9600, 0, 0},
-    {0, 1, 4, 57600, 0, 0},    // iPAQ38: one entry, COM4 at 57,600
-    {2, 2, 1, 38400, 1, 38400}, // POZ: GPS and unit on one port (counts 2)
-    {1, 3, 6, 115200, 0, 0},   // mycube: 115,200 baud
+    {0, 0, 5, 4800, 0, 0},                              // iPAQ39: two entries
+    {1, 0, 8, 9600, 0, 0},      {0, 1, 4, 57600, 0, 0}, // iPAQ38: one entry, COM4 at 57,600
+    {2, 2, 1, 38400, 1, 38400},                         // POZ: GPS and unit on one port (counts 2)
+    {1, 3, 6, 115200, 0, 0},                            // mycube: 115,200 baud
 };
 
 std::uint32_t At(const std::string& b, std::size_t at) {
@@ -104,7 +104,7 @@ TEST(GpsConfigTable, ReadsHandWrittenBytes) {
     EXPECT_EQ(c.gpsPort, 1u);
     EXPECT_EQ(c.unitBaud, 38400u);
     EXPECT_EQ(At(bytes, 4 + 100 + 4 + 90 + 12 * 16 + 12), 38400u);
-    EXPECT_EQ(t.GetCell(3, 0).gpsPort, 0u);   // outside: empty
+    EXPECT_EQ(t.GetCell(3, 0).gpsPort, 0u); // outside: empty
     EXPECT_EQ(t.GetCell(0, -1).gpsPort, 0u);
     EXPECT_EQ(CGpsConfigTable::ModelNameOfDevice(14), std::u16string_view(u"iPAQ2210"));
     EXPECT_EQ(CGpsConfigTable::ModelNameOfDevice(10), nullptr);
@@ -163,7 +163,9 @@ protected:
         m_config.SetValue(SettingId::GpsSetup, 0);
         m_config.SaveSettings(-1);
     }
-    void WriteTable(const std::string& bytes) { m_root.MakeFile("Program Files/Velko/PDAGPSConfig.bin", bytes); }
+    void WriteTable(const std::string& bytes) {
+        m_root.MakeFile("Program Files/Velko/PDAGPSConfig.bin", bytes);
+    }
     // The settings as a fresh load of the saved file reads them.
     std::map<SettingId, int> Saved() {
         CNaviConfig fresh;
@@ -212,8 +214,10 @@ TEST_F(AutoConfigTest, SeveralPortsRunTheDialogAndCaseWithoutOneChangeNothing) {
         {"a file short of its cells", 1, table.substr(0, table.size() - 5), false},
     };
     for (const Case& c : cases) {
-        if (c.file.empty()) std::filesystem::remove(m_root.Host("Program Files/Velko/PDAGPSConfig.bin"));
-        else WriteTable(c.file);
+        if (c.file.empty())
+            std::filesystem::remove(m_root.Host("Program Files/Velko/PDAGPSConfig.bin"));
+        else
+            WriteTable(c.file);
         CInitGpsConfigDlg dlg(nullptr, &m_config);
         dlg.SetDeviceType(c.deviceType);
         EXPECT_EQ(dlg.CheckAutoConfig(), c.runs) << c.what;
@@ -297,11 +301,15 @@ protected:
 };
 
 TEST_F(ProbeTest, TheUnitSharingThePortIsFound) {
-    Responder unit(Line(1), B38400, std::string("\x02" "A123\x03", 6));
+    Responder unit(Line(1), B38400,
+                   std::string("\x02"
+                               "A123\x03",
+                               6));
     m_answers = {IDYES};
     EXPECT_TRUE(AutoSetup(7, {&unit})); // POZ: GPS and unit on COM1 at 38,400
     ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked[0], u"수신기를 찾았습니다.\nGPS 수신기 : ZARN 수신기\nZARN 수신기 : 사용\n\n설정하시겠습니까?");
+    EXPECT_EQ(m_asked[0],
+              u"수신기를 찾았습니다.\nGPS 수신기 : ZARN 수신기\nZARN 수신기 : 사용\n\n설정하시겠습니까?");
     EXPECT_EQ(m_config.GetValue(SettingId::SeparateGps), 0);
     EXPECT_EQ(m_config.GetValue(SettingId::BroadcastReceiver), 1);
     EXPECT_EQ(m_config.GetValue(SettingId::GpsPort), 0);
@@ -315,7 +323,8 @@ TEST_F(ProbeTest, AnNmeaReceiverWithoutUnitIsFoundAndNoKeepsTheSettings) {
     m_answers = {IDNO};
     EXPECT_FALSE(AutoSetup(0, {&gps})); // iPAQ39: COM5 at 4,800 first
     ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked[0], u"수신기를 찾았습니다.\nGPS 수신기 : 내장 GPS\nZARN 수신기 : 없음\n\n설정하시겠습니까?");
+    EXPECT_EQ(m_asked[0],
+              u"수신기를 찾았습니다.\nGPS 수신기 : 내장 GPS\nZARN 수신기 : 없음\n\n설정하시겠습니까?");
     for (SettingId id : kReceiverSettings) EXPECT_EQ(m_config.GetValue(id), 7) << SettingNumber(id);
     // Yes stores it.
     m_asked.clear();
@@ -333,8 +342,8 @@ TEST_F(ProbeTest, NothingAnsweringAsksToRetry) {
     Responder chatter(Line(5), B4800, "no sentence here at all");
     m_answers = {IDYES, IDNO}; // retry once, then give up
     EXPECT_FALSE(AutoSetup(0, {&chatter}));
-    const std::u16string retry =
-        u"GPS 수신기를 찾을 수 없습니다. 수신기가 PDA에 연결되어 있는지 확인하십시오. \n\n다시 설정하시겠습니까?";
+    const std::u16string retry = u"GPS 수신기를 찾을 수 없습니다. 수신기가 PDA에 연결되어 있는지 "
+                                 u"확인하십시오. \n\n다시 설정하시겠습니까?";
     EXPECT_EQ(m_asked, (std::vector<std::u16string>{retry, retry}));
     for (SettingId id : kReceiverSettings) EXPECT_EQ(m_config.GetValue(id), 7) << SettingNumber(id);
 }
@@ -355,7 +364,8 @@ TEST(GpsConfigTable, TheSampleDeviceTable) {
     auto ports = [&](int type) {
         const int m = t.FindModel(CString(CGpsConfigTable::ModelNameOfDevice(type)));
         int n = 0;
-        for (int r = 0; r < t.ReceiverCount(); ++r) n += (t.GetCell(r, m).gpsPort != 0) + (t.GetCell(r, m).unitPort != 0);
+        for (int r = 0; r < t.ReceiverCount(); ++r)
+            n += (t.GetCell(r, m).gpsPort != 0) + (t.GetCell(r, m).unitPort != 0);
         return n;
     };
     EXPECT_EQ(ports(14), 0); // iPAQ2210: the sample asks nothing

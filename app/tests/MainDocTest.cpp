@@ -109,7 +109,16 @@ TEST_F(MainDocTest, StoredValuesAndTheOnesThatFallBack) {
         {"level 16", {150000, 400000, 16, 2}, {150500, 400500}, 203143, 531663, 11, 1, 150500, 400500, 1},
         {"negative x", {-1, 400000, 7, 2}, {150500, 400500}, 203143, 531663, 11, 1, 150500, 400500, 1},
         {"vehicle 0", {150000, 400000, 7, 2}, {0, 400500}, 150000, 400000, 7, 2, 150000, 400000, 1},
-        {"vehicle at the default", {150000, 400000, 7, 2}, {203143, 531663}, 150000, 400000, 7, 2, 203143, 531663, 0},
+        {"vehicle at the default",
+         {150000, 400000, 7, 2},
+         {203143, 531663},
+         150000,
+         400000,
+         7,
+         2,
+         203143,
+         531663,
+         0},
     };
     for (const Case& c : cases) {
         for (const char16_t* name : {u"Velko900 Pilot1", u"Velko900 Pilot4"}) {
@@ -142,7 +151,8 @@ TEST_F(MainDocTest, StoringReplacesTheFirstRecordInOneWrite) {
         EXPECT_TRUE(doc.StorePositions());
         EXPECT_TRUE(doc.StorePositions()); // again: still one record
     }
-    EXPECT_EQ(Records(u"Velko900 Pilot1", 4), (std::vector<std::vector<std::int32_t>>{{160000, 410000, 9, 2}}));
+    EXPECT_EQ(Records(u"Velko900 Pilot1", 4),
+              (std::vector<std::vector<std::int32_t>>{{160000, 410000, 9, 2}}));
     EXPECT_EQ(Records(u"Velko900 Pilot4", 2), (std::vector<std::vector<std::int32_t>>{{161000, 411000}}));
     CMainDoc reopened;
     EXPECT_EQ(reopened.GetMapPosition().x, 160000);
@@ -157,7 +167,8 @@ TEST_F(MainDocTest, StoringReplacesTheFirstRecordInOneWrite) {
     Database(u"Velko900 Pilot1", {});
     Database(u"Velko900 Pilot4", {});
     EXPECT_TRUE(reopened.StorePositions());
-    EXPECT_EQ(Records(u"Velko900 Pilot1", 4), (std::vector<std::vector<std::int32_t>>{{160000, 410000, 9, 2}}));
+    EXPECT_EQ(Records(u"Velko900 Pilot1", 4),
+              (std::vector<std::vector<std::int32_t>>{{160000, 410000, 9, 2}}));
 }
 
 TEST_F(MainDocTest, TheHandOverFileIsTakenOnceAndOnlyWhenWhole) {
@@ -192,7 +203,8 @@ TEST_F(MainDocTest, TheHandOverFileIsTakenOnceAndOnlyWhenWhole) {
 
 TEST_F(MainDocTest, LevelTableRatiosAgainstLevelZero) {
     std::string file;
-    for (int j = 0; j < 16; ++j) file += std::string(1, j % 3 ? 1 : 0) + std::string(3, '\0') + Le32(100u << j) + Le32(0);
+    for (int j = 0; j < 16; ++j)
+        file += std::string(1, j % 3 ? 1 : 0) + std::string(3, '\0') + Le32(100u << j) + Le32(0);
     root.MakeFile(std::string(kData) + "/level.bin", file);
     CMainDoc doc;
     ASSERT_TRUE(doc.LoadLevelFile());
@@ -211,15 +223,16 @@ TEST_F(MainDocTest, LevelTableRatiosAgainstLevelZero) {
 
 TEST_F(MainDocTest, ShortOrZeroBasedLevelFiles) {
     // Level 0's scale 0 would divide by zero: unreadable.
-    root.MakeFile(std::string(kData) + "/level.bin", std::string(4, '\1') + Le32(0) + Le32(0) +
-                                                         std::string(4, '\1') + Le32(200) + Le32(0));
+    root.MakeFile(std::string(kData) + "/level.bin",
+                  std::string(4, '\1') + Le32(0) + Le32(0) + std::string(4, '\1') + Le32(200) + Le32(0));
     CMainDoc zero;
     EXPECT_FALSE(zero.LoadLevelFile());
 
     // Three records and a cut fourth, or the first half of a whole file: the levels past them
     // would draw a wider area than their scale bar says, so the file is unreadable.
     std::string three, whole;
-    for (int j = 0; j < 16; ++j) whole += std::string(1, 1) + std::string(3, '\0') + Le32(409600u >> j) + Le32(0);
+    for (int j = 0; j < 16; ++j)
+        whole += std::string(1, 1) + std::string(3, '\0') + Le32(409600u >> j) + Le32(0);
     three = whole.substr(0, 3 * 12) + "\1\0\0";
     for (const std::string& cut : {three, whole.substr(0, 8 * 12), whole.substr(0, 16 * 12 - 1)}) {
         root.MakeFile(std::string(kData) + "/level.bin", cut);
@@ -283,8 +296,9 @@ TEST_F(MainDocTest, LayerListTakesWholeRecordsWithBoundedNames) {
     };
     // A name of 256 bytes without a terminator stops at its field; a cut last record is dropped.
     const std::string full(256, 'A');
-    root.MakeFile(std::string(kData) + "/Color/para.bin",
-                  record("ROAD.MDC", 1) + record("\xB0\xA1.MDC", 2) + full + std::string(64, '\3') + record("CUT", 4).substr(0, 100));
+    root.MakeFile(std::string(kData) + "/Color/para.bin", record("ROAD.MDC", 1) + record("\xB0\xA1.MDC", 2) +
+                                                              full + std::string(64, '\3') +
+                                                              record("CUT", 4).substr(0, 100));
     CMainDoc doc;
     doc.SetColorMode(-1); // true colour
     ASSERT_TRUE(doc.LoadDrawConfig());

@@ -90,8 +90,8 @@ TEST_F(MainFrameTest, OwnDialogsKeepTheScreen) {
     ::SetActiveWindow(dialog);
     EXPECT_FALSE(::IsWindowVisible(Taskbar()));
     EXPECT_FALSE(m_frame->IsShrunk());
-    const HWND popup = CreateWindowExW(0, u"FrameTestDialog", u"", WS_POPUP | WS_VISIBLE, 20, 40, 200, 200, dialog,
-                                       nullptr, nullptr, nullptr);
+    const HWND popup = CreateWindowExW(0, u"FrameTestDialog", u"", WS_POPUP | WS_VISIBLE, 20, 40, 200, 200,
+                                       dialog, nullptr, nullptr, nullptr);
     ASSERT_TRUE(popup);
     ::SetActiveWindow(popup);
     EXPECT_FALSE(::IsWindowVisible(Taskbar()));

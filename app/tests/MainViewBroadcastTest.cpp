@@ -68,7 +68,7 @@ TEST_F(BroadcastReception, LevelFollowsTheParseCounts) {
     struct Case {
         const char* name;
         std::vector<int> counts;
-        std::vector<int> levels;   // level after each count, starting from level 3
+        std::vector<int> levels; // level after each count, starting from level 3
     };
     const Case cases[] = {
         {"two failures keep the level, a packet sets 1", {0, 0, 5}, {3, 3, 1}},
@@ -117,14 +117,14 @@ TEST_F(BroadcastReception, CycleHandsThePendingBytesToTheDecoder) {
 TEST_F(BroadcastReception, CycleTakesAtMostTheWorkBuffer) {
     CTrafficRing ring;
     std::vector<std::uint8_t> chunk(4096);
-    for (int n = 0; n < 8; ++n) {   // 32,768 bytes delivered
+    for (int n = 0; n < 8; ++n) { // 32,768 bytes delivered
         std::fill(chunk.begin(), chunk.end(), static_cast<std::uint8_t>(n));
         ring.Deliver(chunk.data(), chunk.size());
     }
     reception.Cycle(ring);
     ASSERT_LE(decoder.received.size(), CBroadcastReception::kWorkBufferSize);
     ASSERT_FALSE(decoder.received.empty());
-    EXPECT_EQ(decoder.received.back(), 7);   // the newest bytes are kept
+    EXPECT_EQ(decoder.received.back(), 7); // the newest bytes are kept
 }
 
 TEST_F(BroadcastReception, CycleIsSkippedWhileTheStoresAreBeingOpened) {
@@ -134,7 +134,7 @@ TEST_F(BroadcastReception, CycleIsSkippedWhileTheStoresAreBeingOpened) {
     stores.whileOpening = [&] { std::thread([&] { reception.Cycle(ring); }).join(); };
     reception.OpenBroadcastStores();
     EXPECT_EQ(decoder.calls, 0);
-    EXPECT_EQ(ring.Count(), 3u);   // left pending for the next wake-up
+    EXPECT_EQ(ring.Count(), 3u); // left pending for the next wake-up
     stores.whileOpening = nullptr;
     reception.Cycle(ring);
     EXPECT_EQ(decoder.calls, 1);
@@ -203,7 +203,8 @@ namespace {
 // traffic 15 minutes, and no bytes decode to no packet.
 TEST(ReceiverStores, OpenCloseAndClearOnAnEmptyFolder) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("velko_broadcast_" + std::to_string(std::random_device{}()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("velko_broadcast_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
@@ -250,10 +251,12 @@ std::vector<std::uint8_t> Tune(std::uint8_t code) {
 // good rate) 36 again and stops; a frequency chosen by hand goes out whatever the search does.
 TEST(BroadcastTuning, SearchSentencesThenTheManualOne) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("velko_tuning_" + std::to_string(std::random_device{}()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("velko_tuning_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir / "DARC");
     const std::uint8_t freq[] = {1, 1, 'A', 2, 36, 50, 3, 36, 50, 80};
-    std::ofstream(dir / "DARC" / "Freq.bin", std::ios::binary).write(reinterpret_cast<const char*>(freq), sizeof freq);
+    std::ofstream(dir / "DARC" / "Freq.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(freq), sizeof freq);
 
     const std::string previousRoot = DeviceRoot::Root();
     DeviceRoot::SetRoot(dir.string());
@@ -262,19 +265,20 @@ TEST(BroadcastTuning, SearchSentencesThenTheManualOne) {
     scanner->openFile(CString(u""));
     std::vector<std::vector<std::uint8_t>> sent;
     const auto write = [&](const char* bytes, int count) {
-        sent.emplace_back(reinterpret_cast<const std::uint8_t*>(bytes), reinterpret_cast<const std::uint8_t*>(bytes) + count);
+        sent.emplace_back(reinterpret_cast<const std::uint8_t*>(bytes),
+                          reinterpret_cast<const std::uint8_t*>(bytes) + count);
         return count;
     };
 
-    EXPECT_EQ(TuneReceiver(*scanner, write), 0);   // idle: nothing to send
+    EXPECT_EQ(TuneReceiver(*scanner, write), 0); // idle: nothing to send
     ASSERT_EQ(scanner->StartSearch(36), 1);
     EXPECT_EQ(TuneReceiver(*scanner, write), 1);
     EXPECT_EQ(scanner->IsWaitingPacket(), 1);
-    EXPECT_EQ(TuneReceiver(*scanner, write), 0);   // the report is awaited
-    scanner->SetWaitFlag(0);                         // a low receive rate came back
+    EXPECT_EQ(TuneReceiver(*scanner, write), 0); // the report is awaited
+    scanner->SetWaitFlag(0);                     // a low receive rate came back
     EXPECT_EQ(TuneReceiver(*scanner, write), 1);
     scanner->SetWaitFlag(0);
-    EXPECT_EQ(TuneReceiver(*scanner, write), 1);     // back at the start: the closing sentence
+    EXPECT_EQ(TuneReceiver(*scanner, write), 1); // back at the start: the closing sentence
     EXPECT_EQ(scanner->IsScanMode(), 0);
     scanner->SetNewFreq(130);
     EXPECT_EQ(TuneReceiver(*scanner, write), 1);

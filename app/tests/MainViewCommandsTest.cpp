@@ -46,8 +46,7 @@ struct RecordingView {
     std::vector<std::string> calls;
     std::vector<std::u16string> messages;
 
-    template <class... A>
-    void Rec(const char* name, A... args) {
+    template <class... A> void Rec(const char* name, A... args) {
         std::ostringstream out;
         out << name << '(';
         int n = 0;
@@ -309,11 +308,13 @@ TEST(MainCommandTable, PointPicksSetTheModeAndTheirTextOrAreRefusedOnFoot) {
         RecordingView v;
         v.pedestrian = c.onFoot;
         v.pickMode = keep;
-        const std::string what = Utf16ToUtf8(c.name) + "/" + Utf16ToUtf8(c.control) + (c.onFoot ? " on foot" : "");
+        const std::string what =
+            Utf16ToUtf8(c.name) + "/" + Utf16ToUtf8(c.control) + (c.onFoot ? " on foot" : "");
         EXPECT_EQ(Dispatched(v, c.name, c.id, c.control), Calls{}) << what;
         EXPECT_EQ(v.pickMode, c.mode) << what;
         EXPECT_EQ(v.eventText, c.text) << what;
-        EXPECT_EQ(v.messages, c.message ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{})
+        EXPECT_EQ(v.messages,
+                  c.message ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{})
             << what;
         EXPECT_TRUE(v.pedestrian == c.onFoot) << what; // a refusal keeps the mode
     }
@@ -337,8 +338,7 @@ TEST(MainCommandTable, WaypointMenuDeletesAndShowsByIndex) {
 TEST(MainCommandTable, GpsOpensTheSkyViewForZeroAndFollowsTheVehicleOtherwise) {
     RecordingView v;
     EXPECT_EQ(Dispatched(v, u"Gps", 0), Calls{"ShowGpsSkyView()"});
-    for (int id : {1, -1, 2})
-        EXPECT_EQ(Dispatched(v, u"Gps", id), Calls{"ShowRoutePoint(3000)"}) << id;
+    for (int id : {1, -1, 2}) EXPECT_EQ(Dispatched(v, u"Gps", id), Calls{"ShowRoutePoint(3000)"}) << id;
 }
 
 TEST(MainCommandTable, MultiRouteIdsOneToNineOnly) {
@@ -544,7 +544,8 @@ protected:
     int NextUsed(int from, int step) {
         const std::vector<std::uint8_t> bytes = ReadCe(std::u16string(kDataFolder) + u"\\level.bin");
         for (int level = from + step; level >= 1 && level <= 15; level += step)
-            if (static_cast<std::size_t>(level) * 12 <= bytes.size() && bytes[static_cast<std::size_t>(level - 1) * 12])
+            if (static_cast<std::size_t>(level) * 12 <= bytes.size() &&
+                bytes[static_cast<std::size_t>(level - 1) * 12])
                 return level;
         return -1;
     }
@@ -605,7 +606,7 @@ TEST_F(MainViewCommandsTest, KeysOutsideOneToSeventeenAndMuteWithoutVolumeWindow
     for (short function : {0, 18, -3}) m_view->RunKeyFunction(function);
     Send(u"Mute");
     EXPECT_EQ(m_view->GetLastKeyFunction(), 17); // "Mute" is function 17 ...
-    EXPECT_EQ(m_view->GetMapLevel(), level);       // ... which without a volume window does nothing
+    EXPECT_EQ(m_view->GetMapLevel(), level);     // ... which without a volume window does nothing
     EXPECT_EQ(m_view->GetViewMode(), mode);
     EXPECT_EQ(m_view->GetPointPickMode(), CMainView::kPickMove);
     EXPECT_EQ(m_view->GetZoomPromptCount(), 0);

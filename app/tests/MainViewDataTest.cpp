@@ -24,7 +24,9 @@ using namespace mainview_test;
 
 namespace {
 
-std::u16string Message(UINT id) { return AfxLoadString(id).GetString(); }
+std::u16string Message(UINT id) {
+    return AfxLoadString(id).GetString();
+}
 
 // Moves a file of the sample aside for one test and puts it back.
 class FileAside {
@@ -106,10 +108,8 @@ TEST_F(MainViewDataTest, AnUnusableDataSetIsNamedAndEndsTheStart) {
     };
     const Case cases[] = {
         {u"\\MRData\\MRManage.bin", false, 177}, // no map directory: nothing to judge the data by
-        {u"\\mapdatainfo.bin", false, 214},
-        {u"\\MRData\\MRCross.bin", false, 216},
-        {u"\\MRData\\MRCross.bin", true, 216},
-        {u"\\SearchDB\\aVelko.db", false, 217},
+        {u"\\mapdatainfo.bin", false, 214},      {u"\\MRData\\MRCross.bin", false, 216},
+        {u"\\MRData\\MRCross.bin", true, 216},   {u"\\SearchDB\\aVelko.db", false, 217},
         {u"\\SearchDB\\aVelko.db", true, 217},
     };
     Open();

@@ -230,7 +230,8 @@ TEST_F(DriveTest, TheChosenSpeedIsKeptForTheNextDrive) {
         }
         if (turn >= 1 && SameSegment(m_turns[turn - 1].car, m_turns[turn].car)) {
             const int expected = FastRoad(m_turns[turn - 1].car) ? 300 : 280;
-            stepsOk = stepsOk && m_turns[turn - 1].car.segmentRemaining - m_turns[turn].car.segmentRemaining == expected;
+            stepsOk = stepsOk &&
+                      m_turns[turn - 1].car.segmentRemaining - m_turns[turn].car.segmentRemaining == expected;
             ++checked;
         }
         if (turn == 30) Press(u"종료");
@@ -370,9 +371,10 @@ TEST_F(DriveTest, EveryStepTurnsTheMapWithTheCarAndShowsTheGuidance) {
         const double rad = t.car.heading * 3.14159265358979 / 180.0;
         std::int32_t cx = 0, cy = 0, ax = 0, ay = 0;
         NetToMapCoord(t.car.x, t.car.y, cx, cy);
-        NetToMapCoord(t.car.x + static_cast<std::int32_t>(std::lround(100 * std::sin(rad) / coords::kMetresPerNetX)),
-                      t.car.y + static_cast<std::int32_t>(std::lround(100 * std::cos(rad) / coords::kMetresPerNetY)),
-                      ax, ay);
+        NetToMapCoord(
+            t.car.x + static_cast<std::int32_t>(std::lround(100 * std::sin(rad) / coords::kMetresPerNetX)),
+            t.car.y + static_cast<std::int32_t>(std::lround(100 * std::cos(rad) / coords::kMetresPerNetY)),
+            ax, ay);
         m_view->GetMapWnd().PointToScreen(cx, cy);
         m_view->GetMapWnd().PointToScreen(ax, ay);
         // Headings come in whole degrees and the screen in whole pixels: within 3 degrees.
@@ -422,15 +424,14 @@ TEST_F(DriveTest, AScriptTapsAndTakesFramesDuringADrive) {
     TempRoot hostRoot;
     DeviceRoot::SetRoot(s_device->root.Path());
     std::uint64_t start = 0, end = 0;
-    const HostedRun run = RunHosted(hostRoot,
-                                    "wait 7000\nsnapshot drive-10\ntap " + std::to_string(tapX) + " " +
-                                        std::to_string(tapY) + "\n",
-                                    [&] {
-                                        start = GetTickCount();
-                                        m_view->RunSimulatedDrive(true);
-                                        end = GetTickCount();
-                                        return 0;
-                                    });
+    const HostedRun run = RunHosted(
+        hostRoot,
+        "wait 7000\nsnapshot drive-10\ntap " + std::to_string(tapX) + " " + std::to_string(tapY) + "\n", [&] {
+            start = GetTickCount();
+            m_view->RunSimulatedDrive(true);
+            end = GetTickCount();
+            return 0;
+        });
     EXPECT_FALSE(run.failed) << run.failure;
     EXPECT_TRUE(std::filesystem::exists(hostRoot.Host("out/frames/drive-10.png")));
     // The wait ends with the tenth sleep (7000 ms), where the frame is taken; the tap comes in

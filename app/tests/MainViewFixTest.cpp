@@ -308,9 +308,7 @@ TEST_F(MainViewFixTest, RegisteredSafePointsAheadAreAnnouncedUnlessSwitchedOff) 
     facingAway.values[1] = 270;
     CSafePointList::Added().Assign({facingAway, ahead});
     m_view->ApplyUserSafePoints();
-    const struct {
-        int setting20, index, distance, clip;
-    } cases[] = {{1, 1, 600, 18}, {0, -1, 0, 0}};
+    const struct { int setting20, index, distance, clip; } cases[] = {{1, 1, 600, 18}, {0, -1, 0, 0}};
     for (const auto& c : cases) {
         m_config->SetValue(SettingId::SafeWarning3, c.setting20);
         m_config->SetValue(SettingId::MinimumSpeed, 0); // no minimum speed
@@ -510,10 +508,11 @@ TEST_F(MainViewFixTest, ATargetWithoutARoadIsSaidWhenTakenAsTheDestination) {
     ASSERT_GE(m_view->GetPedestrianTarget().x, 0);
     m_answer = NaviMessageBox::kYes;
     m_view->LeavePedestrianMode();
-    EXPECT_EQ(m_boxes, (std::vector<std::u16string>{
-                           u"보행자모드에서 설정하신 목적지를 차량용 모드의 목적지로 사용 하시겠습니까?",
-                           u"목적지로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. 목적지를 확인해 주시기 "
-                           u"바랍니다. "}));
+    EXPECT_EQ(m_boxes,
+              (std::vector<std::u16string>{
+                  u"보행자모드에서 설정하신 목적지를 차량용 모드의 목적지로 사용 하시겠습니까?",
+                  u"목적지로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. 목적지를 확인해 주시기 "
+                  u"바랍니다. "}));
     EXPECT_FALSE(m_view->GetRouteManager().HasGoal());
     EXPECT_FALSE(m_view->IsPedestrianMode());
 }
@@ -604,8 +603,8 @@ TEST_F(MainViewFixTest, TheGpsClockCorrectsTheDeviceClock) {
         int hour, minute, second;
         int offset;
     } cases[] = {
-        {3, 0, 10, 10},      // GPS ten seconds ahead
-        {2, 59, 0, -60},     // a minute behind
+        {3, 0, 10, 10},  // GPS ten seconds ahead
+        {2, 59, 0, -60}, // a minute behind
         {3, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -721,7 +720,8 @@ TEST_F(MainViewFixTest, TheGpsCorrectionHoldsInEveryZone) {
         {"UTC 10:00:00, local 00:00:00 (+14 h)", kDay + 10 * kHour, 14 * 60, 9, 59, 58, -2},
         {"UTC 11:00:00, local 23:00:00 the day before (-12 h)", kDay + 11 * kHour, -12 * 60, 11, 0, 30, 30},
         {"UTC 20:00:00, local 01:30:00 (+5:30)", kDay + 20 * kHour, 5 * 60 + 30, 20, 0, 7, 7},
-        {"UTC 23:59:58, GPS past midnight (-5 h)", kDay + 23 * kHour + 59 * kMinute + 58000, -5 * 60, 0, 0, 1, 3},
+        {"UTC 23:59:58, GPS past midnight (-5 h)", kDay + 23 * kHour + 59 * kMinute + 58000, -5 * 60, 0, 0, 1,
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

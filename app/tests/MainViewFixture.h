@@ -51,7 +51,8 @@ inline GpsPosRecord ValidFix() {
 }
 
 inline std::uint32_t U32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
 }
 
 // A document that reads the drawing configuration as the file formats describe it: "para.bin"
@@ -103,7 +104,8 @@ public:
     }
 
     bool LoadSchemeFile(const CString& fileName) override {
-        const std::vector<std::uint8_t> bytes = ReadCe(std::u16string(kDataFolder) + u"\\Color\\" + fileName.Str());
+        const std::vector<std::uint8_t> bytes =
+            ReadCe(std::u16string(kDataFolder) + u"\\Color\\" + fileName.Str());
         if (bytes.size() < 64) return LoadColorFile();
         for (int i = 0; i < 16; ++i) colorTable[i] = U32(bytes.data() + i * 4);
         backColor = bytes.size() >= 68 ? U32(bytes.data() + 64) : 0xFFFFFF;

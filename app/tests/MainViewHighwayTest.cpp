@@ -170,7 +170,8 @@ TEST_F(MainViewTest, HighwayPanelShowsTheBarsTimeAndTheSpeedWithAGoodFix) {
     auto drawn = [&] {
         panel->Compose(nullptr);
         std::vector<std::tuple<std::u16string, int, int, bool>> out;
-        for (const CHighwayPanel::DrawnText& t : panel->DrawnTexts()) out.emplace_back(t.text, t.x, t.y, t.speedDigits);
+        for (const CHighwayPanel::DrawnText& t : panel->DrawnTexts())
+            out.emplace_back(t.text, t.x, t.y, t.speedDigits);
         return out;
     };
     using Texts = std::vector<std::tuple<std::u16string, int, int, bool>>;
@@ -179,7 +180,8 @@ TEST_F(MainViewTest, HighwayPanelShowsTheBarsTimeAndTheSpeedWithAGoodFix) {
     m_view->UpdateHighwayPanel(fix);
     EXPECT_EQ(panel->RemainingText(), u"50.0k");
     EXPECT_EQ(panel->TimeText(), u"01:00");
-    EXPECT_EQ(drawn(), (Texts{{u"50.0k", 142, 18, false}, {u"01:00", 183, 22, false}, {u"100", 220, 206, true}}));
+    EXPECT_EQ(drawn(),
+              (Texts{{u"50.0k", 142, 18, false}, {u"01:00", 183, 22, false}, {u"100", 220, 206, true}}));
 
     // 50 km driven in 2500 s (20 m/s): by the route 3600 x 50/100 = 1800 s, by the average
     // 50000 / 20 = 2500 s; weighed by the distances left and driven (equal) 2150 s, 35 min.
@@ -187,7 +189,8 @@ TEST_F(MainViewTest, HighwayPanelShowsTheBarsTimeAndTheSpeedWithAGoodFix) {
     m_clock.SetUtc(TheClock().UtcMilliseconds() + 2500 * 1000LL);
     m_view->UpdateHighwayPanel(fix);
     EXPECT_EQ(panel->TimeText(), u"00:35");
-    EXPECT_EQ(drawn(), (Texts{{u"50.0k", 142, 18, false}, {u"00:35", 183, 22, false}, {u"100", 220, 206, true}}));
+    EXPECT_EQ(drawn(),
+              (Texts{{u"50.0k", 142, 18, false}, {u"00:35", 183, 22, false}, {u"100", 220, 206, true}}));
 
     // A poor fix: the same time, no speed number.
     m_view->SetFixQuality(2);

@@ -22,7 +22,8 @@ int NextLevelInUse(int from) {
 int PreviousLevelInUse(int from) {
     const std::vector<std::uint8_t> bytes = ReadCe(std::u16string(kDataFolder) + u"\\level.bin");
     for (int level = from - 1; level >= 1; --level)
-        if (static_cast<std::size_t>(level) * 12 <= bytes.size() && bytes[static_cast<std::size_t>(level - 1) * 12])
+        if (static_cast<std::size_t>(level) * 12 <= bytes.size() &&
+            bytes[static_cast<std::size_t>(level - 1) * 12])
             return level;
     return -1;
 }

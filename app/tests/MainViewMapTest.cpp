@@ -98,10 +98,8 @@ TEST_F(MainViewTest, MoveMapToClampsByLevel) {
         int level;
         std::int32_t x, y, wantX, wantY;
     } cases[] = {
-        {2, 2000000, 2000000, 1536000, 1600000},
-        {3, 1536001, 1599999, 1536000, 1599999},
-        {4, 2000000, 531663, 576000, 531663},
-        {11, 576001, 660001, 576000, 660000},
+        {2, 2000000, 2000000, 1536000, 1600000}, {3, 1536001, 1599999, 1536000, 1599999},
+        {4, 2000000, 531663, 576000, 531663},    {11, 576001, 660001, 576000, 660000},
         {11, 203000, 531000, 203000, 531000},
     };
     for (const Case& c : cases) {
@@ -188,7 +186,8 @@ TEST_F(MainViewTest, LevelShowsTheBaseLayersItsEntriesMark) {
             const char* name = reinterpret_cast<const char*>(para.data() + at);
             const std::u16string file = Cp949ToUtf16(std::string(name, strnlen(name, 256)));
             const bool visible = para[at + 256 + static_cast<std::size_t>(level) * 4] == 1;
-            EXPECT_EQ(Shown(m_view->GetMapWnd(), file.c_str()), visible) << Utf16ToUtf8(file) << " level " << level;
+            EXPECT_EQ(Shown(m_view->GetMapWnd(), file.c_str()), visible)
+                << Utf16ToUtf8(file) << " level " << level;
         }
     }
 }

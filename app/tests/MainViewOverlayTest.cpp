@@ -228,7 +228,8 @@ TEST(MainViewStatusLine, SpeedAndAltitudeAreBounded) {
         {599, 10, u"속도: 59km/h 고도: 1m"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CMainView::SpeedAltitudeText(c.speed, c.altitude).Str(), c.text) << c.speed << " " << c.altitude;
+        EXPECT_EQ(CMainView::SpeedAltitudeText(c.speed, c.altitude).Str(), c.text)
+            << c.speed << " " << c.altitude;
 }
 
 TEST(MainViewStatusLine, RoadTextsByKindAndNumber) {
@@ -237,12 +238,21 @@ TEST(MainViewStatusLine, RoadTextsByKindAndNumber) {
         long number;
         const char16_t* text;
     } cases[] = {
-        {2, 88, u"올림픽대로"},       {6, 77, u"강변북로"},          {2, 12, u"12번도시고속도"},
-        {1, 40, u"평택-음성고속도로"}, {1, 1, u"경부고속도로"},       {1, 551, u"중앙지선고속도로"},
-        {1, 63, u""},                  {3, 7, u"7번국도"},            {4, 317, u"317번지방도"},
-        {5, 12, u"12번일반도로"},      {0, 5, u""},                   {7, 5, u""},
+        {2, 88, u"올림픽대로"},
+        {6, 77, u"강변북로"},
+        {2, 12, u"12번도시고속도"},
+        {1, 40, u"평택-음성고속도로"},
+        {1, 1, u"경부고속도로"},
+        {1, 551, u"중앙지선고속도로"},
+        {1, 63, u""},
+        {3, 7, u"7번국도"},
+        {4, 317, u"317번지방도"},
+        {5, 12, u"12번일반도로"},
+        {0, 5, u""},
+        {7, 5, u""},
     };
-    for (const Case& c : cases) EXPECT_EQ(CMainView::RoadText(c.kind, c.number).Str(), c.text) << c.kind << "/" << c.number;
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainView::RoadText(c.kind, c.number).Str(), c.text) << c.kind << "/" << c.number;
     EXPECT_EQ(std::u16string(CMainView::GetRoadNumberName(40)), u"평택-음성");
     EXPECT_EQ(std::u16string(CMainView::GetRoadNumberName(99)), u"");
 }
@@ -303,14 +313,17 @@ struct IndexedRoad {
 };
 IndexedRoad FirstIndexedRoad(const std::string& root) {
     const std::filesystem::path dir = std::filesystem::path(root) / "Storage Card" / "MapData" / "MRData";
-    std::ifstream index(dir / "RoadNameIndex.bin", std::ios::binary), table(dir / "RoadNameTbl.bin", std::ios::binary);
+    std::ifstream index(dir / "RoadNameIndex.bin", std::ios::binary),
+        table(dir / "RoadNameTbl.bin", std::ios::binary);
     unsigned char head[12] = {};
     IndexedRoad road;
-    if (!index.read(reinterpret_cast<char*>(head), sizeof head) || (head[0] | head[1] | head[2] | head[3]) == 0)
+    if (!index.read(reinterpret_cast<char*>(head), sizeof head) ||
+        (head[0] | head[1] | head[2] | head[3]) == 0)
         return road;
     road.map = static_cast<std::int16_t>(head[4] | head[5] << 8);
     road.link = static_cast<std::int16_t>(head[6] | head[7] << 8);
-    const std::uint32_t offset = head[8] | head[9] << 8 | head[10] << 16 | static_cast<std::uint32_t>(head[11]) << 24;
+    const std::uint32_t offset =
+        head[8] | head[9] << 8 | head[10] << 16 | static_cast<std::uint32_t>(head[11]) << 24;
     char name[20] = {};
     table.seekg(offset);
     table.read(name, sizeof name);
@@ -347,8 +360,10 @@ TEST_F(MainViewOverlayTest, RoadLineNamesTheDistrictAndTheRoad) {
         int kind;
         long number;
         std::u16string text;
-    } cases[] = {{1, 63, district + u"-" + road.name}, {5, 0, district + u"-" + road.name},
-                 {2, 0, district + u"-" + road.name},  {3, 43, district + u"-43번국도"}};
+    } cases[] = {{1, 63, district + u"-" + road.name},
+                 {5, 0, district + u"-" + road.name},
+                 {2, 0, district + u"-" + road.name},
+                 {3, 43, district + u"-43번국도"}};
     for (const Case& c : cases) {
         m_view->SetCurrentRoad(c.kind, c.number, road.map, road.link);
         EXPECT_EQ(Refresh().Str(), c.text) << c.kind << "/" << c.number;
@@ -366,15 +381,18 @@ TEST_F(MainViewOverlayTest, RouteSummaryNamesTheSampleRoads) {
     ASSERT_NE(route->path, nullptr);
     CNetLinkSource source(kDataFolder);
     CRouteSummary summary;
-    summary.Build(*route->path, u"출발", u"도착", {}, source,
-                  [](int number) { return CString(CMainView::GetRoadNumberName(static_cast<short>(number))); });
+    summary.Build(*route->path, u"출발", u"도착", {}, source, [](int number) {
+        return CString(CMainView::GetRoadNumberName(static_cast<short>(number)));
+    });
     std::vector<std::u16string> roads;
     for (const RouteSummaryEntry& e : summary.Entries())
         if (e.kind == RouteSummaryEntry::kRoad) roads.push_back(Cp949ToUtf16(e.name));
     ASSERT_GE(roads.size(), 4u);
     EXPECT_EQ(roads.front(), u"나래중앙로");
     EXPECT_EQ(roads.back(), u"도착"); // the destination's entry
-    auto at = [&](const std::u16string& name) { return std::find(roads.begin(), roads.end(), name) - roads.begin(); };
+    auto at = [&](const std::u16string& name) {
+        return std::find(roads.begin(), roads.end(), name) - roads.begin();
+    };
     EXPECT_LT(at(u"43번국도"), at(u"44번국도"));
     EXPECT_LT(at(u"44번국도"), static_cast<long>(roads.size()) - 1);
     for (const std::u16string& name : roads) {
@@ -396,14 +414,15 @@ TEST_F(MainViewOverlayTest, LoggingLineOnEveryFourthRefreshWhileFollowing) {
     ASSERT_LT(first, 4);
     for (int i = 1; i <= 8; ++i) {
         const CString text = Refresh();
-        if (i % 4 == 0) EXPECT_EQ(text.Str(), u"Logging..(7.8V)") << i;
-        else EXPECT_EQ(text.Str(), u"속도/고도 가용하지 않습니다.") << i;
+        if (i % 4 == 0)
+            EXPECT_EQ(text.Str(), u"Logging..(7.8V)") << i;
+        else
+            EXPECT_EQ(text.Str(), u"속도/고도 가용하지 않습니다.") << i;
     }
     // Not following: never.
     m_view->SetFollowing(false);
     for (int i = 1; i <= 8; ++i) EXPECT_NE(Refresh().Str(), u"Logging..(7.8V)") << i;
 }
-
 
 namespace mainview_test {
 
@@ -731,9 +750,10 @@ TEST_F(MainViewOverlayTest, TheGuidanceMessageTellsOffRouteAndReSearching) {
         const CString* text;
     };
     const CString none;
-    for (const Case c : {Case{1, -1, &researching}, Case{1, 0, &none}, Case{1, 20, &none}, Case{1, 21, &offRoute},
-                         Case{1, 49, &offRoute}, Case{1, 50, &none}, Case{0, -1, &researching},
-                         Case{0, 0, &none}, Case{0, 1, &offRoute}, Case{0, 300, &offRoute}}) {
+    for (const Case c :
+         {Case{1, -1, &researching}, Case{1, 0, &none}, Case{1, 20, &none}, Case{1, 21, &offRoute},
+          Case{1, 49, &offRoute}, Case{1, 50, &none}, Case{0, -1, &researching}, Case{0, 0, &none},
+          Case{0, 1, &offRoute}, Case{0, 300, &offRoute}}) {
         m_config->SetValue(SettingId::ResearchOffRoute, c.setting17);
         EXPECT_EQ(message(c.count), *c.text) << c.setting17 << " " << c.count;
     }
@@ -1072,7 +1092,8 @@ TEST_F(MainViewOverlayTest, TheHandMarksTheHandedOverPointAboveLevelThree) {
 // it while the turn arrow shows.
 TEST_F(MainViewOverlayTest, TheTrafficReRouteMarkStandsClearOfTheTurnArrow) {
     Open();
-    auto* mark = dynamic_cast<NaviTrafficReRouteMark*>(m_view->GetMainScreen()->FindControl(u"TrafficUpdateRoute"));
+    auto* mark =
+        dynamic_cast<NaviTrafficReRouteMark*>(m_view->GetMainScreen()->FindControl(u"TrafficUpdateRoute"));
     ASSERT_NE(mark, nullptr);
     m_view->SetEventMode(3); // an event text at every refresh
     NaviCommand height;
@@ -1323,7 +1344,8 @@ TEST_F(MainViewOverlayTest, ThePoiBarListsTheCategoryLayerOfSettingThree) {
         int setting;
         const char16_t* name; // null: no entry
     };
-    for (const Case c : {Case{1, u"누리휴게소"}, Case{7, nullptr}, Case{1, u"누리휴게소"}, Case{-3, nullptr}}) {
+    for (const Case c :
+         {Case{1, u"누리휴게소"}, Case{7, nullptr}, Case{1, u"누리휴게소"}, Case{-3, nullptr}}) {
         m_config->SetValue(SettingId::FacilityIcons, c.setting);
         Compose();
         const MapFeatureInfo& entry = poiBar->Entry(0);
@@ -1348,9 +1370,8 @@ TEST_F(MainViewOverlayTest, TheReSearchMarkTakesTheDisplayFlags) {
         int autoSearch, receiver, useTraffic, validDownload;
         const char16_t* image;
     } cases[] = {
-        {0, 0, 1, 0, u"재탐색_수동"},       {1, 0, 1, 0, u"재탐색_자동"},
-        {0, 1, 0, 0, u"일반재탐색_수동"},   {1, 1, 1, 0, u"교통재탐색_자동"},
-        {0, 0, 1, 1, u"교통재탐색_수동"},   {1, 0, 0, 1, u"일반재탐색_자동"},
+        {0, 0, 1, 0, u"재탐색_수동"},     {1, 0, 1, 0, u"재탐색_자동"},     {0, 1, 0, 0, u"일반재탐색_수동"},
+        {1, 1, 1, 0, u"교통재탐색_자동"}, {0, 0, 1, 1, u"교통재탐색_수동"}, {1, 0, 0, 1, u"일반재탐색_자동"},
     };
     auto* mark = dynamic_cast<NaviReRouteMark*>(m_view->GetMainScreen()->FindControl(u"ReRoute"));
     ASSERT_NE(mark, nullptr);
@@ -1380,9 +1401,9 @@ TEST_F(MainViewOverlayTest, TheStatusLineAsksForThePointWhileAPickIsPending) {
     const CString plain = Refresh();
     EXPECT_EQ(plain, CString(u"속도/고도 가용하지 않습니다."));
     const std::pair<int, const char16_t*> prompts[] = {
-        {32823, u"확대 지점을 선택 하세요."},  {32824, u"축소 지점을 선택 하세요."},
-        {32827, u"출발지를   선택  하세요."},   {32828, u"경유지를   선택  하세요."},
-        {32829, u"목적지를   선택  하세요."},   {61205, u"수정  적용은 경유지 툴바를 클릭하세요."},
+        {32823, u"확대 지점을 선택 하세요."},     {32824, u"축소 지점을 선택 하세요."},
+        {32827, u"출발지를   선택  하세요."},     {32828, u"경유지를   선택  하세요."},
+        {32829, u"목적지를   선택  하세요."},     {61205, u"수정  적용은 경유지 툴바를 클릭하세요."},
         {32825, u"속도/고도 가용하지 않습니다."},
     };
     for (const auto& [mode, text] : prompts) {

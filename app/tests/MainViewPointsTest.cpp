@@ -38,8 +38,10 @@ public:
     }
     ~KeepFile() {
         std::error_code ec;
-        if (m_existed) std::ofstream(m_path, std::ios::binary | std::ios::trunc) << m_bytes;
-        else std::filesystem::remove(m_path, ec);
+        if (m_existed)
+            std::ofstream(m_path, std::ios::binary | std::ios::trunc) << m_bytes;
+        else
+            std::filesystem::remove(m_path, ec);
     }
 
 private:
@@ -48,7 +50,9 @@ private:
     bool m_existed = false;
 };
 
-std::string Name(const char* field, std::size_t size) { return Cp949ToUtf8(std::string(field, strnlen(field, size))); }
+std::string Name(const char* field, std::size_t size) {
+    return Cp949ToUtf8(std::string(field, strnlen(field, size)));
+}
 
 CRecentDestRecord Recent(const std::string& name, std::int32_t x, std::int32_t y, int key) {
     CRecentDestRecord r;
@@ -160,9 +164,10 @@ TEST_F(MainViewPointsTest, HomeAndFrequentPlaceRefusals) {
     m_view->SetPedestrianMode(true);
     m_view->GoHome(false);
     m_view->SetPedestrianMode(false);
-    EXPECT_EQ(shown, (std::vector<std::string>{"등록지점 중 '자주가는곳' 항목이 없습니다. 새로 등록해 주십시오",
-                                               "등록지점 중 '집' 항목이 없습니다. 새로 등록해 주십시오",
-                                               "보행자 모드에서는 실행할수 없습니다."}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"등록지점 중 '자주가는곳' 항목이 없습니다. 새로 등록해 주십시오",
+                                        "등록지점 중 '집' 항목이 없습니다. 새로 등록해 주십시오",
+                                        "보행자 모드에서는 실행할수 없습니다."}));
     EXPECT_EQ(m_view->GetRouteManager().GetGoalPos().x, -1);
 }
 
@@ -257,7 +262,13 @@ TEST_F(MainViewPointsTest, ATypedPositionOutsideTheMapIsRefusedAndTheMapStays) {
     std::int32_t x0 = 0, y0 = 0;
     m_view->GetMapWnd().GetCenter(x0, y0);
     // 131 E lies east of the map (map x (47,160,000 - 45,000,000) x 4/15 = 576,000 > 520,000).
-    const std::string script = "answer ok\nwait 100\n" + Keys("131" "00" "00.00" "37" "30" "0") +
+    const std::string script = "answer ok\nwait 100\n" +
+                               Keys("131"
+                                    "00"
+                                    "00.00"
+                                    "37"
+                                    "30"
+                                    "0") +
                                "tap 60 131\nwait 100\ntap 175 18\nwait 50\n";
     const HostedRun run = RunHosted(s_device->root, script, [&] {
         m_view->MoveToLatLon(false);
@@ -410,14 +421,16 @@ TEST_F(MainViewPointsTest, ARestoredGuidePointIsGuidedAgainAtOnce) {
     m_view->ApplyDisabledGuidePoints();
     ASSERT_EQ(guide->GuidePoints().Points().front().enabled, 0);
     // The switched-off list (124, 45), "복원" (47, 264) answered yes, then "이전" (175, 18).
-    const HostedRun run = RunHosted(s_device->root, "wait 100\ntap 124 45\nwait 100\nanswer yes\ntap 47 264\n"
-                                                    "wait 200\ntap 175 18\nwait 100\n",
+    const HostedRun run = RunHosted(s_device->root,
+                                    "wait 100\ntap 124 45\nwait 100\nanswer yes\ntap 47 264\n"
+                                    "wait 200\ntap 175 18\nwait 100\n",
                                     [&] {
                                         m_view->ManageSafeDrivePoints(0);
                                         return 0;
                                     });
     ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_NE(run.msgboxLog.find("'E1271200 N373000'를 복원 하시겠습니까?"), std::string::npos) << run.msgboxLog;
+    EXPECT_NE(run.msgboxLog.find("'E1271200 N373000'를 복원 하시겠습니까?"), std::string::npos)
+        << run.msgboxLog;
     EXPECT_EQ(switchedOff.GetCount(), 0);
     EXPECT_EQ(guide->GuidePoints().Points().front().enabled, 1);
     switchedOff.Clear();

@@ -74,7 +74,8 @@ class MainViewRerouteTest : public MainViewTest {
 protected:
     void SetUp() override {
         MainViewTest::SetUp();
-        WinSetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDOK; });
+        WinSetMessageBoxHandler(
+            [](HWND, const std::u16string&, const std::u16string&, UINT) { return IDOK; });
     }
 
     // The view with its position services and the placed engine for driving, a car route across

@@ -88,7 +88,6 @@ protected:
     std::deque<int> answers;
 };
 
-
 constexpr const char16_t* kResearchText = u"재탐색 실행 중입니다.";
 
 // The engine's failures reach the user as the notice of their code, and no route is taken.
@@ -369,7 +368,8 @@ TEST_F(RouteViewTest, ShowRoutePointCentresOnThePoint) {
         bool pedestrian;
         int which;
         POINT expected;
-    } cases[] = {{"start", false, 3001, start}, {"destination", false, 3002, goal},
+    } cases[] = {{"start", false, 3001, start},
+                 {"destination", false, 3002, goal},
                  {"pedestrian target", true, 3002, target}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,7 +533,9 @@ TEST_F(RouteViewTest, PointOnSpecialRoadQuestion) {
         {1, 1, NaviMessageBox::kNo, nullptr, true},
         {6, 1, NaviMessageBox::kNo, nullptr, true},
         {0, 0, NaviMessageBox::kYes,
-         u"출발지로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. 출발지를 확인해 주시기 바랍니다. ", false},
+         u"출발지로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. 출발지를 확인해 주시기 "
+         u"바랍니다. ",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.roadKind << " " << c.pointKind);
@@ -561,7 +563,8 @@ TEST_F(RouteViewTest, RefusedDestinationKeepsTheLastGoodOne) {
     const POINT startPos = At(10.6, 10.3);
     m_view->SetChosenPoint(startPos.x, startPos.y);
     EXPECT_FALSE(m_view->SetRoutePointByKind(2, u"출발지 자리"));
-    EXPECT_EQ(Last(), u"목적지로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. 목적지를 확인해 주시기 바랍니다. ");
+    EXPECT_EQ(Last(), u"목적지로 사용할 도로를 찾지 못했거나 기존 설정과 중복되었습니다. 목적지를 확인해 "
+                      u"주시기 바랍니다. ");
     EXPECT_EQ(Routes().GetGoalPos().x, kept.x);
     EXPECT_EQ(Routes().GetGoalPos().y, kept.y);
     // On the underpass 역전지하차도: the question, answered no.
@@ -657,15 +660,18 @@ TEST_F(RouteViewTest, AWaypointWhoseDeletionCannotBeSearchedComesBack) {
     const POINT second = At(12.4, 10.6);
     ASSERT_GE(Routes().InsertWaypoint(second.x, second.y, u"둘째", 1), 1);
     ASSERT_EQ(m_view->SearchRoute(false, 15, false), 1); // "기존 경유지를 포함하시겠습니까?": yes
-    const RouteWaypoint before[2] = {Routes().EditedRoute().waypoints[0], Routes().EditedRoute().waypoints[1]};
+    const RouteWaypoint before[2] = {Routes().EditedRoute().waypoints[0],
+                                     Routes().EditedRoute().waypoints[1]};
 
     // The engine gives up after a few nodes: the search without the first waypoint fails, and
     // then on foot, where no route is searched at all.
     for (const bool onFoot : {false, true}) {
         SCOPED_TRACE(onFoot ? "on foot" : "search fails");
         shown.clear();
-        if (onFoot) m_view->SetPedestrianMode(true);
-        else Routes().Engine()->SetLimitsForTest(10, 100);
+        if (onFoot)
+            m_view->SetPedestrianMode(true);
+        else
+            Routes().Engine()->SetLimitsForTest(10, 100);
         m_view->DeleteWaypoint(0);
         m_view->SetPedestrianMode(false);
         Routes().Engine()->SetLimitsForTest(80000, 500000);
@@ -727,7 +733,6 @@ TEST_F(RouteViewTest, AFoundRouteIsAnnounced) {
     ASSERT_EQ(expected.size(), 1u);
     EXPECT_EQ(SoundHash(played[0].image), SoundHash(expected[0].image));
 }
-
 
 // A point from a search: without a name it takes the district's, becomes the destination and
 // the map moves there at the given level and heading.

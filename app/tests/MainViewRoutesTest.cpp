@@ -129,7 +129,8 @@ protected:
         const POINT s = MapAt(4.25, 20.5), g = MapAt(24.25, 22.5);
         const POINT via[2] = {MapAt(12.1, 11.8), MapAt(17.0, 12.25)};
         ASSERT_GE(routes.SetStart(s.x, s.y, u"출발"), 1);
-        for (int i = 0; i < waypoints; ++i) ASSERT_GE(routes.InsertWaypoint(via[i].x, via[i].y, u"경유", i), 1);
+        for (int i = 0; i < waypoints; ++i)
+            ASSERT_GE(routes.InsertWaypoint(via[i].x, via[i].y, u"경유", i), 1);
         ASSERT_GE(routes.SetGoal(g.x, g.y, u"도착"), 1);
         ASSERT_EQ(routes.SearchRoute(), 0);
         routes.CommitRoute();
@@ -282,7 +283,7 @@ TEST_F(MainViewRoutesTest, ABusRouteIsShownSavedWithoutANoticeAndOpenedAgain) {
     transitRuns.clear();
     m_view->ShowRouteInfo(true, false, false);
     EXPECT_EQ(transitRuns, std::vector<bool>{false});
-    EXPECT_TRUE(infoPanels.empty()); // the car route's dialog is not used
+    EXPECT_TRUE(infoPanels.empty());       // the car route's dialog is not used
     EXPECT_EQ(m_view->GetAutoReturn(), 0); // "back" starts the countdown
 
     SaveAs(u"버스");
@@ -317,7 +318,8 @@ TEST_F(MainViewRoutesTest, ACarRouteIsSavedUnderATypedNameOnly) {
     const auto routeFiles = [this] {
         std::set<std::string> files;
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(DeviceRoot::Resolve(StorageFolder().Str()), ec))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(DeviceRoot::Resolve(StorageFolder().Str()), ec))
             if (entry.path().extension() == ".vkp") files.insert(entry.path().filename().string());
         return files;
     };

@@ -39,8 +39,7 @@ namespace {
 constexpr int kBasic = 2004;
 constexpr int kAdvanced = 2005;
 
-template <std::size_t N>
-void Put(char (&field)[N], const std::string& utf8) {
+template <std::size_t N> void Put(char (&field)[N], const std::string& utf8) {
     std::memset(field, 0, N);
     const std::string bytes = Utf8ToCp949(utf8);
     std::memcpy(field, bytes.data(), std::min(bytes.size(), N - 1));
@@ -66,7 +65,8 @@ public:
     void Draw(CDC*) override {}
     void ProcessCommand(NaviCommand& cmd) override { seen.push_back(cmd); }
     bool Saw(int id, const CString& text) const {
-        return std::any_of(seen.begin(), seen.end(), [&](const NaviCommand& c) { return c.id == id && c.text == text; });
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const NaviCommand& c) { return c.id == id && c.text == text; });
     }
     std::vector<NaviCommand> seen;
 };
@@ -91,8 +91,7 @@ protected:
         m_view->GetMainScreen()->SetMode(mode);
     }
 
-    template <class Record>
-    Opening Seen(CSearchManager& manager, const Record& record) {
+    template <class Record> Opening Seen(CSearchManager& manager, const Record& record) {
         Opening o;
         o.screen = manager.GetSearchName();
         o.uiType = manager.GetUIType();
@@ -111,11 +110,26 @@ TEST_F(MainViewSearchTest, EachSearchOpensItsScreenForTheMenuModeWithItsKindPres
     Open();
     CMainView::SearchRunners& runners = CMainView::Runners();
     std::vector<Opening> seen;
-    runners.name = [&](CSearchManager& m, _NAME_RESULT& r) { seen.push_back(Seen(m, r)); return 2; };
-    runners.address = [&](CSearchManager& m, _ADDR_RESULT& r) { seen.push_back(Seen(m, r)); return 2; };
-    runners.category = [&](CSearchManager& m, _CATE_RESULT& r) { seen.push_back(Seen(m, r)); return 2; };
-    runners.theme = [&](CSearchManager& m, _THEME_RESULT& r) { seen.push_back(Seen(m, r)); return 2; };
-    runners.around = [&](CSearchManager& m, _AROUND_RESULT& r) { seen.push_back(Seen(m, r)); return 2; };
+    runners.name = [&](CSearchManager& m, _NAME_RESULT& r) {
+        seen.push_back(Seen(m, r));
+        return 2;
+    };
+    runners.address = [&](CSearchManager& m, _ADDR_RESULT& r) {
+        seen.push_back(Seen(m, r));
+        return 2;
+    };
+    runners.category = [&](CSearchManager& m, _CATE_RESULT& r) {
+        seen.push_back(Seen(m, r));
+        return 2;
+    };
+    runners.theme = [&](CSearchManager& m, _THEME_RESULT& r) {
+        seen.push_back(Seen(m, r));
+        return 2;
+    };
+    runners.around = [&](CSearchManager& m, _AROUND_RESULT& r) {
+        seen.push_back(Seen(m, r));
+        return 2;
+    };
 
     enum Search { kName, kAddress, kCategory, kTheme, kAround };
     struct Case {
@@ -157,11 +171,21 @@ TEST_F(MainViewSearchTest, EachSearchOpensItsScreenForTheMenuModeWithItsKindPres
         ASSERT_TRUE(m_view->GetMainScreen()->GetMenuName().IsEmpty());
         seen.clear();
         switch (c.search) {
-        case kName: m_view->SearchName(false); break;
-        case kAddress: m_view->SearchAddress(false, true); break;
-        case kCategory: m_view->SearchCategory(false); break;
-        case kTheme: m_view->SearchTheme(false); break;
-        case kAround: m_view->SearchAround(false); break;
+        case kName:
+            m_view->SearchName(false);
+            break;
+        case kAddress:
+            m_view->SearchAddress(false, true);
+            break;
+        case kCategory:
+            m_view->SearchCategory(false);
+            break;
+        case kTheme:
+            m_view->SearchTheme(false);
+            break;
+        case kAround:
+            m_view->SearchAround(false);
+            break;
         }
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].screen, CString(c.screen));
@@ -381,8 +405,10 @@ TEST_F(MainViewSearchTest, ARefusedWaypointReopensTheSameScreenWithItsRecord) {
     auto fill = [&](CSearchManager& m, auto& r, std::int32_t& row) {
         seen.push_back({m.GetSearchName(), row, r.pointType});
         if (seen.size() > 1) return 2;
-        if constexpr (requires { r.name; }) Put(r.name, "나루역");
-        else Put(r.detail, "가람시 나루동");
+        if constexpr (requires { r.name; })
+            Put(r.name, "나루역");
+        else
+            Put(r.detail, "가람시 나루동");
         row = 7;
         r.pointType = 3;
         r.routeDirectly = 1;
@@ -527,7 +553,8 @@ TEST_F(MainViewSearchTest, TheNearbyAndThemeScreensMeasureFromTheMapCentre) {
     std::int32_t cx = 0, cy = 0;
     m_view->GetMapWnd().GetCenter(cx, cy);
     // Network units by hand: X = int(int(x * 5/6) * 4.5) + 45000000, Y = int(y * 3) + 11910000.
-    const auto netX = static_cast<unsigned long>(static_cast<std::int64_t>(static_cast<std::int64_t>(cx * 0.8333333333333334) * 4.5) + 45000000);
+    const auto netX = static_cast<unsigned long>(
+        static_cast<std::int64_t>(static_cast<std::int64_t>(cx * 0.8333333333333334) * 4.5) + 45000000);
     const auto netY = static_cast<unsigned long>(static_cast<std::int64_t>(cy * 3.0) + 11910000);
     unsigned long aroundX = 0, aroundY = 0, themeX = 0, themeY = 0;
     CString storage;
@@ -587,19 +614,21 @@ TEST_F(MainViewSearchTest, ABasicNameSearchShowsItsPlaceAndWaitsForTheDestinatio
     ASSERT_TRUE(m_view->OpenRouteData(kDataFolder));
     auto* recorder = new CommandRecorder;
     m_view->GetMainScreen()->AddControl(recorder);
-    const HostedRun run = RunHosted(scratch,
-                                    "wait 300\ntext \"가\"\nwait 100\ntext \"람\"\nwait 100\ntext \"시\"\nwait 100\n"
-                                    "tap 60 140\nwait 100\ntap 120 269\nwait 300\n",
-                                    [&] {
-                                        m_view->SearchName(false);
-                                        return 0;
-                                    });
+    const HostedRun run =
+        RunHosted(scratch,
+                  "wait 300\ntext \"가\"\nwait 100\ntext \"람\"\nwait 100\ntext \"시\"\nwait 100\n"
+                  "tap 60 140\nwait 100\ntap 120 269\nwait 300\n",
+                  [&] {
+                      m_view->SearchName(false);
+                      return 0;
+                  });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_TRUE(run.msgboxLog.empty()) << run.msgboxLog;
     const _NAME_RESULT& record = m_view->GetNameResult();
     ASSERT_EQ(Cp949ToUtf8(std::string(record.name)), "가람시청");
     POINT at{};
-    ASSERT_TRUE(CodeToPosition(static_cast<std::int16_t>(record.pos[0]), static_cast<std::int16_t>(record.pos[1]),
+    ASSERT_TRUE(CodeToPosition(static_cast<std::int16_t>(record.pos[0]),
+                               static_cast<std::int16_t>(record.pos[1]),
                                static_cast<std::int16_t>(record.pos[2]), at));
     std::int32_t cx = 0, cy = 0;
     m_view->GetMapWnd().GetCenter(cx, cy);
@@ -630,7 +659,8 @@ TEST_F(MainViewSearchTest, NearbyMarkersShowTheirFacilitysPictureOnItsPoint) {
     // The landmark pictures of the sample skin: fill colour and size by code.
     std::map<int, mkdev::SkinImageSpec> pictures;
     const std::string prefix = "DisSymbol\\Landmark\\";
-    for (const mkdev::SkinImageSpec& spec : mkdev::ReadSkinManifest(std::string(VELKO_SKIN_MANIFESTS) + "/core.txt"))
+    for (const mkdev::SkinImageSpec& spec :
+         mkdev::ReadSkinManifest(std::string(VELKO_SKIN_MANIFESTS) + "/core.txt"))
         if (spec.name.rfind(prefix, 0) == 0) pictures[std::stoi(spec.name.substr(prefix.size()))] = spec;
     RECT map{};
     m_view->GetMapWnd().GetWindowRect(&map);
@@ -648,7 +678,8 @@ TEST_F(MainViewSearchTest, NearbyMarkersShowTheirFacilitysPictureOnItsPoint) {
     std::set<int> brands;
     for (int category = 0; category < CNeighManage::kCategories; ++category) {
         CNeighManage neigh;
-        ASSERT_TRUE(neigh.InitNeighManage(category, hall.x, hall.y, kDataFolder, CNeighManage::CategoryFile(category)));
+        ASSERT_TRUE(neigh.InitNeighManage(category, hall.x, hall.y, kDataFolder,
+                                          CNeighManage::CategoryFile(category)));
         for (int i = 0; i < neigh.GetCount(); ++i) {
             std::uint8_t brand = 0;
             std::int32_t x = 0, y = 0, distance = 0, bearing = 0, level = 0;
@@ -660,7 +691,8 @@ TEST_F(MainViewSearchTest, NearbyMarkersShowTheirFacilitysPictureOnItsPoint) {
             ASSERT_NE(picture, pictures.end()) << "the sample skin has no picture for this facility";
             // This facility, then the chosen one (value 92) far away.
             m_view->AddItem(new AroundFacilityItem(CString(), x, y, brand));
-            m_view->AddItem(new AroundFacilityItem(CString(), x + 50000, y, AroundFacilityItem::kHighlighted));
+            m_view->AddItem(
+                new AroundFacilityItem(CString(), x + 50000, y, AroundFacilityItem::kHighlighted));
             m_view->SetState(1);
             // Point-file x is 5/6 of the map's.
             m_view->MoveMapTo(static_cast<std::int32_t>(x * 1.2), y, 0);

@@ -82,7 +82,8 @@ TEST_F(MainViewSettingsTest, TheGuidanceTakesTheSafeDrivingSettingsAfterThePage)
     CGuideManager* guide = m_view->GetGuideManager();
     ASSERT_NE(guide, nullptr);
     // "안내 없음" on (the default): no warning speed for any class.
-    HostedRun run = Run(std::string("wait 300\n") + kBack + "wait 100\n", [&] { m_view->ShowSafeDriveSettings(); });
+    HostedRun run =
+        Run(std::string("wait 300\n") + kBack + "wait 100\n", [&] { m_view->ShowSafeDriveSettings(); });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_TRUE(guide->SafeDrivingSwitch(1));  // setting 18, always-on sections
     EXPECT_FALSE(guide->SafeDrivingSwitch(2)); // setting 19, caution sections
@@ -105,8 +106,9 @@ TEST_F(MainViewSettingsTest, TheDisplayPagesMapModeIsTheViewsOnceSaved) {
     Open();
     ASSERT_EQ(m_config->GetValue(SettingId::MapViewMode), 2);
     // "고정" of "지도모드그룹", then "이전" answering yes to the save question.
-    const HostedRun run = Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer yes\n") + kBack + "wait 100\n",
-                              [&] { m_view->ShowDisplaySettings(); });
+    const HostedRun run =
+        Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer yes\n") + kBack + "wait 100\n",
+            [&] { m_view->ShowDisplaySettings(); });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_NE(run.msgboxLog.find("설정사항을 저장하시겠습니까?"), std::string::npos) << run.msgboxLog;
     EXPECT_EQ(m_config->GetValue(SettingId::MapViewMode), 0);
@@ -126,7 +128,8 @@ TEST_F(MainViewSettingsTest, PortsAreReopenedOnlyWhenTheReceiverSettingsChanged)
     }
     EXPECT_EQ(m_view->GetPortReopenRequests(), 5);
     // The page left without a change reopens nothing.
-    const HostedRun run = Run(std::string("wait 300\n") + kBack + "wait 100\n", [&] { m_view->ShowSystemSettings(0); });
+    const HostedRun run =
+        Run(std::string("wait 300\n") + kBack + "wait 100\n", [&] { m_view->ShowSystemSettings(0); });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(m_view->GetPortReopenRequests(), 5);
 }
@@ -138,11 +141,13 @@ TEST_F(MainViewSettingsTest, TheUserMenuIsRebuiltOnlyWhenAnEntryChanged) {
     ASSERT_NE(menu, nullptr);
     menu->SetSlot(3, 9); // not what setting 57 says: a rebuild would show
     const int mode = m_view->GetMainScreen()->GetMode();
-    auto slotName = [&] { return menu->GetSlot(3) ? std::string(Utf16ToUtf8(menu->GetSlot(3)->GetName().Str())) : ""; };
+    auto slotName = [&] {
+        return menu->GetSlot(3) ? std::string(Utf16ToUtf8(menu->GetSlot(3)->GetName().Str())) : "";
+    };
     ASSERT_EQ(slotName(), "도르바");
     // Tab "버튼" (133, 302): "사용" (41, 213) off, then "Apply" answered no.
-    HostedRun run = Run(std::string("wait 300\ntap 133 302\nwait 100\ntap 41 213\nwait 100\nanswer no\n") + kApply +
-                            "wait 100\n",
+    HostedRun run = Run(std::string("wait 300\ntap 133 302\nwait 100\ntap 41 213\nwait 100\nanswer no\n") +
+                            kApply + "wait 100\n",
                         [&] { m_view->ShowSystemSettings(0); });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(m_config->GetValue(SettingId::HardwareKeys), 0);
@@ -150,7 +155,8 @@ TEST_F(MainViewSettingsTest, TheUserMenuIsRebuiltOnlyWhenAnEntryChanged) {
     EXPECT_EQ(m_view->GetMainScreen()->GetMode(), mode);
     // Tab "메뉴" (183, 302): "나만의메뉴3" (170, 172) opens its list; "주소검색" is its sixth row.
     run = Run(std::string("wait 300\ntap 183 302\nwait 100\ntap 170 172\nwait 300\ntap 60 175\nwait 300\n"
-                          "answer no\n") + kApply + "wait 100\n",
+                          "answer no\n") +
+                  kApply + "wait 100\n",
               [&] { m_view->ShowSystemSettings(0); });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(m_config->GetValue(SettingId::UserMenuButton4), 5);
@@ -168,8 +174,9 @@ TEST_F(MainViewSettingsTest, MovingTheUserDataToMemoryKeepsThePoints) {
     const int points = store.GetCount();
     ASSERT_GT(points, 0);
     // "PDA", then "Apply" and the notice.
-    const HostedRun run = Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer ok\n") + kApply + "wait 100\n",
-                              [&] { m_view->ShowSaveLocationSettings(); });
+    const HostedRun run =
+        Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer ok\n") + kApply + "wait 100\n",
+            [&] { m_view->ShowSaveLocationSettings(); });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_NE(run.msgboxLog.find("적용하였습니다."), std::string::npos) << run.msgboxLog;
     EXPECT_EQ(m_config->GetValue(SettingId::CurrentStorage), 0);
@@ -189,17 +196,17 @@ TEST_F(MainViewSettingsTest, AFailedMoveIsReportedAndTheCardStaysInUse) {
     KeepUserData keep(s_device->root.Path());
     Open();
     ASSERT_TRUE(m_config->SaveSettings(-1)); // the card's settings file, location 1
-    const HostedRun run = Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer ok\nanswer ok\n") + kApply +
-                                  "wait 100\n",
-                              [&] {
-                                  // The page's settings file is written; the storage refuses
-                                  // every change after it (the move).
-                                  FilesFailNextOperations(1000, 1);
-                                  m_view->ShowSaveLocationSettings();
-                                  FilesFailNextOperations(0);
-                              });
+    const HostedRun run = Run(
+        std::string("wait 300\ntap 44 73\nwait 100\nanswer ok\nanswer ok\n") + kApply + "wait 100\n", [&] {
+            // The page's settings file is written; the storage refuses
+            // every change after it (the move).
+            FilesFailNextOperations(1000, 1);
+            m_view->ShowSaveLocationSettings();
+            FilesFailNextOperations(0);
+        });
     ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_NE(run.msgboxLog.find("사용자 정보 저장 위치를 변경할 수 없습니다."), std::string::npos) << run.msgboxLog;
+    EXPECT_NE(run.msgboxLog.find("사용자 정보 저장 위치를 변경할 수 없습니다."), std::string::npos)
+        << run.msgboxLog;
     EXPECT_EQ(m_config->GetValue(SettingId::CurrentStorage), 1);
     EXPECT_TRUE(fs::exists(s_device->root.Path() + "/Storage Card/VelkoData/position"));
     const std::vector<std::uint8_t> bytes = ReadCe(u"\\Storage Card\\VelkoData\\config.bin");

@@ -42,7 +42,8 @@ TEST_F(MainViewTest, ABaseLayerThatDoesNotOpenIsNamedAndFails) {
         std::u16string name, shown;
     } cases[] = {
         {u"MAP\\NOWHERE.MDC", u"'MAP\\NOWHERE.MDC' 지도를 읽을 수 없습니다."},
-        {std::u16string(u"MAP\\\x01\x1F") + u"\x7F.MDC", u"'MAP\\\\x01\\x1F\\x7F.MDC' 지도를 읽을 수 없습니다."},
+        {std::u16string(u"MAP\\\x01\x1F") + u"\x7F.MDC",
+         u"'MAP\\\\x01\\x1F\\x7F.MDC' 지도를 읽을 수 없습니다."},
         {u"\xFFFD\xFFFD지도.MDC", u"'??지도.MDC' 지도를 읽을 수 없습니다."},
     };
     Open();

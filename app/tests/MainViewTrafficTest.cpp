@@ -117,7 +117,7 @@ TEST_F(MainViewTrafficTest, DownloadReachesTheTrafficStoreAndTheTitle) {
     // sends the count and the link id big-endian.
     OneShotServer server(std::string("\0\0\0\x01", 4) + std::string("\x00\x06\x00\x01\x0A", 5));
     DeviceRoot::OverrideSetting("trafficserver", "127.0.0.1:" + std::to_string(server.Port()));
-    const std::int64_t download = 1'772'687'220;   // 2026-03-05 14:07 local (UTC+9)
+    const std::int64_t download = 1'772'687'220; // 2026-03-05 14:07 local (UTC+9)
     m_clock.SetUtc(download * 1000);
     HostedRun run = Hosted("answer yes\nanswer ok\n", [&] { m_view->DownloadTraffic(1); });
     EXPECT_FALSE(run.failed) << run.failure;
@@ -169,7 +169,8 @@ TEST_F(MainViewTrafficTest, DownloadSaysMessage17WhenStoredAndWaitsWithTheCursor
         for (std::string line; std::getline(log, line);) {
             std::istringstream fields(line);
             std::string field;
-            for (int i = 0; i < 6 && std::getline(fields, field, '\t'); ++i) {}
+            for (int i = 0; i < 6 && std::getline(fields, field, '\t'); ++i) {
+            }
             if (!field.empty() && std::stoul(field, nullptr, 16) == message17) ++times;
         }
         return times;
@@ -325,7 +326,7 @@ TEST_F(MainViewTrafficTest, TuningSentencesReachTheUnitPort) {
     m_view->CreatePositionServices();
     CPositionWorkers* workers = m_view->GetPositionWorkers();
     ASSERT_NE(workers, nullptr);
-    workers->SelectReceiverMode();   // receiver mode 1: the stores open
+    workers->SelectReceiverMode(); // receiver mode 1: the stores open
     ASSERT_TRUE(m_view->BroadcastStoresOpen());
     ASSERT_TRUE(workers->OpenUnitPort());
     std::uint8_t drain[256];
@@ -336,7 +337,8 @@ TEST_F(MainViewTrafficTest, TuningSentencesReachTheUnitPort) {
     ASSERT_EQ(scanner->StartSearch(scanner->GetFreq(0)), 1);
     m_view->BroadcastReceptionCycle();
     const auto f = static_cast<std::uint8_t>(scanner->GetCurrentFreq());
-    const std::uint8_t next[5] = {0x02, 0x35, f, static_cast<std::uint8_t>(0x100 - ((0x35 + f) & 0xFF)), 0x03};
+    const std::uint8_t next[5] = {0x02, 0x35, f, static_cast<std::uint8_t>(0x100 - ((0x35 + f) & 0xFF)),
+                                  0x03};
     std::uint8_t got[5] = {};
     ASSERT_EQ(unit.Read(got, 5, 2000), 5u);
     EXPECT_EQ(std::vector<std::uint8_t>(got, got + 5), std::vector<std::uint8_t>(next, next + 5));
@@ -371,9 +373,9 @@ TEST_F(MainViewTrafficTest, ExitSavesTheStoresAndDestroysSingletonsInOrder) {
     EXPECT_FALSE(m_view->BroadcastStoresOpen());
 
     const std::vector<std::string> broadcast = {
-        "CStock",         "CTraffic",   "CShortText",   "CWeather",     "CFreqScanner",
-        "CMarkup",        "CChannelInfo", "CDARCShortText", "CDARCStock", "CDARCTraffic",
-        "CDARCWeather",   "SearchStock", "CSheetStorage", "CDARC"};
+        "CStock",       "CTraffic",     "CShortText",     "CWeather",   "CFreqScanner",
+        "CMarkup",      "CChannelInfo", "CDARCShortText", "CDARCStock", "CDARCTraffic",
+        "CDARCWeather", "SearchStock",  "CSheetStorage",  "CDARC"};
     // Closing destroys them once, the reader's shutdown again (each a no-op the second time).
     ASSERT_GE(order.size(), broadcast.size());
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + broadcast.size()), broadcast);

@@ -62,7 +62,8 @@ TEST_F(NaviAppTest, DeviceTableFromTheOemString) {
     const Case cases[] = {
         {"Compaq iPAQ H3600", "", 2, 4, 0, false, {195, 196, 194, 193}},
         {"CompaqCiPAQ H3600", "", 2, 4, 0, false, {195, 196, 194, 193}},
-        {"Compaq iPAQ H3600 extra", "", 10, 3, 1, false, {193, 194, 195, 0}}, // whole-string rows take nothing more
+        {"Compaq iPAQ H3600 extra", "", 10, 3, 1, false, {193, 194, 195, 0}}, // whole-string rows take
+                                                                              // nothing more
         {"hp iPAQ h2200", "4.20", 14, 4, 0, false, {195, 196, 194, 193}},
         {"UBIQ-2000", "", 6, 4, 1, false, {194, 197, 195, 196}},
         {"CB-x", "", 7, 4, 0, false, {195, 196, 194, 193}},
@@ -111,9 +112,9 @@ TEST_F(NaviAppTest, MemoryCheckCountsEveryByteOfStoreAndMemory) {
     const Case cases[] = {
         {"storefree=0\nmemfree=15000000\n", {}, true, 0},
         {"storefree=10000000\nmemfree=5000000\n", {}, true, 0},
-        {"storefree=4294967296\nmemfree=0\n", {}, true, 0}, // 4 GiB free store is plenty
-        {"storefree=0\nmemfree=14999999\n", {IDYES}, false, 1},        // end the program? yes
-        {"storefree=0\nmemfree=14999999\n", {IDNO, IDYES}, true, 2},   // go on with too little
+        {"storefree=4294967296\nmemfree=0\n", {}, true, 0},          // 4 GiB free store is plenty
+        {"storefree=0\nmemfree=14999999\n", {IDYES}, false, 1},      // end the program? yes
+        {"storefree=0\nmemfree=14999999\n", {IDNO, IDYES}, true, 2}, // go on with too little
         {"storefree=0\nmemfree=14999999\n", {IDNO, IDNO}, false, 2},
     };
     for (const Case& c : cases) {

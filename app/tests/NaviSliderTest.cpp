@@ -37,10 +37,10 @@ class NaviSliderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterNativeControls();
-        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"player", WS_POPUP | WS_VISIBLE, 0, 0, 50, 161,
-                                    nullptr, nullptr));
-        ASSERT_NE(CreateWindowExW(0, TRACKBAR_CLASS, u"", WS_CHILD | WS_VISIBLE | TBS_VERT | TBS_NOTICKS, 25, 14,
-                                  10, 10, parent, reinterpret_cast<HMENU>(kSliderId), nullptr, nullptr),
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"player", WS_POPUP | WS_VISIBLE, 0, 0, 50,
+                                    161, nullptr, nullptr));
+        ASSERT_NE(CreateWindowExW(0, TRACKBAR_CLASS, u"", WS_CHILD | WS_VISIBLE | TBS_VERT | TBS_NOTICKS, 25,
+                                  14, 10, 10, parent, reinterpret_cast<HMENU>(kSliderId), nullptr, nullptr),
                   nullptr);
         ASSERT_TRUE(slider.SubclassDlgItem(kSliderId, &parent));
         slider.SetImages(new NaviBitmap(24, 131, 24), new NaviBitmap(24, 21, 24));
@@ -83,13 +83,13 @@ TEST_F(NaviSliderTest, PenPointsMapAlongTheBarFromTheBottom) {
     };
     // (131 - 10.5 - y) * 11000 / 110, truncated; the thumb's top at 110 - 110 * pos / 11000.
     const Case cases[] = {
-        {60, 6050, 49},   // 60.5 * 100 = 6050; 110 - 60.5 = 49.5
-        {120, 50, 109},   // 0.5 * 100
-        {130, 0, 110},    // below the start
-        {200, 0, 110},    // beyond the bottom end
-        {10, 11000, 0},   // 110.5 * 100 is past the top
-        {-40, 11000, 0},  // beyond the top end
-        {65, 5550, 54},   // 55.5 * 100; 110 - 55.5
+        {60, 6050, 49},  // 60.5 * 100 = 6050; 110 - 60.5 = 49.5
+        {120, 50, 109},  // 0.5 * 100
+        {130, 0, 110},   // below the start
+        {200, 0, 110},   // beyond the bottom end
+        {10, 11000, 0},  // 110.5 * 100 is past the top
+        {-40, 11000, 0}, // beyond the top end
+        {65, 5550, 54},  // 55.5 * 100; 110 - 55.5
     };
     for (const Case& c : cases) {
         Pen(WM_LBUTTONDOWN, 5, c.y);

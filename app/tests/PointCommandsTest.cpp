@@ -107,7 +107,8 @@ TEST_F(PointCommandsTest, AFailedStorageChangeIsReportedAndUndone) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0);
     EXPECT_EQ(root.Read("My Documents/VelkoData/position"), "points");
-    EXPECT_NE(run.msgboxLog.find("사용자 정보 저장 위치를 변경할 수 없습니다."), std::string::npos) << run.msgboxLog;
+    EXPECT_NE(run.msgboxLog.find("사용자 정보 저장 위치를 변경할 수 없습니다."), std::string::npos)
+        << run.msgboxLog;
 }
 
 } // namespace

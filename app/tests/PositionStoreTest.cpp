@@ -61,7 +61,9 @@ class PositionStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { store.SetBaseFolder(u"\\VelkoData"); }
     void TearDown() override { FilesFailNextOperations(0); }
-    void Make(const std::string& file, const std::string& bytes) { root.MakeFile("VelkoData/" + file, bytes); }
+    void Make(const std::string& file, const std::string& bytes) {
+        root.MakeFile("VelkoData/" + file, bytes);
+    }
     std::string Bytes(const std::string& file) { return root.Read("VelkoData/" + file); }
     bool Has(const std::string& file) { return std::filesystem::exists(root.Host("VelkoData/" + file)); }
 

@@ -4,8 +4,8 @@
 // velko-darcsynth --merge), one second of it each simulated second. The reception level rises to
 // 3 while the broadcast comes in and falls to 0 once the unit sends only its frames and filler;
 // the receiver icon shows; a congested expressway link of the broadcast is drawn in the congested
-// colour by the map's expressway traffic layer; the traffic sheet opens over the running program; the exit writes the receiver's save files. Also
-// run under ThreadSanitizer.
+// colour by the map's expressway traffic layer; the traffic sheet opens over the running program; the exit
+// writes the receiver's save files. Also run under ThreadSanitizer.
 #include "app/shell/NaviApp.h"
 #include "app/traffic/TrafficSheetHost.h"
 #include "app/view/CMainView.h"
@@ -105,7 +105,8 @@ std::vector<std::string> Seconds(const std::string& stream) {
         starts.push_back(at);
     std::vector<std::string> out;
     for (std::size_t i = 0; i < starts.size(); ++i)
-        out.push_back(stream.substr(starts[i], (i + 1 < starts.size() ? starts[i + 1] : stream.size()) - starts[i]));
+        out.push_back(
+            stream.substr(starts[i], (i + 1 < starts.size() ? starts[i + 1] : stream.size()) - starts[i]));
     return out;
 }
 
@@ -136,11 +137,12 @@ TEST(ProgramTrafficFeedTest, ReceptionLevelRisesWithTheBroadcastAndFallsWhenItSt
     const std::string unitLog = log.Generate();
     ASSERT_FALSE(unitLog.empty());
     std::ofstream(root.Path() + "/unit.log", std::ios::binary) << unitLog;
-    ASSERT_EQ(std::system((std::string(VELKO_DARCSYNTH_TOOL) + " --root '" + deviceDir + "' --seconds " +
-                           std::to_string(kBroadcastSeconds + 5) + " --merge '" + root.Path() +
-                           "/unit.log' --out '" + root.Path() + "/merged.bin' >'" + root.Path() + "/sent.txt'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system((std::string(VELKO_DARCSYNTH_TOOL) + " --root '" + deviceDir + "' --seconds " +
+                     std::to_string(kBroadcastSeconds + 5) + " --merge '" + root.Path() +
+                     "/unit.log' --out '" + root.Path() + "/merged.bin' >'" + root.Path() + "/sent.txt'")
+                        .c_str()),
+        0);
     // "sent idx=I id=D speed=S": the links of the broadcast table, each with the speed it was last
     // sent (congested ones, at the 가람IC junctions, well below free flow).
     std::vector<std::pair<int, int>> sent;
@@ -206,9 +208,10 @@ TEST(ProgramTrafficFeedTest, ReceptionLevelRisesWithTheBroadcastAndFallsWhenItSt
             startTick = now;
         }
         storesOpen = storesOpen || view->BroadcastStoresOpen();
-        while (fed < kBroadcastSeconds + kQuietSeconds && now >= startTick + static_cast<std::uint64_t>(fed) * 1000) {
-            const std::string& second =
-                fed < kBroadcastSeconds ? broadcast[static_cast<std::size_t>(fed)] : quiet[static_cast<std::size_t>(fed)];
+        while (fed < kBroadcastSeconds + kQuietSeconds &&
+               now >= startTick + static_cast<std::uint64_t>(fed) * 1000) {
+            const std::string& second = fed < kBroadcastSeconds ? broadcast[static_cast<std::size_t>(fed)]
+                                                                : quiet[static_cast<std::size_t>(fed)];
             // The reader opens the port after loading its road network, and opening drops what
             // the line held: the first second is repeated until the port is open. The workers
             // run in steps of the clock until the reader has delivered the second's broadcast
@@ -227,7 +230,8 @@ TEST(ProgramTrafficFeedTest, ReceptionLevelRisesWithTheBroadcastAndFallsWhenItSt
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
-            if (view->ReceptionLevel() == 3 && view->BroadcastReception()->FailedParses() == 2) keptAtTwoEmpty = true;
+            if (view->ReceptionLevel() == 3 && view->BroadcastReception()->FailedParses() == 2)
+                keptAtTwoEmpty = true;
             highest = std::max(highest, view->ReceptionLevel());
             ++fed;
             if (fed == kBroadcastSeconds) levelAfterBroadcast = view->ReceptionLevel();
@@ -249,7 +253,8 @@ TEST(ProgramTrafficFeedTest, ReceptionLevelRisesWithTheBroadcastAndFallsWhenItSt
                 view->SetTrafficSheetRunner(nullptr);
             }
             // The receiver icon on the main screen, as the overlay last drew it.
-            if (NaviControl* icon = view->GetMainScreen() ? view->GetMainScreen()->FindControl(u"Zarn") : nullptr)
+            if (NaviControl* icon =
+                    view->GetMainScreen() ? view->GetMainScreen()->FindControl(u"Zarn") : nullptr)
                 iconSeen = iconSeen || icon->IsVisible();
             // A congested expressway link of the broadcast on the map: the map at its point, level
             // 8, drawn again; the congested colour near it, and none once the expressway traffic
@@ -310,7 +315,7 @@ TEST(ProgramTrafficFeedTest, ReceptionLevelRisesWithTheBroadcastAndFallsWhenItSt
     ASSERT_GE(congestedHighway, 0) << "no congested expressway link in the broadcast";
     EXPECT_GT(drawnShown, 0) << "link " << congestedHighway;
     EXPECT_EQ(drawnHidden, 0) << "link " << congestedHighway;
-    EXPECT_TRUE(keptAtTwoEmpty);   // two wakes without a packet keep the level
+    EXPECT_TRUE(keptAtTwoEmpty); // two wakes without a packet keep the level
     EXPECT_EQ(levelAtEnd, 0);
     // The exit wrote the receiver's save files.
     int fresh = 0;

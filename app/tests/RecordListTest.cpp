@@ -177,8 +177,8 @@ TEST(RecordLists, SafePointsInPointFileCoordinatesAndTheShortNameForm) {
     CSafePointRecord q;
     std::memcpy(q.name, "ABCDEFGHIJKLMNOPQRST", 20);
     q.shortValue = 0x01020304;
-    q.x = 45000000 + 9 * 1000;  // 2000 point-file units east
-    q.y = 11910000 + 3 * 500;   // 500 north
+    q.x = 45000000 + 9 * 1000; // 2000 point-file units east
+    q.y = 11910000 + 3 * 500;  // 500 north
     removed.Add(q);
     ASSERT_TRUE(removed.SaveTo(u"Dguidepoint"));
     const std::string shortForm = root.Read("Dguidepoint");

@@ -109,9 +109,9 @@ protected:
 
 TEST_F(RouteSummaryTest, RoadsJunctionsAndPointsInRouteOrder) {
     Build();
-    EXPECT_EQ(Texts(summary), (std::vector<std::u16string>{u"출발", u"가람로 [1.30km]", u"=======>가람IC 진입",
-                                                           u"경부고속도로 [5.50km]", u"=======>나루IC 출구",
-                                                           u"도착 [0.40km]"}));
+    EXPECT_EQ(Texts(summary), (std::vector<std::u16string>{u"출발", u"가람로 [1.30km]",
+                                                           u"=======>가람IC 진입", u"경부고속도로 [5.50km]",
+                                                           u"=======>나루IC 출구", u"도착 [0.40km]"}));
     ASSERT_EQ(summary.Entries().size(), 6u);
     EXPECT_EQ(summary.Entries()[0].kind, RouteSummaryEntry::kStart);
     EXPECT_EQ(summary.Entries()[3].icon, 0);
@@ -174,7 +174,8 @@ TEST_F(RouteSummaryTest, ShortRoutesWaypointsAndManyPages) {
     FakeSource road;
     for (int id = 1; id <= 4; ++id) road.links[id] = {{1234, 2, 0}, u"가람로", u"", 0};
     CRoutePath along = PathOver(road);
-    summary.Build(along, u"출발", u"도착", {{0, 1, u"가"}, {0, 2, u"나"}, {0, 3, u"다"}}, road, RoadNumberName);
+    summary.Build(along, u"출발", u"도착", {{0, 1, u"가"}, {0, 2, u"나"}, {0, 3, u"다"}}, road,
+                  RoadNumberName);
     EXPECT_EQ(Texts(summary),
               (std::vector<std::u16string>{u"출발", u"가람로 [1.23km]", u"가", u"가람로 [1.23km]", u"나",
                                            u"가람로 [1.23km]", u"다", u"도착 [1.23km]"}));
@@ -245,14 +246,15 @@ TEST(RouteSummaryNames, RoadNamesByClassAndLongNamesCutBetweenCharacters) {
         int icon;
     };
     const Case cases[] = {
-        {1, 1, u"경부고속도로", 0},        {1, 100, u"서울외곽순환", 1}, {1, 999, u"고속도로", 1},
-        {2, 0, u"고가로", 10},             {3, 0, u"국도", 10},          {3, 38, u"38번국도", 2},
-        {3, 100, u"100번국도", 3},         {4, 7, u"7번지방도", 4},      {4, 700, u"700번지방도", 5},
-        {4, 0, u"지방도", 10},             {5, 3, u"일반도로", 10},      {6, 0, u"고가로", 10},
+        {1, 1, u"경부고속도로", 0}, {1, 100, u"서울외곽순환", 1}, {1, 999, u"고속도로", 1},
+        {2, 0, u"고가로", 10},      {3, 0, u"국도", 10},          {3, 38, u"38번국도", 2},
+        {3, 100, u"100번국도", 3},  {4, 7, u"7번지방도", 4},      {4, 700, u"700번지방도", 5},
+        {4, 0, u"지방도", 10},      {5, 3, u"일반도로", 10},      {6, 0, u"고가로", 10},
     };
     for (const Case& c : cases) {
         int icon = -5;
-        EXPECT_EQ(CRouteSummary::RoadName(c.roadClass, c.number, 0, 1, source, RoadNumberName, icon), CString(c.name))
+        EXPECT_EQ(CRouteSummary::RoadName(c.roadClass, c.number, 0, 1, source, RoadNumberName, icon),
+                  CString(c.name))
             << c.roadClass << " " << c.number;
         EXPECT_EQ(icon, c.icon) << c.roadClass << " " << c.number;
     }
@@ -287,8 +289,9 @@ TEST(RouteInfoTexts, InformationPageValues) {
         int seconds;
         const char16_t* text;
     };
-    for (const Case& c : {Case{3661, u"1시간 1분 1초"}, Case{3599, u"59분 59초"}, Case{86400, u"24시간 0분 0초"},
-                          Case{90000, u"25시간 0분 0초"}, Case{0, u"0분 0초"}})
+    for (const Case& c :
+         {Case{3661, u"1시간 1분 1초"}, Case{3599, u"59분 59초"}, Case{86400, u"24시간 0분 0초"},
+          Case{90000, u"25시간 0분 0초"}, Case{0, u"0분 0초"}})
         EXPECT_EQ(CRouteInfoDlg::RemainingText(c.seconds), CString(c.text)) << c.seconds;
     EXPECT_EQ(CRouteInfoDlg::DistanceText(15300), CString(u"15.30 Km"));
     EXPECT_EQ(CRouteInfoDlg::CompositionText(true, 1), CString(u"(교통)고속도로로 구성"));
@@ -311,11 +314,12 @@ TEST(RouteInfoActions, EveryButtonClosesWithItsCodeButTheSummaryOnes) {
         bool closes;
     };
     const Case cases[] = {
-        {u"경유지관리", 15, true}, {u"출발지이동", 13, true}, {u"목적지이동", 14, true}, {u"현위치", 4, true},
-        {u"이전", 3, true},        {u"안내시작", 6, true},    {u"경로취소", 5, true},   {u"전체경로", 9, true},
-        {u"경로설정", 7, true},    {u"추가경로", 7, true},    {u"경로저장", 8, true},   {u"모의주행", 10, true},
-        {u"경로요약", 11, false},  {u"<<이전", 6, false},     {u"3", 6, false},         {u"위로버튼", 6, false},
-        {u"아래로버튼", 6, false}, {u"모르는버튼", 6, true},
+        {u"경유지관리", 15, true}, {u"출발지이동", 13, true}, {u"목적지이동", 14, true},
+        {u"현위치", 4, true},      {u"이전", 3, true},        {u"안내시작", 6, true},
+        {u"경로취소", 5, true},    {u"전체경로", 9, true},    {u"경로설정", 7, true},
+        {u"추가경로", 7, true},    {u"경로저장", 8, true},    {u"모의주행", 10, true},
+        {u"경로요약", 11, false},  {u"<<이전", 6, false},     {u"3", 6, false},
+        {u"위로버튼", 6, false},   {u"아래로버튼", 6, false}, {u"모르는버튼", 6, true},
     };
     for (const Case& c : cases) {
         CRouteInfoDlg dlg;

@@ -103,7 +103,8 @@ TEST_F(RouteSaveTest, DeletingAsksRemovesTheFileAndTheRow) {
     WatchedSaveDlg dlg;
     dlg.SetSelectedRoute(u"메모R.vkp");
     std::vector<CString> after;
-    HostedRun run = Run(dlg, CRouteSaveDlg::kSavedScreen, std::string("answer yes\nanswer ok\n") + kDelete + kBack);
+    HostedRun run =
+        Run(dlg, CRouteSaveDlg::kSavedScreen, std::string("answer yes\nanswer ok\n") + kDelete + kBack);
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(BoxTexts(run.msgboxLog), "'메모R.vkp' 을(를) 삭제하시겠습니까?\t3000\t4001\n"
                                        "'메모R.vkp' 을(를) 삭제하였습니다.\t3001\t4001\n");
@@ -124,9 +125,9 @@ TEST_F(RouteSaveTest, DeletingAsksRemovesTheFileAndTheRow) {
     failing.SetDeleteFile([](const CString&) { return false; });
     run = Run(failing, CRouteSaveDlg::kSavedScreen, std::string("answer yes\nanswer ok\n") + kDelete + kBack);
     ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_EQ(BoxTexts(run.msgboxLog),
-              "'이전경로R.vkp' 을(를) 삭제하시겠습니까?\t3000\t4001\n"
-              "'이전경로R.vkp' 을(를) 삭제할 수 없습니다. 다른 응용프로그램이 사용하고 있거나 파일이 손상되었습니다.\t3001\t4001\n");
+    EXPECT_EQ(BoxTexts(run.msgboxLog), "'이전경로R.vkp' 을(를) 삭제하시겠습니까?\t3000\t4001\n"
+                                       "'이전경로R.vkp' 을(를) 삭제할 수 없습니다. 다른 응용프로그램이 "
+                                       "사용하고 있거나 파일이 손상되었습니다.\t3001\t4001\n");
     EXPECT_EQ(failing.GetFileCount(), 2);
     EXPECT_TRUE(Exists("이전경로R.vkp"));
 
@@ -163,7 +164,8 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
     apply.target = u"Apply";
     CRouteSaveDlg unchanged;
     run = body({apply}, unchanged);
-    EXPECT_EQ(BoxTexts(run.msgboxLog), "변경사항을 적용하였습니다. 환경설정을 계속하시겠습니까?\t3000\t4002\n");
+    EXPECT_EQ(BoxTexts(run.msgboxLog),
+              "변경사항을 적용하였습니다. 환경설정을 계속하시겠습니까?\t3000\t4002\n");
     EXPECT_EQ(unchanged.GetActivationState(), kActivationClosing);
 
     // With a change "Apply" stores it (memory: setting 64 = 0) and the settings file is written.
@@ -204,7 +206,8 @@ TEST_F(RouteSaveTest, ARouteNameMustMakeAFileName) {
         const char16_t* name;
         const char* notice;
     };
-    for (const Case& c : {Case{u"", "저장할 명칭을 입력하여 주십시요."}, Case{u"..\\x", "저장할 수 없는 이름입니다."}}) {
+    for (const Case& c :
+         {Case{u"", "저장할 명칭을 입력하여 주십시요."}, Case{u"..\\x", "저장할 수 없는 이름입니다."}}) {
         CRouteSaveDlg refused;
         refused.SetRouteName(c.name);
         run = Run(refused, CRouteSaveDlg::kSaveScreen, std::string("answer ok\n") + kSave + kBack);
@@ -212,7 +215,8 @@ TEST_F(RouteSaveTest, ARouteNameMustMakeAFileName) {
         EXPECT_EQ(BoxTexts(run.msgboxLog), std::string(c.notice) + "\t3001\t4001\n");
         EXPECT_EQ(refused.GetActionCode(), CRouteSaveDlg::kActionBack); // stayed open until "이전"
     }
-    for (const char16_t* bad : {u"a/b", u"a\\b", u"c:", u"*", u"a?", u".hidden", u"tab\there", u"<x>", u"a|b"})
+    for (const char16_t* bad :
+         {u"a/b", u"a\\b", u"c:", u"*", u"a?", u".hidden", u"tab\there", u"<x>", u"a|b"})
         EXPECT_FALSE(CRouteSaveDlg::IsValidRouteName(bad)) << Utf16ToUtf8(bad);
     for (const char16_t* good : {u"출근길", u"가람-나루", u"집 2", u"a.b"})
         EXPECT_TRUE(CRouteSaveDlg::IsValidRouteName(good)) << Utf16ToUtf8(good);

@@ -55,8 +55,12 @@ public:
         separateGps = true;
         return true;
     }
-    void SetVoiceGuidance(bool on) override { calls.push_back(std::string("SetVoiceGuidance ") + (on ? "1" : "0")); }
-    void SetClickSound(bool on) override { calls.push_back(std::string("SetClickSound ") + (on ? "1" : "0")); }
+    void SetVoiceGuidance(bool on) override {
+        calls.push_back(std::string("SetVoiceGuidance ") + (on ? "1" : "0"));
+    }
+    void SetClickSound(bool on) override {
+        calls.push_back(std::string("SetClickSound ") + (on ? "1" : "0"));
+    }
     void SetMessageBoxSound(bool on) override {
         calls.push_back(std::string("SetMessageBoxSound ") + (on ? "1" : "0"));
     }
@@ -151,14 +155,17 @@ protected:
     std::string Items(const char16_t* name) {
         std::string items;
         if (auto* c = Control<NaviComboBox>(name))
-            for (int i = 0; i < c->GetCount(); ++i) items += (i ? "|" : "") + Utf16ToUtf8(c->GetItem(i).Str());
+            for (int i = 0; i < c->GetCount(); ++i)
+                items += (i ? "|" : "") + Utf16ToUtf8(c->GetItem(i).Str());
         return items;
     }
     std::string Label(const char16_t* name) {
         auto* l = Control<NaviLabel>(name);
         return l ? Utf16ToUtf8(l->GetText().Str()) : "?";
     }
-    std::string SettingsFile() { return root.Exists(kSettingsFile) ? root.Read(kSettingsFile) : std::string(); }
+    std::string SettingsFile() {
+        return root.Exists(kSettingsFile) ? root.Read(kSettingsFile) : std::string();
+    }
     // Setting i as the settings file holds it.
     std::int32_t Stored(SettingId id) {
         const std::string bytes = SettingsFile();

@@ -30,8 +30,8 @@ TEST(ShellUtilities, BearingIsClockwiseFromNorth) {
     struct {
         POINT to;
         int degrees;
-    } cases[] = {{{0, 10}, 0}, {{10, 0}, 90}, {{0, -10}, 180}, {{-10, 0}, 270}, {{3, 4}, 37},
-                 {{-3, 4}, 324}, {{10, 10}, 45}};
+    } cases[] = {{{0, 10}, 0}, {{10, 0}, 90},  {{0, -10}, 180}, {{-10, 0}, 270},
+                 {{3, 4}, 37}, {{-3, 4}, 324}, {{10, 10}, 45}};
     for (auto c : cases) {
         EXPECT_EQ(BearingDegrees(POINT{0, 0}, c.to), c.degrees) << c.to.x << "," << c.to.y;
         if (c.to.x == 3) {
@@ -44,14 +44,14 @@ TEST(ShellUtilities, BearingIsClockwiseFromNorth) {
 }
 
 TEST(ShellUtilities, HeadingQuadrants) {
-    const int plain[][2] = {{0, 0}, {44, 0}, {45, 90}, {134, 90}, {135, 180}, {224, 180},
-                            {225, 270}, {315, 270}, {316, 0}, {359, 0}, {-10, 0}};
+    const int plain[][2] = {{0, 0},     {44, 0},    {45, 90}, {134, 90}, {135, 180}, {224, 180},
+                            {225, 270}, {315, 270}, {316, 0}, {359, 0},  {-10, 0}};
     for (auto c : plain) EXPECT_EQ(QuantiseHeading(c[0]), c[1]) << c[0];
     struct {
         int heading, state, result, after;
-    } sticky[] = {{60, 0, 0, 0},   {60, 1, 90, 1},  {65, 0, 90, 1},   {30, 1, 90, 1},  {24, 1, 0, 0},
-                  {150, 1, 90, 1}, {120, 2, 180, 2}, {240, 2, 180, 2}, {245, 2, 270, 3}, {330, 3, 270, 3}, {336, 3, 0, 0},
-                  {210, 3, 270, 3}, {300, 0, 0, 0},  {60, 7, 0, 0},    {60, -1, 0, 0}};
+    } sticky[] = {{60, 0, 0, 0},   {60, 1, 90, 1},   {65, 0, 90, 1},   {30, 1, 90, 1},   {24, 1, 0, 0},
+                  {150, 1, 90, 1}, {120, 2, 180, 2}, {240, 2, 180, 2}, {245, 2, 270, 3}, {330, 3, 270, 3},
+                  {336, 3, 0, 0},  {210, 3, 270, 3}, {300, 0, 0, 0},   {60, 7, 0, 0},    {60, -1, 0, 0}};
     for (auto c : sticky) {
         int state = c.state;
         EXPECT_EQ(QuantiseHeadingSticky(c.heading, state), c.result) << c.heading << " in " << c.state;

@@ -51,8 +51,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"PlayerTestMap";
         RegisterClassW(&wc);
-        ASSERT_TRUE(map.Attach(CreateWindowExW(0, u"PlayerTestMap", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
-                                               nullptr, nullptr, nullptr, nullptr)));
+        ASSERT_TRUE(map.Attach(CreateWindowExW(0, u"PlayerTestMap", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240,
+                                               320, nullptr, nullptr, nullptr, nullptr)));
         player.SetPanelName(u"모의주행");
         player.SetRcBuilder(&builder);
         ASSERT_TRUE(player.Create(&map));
@@ -85,7 +85,8 @@ TEST_F(SimulPlayerTest, ADraggedSliderLandsOnTheLinkItsPositionLiesOn) {
     };
     // The distance still to go (1000 - slider) falls inside an item's link; the jump is how far
     // into that link: the item's distance minus it, or the slider itself on the first item.
-    const Case cases[] = {{350, 1, 150}, {500, 2, 1}, {950, 4, 50}, {100, 0, 100}, {880, 3, 180}, {1000, 4, 100}};
+    const Case cases[] = {{350, 1, 150}, {500, 2, 1},   {950, 4, 50},
+                          {100, 0, 100}, {880, 3, 180}, {1000, 4, 100}};
     for (const Case& c : cases) {
         player.Slider().NotifyPos(0);
         player.Pause();

@@ -95,7 +95,8 @@ TEST(TrafficDownload, ThreeRecordsAreStoredLoadedAndAnnounced) {
     EXPECT_EQ(request.substr(4, 9), std::string("VELKO900\0", 9));
     EXPECT_EQ(device.root.Read("My Documents/Velko/Traffic.bin").size(), 15u);
     EXPECT_EQ(view.loadedRecords, 3);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(view.firstItem), 5), std::string("\x04\x03\x02\x01\x50", 5));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(view.firstItem), 5),
+              std::string("\x04\x03\x02\x01\x50", 5));
     EXPECT_EQ(view.openedStores, 1);
     EXPECT_EQ(view.messages, std::vector<int>{17});
     EXPECT_EQ(view.updatedFlags, 1);
@@ -140,7 +141,8 @@ TEST(TrafficDownload, RefusalsShowTheirNoticeAndChangeNothing) {
         {Count(0), CTrafficConnect::kNoData, u"유효한 데이터가 없습니다. 잠시 후 사용해 주시기 바랍니다."},
         {Count(0xFFFFFFFFu), CTrafficConnect::kNotSubscribed,
          u"본 서비스는 유료이며  무선포탈(유료) 가입 후 사용하실 수 있습니다."},
-        {Count(0xFFFFFFFEu), CTrafficConnect::kNotPaid, u"본 서비스는 유료 서비스입니다.유료 가입을 해 주세요."},
+        {Count(0xFFFFFFFEu), CTrafficConnect::kNotPaid,
+         u"본 서비스는 유료 서비스입니다.유료 가입을 해 주세요."},
         // Cut short twice: the first try and the one after the dial.
         {Count(10) + std::string(35, '\x01'), CTrafficConnect::kFailed, kNoConnection},
     };
@@ -180,7 +182,9 @@ TEST(TrafficDownload, DialsByDeviceAndCarrierWhenThereIsNoConnection) {
         {0, 0, "dialup=ok\n", {"011 wendlecar"}, CTrafficConnect::kReceived},
         {0, 2, "dialup=ok\n", {"017 plank583"}, CTrafficConnect::kReceived},
         {22, 0, "dialup=ok\n", {"SK telecom wendlecar"}, CTrafficConnect::kReceived},
-        {7, 0, "dialup=fail:Internet 011,Internet POZ\n",
+        {7,
+         0,
+         "dialup=fail:Internet 011,Internet POZ\n",
          {"Internet 011 velko900@portal011.example", "Internet POZ 016", "Internet POZ 019", "KTF CDMA 016"},
          CTrafficConnect::kReceived},
         {23, 0, "dialup=ok\n", {"Internet 011 velko900@portal011.example"}, CTrafficConnect::kReceived},

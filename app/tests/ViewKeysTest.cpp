@@ -218,14 +218,14 @@ TEST_F(ViewKeysTest, HoldingAnArrowWhileFollowingStopsFollowing) {
     keys.OnKeyDown(VK_LEFT);
     EXPECT_TRUE(keys.KeyScrolling());
     EXPECT_FALSE(view.following);
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"StopFollowing", "StopAutoReturn", "FaceHeadingUp",
-                                                     "ApplyCurrentLevel", "BeginDragScroll -10 0 20",
-                                                     "StepDragScroll"}));
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{"StopFollowing", "StopAutoReturn", "FaceHeadingUp",
+                                        "ApplyCurrentLevel", "BeginDragScroll -10 0 20", "StepDragScroll"}));
     view.calls.clear();
     keys.OnKeyUp(VK_LEFT);
     EXPECT_FALSE(keys.KeyScrolling());
     EXPECT_EQ(view.calls, (std::vector<std::string>{"StartAutoReturn", "EndDragScroll", "StoreMapCentre",
-                                                     "ApplyCurrentLevel", "Redraw"}));
+                                                    "ApplyCurrentLevel", "Redraw"}));
     // Not following, north up: only the scroll, in the key's direction.
     struct Case {
         UINT key;

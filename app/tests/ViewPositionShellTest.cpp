@@ -53,7 +53,9 @@ public:
     void OnLinkReset(const char16_t* p) override { Check(), RecordingShell::OnLinkReset(p); }
     void UpdateHighwayPanel() override { Check(), RecordingShell::UpdateHighwayPanel(); }
     void FollowVehicle() override { Check(), RecordingShell::FollowVehicle(); }
-    void MoveMapTo(std::int32_t x, std::int32_t y, int h) override { Check(), RecordingShell::MoveMapTo(x, y, h); }
+    void MoveMapTo(std::int32_t x, std::int32_t y, int h) override {
+        Check(), RecordingShell::MoveMapTo(x, y, h);
+    }
     void SetHeadingSector(int s) override { Check(), RecordingShell::SetHeadingSector(s); }
     void StopAutoReturn() override { Check(), RecordingShell::StopAutoReturn(); }
     void RedrawMap() override { Check(), RecordingShell::RedrawMap(); }
@@ -70,8 +72,8 @@ protected:
         wc.lpfnWndProc = ViewProc;
         wc.lpszClassName = u"ShellTestView";
         RegisterClassW(&wc);
-        window = CreateWindowExW(0, u"ShellTestView", u"", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                                 nullptr);
+        window = CreateWindowExW(0, u"ShellTestView", u"", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr,
+                                 nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         queue.Attach(window);
         g_queue = &queue;
@@ -120,7 +122,7 @@ TEST_F(ViewPositionShellTest, WorkPostedFromAWorkerRunsOnTheWindowsThreadWithThe
         queue.Post([&] { ran.push_back("redraw"); });
     });
     worker.join();
-    EXPECT_TRUE(ran.empty()); // nothing runs on the worker
+    EXPECT_TRUE(ran.empty());       // nothing runs on the worker
     EXPECT_EQ(queue.Pending(), 3u); // the first three moves are one
     PumpMessages();
     EXPECT_EQ(ran, (std::vector<std::string>{"redraw", "move 4", "redraw"}));
@@ -156,8 +158,8 @@ TEST_F(ViewPositionShellTest, TheSevenWorkersStartInOrderAndTheirWindowWorkReach
     shell.StartThreads(threads, workers, nullptr, [&] { ++receptions; });
     EXPECT_EQ(threads.StartOrder(),
               (std::vector<ViewWorker>{ViewWorker::Voice, ViewWorker::GpsReader, ViewWorker::Reception,
-                                       ViewWorker::TrafficReroute, ViewWorker::RouteMonitor, ViewWorker::Pacing,
-                                       ViewWorker::TrafficDb}));
+                                       ViewWorker::TrafficReroute, ViewWorker::RouteMonitor,
+                                       ViewWorker::Pacing, ViewWorker::TrafficDb}));
     EXPECT_EQ(threads.Priority(ViewWorker::Voice), 0);
     EXPECT_EQ(threads.Priority(ViewWorker::GpsReader), 3);
     for (ViewWorker w : {ViewWorker::Reception, ViewWorker::TrafficReroute, ViewWorker::RouteMonitor})
@@ -168,7 +170,8 @@ TEST_F(ViewPositionShellTest, TheSevenWorkersStartInOrderAndTheirWindowWorkReach
     EXPECT_TRUE(RunUiUntil([&] {
         return receptions >= 1 && view.Count("link 0") >= 1 && view.Count("state -1") >= 1 &&
                view.Count("move 4500100,1300200 0") >= 1 && view.Count("panel") >= 1;
-    })) << "link 0: " << view.Count("link 0") << ", state -1: " << view.Count("state -1")
+    })) << "link 0: "
+        << view.Count("link 0") << ", state -1: " << view.Count("state -1")
         << ", moves: " << view.Count("move 4500100,1300200 0") << ", panel: " << view.Count("panel")
         << ", receptions: " << receptions;
     // Every worker ends on its stop mark, however far into a wait: none is waited out (the stop

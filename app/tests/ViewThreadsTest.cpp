@@ -15,8 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits (real time) until cond holds; false after five seconds.
-template <class Cond>
-bool WaitFor(Cond cond) {
+template <class Cond> bool WaitFor(Cond cond) {
     for (int i = 0; i < 5000; ++i) {
         if (cond()) return true;
         std::this_thread::sleep_for(1ms);

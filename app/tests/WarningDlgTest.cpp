@@ -23,8 +23,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"WarningTestMap";
         RegisterClassW(&wc);
-        ASSERT_TRUE(map.Attach(CreateWindowExW(0, u"WarningTestMap", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
-                                               nullptr, nullptr, nullptr, nullptr)));
+        ASSERT_TRUE(map.Attach(CreateWindowExW(0, u"WarningTestMap", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240,
+                                               320, nullptr, nullptr, nullptr, nullptr)));
         warning.SetPanelName(u"경고창");
         warning.SetRcBuilder(&builder);
         ASSERT_TRUE(warning.Create(&map));

@@ -36,7 +36,8 @@ protected:
         return names;
     }
     // Runs the screen modeless under the host and presses the controls in turn.
-    HostedRun Press(CWaypointDlg& dlg, const std::vector<const char16_t*>& names, const std::string& answers = "") {
+    HostedRun Press(CWaypointDlg& dlg, const std::vector<const char16_t*>& names,
+                    const std::string& answers = "") {
         return RunHosted(root, answers + "wait 10\n", [&] {
             dlg.Broker().SetPanelName(u"경유지관리");
             dlg.Broker().SetRcBuilder(&builder);
@@ -129,16 +130,11 @@ TEST_F(WaypointDlgTest, ActionsNeedAMarkedRowWhereTheyActOnOne) {
     };
     const std::string none = "선택된 경유지가 없습니다.\t3001\t4001\n";
     const Case cases[] = {
-        {{u"위치수정"}, 12, false, none, -1},
-        {{u"위치수정", u"이전"}, 3, true, none, -1},
-        {{u"위치보기"}, 4, false, none, -1},
-        {{u"삭제"}, 4, false, none, -1},
-        {{u"1", u"위치보기"}, 11, true, "", 1},
-        {{u"2", u"삭제"}, 13, true, "", 2},
-        {{u"0", u"위치수정"}, 12, true, "", 0},
-        {{u"경로탐색"}, 15, true, "", -1},
-        {{u"현위치"}, 4, true, "", -1},
-        {{u"모르는단추"}, 4, true, "", -1},
+        {{u"위치수정"}, 12, false, none, -1},   {{u"위치수정", u"이전"}, 3, true, none, -1},
+        {{u"위치보기"}, 4, false, none, -1},    {{u"삭제"}, 4, false, none, -1},
+        {{u"1", u"위치보기"}, 11, true, "", 1}, {{u"2", u"삭제"}, 13, true, "", 2},
+        {{u"0", u"위치수정"}, 12, true, "", 0}, {{u"경로탐색"}, 15, true, "", -1},
+        {{u"현위치"}, 4, true, "", -1},         {{u"모르는단추"}, 4, true, "", -1},
     };
     for (const Case& c : cases) {
         CWaypointDlg dlg(locks);

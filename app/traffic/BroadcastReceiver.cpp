@@ -33,4 +33,6 @@ void CReceiverStores::CloseStores() {
     CMarkup::instance()->close();
 }
 
-void CReceiverStores::ClearDownloadedTraffic() { CTraffic::instance()->SetTrafficValidTime(15); }
+void CReceiverStores::ClearDownloadedTraffic() {
+    CTraffic::instance()->SetTrafficValidTime(15);
+}

@@ -27,8 +27,8 @@ public:
 class IBroadcastStores {
 public:
     virtual ~IBroadcastStores() = default;
-    virtual void OpenStores() = 0;    // openFile on the six stores, display options copied
-    virtual void CloseStores() = 0;   // close on the six stores (save files), singletons destroyed
+    virtual void OpenStores() = 0;  // openFile on the six stores, display options copied
+    virtual void CloseStores() = 0; // close on the six stores (save files), singletons destroyed
     // A packet arrived while downloaded traffic is held: drop it and give the traffic 15 minutes.
     virtual void ClearDownloadedTraffic() = 0;
 };

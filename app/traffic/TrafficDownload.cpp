@@ -40,12 +40,18 @@ std::vector<DialUpEntry> CTrafficDownload::DialEntries(int deviceType, int carri
                 {u"KTF CDMA", u"016", u""}};
     if (deviceType == 22) return {{u"SK telecom", u"wendlecar", u""}};
     switch (carrier) {
-    case 0: return {{u"011", u"wendlecar", u""}};
-    case 1: return {{u"016", u"016", u""}};
-    case 2: return {{u"017", u"plank583", u""}};
-    case 3: return {{u"018", u"018", u""}};
-    case 4: return {{u"019", u"019", u""}};
-    default: return {};
+    case 0:
+        return {{u"011", u"wendlecar", u""}};
+    case 1:
+        return {{u"016", u"016", u""}};
+    case 2:
+        return {{u"017", u"plank583", u""}};
+    case 3:
+        return {{u"018", u"018", u""}};
+    case 4:
+        return {{u"019", u"019", u""}};
+    default:
+        return {};
     }
 }
 
@@ -71,7 +77,8 @@ std::uint32_t CTrafficDownload::ReplyTimeout() {
     const std::string setting = DeviceRoot::Setting("traffictimeout");
     char* end = nullptr;
     const long ms = std::strtol(setting.c_str(), &end, 10);
-    return !setting.empty() && end && *end == 0 && ms > 0 && ms <= 600000 ? static_cast<std::uint32_t>(ms) : 0;
+    return !setting.empty() && end && *end == 0 && ms > 0 && ms <= 600000 ? static_cast<std::uint32_t>(ms)
+                                                                          : 0;
 }
 
 bool CTrafficDownload::Store(CTrafficConnect& connection) {
@@ -94,10 +101,17 @@ bool CTrafficDownload::Store(CTrafficConnect& connection) {
 // Shows the notice of a refusal; true for the results that end the command (all but 10).
 bool CTrafficDownload::HandleResult(int result) {
     switch (result) {
-    case CTrafficConnect::kNotSubscribed: m_view.ShowNotice(kNotSubscribedText); return true;
-    case CTrafficConnect::kNotPaid: m_view.ShowNotice(kNotPaidText); return true;
-    case CTrafficConnect::kNoData: m_view.ShowNotice(kNoDataText); return true;
-    default: return false;
+    case CTrafficConnect::kNotSubscribed:
+        m_view.ShowNotice(kNotSubscribedText);
+        return true;
+    case CTrafficConnect::kNotPaid:
+        m_view.ShowNotice(kNotPaidText);
+        return true;
+    case CTrafficConnect::kNoData:
+        m_view.ShowNotice(kNoDataText);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -129,9 +143,9 @@ int CTrafficDownload::DownloadTraffic() {
         for (const DialUpEntry& e : entries) {
             // A failed dial's connection is freed before the next entry is tried.
             auto ras = std::make_unique<RasConnection>();
-            const bool ok = e.password.empty()
-                                ? ras->DialEntry(e.entry.c_str(), e.userName.c_str())
-                                : ras->DialEntryWithLogin(e.entry.c_str(), e.userName.c_str(), e.password.c_str());
+            const bool ok = e.password.empty() ? ras->DialEntry(e.entry.c_str(), e.userName.c_str())
+                                               : ras->DialEntryWithLogin(e.entry.c_str(), e.userName.c_str(),
+                                                                         e.password.c_str());
             if (ok) {
                 dialled = std::move(ras);
                 break;

@@ -80,7 +80,9 @@ public:
     CViewTrafficShare(CViewTraffic& traffic, ITrafficHost& host, CNaviConfig* config)
         : m_traffic(traffic), m_host(host), m_config(config) {}
 
-    int AskQuestion(const char16_t* text) override { return m_host.TrafficMessage(CString(text), kQuestionBox); }
+    int AskQuestion(const char16_t* text) override {
+        return m_host.TrafficMessage(CString(text), kQuestionBox);
+    }
     void ShowNotice(const char16_t* text) override { m_host.TrafficMessage(CString(text), kNoticeBox); }
     void ShowPlainMessage(const char16_t* text) override { AfxMessageBox(text, MB_OK); }
     // The command blocks the user-interface thread during the dial-up and the exchange: the
@@ -126,8 +128,7 @@ private:
     std::atomic<bool> m_hold{false};
 };
 
-template <void (*Destroy)()>
-void DestroyOne(const char* name) {
+template <void (*Destroy)()> void DestroyOne(const char* name) {
     Destroy();
     CViewTraffic::RecordSingleton(name);
 }
@@ -147,7 +148,9 @@ void CViewTraffic::CreateReception() {
     m_reception = std::make_unique<CBroadcastReception>(*m_decoder, *m_stores);
     CPositionWorkers* workers = m_host.TrafficWorkers();
     if (!m_tuningWriter && workers)
-        m_tuningWriter = [workers](const char* bytes, int count) { return workers->WriteUnitPort(bytes, count); };
+        m_tuningWriter = [workers](const char* bytes, int count) {
+            return workers->WriteUnitPort(bytes, count);
+        };
     m_reception->SetWhileOpen([this] { TuneReceiver(*CFreqScanner::instance(), m_tuningWriter); });
     CBroadcastReception* reception = m_reception.get();
     m_host.ReceptionLevelFrom([reception] { return reception->ReceptionLevel(); });
@@ -191,7 +194,9 @@ void CViewTraffic::CloseStores() {
     m_reception->CloseBroadcastStores();
 }
 
-bool CViewTraffic::StoresOpen() const { return m_reception && m_reception->StoresOpen(); }
+bool CViewTraffic::StoresOpen() const {
+    return m_reception && m_reception->StoresOpen();
+}
 
 // ---- singletons ----
 
@@ -239,8 +244,8 @@ void CViewTraffic::ReadDisplayOptions(bool options[4]) const {
 
 void CViewTraffic::StoreDisplayOptions(const bool options[4]) {
     if (m_config) {
-        const std::uint8_t flags[4] = {std::uint8_t(options[0]), std::uint8_t(options[1]), std::uint8_t(options[2]),
-                                       std::uint8_t(options[3])};
+        const std::uint8_t flags[4] = {std::uint8_t(options[0]), std::uint8_t(options[1]),
+                                       std::uint8_t(options[2]), std::uint8_t(options[3])};
         m_config->SetServiceFlags(flags);
         m_config->SaveSettings(-1);
     }
@@ -299,9 +304,10 @@ void CViewTraffic::ApplyMapMove() {
         // The offsets lie within one grid cell; anything else is not a place to go to.
         if (move->code > 0 && move->code <= INT16_MAX && move->x > 0 && move->x <= INT16_MAX && move->y > 0 &&
             move->y <= INT16_MAX)
-            centred = CodeToPosition(static_cast<std::int16_t>(move->code), static_cast<std::int16_t>(move->x),
-                                     static_cast<std::int16_t>(move->y), at) &&
-                      at.x > 0 && at.y > 0;
+            centred =
+                CodeToPosition(static_cast<std::int16_t>(move->code), static_cast<std::int16_t>(move->x),
+                               static_cast<std::int16_t>(move->y), at) &&
+                at.x > 0 && at.y > 0;
     }
     m_host.MoveMapForTraffic(levelStep, centred ? &at : nullptr);
     storage->SetMapMoveFlag(0);

@@ -99,7 +99,9 @@ public:
     void ShowSheet(int fromMenu);
     // Runs the sheet's host with the title (by default the host dialog, modally); tests put a
     // runner that plays the sheet's part.
-    void SetSheetRunner(std::function<void(const CString& title)> runner) { m_sheetRunner = std::move(runner); }
+    void SetSheetRunner(std::function<void(const CString& title)> runner) {
+        m_sheetRunner = std::move(runner);
+    }
     // The map move the sheet left in the page store: level from the section's length, the map
     // centred on the grid cell's point when it has one, the move flag cleared.
     void ApplyMapMove();

@@ -50,13 +50,12 @@ VARIANT StringVariant(const CString& text) {
 } // namespace
 
 const char16_t* const CMainView::kFacilityLayers[10] = {
-    u"NEIGH\\HOSP.MDC",    u"NEIGH\\PHARM.MDC",   u"NEIGH\\LPG.MDC",  u"NEIGH\\OIL.MDC",
-    u"NEIGH\\SERVICE.MDC", u"NEIGH\\PARKING.MDC", u"NEIGH\\BANK.MDC", u"NEIGH\\HOTEL.MDC",
+    u"NEIGH\\HOSP.MDC",     u"NEIGH\\PHARM.MDC",   u"NEIGH\\LPG.MDC",  u"NEIGH\\OIL.MDC",
+    u"NEIGH\\SERVICE.MDC",  u"NEIGH\\PARKING.MDC", u"NEIGH\\BANK.MDC", u"NEIGH\\HOTEL.MDC",
     u"NEIGH\\FASTFOOD.MDC", u"NEIGH\\SUBWAY.MDC"};
-const char16_t* const CMainView::kPoiLayers[7] = {u"NEIGH\\POI_BANK.MDC",  u"NEIGH\\POI_REST.MDC",
-                                                  u"NEIGH\\POI_HOTEL.MDC", u"NEIGH\\POI_SPORT.MDC",
-                                                  u"NEIGH\\POI_HOSP.MDC",  u"NEIGH\\POI_CULTURE.MDC",
-                                                  u"NEIGH\\POI_CAR.MDC"};
+const char16_t* const CMainView::kPoiLayers[7] = {
+    u"NEIGH\\POI_BANK.MDC", u"NEIGH\\POI_REST.MDC",    u"NEIGH\\POI_HOTEL.MDC", u"NEIGH\\POI_SPORT.MDC",
+    u"NEIGH\\POI_HOSP.MDC", u"NEIGH\\POI_CULTURE.MDC", u"NEIGH\\POI_CAR.MDC"};
 const char16_t* const CMainView::kTrafficLayers[4] = {u"DARC\\DARC_HIGHWAY.MDC", u"DARC\\DARC_NATIONAL.MDC",
                                                       u"DARC\\DARC_ETC2.MDC", u"DARC\\DARC_ETC4.MDC"};
 
@@ -89,7 +88,9 @@ CMainView::~CMainView() {
     if (navi::g_mainView == this) navi::g_mainView = nullptr;
 }
 
-CMainView* CMainView::Get() { return g_view; }
+CMainView* CMainView::Get() {
+    return g_view;
+}
 
 // ---- window messages ----
 
@@ -125,7 +126,9 @@ void CMainView::OnSetFocus(CWnd* oldWnd) {
 
 void CMainView::OnKillFocus(CWnd*) {}
 
-BOOL CMainView::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CMainView::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
 
 void CMainView::OnDraw(CDC*) {}
 
@@ -287,7 +290,8 @@ void CMainView::SetUpMapWindow() {
         NaviLevelTable table;
         table.records = m_doc->levelRecords.data();
         table.count = static_cast<int>(m_doc->levelRecords.size() / NaviLevelTable::kRecordSize);
-        if (auto* bar = dynamic_cast<NaviLevelBar*>(m_mainScreen->FindControl(u"LevelBar"))) bar->SetLevelTable(table);
+        if (auto* bar = dynamic_cast<NaviLevelBar*>(m_mainScreen->FindControl(u"LevelBar")))
+            bar->SetLevelTable(table);
         if (auto* bar = dynamic_cast<NaviExLevelBar*>(m_mainScreen->FindControl(u"ExLevelBar")))
             bar->SetLevelTable(table);
     }
@@ -336,10 +340,13 @@ void CMainView::CreatePositionServices() {
 
 void CMainView::StartThreads() {
     if (!m_positionShell || m_shutDown || ThreadsStarted()) return;
-    m_positionShell->StartThreads(*m_threads, *m_workers, GetTrafficDownload(), [this] { BroadcastReceptionCycle(); });
+    m_positionShell->StartThreads(*m_threads, *m_workers, GetTrafficDownload(),
+                                  [this] { BroadcastReceptionCycle(); });
 }
 
-bool CMainView::ThreadsStarted() const { return m_threads && m_threads->IsStarted(ViewWorker::GpsReader); }
+bool CMainView::ThreadsStarted() const {
+    return m_threads && m_threads->IsStarted(ViewWorker::GpsReader);
+}
 
 LRESULT CMainView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_uiQueue && m_uiQueue->HandleMessage(message)) return 0;
@@ -381,12 +388,15 @@ void CMainView::ShutdownDevices() {
 // ---- hardware keys ----
 
 void CMainView::RegisterKeys() {
-    m_keys->SetApplicationKeys({navi::g_appKeys[0], navi::g_appKeys[1], navi::g_appKeys[2], navi::g_appKeys[3]});
+    m_keys->SetApplicationKeys(
+        {navi::g_appKeys[0], navi::g_appKeys[1], navi::g_appKeys[2], navi::g_appKeys[3]});
     m_keys->SetUseGapi(navi::g_gapiKeys != 0);
     m_keys->RegisterKeys();
 }
 
-void CMainView::ReleaseKeys() { m_keys->ReleaseKeys(); }
+void CMainView::ReleaseKeys() {
+    m_keys->ReleaseKeys();
+}
 
 void CMainView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
     if (!activate || !m_config->GetValue(SettingId::HardwareKeys))
@@ -438,7 +448,9 @@ void CMainView::ShowHighwayPanel() {
     if (m_highwayMode) m_highwayMode->ShowHighwayPanel();
 }
 
-bool CMainView::IsHighwayAlert() { return m_highwayMode && m_highwayMode->IsHighwayAlert(); }
+bool CMainView::IsHighwayAlert() {
+    return m_highwayMode && m_highwayMode->IsHighwayAlert();
+}
 
 void CMainView::UpdateHighwayPanel(const GpsPosRecord& fix) {
     if (m_highwayMode) m_highwayMode->UpdateHighwayPanel(fix);
@@ -500,7 +512,9 @@ void CMainView::UpdateDisplayFlags() {
     m_markTrafficAvailable = m_config->GetValue(SettingId::BroadcastReceiver) != 0 || valid;
 }
 
-void CMainView::ForwardKey(int key) { OnKeyDown(static_cast<UINT>(key), 1, 0); }
+void CMainView::ForwardKey(int key) {
+    OnKeyDown(static_cast<UINT>(key), 1, 0);
+}
 
 bool CMainView::PointInClient(POINT p) const {
     return p.x >= m_client.left && p.x < m_client.right && p.y >= m_client.top && p.y < m_client.bottom;

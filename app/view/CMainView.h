@@ -83,10 +83,24 @@ struct CGuideManagerDeleter {
     void operator()(CGuideManager* guide) const;
 };
 
-class CMainView : public CView, public IFrameView, public NaviListener, public NaviMediator, private ISearchHost, private IDriveHost,
-                  private IPointsHost, private ITrafficHost, private IRoutesHost, private IRerouteHost,
-                  private IPlanningHost, private IOverlayHost, private IMultiRouteHost, private IDialogsHost,
-                  private IEventsHost, private IRouteWatchHost, private IFixHost, private IPedestrianHost,
+class CMainView : public CView,
+                  public IFrameView,
+                  public NaviListener,
+                  public NaviMediator,
+                  private ISearchHost,
+                  private IDriveHost,
+                  private IPointsHost,
+                  private ITrafficHost,
+                  private IRoutesHost,
+                  private IRerouteHost,
+                  private IPlanningHost,
+                  private IOverlayHost,
+                  private IMultiRouteHost,
+                  private IDialogsHost,
+                  private IEventsHost,
+                  private IRouteWatchHost,
+                  private IFixHost,
+                  private IPedestrianHost,
                   private IGpsHost {
     DECLARE_DYNCREATE(CMainView)
 public:
@@ -295,7 +309,9 @@ public:
     static CString SpeedAltitudeText(int speedTenths, int altitudeTenths) {
         return CScreenStatus::SpeedAltitudeText(speedTenths, altitudeTenths);
     }
-    static CString LatLonText(std::int32_t netX, std::int32_t netY) { return CScreenStatus::LatLonText(netX, netY); }
+    static CString LatLonText(std::int32_t netX, std::int32_t netY) {
+        return CScreenStatus::LatLonText(netX, netY);
+    }
     // The display page "환경설정-디스플레이" in the common dialog with its listener, then
     // ApplyDisplaySettings with the page's result (MainViewSettings.cpp).
     void ShowDisplaySettings();
@@ -432,8 +448,8 @@ public:
     bool SetRoutePointByKind(int kind, const CString& name) {
         return m_planning.SetRoutePointByKind(kind, name);
     }
-    void UseSelectedPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, bool moveMap, int level,
-                          int heading) {
+    void UseSelectedPoint(std::int32_t x, std::int32_t y, int kind, const CString& name, bool moveMap,
+                          int level, int heading) {
         m_planning.UseSelectedPoint(x, y, kind, name, moveMap, level, heading);
     }
     void CancelRoute(bool ask, bool restoreScreen) { m_planning.CancelRoute(ask, restoreScreen); }
@@ -495,7 +511,9 @@ public:
     // ---- the five searches and the point-of-interest bar (search/ViewSearches.h runs them;
     // view/MainViewSearch.cpp holds the view's answers to them) ----
     void SearchName(bool reenter) { m_searches.SearchName(reenter); }
-    void SearchAddress(bool reenter, bool restoreOnRefusal) { m_searches.SearchAddress(reenter, restoreOnRefusal); }
+    void SearchAddress(bool reenter, bool restoreOnRefusal) {
+        m_searches.SearchAddress(reenter, restoreOnRefusal);
+    }
     void SearchCategory(bool reenter) { m_searches.SearchCategory(reenter); }
     void SearchTheme(bool reenter) { m_searches.SearchTheme(reenter); }
     void SearchAround(bool reenter) { m_searches.SearchAround(reenter); }
@@ -569,7 +587,8 @@ public:
     void OnHighwayPaging();
     // The guide point ahead as the safe-zone sign shows it (and the section deletion reads it);
     // the alert kind, 0 when no point is ahead.
-    static int ShowSafeZoneAlert(class NaviSafeZoneMark& mark, const struct GuidePointNotice& notice, int roadClass);
+    static int ShowSafeZoneAlert(class NaviSafeZoneMark& mark, const struct GuidePointNotice& notice,
+                                 int roadClass);
 
     // ---- the simulated drive (drive/SimulatedDrive.h runs it; view/MainViewDrive.cpp holds the
     // view's answers to it) ----
@@ -583,7 +602,9 @@ public:
     // under it. False, doing nothing, when no drive runs.
     bool DeferExitDuringDrive() override { return m_simDrive.DeferExit(); }
     // The drive's player and its simulated car (null when no drive runs).
-    class CSimulPlayerDlg* GetSimulPlayer() const { return m_simDrive.Player(); }
+    class CSimulPlayerDlg* GetSimulPlayer() const {
+        return m_simDrive.Player();
+    }
     const struct MatchResult* GetSimulatedCar() const { return m_simDrive.Car(); }
     // The voice loop's turn (its own thread): plays what the last guidance step left for it,
     // a real drive's or the simulated one's.
@@ -629,8 +650,8 @@ public:
     // What the re-route worker plans from: the kind of the last fix (1 is matched on a link: its map
     // id, link id, side and network x, y). Other kinds plan from the last start.
     // Safe from any thread (the per-fix work keeps it).
-    void SetRerouteStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side, std::int32_t x,
-                         std::int32_t y) {
+    void SetRerouteStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side,
+                         std::int32_t x, std::int32_t y) {
         m_reroute.SetStart(fixKind, mapId, linkId, side, x, y);
     }
     // 1 while the re-route worker plans (the drawing reads it).
@@ -806,8 +827,8 @@ private:
     // Map level, view mode and heading.
     int m_mapLevel = 9;
     std::atomic<int> m_viewMode{0};
-    int m_heading = 0;           // degrees
-    int m_headingIndex = -1;     // heading / 10 in 0-35, -1 before the first heading
+    int m_heading = 0;       // degrees
+    int m_headingIndex = -1; // heading / 10 in 0-35, -1 before the first heading
     int m_directionIndex = kNoDirection;
     int m_lastHeading = -1;
     bool m_lastSplit = false;
@@ -947,8 +968,8 @@ private:
     CLockSet* FixLocks() override { return m_lockSet.get(); }
     bool FixFollowing() override { return m_followShared.load(); }
     bool FixOnFoot() override { return m_pedestrian.On(); }
-    void FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side, std::int32_t x,
-                         std::int32_t y) override;
+    void FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side,
+                         std::int32_t x, std::int32_t y) override;
     void FixTrailPoint(std::int32_t x, std::int32_t y) override;
     void PostFixSnapshot(const FixSnapshot& snap) override;
     // The interface part, on the user-interface thread, in the order of the fixes.
@@ -1045,7 +1066,9 @@ private:
     void SimulateRoute() override { RunSimulatedDrive(false); }
     void ShowRoutePointOf(int which) override { ShowRoutePoint(which); }
     bool RunRoutesSearch() override { return RunRouteSearch(false); }
-    int SearchRouteOfKind(int kind) override { return SearchRoute(false, static_cast<signed char>(kind), false); }
+    int SearchRouteOfKind(int kind) override {
+        return SearchRoute(false, static_cast<signed char>(kind), false);
+    }
     void ShowRoutesWaypoint(int index) override { ShowWaypointOnMap(index); }
     void PickWaypointMove(int index) override;
     void DeleteRoutesWaypoint(int index) override { DeleteWaypoint(index); }
@@ -1122,11 +1145,15 @@ public:
     void RefreshWaypointBar() { m_multiRoute.RefreshWaypointBar(); }
     // The kind (1 to 4) of the selected route; 0 when it has none of the four.
     int CurrentRouteKind() const { return m_multiRoute.CurrentRouteKind(); }
-    class CVolumeDlg* GetVolumeWindow() const { return m_dialogs.VolumeWindow(); }
+    class CVolumeDlg* GetVolumeWindow() const {
+        return m_dialogs.VolumeWindow();
+    }
     // The start-up warning "경고창", shown once per run at the view's first activation after the
     // skinned user interface is up.
     void ShowStartupWarning() { m_dialogs.ShowStartupWarning(); }
-    class CWarningDlg* GetWarningDialog() const { return m_dialogs.WarningDialog(); }
+    class CWarningDlg* GetWarningDialog() const {
+        return m_dialogs.WarningDialog();
+    }
 
 private:
     // What the multi-route search asks of the view (IMultiRouteHost).
@@ -1155,6 +1182,7 @@ private:
     CViewDialogs m_dialogs{*this, *this};
     // ---- the settings pages' state (MainViewSettings.cpp) ----
     int m_portReopenRequests = 0;
+
 public:
     // ---- the receiver, its dialogs and log (MainViewGps.cpp, MainViewStart.cpp) ----
     // The logging panel over the view with the figures UpdateLogPanelMemory gathered; its
@@ -1184,6 +1212,7 @@ private:
     bool m_servicesUsed = false;
     bool m_voiceGuidance = true;
     bool m_skinReady = false;
+
 public:
     // ---- traffic broadcast (traffic/ViewTraffic.h runs it; view/MainViewTraffic.cpp holds the
     // view's answers to it) ----
@@ -1236,7 +1265,9 @@ private:
     // ---- the traffic broadcast's answers (MainViewTraffic.cpp) ----
     // What the traffic broadcast asks of the view (ITrafficHost).
     CPositionWorkers* TrafficWorkers() override { return m_workers.get(); }
-    void ReceptionLevelFrom(std::function<int()> level) override { SetReceptionLevelSource(std::move(level)); }
+    void ReceptionLevelFrom(std::function<int()> level) override {
+        SetReceptionLevelSource(std::move(level));
+    }
     void HandOverMatchedLink(bool on) override { SetDarcMatch(on); }
     void RedrawMapLater() override;
     void RedrawMapNow() override { RedrawWholeMap(); }

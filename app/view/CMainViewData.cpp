@@ -20,8 +20,8 @@ namespace {
 constexpr const char16_t* kTrailPath = u"\\My Documents\\Velko\\locus.bin";
 // The route display state of a route being driven.
 constexpr int kRouteDisplayDriving = 15;
-constexpr const char16_t* kVoiceUnusable =
-    u"음성 안내 데이터를 읽을 수 없습니다. 음성 안내 없이 경로를 안내합니다. 지도 데이터를 다시 설치하시기 바랍니다.";
+constexpr const char16_t* kVoiceUnusable = u"음성 안내 데이터를 읽을 수 없습니다. 음성 안내 없이 경로를 "
+                                           u"안내합니다. 지도 데이터를 다시 설치하시기 바랍니다.";
 
 // The message of each header result that makes the data set unusable (0 when it is usable).
 UINT HeaderMessage(int result) {
@@ -41,7 +41,9 @@ UINT HeaderMessage(int result) {
 
 } // namespace
 
-void CGuideManagerDeleter::operator()(CGuideManager* guide) const { delete guide; }
+void CGuideManagerDeleter::operator()(CGuideManager* guide) const {
+    delete guide;
+}
 
 bool CMainView::OpenRouteData(const CString& dataFolder) {
     // A route manager that cannot read the map directory runs without an engine (every search

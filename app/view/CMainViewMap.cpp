@@ -28,13 +28,19 @@ constexpr std::int32_t kTrafficOffset[17] = {1000, 1000, 1000, 700, 700, 700, 70
                                              165,  85,   50,   50,  50,  50,  50,  100};
 constexpr int kTrafficLowestLevel[4] = {0, 6, 8, 7};
 
-int LevelIndex(int level) { return std::clamp(level, 0, 15); }
+int LevelIndex(int level) {
+    return std::clamp(level, 0, 15);
+}
 
-bool MenuOpen(const NaviMainScreen* screen) { return screen && !screen->GetMenuName().IsEmpty(); }
+bool MenuOpen(const NaviMainScreen* screen) {
+    return screen && !screen->GetMenuName().IsEmpty();
+}
 
 } // namespace
 
-float CMainView::GetLevelScale(int level) const { return m_doc ? m_doc->LevelScale(level) : 0.0f; }
+float CMainView::GetLevelScale(int level) const {
+    return m_doc ? m_doc->LevelScale(level) : 0.0f;
+}
 
 int CMainView::StepToLevel(int n) const {
     if (!m_doc || n < 1) return -1;
@@ -201,8 +207,10 @@ void CMainView::TakeLevel(int level) {
 bool CMainView::StepLevel(int step) {
     if (MenuOpen(m_mainScreen)) m_mainScreen->CloseMenu();
     int level = -1;
-    if (step == 1) level = NextUsedLevel(m_mapLevel, 1);
-    else if (step == 2) level = NextUsedLevel(m_mapLevel, -1);
+    if (step == 1)
+        level = NextUsedLevel(m_mapLevel, 1);
+    else if (step == 2)
+        level = NextUsedLevel(m_mapLevel, -1);
     else if (step == 3) {
         m_exLevelBarShown = true;
         m_mapWnd.RequestRedraw(1);
@@ -248,8 +256,10 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
     const bool menuOpen = MenuOpen(m_mainScreen);
     if (menuOpen) m_mainScreen->ResetIdleTicks();
     if (std::abs(x - m_penDown.x) > kSwipePixels) {
-        if (x > m_penDown.x) ZoomIn();
-        else ZoomOut();
+        if (x > m_penDown.x)
+            ZoomIn();
+        else
+            ZoomOut();
         return;
     }
     if (std::abs(y - m_penDown.y) > kSwipePixels) {

@@ -15,16 +15,21 @@ void CMainView::OnMapOverlay(CDC* dc, int phase) {
 
 void CMainView::DrawOverlay(CDC* dc, int phase) {
     if (!dc) return;
-    if (phase == 0) m_overlay.DrawPhase0(dc);
-    else if (phase == 1) m_overlay.DrawPhase1(dc);
-    else if (phase == 3 || phase == 4) RefreshOverlay(dc, phase == 3 ? 0 : phase);
+    if (phase == 0)
+        m_overlay.DrawPhase0(dc);
+    else if (phase == 1)
+        m_overlay.DrawPhase1(dc);
+    else if (phase == 3 || phase == 4)
+        RefreshOverlay(dc, phase == 3 ? 0 : phase);
 }
 
 bool CMainView::OverlayTrailShown() {
     return m_config && m_config->GetValue(SettingId::DrivingTrail);
 }
 
-void CMainView::DrawSafeAlertSign(CDC* dc) { m_overlay.DrawSafeAlertSign(dc); }
+void CMainView::DrawSafeAlertSign(CDC* dc) {
+    m_overlay.DrawSafeAlertSign(dc);
+}
 
 void CMainView::DrawPointSymbols(CDC* dc) {
     m_markers.Draw(dc->GetSafeHdc(), m_mapWnd, m_mainScreen ? m_mainScreen->GetSymbolManager() : nullptr);
@@ -94,4 +99,3 @@ void CMainView::RefreshOverlay(CDC* dc, int phase) {
     if (!m_mainScreen) return;
     m_status.Refresh(dc, phase, TakeStatusFrame());
 }
-

@@ -10,8 +10,7 @@
 #include "platform/base/CString.h"
 #include "skinui/NaviCommand.h"
 
-template <class View>
-class CMainCommands {
+template <class View> class CMainCommands {
 public:
     static constexpr int kQuestion = 3000;
     static constexpr int kNotice = 3001;
@@ -90,7 +89,8 @@ private:
 
     // The sub-entries of the waypoint menu ("경유지설정"), by the command's control name.
     static constexpr Entry kWaypointEntries[] = {
-        {u"경유지추가", [](View& v, const NaviCommand&) { PickWithText(v, View::kPickWaypoint, u"경유지를 추가하세요."); }},
+        {u"경유지추가",
+         [](View& v, const NaviCommand&) { PickWithText(v, View::kPickWaypoint, u"경유지를 추가하세요."); }},
         {u"이동",
          [](View& v, const NaviCommand& c) {
              v.SetMovedWaypoint(c.id);
@@ -104,7 +104,8 @@ private:
              v.RedrawWholeMap();
          }},
         {u"지점이동", [](View& v, const NaviCommand& c) { v.ShowWaypointOnMap(c.id); }},
-        {u"설정취소", [](View& v, const NaviCommand&) { PickWithText(v, View::kPickMove, u"경유지 설정을 취소합니다."); }},
+        {u"설정취소",
+         [](View& v, const NaviCommand&) { PickWithText(v, View::kPickMove, u"경유지 설정을 취소합니다."); }},
     };
 
     // The results of a multi-route search ("다중탐색"), by the command's id 1 to 9.
@@ -118,8 +119,14 @@ private:
 
     // The results of a multi-route search ("다중탐색"), by the command's id 1 to 9.
     static constexpr Action kMultiRoute[9] = {
-        ShowRouteResult, ShowRouteResult, ShowRouteResult, ShowRouteResult, ShowResultInfo, AcceptChosenResult,
-        ShowResultInfo,  AcceptChosenResult,
+        ShowRouteResult,
+        ShowRouteResult,
+        ShowRouteResult,
+        ShowRouteResult,
+        ShowResultInfo,
+        AcceptChosenResult,
+        ShowResultInfo,
+        AcceptChosenResult,
         [](View& v, const NaviCommand&) {
             v.AcceptRoute(0);
             v.SearchMultiRoute();
@@ -136,7 +143,8 @@ private:
          [](View& v, const NaviCommand&) {
              if (!RefusedOnFoot(v)) PickWithText(v, View::kPickStart, u"출발지를 설정 하세요.");
          }},
-        {u"목적지", [](View& v, const NaviCommand&) { PickWithText(v, View::kPickGoal, u"목적지를 설정 하세요."); }},
+        {u"목적지",
+         [](View& v, const NaviCommand&) { PickWithText(v, View::kPickGoal, u"목적지를 설정 하세요."); }},
         {u"경유지설정",
          [](View& v, const NaviCommand& c) {
              if (RefusedOnFoot(v)) return;
@@ -171,8 +179,10 @@ private:
          }},
         {u"Gps",
          [](View& v, const NaviCommand& c) {
-             if (c.id != 0) v.ShowRoutePoint(3000);
-             else v.ShowGpsSkyView();
+             if (c.id != 0)
+                 v.ShowRoutePoint(3000);
+             else
+                 v.ShowGpsSkyView();
          }},
         {u"Compass", [](View& v, const NaviCommand&) { v.CycleViewMode(); }},
         {u"RouteResult", [](View& v, const NaviCommand&) { v.ShowRouteInfo(true, false, false); }},

@@ -33,8 +33,7 @@ constexpr UINT kOffRouteReason = 147;
 
 // The per-fix work holds route lock entry 1 while it guides; the announcements are reset between
 // two fixes. Tries of 10 ms for up to 100 ms; without the lock set (nothing guides) at once.
-template <class Work>
-void BetweenFixes(CLockSet* locks, Work work) {
+template <class Work> void BetweenFixes(CLockSet* locks, Work work) {
     if (!locks) {
         work();
         return;
@@ -55,7 +54,8 @@ void CMainView::ProcessEvent(NaviCommand& cmd) {
 }
 
 void CMainView::RunKeyFunction(short function) {
-    if (function < Commands::kFirstKeyFunction || function > Commands::kLastKeyFunction || m_keyFunctionRunning)
+    if (function < Commands::kFirstKeyFunction || function > Commands::kLastKeyFunction ||
+        m_keyFunctionRunning)
         return;
     m_keyFunctionRunning = true;
     m_lastKeyFunction = function;
@@ -63,13 +63,19 @@ void CMainView::RunKeyFunction(short function) {
     m_keyFunctionRunning = false;
 }
 
-void CMainView::ReturnToLastSearch() { Commands::ReturnToLast(*this); }
+void CMainView::ReturnToLastSearch() {
+    Commands::ReturnToLast(*this);
+}
 
 // ---- what the tables ask of the view ----
 
-int CMainView::CommandMessage(const CString& text, int type) { return NaviMessageBox::ShowMessage(text, type); }
+int CMainView::CommandMessage(const CString& text, int type) {
+    return NaviMessageBox::ShowMessage(text, type);
+}
 
-void CMainView::RedrawWholeMap() { m_mapWnd.RequestRedraw(1); }
+void CMainView::RedrawWholeMap() {
+    m_mapWnd.RequestRedraw(1);
+}
 
 void CMainView::RefreshMainScreen(int id) {
     if (!m_mapWnd.m_hWnd) return;
@@ -90,8 +96,10 @@ void CMainView::RequestExit() {
 void CMainView::ShowTaskbar(bool show) {
     CMainFrame* frame = CMainFrame::Get();
     if (!frame) return;
-    if (show) frame->ShowTopBar();
-    else frame->ShowFullScreen();
+    if (show)
+        frame->ShowTopBar();
+    else
+        frame->ShowFullScreen();
 }
 
 bool CMainView::ZoomStep(int step, int promptId) {
@@ -104,9 +112,13 @@ bool CMainView::ZoomStep(int step, int promptId) {
     return true;
 }
 
-int CMainView::GetZoomPromptCount() const { return m_highwayMode ? m_highwayMode->ZoomPrompt() : 0; }
+int CMainView::GetZoomPromptCount() const {
+    return m_highwayMode ? m_highwayMode->ZoomPrompt() : 0;
+}
 
-void CMainView::SelectRouteResult(int id) { m_routeManager.SelectResult(id); }
+void CMainView::SelectRouteResult(int id) {
+    m_routeManager.SelectResult(id);
+}
 
 void CMainView::ResetMenuIdle() {
     if (m_mainScreen) m_mainScreen->ResetIdleTicks();
@@ -165,4 +177,3 @@ void CMainView::ShowNotImplemented() {
     CommandMessage(u"구현중 입니다.", NaviMessageBox::kNotice);
     RestoreMainScreen();
 }
-

@@ -108,9 +108,11 @@ void CMainView::DriveCarMoved(const MatchResult& car) {
     SetVehicle(x, y, car.heading);
     // The road the simulated car is on, for the road status line.
     if (car.mapId >= 0 && car.linkIndex >= 0)
-        SetCurrentRoad((car.link[kAttributeByte] >> 5) & 7, mrformat::U16(car.link + 12), car.mapId, car.linkIndex);
+        SetCurrentRoad((car.link[kAttributeByte] >> 5) & 7, mrformat::U16(car.link + 12), car.mapId,
+                       car.linkIndex);
     // The top bar's time left counts from the distance the car has driven.
-    if (auto* bar = m_mainScreen ? dynamic_cast<NaviHighwayBar*>(m_mainScreen->FindControl(u"TrackBar")) : nullptr)
+    if (auto* bar =
+            m_mainScreen ? dynamic_cast<NaviHighwayBar*>(m_mainScreen->FindControl(u"TrackBar")) : nullptr)
         bar->AddTravelled(car.moved);
     if (m_doc) {
         m_doc->vehicleX = x;
@@ -137,7 +139,8 @@ void CMainView::DriveEnded() {
 }
 
 void CMainView::DriveExitProgram() {
-    if (CMainFrame* frame = CMainFrame::Get(); frame && frame->GetSafeHwnd()) frame->PostMessage(WM_CLOSE, 0, 0);
+    if (CMainFrame* frame = CMainFrame::Get(); frame && frame->GetSafeHwnd())
+        frame->PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CMainView::PlayPendingVoice() {
@@ -155,13 +158,14 @@ void CMainView::DriveGuide(CRoutePath& path, const MatchResult& car, int item, i
     std::lock_guard guideLock(m_fixWork.GuideLock());
     if (!m_guide) return;
     const bool locked = !m_lockSet || m_lockSet->Lock(1, 10);
-    guide_step::Guide(*m_guide, m_routeManager, m_guideSafePoints, car, locked ? &path : nullptr, item, guidance,
-                      m_guideInfo);
+    guide_step::Guide(*m_guide, m_routeManager, m_guideSafePoints, car, locked ? &path : nullptr, item,
+                      guidance, m_guideInfo);
     if (!locked) return;
     m_simDrive.NoteGuidedStep();
     if (m_highwayPanel && m_highwayPanel->visible) {
-        if (const char16_t* list = guide_step::FillHighway(*m_guide, car, &path, m_highwayPanel->GetPageIndex(),
-                                                           m_highwayPanel->GetListType(), m_guideInfo)) {
+        if (const char16_t* list =
+                guide_step::FillHighway(*m_guide, car, &path, m_highwayPanel->GetPageIndex(),
+                                        m_highwayPanel->GetListType(), m_guideInfo)) {
             NaviCommand cmd;
             cmd.target = list;
             m_highwayPanel->ProcessEvent(cmd);
@@ -169,7 +173,8 @@ void CMainView::DriveGuide(CRoutePath& path, const MatchResult& car, int item, i
         if (m_guideInfo.hasNext) m_highwayPanel->SetNextFacility(m_guideInfo.next.id);
     }
     // The speed-limit sign of the guide point ahead, as a real fix gives it.
-    if (auto* mark = m_mainScreen ? dynamic_cast<NaviSafeZoneMark*>(m_mainScreen->FindControl(u"SafeZone")) : nullptr) {
+    if (auto* mark = m_mainScreen ? dynamic_cast<NaviSafeZoneMark*>(m_mainScreen->FindControl(u"SafeZone"))
+                                  : nullptr) {
         m_events.SetSafeZoneKind(
             ShowSafeZoneAlert(*mark, m_guide->GuidePointAnnouncement(), (car.link[kAttributeByte] >> 5) & 7));
         mark->TickBlink();

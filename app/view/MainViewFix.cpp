@@ -32,13 +32,17 @@ constexpr const char16_t* kHighwayBar = u"TrackBar";
 constexpr const char16_t* kSafeZone = u"SafeZone";
 
 // The map back on the vehicle after this many fixes: 15, or 15 over a positive fix rate.
-int AutoReturnLimit(int fixRate) { return fixRate > 0 ? kAutoReturnFixes / fixRate : kAutoReturnFixes; }
+int AutoReturnLimit(int fixRate) {
+    return fixRate > 0 ? kAutoReturnFixes / fixRate : kAutoReturnFixes;
+}
 
 } // namespace
 
 // ---- engines ----
 
-bool CMainView::OpenMatchNetwork() { return m_matcher.OpenNetwork(m_config ? m_config->GetDataFolder() : u""); }
+bool CMainView::OpenMatchNetwork() {
+    return m_matcher.OpenNetwork(m_config ? m_config->GetDataFolder() : u"");
+}
 
 bool CMainView::GetMatchedVehicle(std::int32_t& mapX, std::int32_t& mapY, int& heading) const {
     const MatchResult v = m_matcher.Vehicle();
@@ -48,7 +52,9 @@ bool CMainView::GetMatchedVehicle(std::int32_t& mapX, std::int32_t& mapY, int& h
     return true;
 }
 
-IPositionShell* CMainView::GetPositionShell() const { return m_positionShell.get(); }
+IPositionShell* CMainView::GetPositionShell() const {
+    return m_positionShell.get();
+}
 
 void CMainView::ClearMatchState() {
     RequestMatcherReset();
@@ -62,9 +68,13 @@ void CMainView::ClearMatchState() {
 
 // ---- what the GPS thread's half asks of the view ----
 
-void CMainView::OnGpsFix(const GpsPosRecord& fix) { m_fixWork.OnFix(fix); }
+void CMainView::OnGpsFix(const GpsPosRecord& fix) {
+    m_fixWork.OnFix(fix);
+}
 
-CGuideManager* CMainView::FixGuide() { return m_guide.get(); }
+CGuideManager* CMainView::FixGuide() {
+    return m_guide.get();
+}
 
 void CMainView::FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side,
                                 std::int32_t x, std::int32_t y) {
@@ -132,8 +142,7 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
                            snap.vehicle.mapId, snap.vehicle.linkIndex);
         else
             SetCurrentRoad(0, 0);
-    }
-    else
+    } else
         SetMatchedVehicle(0, 0, 0, -1, -1);
     if (snap.pedestrian && m_pedestrian.On()) m_pedestrian.UpdateDistance();
     auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar));
@@ -145,8 +154,8 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
             bar->AddTravelled(snap.vehicle.moved);
             if (snap.guided && snap.guide.hasNext) {
                 const CGuideInfo::Facility& f = snap.guide.next;
-                bar->SetNextFacility(CString(f.name.c_str()), CString(f.distanceText.c_str()), f.kind, f.distance,
-                                     f.brand, f.lpg, f.repair);
+                bar->SetNextFacility(CString(f.name.c_str()), CString(f.distanceText.c_str()), f.kind,
+                                     f.distance, f.brand, f.lpg, f.repair);
             }
         }
         if (m_doc) {
@@ -204,8 +213,8 @@ int CMainView::ShowSafeZoneAlert(NaviSafeZoneMark& mark, const GuidePointNotice&
     // read them there), the limit the sign shows, the distance and the point's kind; then its
     // heading, value and level, which the deletion stores.
     const bool alert = a.index >= 0 && a.x >= 1 && a.y >= 1;
-    mark.SetAlert(alert ? a.x : -1, alert ? a.y : -1, a.speedLimit, a.distance, a.type, a.heading, a.value, a.level,
-                  roadClass);
+    mark.SetAlert(alert ? a.x : -1, alert ? a.y : -1, a.speedLimit, a.distance, a.type, a.heading, a.value,
+                  a.level, roadClass);
     return alert ? a.type : 0;
 }
 
@@ -213,7 +222,8 @@ int CMainView::ShowSafeZoneAlert(NaviSafeZoneMark& mark, const GuidePointNotice&
 
 void CMainView::SyncHighwayPanelView() {
     if (!m_highwayPanel) return;
-    m_fixWork.SetHighwayView(m_highwayPanel->held != 0, m_highwayPanel->GetPageIndex(), m_highwayPanel->GetListType());
+    m_fixWork.SetHighwayView(m_highwayPanel->held != 0, m_highwayPanel->GetPageIndex(),
+                             m_highwayPanel->GetListType());
     // Made with the screen, the panel is active from then on: the route monitor has it decide at
     // each turn whether it shows (a hidden panel would otherwise never come back).
     m_routeWatch.SetHighwayPanelActive(m_highwayPanel->m_hWnd != nullptr);
@@ -246,7 +256,9 @@ void CMainView::ShowPedestrianControls(bool on) {
     if (on && m_mainScreen) m_mainScreen->SetHighwayDisplay(false);
 }
 
-NaviHighwayBar* CMainView::PedestrianBar() { return dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar)); }
+NaviHighwayBar* CMainView::PedestrianBar() {
+    return dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar));
+}
 
 void CMainView::PedestrianGuidance(bool on) {
     {

@@ -10,13 +10,21 @@ void CMainView::RequestGpsReconfigure() {
     if (m_workers) m_workers->RequestGpsReconfigure();
 }
 
-CWnd* CMainView::GpsDialogParent() { return this; }
+CWnd* CMainView::GpsDialogParent() {
+    return this;
+}
 
-NaviRcBuilder* CMainView::GpsDialogBuilder() { return m_mainScreen ? m_mainScreen->GetRcBuilder() : nullptr; }
+NaviRcBuilder* CMainView::GpsDialogBuilder() {
+    return m_mainScreen ? m_mainScreen->GetRcBuilder() : nullptr;
+}
 
-CPositionWorkers* CMainView::GpsWorkers() { return m_workers.get(); }
+CPositionWorkers* CMainView::GpsWorkers() {
+    return m_workers.get();
+}
 
-int CMainView::GpsSignalQuality() { return m_gpsState; }
+int CMainView::GpsSignalQuality() {
+    return m_gpsState;
+}
 
 void CMainView::GpsSettingsApplied() {
     RequestGpsReconfigure();

@@ -9,17 +9,27 @@
 #include <climits>
 #include <cstdint>
 
-const CGuideInfo& CMainViewHighway::GuideInfo() { return m_view.GetGuideInfo(); }
+const CGuideInfo& CMainViewHighway::GuideInfo() {
+    return m_view.GetGuideInfo();
+}
 
 // Guidance runs along a route: started from the menu, given by the per-fix work along the route
 // a live drive follows, or given to the simulated drive's car.
-bool CMainViewHighway::GuidanceStarted() { return IsGuiding() || m_view.IsSimulating(); }
+bool CMainViewHighway::GuidanceStarted() {
+    return IsGuiding() || m_view.IsSimulating();
+}
 
-bool CMainViewHighway::IsPedestrianMode() { return m_view.IsPedestrianMode(); }
+bool CMainViewHighway::IsPedestrianMode() {
+    return m_view.IsPedestrianMode();
+}
 
-bool CMainViewHighway::IsGuiding() { return m_view.IsGuiding() || m_view.IsGuidingShared(); }
+bool CMainViewHighway::IsGuiding() {
+    return m_view.IsGuiding() || m_view.IsGuidingShared();
+}
 
-bool CMainViewHighway::IsSimulating() { return m_view.IsSimulating(); }
+bool CMainViewHighway::IsSimulating() {
+    return m_view.IsSimulating();
+}
 
 bool CMainViewHighway::SafeZoneAlertActive() {
     NaviMainScreen* screen = m_view.GetMainScreen();
@@ -27,14 +37,18 @@ bool CMainViewHighway::SafeZoneAlertActive() {
     return mark && mark->IsAlertVisible(false);
 }
 
-int CMainViewHighway::FixQuality(const GpsPosRecord&) { return m_view.GetFixQuality(); }
+int CMainViewHighway::FixQuality(const GpsPosRecord&) {
+    return m_view.GetFixQuality();
+}
 
 bool CMainViewHighway::FollowingRouteWithWaypoints() {
     CRouteManager& routes = m_view.GetRouteManager();
     return m_view.IsFollowing() && routes.GetRouteOption(0) != 0 && routes.HasWaypoints();
 }
 
-int CMainViewHighway::RouteIndex() { return m_view.GetRouteManager().SelectedIndex(); }
+int CMainViewHighway::RouteIndex() {
+    return m_view.GetRouteManager().SelectedIndex();
+}
 
 namespace {
 
@@ -58,23 +72,34 @@ int CMainViewHighway::RemainingSeconds() {
 
 // The speed number is drawn only while the position is good enough to be followed on the
 // route (the same quality the panel's route state asks for); otherwise the speed is stale.
-int CMainViewHighway::BarOption() { return m_view.GetFixQuality() > 2 ? 1 : 0; }
+int CMainViewHighway::BarOption() {
+    return m_view.GetFixQuality() > 2 ? 1 : 0;
+}
 
 void CMainViewHighway::SetHighwayBarDistances(int first, int second) {
-    if (NaviHighwayBar* bar = HighwayBar(m_view)) bar->SetDistances(first < 0 ? 0 : first, second < 0 ? 0 : second);
+    if (NaviHighwayBar* bar = HighwayBar(m_view))
+        bar->SetDistances(first < 0 ? 0 : first, second < 0 ? 0 : second);
 }
 
 int CMainViewHighway::Setting(SettingId id) {
     return CNaviConfig::GetInstance()->GetValue(id);
 }
 
-int CMainViewHighway::MapLevel() { return m_view.GetMapLevel(); }
+int CMainViewHighway::MapLevel() {
+    return m_view.GetMapLevel();
+}
 
-int CMainViewHighway::StepToLevel(int step) { return m_view.StepToLevel(step); }
+int CMainViewHighway::StepToLevel(int step) {
+    return m_view.StepToLevel(step);
+}
 
-void CMainViewHighway::SetMapLevel(int level) { m_view.SetLevel(level); }
+void CMainViewHighway::SetMapLevel(int level) {
+    m_view.SetLevel(level);
+}
 
-CWnd* CMainViewHighway::PanelParent() { return &m_view; }
+CWnd* CMainViewHighway::PanelParent() {
+    return &m_view;
+}
 
 NaviRcBuilder* CMainViewHighway::ResourceBuilder() {
     NaviMainScreen* screen = m_view.GetMainScreen();
@@ -89,4 +114,6 @@ void CMainViewHighway::ShowHighwayButton(bool on) {
     m_view.GetMapWnd().RequestRedraw(0);
 }
 
-std::unique_ptr<IHighwayView> CMainView::MakeHighwayAnswers() { return std::make_unique<CMainViewHighway>(*this); }
+std::unique_ptr<IHighwayView> CMainView::MakeHighwayAnswers() {
+    return std::make_unique<CMainViewHighway>(*this);
+}

@@ -15,7 +15,9 @@ constexpr int kCmdPointShown = 100;
 
 } // namespace
 
-NaviRcBuilder* CMainView::PointsBuilder() { return m_mainScreen ? m_mainScreen->GetRcBuilder() : nullptr; }
+NaviRcBuilder* CMainView::PointsBuilder() {
+    return m_mainScreen ? m_mainScreen->GetRcBuilder() : nullptr;
+}
 
 bool CMainView::PointsLastFix(GpsPosRecord& fix) {
     fix = m_fix;
@@ -44,8 +46,10 @@ void CMainView::ShowChosenPoint(std::int32_t x, std::int32_t y, int kind, const 
     UseSelectedPoint(x, y, kind, name, true, level, 0);
     StartAutoReturn();
     if (m_mainScreen && m_mainScreen->GetMode() == kBasicMenu) {
-        if (kind == CPointDialogBase::kTypeStart) m_pointPickMode = kPickStart;
-        else if (kind == CPointDialogBase::kTypeDestination) m_pointPickMode = kPickGoal;
+        if (kind == CPointDialogBase::kTypeStart)
+            m_pointPickMode = kPickStart;
+        else if (kind == CPointDialogBase::kTypeDestination)
+            m_pointPickMode = kPickGoal;
     }
     if (m_mainScreen) {
         NaviCommand cmd;

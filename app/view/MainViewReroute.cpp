@@ -13,7 +13,9 @@ constexpr std::uint8_t kCarRouteMode = 0x0F;
 
 // ---- what the route watch asks of the view ----
 
-bool CMainView::WatchCarRoute() { return m_routeMode.load() == kCarRouteMode; }
+bool CMainView::WatchCarRoute() {
+    return m_routeMode.load() == kCarRouteMode;
+}
 
 // ---- a fixed guidance message ----
 

@@ -95,8 +95,10 @@ bool CMainView::TakeChoice(const SearchChoice& choice, const CString& screen) {
     UseSelectedPoint(choice.pos.x, choice.pos.y, choice.kind, choice.name, true, level, 0);
     StartAutoReturn();
     if (IsBasicMenu()) {
-        if (choice.kind == 1) m_pointPickMode = kPickStart;
-        else if (choice.kind == 2) m_pointPickMode = kPickGoal;
+        if (choice.kind == 1)
+            m_pointPickMode = kPickStart;
+        else if (choice.kind == 2)
+            m_pointPickMode = kPickGoal;
     }
     SendSearchDone(screen);
     RepaintMapNow();
@@ -170,7 +172,8 @@ void CMainView::OnAroundPreview(std::int32_t x, std::int32_t y, int levelStep) {
 // ---- the facility bar ----
 
 void CMainView::OnPoiBarSelect(int entry) {
-    NaviPoiBar* bar = m_mainScreen ? dynamic_cast<NaviPoiBar*>(m_mainScreen->FindControl(u"POIBAR")) : nullptr;
+    NaviPoiBar* bar =
+        m_mainScreen ? dynamic_cast<NaviPoiBar*>(m_mainScreen->FindControl(u"POIBAR")) : nullptr;
     if (!bar) return;
     if (entry >= 1 && entry <= NaviPoiBar::kEntries) {
         const MapFeatureInfo& info = bar->Entry(entry - 1);

@@ -113,7 +113,8 @@ void CMainView::ShowSystemSettings(int page) {
     const int result = RunSettingsPage(listener, CSystemPageListener::kPageName);
     ApplyGpsPortSettings(before);
     UpdateDisplayFlags();
-    if (listener.InitialMenuChanged() && m_mainScreen) m_mainScreen->SetMode(m_config->GetInitialMenuCommand());
+    if (listener.InitialMenuChanged() && m_mainScreen)
+        m_mainScreen->SetMode(m_config->GetInitialMenuCommand());
     if (listener.UserMenuChanged()) {
         SendMain(2039);
         for (int i = 0; i < 8; ++i) SendMain(2040, i, m_config->GetValue(SettingId::UserMenuButton1 + i));

@@ -7,9 +7,13 @@
 #include "position/GuideManager.h"
 #include "skinui/main/NaviMainScreen.h"
 
-void CMainView::ShowTrafficSheet(int fromMenu) { m_traffic.ShowSheet(fromMenu); }
+void CMainView::ShowTrafficSheet(int fromMenu) {
+    m_traffic.ShowSheet(fromMenu);
+}
 
-void CMainView::DownloadTraffic(int) { m_traffic.Download(); }
+void CMainView::DownloadTraffic(int) {
+    m_traffic.Download();
+}
 
 void CMainView::RedrawMapLater() {
     if (m_uiQueue) m_uiQueue->Post([this] { RedrawWholeMap(); });
@@ -26,7 +30,9 @@ void CMainView::TrafficVoiceMessage(int message) {
     if (m_guide) m_guide->PlayMessage(message, true);
 }
 
-NaviRcBuilder* CMainView::TrafficSheetBuilder() { return m_mainScreen ? m_mainScreen->GetRcBuilder() : nullptr; }
+NaviRcBuilder* CMainView::TrafficSheetBuilder() {
+    return m_mainScreen ? m_mainScreen->GetRcBuilder() : nullptr;
+}
 
 void CMainView::MoveMapForTraffic(int levelStep, const POINT* at) {
     StopAutoReturn();

@@ -83,7 +83,9 @@ CScreenStatus::CScreenStatus(CRouteManager& routes, CMapWnd& map, CAdminSearch& 
 
 CScreenStatus::~CScreenStatus() = default;
 
-const char16_t* CScreenStatus::RoadNumberName(short number) { return ExpresswayName(number); }
+const char16_t* CScreenStatus::RoadNumberName(short number) {
+    return ExpresswayName(number);
+}
 
 CString CScreenStatus::RoadText(int kind, long number) {
     CString text;
@@ -232,7 +234,8 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
     if (NaviControl* reroute = screen->FindControl(u"ReRoute")) reroute->SetVisible(frame.rerouteAllowed);
     // While the re-search mark shows at the bottom right, the status bubble ends left of it, so
     // that a tap on the mark reaches the mark (the bubble lies above it in the control order).
-    if (auto* text = Control<NaviEventText>(screen, u"EventString")) text->SetLeftPlaced(frame.rerouteAllowed);
+    if (auto* text = Control<NaviEventText>(screen, u"EventString"))
+        text->SetLeftPlaced(frame.rerouteAllowed);
     // The re-search mark from the display flags: automatic or manual re-search off the route, and
     // while traffic is available whether traffic is used.
     if (auto* mark = Control<NaviReRouteMark>(screen, u"ReRoute")) {

@@ -54,9 +54,13 @@ CViewOverlay::CViewOverlay(IOverlayHost& host, CRouteManager& routes, CMapWnd& m
 
 CViewOverlay::~CViewOverlay() = default;
 
-void CViewOverlay::MakeMarkIcon() { m_markIcon = std::make_unique<CMapMarkIcon>(); }
+void CViewOverlay::MakeMarkIcon() {
+    m_markIcon = std::make_unique<CMapMarkIcon>();
+}
 
-void CViewOverlay::DropMarkIcon() { m_markIcon.reset(); }
+void CViewOverlay::DropMarkIcon() {
+    m_markIcon.reset();
+}
 
 bool CViewOverlay::IsMenuOpen() {
     NaviMainScreen* screen = m_host.OverlayScreen();
@@ -119,15 +123,19 @@ void CViewOverlay::DrawPhase1(CDC* dc) {
             std::int32_t sx = carAt.x, sy = carAt.y;
             m_mapWnd.PointToScreen(sx, sy);
             car->SetPos(sx, sy);
-            car->SetCarIndex(viewMode == 1 ? kCarImageHeadingUp : viewMode == 2 ? kCarImageBird : headingIndex);
+            car->SetCarIndex(viewMode == 1   ? kCarImageHeadingUp
+                             : viewMode == 2 ? kCarImageBird
+                                             : headingIndex);
         }
     }
     if (m_host.OverlayLevel() > 4) {
         DrawSafePoints(dc);
         DrawSafeAlertSign(dc);
     }
-    if (!m_host.OverlayOnFoot()) m_routeManager.DrawRoutes(dc, m_mapWnd);
-    else m_routeManager.DrawPinMarker(dc, m_mapWnd);
+    if (!m_host.OverlayOnFoot())
+        m_routeManager.DrawRoutes(dc, m_mapWnd);
+    else
+        m_routeManager.DrawPinMarker(dc, m_mapWnd);
     DrawFacilityMarks(dc);
     if (carKnown) {
         int direction = kNoDirection;
@@ -288,10 +296,11 @@ void CViewOverlay::DrawSavedPositions(CDC* dc) {
     NaviMainScreen* screen = m_host.OverlayScreen();
     NaviSymbolManager* symbols = screen ? screen->GetSymbolManager() : nullptr;
     for (const auto& [position, at] : ShownSavedPositions()) {
-        DrawBoxedText(dc, CPointDialogBase::FromCp949(position->name, CPosRecord::kNameSize), at.x + 20, at.y - 11,
-                      kSavedNameFill);
+        DrawBoxedText(dc, CPointDialogBase::FromCp949(position->name, CPosRecord::kNameSize), at.x + 20,
+                      at.y - 11, kSavedNameFill);
         // The record's second byte is the icon, the first the speaker (voice) setting.
-        if (symbols) symbols->DrawInterestIcon(dc, position->value2, position->value1 != 0, at.x - 20, at.y - 13);
+        if (symbols)
+            symbols->DrawInterestIcon(dc, position->value2, position->value1 != 0, at.x - 20, at.y - 13);
     }
 }
 

@@ -10,7 +10,8 @@ TEST(MbcsText, StoredKoreanBecomesWideText) {
     EXPECT_EQ(MbcsToCString(""), CString());
     EXPECT_EQ(MbcsToCString(nullptr), CString());
     // A fixed field of 20 bytes with no terminator stops at its width; a zero ends it early.
-    const char field[24] = "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1XYZ";
+    const char field[24] =
+        "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1XYZ";
     EXPECT_EQ(MbcsToCString(field, 20), CString(u"가가가가가가가가가가"));
     EXPECT_EQ(MbcsToCString("AB\0CD", 5), CString(u"AB"));
 }

@@ -78,7 +78,8 @@ void NearbyOnTheSample(benchmark::State& state) {
                 m.InitNeighManage(c, p.x, p.y, u"\\Storage Card\\MapData", CNeighManage::CategoryFile(c));
                 hits += m.GetCount();
             }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         state.counters["ms_per_search"] = ms / (100.0 * CNeighManage::kCategories);
         state.counters["hits"] = hits;
     }

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kLinks = 60000;
 
-std::uint32_t IdOf(int i) { return (i % 3 == 0 ? 0x80020000u : 0x00060000u) + static_cast<std::uint32_t>(i); }
+std::uint32_t IdOf(int i) {
+    return (i % 3 == 0 ? 0x80020000u : 0x00060000u) + static_cast<std::uint32_t>(i);
+}
 
 // The store open on a 60,000-link table (ids ascending: the ordinary ones first).
 void OpenStore() {

@@ -23,7 +23,8 @@ constexpr int kHeight = 320;
 
 struct Device {
     Device() {
-        root = (std::filesystem::temp_directory_path() / ("velko-bench-map-" + std::to_string(::getpid()))).string();
+        root = (std::filesystem::temp_directory_path() / ("velko-bench-map-" + std::to_string(::getpid())))
+                   .string();
         mkdev::DeviceOptions o;
         o.outDir = root;
         o.quiet = true;
@@ -91,12 +92,17 @@ void Render(benchmark::State& state, bool bird) {
     }
     dc.SelectObject(old);
     state.counters["routes"] = device.routes.GetRouteCount();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     g_map = nullptr;
 }
 
-void BM_FlatFrame(benchmark::State& state) { Render(state, false); }
-void BM_BirdFrame(benchmark::State& state) { Render(state, true); }
+void BM_FlatFrame(benchmark::State& state) {
+    Render(state, false);
+}
+void BM_BirdFrame(benchmark::State& state) {
+    Render(state, true);
+}
 
 } // namespace
 

@@ -31,7 +31,8 @@ constexpr int kRoutes = 40;
 
 std::filesystem::path NetworkRoot() {
     const char* env = std::getenv("VELKO_BENCH_NET");
-    std::filesystem::path root = env ? env : (std::filesystem::temp_directory_path() / "velko_bench_national");
+    std::filesystem::path root =
+        env ? env : (std::filesystem::temp_directory_path() / "velko_bench_national");
     std::filesystem::path mr = root / "MapData" / "MRData";
     if (!std::filesystem::exists(mr / "MRManage.bin")) {
         std::fprintf(stderr, "writing the national network into %s ...\n", root.string().c_str());
@@ -47,7 +48,9 @@ double MetresApart(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32
     return std::sqrt(dx * dx + dy * dy);
 }
 
-CString RoadNumberName(int number) { return CString(CMainView::GetRoadNumberName(static_cast<short>(number))); }
+CString RoadNumberName(int number) {
+    return CString(CMainView::GetRoadNumberName(static_cast<short>(number)));
+}
 
 void RouteSummaries(benchmark::State& state) {
     DeviceRoot::SetRoot(NetworkRoot().string());

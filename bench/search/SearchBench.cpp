@@ -33,7 +33,8 @@ constexpr int kNames = 1000;
 
 std::filesystem::path Root() {
     const char* env = std::getenv("VELKO_BENCH_SEARCH");
-    const std::filesystem::path root = env ? env : (std::filesystem::temp_directory_path() / "velko_bench_search");
+    const std::filesystem::path root =
+        env ? env : (std::filesystem::temp_directory_path() / "velko_bench_search");
     const std::filesystem::path db = root / "SearchDB";
     if (!std::filesystem::exists(db / "nVelko.db")) {
         std::fprintf(stderr, "writing the national name database into %s ...\n", db.string().c_str());
@@ -100,7 +101,8 @@ void TypedPrefixes(benchmark::State& state) {
                     NameHit hit;
                     for (int i = 0; i < 12 && i < searcher.GetCount(); ++i) searcher.GetHit(i, hit);
                 }
-                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                 if (code != 2) state.SkipWithError("a prefix of a stored name found nothing");
             }
         }
@@ -124,7 +126,8 @@ void ExpandedSearch(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             int code = 0;
             searcher.SearchExpanded(query.c_str(), code);
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         state.counters["median_ms"] = Percentile(ms, 0.5);
         state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
@@ -154,10 +157,12 @@ void WordSearchTyped(benchmark::State& state) {
                     for (int i = 0; i < 12 && i < searcher.GetCount(); ++i) searcher.GetHit(i, hit);
                     ++hits;
                 }
-                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
         }
-        if (hits != static_cast<int>(ms.size())) state.SkipWithError("a word cut from a stored name found nothing");
+        if (hits != static_cast<int>(ms.size()))
+            state.SkipWithError("a word cut from a stored name found nothing");
         state.counters["keys"] = static_cast<double>(ms.size());
         state.counters["p95_ms"] = Percentile(ms, 0.95);
         state.counters["median_ms"] = Percentile(ms, 0.5);

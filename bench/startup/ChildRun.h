@@ -30,10 +30,10 @@
 namespace benchchild {
 
 struct Result {
-    int exitCode = -1;     // -1 when the child could not run, was not measured or did not exit normally
-    double seconds = 0.0;  // from the start to the end of the child
-    double peakMb = 0.0;   // the child's own peak resident memory in MiB
-    std::string out;       // what the child wrote to its standard output
+    int exitCode = -1;    // -1 when the child could not run, was not measured or did not exit normally
+    double seconds = 0.0; // from the start to the end of the child
+    double peakMb = 0.0;  // the child's own peak resident memory in MiB
+    std::string out;      // what the child wrote to its standard output
 };
 
 // argv[0] is the program's path. The child's standard output goes to outPath (read back into
@@ -85,7 +85,8 @@ inline double Value(const std::string& out, const std::string& key, double fallb
     const std::string tag = key + "=";
     std::size_t at = 0;
     while ((at = out.find(tag, at)) != std::string::npos) {
-        if (at == 0 || out[at - 1] == '\n' || out[at - 1] == ' ') return std::strtod(out.c_str() + at + tag.size(), nullptr);
+        if (at == 0 || out[at - 1] == '\n' || out[at - 1] == ' ')
+            return std::strtod(out.c_str() + at + tag.size(), nullptr);
         at += tag.size();
     }
     return fallback;
@@ -104,7 +105,8 @@ inline std::vector<std::string> RoutePoints(const std::string& mrManage) {
     if (b.size() < 2) return {};
     const int maps = b[0] | b[1] << 8;
     auto i32 = [&](std::size_t at) {
-        return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+        return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                         static_cast<std::uint32_t>(b[at + 3]) << 24);
     };
     std::int64_t west = INT64_MAX, south = INT64_MAX, east = INT64_MIN, north = INT64_MIN;
     for (int m = 0; m < maps; ++m) {
@@ -117,7 +119,8 @@ inline std::vector<std::string> RoutePoints(const std::string& mrManage) {
     }
     if (maps == 0) return {};
     auto point = [&](int quarter) {
-        return std::to_string(west + (east - west) * quarter / 4) + "," + std::to_string(south + (north - south) * quarter / 4);
+        return std::to_string(west + (east - west) * quarter / 4) + "," +
+               std::to_string(south + (north - south) * quarter / 4);
     };
     return {point(1), point(3)};
 }

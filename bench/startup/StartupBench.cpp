@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 
 struct Device {
     Device() {
-        root = (std::filesystem::temp_directory_path() / ("velko-bench-startup-" + std::to_string(::getpid())))
-                   .string();
+        root =
+            (std::filesystem::temp_directory_path() / ("velko-bench-startup-" + std::to_string(::getpid())))
+                .string();
         mkdev::DeviceOptions o;
         o.outDir = root + "/device";
         o.quiet = true;
@@ -111,8 +112,9 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
     std::ofstream(script) << "wait 500\nsnapshot first\nquit\n";
     for (auto _ : state) {
         const std::string root = CopyDevice(device, "memory");
-        std::vector<std::string> argv = {VELKO_PROGRAM, "--root", root, "--headless", script, "--out",
-                                         device.root + "/memory-out", "--no-audio"};
+        std::vector<std::string> argv = {
+            VELKO_PROGRAM, "--root", root, "--headless", script, "--out", device.root + "/memory-out",
+            "--no-audio"};
         if (builtin) argv.push_back("--builtin-font");
         const benchchild::Result r = benchchild::Run(argv, device.root + "/memory.txt");
         if (r.exitCode != 0) {
@@ -133,13 +135,13 @@ std::vector<std::string> DrivePieces(const Device& device, int pieces) {
     const std::vector<std::string> points =
         benchchild::RoutePoints(root + "/Storage Card/MapData/MRData/MRManage.bin");
     if (points.size() != 2) return {};
-    const benchchild::Result route = benchchild::Run(
-        {VELKO_ROUTE_TOOL, "--root", root, "--net", "--from", points[0], "--to", points[1], "--save", "benchdrive"},
-        device.root + "/route.txt");
+    const benchchild::Result route = benchchild::Run({VELKO_ROUTE_TOOL, "--root", root, "--net", "--from",
+                                                      points[0], "--to", points[1], "--save", "benchdrive"},
+                                                     device.root + "/route.txt");
     const std::string log = device.root + "/drive.nmea";
     const benchchild::Result synth = benchchild::Run(
-        {VELKO_SYNTH_TOOL, "--route", root + "/My Documents/VelkoData/SaveRoute/benchdriveR.vkp", "--speed", "60",
-         "--seed", "1", "--out", log},
+        {VELKO_SYNTH_TOOL, "--route", root + "/My Documents/VelkoData/SaveRoute/benchdriveR.vkp", "--speed",
+         "60", "--seed", "1", "--out", log},
         device.root + "/synth.txt");
     if (route.exitCode != 0 || synth.exitCode != 0) return {};
     std::ifstream in(log);
@@ -152,7 +154,8 @@ std::vector<std::string> DrivePieces(const Device& device, int pieces) {
     std::vector<std::string> out;
     for (int m = 0; m < pieces; ++m) {
         std::string piece;
-        for (std::size_t s = 0; s < 10; ++s) piece += epochs[(static_cast<std::size_t>(m) * 10 + s) % epochs.size()];
+        for (std::size_t s = 0; s < 10; ++s)
+            piece += epochs[(static_cast<std::size_t>(m) * 10 + s) % epochs.size()];
         out.push_back(device.root + "/piece-" + std::to_string(m) + ".nmea");
         std::ofstream(out.back(), std::ios::binary) << piece;
     }
@@ -177,10 +180,9 @@ void BM_DrivePeakMemory(benchmark::State& state) {
     }
     for (auto _ : state) {
         const std::string root = CopyDevice(device, "drive");
-        const benchchild::Result r =
-            benchchild::Run({VELKO_PROGRAM, "--root", root, "--headless", script, "--out", device.root + "/drive-out",
-                             "--no-audio"},
-                            device.root + "/drive.txt");
+        const benchchild::Result r = benchchild::Run({VELKO_PROGRAM, "--root", root, "--headless", script,
+                                                      "--out", device.root + "/drive-out", "--no-audio"},
+                                                     device.root + "/drive.txt");
         if (r.exitCode != 0) {
             state.SkipWithError("the drive did not run to its end");
             return;
@@ -194,7 +196,17 @@ void BM_DrivePeakMemory(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ProgramPeakMemory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DrivePeakMemory)->Arg(2)->Arg(120)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProgramPeakMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_DrivePeakMemory)
+    ->Arg(2)
+    ->Arg(120)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

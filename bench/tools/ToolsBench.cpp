@@ -20,7 +20,8 @@ namespace {
 
 struct Device {
     Device() {
-        root = (std::filesystem::temp_directory_path() / ("velko-bench-tools-" + std::to_string(::getpid()))).string();
+        root = (std::filesystem::temp_directory_path() / ("velko-bench-tools-" + std::to_string(::getpid())))
+                   .string();
         mkdev::DeviceOptions o;
         o.outDir = root + "/device";
         o.quiet = true;
@@ -48,10 +49,9 @@ void BM_RouteProcess(benchmark::State& state) {
     }
     double searchMs = 0.0;
     for (auto _ : state) {
-        const benchchild::Result r =
-            benchchild::Run({VELKO_ROUTE_TOOL, "--root", d.root + "/device", "--net", "--from", d.points[0], "--to",
-                             d.points[1]},
-                            d.root + "/route.txt");
+        const benchchild::Result r = benchchild::Run({VELKO_ROUTE_TOOL, "--root", d.root + "/device", "--net",
+                                                      "--from", d.points[0], "--to", d.points[1]},
+                                                     d.root + "/route.txt");
         if (r.exitCode != 0) {
             state.SkipWithError("velko-route found no route on the sample device");
             return;
@@ -68,13 +68,13 @@ void BM_RouteProcess(benchmark::State& state) {
 std::string DriveLog(Device& d) {
     const std::string log = d.root + "/drive.nmea";
     if (std::filesystem::exists(log)) return log;
-    const benchchild::Result route = benchchild::Run(
-        {VELKO_ROUTE_TOOL, "--root", d.root + "/device", "--net", "--from", d.points[0], "--to", d.points[1],
-         "--save", "benchtools"},
-        d.root + "/save.txt");
+    const benchchild::Result route =
+        benchchild::Run({VELKO_ROUTE_TOOL, "--root", d.root + "/device", "--net", "--from", d.points[0],
+                         "--to", d.points[1], "--save", "benchtools"},
+                        d.root + "/save.txt");
     const benchchild::Result synth = benchchild::Run(
-        {VELKO_SYNTH_TOOL, "--route", d.root + "/device/My Documents/VelkoData/SaveRoute/benchtoolsR.vkp", "--speed",
-         "60", "--seed", "1", "--out", log},
+        {VELKO_SYNTH_TOOL, "--route", d.root + "/device/My Documents/VelkoData/SaveRoute/benchtoolsR.vkp",
+         "--speed", "60", "--seed", "1", "--out", log},
         d.root + "/synth.txt");
     return route.exitCode == 0 && synth.exitCode == 0 ? log : std::string();
 }
@@ -111,6 +111,12 @@ void BM_GpsMatchMemory(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_RouteProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_GpsMatchMemory)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GpsMatchMemory)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

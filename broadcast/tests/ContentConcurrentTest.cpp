@@ -20,19 +20,60 @@ TEST_F(ContentConcurrent, ReadersCopyWholeRecords) {
     // Two quotations whose price and volume belong together, and two current reports whose
     // temperature and precipitation belong together.
     auto quote = [](int v) {
-        return Packet{0x1A, 0x10, 0x02, 0x51, 'A', 0, static_cast<unsigned char>(v), static_cast<unsigned char>(v), 0,
-                      0, 0, 0, static_cast<unsigned char>(v), static_cast<unsigned char>(v), 0, 0, 0, 0, 0, 0, 0, 0};
+        return Packet{0x1A,
+                      0x10,
+                      0x02,
+                      0x51,
+                      'A',
+                      0,
+                      static_cast<unsigned char>(v),
+                      static_cast<unsigned char>(v),
+                      0,
+                      0,
+                      0,
+                      0,
+                      static_cast<unsigned char>(v),
+                      static_cast<unsigned char>(v),
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0};
     };
     auto current = [](int v) {
-        return Packet{0x19, 0x10, 0x10, 0x10, 0, 0, 1, 0, static_cast<unsigned char>(v), 0,
-                      static_cast<unsigned char>(v), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        return Packet{0x19,
+                      0x10,
+                      0x10,
+                      0x10,
+                      0,
+                      0,
+                      1,
+                      0,
+                      static_cast<unsigned char>(v),
+                      0,
+                      static_cast<unsigned char>(v),
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0};
     };
     std::atomic<bool> done{false};
     std::atomic<long> bad{0};
     std::thread reader([&] {
         while (!done.load()) {
             SIM item;
-            if (CStock::instance()->getStockDataByCode(item, 593, 'A') && (item.price & 0xFF) != (item.volume & 0xFF))
+            if (CStock::instance()->getStockDataByCode(item, 593, 'A') &&
+                (item.price & 0xFF) != (item.volume & 0xFF))
                 ++bad;
             WIM w;
             if (CWeather::instance()->getWeatherByRegionAndDay(0x1010, 0, w) &&
@@ -80,8 +121,11 @@ TEST_F(ContentConcurrent, QueuesReadResetAndWrittenAtOnce) {
         Packet s = TimePacket(4, 1, 10, 3, 8, 5);
         CShortText::instance()->setData(s.data(), 22);
         // A kind-1 head of document round with one record; a short text of kind 1.
-        Packet head{0x01, 0, static_cast<unsigned char>(round), 'n', static_cast<unsigned char>('0' + round % 10), 0x11, 0};
-        Packet block{0, static_cast<unsigned char>(round), 0, 1, 0x10, 0, 0, 0, static_cast<unsigned char>(head.size())};
+        Packet head{
+            0x01, 0, static_cast<unsigned char>(round), 'n', static_cast<unsigned char>('0' + round % 10),
+            0x11, 0};
+        Packet block{0, static_cast<unsigned char>(round),      0, 1, 0x10, 0, 0,
+                     0, static_cast<unsigned char>(head.size())};
         block.insert(block.end(), head.begin(), head.end());
         for (const Packet& p : Cut(Seal(block), 3, 0x11)) CMarkup::instance()->setData(p.data(), 22);
         Packet text{'t', static_cast<unsigned char>('a' + round % 26)};

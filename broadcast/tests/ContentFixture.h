@@ -43,7 +43,8 @@ protected:
         unsigned crc = 0;
         for (unsigned char b : block) {
             crc ^= static_cast<unsigned>(Reverse(b)) << 8;
-            for (int i = 0; i < 8; ++i) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+            for (int i = 0; i < 8; ++i)
+                crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
         }
         block.push_back(Reverse(static_cast<unsigned char>(crc >> 8)));
         block.push_back(Reverse(static_cast<unsigned char>(crc & 0xFF)));
@@ -60,7 +61,8 @@ protected:
         for (std::size_t at = 0; at < block.size(); at += 20) {
             int position = at == 0 ? 0x40 : (at + 20 >= block.size() ? 0xC0 : 0x80);
             Packet p{static_cast<unsigned char>(position | service), byte1};
-            p.insert(p.end(), block.begin() + static_cast<long>(at), block.begin() + static_cast<long>(at + 20));
+            p.insert(p.end(), block.begin() + static_cast<long>(at),
+                     block.begin() + static_cast<long>(at + 20));
             packets.push_back(p);
         }
         return packets;

@@ -22,7 +22,9 @@ std::string Sentence(int type, const std::vector<int>& payload, bool escape = tr
     return s;
 }
 
-std::string Filler(int n) { return std::string(static_cast<size_t>(n), '\xFF'); }
+std::string Filler(int n) {
+    return std::string(static_cast<size_t>(n), '\xFF');
+}
 
 } // namespace
 

@@ -33,8 +33,8 @@ protected:
 
 TEST_F(FreqScannerTest, ReadsRegionsAndLists) {
     // Two regions "서울" (CP949 BC AD BF EF) with 2 frequencies and "AB" with 1; search list 3 long.
-    m_root.MakeFile("MapData/DARC/Freq.bin", Bytes({2, 4, 0xBC, 0xAD, 0xBF, 0xEF, 2, 'A', 'B', 2, 3, 36, 60, 100,
-                                                    3, 60, 100, 36}));
+    m_root.MakeFile("MapData/DARC/Freq.bin",
+                    Bytes({2, 4, 0xBC, 0xAD, 0xBF, 0xEF, 2, 'A', 'B', 2, 3, 36, 60, 100, 3, 60, 100, 36}));
     S().openFile(Folder());
     EXPECT_EQ(S().GetLocalNum(), 2);
     char name[8];
@@ -144,7 +144,9 @@ TEST_F(FreqScannerTest, ChannelInformation) {
     EXPECT_EQ(c.GetNetworkID(), 0x80);
 
     std::string tooLong = Bytes({0x10, 0x50, 0x07, 0, 0, 17}) + std::string(17, 'x');
-    EXPECT_EQ(c.setData(reinterpret_cast<const unsigned char*>(tooLong.data()), static_cast<int>(tooLong.size())), 0);
+    EXPECT_EQ(
+        c.setData(reinterpret_cast<const unsigned char*>(tooLong.data()), static_cast<int>(tooLong.size())),
+        0);
     EXPECT_EQ(c.IsNetworkIDValid(), 0);
     EXPECT_EQ(c.GetTextLength(), 3); // the text and its length stay together
 

@@ -23,10 +23,15 @@ protected:
     int Feed(const Packet& p) { return M().setData(p.data(), static_cast<int>(p.size())); }
     // The packets of one news sentence: header bytes 2-10, the text, padding and the trailer.
     std::vector<Packet> News(const Sentence& s, const Packet& text) {
-        Packet block{static_cast<unsigned char>(s.document >> 8), static_cast<unsigned char>(s.document),
-                     static_cast<unsigned char>(s.part << 4 | s.lastPart), static_cast<unsigned char>(s.serial),
-                     static_cast<unsigned char>(s.kind << 4), 0, 0,
-                     static_cast<unsigned char>(text.size() >> 8), static_cast<unsigned char>(text.size())};
+        Packet block{static_cast<unsigned char>(s.document >> 8),
+                     static_cast<unsigned char>(s.document),
+                     static_cast<unsigned char>(s.part << 4 | s.lastPart),
+                     static_cast<unsigned char>(s.serial),
+                     static_cast<unsigned char>(s.kind << 4),
+                     0,
+                     0,
+                     static_cast<unsigned char>(text.size() >> 8),
+                     static_cast<unsigned char>(text.size())};
         block.insert(block.end(), text.begin(), text.end());
         return Cut(Seal(block), 3, static_cast<unsigned char>(s.segment << 4 | s.version));
     }
@@ -87,10 +92,11 @@ TEST_F(MarkupTest, TimePacketsOutOfRangeAreRefused) {
     ASSERT_EQ(Feed(TimePacket(3, 0, 5, 6, 7, 8)), 1);
     const struct {
         int month, day, hour, minute, result;
-    } cases[] = {{13, 1, 0, 0, 0}, {0, 1, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 32, 0, 0, 0},
+    } cases[] = {{13, 1, 0, 0, 0}, {0, 1, 0, 0, 0},  {1, 0, 0, 0, 0},  {1, 32, 0, 0, 0},
                  {1, 1, 25, 0, 0}, {1, 1, 0, 60, 0}, {1, 1, 24, 0, 1}, {12, 30, 23, 59, 1}};
     for (const auto& c : cases) {
-        EXPECT_EQ(Feed(TimePacket(3, 0, c.month, c.day, c.hour, c.minute)), c.result) << c.month << "/" << c.day;
+        EXPECT_EQ(Feed(TimePacket(3, 0, c.month, c.day, c.hour, c.minute)), c.result)
+            << c.month << "/" << c.day;
         ASSERT_EQ(M().GetLastUpdatedTime(t, 0), 1);
         if (!c.result) {
             EXPECT_EQ(t.GetMonth(), 5);

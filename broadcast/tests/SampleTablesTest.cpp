@@ -32,16 +32,22 @@ protected:
 };
 
 TEST_F(SampleTablesTest, SeoulCurrentWeatherAndForecast) {
-    ASSERT_EQ(Feed({0x19, 0x10, 0x10, 0x10, 0x53, 0x9E, 1, 0x00, 0xE5, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 1);
+    ASSERT_EQ(Feed({0x19, 0x10, 0x10, 0x10, 0x53, 0x9E, 1, 0x00, 0xE5, 0xFF, 0xFF,
+                    0,    0,    0,    0,    0,    0,    0, 0,    0,    0,    0}),
+              1);
     auto lines = Lines(0, 0);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "◎ 서울경기 현재 기상 ◎\r\n");
     EXPECT_TRUE(Has(lines, "서울 : 10일 14시 30분 현재 맑음 : (22.9℃) \r\n"));
     EXPECT_TRUE(Has(lines, "인천 : 미수신\r\n"));
-    ASSERT_EQ(Feed({0x19, 0x10, 0x10, 0x10, 0x53, 0x9E, 1, 0x00, 0xE5, 0x80, 0x19, 0x00, 0x64, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 1);
+    ASSERT_EQ(Feed({0x19, 0x10, 0x10, 0x10, 0x53, 0x9E, 1, 0x00, 0xE5, 0x80, 0x19,
+                    0x00, 0x64, 0,    0,    0,    0,    0, 0,    0,    0,    0}),
+              1);
     EXPECT_TRUE(Has(Lines(0, 0), "서울 : 10일 14시 30분 현재 맑음 : (22.9℃) 강설(2.5cm / 10.0cm)\r\n"));
     // 9476 day 1: code 1, lowest -2, highest 5, morning 0x85, afternoon 0x20; today the 10th.
-    ASSERT_EQ(Feed({0x19, 0x20, 0x25, 0x04, 1, 1, 0xFE, 5, 0x85, 0x20, 0, 10, 0x25, 0x04, 2, 1, 0, 3, 0xFF, 0xFF, 0, 0}), 1);
+    ASSERT_EQ(Feed({0x19, 0x20, 0x25, 0x04, 1, 1, 0xFE, 5,    0x85, 0x20, 0,
+                    10,   0x25, 0x04, 2,    1, 0, 3,    0xFF, 0xFF, 0,    0}),
+              1);
     lines = Lines(0, 1);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "◎ 서울경기 오늘 기상예보 ◎\r\n");
@@ -68,7 +74,8 @@ TEST_F(SampleTablesTest, GroupsListTheWeatherMapsSubRegions) {
     EXPECT_EQ(W().getIndex(9476, CWeather::kCurrent), -1);
     EXPECT_EQ(W().GetRecordCount(0), 6 + 5 + 4 + 5 + 5 + 6 + 5 + 6 + 6 + 3 + 2 + 1);
     EXPECT_EQ(W().GetRecordCount(2), 6);
-    for (unsigned short code : {8195, 8200, 8196, 8208, 8212, 8211}) EXPECT_GE(W().getIndex(code, CWeather::kWeekly), 0);
+    for (unsigned short code : {8195, 8200, 8196, 8208, 8212, 8211})
+        EXPECT_GE(W().getIndex(code, CWeather::kWeekly), 0);
     for (int g = 0; g < 6; ++g) EXPECT_EQ(Lines(g, 4).size(), 2u) << g;
     EXPECT_EQ(Lines(6, 4).size(), 1u);
 }
@@ -99,7 +106,8 @@ TEST_F(SampleTablesTest, StockItemsAndMarkets) {
     unsigned char suffix = 0;
     int sam = 0;
     unsigned long previous = 0, items = 0;
-    for (std::memset(name, 0, sizeof name); s.nextCode(name, sizeof name, code, suffix); std::memset(name, 0, sizeof name)) {
+    for (std::memset(name, 0, sizeof name); s.nextCode(name, sizeof name, code, suffix);
+         std::memset(name, 0, sizeof name)) {
         const unsigned long key = static_cast<unsigned long>(code) * 256 + suffix;
         EXPECT_GT(key, previous);
         previous = key;

@@ -144,7 +144,8 @@ TEST_F(ShortTextTest, SaveFileEntriesOfUnknownKindOrCutShort) {
         std::string content;
         int count;
     } cases[] = {
-        {"kind 9 skipped", Bytes({0x65, 1, 2, 1, 'a', 1, 0, 0, 0, 1, 9, 0, 0, 0, 1, 'b', 1, 0, 0, 0, 1, 2, 0, 0, 0}), 1},
+        {"kind 9 skipped",
+         Bytes({0x65, 1, 2, 1, 'a', 1, 0, 0, 0, 1, 9, 0, 0, 0, 1, 'b', 1, 0, 0, 0, 1, 2, 0, 0, 0}), 1},
         {"count beyond the file", Bytes({0x65, 1, 9, 1, 'a', 1, 0, 0, 0, 1, 1, 0, 0, 0}), 1},
         {"cut short", Bytes({0x65, 1, 1, 5, 'a'}), 0},
         {"wrong marker", Bytes({0x64, 1, 1, 1, 'a', 1, 0, 0, 0, 1, 1, 0, 0, 0}), 0},

@@ -15,18 +15,44 @@ protected:
     }
     void OpenSample() {
         // Code 1 suffix 0, code 593 suffix 'A' (0x25141), a nameless item, code 1024.
-        WriteTables(Le32(4) + Item(0x100, "가나") + Item(0x25141, "삼성") + Item(0x30000, "") + Item(0x40000, "끝"));
+        WriteTables(Le32(4) + Item(0x100, "가나") + Item(0x25141, "삼성") + Item(0x30000, "") +
+                    Item(0x40000, "끝"));
         S().openFile(Folder());
     }
     int Feed(const Packet& p) { return S().setData(p.data(), static_cast<int>(p.size())); }
     static Packet Quote(int code, int suffix, int closed) {
-        return {0x1A, 0x10, static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code),
-                static_cast<unsigned char>(suffix), static_cast<unsigned char>(closed),
-                0x4C, 0x35, 0x02, 0x00, 0x10, 0x01, 0x02, 0x03, 0x4C, 0x40, 0x4C, 0x30, 0x4C, 0x36, 0x4C, 0x34};
+        return {0x1A,
+                0x10,
+                static_cast<unsigned char>(code >> 8),
+                static_cast<unsigned char>(code),
+                static_cast<unsigned char>(suffix),
+                static_cast<unsigned char>(closed),
+                0x4C,
+                0x35,
+                0x02,
+                0x00,
+                0x10,
+                0x01,
+                0x02,
+                0x03,
+                0x4C,
+                0x40,
+                0x4C,
+                0x30,
+                0x4C,
+                0x36,
+                0x4C,
+                0x34};
     }
     static Packet Market(int index) {
-        return {0x1A, 0x50, static_cast<unsigned char>(index), 0x03, 0x0D, 0x40, 0x80, 0x64, 1, 2, 3,
-                4, 5, 6, 0x07, 0x08, 0x09, 0x0A, 0xEE, 0x00, 0x00, 0x01};
+        return {0x1A, 0x50, static_cast<unsigned char>(index),
+                0x03, 0x0D, 0x40,
+                0x80, 0x64, 1,
+                2,    3,    4,
+                5,    6,    0x07,
+                0x08, 0x09, 0x0A,
+                0xEE, 0x00, 0x00,
+                0x01};
     }
 };
 
@@ -165,10 +191,10 @@ TEST_F(StockTest, SaveFileRoundTripAndItsChecks) {
     EXPECT_EQ(saved[0], 2);
     EXPECT_EQ(saved.substr(1, 23), Le32(0) + Bytes({0, 0}) + Le32(0) + Le32(0) + Bytes({0, 0, 0, 0}) +
                                        Le32(0xFFFFFFFF) + Bytes({0}));
-    EXPECT_EQ(saved.substr(24, 23), Bytes({0x40, 0x0D, 0x03, 0, 0x64, 0x80, 3, 2, 1, 0, 6, 5, 4, 0, 8, 7, 0x0A, 9,
-                                           1, 0, 0, 0, 1}));
-    EXPECT_EQ(saved.substr(47), Bytes({0x41, 0x51, 0x02, 0, 0x35, 0x4C, 2, 0x10, 0, 3, 2, 1, 0, 0x40, 0x4C, 0x30,
-                                       0x4C, 0x36, 0x4C, 0x34, 0x4C}));
+    EXPECT_EQ(saved.substr(24, 23),
+              Bytes({0x40, 0x0D, 0x03, 0, 0x64, 0x80, 3, 2, 1, 0, 6, 5, 4, 0, 8, 7, 0x0A, 9, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(saved.substr(47), Bytes({0x41, 0x51, 0x02, 0,    0x35, 0x4C, 2,    0x10, 0,    3,   2,
+                                       1,    0,    0x40, 0x4C, 0x30, 0x4C, 0x36, 0x4C, 0x34, 0x4C}));
     CStock::destruct();
     SetAge("My Documents/Velko/SIMStore.bin", 29 * 60);
     OpenSample();

@@ -99,9 +99,9 @@ TEST_F(TrafficTest, ColoursByClassAndDisplayFlags) {
         int index, speed;
         unsigned long colour;
     } cases[] = {
-        {0, 9, 0x8000FF},  {0, 19, 0x1894C9}, {0, 20, 0x00B93D}, {0, 39, 0x00B93D}, {0, 40, 0xDC0000},
-        {2, 19, 0x8000FF}, {2, 20, 0x1894C9}, {2, 39, 0x1894C9}, {2, 40, 0x00B93D}, {2, 69, 0x00B93D},
-        {2, 70, 0xDC0000},
+        {0, 9, 0x8000FF},  {0, 19, 0x1894C9}, {0, 20, 0x00B93D}, {0, 39, 0x00B93D},
+        {0, 40, 0xDC0000}, {2, 19, 0x8000FF}, {2, 20, 0x1894C9}, {2, 39, 0x1894C9},
+        {2, 40, 0x00B93D}, {2, 69, 0x00B93D}, {2, 70, 0xDC0000},
     };
     for (const Case& k : cases) {
         std::uint32_t id = k.index == 0 ? 0x00060001 : 0x80020001;
@@ -202,7 +202,9 @@ TEST_F(TrafficTest, SaveFileRoundTripAndAge) {
     EXPECT_EQ(T().close(), 1);
     std::string t = Le32(static_cast<std::uint32_t>(kNowSeconds));
     std::string expected = Bytes({0x65});
-    for (auto [id, speed] : {std::pair<std::uint32_t, int>{0x00060001, 10}, {0x00060002, 45}, {0x80020001, 10},
+    for (auto [id, speed] : {std::pair<std::uint32_t, int>{0x00060001, 10},
+                             {0x00060002, 45},
+                             {0x80020001, 10},
                              {0x80020002, 70}})
         expected += t + Le32(id) + Bytes({speed, 0, 0x80, 0});
     EXPECT_EQ(m_root.Read("My Documents/Velko/STIStore.bin"), expected);
@@ -321,6 +323,6 @@ TEST_F(TrafficTest, HighwayDownload) {
     T().close();
     std::string saved = m_root.Read("My Documents/Velko/STIStore.bin");
     ASSERT_EQ(saved.size(), 1u + 3 * 12);
-    EXPECT_EQ(saved.substr(1, 12), Le32(static_cast<std::uint32_t>(kNowSeconds)) + Le32(0x00060001) +
-                                       Bytes({50, 0, 0xFF, 0}));
+    EXPECT_EQ(saved.substr(1, 12),
+              Le32(static_cast<std::uint32_t>(kNowSeconds)) + Le32(0x00060001) + Bytes({50, 0, 0xFF, 0}));
 }

@@ -65,6 +65,8 @@ inline void SetSpeed(unsigned index, std::uint8_t speed) {
     ASSERT_EQ(CTraffic::instance()->setData(p, sizeof p), 1);
 }
 
-inline void CloseStore() { CTraffic::destruct(); }
+inline void CloseStore() {
+    CTraffic::destruct();
+}
 
 } // namespace traffictest

@@ -2,7 +2,9 @@
 
 namespace {
 
-std::string Le16(int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string Le16(int v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
 
 std::string Texts(std::initializer_list<const char*> texts) {
     std::string s(1, static_cast<char>(texts.size()));
@@ -15,8 +17,8 @@ std::string Texts(std::initializer_list<const char*> texts) {
 }
 
 // A region table: group ends, listed codes, record codes and their names.
-std::string Regions(std::initializer_list<int> ends, std::initializer_list<int> list, std::initializer_list<int> records,
-                    std::initializer_list<const char*> names) {
+std::string Regions(std::initializer_list<int> ends, std::initializer_list<int> list,
+                    std::initializer_list<int> records, std::initializer_list<const char*> names) {
     std::string s = Le16(static_cast<int>(ends.size()));
     for (int e : ends) s += Le16(e);
     for (int c : list) s += Le16(c);
@@ -41,7 +43,8 @@ protected:
         // Group 0 lists 4112 and 4114 (which has no record), group 1 lists 4200.
         m_root.MakeFile("MapData/DARC/WIMID_Cur.bin",
                         Regions({2, 3}, {4112, 4114, 4200}, {4112, 4113, 4200}, {"서울", "인천", "춘천"}));
-        m_root.MakeFile("MapData/DARC/WIMID_Short.bin", Regions({2}, {9476, 9477}, {9476, 9477}, {"서울", "수원"}));
+        m_root.MakeFile("MapData/DARC/WIMID_Short.bin",
+                        Regions({2}, {9476, 9477}, {9476, 9477}, {"서울", "수원"}));
         m_root.MakeFile("MapData/DARC/WIMID_Week.bin", Regions({1}, {8195}, {8195}, {"서울경기"}));
     }
     void Open() {
@@ -89,12 +92,15 @@ TEST_F(WeatherTest, CurrentWeatherLines) {
     Open();
     EXPECT_EQ(Report(0, 0), "◎ 서울경기 현재 기상 ◎\r\n서울 : 미수신\r\n : 미수신\r\n");
     ASSERT_EQ(Feed(Current(4112, 0xFFFF, 0)), 1);
-    EXPECT_EQ(Report(0, 0), "◎ 서울경기 현재 기상 ◎\r\n서울 : 10일 14시 30분 현재 맑음 : (22.9℃) \r\n : 미수신\r\n");
+    EXPECT_EQ(Report(0, 0),
+              "◎ 서울경기 현재 기상 ◎\r\n서울 : 10일 14시 30분 현재 맑음 : (22.9℃) \r\n : 미수신\r\n");
     ASSERT_EQ(Feed(Current(4112, 0x8019, 0x0064)), 1);
-    EXPECT_EQ(Report(0, 0), "◎ 서울경기 현재 기상 ◎\r\n서울 : 10일 14시 30분 현재 맑음 : (22.9℃) 강설(2.5cm / 10.0cm)\r\n"
-                            " : 미수신\r\n");
+    EXPECT_EQ(Report(0, 0),
+              "◎ 서울경기 현재 기상 ◎\r\n서울 : 10일 14시 30분 현재 맑음 : (22.9℃) 강설(2.5cm / 10.0cm)\r\n"
+              " : 미수신\r\n");
     ASSERT_EQ(Feed(Current(4200, 0x000C, 0x0001)), 1);
-    EXPECT_EQ(Report(1, 0), "◎ 강원영서 현재 기상 ◎\r\n춘천 : 10일 14시 30분 현재 맑음 : (22.9℃) 강우(1.2mm / 0.1mm)\r\n");
+    EXPECT_EQ(Report(1, 0),
+              "◎ 강원영서 현재 기상 ◎\r\n춘천 : 10일 14시 30분 현재 맑음 : (22.9℃) 강우(1.2mm / 0.1mm)\r\n");
     EXPECT_EQ(Report(2, 0), "◎ 강원영동 현재 기상 ◎\r\n"); // no such group in the table
     EXPECT_EQ(Report(11, 0), "◎  현재 기상 ◎\r\n");
     EXPECT_EQ(Feed(Current(4114, 0xFFFF, 0)), 0); // listed, but no record
@@ -113,10 +119,13 @@ TEST_F(WeatherTest, ForecastLinesAndHeadings) {
     ASSERT_EQ(Feed(Short(9476, 1, {0, 0xFE, 5, 0x85, 0x20}, 9477, 2)), 1);
     ASSERT_EQ(W().getToday(today), 1);
     EXPECT_EQ(today, 3);
-    EXPECT_EQ(Report(0, 1), "◎ 서울경기 오늘 기상예보 ◎\r\n서울 : 맑음 (-2℃ ∼ 5℃) (AM 강설5%  PM 강우32%)\r\n수원 : 미수신\r\n");
+    EXPECT_EQ(
+        Report(0, 1),
+        "◎ 서울경기 오늘 기상예보 ◎\r\n서울 : 맑음 (-2℃ ∼ 5℃) (AM 강설5%  PM 강우32%)\r\n수원 : 미수신\r\n");
     EXPECT_EQ(Report(0, 2), "◎ 서울경기 내일 기상예보 ◎\r\n서울 : 미수신\r\n수원 : 흐림 (3℃ ∼ 9℃) \r\n");
     EXPECT_EQ(Report(0, 3), "◎ 서울경기 모레 기상예보 ◎\r\n서울 : 미수신\r\n수원 : 미수신\r\n");
-    Packet week{0x19, 0x30, 0x20, 0x03, 0, 0xFF, 1, 1, 1, 0xFD, 4, 0, 0x20, 0x03, 0, 0xFF, 1, 1, 1, 0xFD, 4, 0};
+    Packet week{0x19, 0x30, 0x20, 0x03, 0,    0xFF, 1, 1, 1,    0xFD, 4,
+                0,    0x20, 0x03, 0,    0xFF, 1,    1, 1, 0xFD, 4,    0};
     ASSERT_EQ(Feed(week), 1);
     EXPECT_EQ(Report(0, 4), "◎ 서울경기 3일 후 기상예보 ◎\r\n서울경기 : 맑음 최저-3℃ 최고4℃ \r\n");
     EXPECT_EQ(Report(0, 5), "◎ 서울경기 4일 후 기상예보 ◎\r\n서울경기 :  최저-3℃ 최고4℃ \r\n");
@@ -125,7 +134,8 @@ TEST_F(WeatherTest, ForecastLinesAndHeadings) {
     EXPECT_EQ(Report(12, 0), "<0>");
     EXPECT_EQ(Report(-1, 0), "<0>");
     EXPECT_EQ(Report(0, 9), "<0>");
-    EXPECT_EQ(m_notices, (std::vector<std::string>{"wrong local number!", "wrong local number!", "day is not proper!"}));
+    EXPECT_EQ(m_notices,
+              (std::vector<std::string>{"wrong local number!", "wrong local number!", "day is not proper!"}));
 }
 
 TEST_F(WeatherTest, CopiesOfARegionAndDay) {

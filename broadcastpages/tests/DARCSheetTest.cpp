@@ -11,8 +11,7 @@ TEST_F(DARCSheetTest, SevenTabsTitleAndPlace) {
     OpenSheet(CString(std::u16string(130, u'가')));
     ASSERT_EQ(m_sheet->GetPageCount(), 7);
     const char16_t* captions[7] = {u"관심", u"교통정보", u"증권", u"기상", u"뉴스", u"상태", u"화면 표시"};
-    for (int i = 0; i < 7; ++i)
-        EXPECT_TRUE(m_sheet->GetPage(i)->GetCaption() == CString(captions[i])) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(m_sheet->GetPage(i)->GetCaption() == CString(captions[i])) << i;
     // The current-road page exists with the sheet but has no tab.
     EXPECT_EQ(m_sheet->GetPageIndex(&m_sheet->m_currentPage), -1);
     EXPECT_EQ(m_sheet->m_currentPage.m_hWnd, nullptr);

@@ -16,7 +16,8 @@ void Put16(std::string& s, std::size_t at, std::uint32_t v) {
     s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
 void Put32(std::string& s, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // Slot 0: 누리고속도로 at level 2 (row 3 of sections at 216, 8 of them); slot 4: a name that
@@ -26,12 +27,12 @@ std::string HandWrittenFile() {
     Put16(f, 0, 1);
     const std::string name = Utf8ToCp949("누리고속도로");
     f.replace(2, name.size(), name);
-    Put32(f, 52, 2);                            // level
-    Put32(f, 52 + 4 + 8, 3);                    // selected row of level 2
-    Put32(f, 52 + 20, 88);                      // level-0 table
-    Put32(f, 52 + 20 + 4, 72);                  // level-1 table
-    Put32(f, 52 + 20 + 8, 216);                 // level-2 table
-    Put32(f, 52 + 36, 2);                       // counts
+    Put32(f, 52, 2);            // level
+    Put32(f, 52 + 4 + 8, 3);    // selected row of level 2
+    Put32(f, 52 + 20, 88);      // level-0 table
+    Put32(f, 52 + 20 + 4, 72);  // level-1 table
+    Put32(f, 52 + 20 + 8, 216); // level-2 table
+    Put32(f, 52 + 36, 2);       // counts
     Put32(f, 52 + 36 + 4, 2);
     Put32(f, 52 + 36 + 8, 8);
     Put16(f, 4 * 104, 5);
@@ -78,7 +79,8 @@ TEST_F(InterestRoadFileTest, ReadsHandWrittenSlots) {
     EXPECT_EQ(CInterestRoadFile::FindByName(slots, u"누리고속도로"), 0);
     EXPECT_EQ(CInterestRoadFile::FindByName(slots, u"누리"), -1);
     // A longer name finds the slot that keeps its cut form.
-    EXPECT_EQ(CInterestRoadFile::FindByName(slots, u"가나다라마바사아자차카타파하가나다라마바사아자차카타파하"), 4);
+    EXPECT_EQ(
+        CInterestRoadFile::FindByName(slots, u"가나다라마바사아자차카타파하가나다라마바사아자차카타파하"), 4);
 
     // Written back, the bytes are the hand-written ones but for the cut name's last two bytes.
     ASSERT_TRUE(CInterestRoadFile::Write(Path().GetString(), slots, false));
@@ -156,10 +158,13 @@ TEST_F(InterestRoadFileTest, SlotNamesAreCutOnCharacterBoundaries) {
     const Case cases[] = {
         {u"누리고속도로", "누리고속도로"},
         // 25 Korean characters are 50 bytes: the slot keeps 24 (48 bytes).
-        {u"가나다라마바사아자차카타파하가나다라마바사아자차카", "가나다라마바사아자차카타파하가나다라마바사아자차"},
+        {u"가나다라마바사아자차카타파하가나다라마바사아자차카",
+         "가나다라마바사아자차카타파하가나다라마바사아자차"},
         // 1 + 24 x 2 = 49 bytes fit whole.
-        {u"A가나다라마바사아자차카타파하가나다라마바사아자차", "A가나다라마바사아자차카타파하가나다라마바사아자차"},
-        {u"AB가나다라마바사아자차카타파하가나다라마바사아자차", "AB가나다라마바사아자차카타파하가나다라마바사아자"},
+        {u"A가나다라마바사아자차카타파하가나다라마바사아자차",
+         "A가나다라마바사아자차카타파하가나다라마바사아자차"},
+        {u"AB가나다라마바사아자차카타파하가나다라마바사아자차",
+         "AB가나다라마바사아자차카타파하가나다라마바사아자"},
         {u"", ""},
     };
     for (const Case& c : cases) {

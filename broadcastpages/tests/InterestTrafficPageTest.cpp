@@ -10,7 +10,8 @@ namespace {
 
 std::uint32_t U32At(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return v;
 }
 
@@ -37,7 +38,8 @@ protected:
             CInterestRoadFile::Fill(slots[static_cast<std::size_t>(slot)], slot, name, *db.SaveState());
             ASSERT_EQ(db.LevelUp(), 1);
         }
-        ASSERT_TRUE(CInterestRoadFile::Write(CInterestRoadFile::PathOf(&m_config).GetString(), slots.data(), true));
+        ASSERT_TRUE(
+            CInterestRoadFile::Write(CInterestRoadFile::PathOf(&m_config).GetString(), slots.data(), true));
     }
 };
 

@@ -14,7 +14,9 @@ namespace {
 
 // Width of a character in the built-in font at the lists' height: one 6-pixel cell, two for
 // Hangul.
-int CellWidth(char16_t c) { return c >= 0x1100 ? 12 : 6; }
+int CellWidth(char16_t c) {
+    return c >= 0x1100 ? 12 : 6;
+}
 
 // The rows the news page should make, worked out here from the font's cell widths: each row is
 // the prefix and as many characters as fit, where a row of n characters fits while its width
@@ -51,8 +53,12 @@ std::vector<std::u16string> ExpectedRows(const std::u16string& text, const std::
     return rows;
 }
 
-std::string Cp16(const std::u16string& s) { return Utf16ToCp949(s); }
-std::u16string Num(int n) { return Utf8ToUtf16(std::to_string(n)); }
+std::string Cp16(const std::u16string& s) {
+    return Utf16ToCp949(s);
+}
+std::u16string Num(int n) {
+    return Utf8ToUtf16(std::to_string(n));
+}
 
 } // namespace
 
@@ -139,7 +145,8 @@ TEST_F(NewsPageTest, ShortTextsAreBrokenToTheListWidth) {
         {"ten characters", u"0123456789"},
         {"fourteen", u"ABCDEFGHIJKLMN"},
         {"long latin", std::u16string(80, u'a') + u"END"},
-        {"hangul and latin", u"가람시 교통정보: 누리고속도로 가람IC 부근 사고로 정체, 우회하시기 바랍니다. 나래터널 공사중"},
+        {"hangul and latin",
+         u"가람시 교통정보: 누리고속도로 가람IC 부근 사고로 정체, 우회하시기 바랍니다. 나래터널 공사중"},
     };
     for (const Case& c : cases) {
         m_page.MakeSTSRows(Cp16(c.text).c_str());
@@ -154,8 +161,9 @@ TEST_F(NewsPageTest, ShortTextsAreBrokenToTheListWidth) {
     const_cast<std::vector<std::u16string>&>(m_page.Rows()).clear();
     m_page.MakeSTSRows(Cp16(std::u16string(80, u'a') + u"END").c_str());
     const std::u16string indent(10, u' ');
-    EXPECT_EQ(m_page.Rows(), (std::vector<std::u16string>{std::u16string(33, u'a'), indent + std::u16string(23, u'a'),
-                                                          indent + std::u16string(23, u'a'), indent + u"aEND"}));
+    EXPECT_EQ(m_page.Rows(),
+              (std::vector<std::u16string>{std::u16string(33, u'a'), indent + std::u16string(23, u'a'),
+                                           indent + std::u16string(23, u'a'), indent + u"aEND"}));
 }
 
 TEST_F(NewsPageTest, DocumentContentRowsStartWithTwoSpacesAndLinesEndAtCarriageReturns) {

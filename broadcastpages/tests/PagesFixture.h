@@ -57,9 +57,9 @@ struct Record {
     std::uint32_t parent = 0;
 
     std::string Bytes() const {
-        std::string s = Le32(child) + Le16(count) + std::string(1, static_cast<char>(kind)) + std::string(1, '\0') +
-                        Le16(roadName) + Le32(direction) + Le32(link) + Le16(start) + Le16(end) + Le16(grid) +
-                        Le16(x) + Le16(y) + Le32(length) + Le32(parent);
+        std::string s = Le32(child) + Le16(count) + std::string(1, static_cast<char>(kind)) +
+                        std::string(1, '\0') + Le16(roadName) + Le32(direction) + Le32(link) + Le16(start) +
+                        Le16(end) + Le16(grid) + Le16(x) + Le16(y) + Le32(length) + Le32(parent);
         return s;
     }
 };
@@ -113,7 +113,8 @@ inline std::string BuildRoadTables(const std::vector<RoadSpec>& roads) {
         const int n = spec.sections;
         const int firstPlace = placeCount;
         for (int p = 0; p <= n / 2; ++p)
-            places += Name60(Utf8ToCp949(spec.name.substr(0, 6) + " 지점" + std::to_string(p))); // "누리고속도로": "누리 지점0"
+            places += Name60(Utf8ToCp949(spec.name.substr(0, 6) + " 지점" +
+                                         std::to_string(p))); // "누리고속도로": "누리 지점0"
         placeCount += n / 2 + 1;
         for (int i = 0; i < n; ++i) {
             Record s;

@@ -31,7 +31,9 @@ std::string Report(int type, const std::vector<int>& payload) {
     s.push_back('\x03');
     return s;
 }
-std::string RateReport(int rate, int code) { return Report(0x40, {rate, code}); }
+std::string RateReport(int rate, int code) {
+    return Report(0x40, {rate, code});
+}
 // Filler after a report so that the receiver parses it (it works while 100 bytes are
 // buffered) but is left with fewer than 100: it never sees a quiet buffer, which would start
 // its automatic search.
@@ -58,7 +60,8 @@ protected:
     }
     // The sample device's Freq.bin and link table.
     void SampleTables() {
-        samplebroadcast::WriteTables(m_root.Path(), std::vector<std::uint32_t>(std::begin(kLinkIds), std::end(kLinkIds)));
+        samplebroadcast::WriteTables(m_root.Path(),
+                                     std::vector<std::uint32_t>(std::begin(kLinkIds), std::end(kLinkIds)));
         CFreqScanner::instance()->openFile(SampleFolder());
     }
     // Where the sample device keeps its map data.
@@ -111,7 +114,8 @@ TEST_F(ReceivePageTest, RegionsFromFreqBinStartingOnSeoul) {
               (std::vector<std::u16string>{u"서울", u"부산", u"대구", u"광주", u"대전", u"강원", u"제주"}));
     EXPECT_EQ(m_page.m_regionBox.GetCurSel(), 0);
     // Codes 36, 62 and 150: (code + 844) / 10 MHz.
-    EXPECT_EQ(Entries(m_page.m_freqBox), (std::vector<std::u16string>{u"88.0 MHz", u"90.6 MHz", u"99.4 MHz"}));
+    EXPECT_EQ(Entries(m_page.m_freqBox),
+              (std::vector<std::u16string>{u"88.0 MHz", u"90.6 MHz", u"99.4 MHz"}));
     EXPECT_EQ(m_page.m_freqBox.GetCurSel(), 0);
     ChooseRegion(2);
     EXPECT_EQ(Entries(m_page.m_freqBox), (std::vector<std::u16string>{u"92.4 MHz", u"101.6 MHz"}));
@@ -120,7 +124,8 @@ TEST_F(ReceivePageTest, RegionsFromFreqBinStartingOnSeoul) {
 
 TEST_F(ReceivePageTest, WithoutSeoulAnErrorAndOtherRegionsStillWork) {
     // Regions "부산" (CP949 BACE BBEA) with codes 0 and 10, "AB" with 236.
-    m_root.MakeFile("MapData/DARC/Freq.bin", Bytes({2, 4, 0xBA, 0xCE, 0xBB, 0xEA, 2, 'A', 'B', 2, 3, 0, 10, 236, 1, 0}));
+    m_root.MakeFile("MapData/DARC/Freq.bin",
+                    Bytes({2, 4, 0xBA, 0xCE, 0xBB, 0xEA, 2, 'A', 'B', 2, 3, 0, 10, 236, 1, 0}));
     CFreqScanner::instance()->openFile(Folder());
     OpenSheet();
     EXPECT_EQ(m_asked, std::vector<std::u16string>{u"에러 : 서울 지역이 없습니다."});
@@ -156,7 +161,8 @@ TEST_F(ReceivePageTest, StatusShowsRateAndPacketsAndFrequency) {
     EXPECT_EQ(Text(CReceivePage::IDC_STATUS), u"OFF");
     for (UINT id : {CReceivePage::IDC_RATE, CReceivePage::IDC_FREQUENCY, CReceivePage::IDC_VERSION})
         EXPECT_EQ(Text(id), u"") << id;
-    for (UINT id : {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
+    for (UINT id :
+         {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
         EXPECT_FALSE(Enabled(id)) << id;
 
     // Back, while the scanner searches.
@@ -174,13 +180,15 @@ TEST_F(ReceivePageTest, NothingIsTunedBeforeTheReceiverIsHeard) {
     OpenSheet();
     Tick();
     EXPECT_EQ(Text(CReceivePage::IDC_STATUS), u"");
-    for (UINT id : {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
+    for (UINT id :
+         {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
         EXPECT_FALSE(Enabled(id)) << id;
     CDARC::instance()->SetDARCConnected(1);
     Feed(RateReport(87, 36) + kFiller);
     Tick();
     EXPECT_EQ(Text(CReceivePage::IDC_STATUS), u"ON");
-    for (UINT id : {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
+    for (UINT id :
+         {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
         EXPECT_TRUE(Enabled(id)) << id;
 }
 
@@ -207,8 +215,8 @@ TEST_F(ReceivePageTest, TuningAsksThenWaitsForTheReportOfTheNewFrequency) {
         unsigned long length = 0;
         ASSERT_EQ(CFreqScanner::instance()->GetManualSentence(command, length), 1) << c.region;
         EXPECT_EQ(static_cast<unsigned char>(command[2]), c.code) << c.region;
-        for (UINT id :
-             {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
+        for (UINT id : {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION,
+                        CReceivePage::IDC_COMBO_FREQUENCY})
             EXPECT_FALSE(Enabled(id)) << c.region << " " << id;
         Tick();
         EXPECT_EQ(Text(CReceivePage::IDC_STATUS), u"주파수 설정 중") << c.region;
@@ -220,8 +228,8 @@ TEST_F(ReceivePageTest, TuningAsksThenWaitsForTheReportOfTheNewFrequency) {
         Feed(RateReport(80, c.code) + kFiller);
         Tick();
         EXPECT_EQ(Text(CReceivePage::IDC_STATUS), u"ON") << c.region;
-        for (UINT id :
-             {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION, CReceivePage::IDC_COMBO_FREQUENCY})
+        for (UINT id : {CReceivePage::IDC_BUTTON_SET, CReceivePage::IDC_COMBO_REGION,
+                        CReceivePage::IDC_COMBO_FREQUENCY})
             EXPECT_TRUE(Enabled(id)) << c.region << " " << id;
     }
 }
@@ -311,7 +319,7 @@ TEST_F(ReceivePageTest, EraseEmptiesAllFiveStoresOnlyWhenAnsweredYes) {
     Click(CReceivePage::IDC_BUTTON_ERASE);
     EXPECT_EQ(m_asked, std::vector<std::u16string>{u"ZARN 정보를 초기화하시겠습니까?"});
     EXPECT_EQ(m_sheetClosable, std::vector<bool>{false}); // no close box while asking
-    EXPECT_NE(m_sheet.GetStyle() & WS_SYSMENU, 0u);        // and back afterwards
+    EXPECT_NE(m_sheet.GetStyle() & WS_SYSMENU, 0u);       // and back afterwards
     EXPECT_EQ(held(), (std::vector<int>{1, 1, 1, 1, 1}));
 
     m_answer = IDYES;

@@ -52,7 +52,8 @@ protected:
         s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
     }
     static void Put32(std::string& s, std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
     static std::string RecordBytes(const RoadRecord& r) {
         std::string s(36, '\0');
@@ -80,7 +81,9 @@ protected:
     // Link ids of the sections: 누리 8, 가람 4, 국도1호선 6 (the first of road class 2).
     static std::uint32_t NuriLink(int i) { return 0x80020001u + static_cast<std::uint32_t>(i); }
     static std::uint32_t GaramLink(int i) { return 0x80020011u + static_cast<std::uint32_t>(i); }
-    static std::uint32_t Route1Link(int i) { return i == 0 ? 0x00040001u : 0x00060001u + static_cast<std::uint32_t>(i); }
+    static std::uint32_t Route1Link(int i) {
+        return i == 0 ? 0x00040001u : 0x00060001u + static_cast<std::uint32_t>(i);
+    }
     static constexpr std::uint32_t kUnusedLink = 0x80030000u;
 
     // Link-table indices (the table is sorted by id): 국도1호선 0-5, 누리 6-13, 가람 14-17,

@@ -21,7 +21,9 @@
 namespace samplebroadcast {
 
 // Where the sample device keeps its map data.
-inline CString MapFolder() { return CString(u"\\Storage Card\\MapData"); }
+inline CString MapFolder() {
+    return CString(u"\\Storage Card\\MapData");
+}
 
 // Freq.bin and the link table (ids given), and the content stores' tables.
 inline void WriteTables(const std::string& root, const std::vector<std::uint32_t>& linkIds) {

@@ -30,7 +30,8 @@ std::uint32_t U32(const std::string& f, std::size_t at) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(f.at(at + 3))) << 24;
 }
 std::int16_t I16(const std::string& f, std::size_t at) {
-    return static_cast<std::int16_t>(static_cast<unsigned char>(f.at(at)) | static_cast<unsigned char>(f.at(at + 1)) << 8);
+    return static_cast<std::int16_t>(static_cast<unsigned char>(f.at(at)) |
+                                     static_cast<unsigned char>(f.at(at + 1)) << 8);
 }
 
 // Metres from a network point to a segment, 0.27654 m per x unit and 0.30879 m per y unit.
@@ -121,7 +122,8 @@ TEST_F(SampleRoadTables, EverySectionNamesABroadcastLinkAndMovesTheMapOntoItsRoa
             std::vector<mkdev::NetPoint> pts{s->model.NodePoint(l.a)};
             pts.insert(pts.end(), l.shape.begin(), l.shape.end());
             pts.push_back(s->model.NodePoint(l.b));
-            for (std::size_t i = 1; i < pts.size(); ++i) best = std::min(best, SegmentMetres(nx, ny, pts[i - 1], pts[i]));
+            for (std::size_t i = 1; i < pts.size(); ++i)
+                best = std::min(best, SegmentMetres(nx, ny, pts[i - 1], pts[i]));
         }
         EXPECT_LE(best, 100.0);
         EXPECT_GT(U32(f, at + 28), 0u); // length in metres
@@ -215,7 +217,8 @@ TEST_F(SampleRoadTables, EveryLinkFindsItsRoadAndRow) {
         const sSAVETRAFFIC* found = db.FindDrivingRoad(static_cast<unsigned short>(indexOf[id]), 0xFFFF);
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(db.GetDrivingRow(), 2 * pair + 1);
-        EXPECT_EQ(Utf16ToCp949(db.GetDrivingRoadName()), std::string(f.c_str() + 88 + U32(f, 72) + 60 * I16(f, road + 8)));
+        EXPECT_EQ(Utf16ToCp949(db.GetDrivingRoadName()),
+                  std::string(f.c_str() + 88 + U32(f, 72) + 60 * I16(f, road + 8)));
         const sSAVETRAFFIC state = *found;
         ASSERT_EQ(db.RestoreState(&state), 1);
         EXPECT_EQ(db.GetCount(), n);

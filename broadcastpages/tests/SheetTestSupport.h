@@ -26,10 +26,11 @@ protected:
     SheetFixture() {
         std::filesystem::create_directories(m_root.Host("My Documents/VelkoData"));
         m_config.SetValue(SettingId::CurrentStorage, 0);
-        WinSetMessageBoxHandler([this](HWND, const std::u16string& text, const std::u16string& caption, UINT) {
-            m_boxes.push_back({Utf16ToUtf8(text), Utf16ToUtf8(caption)});
-            return m_answer;
-        });
+        WinSetMessageBoxHandler(
+            [this](HWND, const std::u16string& text, const std::u16string& caption, UINT) {
+                m_boxes.push_back({Utf16ToUtf8(text), Utf16ToUtf8(caption)});
+                return m_answer;
+            });
     }
     ~SheetFixture() override {
         m_sheet.reset();
@@ -57,8 +58,12 @@ protected:
         ::SendMessageW(::GetDlgItem(page->m_hWnd, id), BM_CLICK, 0, 0);
         Pump();
     }
-    static bool Enabled(CWnd* page, int id) { return ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
-    static bool Visible(CWnd* page, int id) { return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
+    static bool Enabled(CWnd* page, int id) {
+        return ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, id)) != FALSE;
+    }
+    static bool Visible(CWnd* page, int id) {
+        return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, id)) != FALSE;
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
         for (const ShownBox& b : m_boxes) out.push_back(b.text);

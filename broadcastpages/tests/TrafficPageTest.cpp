@@ -159,11 +159,11 @@ TEST_F(TrafficPageTest, AddsRoadsOfInterestUpToTen) {
     m_boxes.clear();
     List().SelectRow(10);
     Click(&Page(), CTrafficPage::IDC_ADD_INTEREST);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"관심 도로 추가는 10개만 가능합니다.삭제후 다시 시도 하여 주십시요"});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"관심 도로 추가는 10개만 가능합니다.삭제후 다시 시도 하여 주십시요"});
     // From a road's sections: the name of the road entered.
     CloseSheet();
-    CInterestRoadFile::Write(CInterestRoadFile::PathOf(&m_config).GetString(), EmptySlots().data(),
-                             true);
+    CInterestRoadFile::Write(CInterestRoadFile::PathOf(&m_config).GetString(), EmptySlots().data(), true);
     m_boxes.clear();
     OpenSheet();
     List().SelectRow(7);
@@ -206,7 +206,8 @@ TEST_F(TrafficPageTest, PageButtonsScrollByEightyPixels) {
     EXPECT_EQ(List().GetTopIndex(), 0);
     EXPECT_FALSE(Enabled(&Page(), CTrafficPage::IDC_UP));
     // To the end: DOWN goes off.
-    for (int i = 0; i < 41 && Enabled(&Page(), CTrafficPage::IDC_DOWN); ++i) Click(&Page(), CTrafficPage::IDC_DOWN);
+    for (int i = 0; i < 41 && Enabled(&Page(), CTrafficPage::IDC_DOWN); ++i)
+        Click(&Page(), CTrafficPage::IDC_DOWN);
     EXPECT_FALSE(Enabled(&Page(), CTrafficPage::IDC_DOWN));
     EXPECT_EQ(List().GetTopIndex() + List().GetCountPerPage(), 41);
     CloseSheet();

@@ -4,7 +4,9 @@
 
 namespace {
 
-std::string Utf8(const char* cp949) { return Cp949ToUtf8(cp949); }
+std::string Utf8(const char* cp949) {
+    return Cp949ToUtf8(cp949);
+}
 
 } // namespace
 
@@ -227,10 +229,10 @@ TEST_F(TrafficRoadDBTest, MatchedSectionOutsideItsRoadGivesNull) {
 TEST_F(TrafficRoadDBTest, CorruptTablesFailWithoutHarm) {
     LoadLinks();
     std::string bytes = BuildTables();
-    Put16(bytes, 88 + 4, -1);                    // 고속도로: child count -1
-    Put32(bytes, 88 + 36, 1u << 30);             // 국도: children far past the end
-    Put16(bytes, 88 + kRoads + 8, -3);           // 누리고속도로: negative road-name index
-    Put16(bytes, 88 + kRoads + 36 + 8, 30000);   // 가람고속도로: road-name index past the end
+    Put16(bytes, 88 + 4, -1);                  // 고속도로: child count -1
+    Put32(bytes, 88 + 36, 1u << 30);           // 국도: children far past the end
+    Put16(bytes, 88 + kRoads + 8, -3);         // 누리고속도로: negative road-name index
+    Put16(bytes, 88 + kRoads + 36 + 8, 30000); // 가람고속도로: road-name index past the end
     WriteTables(bytes);
     TrafficRoadDB db;
     ASSERT_EQ(db.Open(TrafficRoadDB::DefaultPath().GetString()), 1);

@@ -63,20 +63,19 @@ TEST(TrafficSpeedText, SpeedsAndTravelTimes) {
         unsigned long length;
         const char16_t* text;
     } cases[] = {
-        {5, 0, 300, u"정체구간"},    // below 6 km/h
-        {6, 0, 300, u" 3분 0초"},    // 1080 / 6 = 180 s
-        {30, 0, 300, u" 0분36초"},   // 1080 / 30 = 36 s
-        {50, 0, 0, u"정체구간"},     // no length
-        {255, 0, 300, u"미수신"},
-        {254, 1, 300, u"정보없음"},
-        {30, 1, 300, u" 30km"},
-        {100, 0, 5000, u" 3분 0초"}, // 18000 / 100 = 180 s
-        {1, 0, 700000, u"정체구간"},
-        {7, 0, 70000, u"600분 0초"}, // 252000 / 7 = 36000 s: the minutes overflow their two places
+        {5, 0, 300, u"정체구간"},  // below 6 km/h
+        {6, 0, 300, u" 3분 0초"},  // 1080 / 6 = 180 s
+        {30, 0, 300, u" 0분36초"}, // 1080 / 30 = 36 s
+        {50, 0, 0, u"정체구간"},   // no length
+        {255, 0, 300, u"미수신"},    {254, 1, 300, u"정보없음"},
+        {30, 1, 300, u" 30km"},      {100, 0, 5000, u" 3분 0초"}, // 18000 / 100 = 180 s
+        {1, 0, 700000, u"정체구간"}, {7, 0, 70000, u"600분 0초"}, // 252000 / 7 = 36000 s: the minutes
+                                                                  // overflow their two places
     };
     for (const Case& c : cases)
         EXPECT_TRUE(TrafficSpeedText(c.speed, c.unit, c.length) == CString(c.text))
-            << c.speed << " km/h on " << c.length << " m: " << TrafficSpeedText(c.speed, c.unit, c.length).ToUtf8();
+            << c.speed << " km/h on " << c.length
+            << " m: " << TrafficSpeedText(c.speed, c.unit, c.length).ToUtf8();
 }
 
 class TrafficSectionListTest : public PagesFixture {
@@ -167,17 +166,16 @@ TEST_F(TrafficSectionListTest, SpeedRowColoursAndIcons) {
     struct Case {
         int speed;
         bool highway;
-        COLORREF text;   // the text colour of this speed
-        COLORREF icon;   // the main colour of its chevrons
+        COLORREF text; // the text colour of this speed
+        COLORREF icon; // the main colour of its chevrons
     } cases[] = {
-        {22, false, 0x61C2EC, 0x00B93D},  // 지체 text beside the 서행 icon
-        {44, false, 0x00B93D, 0xDC0000},  // 서행 text beside the 원활 icon
-        {45, false, 0xDC0000, 0xDC0000},  // 원활 both
-        {19, false, 0x61C2EC, 0x0092DC},  // 지체 both
-        {9, false, 0x0000DC, 0x0000DC},   // 정체 both
-        {44, true, 0x00B93D, 0x00B93D},   // highway: 서행 both
-        {69, true, 0x00B93D, 0x00B93D},
-        {70, true, 0xDC0000, 0xDC0000},
+        {22, false, 0x61C2EC, 0x00B93D}, // 지체 text beside the 서행 icon
+        {44, false, 0x00B93D, 0xDC0000}, // 서행 text beside the 원활 icon
+        {45, false, 0xDC0000, 0xDC0000}, // 원활 both
+        {19, false, 0x61C2EC, 0x0092DC}, // 지체 both
+        {9, false, 0x0000DC, 0x0000DC},  // 정체 both
+        {44, true, 0x00B93D, 0x00B93D},  // highway: 서행 both
+        {69, true, 0x00B93D, 0x00B93D},   {70, true, 0xDC0000, 0xDC0000},
         {19, true, 0x0000DC, 0x0000DC},   // highway 정체 below 20
         {255, false, 0x000000, 0xC2C2C2}, // 미수신: black text, grey chevrons
         {254, true, 0x000000, 0xC2C2C2},

@@ -20,7 +20,9 @@ std::vector<std::u16string> Names(const std::vector<Item>& items, Item::Kind kin
 }
 
 // A tap at a map point, given in page coordinates as the page hands it on.
-bool TapMap(WeatherMapCtrl& map, int x, int y) { return map.Tap(POINT{x + 2, y + 26}); }
+bool TapMap(WeatherMapCtrl& map, int x, int y) {
+    return map.Tap(POINT{x + 2, y + 26});
+}
 
 } // namespace
 
@@ -50,9 +52,11 @@ TEST(WeatherIconTest, ConditionCodesChooseTheirIcons) {
         {-3, u"n알수없음", u"n알수없음"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(std::u16string(WWeatherData::CurrentIconName(WWeatherData::CurrentIconSlot(c.code))), c.current)
+        EXPECT_EQ(std::u16string(WWeatherData::CurrentIconName(WWeatherData::CurrentIconSlot(c.code))),
+                  c.current)
             << c.code;
-        EXPECT_EQ(std::u16string(WWeatherData::ForecastIconName(WWeatherData::ForecastIconSlot(c.code))), c.forecast)
+        EXPECT_EQ(std::u16string(WWeatherData::ForecastIconName(WWeatherData::ForecastIconSlot(c.code))),
+                  c.forecast)
             << c.code;
     }
 }
@@ -161,7 +165,8 @@ TEST_F(WeatherMapTest, RegionsWithoutDataShowTheUnknownIconAndQuestionMarks) {
             m_map.SetMode(mode);
             const auto texts = Names(m_map.Compose(), Item::kText);
             ASSERT_FALSE(texts.empty());
-            EXPECT_TRUE(std::all_of(texts.begin(), texts.end(), [](const std::u16string& t) { return t == u"??"; }))
+            EXPECT_TRUE(
+                std::all_of(texts.begin(), texts.end(), [](const std::u16string& t) { return t == u"??"; }))
                 << int(day) << " " << mode;
             // Without a flag no rain or snow mark is drawn.
             for (const std::u16string& image : Names(m_map.Compose(), Item::kImage))
@@ -178,15 +183,18 @@ TEST_F(WeatherMapTest, SampleBroadcastDrawsTheRegionsItHolds) {
         m_map.SetMode(WeatherMapCtrl::kTemperature);
         const auto texts = Names(m_map.Compose(), Item::kText);
         ASSERT_EQ(texts.size(), day == 0 ? 11u : 22u) << int(day);
-        EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::u16string& t) { return t == u"??"; }))
-            << int(day);
+        EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::u16string& t) {
+            return t == u"??";
+        })) << int(day);
         const auto& objects = m_map.Objects();
         EXPECT_EQ(objects[0].region, day == 0 ? 4112 : 8194);
-        EXPECT_EQ(texts[0], Utf8ToUtf16(std::to_string(day == 0 ? objects[0].current : objects[0].temperatureA)));
+        EXPECT_EQ(texts[0],
+                  Utf8ToUtf16(std::to_string(day == 0 ? objects[0].current : objects[0].temperatureA)));
         m_map.SetMode(WeatherMapCtrl::kWeather);
         const auto icons = Names(m_map.Compose(), Item::kImage);
-        EXPECT_TRUE(std::none_of(icons.begin(), icons.end(), [](const std::u16string& t) { return t == u"n알수없음"; }))
-            << int(day);
+        EXPECT_TRUE(std::none_of(icons.begin(), icons.end(), [](const std::u16string& t) {
+            return t == u"n알수없음";
+        })) << int(day);
     }
 }
 
@@ -261,7 +269,9 @@ TEST_F(WeatherMapTest, WeeklyMapChoosesNothingAndTheLegendIsOnCountryMapsOnly) {
         ASSERT_GE(items.size(), 2u);
         const bool hasLegend = items[1].box.left == 190 && items[1].box.top == 4;
         EXPECT_EQ(hasLegend, c.legend != nullptr) << int(c.day) << " " << c.region << " " << c.mode;
-        if (c.legend && hasLegend) { EXPECT_EQ(items[1].name, c.legend); }
+        if (c.legend && hasLegend) {
+            EXPECT_EQ(items[1].name, c.legend);
+        }
     }
 }
 

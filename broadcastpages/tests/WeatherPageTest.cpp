@@ -15,7 +15,9 @@
 
 namespace {
 
-std::string Le16(int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string Le16(int v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
 
 std::string Texts(std::initializer_list<const char*> texts) {
     std::string s(1, static_cast<char>(texts.size()));
@@ -105,8 +107,8 @@ protected:
         std::vector<const char*> names = shortNames;
         names.push_back("제주도");
         m_root.MakeFile("MapData/DARC/WIMID_Short.bin", JejuTable(shortPlaces, 8211, names));
-        m_root.MakeFile("MapData/DARC/WIMID_Week.bin", Le16(1) + Le16(1) + Le16(8211) + Le16(8211) + "\x04" +
-                                                           Utf8ToCp949("제주"));
+        m_root.MakeFile("MapData/DARC/WIMID_Week.bin",
+                        Le16(1) + Le16(1) + Le16(8211) + Le16(8211) + "\x04" + Utf8ToCp949("제주"));
     }
     static void Feed(const Packet& p) { CWeather::instance()->setData(p.data(), static_cast<int>(p.size())); }
     // The current weather of a region: condition code, 15.0 degrees, no precipitation.
@@ -125,10 +127,28 @@ protected:
     }
     // The short forecast of two regions for a day, with the broadcast's today.
     static Packet Short(int region, int day, int code, int region2, int today) {
-        Packet p{0x19, 0x20, static_cast<unsigned char>(region >> 8), static_cast<unsigned char>(region),
-                 static_cast<unsigned char>(day), static_cast<unsigned char>(code), 3, 9, 0xFF, 0xFF, 0,
-                 static_cast<unsigned char>(today), static_cast<unsigned char>(region2 >> 8),
-                 static_cast<unsigned char>(region2), static_cast<unsigned char>(day), 1, 2, 8, 0xFF, 0xFF, 0, 0};
+        Packet p{0x19,
+                 0x20,
+                 static_cast<unsigned char>(region >> 8),
+                 static_cast<unsigned char>(region),
+                 static_cast<unsigned char>(day),
+                 static_cast<unsigned char>(code),
+                 3,
+                 9,
+                 0xFF,
+                 0xFF,
+                 0,
+                 static_cast<unsigned char>(today),
+                 static_cast<unsigned char>(region2 >> 8),
+                 static_cast<unsigned char>(region2),
+                 static_cast<unsigned char>(day),
+                 1,
+                 2,
+                 8,
+                 0xFF,
+                 0xFF,
+                 0,
+                 0};
         return p;
     }
 
@@ -271,8 +291,9 @@ TEST_F(WeatherPageTest, DayEntriesFollowTheBroadcastsTodayAcrossTheMonthsEnd) {
     Feed(Short(9750, 1, 1, 9753, 30));
     m_page.Invalidate();
     Frame();
-    const char16_t* expected[] = {u"현재",          u"오늘( 30 일)", u"내일( 1 일)", u"모레( 2 일)", u"3일후( 3 일)",
-                                  u"4일후( 4 일)", u"5일후( 5 일)", u"6일후( 6 일)", u"7일후( 7 일)"};
+    const char16_t* expected[] = {u"현재",         u"오늘( 30 일)", u"내일( 1 일)",
+                                  u"모레( 2 일)",  u"3일후( 3 일)", u"4일후( 4 일)",
+                                  u"5일후( 5 일)", u"6일후( 6 일)", u"7일후( 7 일)"};
     ASSERT_EQ(m_page.m_dayBox.GetCount(), 9);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(DayEntry(i), expected[i]) << i;
     EXPECT_EQ(m_page.m_dayBox.GetCurSel(), 0);

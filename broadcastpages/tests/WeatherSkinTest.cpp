@@ -32,7 +32,8 @@ std::map<std::u16string, std::vector<Spot>> HotSpots() {
     for (int i = 0; i < WWeatherData::kAreaCount; ++i) {
         const WWeatherData::Area& a = WWeatherData::Areas()[i];
         maps[WWeatherData::CountryImage()].push_back({a.region.name, a.region.x, a.region.y});
-        for (int p = 0; p < a.placeCount; ++p) maps[a.image].push_back({a.places[p].name, a.places[p].x, a.places[p].y});
+        for (int p = 0; p < a.placeCount; ++p)
+            maps[a.image].push_back({a.places[p].name, a.places[p].x, a.places[p].y});
     }
     for (int i = 0; i < WWeatherData::kWeeklyCount; ++i) {
         const WWeatherData::Place& w = WWeatherData::WeeklyPlaces()[i];
@@ -98,11 +99,12 @@ TEST_F(WeatherSkinTest, EveryHotSpotLiesOnItsOwnRegion) {
                 for (int x = s.x; x < s.x + 24; ++x) other += Px(map, x, y) != c ? 1 : 0;
             EXPECT_EQ(other, 0) << Utf16ToUtf8(mapName) << " " << Utf16ToUtf8(s.name);
             EXPECT_NE(c, sea) << Utf16ToUtf8(mapName) << " " << Utf16ToUtf8(s.name);
-            EXPECT_TRUE(seen.insert(c).second) << "shares its colour: " << Utf16ToUtf8(mapName) << " "
-                                               << Utf16ToUtf8(s.name);
+            EXPECT_TRUE(seen.insert(c).second)
+                << "shares its colour: " << Utf16ToUtf8(mapName) << " " << Utf16ToUtf8(s.name);
         }
         // Region maps carry the back mark in the 24 x 32 spot at (195, 1); the country maps do not.
-        const bool regionMap = mapName != WWeatherData::CountryImage() && mapName != WWeatherData::WeeklyImage();
+        const bool regionMap =
+            mapName != WWeatherData::CountryImage() && mapName != WWeatherData::WeeklyImage();
         int marked = 0;
         for (int y = 1; y < 33; ++y)
             for (int x = 195; x < 219; ++x) marked += Px(map, x, y) != sea ? 1 : 0;
@@ -133,6 +135,7 @@ TEST_F(WeatherSkinTest, IconsAreDistinctSymbolsOnATransparentCorner) {
         // A symbol with its surroundings left out, drawn unlike any other icon.
         EXPECT_GT(key, 24) << Utf16ToUtf8(name);
         EXPECT_LT(key, 24 * 24 - 60) << Utf16ToUtf8(name);
-        EXPECT_TRUE(drawn.emplace(pixels, name).second) << Utf16ToUtf8(name) << " looks like " << Utf16ToUtf8(drawn[pixels]);
+        EXPECT_TRUE(drawn.emplace(pixels, name).second)
+            << Utf16ToUtf8(name) << " looks like " << Utf16ToUtf8(drawn[pixels]);
     }
 }

@@ -110,8 +110,10 @@ TEST_F(MessageBoxTest, ScriptAnswersQuestionsAndNoticesWithTheBoxTypes) {
     box.Initialize(&builder);
     std::vector<int> answers;
     const ScriptRun run = RunScript(root, "answer yes\nanswer no\nanswer ok\nwait 100\n", [&] {
-        answers.push_back(NaviMessageBox::ShowMessage(u"경로를 저장하시겠습니까?", NaviMessageBox::kQuestion));
-        answers.push_back(NaviMessageBox::ShowMessage(u"경로를 저장하시겠습니까?", NaviMessageBox::kQuestion));
+        answers.push_back(
+            NaviMessageBox::ShowMessage(u"경로를 저장하시겠습니까?", NaviMessageBox::kQuestion));
+        answers.push_back(
+            NaviMessageBox::ShowMessage(u"경로를 저장하시겠습니까?", NaviMessageBox::kQuestion));
         answers.push_back(NaviMessageBox::ShowMessage(u"저장되었습니다.", NaviMessageBox::kNotice));
     });
     ASSERT_FALSE(run.failed) << run.failure;
@@ -128,17 +130,19 @@ TEST_F(MessageBoxTest, TapsOnTheButtonsAnswerAndTheLogHoldsTheAnswer) {
     std::vector<int> answers;
     // Button row at y 256, 27 high: "예" from x 13, "아니요" from x 131 (96 wide); "확인" from 33.
     // "answer 0" leaves a box to its buttons; each box opens as soon as the one before is answered.
-    const ScriptRun run = RunScript(root, "answer 0\nanswer 0\nanswer 0\nwait 100\ntap 60 268\ntap 170 268\n"
+    const ScriptRun run = RunScript(root,
+                                    "answer 0\nanswer 0\nanswer 0\nwait 100\ntap 60 268\ntap 170 268\n"
                                     "tap 100 268\n",
-                              [&] {
-                                  answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
-                                  answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
-                                  answers.push_back(NaviMessageBox::ShowMessage(u"알림", 3001));
-                              });
+                                    [&] {
+                                        answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
+                                        answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
+                                        answers.push_back(NaviMessageBox::ShowMessage(u"알림", 3001));
+                                    });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(answers, (std::vector<int>{4001, 4002, 4001}));
-    EXPECT_EQ(Boxes(run.msgboxLog),
-              (std::vector<std::string>{"삭제할까요?\t3000\t4001", "삭제할까요?\t3000\t4002", "알림\t3001\t4001"}));
+    EXPECT_EQ(
+        Boxes(run.msgboxLog),
+        (std::vector<std::string>{"삭제할까요?\t3000\t4001", "삭제할까요?\t3000\t4002", "알림\t3001\t4001"}));
 }
 
 TEST_F(MessageBoxTest, WaitingForItsAnswerReturnGivesTheFirstButtonAndEscapeTheSecond) {
@@ -146,19 +150,21 @@ TEST_F(MessageBoxTest, WaitingForItsAnswerReturnGivesTheFirstButtonAndEscapeTheS
     std::vector<int> answers;
     // Left to the person (answer 0), each box takes the keys while it waits; a notice's one
     // button answers Escape too.
-    const ScriptRun run = RunScript(root,
-                                    "answer 0\nanswer 0\nanswer 0\nanswer 0\nwait 100\nkey RETURN\nkey ESCAPE\n"
-                                    "key ESCAPE\nkey RETURN\n",
-                                    [&] {
-                                        answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
-                                        answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
-                                        answers.push_back(NaviMessageBox::ShowMessage(u"알림", 3001));
-                                        answers.push_back(NaviMessageBox::ShowMessage(u"알림", 3001));
-                                    });
+    const ScriptRun run =
+        RunScript(root,
+                  "answer 0\nanswer 0\nanswer 0\nanswer 0\nwait 100\nkey RETURN\nkey ESCAPE\n"
+                  "key ESCAPE\nkey RETURN\n",
+                  [&] {
+                      answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
+                      answers.push_back(NaviMessageBox::ShowMessage(u"삭제할까요?", 3000));
+                      answers.push_back(NaviMessageBox::ShowMessage(u"알림", 3001));
+                      answers.push_back(NaviMessageBox::ShowMessage(u"알림", 3001));
+                  });
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(answers, (std::vector<int>{4001, 4002, 4001, 4001}));
-    EXPECT_EQ(Boxes(run.msgboxLog), (std::vector<std::string>{"삭제할까요?\t3000\t4001", "삭제할까요?\t3000\t4002",
-                                                              "알림\t3001\t4001", "알림\t3001\t4001"}));
+    EXPECT_EQ(Boxes(run.msgboxLog),
+              (std::vector<std::string>{"삭제할까요?\t3000\t4001", "삭제할까요?\t3000\t4002",
+                                        "알림\t3001\t4001", "알림\t3001\t4001"}));
 }
 
 // A short mono WAV image: the click the builder plays on taps.
@@ -367,7 +373,8 @@ public:
     void Draw(CDC*) override {}
     void ProcessCommand(NaviCommand& cmd) override {
         if (cmd.control != m_name) return;
-        m_log->push_back(std::to_string(cmd.id) + ":" + Utf16ToUtf8(cmd.text.Str()) + ":" + std::to_string(cmd.param1));
+        m_log->push_back(std::to_string(cmd.id) + ":" + Utf16ToUtf8(cmd.text.Str()) + ":" +
+                         std::to_string(cmd.param1));
     }
 
 private:
@@ -439,20 +446,22 @@ TEST(ComboPopup, OpensOverTheCallerFilledByTheComboAndClosesOnItsWord) {
     ComboBuilder builder;
     ComboPageListener listener;
     bool openAfter = true;
-    const ScriptRun run = RunScript(root, "wait 100\ntap 70 115\nwait 100\ntap 50 215\nwait 100\ntap 50 165\n", [&] {
-        CNaviCommonDlg dialog(nullptr);
-        CNaviComboPopup popup(&dialog, &builder);
-        listener.dialog = &dialog;
-        listener.popup = &popup;
-        dialog.SetRcBuilder(&builder);
-        dialog.SetPanelName(u"화면");
-        dialog.SetNaviListener(&listener);
-        dialog.DoModal();
-        openAfter = popup.IsOpen();
-    });
+    const ScriptRun run =
+        RunScript(root, "wait 100\ntap 70 115\nwait 100\ntap 50 215\nwait 100\ntap 50 165\n", [&] {
+            CNaviCommonDlg dialog(nullptr);
+            CNaviComboPopup popup(&dialog, &builder);
+            listener.dialog = &dialog;
+            listener.popup = &popup;
+            dialog.SetRcBuilder(&builder);
+            dialog.SetPanelName(u"화면");
+            dialog.SetNaviListener(&listener);
+            dialog.DoModal();
+            openAfter = popup.IsOpen();
+        });
     ASSERT_FALSE(run.failed) << run.failure;
     // The combo's rows and its selection reached the pop-up's list.
-    EXPECT_EQ(builder.popupLog, (std::vector<std::string>{"2021:남성:-1", "2021:여성:-1", "2021:없음:-1", "2014::1"}));
+    EXPECT_EQ(builder.popupLog,
+              (std::vector<std::string>{"2021:남성:-1", "2021:여성:-1", "2021:없음:-1", "2014::1"}));
     // The caller saw its own commands only: the build notice and "이전".
     EXPECT_EQ(listener.events, (std::vector<std::string>{"DIALOG/2020", "이전/2015"}));
     EXPECT_EQ(listener.comboTaps, 1);

@@ -27,7 +27,8 @@ std::string SettingsFile(std::int32_t mark, std::vector<std::pair<int, std::int3
                          std::vector<std::uint8_t> dayName, std::vector<std::uint8_t> nightName) {
     std::string bytes(1004, '\0');
     auto put = [&](std::size_t at, std::int32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
     };
     put(0, mark);
     for (auto [i, v] : values) put(4 + 4 * i, v);
@@ -44,18 +45,17 @@ std::string SettingsFile(std::int32_t mark, std::vector<std::pair<int, std::int3
 TEST(NaviConfig, DefaultsAndDeviceDefaults) {
     TempRoot root;
     auto c = Loaded();
-    const std::pair<int, int> expected[] = {{0, 2},  {1, 0},  {2, 0},  {3, 1},  {4, 8},   {5, -1}, {8, -1},
-                                            {9, 19}, {10, 7}, {11, 1}, {12, 1}, {13, 0},  {16, 5}, {18, 1},
-                                            {19, 0}, {20, 1}, {22, 1}, {23, 10}, {24, 9}, {25, 9}, {26, 7},
-                                            {27, 7}, {29, 0}, {30, 1}, {35, 1}, {36, 2},  {37, 17}, {38, 0},
-                                            {41, 0}, {42, 1}, {44, 1}, {47, 1}, {48, -1}, {49, 1}, {64, 1},
-                                            {65, 1}, {66, 1}, {199, 0}};
+    const std::pair<int, int> expected[] = {
+        {0, 2},  {1, 0},  {2, 0},   {3, 1},  {4, 8},  {5, -1}, {8, -1},  {9, 19},  {10, 7}, {11, 1},
+        {12, 1}, {13, 0}, {16, 5},  {18, 1}, {19, 0}, {20, 1}, {22, 1},  {23, 10}, {24, 9}, {25, 9},
+        {26, 7}, {27, 7}, {29, 0},  {30, 1}, {35, 1}, {36, 2}, {37, 17}, {38, 0},  {41, 0}, {42, 1},
+        {44, 1}, {47, 1}, {48, -1}, {49, 1}, {64, 1}, {65, 1}, {66, 1},  {199, 0}};
     for (auto [index, value] : expected)
         EXPECT_EQ(c->GetValue(SettingId{index}), value) << "setting " << index;
     struct Case {
         int type, setting, value;
-    } devices[] = {{16, 29, 4}, {16, 30, 4}, {9, 29, 5}, {9, 30, 1}, {7, 37, 0}, {23, 37, 0},
-                   {19, 29, 1}, {11, 29, 5}, {3, 29, 0}, {3, 37, 17}};
+    } devices[] = {{16, 29, 4}, {16, 30, 4}, {9, 29, 5},  {9, 30, 1}, {7, 37, 0},
+                   {23, 37, 0}, {19, 29, 1}, {11, 29, 5}, {3, 29, 0}, {3, 37, 17}};
     for (const Case& d : devices)
         EXPECT_EQ(Loaded(d.type)->GetValue(SettingId{d.setting}), d.value) << "type " << d.type;
     // Outside 0-199 reads 0 and writes nothing.
@@ -68,8 +68,9 @@ TEST(NaviConfig, DefaultsAndDeviceDefaults) {
 TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     TempRoot root;
     // "주간" is U+C8FC U+AC04, "야간" U+C57C U+AC04.
-    root.MakeFile("My Documents/VelkoData/CONFIG.BIN",
-                  SettingsFile(100, {{0, 1}, {2, 1}, {29, 3}}, {0xFC, 0xC8, 0x04, 0xAC}, {0x7C, 0xC5, 0x04, 0xAC}));
+    root.MakeFile(
+        "My Documents/VelkoData/CONFIG.BIN",
+        SettingsFile(100, {{0, 1}, {2, 1}, {29, 3}}, {0xFC, 0xC8, 0x04, 0xAC}, {0x7C, 0xC5, 0x04, 0xAC}));
     auto c = Loaded();
     EXPECT_EQ(c->GetValue(SettingId::MapViewMode), 1);
     EXPECT_EQ(c->GetValue(SettingId::PedestrianMode), 0);
@@ -108,20 +109,39 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
         std::int32_t stored;
         std::int32_t loaded; // the default for an out-of-range value, worked out from the table above
     } cases[] = {
-        {0, 3, 2},           {3, -8, 1},   {3, -7, -7},  {4, 17, 8},   {5, -2, -1}, {9, 25, 19},
-        {11, 4, 1},          {12, 0, 1},   {12, 4, 4},   {16, 61, 5},  {21, 2147483647, 0},
-        {22, -1, 1},         {23, 2147483647, 10},        {27, 14, 7},  {27, 13, 13}, {29, 10, 0},
-        {30, 6, 1},          {33, 5, 0},   {37, 65536, 17}, {42, 0, 1}, {48, 10, -1}, {48, 9, 9},
-        {64, 2, 1},          {66, -2147483647 - 1, 1},
+        {0, 3, 2},
+        {3, -8, 1},
+        {3, -7, -7},
+        {4, 17, 8},
+        {5, -2, -1},
+        {9, 25, 19},
+        {11, 4, 1},
+        {12, 0, 1},
+        {12, 4, 4},
+        {16, 61, 5},
+        {21, 2147483647, 0},
+        {22, -1, 1},
+        {23, 2147483647, 10},
+        {27, 14, 7},
+        {27, 13, 13},
+        {29, 10, 0},
+        {30, 6, 1},
+        {33, 5, 0},
+        {37, 65536, 17},
+        {42, 0, 1},
+        {48, 10, -1},
+        {48, 9, 9},
+        {64, 2, 1},
+        {66, -2147483647 - 1, 1},
     };
     std::vector<std::pair<int, std::int32_t>> stored;
     std::vector<int> expectedNamed;
     for (const Case& c : cases) {
         // One file per case, so that each case's setting is the only one out of range; the other
         // read settings are given their defaults (zero is outside the range of some of them).
-        std::vector<std::pair<int, std::int32_t>> values = {{0, 2},  {3, 1},   {4, 8},  {5, -1}, {6, -1}, {7, -1},
-                                                            {8, -1}, {9, 19},  {10, 7}, {11, 1}, {12, 1}, {42, 1},
-                                                            {48, -1}};
+        std::vector<std::pair<int, std::int32_t>> values = {{0, 2},  {3, 1},  {4, 8},  {5, -1}, {6, -1},
+                                                            {7, -1}, {8, -1}, {9, 19}, {10, 7}, {11, 1},
+                                                            {12, 1}, {42, 1}, {48, -1}};
         values.emplace_back(c.setting, c.stored);
         root.MakeFile("My Documents/VelkoData/config.bin", SettingsFile(100, values, {}, {}));
         auto config = Loaded();
@@ -137,9 +157,10 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
         EXPECT_TRUE(again->GetSettingsOutOfRange().empty()) << "setting " << c.setting;
     }
     // Device defaults: a port out of range on device type 16 takes that device's port 4.
-    root.MakeFile("My Documents/VelkoData/config.bin",
-                  SettingsFile(100, {{0, 2}, {4, 8}, {9, 19}, {10, 7}, {11, 1}, {12, 1}, {42, 1}, {48, -1}, {29, 77}},
-                               {}, {}));
+    root.MakeFile(
+        "My Documents/VelkoData/config.bin",
+        SettingsFile(100, {{0, 2}, {4, 8}, {9, 19}, {10, 7}, {11, 1}, {12, 1}, {42, 1}, {48, -1}, {29, 77}},
+                     {}, {}));
     auto device = Loaded(16);
     EXPECT_EQ(device->GetValue(SettingId::GpsPort), 4);
     EXPECT_EQ(device->GetSettingsOutOfRange(), std::vector<int>{29});
@@ -178,7 +199,8 @@ TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
         EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
         EXPECT_EQ(c->GetRejectedCopy(), CString(u"Storage Card\\VelkoData\\config.bin.bad"));
         EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), k.bytes);
-        const int expected[][2] = {{0, k.s0}, {9, k.s9}, {148, k.s148}, {149, k.s149}, {199, k.s199}, {64, 1}};
+        const int expected[][2] = {{0, k.s0},     {9, k.s9},     {148, k.s148},
+                                   {149, k.s149}, {199, k.s199}, {64, 1}};
         auto check = [&](CNaviConfig& config) {
             for (auto [index, value] : expected)
                 EXPECT_EQ(config.GetValue(SettingId{index}), value) << "setting " << index;

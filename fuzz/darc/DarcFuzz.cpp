@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (darc->ParseData() < 0) __builtin_trap();
             char command[8];
             unsigned long length = 0;
-            if (scanner->IsScanMode() && !scanner->IsWaitingPacket() && scanner->GetNextSentence(command, length)) {
+            if (scanner->IsScanMode() && !scanner->IsWaitingPacket() &&
+                scanner->GetNextSentence(command, length)) {
                 if (length != 5) __builtin_trap();
                 scanner->SetWaitFlag(1);
                 if (!scanner->IsSearching()) scanner->StopSearch();
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scanner->StartSearch(36);
     char command[8];
     unsigned long length = 0;
-    for (int i = 0; i < 20 && scanner->GetNextSentence(command, length); ++i) scanner->SetReceiveRate(10, command[2]);
+    for (int i = 0; i < 20 && scanner->GetNextSentence(command, length); ++i)
+        scanner->SetReceiveRate(10, command[2]);
     CDARC::destruct();
     CTraffic::destruct();
     CFreqScanner::destruct();

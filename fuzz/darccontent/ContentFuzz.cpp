@@ -34,11 +34,25 @@ void Put(const char16_t* cePath, const std::string& bytes) {
     if (!MemoryFiles::Put(cePath, bytes.data(), bytes.size())) std::abort();
 }
 
-std::string Texts() { return std::string("\x02\x01" "A" "\x02" "BC", 6); }
+std::string Texts() {
+    return std::string("\x02\x01"
+                       "A"
+                       "\x02"
+                       "BC",
+                       6);
+}
 std::string Regions() {
     // Two groups: regions 1 and 2, then 3; names "a", "b", "c".
-    return std::string("\x02\x00\x02\x00\x03\x00" "\x01\x00\x02\x00\x03\x00" "\x01\x00\x02\x00\x03\x00"
-                       "\x01" "a" "\x01" "b" "\x01" "c", 24);
+    return std::string("\x02\x00\x02\x00\x03\x00"
+                       "\x01\x00\x02\x00\x03\x00"
+                       "\x01\x00\x02\x00\x03\x00"
+                       "\x01"
+                       "a"
+                       "\x01"
+                       "b"
+                       "\x01"
+                       "c",
+                       24);
 }
 
 // The four save files (in the order of SaveFiles below), then the tables an input may replace.
@@ -56,7 +70,7 @@ constexpr int kSaveFiles = 4;
 constexpr int kFileModes = 10;
 enum Store { kMarkup, kShortText, kStock, kWeather };
 // The store that reads each of kFiles.
-constexpr Store kReader[kFileModes] = {kMarkup, kShortText, kStock, kWeather, kStock,
+constexpr Store kReader[kFileModes] = {kMarkup, kShortText, kStock,   kWeather, kStock,
                                        kStock,  kWeather,   kWeather, kWeather, kWeather};
 
 // Small good tables, so that each run starts from the same device; the content of kFiles[i]
@@ -137,7 +151,9 @@ void QueryMarkup() {
     unsigned char serial = 0, unread = 0;
     CMarkup* m = CMarkup::instance();
     for (unsigned char kind = 0; kind <= 3; ++kind)
-        for (int i = 0; i < 200 && m->GetSentence(static_cast<unsigned short>(i % 4), kind, text, number, serial, unread); ++i) {
+        for (int i = 0; i < 200 && m->GetSentence(static_cast<unsigned short>(i % 4), kind, text, number,
+                                                  serial, unread);
+             ++i) {
             if (std::strlen(text) >= sizeof text) __builtin_trap();
         }
     m->IsDocAvailable(1, 0, 3);

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sum += static_cast<std::uint64_t>(table.ModelName(m).GetLength());
         for (int r = 0; r < table.ReceiverCount(); ++r) sum += table.GetCell(r, m).gpsPort;
     }
-    for (int r = 0; r < table.ReceiverCount(); ++r) sum += static_cast<std::uint64_t>(table.ReceiverName(r).GetLength());
+    for (int r = 0; r < table.ReceiverCount(); ++r)
+        sum += static_cast<std::uint64_t>(table.ReceiverName(r).GetLength());
     table.FindModel(CString(u"iPAQ2210"));
     // Kept where the compiler cannot drop the reads that made it.
     static std::atomic<std::uint64_t> sink;

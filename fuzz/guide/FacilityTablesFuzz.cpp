@@ -23,11 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              sizeof empty);
     CHighwayDB db;
     const bool loaded = db.Load(u"\\MapData", names);
-    const long records = static_cast<long>((size - 1) / (rest ? CHighwayDB::kRestAreaSize : CHighwayDB::kHighwaySize));
+    const long records =
+        static_cast<long>((size - 1) / (rest ? CHighwayDB::kRestAreaSize : CHighwayDB::kHighwaySize));
     if (loaded && (rest ? db.RestAreaCount() : db.HighwayCount()) > records) std::abort();
     for (int id = 0; id < 70; ++id) {
         RestAreaRecord r;
-        if (db.GetRestArea(id, r) && (r.id != id || std::strlen(r.name) > RestAreaRecord::kNameSize)) std::abort();
+        if (db.GetRestArea(id, r) && (r.id != id || std::strlen(r.name) > RestAreaRecord::kNameSize))
+            std::abort();
         HighwayRecord h;
         if (db.GetHighway(id, h) && std::strlen(h.text) > HighwayRecord::kTextSize) std::abort();
     }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!points.Load(u"\\MapData")) return 0;
     std::size_t total = 0;
     for (const CGuidePoint::Cell& c : points.Cells()) {
-        if (c.count && (c.offset < 50 + 3168 * 4 || c.offset + static_cast<std::uint64_t>(c.count) * 32 > bytes.size()))
+        if (c.count &&
+            (c.offset < 50 + 3168 * 4 || c.offset + static_cast<std::uint64_t>(c.count) * 32 > bytes.size()))
             std::abort();
         total += c.count;
     }

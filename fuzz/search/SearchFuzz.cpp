@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         CNeighManage neigh;
         for (int category : {0, 3, 6})
-            for (long y : {11910000L, 13485000L, 13889999L}) neigh.InitNeighManage(category, 45729000, y, u"", u"F.MDC");
+            for (long y : {11910000L, 13485000L, 13889999L})
+                neigh.InitNeighManage(category, 45729000, y, u"", u"F.MDC");
     }
     return 0;
 }

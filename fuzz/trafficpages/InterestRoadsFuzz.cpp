@@ -25,7 +25,8 @@ void Put(const char16_t* cePath, const void* bytes, std::size_t size) {
 }
 
 void Put(std::string& s, std::size_t at, std::uint32_t v, int width) {
-    for (int b = 0; b < width; ++b) s[at + static_cast<std::size_t>(b)] = static_cast<char>((v >> (8 * b)) & 0xFF);
+    for (int b = 0; b < width; ++b)
+        s[at + static_cast<std::size_t>(b)] = static_cast<char>((v >> (8 * b)) & 0xFF);
 }
 
 // One top group, one road "Road1" with two paired sections (links 1 and 2).

@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InterestRoadSlot slots[CInterestRoadFile::kSlots];
     int used = 0;
     for (unsigned short a = 0; a < 17; ++a) {
-        const sSAVETRAFFIC* found = db.FindDrivingRoad(a, static_cast<unsigned short>(a == 16 ? 0xFFFF : a + 8));
+        const sSAVETRAFFIC* found =
+            db.FindDrivingRoad(a, static_cast<unsigned short>(a == 16 ? 0xFFFF : a + 8));
         if (!found) continue;
         if (found->level > 3) __builtin_trap();
         const int row = db.GetDrivingRow();

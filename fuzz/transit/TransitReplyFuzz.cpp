@@ -13,8 +13,7 @@ struct SubProbe : CSubConnect {
     using CSubConnect::RecvInfo;
 };
 
-template <class Probe, class Record, class Get>
-void Query(Probe& c, Get get) {
+template <class Probe, class Record, class Get> void Query(Probe& c, Get get) {
     for (int r = -1; r <= c.GetRouteNum(); ++r) {
         const int n = c.GetStopNum(r);
         c.GetTotalStop(r);

@@ -40,7 +40,8 @@ struct Label {
 std::string LabelLayer(const std::vector<Label>& labels) {
     LayerBytes b = LayerHeader(1, 1, 0, 0, 20000, 20000, 1, 1, 20000, 20000, 0, 0);
     b.u32(54);
-    for (const Label& l : labels) b.u8(l.live).u8(0).u8(0).u16(0xFFFF).i16(l.x).i16(l.y).u8(0).u8(0).text(l.text, 21);
+    for (const Label& l : labels)
+        b.u8(l.live).u8(0).u8(0).u16(0xFFFF).i16(l.x).i16(l.y).u8(0).u8(0).text(l.text, 21);
     return Finish(b);
 }
 
@@ -69,7 +70,9 @@ VARIANT Name(const char16_t* text) {
 
 std::vector<std::string> g_events;
 bool g_failBitmapOnce = false;
-void PrePaint() { g_events.push_back("pre"); }
+void PrePaint() {
+    g_events.push_back("pre");
+}
 void Overlay(CDC*, int, int pass) {
     g_events.push_back(std::to_string(pass));
     if (pass == 1 && g_failBitmapOnce) {
@@ -86,10 +89,11 @@ protected:
         g_events.clear();
         g_failBitmapOnce = false;
         root.MakeFile("AREA.MDC", AreaLayer());
-        ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                   nullptr));
+        ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                                   nullptr, nullptr));
         map = std::make_unique<CMapWnd>();
-        ASSERT_TRUE(map->Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 320}, &frame, 111));
+        ASSERT_TRUE(map->Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 320},
+                                &frame, 111));
         WinDispatchPending();
     }
     void TearDown() override {
@@ -378,7 +382,7 @@ TEST_F(MapWndTest, LayersAreFoundByFoldedNamesAndShownWithinRange) {
 TEST_F(MapWndTest, RectanglesOutsideOneSideAreNotVisible) {
     FlatAreaMap();
     // The view spans 240 / 0.32 = 750 units across and 1000 up and down around (10000, 10000).
-    EXPECT_EQ(map->IsRectVisible(9000, 9500, 9900, 10100), 0); // left of the view
+    EXPECT_EQ(map->IsRectVisible(9000, 9500, 9900, 10100), 0);  // left of the view
     EXPECT_EQ(map->IsRectVisible(5000, 15000, 5000, 15000), 1); // covers it
     EXPECT_EQ(map->IsRectVisible(9990, 10010, 9990, 10010), 1); // inside
     EXPECT_EQ(map->IsRectVisible(9000, 9500, 5000, 15000), 0);
@@ -429,8 +433,8 @@ TEST_F(MapWndTest, NearestLabelSkipsNumbersAndIsCutOnACharacterBoundary) {
 
 TEST_F(MapWndTest, NearestFeaturesKeepTwoInOrderOfDistance) {
     root.MakeFile("POI.MDC", FeatureLayer({{10100, 10000, "A", 1},
-                                           {10000, 10100, "B", 2},   // as far as A, found later
-                                           {10300, 10000, "C", 3},   // farther: never enters
+                                           {10000, 10100, "B", 2},      // as far as A, found later
+                                           {10300, 10000, "C", 3},      // farther: never enters
                                            {10000, 10600, "Out", 4}})); // outside +-555 in y
     const int i = Open(u"POI.MDC");
     ASSERT_GE(i, 0);

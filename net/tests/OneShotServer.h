@@ -77,4 +77,3 @@ private:
     std::atomic<int> m_connections{0};
     std::thread m_thread;
 };
-

@@ -29,8 +29,8 @@ std::string Count(std::uint32_t n) {
 
 TEST(TrafficConnect, ThreeRecordsAreReceivedConvertedAndSaved) {
     TempRoot root;
-    OneShotServer server(Count(3) + std::string("\x01\x02\x03\x04\x50", 5) + std::string("\x00\x00\x00\x07\x0A", 5) +
-                         std::string("\xFF\x00\x00\x01\x00", 5));
+    OneShotServer server(Count(3) + std::string("\x01\x02\x03\x04\x50", 5) +
+                         std::string("\x00\x00\x00\x07\x0A", 5) + std::string("\xFF\x00\x00\x01\x00", 5));
     CTrafficConnect c;
     std::uint8_t first[32], second[32];
     for (int i = 0; i < 32; ++i) {
@@ -47,7 +47,8 @@ TEST(TrafficConnect, ThreeRecordsAreReceivedConvertedAndSaved) {
     EXPECT_EQ(request.substr(36, 32), std::string(32, '\0'));
     EXPECT_EQ(request.substr(68, 32), std::string(reinterpret_cast<char*>(first), 32));
     ASSERT_EQ(c.GetItemCount(), 3);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.GetItem(0)), 5), std::string("\x04\x03\x02\x01\x50", 5));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.GetItem(0)), 5),
+              std::string("\x04\x03\x02\x01\x50", 5));
     EXPECT_EQ(c.GetItem(2)[3], 0xFF);
     EXPECT_EQ(c.GetItem(3), nullptr);
     EXPECT_EQ(c.GetItem(-1), nullptr);

@@ -20,6 +20,6 @@ CTime CTime::GetCurrentTime() {
 }
 
 SYSTEMTIME CTime::Local() const {
-    return SystemTimeFromMilliseconds((m_seconds + static_cast<std::int64_t>(TheClock().LocalOffsetMinutes()) * 60) *
-                                      1000);
+    return SystemTimeFromMilliseconds(
+        (m_seconds + static_cast<std::int64_t>(TheClock().LocalOffsetMinutes()) * 60) * 1000);
 }

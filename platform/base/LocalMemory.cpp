@@ -6,7 +6,7 @@
 namespace {
 // Each block is preceded by its size, kept in a header of maximal alignment.
 constexpr std::size_t kHeader = alignof(std::max_align_t) > sizeof(std::size_t) ? alignof(std::max_align_t)
-                                                                                  : sizeof(std::size_t);
+                                                                                : sizeof(std::size_t);
 
 unsigned char* Base(HLOCAL block) {
     return static_cast<unsigned char*>(block) - kHeader;

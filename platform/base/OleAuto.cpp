@@ -20,7 +20,8 @@ std::size_t Length(const char16_t* text) {
 
 BSTR SysAllocStringLen(const char16_t* text, UINT length) {
     if (length > kMaxLength) return nullptr;
-    auto* block = static_cast<unsigned char*>(std::malloc(kPrefix + (std::size_t(length) + 1) * sizeof(char16_t)));
+    auto* block =
+        static_cast<unsigned char*>(std::malloc(kPrefix + (std::size_t(length) + 1) * sizeof(char16_t)));
     if (!block) return nullptr;
     const std::uint32_t bytes = length * sizeof(char16_t);
     std::memcpy(block, &bytes, kPrefix);
@@ -125,8 +126,12 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array) {
     return S_OK;
 }
 
-UINT SafeArrayGetDim(SAFEARRAY* array) { return array ? array->cDims : 0; }
-UINT SafeArrayGetElemsize(SAFEARRAY* array) { return array ? array->cbElements : 0; }
+UINT SafeArrayGetDim(SAFEARRAY* array) {
+    return array ? array->cDims : 0;
+}
+UINT SafeArrayGetElemsize(SAFEARRAY* array) {
+    return array ? array->cbElements : 0;
+}
 
 HRESULT SafeArrayGetLBound(const SAFEARRAY* array, UINT dim, LONG* bound) {
     if (!array || !bound) return E_INVALIDARG;
@@ -139,6 +144,7 @@ HRESULT SafeArrayGetUBound(const SAFEARRAY* array, UINT dim, LONG* bound) {
     if (!array || !bound) return E_INVALIDARG;
     if (dim < 1 || dim > array->cDims) return DISP_E_BADINDEX;
     const SAFEARRAYBOUND& b = array->rgsabound[array->cDims - dim];
-    *bound = static_cast<LONG>(static_cast<std::int64_t>(b.lLbound) + static_cast<std::int64_t>(b.cElements) - 1);
+    *bound =
+        static_cast<LONG>(static_cast<std::int64_t>(b.lLbound) + static_cast<std::int64_t>(b.cElements) - 1);
     return S_OK;
 }

@@ -62,8 +62,8 @@ void FilesFailNextOperations(int n, int after = 0);
 // (for the platform's other writers).
 bool FilesTakeInjectedFailure();
 
-// Windows wildcards, case-insensitive; the entries come in name order (case folded): '*' any run, '?' one character; "*.*" also matches names
-// without a dot. "." and ".." are never reported.
+// Windows wildcards, case-insensitive; the entries come in name order (case folded): '*' any run, '?' one
+// character; "*.*" also matches names without a dot. "." and ".." are never reported.
 HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE find);

@@ -45,7 +45,8 @@ Store& S() {
 // for every open while memory files are registered, one fold per character.
 const std::array<char16_t, 256> kFoldLow = [] {
     std::array<char16_t, 256> folded{};
-    for (std::size_t c = 0; c < folded.size(); ++c) folded[c] = DeviceRoot::FoldCase(static_cast<char16_t>(c));
+    for (std::size_t c = 0; c < folded.size(); ++c)
+        folded[c] = DeviceRoot::FoldCase(static_cast<char16_t>(c));
     return folded;
 }();
 

@@ -46,12 +46,15 @@ void HostMemory(std::uint64_t& available, std::uint64_t& total) {
         std::string key;
         std::uint64_t kib = 0;
         if (!(fields >> key >> kib)) continue;
-        if (key == "MemAvailable:") available = kib * 1024;
-        else if (key == "MemTotal:") total = kib * 1024;
+        if (key == "MemAvailable:")
+            available = kib * 1024;
+        else if (key == "MemTotal:")
+            total = kib * 1024;
     }
     if (total == 0) {
         const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
-        if (pages > 0 && size > 0) total = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
+        if (pages > 0 && size > 0)
+            total = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
     }
     if (available == 0) {
         const long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);

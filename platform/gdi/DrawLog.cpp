@@ -47,7 +47,9 @@ std::u16string CurrentOwner() {
     return path;
 }
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT r{};
     IntersectRect(&r, &a, &b);
@@ -62,7 +64,9 @@ bool Inside(const RECT& inner, const RECT& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
-RECT Moved(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+RECT Moved(const RECT& r, int dx, int dy) {
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 // The part of r inside the target's clip rectangles (their bounding box).
 RECT Clipped(const Target& target, const RECT& r) {
@@ -74,9 +78,12 @@ RECT Clipped(const Target& target, const RECT& r) {
 // a is b or one of the owners b was drawn inside (a path prefix).
 bool Encloses(const std::u16string& a, const std::u16string& b) {
     if (a.empty()) return true;
-    return b.size() >= a.size() && b.compare(0, a.size(), a) == 0 && (b.size() == a.size() || b[a.size()] == u'/');
+    return b.size() >= a.size() && b.compare(0, a.size(), a) == 0 &&
+           (b.size() == a.size() || b[a.size()] == u'/');
 }
-bool Related(const std::u16string& a, const std::u16string& b) { return Encloses(a, b) || Encloses(b, a); }
+bool Related(const std::u16string& a, const std::u16string& b) {
+    return Encloses(a, b) || Encloses(b, a);
+}
 
 // A record partly under later drawing (area) by an unrelated owner is marked hidden by it there.
 void MarkHidden(GdiDrawRecord& r, const std::u16string& owner, const RECT& area) {
@@ -90,11 +97,15 @@ void MarkHidden(GdiDrawRecord& r, const std::u16string& owner, const RECT& area)
 RECT Uncovered(const RECT& shown, const RECT& area) {
     RECT r = shown;
     if (area.left <= r.left && area.right >= r.right) {
-        if (area.top <= r.top) r.top = std::max(r.top, area.bottom);
-        else if (area.bottom >= r.bottom) r.bottom = std::min(r.bottom, area.top);
+        if (area.top <= r.top)
+            r.top = std::max(r.top, area.bottom);
+        else if (area.bottom >= r.bottom)
+            r.bottom = std::min(r.bottom, area.top);
     } else if (area.top <= r.top && area.bottom >= r.bottom) {
-        if (area.left <= r.left) r.left = std::max(r.left, area.right);
-        else if (area.right >= r.right) r.right = std::min(r.right, area.left);
+        if (area.left <= r.left)
+            r.left = std::max(r.left, area.right);
+        else if (area.right >= r.right)
+            r.right = std::min(r.right, area.left);
     }
     return r;
 }
@@ -117,8 +128,8 @@ void Cover(std::vector<GdiDrawRecord>& list, const RECT& area, const std::u16str
 }
 
 bool Near(const RECT& a, const RECT& b, int d) {
-    return std::abs(a.left - b.left) <= d && std::abs(a.top - b.top) <= d && std::abs(a.right - b.right) <= d &&
-           std::abs(a.bottom - b.bottom) <= d;
+    return std::abs(a.left - b.left) <= d && std::abs(a.top - b.top) <= d &&
+           std::abs(a.right - b.right) <= d && std::abs(a.bottom - b.bottom) <= d;
 }
 
 bool Joins(const GdiDrawRecord& r, const GdiDrawRecord& record) {
@@ -135,7 +146,8 @@ void Join(GdiDrawRecord& r, const GdiDrawRecord& record) {
     RECT under = Empty(r.under) ? record.under : Empty(record.under) ? r.under : Union(r.under, record.under);
     COLORREF underColor = Empty(r.under) ? record.underColor : r.underColor;
     if (!same) {
-        under = Empty(under) ? (later ? r.passes : record.passes) : Union(under, later ? r.passes : record.passes);
+        under = Empty(under) ? (later ? r.passes : record.passes)
+                             : Union(under, later ? r.passes : record.passes);
         underColor = later ? r.color : record.color;
     }
     r.box = Union(r.box, record.box);
@@ -262,8 +274,8 @@ void Fill(const Target& target, RECT rect) {
     for (const RECT& c : target.clip) Cover(it->second, Intersect(rect, c), owner);
 }
 
-void Blit(const Target& target, const Bitmap& source, int dx, int dy, int w, int h, int sx, int sy, bool keyed,
-          COLORREF key) {
+void Blit(const Target& target, const Bitmap& source, int dx, int dy, int w, int h, int sx, int sy,
+          bool keyed, COLORREF key) {
     if (!target.bitmap || w <= 0 || h <= 0) return;
     const std::u16string owner = CurrentOwner();
     const RECT dest{dx, dy, dx + w, dy + h};
@@ -288,7 +300,8 @@ void Blit(const Target& target, const Bitmap& source, int dx, int dy, int w, int
                         where = Union(where, RECT{x, y, x + 1, y + 1});
                     }
             if (drawn == 0) return false;
-            const long area = static_cast<long>(r.shown.right - r.shown.left) * (r.shown.bottom - r.shown.top);
+            const long area =
+                static_cast<long>(r.shown.right - r.shown.left) * (r.shown.bottom - r.shown.top);
             if (drawn == area) return true;
             MarkHidden(r, owner, where);
             return false;
@@ -409,18 +422,20 @@ const char* KindName(GdiDrawRecord::Kind kind) {
 
 std::string GdiDrawRecordLine(const GdiDrawRecord& r) {
     char head[200];
-    std::snprintf(head, sizeof head, "%s %d,%d,%d,%d %d,%d,%d,%d h=%d cell=%d color=%02X%02X%02X at=%d,%d,%d,%d ",
-                  KindName(r.kind), static_cast<int>(r.box.left), static_cast<int>(r.box.top),
-                  static_cast<int>(r.box.right), static_cast<int>(r.box.bottom), static_cast<int>(r.shown.left),
-                  static_cast<int>(r.shown.top), static_cast<int>(r.shown.right), static_cast<int>(r.shown.bottom),
-                  r.fontHeight, r.cellHeight, GetRValue(r.color), GetGValue(r.color), GetBValue(r.color),
-                  static_cast<int>(r.hiddenAt.left), static_cast<int>(r.hiddenAt.top),
-                  static_cast<int>(r.hiddenAt.right), static_cast<int>(r.hiddenAt.bottom));
-    std::string line = head + std::string("owner=") + Quote(r.owner) + " hidden=" + Quote(r.hiddenBy) + " text=" +
-                       Quote(r.text);
+    std::snprintf(
+        head, sizeof head, "%s %d,%d,%d,%d %d,%d,%d,%d h=%d cell=%d color=%02X%02X%02X at=%d,%d,%d,%d ",
+        KindName(r.kind), static_cast<int>(r.box.left), static_cast<int>(r.box.top),
+        static_cast<int>(r.box.right), static_cast<int>(r.box.bottom), static_cast<int>(r.shown.left),
+        static_cast<int>(r.shown.top), static_cast<int>(r.shown.right), static_cast<int>(r.shown.bottom),
+        r.fontHeight, r.cellHeight, GetRValue(r.color), GetGValue(r.color), GetBValue(r.color),
+        static_cast<int>(r.hiddenAt.left), static_cast<int>(r.hiddenAt.top),
+        static_cast<int>(r.hiddenAt.right), static_cast<int>(r.hiddenAt.bottom));
+    std::string line = head + std::string("owner=") + Quote(r.owner) + " hidden=" + Quote(r.hiddenBy) +
+                       " text=" + Quote(r.text);
     if (r.haloed) {
         char halo[16];
-        std::snprintf(halo, sizeof halo, " halo=%02X%02X%02X", GetRValue(r.halo), GetGValue(r.halo), GetBValue(r.halo));
+        std::snprintf(halo, sizeof halo, " halo=%02X%02X%02X", GetRValue(r.halo), GetGValue(r.halo),
+                      GetBValue(r.halo));
         line += halo;
     }
     return line;
@@ -432,9 +447,9 @@ bool GdiParseDrawRecordLine(const std::string& line, GdiDrawRecord& out) {
     unsigned color = 0;
     int consumed = 0;
     GdiDrawRecord r;
-    if (std::sscanf(line.c_str(), "%15s %d,%d,%d,%d %d,%d,%d,%d h=%d cell=%d color=%6x at=%d,%d,%d,%d %n", kind, &b[0],
-                    &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &r.fontHeight, &r.cellHeight, &color, &b[8],
-                    &b[9], &b[10], &b[11], &consumed) < 16 ||
+    if (std::sscanf(line.c_str(), "%15s %d,%d,%d,%d %d,%d,%d,%d h=%d cell=%d color=%6x at=%d,%d,%d,%d %n",
+                    kind, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &r.fontHeight,
+                    &r.cellHeight, &color, &b[8], &b[9], &b[10], &b[11], &consumed) < 16 ||
         consumed == 0)
         return false;
     const std::string k = kind;

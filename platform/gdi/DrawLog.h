@@ -17,13 +17,13 @@
 struct GdiDrawRecord {
     enum class Kind { Text, Image, Control };
     Kind kind = Kind::Text;
-    std::u16string text;  // the text drawn; a control's name; an image's name when it has one
-    std::u16string owner; // who drew it: the window, then the controls inside it, '/'-separated
-    int fontHeight = 0;   // the font's requested height in pixels (texts)
-    int cellHeight = 0;   // ascent + descent of the face that drew it (texts)
-    RECT box{};           // the whole text cell, image or control box
-    RECT shown{};         // the part of box inside the clip and the bitmap
-    COLORREF color = 0;   // text colour
+    std::u16string text;     // the text drawn; a control's name; an image's name when it has one
+    std::u16string owner;    // who drew it: the window, then the controls inside it, '/'-separated
+    int fontHeight = 0;      // the font's requested height in pixels (texts)
+    int cellHeight = 0;      // ascent + descent of the face that drew it (texts)
+    RECT box{};              // the whole text cell, image or control box
+    RECT shown{};            // the part of box inside the clip and the bitmap
+    COLORREF color = 0;      // text colour
     std::u16string hiddenBy; // non-empty: later drawing by this owner covered part of it
     RECT hiddenAt{};         // the part of it that later drawing covered (bounding box)
     // A text drawn over passes of itself in another colour set a pixel or so aside on both sides
@@ -85,4 +85,5 @@ private:
 
 // The window system's composition: the records of src, a window's backing store whose top left
 // sits at (x, y) of dest, cut to visible (dest coordinates), laid over dest's records.
-void GdiDrawLogCompose(HBITMAP dest, HBITMAP src, int x, int y, const RECT& visible, const std::u16string& owner);
+void GdiDrawLogCompose(HBITMAP dest, HBITMAP src, int x, int y, const RECT& visible,
+                       const std::u16string& owner);

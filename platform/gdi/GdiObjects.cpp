@@ -53,7 +53,8 @@ int ObjectTable::Count() {
 
 namespace {
 void Free(GdiObject* object) {
-    if (drawlog::On() && object->GetKind() == GdiObject::Kind::Bitmap) drawlog::Forget(static_cast<Bitmap*>(object));
+    if (drawlog::On() && object->GetKind() == GdiObject::Kind::Bitmap)
+        drawlog::Forget(static_cast<Bitmap*>(object));
     delete object;
 }
 } // namespace
@@ -80,7 +81,6 @@ void ObjectTable::DropRef(GdiObject* object) {
 }
 
 // ---- bitmap ----
-
 
 std::unique_ptr<Bitmap> Bitmap::Make(int width, int height, int bitCount, bool bottomUp, bool dibSection) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
@@ -222,7 +222,8 @@ void Bitmap::FillSpan(int y, int x0, int x1, COLORREF color) {
         const std::uint32_t v = (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
                                 (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
         // Blue, green, red, 0: the value's bytes, lowest first.
-        const BYTE bytes[4] = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), 0};
+        const BYTE bytes[4] = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
+                               0};
         BYTE* p = row + x0 * 4;
         for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, bytes, 4);
         break;

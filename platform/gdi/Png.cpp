@@ -92,7 +92,8 @@ bool GdiSavePng(HBITMAP handle, const std::string& path) {
     if (!GdiEncodePng(handle, data) || !WriteOutputFile(path, data.data(), data.size(), error)) return false;
     // With the draw log on, what the picture shows is written beside it (NAME.draw.txt).
     if (GdiDrawLogEnabled()) {
-        const std::string stem = path.size() > 4 && path.ends_with(".png") ? path.substr(0, path.size() - 4) : path;
+        const std::string stem =
+            path.size() > 4 && path.ends_with(".png") ? path.substr(0, path.size() - 4) : path;
         return GdiDrawLogSave(handle, stem + ".draw.txt");
     }
     return true;

@@ -101,7 +101,8 @@ namespace {
         // red-green-blue(-alpha), composited below.
         if (bitDepth == 16) png_set_strip_16(png);
         png_set_expand(png);
-        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png);
         const bool alpha = hasTrns || (colorType & PNG_COLOR_MASK_ALPHA) != 0;
         kind = alpha ? Kind::Rgba : Kind::Rgb;
     }
@@ -119,8 +120,12 @@ namespace {
         expectedRow = (static_cast<std::size_t>(width) * sourceDepth + 7) / 8;
         if (channels != 1) png_error(png, "unexpected PNG channel count");
         break;
-    case Kind::Rgb: expectedRow = static_cast<std::size_t>(width) * 3; break;
-    case Kind::Rgba: expectedRow = static_cast<std::size_t>(width) * 4; break;
+    case Kind::Rgb:
+        expectedRow = static_cast<std::size_t>(width) * 3;
+        break;
+    case Kind::Rgba:
+        expectedRow = static_cast<std::size_t>(width) * 4;
+        break;
     }
     if (rowBytes != expectedRow) png_error(png, "unexpected PNG row size");
 
@@ -225,9 +230,9 @@ bool GdiDecodePngDib(const void* data, std::size_t size, GdiDibImage& out, std::
 namespace {
 
 // The writing, in a frame of its own below the one that sets the jump (see ReadImage).
-[[gnu::noinline]] void WriteImage(png_structp png, png_infop info, const GdiDibImage& image, std::vector<BYTE>& out,
-                                  std::vector<png_color>& plte, std::vector<png_byte>& alpha,
-                                  std::vector<png_byte>& row) {
+[[gnu::noinline]] void WriteImage(png_structp png, png_infop info, const GdiDibImage& image,
+                                  std::vector<BYTE>& out, std::vector<png_color>& plte,
+                                  std::vector<png_byte>& alpha, std::vector<png_byte>& row) {
     const int bitCount = image.bitCount;
     const int paletteSize = PaletteSizeFor(bitCount);
     png_set_write_fn(png, &out, WriteToVector, FlushNothing);

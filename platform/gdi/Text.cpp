@@ -1,5 +1,6 @@
 // Fonts and text: faces from FreeType (NanumGothic, NanumGothicBold for bold weights, antialiased;
-// one face per font file, sized per request) or the built-in fixed font; ExtTextOut, DrawText, text extents and metrics.
+// one face per font file, sized per request) or the built-in fixed font; ExtTextOut, DrawText, text extents
+// and metrics.
 #include "platform/gdi/DrawLogHooks.h"
 #include "platform/gdi/GdiInternal.h"
 
@@ -470,8 +471,8 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
                *lf, {});
     if (drawlog::On())
         drawlog::Text(target, codes, *lf, m.ascent + m.descent,
-                      RECT{left, baseline - m.ascent, left + width, baseline + m.descent}, clip, state.textColor,
-                      state.bkMode == OPAQUE);
+                      RECT{left, baseline - m.ascent, left + width, baseline + m.descent}, clip,
+                      state.textColor, state.bkMode == OPAQUE);
     return TRUE;
 }
 

@@ -222,8 +222,8 @@ int ScriptRunner::AnswerMessageBox(const std::u16string& text, const std::u16str
     if (skinned && (answer == IDNO || answer == IDCANCEL)) answer = 4002;
     // The box is on the screen while it is answered: its frame is msgbox-N (N counts from 1).
     Snapshot("msgbox-" + std::to_string(m_messageBoxes.size() + 1));
-    std::string line = std::to_string(TheClock().TickCount()) + "\t" + Field(caption) + "\t" + Field(text) + "\t" +
-                       (skinned ? std::to_string(type) : Hex(type, 4)) + "\t";
+    std::string line = std::to_string(TheClock().TickCount()) + "\t" + Field(caption) + "\t" + Field(text) +
+                       "\t" + (skinned ? std::to_string(type) : Hex(type, 4)) + "\t";
     // 0 leaves the box to its buttons (a tap in the script): the answer is written when it ends.
     if (answer > 0)
         line += std::to_string(answer);

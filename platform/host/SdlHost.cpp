@@ -33,7 +33,7 @@ public:
         const SDL_AudioFormat from = clip.format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         SDL_AudioStream* stream =
             Sdl().NewAudioStream(from, static_cast<Uint8>(clip.format.channels), clip.format.samplesPerSecond,
-                               m_spec.format, m_spec.channels, m_spec.freq);
+                                 m_spec.format, m_spec.channels, m_spec.freq);
         if (!stream) return;
         const BYTE* pcm = clip.image.data() + clip.format.dataOffset;
         const std::size_t size = std::min(clip.format.dataSize, clip.image.size() - clip.format.dataOffset);
@@ -127,7 +127,8 @@ void QuietAlsa() {
     if (!asound) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(asound, "snd_lib_error_set_handler"))) set(&SilentAlsaError);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(asound, "snd_lib_error_set_handler")))
+        set(&SilentAlsaError);
 }
 
 // Log fields are tab-separated: tabs and line breaks inside a text become spaces.
@@ -402,7 +403,8 @@ bool SdlHost::Open(std::string* error) {
     // Without a display SDL falls back to a driver that shows nothing: a window there would wait
     // for a person who cannot see it. Only a run that asks for such a driver gets one.
     const char* driver = Sdl().GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !driverAsked) {
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !driverAsked) {
         s.error = std::string("no display: SDL found no screen to open a window on (only its '") + driver +
                   "' driver)";
         if (error) *error = s.error;
@@ -413,12 +415,12 @@ bool SdlHost::Open(std::string* error) {
         s.height = screen->Height();
     }
     s.window = Sdl().CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                s.width * s.options.scale, s.height * s.options.scale, 0);
+                                  s.width * s.options.scale, s.height * s.options.scale, 0);
     if (!s.window) return fail("no SDL window");
     s.renderer = Sdl().CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     if (!s.renderer) return fail("no SDL renderer");
-    s.texture = Sdl().CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width,
-                                  s.height);
+    s.texture = Sdl().CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    s.width, s.height);
     if (!s.texture) return fail("no SDL texture");
     Sdl().SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
     s.waitCursor = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
@@ -433,15 +435,15 @@ bool SdlHost::Open(std::string* error) {
             want.format = AUDIO_S16SYS;
             want.channels = 1;
             want.samples = 1024;
-            s.audio = Sdl().OpenAudioDevice(nullptr, 0, &want, &have,
-                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+            s.audio = Sdl().OpenAudioDevice(
+                nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         }
         // Without a device the sounds are timed but silent.
         if (s.audio)
             SoundSetOutput(std::make_shared<SdlAudioOutput>(s.audio, have));
         else
-            std::fprintf(stderr, "%s: no sound device (%s): running without sound\n", s.options.program.c_str(),
-                         Sdl().GetError());
+            std::fprintf(stderr, "%s: no sound device (%s): running without sound\n",
+                         s.options.program.c_str(), Sdl().GetError());
     }
     Sdl().StartTextInput();
     return true;
@@ -494,10 +496,11 @@ int SdlHost::Run(const std::function<int()>& app) {
         // A person answers every box: it is drawn and its modal loop waits for a button (0 leaves
         // the answer to the box), where a run without a host would take the first button.
         s.boxes.SetFolder(s.options.logDir);
-        WinSetMessageBoxHandler([&s](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
-            s.boxes.Shown(text, caption, type);
-            return 0;
-        });
+        WinSetMessageBoxHandler(
+            [&s](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+                s.boxes.Shown(text, caption, type);
+                return 0;
+            });
         WinSetMessageBoxAnswerObserver([&s](int answer) { s.boxes.Answered(answer); });
     }
     s.Present(true);

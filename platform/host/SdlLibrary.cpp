@@ -19,11 +19,11 @@ void Load() {
     }
     SdlLibrary sdl;
     bool whole = true;
-#define VELKO_SDL_RESOLVE(name)                                                          \
-    sdl.name = reinterpret_cast<decltype(sdl.name)>(::dlsym(handle, "SDL_" #name));        \
-    if (!sdl.name && whole) {                                                              \
-        whole = false;                                                                     \
-        g_error = "SDL2 has no function SDL_" #name;                                       \
+#define VELKO_SDL_RESOLVE(name)                                                                              \
+    sdl.name = reinterpret_cast<decltype(sdl.name)>(::dlsym(handle, "SDL_" #name));                          \
+    if (!sdl.name && whole) {                                                                                \
+        whole = false;                                                                                       \
+        g_error = "SDL2 has no function SDL_" #name;                                                         \
     }
     VELKO_SDL_FUNCTIONS(VELKO_SDL_RESOLVE)
 #undef VELKO_SDL_RESOLVE

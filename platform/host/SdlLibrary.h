@@ -7,6 +7,7 @@
 
 #include <string>
 
+// clang-format off
 #define VELKO_SDL_FUNCTIONS(X)                                                                         \
     X(AudioStreamAvailable) X(AudioStreamFlush) X(AudioStreamGet) X(AudioStreamPut) X(ClearQueuedAudio) \
     X(CloseAudioDevice) X(CreateRenderer) X(CreateSystemCursor) X(CreateTexture) X(CreateWindow)         \
@@ -15,6 +16,7 @@
     X(OpenAudioDevice) X(PauseAudioDevice) X(PollEvent) X(QueueAudio) X(Quit) X(RenderClear)             \
     X(RenderCopy) X(RenderPresent) X(RenderReadPixels) X(SetCursor) X(SetHint) X(SetTextureBlendMode)    \
     X(StartTextInput) X(UnlockTexture) X(WaitEventTimeout)
+// clang-format on
 
 // The SDL functions the host calls, each the library's own (Sdl().Init is SDL_Init).
 struct SdlLibrary {

@@ -95,7 +95,8 @@ CAxSocket::CAxSocket(const char16_t* host, int port) {
 
 CAxSocket::CAxSocket(const sockaddr_in& address) : m_address(address), m_addressValid(true) {}
 
-CAxSocket::CAxSocket(const CAxSocket& other) : m_address(other.m_address), m_addressValid(other.m_addressValid) {}
+CAxSocket::CAxSocket(const CAxSocket& other)
+    : m_address(other.m_address), m_addressValid(other.m_addressValid) {}
 
 CAxSocket::~CAxSocket() {
     if (m_socket != INVALID_SOCKET) ::close(m_socket);

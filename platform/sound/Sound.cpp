@@ -14,7 +14,7 @@ namespace {
 
 std::mutex g_mutex;
 std::shared_ptr<SoundOutput> g_output;
-std::uint64_t g_busyUntil = 0; // the device plays until this tick
+std::uint64_t g_busyUntil = 0;         // the device plays until this tick
 std::atomic<std::uint64_t> g_stops{0}; // how often the sound was stopped
 WORD g_volume = 0xFFFF;
 DWORD g_lastVolumeWord = 0xFFFFFFFF;
@@ -163,7 +163,8 @@ void SoundRecorder::Clear() {
     m_stops = 0;
 }
 
-SoundWaitInterrupt::SoundWaitInterrupt(std::function<bool()> stopped) : m_previous(std::move(t_workerStopped)) {
+SoundWaitInterrupt::SoundWaitInterrupt(std::function<bool()> stopped)
+    : m_previous(std::move(t_workerStopped)) {
     t_workerStopped = std::move(stopped);
 }
 

@@ -193,7 +193,8 @@ std::vector<std::string> DatabaseFiles() {
     if (!dir) return files;
     while (dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".cedb") == 0) files.push_back(folder + "/" + name);
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".cedb") == 0)
+            files.push_back(folder + "/" + name);
     }
     ::closedir(dir);
     std::sort(files.begin(), files.end());
@@ -235,25 +236,28 @@ int CompareValues(WORD type, const std::string& a, const std::string& b) {
         std::uint64_t u = 0;
         for (std::size_t i = s.size(); i-- > 0;) u = (u << 8) | static_cast<unsigned char>(s[i]);
         switch (type) {
-        case CEVT_I2: return static_cast<std::int16_t>(u);
+        case CEVT_I2:
+            return static_cast<std::int16_t>(u);
         case CEVT_I4:
-        case CEVT_BOOL: return static_cast<std::int32_t>(u);
+        case CEVT_BOOL:
+            return static_cast<std::int32_t>(u);
         case CEVT_R8: {
             double d = 0;
             if (s.size() == 8) std::memcpy(&d, s.data(), 8);
             return d;
         }
-        default: return static_cast<long double>(u);
+        default:
+            return static_cast<long double>(u);
         }
     };
     if (type == CEVT_LPWSTR || type == CEVT_BLOB) {
         std::u16string x, y;
         for (std::size_t i = 0; i + 1 < a.size(); i += 2)
-            x.push_back(DeviceRoot::FoldCase(static_cast<char16_t>(static_cast<unsigned char>(a[i]) |
-                                                                   (static_cast<unsigned char>(a[i + 1]) << 8))));
+            x.push_back(DeviceRoot::FoldCase(static_cast<char16_t>(
+                static_cast<unsigned char>(a[i]) | (static_cast<unsigned char>(a[i + 1]) << 8))));
         for (std::size_t i = 0; i + 1 < b.size(); i += 2)
-            y.push_back(DeviceRoot::FoldCase(static_cast<char16_t>(static_cast<unsigned char>(b[i]) |
-                                                                   (static_cast<unsigned char>(b[i + 1]) << 8))));
+            y.push_back(DeviceRoot::FoldCase(static_cast<char16_t>(
+                static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8))));
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     const long double x = number(a), y = number(b);
@@ -287,11 +291,21 @@ bool PackValue(const CEPROPVAL& v, std::string& bytes) {
         for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
     };
     switch (TypeFromPropID(v.propid)) {
-    case CEVT_I2: put(static_cast<std::uint16_t>(v.val.iVal), 2); return true;
-    case CEVT_UI2: put(v.val.uiVal, 2); return true;
-    case CEVT_I4: put(static_cast<std::uint32_t>(v.val.lVal), 4); return true;
-    case CEVT_UI4: put(v.val.ulVal, 4); return true;
-    case CEVT_BOOL: put(static_cast<std::uint32_t>(v.val.boolVal), 4); return true;
+    case CEVT_I2:
+        put(static_cast<std::uint16_t>(v.val.iVal), 2);
+        return true;
+    case CEVT_UI2:
+        put(v.val.uiVal, 2);
+        return true;
+    case CEVT_I4:
+        put(static_cast<std::uint32_t>(v.val.lVal), 4);
+        return true;
+    case CEVT_UI4:
+        put(v.val.ulVal, 4);
+        return true;
+    case CEVT_BOOL:
+        put(static_cast<std::uint32_t>(v.val.boolVal), 4);
+        return true;
     case CEVT_R8: {
         std::uint64_t u = 0;
         std::memcpy(&u, &v.val.dblVal, 8);
@@ -311,10 +325,12 @@ bool PackValue(const CEPROPVAL& v, std::string& bytes) {
         return true;
     }
     case CEVT_BLOB:
-        if (v.val.blob.dwCount > CEDB_MAXPROPDATASIZE || (v.val.blob.dwCount && !v.val.blob.lpb)) return false;
+        if (v.val.blob.dwCount > CEDB_MAXPROPDATASIZE || (v.val.blob.dwCount && !v.val.blob.lpb))
+            return false;
         bytes.assign(reinterpret_cast<const char*>(v.val.blob.lpb), v.val.blob.dwCount);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -436,14 +452,22 @@ CEOID CeSeekDatabase(HANDLE handle, DWORD seekType, DWORD value, DWORD* index) {
     const std::vector<std::size_t> order = Order(db, h->sortProperty);
     long long target = -1;
     switch (seekType) {
-    case CEDB_SEEK_BEGINNING: target = value; break;
-    case CEDB_SEEK_CURRENT: target = static_cast<long long>(h->position) + static_cast<LONG>(value); break;
-    case CEDB_SEEK_END: target = static_cast<long long>(order.size()) - 1 + static_cast<LONG>(value); break;
+    case CEDB_SEEK_BEGINNING:
+        target = value;
+        break;
+    case CEDB_SEEK_CURRENT:
+        target = static_cast<long long>(h->position) + static_cast<LONG>(value);
+        break;
+    case CEDB_SEEK_END:
+        target = static_cast<long long>(order.size()) - 1 + static_cast<LONG>(value);
+        break;
     case CEDB_SEEK_CEOID:
         for (std::size_t i = 0; i < order.size(); ++i)
             if (db.records[order[i]].oid == value) target = static_cast<long long>(i);
         break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
     if (target < 0 || target >= static_cast<long long>(order.size())) {
         SetLastError(ERROR_NO_MORE_RECORDS);
@@ -525,12 +549,24 @@ CEOID CeReadRecordProps(HANDLE handle, DWORD flags, WORD* propCount, const CEPRO
         for (std::size_t k = std::min<std::size_t>(p->bytes.size(), 8); k-- > 0;)
             u = (u << 8) | static_cast<unsigned char>(p->bytes[k]);
         switch (TypeFromPropID(v.propid)) {
-        case CEVT_I2: v.val.iVal = static_cast<SHORT>(u); break;
-        case CEVT_UI2: v.val.uiVal = static_cast<USHORT>(u); break;
-        case CEVT_I4: v.val.lVal = static_cast<LONG>(static_cast<std::uint32_t>(u)); break;
-        case CEVT_UI4: v.val.ulVal = static_cast<ULONG>(u); break;
-        case CEVT_BOOL: v.val.boolVal = static_cast<BOOL>(static_cast<std::uint32_t>(u)); break;
-        case CEVT_R8: std::memcpy(&v.val.dblVal, &u, 8); break;
+        case CEVT_I2:
+            v.val.iVal = static_cast<SHORT>(u);
+            break;
+        case CEVT_UI2:
+            v.val.uiVal = static_cast<USHORT>(u);
+            break;
+        case CEVT_I4:
+            v.val.lVal = static_cast<LONG>(static_cast<std::uint32_t>(u));
+            break;
+        case CEVT_UI4:
+            v.val.ulVal = static_cast<ULONG>(u);
+            break;
+        case CEVT_BOOL:
+            v.val.boolVal = static_cast<BOOL>(static_cast<std::uint32_t>(u));
+            break;
+        case CEVT_R8:
+            std::memcpy(&v.val.dblVal, &u, 8);
+            break;
         case CEVT_FILETIME:
             v.val.filetime.dwLowDateTime = static_cast<DWORD>(u);
             v.val.filetime.dwHighDateTime = static_cast<DWORD>(u >> 32);
@@ -549,7 +585,8 @@ CEOID CeReadRecordProps(HANDLE handle, DWORD flags, WORD* propCount, const CEPRO
             if (!p->bytes.empty()) std::memcpy(base + data, p->bytes.data(), p->bytes.size());
             data += Align8(p->bytes.size());
             break;
-        default: break;
+        default:
+            break;
         }
         std::memcpy(out + i, &v, sizeof v);
     }
@@ -632,7 +669,8 @@ BOOL CeDeleteRecord(HANDLE handle, CEOID recordId) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    auto it = std::find_if(db.records.begin(), db.records.end(), [&](const Record& r) { return r.oid == recordId; });
+    auto it = std::find_if(db.records.begin(), db.records.end(),
+                           [&](const Record& r) { return r.oid == recordId; });
     if (it == db.records.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -80,7 +80,8 @@ CEOID CeCreateDatabase(const char16_t* name, DWORD type, WORD sortOrders, const 
 // Opens by *oid when it is non-zero, else by name (and stores the database's id in *oid).
 // INVALID_HANDLE_VALUE when there is no such database. The seek position starts at the first
 // record. Close with CloseHandle.
-HANDLE CeOpenDatabase(CEOID* oid, const char16_t* name, CEPROPID sortProperty, DWORD flags, void* notifyWindow);
+HANDLE CeOpenDatabase(CEOID* oid, const char16_t* name, CEPROPID sortProperty, DWORD flags,
+                      void* notifyWindow);
 // Moves the seek position; returns the record id there, 0 when it falls outside the records.
 CEOID CeSeekDatabase(HANDLE db, DWORD seekType, DWORD value, DWORD* index);
 // Reads the properties ids (all when ids is null) of the record at the seek position into one

@@ -141,7 +141,8 @@ public:
             if (end == std::string::npos) end = text.size();
             std::string line = text.substr(at, end - at);
             at = end + 1;
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
             if (line.empty() || line[0] == ';' || line[0] == '#') continue;
             if (line[0] == '[') {
                 current = nullptr;
@@ -280,11 +281,13 @@ public:
                 out += Quote(Utf16ToUtf8(v.name)) + "=";
                 char buf[16];
                 if (v.type == REG_SZ && v.bytes.size() % 2 == 0 && v.bytes.size() >= 2 &&
-                    v.bytes[v.bytes.size() - 1] == 0 && v.bytes[v.bytes.size() - 2] == 0 && !HasInnerZero(v.bytes)) {
+                    v.bytes[v.bytes.size() - 1] == 0 && v.bytes[v.bytes.size() - 2] == 0 &&
+                    !HasInnerZero(v.bytes)) {
                     std::u16string wide;
                     for (std::size_t i = 0; i + 2 < v.bytes.size(); i += 2)
-                        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(v.bytes[i]) |
-                                                             (static_cast<unsigned char>(v.bytes[i + 1]) << 8)));
+                        wide.push_back(
+                            static_cast<char16_t>(static_cast<unsigned char>(v.bytes[i]) |
+                                                  (static_cast<unsigned char>(v.bytes[i + 1]) << 8)));
                     if (!HasLineBreak(wide)) {
                         out += Quote(Utf16ToUtf8(wide)) + "\n";
                         continue;
@@ -300,7 +303,8 @@ public:
                 std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
                 out += buf;
                 for (std::size_t i = 0; i < v.bytes.size(); ++i) {
-                    std::snprintf(buf, sizeof buf, i ? ",%02x" : "%02x", static_cast<unsigned char>(v.bytes[i]));
+                    std::snprintf(buf, sizeof buf, i ? ",%02x" : "%02x",
+                                  static_cast<unsigned char>(v.bytes[i]));
                     out += buf;
                 }
                 out += "\n";
@@ -360,7 +364,8 @@ bool SaveRegistry(const Registry& r) {
         for (int n = 1; n <= 99 && kept.empty(); ++n) {
             const std::string candidate = path + (n == 1 ? std::string(".bad") : ".bad" + std::to_string(n));
             std::string existing;
-            if (!storefile::ReadAll(candidate, existing, kMaxFileBytes) && ::access(candidate.c_str(), F_OK) != 0)
+            if (!storefile::ReadAll(candidate, existing, kMaxFileBytes) &&
+                ::access(candidate.c_str(), F_OK) != 0)
                 kept = candidate;
             else if (existing == r.unreadSource)
                 return storefile::WriteReplacing(path, r.Format()); // kept already
@@ -451,7 +456,8 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, char16_t* name, DWORD* nameLength, DWO
     return ERROR_NO_MORE_ITEMS;
 }
 
-LONG RegQueryValueExW(HKEY key, const char16_t* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataLength) {
+LONG RegQueryValueExW(HKEY key, const char16_t* valueName, DWORD*, DWORD* type, BYTE* data,
+                      DWORD* dataLength) {
     std::lock_guard<std::mutex> lock(Mutex());
     std::u16string path;
     if (!PathOf(key, path)) return ERROR_INVALID_HANDLE;
@@ -479,7 +485,8 @@ LONG RegQueryValueExW(HKEY key, const char16_t* valueName, DWORD*, DWORD* type, 
     return ERROR_FILE_NOT_FOUND;
 }
 
-LONG RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, DWORD type, const BYTE* data, DWORD dataLength) {
+LONG RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, DWORD type, const BYTE* data,
+                    DWORD dataLength) {
     if (dataLength > kMaxValueBytes || (dataLength && !data)) return ERROR_INVALID_PARAMETER;
     if (type == REG_DWORD && dataLength != 4) return ERROR_INVALID_PARAMETER;
     const std::u16string name = valueName ? std::u16string(valueName) : std::u16string();
@@ -492,8 +499,8 @@ LONG RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, DWORD type, cons
     if (!k) return ERROR_FILE_NOT_FOUND;
     Value v{name, type, std::string(reinterpret_cast<const char*>(data), dataLength)};
     // A string written without its terminator is stored with one.
-    if (type == REG_SZ && (v.bytes.size() % 2 != 0 || v.bytes.size() < 2 || v.bytes[v.bytes.size() - 1] != 0 ||
-                           v.bytes[v.bytes.size() - 2] != 0)) {
+    if (type == REG_SZ && (v.bytes.size() % 2 != 0 || v.bytes.size() < 2 ||
+                           v.bytes[v.bytes.size() - 1] != 0 || v.bytes[v.bytes.size() - 2] != 0)) {
         if (v.bytes.size() % 2) v.bytes.push_back(0);
         v.bytes.append(2, '\0');
     }

@@ -471,13 +471,15 @@ int HoldProcessName(const char16_t* name, bool& elsewhere) {
         hash *= 1099511628211ull;
     }
     char text[40];
-    const int length = std::snprintf(text, sizeof text, "velko-mutex-%016llx", static_cast<unsigned long long>(hash));
+    const int length =
+        std::snprintf(text, sizeof text, "velko-mutex-%016llx", static_cast<unsigned long long>(hash));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path + 1, text, static_cast<std::size_t>(length)); // sun_path[0] = 0: abstract
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
+    const auto size =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) return fd;
     elsewhere = errno == EADDRINUSE;
     ::close(fd);
@@ -582,7 +584,9 @@ namespace {
 thread_local std::function<void(DWORD)> t_loopSleepHook;
 } // namespace
 
-void SetLoopSleepHook(std::function<void(DWORD ms)> hook) { t_loopSleepHook = std::move(hook); }
+void SetLoopSleepHook(std::function<void(DWORD ms)> hook) {
+    t_loopSleepHook = std::move(hook);
+}
 
 void SleepInLoop(DWORD ms) {
     if (!t_loopSleepHook) {
@@ -714,7 +718,8 @@ DWORD StopSignal::Wait(HANDLE handle, DWORD ms) {
             if (now != WAIT_TIMEOUT) return now;
             const std::uint64_t t = clock.TickCount();
             if (t >= deadline) return WAIT_TIMEOUT;
-            clock.SleepUnless(static_cast<DWORD>(std::min<std::uint64_t>(10, deadline - t)), [this] { return IsSet(); });
+            clock.SleepUnless(static_cast<DWORD>(std::min<std::uint64_t>(10, deadline - t)),
+                              [this] { return IsSet(); });
         }
     }
     // The stop signal is looked at first, so a worker always sees it even when its object is

@@ -48,8 +48,8 @@ enum class Layout { Hangul, Latin, Digits };
 
 // Each row fills the panel's 240 pixels.
 const std::vector<Row>& RowsOf(Layout layout) {
-    static const Row bottom = Join({Row{Key{48, Act::Digits}, Key{48, Act::Language}, Key{96, Act::Char, u' ', u' '}},
-                                    Chars(u".-")});
+    static const Row bottom = Join(
+        {Row{Key{48, Act::Digits}, Key{48, Act::Language}, Key{96, Act::Char, u' ', u' '}}, Chars(u".-")});
     static const Row back{Key{kCharWidth, Act::Back}};
     static const Row shift{Key{36, Act::Shift}};
     static const Row enter{Key{36, Act::Enter}};
@@ -97,7 +97,8 @@ RECT KeyRect(const RECT& client, int row, int index) {
     int x = client.left;
     for (int i = 0; i < index; ++i) x += keys[static_cast<std::size_t>(i)].width;
     const int h = RowHeight(client);
-    return RECT{x, client.top + row * h, x + keys[static_cast<std::size_t>(index)].width, client.top + (row + 1) * h};
+    return RECT{x, client.top + row * h, x + keys[static_cast<std::size_t>(index)].width,
+                client.top + (row + 1) * h};
 }
 
 bool HitKey(HWND panel, POINT at, int* row, int* index) {
@@ -160,8 +161,8 @@ void Paint(HWND panel) {
             RECT k = KeyRect(client, r, i);
             InflateRect(&k, -1, -1);
             const bool pressed = r == g_keyboard.pressedRow && i == g_keyboard.pressedKey;
-            const bool latched = (key.act == Act::Shift && g_keyboard.shift) ||
-                                 (key.act == Act::Digits && g_keyboard.digits);
+            const bool latched =
+                (key.act == Act::Shift && g_keyboard.shift) || (key.act == Act::Digits && g_keyboard.digits);
             const bool function = key.act != Act::Char || key.normal == u' ';
             COLORREF face = function ? RGB(208, 214, 224) : RGB(255, 255, 255);
             COLORREF ink = RGB(0, 0, 0);
@@ -271,7 +272,8 @@ LRESULT winint::SoftKeyboardProc(HWND panel, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN: {
         int row = -1, index = -1;
         if (!HitKey(panel, PointOf(lParam), &row, &index)) return 0;
-        const Key key = RowsOf(g_keyboard.Current())[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)];
+        const Key key =
+            RowsOf(g_keyboard.Current())[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)];
         g_keyboard.pressedRow = row;
         g_keyboard.pressedKey = index;
         SetCapture(panel);

@@ -336,7 +336,8 @@ bool WinComposeScreen() {
                 OffsetRect(&box, w->rect.left, w->rect.top);
                 IntersectRect(&visible, &visible, &box);
             }
-            GdiDrawLogCompose(GdiGetScreenBitmap(), w->backing, w->rect.left, w->rect.top, visible, DrawLogName(*w));
+            GdiDrawLogCompose(GdiGetScreenBitmap(), w->backing, w->rect.left, w->rect.top, visible,
+                              DrawLogName(*w));
         }
         for (int y = y0; y < y1; ++y) {
             const int by = y - w->rect.top;

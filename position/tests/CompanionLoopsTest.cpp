@@ -74,7 +74,8 @@ TEST_F(RerouteTest, TheAnnouncementWaitsWhileTheCarIsOffItsRoute) {
         int offRouteFixes;
         bool offered;
     };
-    const Case cases[] = {{false, 0, true}, {true, 0, true}, {true, 2, true}, {true, 3, false}, {true, 40, false}};
+    const Case cases[] = {
+        {false, 0, true}, {true, 0, true}, {true, 2, true}, {true, 3, false}, {true, 40, false}};
     StartLoop(&CPositionWorkers::TrafficRerouteThread);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.guiding ? "guided, " : "not guided, ") + std::to_string(c.offRouteFixes) +
@@ -285,9 +286,9 @@ TEST_F(CompanionTest, ShutdownStopsEverythingInOrder) {
     w.ShutdownDevices();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_FALSE(w.ThreadsRunning());
-    EXPECT_EQ(m_shell.Events(), (std::vector<std::string>{"browser restored", "device active 0", "trail saved",
-                                                         "route manager released", "stores closed",
-                                                         "singletons destroyed"}));
+    EXPECT_EQ(m_shell.Events(),
+              (std::vector<std::string>{"browser restored", "device active 0", "trail saved",
+                                        "route manager released", "stores closed", "singletons destroyed"}));
 }
 
 TEST_F(CompanionTest, AllLoopsWithFixesFlowingStopPromptly) {

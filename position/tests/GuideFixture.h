@@ -13,8 +13,8 @@
 namespace guidetest {
 
 struct ItemSpec {
-    int length = 0;   // metres, also the link's length
-    int kind = 0;     // 0 none, 1 guided, 2 waypoint, 3 goal
+    int length = 0; // metres, also the link's length
+    int kind = 0;   // 0 none, 1 guided, 2 waypoint, 3 goal
     int guideCode = 0;
 };
 struct FacilitySpec {
@@ -24,7 +24,8 @@ struct FacilitySpec {
 };
 
 // Item i is link 100 + i of map 0, travelled along.
-inline CRoutePath MakeRoute(const std::vector<ItemSpec>& items, const std::vector<FacilitySpec>& facilities = {}) {
+inline CRoutePath MakeRoute(const std::vector<ItemSpec>& items,
+                            const std::vector<FacilitySpec>& facilities = {}) {
     CRoutePath path;
     std::int64_t remaining = 0;
     for (const ItemSpec& s : items) remaining += s.length;
@@ -70,8 +71,8 @@ constexpr std::uint8_t kOrdinaryRoad = 3 << 5;
 constexpr std::uint8_t kExpressway = 1 << 5;
 
 // The car on item `item` (link 100 + item), `before` metres before the link's end.
-inline MatchResult CarOn(const CRoutePath& route, int item, int linkLength, int before, std::uint8_t roadClass = kOrdinaryRoad,
-                         int speedMps = 15) {
+inline MatchResult CarOn(const CRoutePath& route, int item, int linkLength, int before,
+                         std::uint8_t roadClass = kOrdinaryRoad, int speedMps = 15) {
     MatchResult m;
     m.mapId = 0;
     m.linkIndex = static_cast<std::int16_t>(100 + item);

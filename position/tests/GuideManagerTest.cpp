@@ -22,31 +22,63 @@ TEST(GuideTableWalk, ClipsByStageAndDistance) {
         int clip;
     } cases[] = {
         // Stage 0: a new manoeuvre.
-        {0, 0, false, false, 2},     {0, 150, false, false, 34}, {0, 151, false, false, 13},
-        {0, 201, false, false, 14},  {0, 251, false, false, 15}, {0, 300, false, false, 15},
-        {0, 301, false, false, 16},  {0, 380, false, false, 16}, {0, 381, false, false, 17},
-        {0, 480, false, false, 17},  {0, 481, false, false, 18}, {0, 1000, false, false, 23},
-        {0, 1080, false, false, 23}, {0, 1081, false, false, 24}, {0, 2000, false, false, 33},
-        {0, 2050, false, false, 33}, {0, 2051, false, false, 2},  {0, 2100, false, false, 2},
-        {0, 70, true, false, 34},    {0, 71, true, false, 12},   {0, 150, true, false, 12},
-        {0, 280, false, true, 34},   {0, 281, false, true, 16},
+        {0, 0, false, false, 2},
+        {0, 150, false, false, 34},
+        {0, 151, false, false, 13},
+        {0, 201, false, false, 14},
+        {0, 251, false, false, 15},
+        {0, 300, false, false, 15},
+        {0, 301, false, false, 16},
+        {0, 380, false, false, 16},
+        {0, 381, false, false, 17},
+        {0, 480, false, false, 17},
+        {0, 481, false, false, 18},
+        {0, 1000, false, false, 23},
+        {0, 1080, false, false, 23},
+        {0, 1081, false, false, 24},
+        {0, 2000, false, false, 33},
+        {0, 2050, false, false, 33},
+        {0, 2051, false, false, 2},
+        {0, 2100, false, false, 2},
+        {0, 70, true, false, 34},
+        {0, 71, true, false, 12},
+        {0, 150, true, false, 12},
+        {0, 280, false, true, 34},
+        {0, 281, false, true, 16},
         // Stage 1: the manoeuvre was announced.
-        {1, 450, false, false, 0},   {1, 400, false, false, 16}, {1, 281, false, false, 16},
-        {1, 280, false, false, 0},   {1, 150, false, false, 34}, {1, 100, false, false, 34},
-        {1, 70, false, false, 0},    {1, 70, true, false, 34},   {1, 200, true, false, 0},
-        {1, 300, false, true, 0},    {1, 71, false, true, 34},   {1, 600, false, false, 18},
-        {1, 601, false, false, 0},   {1, 1100, false, false, 23}, {1, 2000, false, false, 33},
+        {1, 450, false, false, 0},
+        {1, 400, false, false, 16},
+        {1, 281, false, false, 16},
+        {1, 280, false, false, 0},
+        {1, 150, false, false, 34},
+        {1, 100, false, false, 34},
+        {1, 70, false, false, 0},
+        {1, 70, true, false, 34},
+        {1, 200, true, false, 0},
+        {1, 300, false, true, 0},
+        {1, 71, false, true, 34},
+        {1, 600, false, false, 18},
+        {1, 601, false, false, 0},
+        {1, 1100, false, false, 23},
+        {1, 2000, false, false, 33},
         // Stage 2: guide points.
-        {2, 700, false, false, 18},  {2, 400, false, false, 16}, {2, 150, false, false, 34},
-        {2, 800, false, false, 20},  {2, 1100, false, true, 23}, {2, 950, false, true, 20},
+        {2, 700, false, false, 18},
+        {2, 400, false, false, 16},
+        {2, 150, false, false, 34},
+        {2, 800, false, false, 20},
+        {2, 1100, false, true, 23},
+        {2, 950, false, true, 20},
         {2, 0, false, true, 20},
         // Stage 3: facilities.
-        {3, 949, false, true, 22},   {3, 950, false, true, 23},  {3, 1099, false, true, 23},
+        {3, 949, false, true, 22},
+        {3, 950, false, true, 23},
+        {3, 1099, false, true, 23},
         {3, 1100, false, true, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CGuideManager::TableWalk(c.stage, c.d, c.goal, c.expressway), c.clip)
-            << "stage " << c.stage << " at " << c.d << (c.goal ? " goal" : "") << (c.expressway ? " expressway" : "");
+            << "stage " << c.stage << " at " << c.d << (c.goal ? " goal" : "")
+            << (c.expressway ? " expressway" : "");
 }
 
 class GuideManagerTest : public SoundFixture {
@@ -243,8 +275,9 @@ TEST_F(GuideManagerTest, TheOffRouteMessageIsSaidOncePerDeparture) {
 TEST_F(GuideManagerTest, ExitAndJunctionPromptsSayTheirNames) {
     // Exit right (3) at the end of item 1, where interchange 3 ("가람IC") is; the junction's keep
     // left (7) at the end of item 3, whose direction record 1 sits on item 4.
-    CRoutePath path = MakeRoute({{3000, 0, 0}, {3000, 1, 3}, {3000, 0, 0}, {3000, 1, 7}, {3000, 0, 0}, {500, 3, 60}},
-                                {{4, 3, 1}, {1, 1, 4}, {2, 1, 2}});
+    CRoutePath path =
+        MakeRoute({{3000, 0, 0}, {3000, 1, 3}, {3000, 0, 0}, {3000, 1, 7}, {3000, 0, 0}, {500, 3, 60}},
+                  {{4, 3, 1}, {1, 1, 4}, {2, 1, 2}});
     Step(CarOn(path, 1, 3000, 1000, kExpressway), &path);
     EXPECT_EQ(manager.Request(), (PromptRequest{23, 66, 0, 2, 7})); // the junction 6 km on
     CGuideInfo info;
@@ -375,7 +408,8 @@ TEST(GuideLoadData, TheLaterFailureGivesTheCode) {
         {"no voice files", false, true, true, 1, CGuideManager::kVoiceFailed},
         {"no facility tables", true, false, true, 1, CGuideManager::kHighwayFailed},
         {"no guide points", true, true, false, 1, CGuideManager::kGuidePointsFailed},
-        {"no tables and no points: the points fail later", true, false, false, 1, CGuideManager::kGuidePointsFailed},
+        {"no tables and no points: the points fail later", true, false, false, 1,
+         CGuideManager::kGuidePointsFailed},
         {"nothing", false, false, false, 1, CGuideManager::kGuidePointsFailed},
         {"voice only asked for", true, false, false, 0x100, CGuideManager::kLoaded},
     };

@@ -83,7 +83,7 @@ TEST_F(GuidePointTest, ACameraAheadIsAnnouncedInBandsWithItsLimitOnce) {
     EXPECT_EQ(p.heading, 90);
     EXPECT_EQ(p.value, 7);
     EXPECT_NEAR(p.x, kCarX + East(2000), 5); // the file keeps x in 4.5-unit steps
-    EXPECT_EQ(Step(Before(800)).index, -1);    // beyond 780 m
+    EXPECT_EQ(Step(Before(800)).index, -1);  // beyond 780 m
     const GuidePointNotice& n = Step(Before(700));
     EXPECT_EQ(n.index, 0);
     EXPECT_EQ(n.distance, Metres(East(700), 0));
@@ -203,7 +203,8 @@ TEST(GuidePointFile, CorruptCellsAreEmptyAndWrongSizesUnload) {
         for (const auto& [cell, offset] : offsets)
             for (int i = 0; i < 4; ++i) b[50 + cell * 4 + i] = static_cast<char>(offset >> (8 * i));
         b += records;
-        const std::uint32_t size = sizeWord < 0 ? static_cast<std::uint32_t>(b.size()) : static_cast<std::uint32_t>(sizeWord);
+        const std::uint32_t size =
+            sizeWord < 0 ? static_cast<std::uint32_t>(b.size()) : static_cast<std::uint32_t>(sizeWord);
         for (int i = 0; i < 4; ++i) b[6 + i] = static_cast<char>(size >> (8 * i));
         return b;
     };
@@ -213,11 +214,17 @@ TEST(GuidePointFile, CorruptCellsAreEmptyAndWrongSizesUnload) {
         bool loaded;
         std::vector<std::uint32_t> counts; // of cells 0, 1, 2
     } cases[] = {
-        {"two cells", file({{0, kTableEnd}, {2, kTableEnd + 64}}, point(1) + point(2) + point(3)), true, {2, 0, 1}},
+        {"two cells",
+         file({{0, kTableEnd}, {2, kTableEnd + 64}}, point(1) + point(2) + point(3)),
+         true,
+         {2, 0, 1}},
         {"a partial record is dropped", file({{0, kTableEnd}}, point(1) + "abc"), true, {1, 0, 0}},
         {"an offset inside the table", file({{0, 100}, {1, kTableEnd}}, point(1)), true, {0, 1, 0}},
         {"an offset past the file", file({{0, kTableEnd}, {1, 1u << 30}}, point(1)), true, {0, 0, 0}},
-        {"the next offset below its own", file({{0, kTableEnd + 32}, {1, kTableEnd}}, point(1) + point(2)), true, {0, 2, 0}},
+        {"the next offset below its own",
+         file({{0, kTableEnd + 32}, {1, kTableEnd}}, point(1) + point(2)),
+         true,
+         {0, 2, 0}},
         {"a wrong size word", file({{0, kTableEnd}}, point(1), 5), false, {}},
         {"shorter than the table", std::string(100, '\0'), false, {}},
     };
@@ -246,7 +253,8 @@ TEST(GuidePointFile, TheWritersRecordIsTheHandWrittenOne) {
     const std::size_t cell = 17 * 66 + 53, at = 50 + 3168 * 4;
     ASSERT_EQ(f.size(), at + 32);
     EXPECT_EQ(f[50 + cell * 4] | (f[51 + cell * 4] << 8), static_cast<int>(at & 0xFFFF));
-    const std::vector<std::uint8_t> record(f.begin() + static_cast<long>(at), f.begin() + static_cast<long>(at) + 11);
+    const std::vector<std::uint8_t> record(f.begin() + static_cast<long>(at),
+                                           f.begin() + static_cast<long>(at) + 11);
     EXPECT_EQ(record, (std::vector<std::uint8_t>{1, 4, 60, 190, 0, 0xB8, 0x04, 0xEF, 0x03, 2, 1}));
 }
 

@@ -64,8 +64,8 @@ TEST_F(HighwayDBTest, RestAreaServicesAndClips) {
     rest += RestRecord(6, 2, 1, 0, 0, Cp(u"누리휴게소"));
     rest += RestRecord(3, 3, 0, 1, 2, Cp(u"가람IC"));
     rest += RestRecord(2, 1, 0, 0, 1, Cp(u"누리JC"));
-    rest += RestRecord(5, 4, 0, 0, 0, Cp(u"휴"));      // shorter than every suffix
-    rest += RestRecord(7, 9, 0, 0, 7, Cp(u"바람"));    // an unknown brand and kind
+    rest += RestRecord(5, 4, 0, 0, 0, Cp(u"휴"));   // shorter than every suffix
+    rest += RestRecord(7, 9, 0, 0, 7, Cp(u"바람")); // an unknown brand and kind
     std::string highway;
     U32(highway, 0);
     WriteTables(rest, highway);
@@ -76,11 +76,9 @@ TEST_F(HighwayDBTest, RestAreaServicesAndClips) {
         int nameClip, brandClip, lpgClip;
     } cases[] = {
         {1, u"LPG, 정비", 1, 0, 192}, // "누리휴게소(상)" is said as "누리"
-        {6, u"SK, LPG", 1, 194, 191},
-        {3, u"쌍용, 정비", 2, 195, 0}, // "가람IC" as "가람"
-        {2, u"LG", 5, 190, 0},         // a junction without "분기점" keeps its whole name
-        {5, u"현대", 0, 188, 0},
-        {7, u"", 0, 0, 0},
+        {6, u"SK, LPG", 1, 194, 191}, {3, u"쌍용, 정비", 2, 195, 0}, // "가람IC" as "가람"
+        {2, u"LG", 5, 190, 0}, // a junction without "분기점" keeps its whole name
+        {5, u"현대", 0, 188, 0},      {7, u"", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -112,7 +110,7 @@ TEST_F(HighwayDBTest, DirectionTextsAndNameClips) {
         highway += Field(names, 40);
     };
     record(1, Cp(u"한울고속도로;바람"));
-    record(2, Cp(u"가람;없는곳;누리"));                  // a name without a clip leaves no gap
+    record(2, Cp(u"가람;없는곳;누리"));                     // a name without a clip leaves no gap
     record(3, Cp(u"가나다라마바사아자고속도로;누리;가람")); // 26 bytes: shortened by 8; then full
     WriteTables(rest, highway);
     ASSERT_TRUE(db.Load(u"\\MapData", index));
@@ -130,8 +128,7 @@ TEST_F(HighwayDBTest, DirectionTextsAndNameClips) {
 }
 
 TEST_F(HighwayDBTest, TheWritersBytesAreTheHandWrittenOnes) {
-    const std::vector<std::uint8_t> written =
-        mkdev::RestAreaTable({{3, 3, 0, 1, 2, 0x1234, Cp(u"가람IC")}});
+    const std::vector<std::uint8_t> written = mkdev::RestAreaTable({{3, 3, 0, 1, 2, 0x1234, Cp(u"가람IC")}});
     std::string hand;
     U32(hand, 1);
     hand += RestRecord(3, 3, 0, 1, 2, Cp(u"가람IC"));

@@ -185,7 +185,8 @@ TEST_F(LocusTest, DrawTakesEveryStepthPointByLevel) {
     auto trail = Trail(100);
     struct Case {
         int level, points;
-    } cases[] = {{1, 1}, {2, 1}, {3, 50}, {4, 2}, {5, 4}, {6, 5}, {7, 10}, {8, 13}, {9, 20}, {10, 34}, {11, 50}, {16, 50}};
+    } cases[] = {{1, 1},  {2, 1},  {3, 50}, {4, 2},   {5, 4},   {6, 5},
+                 {7, 10}, {8, 13}, {9, 20}, {10, 34}, {11, 50}, {16, 50}};
     for (const Case& c : cases) {
         Canvas canvas;
         CountingMap map;

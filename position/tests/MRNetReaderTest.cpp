@@ -280,8 +280,8 @@ TEST(MRNetReaderCorrupt, TheMatcherDrivesNextToAMapWithADamagedBox) {
     int status = 0;
     // Along link k0 of map 1, eastbound at 40 km/h, 10 m (36 x units) a second.
     for (int i = 0; i < 8; ++i)
-        status = matcher.Match(matchtest::Fix(handnet::kWest0 + 1000 + 20 + 36 * i, handnet::kSouth + 100, 90, 400, i),
-                               r);
+        status = matcher.Match(
+            matchtest::Fix(handnet::kWest0 + 1000 + 20 + 36 * i, handnet::kSouth + 100, 90, 400, i), r);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(r.mapId, 1);
     EXPECT_EQ(r.linkIndex, 0);

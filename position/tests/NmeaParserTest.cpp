@@ -333,7 +333,8 @@ TEST(NmeaReceiver, MalformedNumbersGiveNoPosition) {
         {"speed 1.5e3", "3734.0000", "07", "1.0", "50.0", "12658.0000", "1.5e3", "45.0", false},
         {"HDOP nan", "3734.0000", "07", "nan", "50.0", "12658.0000", "10.0", "45.0", false},
         {"latitude with a letter", "3734.00x0", "07", "1.0", "50.0", "12658.0000", "10.0", "45.0", false},
-        {"RMC longitude with two points", "3734.0000", "07", "1.0", "50.0", "12658.00.0", "10.0", "45.0", false},
+        {"RMC longitude with two points", "3734.0000", "07", "1.0", "50.0", "12658.00.0", "10.0", "45.0",
+         false},
         {"satellites 7.5", "3734.0000", "7.5", "1.0", "50.0", "12658.0000", "10.0", "45.0", false},
         {"negative satellites", "3734.0000", "-1", "1.0", "50.0", "12658.0000", "10.0", "45.0", false},
         // Edges that are in range.
@@ -345,10 +346,10 @@ TEST(NmeaReceiver, MalformedNumbersGiveNoPosition) {
     for (const Case& c : cases) {
         CNmeaParser parser;
         parser.SetNoDatumShift(1);
-        const std::string text =
-            Sentence("GPGGA,010203," + c.ggaLat + ",N,12658.0000,E,1," + c.used + "," + c.hdop + "," + c.altitude +
-                     ",M,,M,,") +
-            Sentence("GPRMC,010203,A,3734.0000,N," + c.rmcLon + ",E," + c.knots + "," + c.course + ",150624,,,A");
+        const std::string text = Sentence("GPGGA,010203," + c.ggaLat + ",N,12658.0000,E,1," + c.used + "," +
+                                          c.hdop + "," + c.altitude + ",M,,M,,") +
+                                 Sentence("GPRMC,010203,A,3734.0000,N," + c.rmcLon + ",E," + c.knots + "," +
+                                          c.course + ",150624,,,A");
         EXPECT_EQ(parser.PutData(text.data(), static_cast<int>(text.size())), c.usable ? 1 : 0) << c.what;
         GpsPosRecord r;
         EXPECT_EQ(parser.GetPosition(&r), c.usable) << c.what;

@@ -31,7 +31,7 @@ TEST_F(ReaderTest, NmeaFixesDriveTheReader) {
     EXPECT_EQ(m_shell.Count("clock"), 1); // at the first "A" fix only
     EXPECT_EQ(m_shell.Count("key 0x87"), 5);
     EXPECT_EQ(m_shell.Count("link 3"), 5);
-    EXPECT_EQ(m_shell.Count("state 77"), 5); // the engine's quality of each fix
+    EXPECT_EQ(m_shell.Count("state 77"), 5);    // the engine's quality of each fix
     EXPECT_EQ(m_shell.CountPrefix("score"), 0); // no traffic reception in mode 2
     EXPECT_EQ(Workers().GpsState(), 77);
     // Five cycles of 100 ms, one fix each.
@@ -256,7 +256,10 @@ TEST_F(ScanTest, FastPortFourIsFound) {
 
 TEST_F(ScanTest, AUnitAndAGpsAreBothFound) {
     for (int n : {2, 4, 6, 8}) Line(n);
-    Responder unit(Line(1), B38400, std::string("\x02" "A123\x03", 6));
+    Responder unit(Line(1), B38400,
+                   std::string("\x02"
+                               "A123\x03",
+                               6));
     Responder gps(Line(5), B4800, kNmea);
     const Result r = Scan({&unit, &gps});
     EXPECT_TRUE(r.found);
@@ -271,7 +274,7 @@ TEST_F(ScanTest, AUnitAndAGpsAreBothFound) {
 TEST_F(ScanTest, NothingAnswers) {
     for (int n : {1, 2, 4, 5, 6, 8}) Line(n);
     Responder chatter(Line(2), B4800, "no sentence here at all"); // no "$GP" or "$TO"
-    Responder shortOne(Line(4), B4800, "$GPGGA"); // fewer than 10 bytes
+    Responder shortOne(Line(4), B4800, "$GPGGA");                 // fewer than 10 bytes
     const Result r = Scan({&chatter, &shortOne});
     EXPECT_FALSE(r.found);
     EXPECT_EQ(r.port, 0);

@@ -32,10 +32,13 @@ protected:
         mkdev::NetModel(model).Write(layout.mrData);
         mkdev::BuildDrawingStage(layout, model, true); // the guide points
         VoiceData voice;
-        for (int n = 1; n <= 20; ++n) voice.Name(n, mkdev::AddClipTexts()[static_cast<std::size_t>(n - 1)].name);
+        for (int n = 1; n <= 20; ++n)
+            voice.Name(n, mkdev::AddClipTexts()[static_cast<std::size_t>(n - 1)].name);
         voice.Write(layout.mapData);
-        mkdev::WriteMapFile(layout.mapData, "Wave/RestareaDB.db", mkdev::RestAreaTable(mkdev::SampleRestAreas()));
-        mkdev::WriteMapFile(layout.mapData, "Wave/HighwayDB.db", mkdev::HighwayTable(mkdev::SampleDirections()));
+        mkdev::WriteMapFile(layout.mapData, "Wave/RestareaDB.db",
+                            mkdev::RestAreaTable(mkdev::SampleRestAreas()));
+        mkdev::WriteMapFile(layout.mapData, "Wave/HighwayDB.db",
+                            mkdev::HighwayTable(mkdev::SampleDirections()));
     }
     void TearDown() override { CSoundIndex::Destroy(); }
 };

@@ -154,8 +154,8 @@ TEST_F(SampleDrive, SynthesisedDriveMatchesOntoTheRouteInOrder) {
     if (item + 1 < path->ItemCount()) {
         ASSERT_EQ(path->GetDistanceBetween(item, -1, toGoal), 1);
     }
-    EXPECT_LE(toGoal, 100) << "the last fix matched " << toGoal << " m before the goal, on item " << item << " of "
-                          << path->ItemCount();
+    EXPECT_LE(toGoal, 100) << "the last fix matched " << toGoal << " m before the goal, on item " << item
+                           << " of " << path->ItemCount();
 }
 
 TEST_F(SampleDrive, MatchToolRefusesBadInputAndWalksInPedestrianMode) {

@@ -35,9 +35,11 @@ inline std::vector<int> ClipsOf(const std::vector<BYTE>& image) {
         f.bitsPerSample != 16)
         return out;
     for (std::size_t i = 0; i + 1 < f.dataSize; i += 2) {
-        const std::int16_t v = static_cast<std::int16_t>(image[f.dataOffset + i] | (image[f.dataOffset + i + 1] << 8));
+        const std::int16_t v =
+            static_cast<std::int16_t>(image[f.dataOffset + i] | (image[f.dataOffset + i + 1] << 8));
         if (v == kMarker && i + 3 < f.dataSize)
-            out.push_back(static_cast<std::int16_t>(image[f.dataOffset + i + 2] | (image[f.dataOffset + i + 3] << 8)));
+            out.push_back(
+                static_cast<std::int16_t>(image[f.dataOffset + i + 2] | (image[f.dataOffset + i + 3] << 8)));
     }
     return out;
 }
@@ -87,7 +89,8 @@ protected:
     // The clips of every sound played since the last call.
     std::vector<std::vector<int>> Played() {
         std::vector<std::vector<int>> out;
-        for (const SoundClip& c : recorder->Clips()) out.push_back(c.name.empty() ? ClipsOf(c.image) : std::vector<int>{-1});
+        for (const SoundClip& c : recorder->Clips())
+            out.push_back(c.name.empty() ? ClipsOf(c.image) : std::vector<int>{-1});
         recorder->Clear();
         return out;
     }

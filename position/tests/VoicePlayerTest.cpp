@@ -37,15 +37,15 @@ TEST_F(VoicePlayerTest, RequestsJoinTheirClipsInTheOrderOfTheRules) {
         const std::int32_t* names;
         std::vector<int> clips;
     } cases[] = {
-        {{23, 12, 0, 0, 0}, nullptr, {23, 37, 74}},                 // 1 km, turn left
-        {{34, 17, 0, 0, 0}, nullptr, {34, 42, 67}},                 // close: the row's first clip goes
-        {{2, 15, 0, 0, 0}, nullptr, {2, 55}},                       // no distance phrase
+        {{23, 12, 0, 0, 0}, nullptr, {23, 37, 74}}, // 1 km, turn left
+        {{34, 17, 0, 0, 0}, nullptr, {34, 42, 67}}, // close: the row's first clip goes
+        {{2, 15, 0, 0, 0}, nullptr, {2, 55}},       // no distance phrase
         {{20, 66, 0, 0, 0}, exitName, {20, 36, A(7), 187, 54, 185, 68, 70}},
         {{34, 66, 0, 0, 0}, exitName, {34, A(7), 187, 54, 185, 68, 70}}, // close: no lead-in
         {{18, 64, 0, 0, 0}, junctions, {18, 37, 57, 185, A(4), A(9), 184}},
-        {{16, 12, 38, 34, 13}, nullptr, {16, 37, 74, 38, 75}},      // then right, close behind
+        {{16, 12, 38, 34, 13}, nullptr, {16, 37, 74, 38, 75}},         // then right, close behind
         {{16, 12, 38, 17, 13}, nullptr, {16, 37, 74, 38, 17, 37, 75}}, // a distance keeps the row whole
-        {{16, 99, 0, 0, 0}, nullptr, {16, 37, 55}},                 // 99 is said as 15
+        {{16, 99, 0, 0, 0}, nullptr, {16, 37, 55}},                    // 99 is said as 15
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.distanceClip * 100 + c.request.code);
@@ -71,7 +71,8 @@ TEST_F(VoicePlayerTest, FixedPromptsUserPointsAdditionalPromptsAndMessages) {
     EXPECT_FALSE(player.PlayAddWav(174));
     EXPECT_FALSE(player.PlayAddWav(176));
     EXPECT_TRUE(player.PlayMessage(17));
-    EXPECT_EQ(Played(), (Clips{{84, 85, 86}, {84, 87, 86}, {118, 106, 119}, {168, 173}, {178}, {kMsgBase + 17}}));
+    EXPECT_EQ(Played(),
+              (Clips{{84, 85, 86}, {84, 87, 86}, {118, 106, 119}, {168, 173}, {178}, {kMsgBase + 17}}));
     EXPECT_EQ(player.StoredRequest(), (PromptRequest{0, 61, 0, 0, 0}));
 }
 
@@ -90,7 +91,8 @@ TEST_F(VoicePlayerTest, GuidePointSaysTheSpeedLimitOncePerPoint) {
     n.index = 6; // another point: its limit is said again
     n.distanceClip = 18;
     player.AnnounceGuidePoint(n);
-    EXPECT_EQ(Played(), (Clips{{18, 37, 82, 146, 155, 134}, {16, 37, 82}, {34, 82}, {18, 37, 82, 146, 155, 134}}));
+    EXPECT_EQ(Played(),
+              (Clips{{18, 37, 82, 146, 155, 134}, {16, 37, 82}, {34, 82}, {18, 37, 82, 146, 155, 134}}));
     // Distance clip 0 with code 0 is the beep file.
     EXPECT_TRUE(player.PlayPrompt(0, 0, 0, 0, 0));
     EXPECT_EQ(Played(), Clips{{-1}});
@@ -147,9 +149,10 @@ TEST_F(VoicePlayerTest, PromptImageHasTheWaveHeader) {
     ASSERT_EQ(clips.size(), 1u);
     const std::vector<BYTE>& im = clips[0].image;
     // Three clips of 3 samples: 18 bytes of samples, 62 in all.
-    const std::vector<BYTE> header = {'R', 'I', 'F', 'F', 54, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                      16,  0,   0,   0,   1,  0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
-                                      2,   0,   16,  0,   'd', 'a', 't', 'a', 18, 0, 0, 0};
+    const std::vector<BYTE> header = {'R', 'I', 'F',  'F',  54,  0,   0,    0,    'W', 'A', 'V',
+                                      'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                                      1,   0,   0x22, 0x56, 0,   0,   0x44, 0xAC, 0,   0,   2,
+                                      0,   16,  0,    'd',  'a', 't', 'a',  18,   0,   0,   0};
     ASSERT_EQ(im.size(), 62u);
     EXPECT_EQ(std::vector<BYTE>(im.begin(), im.begin() + 44), header);
     EXPECT_EQ(clips[0].flags, static_cast<DWORD>(SND_MEMORY | SND_NODEFAULT | SND_NOSTOP));
@@ -159,10 +162,11 @@ TEST_F(VoicePlayerTest, PromptImageHasTheWaveHeader) {
 void PatchEntry(const std::string& path, int i, std::uint32_t offset, std::uint32_t size) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(i * 8);
-    const unsigned char b[8] = {static_cast<unsigned char>(offset), static_cast<unsigned char>(offset >> 8),
-                                static_cast<unsigned char>(offset >> 16), static_cast<unsigned char>(offset >> 24),
-                                static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                                static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
+    const unsigned char b[8] = {
+        static_cast<unsigned char>(offset),       static_cast<unsigned char>(offset >> 8),
+        static_cast<unsigned char>(offset >> 16), static_cast<unsigned char>(offset >> 24),
+        static_cast<unsigned char>(size),         static_cast<unsigned char>(size >> 8),
+        static_cast<unsigned char>(size >> 16),   static_cast<unsigned char>(size >> 24)};
     f.write(reinterpret_cast<const char*>(b), 8);
 }
 
@@ -171,12 +175,16 @@ TEST_F(VoicePlayerTest, UnusableFilesLeaveThePlayerSilent) {
         const char* what;
         std::function<void(const std::string&)> spoil;
     } cases[] = {
-        {"additional index one byte short", [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/AddWav.idx", 13247); }},
-        {"additional index one byte long", [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/AddWav.idx", 13249); }},
+        {"additional index one byte short",
+         [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/AddWav.idx", 13247); }},
+        {"additional index one byte long",
+         [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/AddWav.idx", 13249); }},
         {"no main index", [](const std::string& d) { std::filesystem::remove(d + "/Wave/Wav.idx"); }},
         {"no message data", [](const std::string& d) { std::filesystem::remove(d + "/Wave/MsgWav.dat"); }},
-        {"empty main index", [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/Wav.idx", 0); }},
-        {"main index one entry short", [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/Wav.idx", 205 * 8); }},
+        {"empty main index",
+         [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/Wav.idx", 0); }},
+        {"main index one entry short",
+         [](const std::string& d) { std::filesystem::resize_file(d + "/Wave/Wav.idx", 205 * 8); }},
         {"main index starting with 64 bytes of 0xFF",
          [](const std::string& d) {
              std::fstream f(d + "/Wave/Wav.idx", std::ios::in | std::ios::out | std::ios::binary);
@@ -189,8 +197,10 @@ TEST_F(VoicePlayerTest, UnusableFilesLeaveThePlayerSilent) {
              const auto size = std::filesystem::file_size(d + "/Wave/Wav.dat");
              PatchEntry(d + "/Wave/Wav.idx", 73, static_cast<std::uint32_t>(size - 2), 4);
          }},
-        {"clip 75 wraps 32 bits", [](const std::string& d) { PatchEntry(d + "/Wave/Wav.idx", 74, 0xFFFFFFF0u, 0x20); }},
-        {"clip 76 of 4 GB", [](const std::string& d) { PatchEntry(d + "/Wave/Wav.idx", 75, 0, 0xFFFFFFFFu); }},
+        {"clip 75 wraps 32 bits",
+         [](const std::string& d) { PatchEntry(d + "/Wave/Wav.idx", 74, 0xFFFFFFF0u, 0x20); }},
+        {"clip 76 of 4 GB",
+         [](const std::string& d) { PatchEntry(d + "/Wave/Wav.idx", 75, 0, 0xFFFFFFFFu); }},
         {"message 3 runs past MsgWav.dat",
          [](const std::string& d) {
              const auto size = std::filesystem::file_size(d + "/Wave/MsgWav.dat");

@@ -38,7 +38,8 @@ public:
     // Answers when the line is at its speed and nothing it said is still waiting.
     void Poll() {
         termios t{};
-        if (m_fd < 0 || tcgetattr(m_fd, &t) != 0 || cfgetispeed(&t) != m_speed || m_line.DeviceQueued() != 0) return;
+        if (m_fd < 0 || tcgetattr(m_fd, &t) != 0 || cfgetispeed(&t) != m_speed || m_line.DeviceQueued() != 0)
+            return;
         m_line.Write(m_answer.data(), m_answer.size(), 100);
         m_line.WaitDeviceQueued(m_answer.size(), 1000);
     }
@@ -81,8 +82,7 @@ protected:
 
     // Starts one loop on its own thread and waits until it sleeps.
     // The thread registers with the clock before it starts, as the workers' own starter does.
-    template <class Loop>
-    void StartLoop(Loop loop) {
+    template <class Loop> void StartLoop(Loop loop) {
         CPositionWorkers& w = Workers();
         m_clock.AddWorker();
         m_loop = std::thread([this, &w, loop] {
@@ -129,11 +129,11 @@ protected:
         std::snprintf(lat, sizeof lat, "%02d%07.4f", y / 360000, (y % 360000) / 6000.0);
         std::snprintf(lon, sizeof lon, "%03d%07.4f", x / 360000, (x % 360000) / 6000.0);
         std::string out;
-        std::snprintf(body, sizeof body, "GPGGA,1200%02d.00,%s,N,%s,E,%d,08,%.1f,50.0,M,18.5,M,,", second % 60, lat,
-                      lon, status == 'A' ? 1 : 0, hdop);
+        std::snprintf(body, sizeof body, "GPGGA,1200%02d.00,%s,N,%s,E,%d,08,%.1f,50.0,M,18.5,M,,",
+                      second % 60, lat, lon, status == 'A' ? 1 : 0, hdop);
         out += NmeaWrap(body);
-        std::snprintf(body, sizeof body, "GPRMC,1200%02d.00,%c,%s,N,%s,E,0.0,0.0,101226,,,A", second % 60, status,
-                      lat, lon);
+        std::snprintf(body, sizeof body, "GPRMC,1200%02d.00,%c,%s,N,%s,E,0.0,0.0,101226,,,A", second % 60,
+                      status, lat, lon);
         out += NmeaWrap(body);
         return out;
     }

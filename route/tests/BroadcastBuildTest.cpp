@@ -24,7 +24,9 @@ namespace {
 
 using mkdev::RoadType;
 
-bool IsExpressway(RoadType t) { return t == RoadType::Expressway || t == RoadType::ExpresswayTunnel; }
+bool IsExpressway(RoadType t) {
+    return t == RoadType::Expressway || t == RoadType::ExpresswayTunnel;
+}
 bool CarriesBroadcast(RoadType t) {
     return IsExpressway(t) || t == RoadType::NationalRoad || t == RoadType::ProvincialRoad ||
            t == RoadType::TownMain;
@@ -38,7 +40,8 @@ protected:
     static void SetUpTestSuite() {
         s_root = new NetRoot;
         mkdev::MakeSampleDevice(s_root->Dir().string());
-        std::ifstream in(s_root->Dir() / "Storage Card" / "MapData" / "MRData" / "DARCLINK.bin", std::ios::binary);
+        std::ifstream in(s_root->Dir() / "Storage Card" / "MapData" / "MRData" / "DARCLINK.bin",
+                         std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         s_ids = new std::vector<std::uint32_t>;
         for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)

@@ -145,9 +145,7 @@ TEST_F(VersionFileTest, FileTailsShorterThanAHundredBytesAreCheckedWhole) {
 
 class BuiltDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        mkdev::MakeSampleDevice(root.Dir().string());
-    }
+    void SetUp() override { mkdev::MakeSampleDevice(root.Dir().string()); }
     std::filesystem::path MapData() const { return root.Dir() / "Storage Card" / "MapData"; }
     void FlipLastByte(const std::filesystem::path& p) {
         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);

@@ -266,8 +266,8 @@ enginetest::TempDevice* NationalOracle::device = nullptr;
 
 // About 90 km mostly on expressways where a way through the towns on the undivided national
 // roads is 57 km long: the cost of a link prefers the expressways, and the way through the towns,
-// forced through three of its points, costs more under the same profile. The engine's route is within a few per cent of the
-// cheapest.
+// forced through three of its points, costs more under the same profile. The engine's route is within a few
+// per cent of the cheapest.
 TEST_F(NationalOracle, TheLongExpresswayRouteIsTheCheaperOne) {
     const mkdev::NetPoint from{46618612, 12079815}, to{46500432, 11993184};
     const Found direct = Route(from, to);

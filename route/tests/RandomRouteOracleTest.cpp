@@ -102,7 +102,8 @@ public:
             // A sheet border (or a shape node): the boundary record names the continuing link.
             std::uint8_t ex[mrformat::kExNodeSize];
             EXPECT_TRUE(m_reader.ReadExNode(ex, s.map, ref));
-            const int map = mrformat::U16(ex) & 0x3FFF, link = mrformat::U16(ex + 4), meet = mrformat::U16(ex + 2);
+            const int map = mrformat::U16(ex) & 0x3FFF, link = mrformat::U16(ex + 4),
+                      meet = mrformat::U16(ex + 2);
             if (map < Maps() && link < LinkCount(map)) {
                 const State next = Entering(Link(map, link), map, link, meet);
                 if (Legal(next)) out.push_back({next, -1});
@@ -136,8 +137,8 @@ public:
         return out;
     }
     double Cost(const RouteSearchState& costs, const Move& m) const {
-        return costs.LinkCost(Link(m.to.map, m.to.link), m.to.dir == 0 ? SearchDir::AtFirstEnd : SearchDir::AtSecondEnd,
-                              m.guide);
+        return costs.LinkCost(Link(m.to.map, m.to.link),
+                              m.to.dir == 0 ? SearchDir::AtFirstEnd : SearchDir::AtSecondEnd, m.guide);
     }
 
 private:
@@ -153,8 +154,8 @@ private:
 // direction dir, or either way for -1); the
 // start's own link is not the target's before the car has left it. At a plain start node the
 // car may turn back onto its own link first. Unreached: a negative cost.
-double Cheapest(const Network& net, const RouteSearchState& costs, const State& start, bool turnBackFirst, int map,
-                int link, int dir = -1, std::vector<State>* trail = nullptr) {
+double Cheapest(const Network& net, const RouteSearchState& costs, const State& start, bool turnBackFirst,
+                int map, int link, int dir = -1, std::vector<State>* trail = nullptr) {
     std::vector<double> dist(static_cast<std::size_t>(net.StateCount()), -1.0);
     std::vector<State> prev(static_cast<std::size_t>(net.StateCount()));
     using Item = std::pair<double, State>;
@@ -291,7 +292,8 @@ TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
         };
         // Routes once found wrong come first, then random ones.
         const bool fixed = static_cast<std::size_t>(routes) < kKnown.size();
-        const mkdev::NetPoint from = fixed ? kKnown[routes].from : (routes % 10 == 0 ? borderPoint() : point());
+        const mkdev::NetPoint from =
+            fixed ? kKnown[routes].from : (routes % 10 == 0 ? borderPoint() : point());
         const mkdev::NetPoint to = fixed ? kKnown[routes].to : point();
         CRoutePlan::PointResult s = engine.SetPoint(0, from.x, from.y);
         CRoutePlan::PointResult g = engine.SetPoint(1, to.x, to.y);
@@ -348,7 +350,8 @@ TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
         }
         const std::string what = "route " + std::to_string(routes) + " (" + std::to_string(from.x) + "," +
                                  std::to_string(from.y) + " -> " + std::to_string(to.x) + "," +
-                                 std::to_string(to.y) + ", " + std::to_string(legEnds.size() - 1) + " waypoints" + viaText + ")";
+                                 std::to_string(to.y) + ", " + std::to_string(legEnds.size() - 1) +
+                                 " waypoints" + viaText + ")";
         if (code != CRoutePlan::kFound) {
             EXPECT_FALSE(reachable) << what << ": the oracle has a route, the engine gave " << code;
             continue;
@@ -421,7 +424,8 @@ TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
             EXPECT_TRUE(move || turnBackAtStart)
                 << what << ": item " << k << " (map " << nxt.map << " link " << nxt.link << " dir " << nxt.dir
                 << ") is no legal move from item " << k - 1 << " (map " << cur.map << " link " << cur.link
-                << " dir " << cur.dir << "): a one-way link driven backwards, a banned turn or a jump" << items;
+                << " dir " << cur.dir << "): a one-way link driven backwards, a banned turn or a jump"
+                << items;
             if (move)
                 legMoves.push_back(*move);
             else if (turnBackAtStart)
@@ -438,7 +442,8 @@ TEST_F(RandomRouteOracle, FiveHundredRoutesWithUpToThreeWaypoints) {
         ASSERT_EQ(built.ReadBuffer(result.Blob().data(), static_cast<std::int32_t>(result.Blob().size())), 1);
         ASSERT_GT(built.ItemCount(), 0) << what;
         EXPECT_EQ(built.Items()[0].mapId, path[0].mapId) << what << items;
-        EXPECT_EQ(built.Items()[0].linkId, path[0].linkId) << what << ": the start link has no route item" << items;
+        EXPECT_EQ(built.Items()[0].linkId, path[0].linkId)
+            << what << ": the start link has no route item" << items;
         if (path.size() > 1 && path[1].mapId != path[0].mapId) ++borderStarts;
         EXPECT_EQ(built.Items()[built.ItemCount() - 1].linkId, g.pos.linkId) << what;
         EXPECT_EQ(built.Items()[built.ItemCount() - 1].kind, 3) << what;

@@ -569,17 +569,20 @@ protected:
             const auto rec = Link(it.mapId, it.linkId);
             const int w = mrformat::U16(rec.data() + 10) & 3;
             EXPECT_NE(w, 3) << what << " item " << k;
-            EXPECT_FALSE(w == 1 && it.direction == 1) << what << " item " << k << " drives a one-way link backwards";
-            EXPECT_FALSE(w == 2 && it.direction == 0) << what << " item " << k << " drives a one-way link backwards";
+            EXPECT_FALSE(w == 1 && it.direction == 1)
+                << what << " item " << k << " drives a one-way link backwards";
+            EXPECT_FALSE(w == 2 && it.direction == 0)
+                << what << " item " << k << " drives a one-way link backwards";
             if (k == 0) continue;
             const CPathLinkItem& prev = path.Items()[k - 1];
             if (prev.mapId != it.mapId) continue;
             const auto prevRec = Link(prev.mapId, prev.linkId);
             const int node = prev.direction == 0 ? mrformat::LinkEndNode(prevRec.data())
                                                  : mrformat::LinkStartNode(prevRec.data());
-            const int entry = it.direction == 0 ? mrformat::LinkStartNode(rec.data())
-                                                : mrformat::LinkEndNode(rec.data());
-            EXPECT_EQ(node, entry) << what << " item " << k << " does not start where item " << k - 1 << " ends";
+            const int entry =
+                it.direction == 0 ? mrformat::LinkStartNode(rec.data()) : mrformat::LinkEndNode(rec.data());
+            EXPECT_EQ(node, entry) << what << " item " << k << " does not start where item " << k - 1
+                                   << " ends";
             std::uint8_t nodeRec[mrformat::kNodeSize];
             ASSERT_TRUE(reader.ReadNode(nodeRec, it.mapId, node));
             const std::uint32_t ref = mrformat::U32(nodeRec + 4);
@@ -598,7 +601,8 @@ protected:
         }
         const CPathLinkItem& last = path.Items()[path.ItemCount() - 1];
         EXPECT_EQ(last.mapId, manager.EditedRoute().goal.mapId) << what;
-        EXPECT_EQ(last.linkId, manager.EditedRoute().goal.linkId) << what << " the route stops short of the goal";
+        EXPECT_EQ(last.linkId, manager.EditedRoute().goal.linkId)
+            << what << " the route stops short of the goal";
         EXPECT_EQ(last.kind, 3) << what;
     }
     MRReader reader;

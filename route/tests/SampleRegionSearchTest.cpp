@@ -204,8 +204,9 @@ TEST_F(SampleRegionSearch, RandomRoadPointsReachEachOther) {
         line.push_back(model.NodePoint(l.b));
         const std::size_t seg = rng() % (line.size() - 1);
         const double t = (rng() % 1000) / 1000.0;
-        points.push_back({static_cast<std::int32_t>(std::lround(line[seg].x + (line[seg + 1].x - line[seg].x) * t)),
-                          static_cast<std::int32_t>(std::lround(line[seg].y + (line[seg + 1].y - line[seg].y) * t))});
+        points.push_back(
+            {static_cast<std::int32_t>(std::lround(line[seg].x + (line[seg + 1].x - line[seg].x) * t)),
+             static_cast<std::int32_t>(std::lround(line[seg].y + (line[seg + 1].y - line[seg].y) * t))});
     }
     int found = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {

@@ -75,7 +75,8 @@ struct Grid {
                 int id = m.AddLink(g[c][r], g[c][r + 1], t, GridRoad(t), shape);
                 if (c == 2 && r == 1) banTo = id;
             }
-        m.AddLink(g[4][0], m.AddNode(deadEnd.x, deadEnd.y), RoadType::NationalRoad, GridRoad(RoadType::NationalRoad));
+        m.AddLink(g[4][0], m.AddNode(deadEnd.x, deadEnd.y), RoadType::NationalRoad,
+                  GridRoad(RoadType::NationalRoad));
         m.BanTurn(g[2][1], banFrom, banTo); // heading east at (2,1), no left turn to the north
         return m;
     }

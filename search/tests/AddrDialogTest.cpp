@@ -1,6 +1,6 @@
 // The address search screen under the headless host on a small address tree:
-// 한울남도 > 가람시 > {시청동 (parcels), 나래읍 > 가곡리 (parcels), 중앙동 (the area itself)}, 누리광역시 > 누리구.
-// Buttons are tapped where the "AddressSearch" and "NearLotSelect" screens place them.
+// 한울남도 > 가람시 > {시청동 (parcels), 나래읍 > 가곡리 (parcels), 중앙동 (the area itself)}, 누리광역시 >
+// 누리구. Buttons are tapped where the "AddressSearch" and "NearLotSelect" screens place them.
 #include "commondlg/NaviMessageBox.h"
 #include "platform/base/Text.h"
 #include "platform/window/Afx.h"
@@ -29,8 +29,8 @@ std::string ParcelBlock(const std::vector<Lot>& lots) {
     }
     uLongf n = compressBound(plain.s.size());
     std::string data(n, '\0');
-    EXPECT_EQ(::compress(reinterpret_cast<Bytef*>(data.data()), &n, reinterpret_cast<const Bytef*>(plain.s.data()),
-                         plain.s.size()),
+    EXPECT_EQ(::compress(reinterpret_cast<Bytef*>(data.data()), &n,
+                         reinterpret_cast<const Bytef*>(plain.s.data()), plain.s.size()),
               Z_OK);
     data.resize(n);
     SearchBytes b;
@@ -55,13 +55,13 @@ std::string AddressBytes() {
     };
     const std::uint32_t blocks = 8 * 28;
     const std::string first = ParcelBlock(kCityHallLots);
-    node(1, 56, 1, 0, 1);   // 한울남도
-    node(2, 84, 1, 0, 2);   // 누리광역시
-    node(3, 112, 3, 0, 3);  // 가람시
-    node(8, 0, 0, 0, 4);    // 누리구
-    node(4, blocks, 1, 3, 5); // 시청동: parcels
-    node(5, 196, 1, 2, 6);    // 나래읍: villages
-    node(6, 0, 0, 6, 7);      // 중앙동: the area itself
+    node(1, 56, 1, 0, 1);                                                // 한울남도
+    node(2, 84, 1, 0, 2);                                                // 누리광역시
+    node(3, 112, 3, 0, 3);                                               // 가람시
+    node(8, 0, 0, 0, 4);                                                 // 누리구
+    node(4, blocks, 1, 3, 5);                                            // 시청동: parcels
+    node(5, 196, 1, 2, 6);                                               // 나래읍: villages
+    node(6, 0, 0, 6, 7);                                                 // 중앙동: the area itself
     node(7, blocks + static_cast<std::uint32_t>(first.size()), 1, 3, 8); // 가곡리
     EXPECT_EQ(b.size(), 84u + blocks);
     b.raw(first).raw(ParcelBlock({{0, 77, 0}}));
@@ -88,10 +88,10 @@ std::string Keys(std::initializer_list<const char*> names) {
         const char* name;
         int x, y;
     };
-    static const Place places[] = {{"1", 42, 169},  {"2", 97, 169},  {"3", 152, 169}, {"4", 42, 201},
-                                   {"5", 97, 201},  {"6", 152, 201}, {"7", 42, 233},  {"8", 97, 233},
-                                   {"9", 152, 233}, {"0", 42, 265},  {"하이픈", 202, 201}, {"산", 202, 233},
-                                   {"Clear", 202, 265}, {"백스페이스", 202, 169}};
+    static const Place places[] = {
+        {"1", 42, 169},       {"2", 97, 169},   {"3", 152, 169},     {"4", 42, 201},          {"5", 97, 201},
+        {"6", 152, 201},      {"7", 42, 233},   {"8", 97, 233},      {"9", 152, 233},         {"0", 42, 265},
+        {"하이픈", 202, 201}, {"산", 202, 233}, {"Clear", 202, 265}, {"백스페이스", 202, 169}};
     std::string script;
     for (const char* n : names)
         for (const Place& p : places)
@@ -105,8 +105,8 @@ protected:
     void SetUp() override {
         GdiUseBuiltinFont(true);
         root.MakeFile("SearchDB/aVelko.db", AddressBytes());
-        root.MakeFile("SearchDB/AdminName.db", AdminNameBytes({"한울남도", "누리광역시", "가람시", "시청동", "나래읍",
-                                                                "중앙동", "가곡리", "누리구"}));
+        root.MakeFile("SearchDB/AdminName.db", AdminNameBytes({"한울남도", "누리광역시", "가람시", "시청동",
+                                                               "나래읍", "중앙동", "가곡리", "누리구"}));
         root.MakeFile("res/ResData.bin", SampleSkin());
         builder.OpenSkin(u"\\res");
         box.Initialize(&builder);
@@ -206,8 +206,8 @@ TEST_F(AddrDialogTest, MissingParcelOffersTheTwoNearest) {
 TEST_F(AddrDialogTest, DirectRouteByteOnlyWhenTheParcelIsTaken) {
     // "바로탐색" whose choice is cancelled, then "검색" on an existing parcel: no route.
     CDlgAddrSrch dlg;
-    const HostedRun run = RunScreen(dlg, kToCityHall + Keys({"1", "2", "3", "4", "5", "6"}) + kLotRoute + kNearCancel +
-                                             Keys({"Clear", "1", "2"}) + kSearch);
+    const HostedRun run = RunScreen(dlg, kToCityHall + Keys({"1", "2", "3", "4", "5", "6"}) + kLotRoute +
+                                             kNearCancel + Keys({"Clear", "1", "2"}) + kSearch);
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(run.code, IDOK);
     _ADDR_RESULT r;
@@ -231,7 +231,8 @@ TEST_F(AddrDialogTest, RefusalsAndNotices) {
         const char* notice;
     };
     const Case cases[] = {
-        {"route as start without destination", 1, "answer ok\n" + kAreaRoute, "목적지를 먼저 설정하신 후 바로탐색을 실행하십시오."},
+        {"route as start without destination", 1, "answer ok\n" + kAreaRoute,
+         "목적지를 먼저 설정하신 후 바로탐색을 실행하십시오."},
         {"search without parcel", 2, kToCityHall + "answer ok\n" + kSearch, "지번을 먼저 입력하여 주십시오."},
     };
     for (const Case& c : cases) {
@@ -254,7 +255,8 @@ TEST_F(AddrDialogTest, OverlongParcelTextIsRefused) {
     CDlgAddrSrch dlg;
     const HostedRun run = RunScreen(dlg, keys);
     ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_NE(run.msgboxLog.find("잘못된 형식의 지번을 입력하셨거나, 입력 범위를 초과하였습니다."), std::string::npos)
+    EXPECT_NE(run.msgboxLog.find("잘못된 형식의 지번을 입력하셨거나, 입력 범위를 초과하였습니다."),
+              std::string::npos)
         << run.msgboxLog;
     EXPECT_TRUE(dlg.GetLotText() == CString(u"산") + CString(std::u16string(18, u'1').c_str()))
         << dlg.GetLotText().ToUtf8();
@@ -327,11 +329,11 @@ std::string AddressWithANamelessArea() {
         b.u16(name).u32(child).u16(count).u32(0).u16(0).u8(type).u16(0).u16(0).u8(0);
         b.u16(6733).u16(x).u16(500).u16(0);
     };
-    node(1, 28, 1, 0, 1);  // 한울남도
-    node(3, 56, 3, 0, 3);  // 가람시
-    node(0, 0, 0, 6, 11);  // no name
-    node(6, 0, 0, 6, 12);  // 중앙동
-    node(4, 0, 0, 6, 13);  // 시청동
+    node(1, 28, 1, 0, 1); // 한울남도
+    node(3, 56, 3, 0, 3); // 가람시
+    node(0, 0, 0, 6, 11); // no name
+    node(6, 0, 0, 6, 12); // 중앙동
+    node(4, 0, 0, 6, 13); // 시청동
     return b.s;
 }
 

@@ -100,7 +100,7 @@ TEST(CateIndex, WalksTheTreeAndReadsFacilities) {
 }
 
 TEST(CateIndex, BadRecordNumbersAndCounts) {
-    {   // Record number 0 and one past the section.
+    { // Record number 0 and one past the section.
         CateFx fx(CateFixture(0));
         CCateIndex c;
         ASSERT_TRUE(c.OpenOn(kNames, kAdmin));
@@ -116,7 +116,7 @@ TEST(CateIndex, BadRecordNumbersAndCounts) {
         char name[21] = {};
         EXPECT_FALSE(c.GetName(0, name));
     }
-    {   // A facility count of 0x7FFFFFFF lists nothing.
+    { // A facility count of 0x7FFFFFFF lists nothing.
         CateFx fx(CateFixture(1, 0x7FFFFFFF));
         CCateIndex c;
         ASSERT_TRUE(c.OpenOn(kNames, kAdmin));
@@ -124,7 +124,7 @@ TEST(CateIndex, BadRecordNumbersAndCounts) {
         NameHit hit;
         EXPECT_FALSE(c.GetHit(0, hit));
     }
-    {   // A tree list past the end, and no tree at all.
+    { // A tree list past the end, and no tree at all.
         SearchBytes b{CateFixture()};
         b.patch32(84 + 2, 0x7FFFFF00);
         CateFx fx(b.s);
@@ -150,11 +150,10 @@ TEST(PoiFile, ReadsLabelledDetails) {
     std::string korean = "A";
     for (int i = 0; i < 1500; ++i) korean += "\xB0\xC5"; // 거
     TempRoot root;
-    root.MakeFile("SearchDB/POI.db", PoiFixture({PoiRecord(K("가람시청"), "1|A|2|B"),
-                                                 PoiRecord("x", "3|" + std::string(3000, 'x')),
-                                                 PoiRecord("y", "3|" + korean),
-                                                 PoiRecord("z", "4|Z|0|" + K("031-000-0000")),
-                                                 PoiRecord("e", "")}));
+    root.MakeFile("SearchDB/POI.db",
+                  PoiFixture({PoiRecord(K("가람시청"), "1|A|2|B"),
+                              PoiRecord("x", "3|" + std::string(3000, 'x')), PoiRecord("y", "3|" + korean),
+                              PoiRecord("z", "4|Z|0|" + K("031-000-0000")), PoiRecord("e", "")}));
     CPoiFile poi;
     ASSERT_TRUE(poi.Open(u"SearchDB\\POI.db"));
     _POI_RESULT r;

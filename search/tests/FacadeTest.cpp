@@ -61,7 +61,7 @@ TEST(CSearchManagerTest, VersionChecksReadTheHeadersTheyName) {
 TEST(CSearchManagerTest, PointOfInterestLookupWithoutDialog) {
     TempRoot root;
     root.MakeFile("SearchDB/POI.db", PoiFixture({PoiRecord(K("가람시청"), "0|" + K("031-123-4567") + "|1|" +
-                                                                          K("한울남도 가람시 시청동"))}));
+                                                                              K("한울남도 가람시 시청동"))}));
     CSearchManager m;
     m.InitPath(u"");
     _POI_RESULT r;

@@ -104,7 +104,7 @@ TEST(NaviFlowStringTest, TickerLeavesOnTheLeftAndEntersAgainAtTheBoxEnd) {
     Canvas canvas(240, 40);
     NaviFlowString flow;
     flow.SetBox(RECT{0, 0, 100, 20});
-    flow.SetFlowMode(0); // a ticker, centred start: 50
+    flow.SetFlowMode(0);  // a ticker, centred start: 50
     flow.SetText(u"ABC"); // 18 + 10 = 28
     std::vector<int> expected;
     for (int left = 50; left >= 2; left -= 2) expected.push_back(left);
@@ -136,7 +136,7 @@ TEST(NaviFlowStringTest, SettingTheTextAgainRestartsAndCommand107ByNameSetsIt) {
         bool taken;
     };
     const Case cases[] = {
-        {u"DIALOG", u"주소", 107, true},   {u"NaviMain", u"주소", 107, true},
+        {u"DIALOG", u"주소", 107, true},      {u"NaviMain", u"주소", 107, true},
         {u"DIALOG", u"전화번호", 107, false}, {u"DIALOG", u"주소", 108, false},
         {u"OTHER", u"주소", 107, false},
     };
@@ -178,7 +178,8 @@ TEST(CExListBoxTest, EveryRowDrawsItsOwnTextInTripledRows) {
         for (int row : {0, 57, 99}) {
             const auto* text = reinterpret_cast<const CString*>(list.GetItemData(row));
             ASSERT_NE(text, nullptr);
-            const CString want = CString(Utf8ToUtf16(std::to_string(row)).c_str()) + CString(u" 우리나라 만세...!!!");
+            const CString want =
+                CString(Utf8ToUtf16(std::to_string(row)).c_str()) + CString(u" 우리나라 만세...!!!");
             EXPECT_TRUE(*text == want) << row;
         }
         list.SetTopIndex(56);

@@ -76,11 +76,14 @@ TEST_F(NameDialogTest, TwelveRowsAtATimeAndTheCountTexts) {
         {"typed", "text \"가\"\nwait 100\n", 12, u"총 30 건"},
         {"fifth row", "text \"가\"\nwait 100\ntap 60 157\nwait 100\n", 12, u"총 5/30 건"},
         // The twelfth (last loaded) row selected by key: the next twelve.
-        {"twelfth row", "text \"가\"\nwait 100\ntap 60 88\n" + [] {
-             std::string keys;
-             for (int i = 0; i < 11; ++i) keys += "key DOWN\n";
-             return keys;
-         }() + "wait 100\n",
+        {"twelfth row",
+         "text \"가\"\nwait 100\ntap 60 88\n" +
+             [] {
+                 std::string keys;
+                 for (int i = 0; i < 11; ++i) keys += "key DOWN\n";
+                 return keys;
+             }() +
+             "wait 100\n",
          24, u"총 12/30 건"},
         {"nothing typed", "", 0, u"총 0 건"},
     };
@@ -130,8 +133,8 @@ TEST_F(NameDialogTest, LineDownScrollNearTheEndLoadsTheNextPage) {
         int code = 0;
         ASSERT_TRUE(searcher.SearchPrefix(K("가").c_str(), code));
         CNameListCtrl list;
-        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT, RECT{0, 0, 218, 88},
-                                &host, 5));
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT,
+                                RECT{0, 0, 218, 88}, &host, 5));
         list.SetupColumns();
         list.SetSearcher(&searcher);
         list.Reset();
@@ -169,8 +172,8 @@ TEST_F(NameDialogTest, UnreadableHitsKeepTheirRowsAndTheDetailIconMarksDetails) 
         int code = 0;
         ASSERT_TRUE(searcher.SearchPrefix(K("가").c_str(), code));
         CNameListCtrl list;
-        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT, RECT{0, 0, 218, 179},
-                                &host, 5));
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT,
+                                RECT{0, 0, 218, 179}, &host, 5));
         list.SetupColumns();
         list.SetSearcher(&searcher);
         list.Reset();
@@ -252,7 +255,8 @@ TEST_F(NameDialogTest, TheInputPanelIsUpWhileTheNameFieldHasTheFocus) {
     EXPECT_EQ(states.front(), SIP_UP);
     EXPECT_EQ(states[1], SIP_FORCEDOWN);
     EXPECT_EQ(states.back(), SIP_FORCEDOWN);
-    EXPECT_TRUE(dlg.GetCountText() == u"총 1/30 건") << dlg.GetCountText().ToUtf8(); // the tap chose the first row
+    EXPECT_TRUE(dlg.GetCountText() == u"총 1/30 건")
+        << dlg.GetCountText().ToUtf8(); // the tap chose the first row
 }
 
 } // namespace

@@ -74,7 +74,8 @@ protected:
     // One folder per process: the suite's tests run as processes of their own, side by side, and
     // each one's tear-down removes its folder.
     static std::string Folder() {
-        return std::filesystem::temp_directory_path().string() + "/velko-nameindex-test-" + std::to_string(::getpid());
+        return std::filesystem::temp_directory_path().string() + "/velko-nameindex-test-" +
+               std::to_string(::getpid());
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
     void SetUp() override {

@@ -34,7 +34,9 @@ std::string NameFixture() {
     f.entry30 = 380;
     SearchBytes b = DbHeaderBytes(f);
     auto entry = [&](unsigned k0, unsigned k1, std::uint32_t child, unsigned childCount, std::uint32_t rec,
-                     std::uint32_t recCount) { b.u8(k0).u8(k1).u32(child).u16(childCount).u32(rec).u32(recCount); };
+                     std::uint32_t recCount) {
+        b.u8(k0).u8(k1).u32(child).u16(childCount).u32(rec).u32(recCount);
+    };
     entry(0x4C, 0x00, 48, 1, 0, 1);
     entry(0xB0, 0xA1, 64, 1, 40, 3);
     entry(0xB3, 0xAA, 80, 1, 160, 1);
@@ -74,7 +76,7 @@ TEST(CharClass, ClassesOfKoreanAndLatinBytes) {
     struct Case {
         const char* utf8;
         bool syllable, consonant;
-    } cases[] = {{"가", true, false}, {"람", true, false}, {"ㄱ", false, true}, {"ㅎ", false, true},
+    } cases[] = {{"가", true, false},  {"람", true, false},  {"ㄱ", false, true}, {"ㅎ", false, true},
                  {"ㅏ", false, false}, {"햏", false, false}, {"똠", false, false}};
     for (const Case& c : cases) {
         const std::string b = K(c.utf8);
@@ -273,24 +275,24 @@ TEST(NameDBFile, CorruptFilesFailCleanly) {
         s[at + 1] = static_cast<char>(v >> 8);
         return s;
     };
-    {   // Truncated header.
+    { // Truncated header.
         Fixture fx(good.substr(0, 60));
         CNameDBFile db;
         EXPECT_FALSE(db.OpenOn(kNames, kAdmin));
         EXPECT_FALSE(db.Search(K("가").c_str()));
     }
-    {   // Index section past the end of the file.
+    { // Index section past the end of the file.
         Fixture fx(with32(44, 100000));
         CNameDBFile db;
         EXPECT_FALSE(db.OpenOn(kNames, kAdmin));
     }
-    {   // Top level claims 65,535 entries in a 96-byte section.
+    { // Top level claims 65,535 entries in a 96-byte section.
         Fixture fx(with16(48, 0xFFFF));
         CNameDBFile db;
         ASSERT_TRUE(db.OpenOn(kNames, kAdmin));
         EXPECT_FALSE(db.Search(K("가").c_str()));
     }
-    {   // Children of 가 past the section.
+    { // Children of 가 past the section.
         Fixture fx(with32(84 + 16 + 2, 5000));
         CNameDBFile db;
         ASSERT_TRUE(db.OpenOn(kNames, kAdmin));
@@ -299,7 +301,7 @@ TEST(NameDBFile, CorruptFilesFailCleanly) {
         EXPECT_TRUE(db.Search(K("가람시").c_str()));
         EXPECT_EQ(db.GetCount(), 1);
     }
-    {   // A record count of 0x7FFFFFFF under 가람.
+    { // A record count of 0x7FFFFFFF under 가람.
         Fixture fx(with32(84 + 64 + 12, 0x7FFFFFFF));
         CNameDBFile db;
         ASSERT_TRUE(db.OpenOn(kNames, kAdmin));
@@ -308,13 +310,13 @@ TEST(NameDBFile, CorruptFilesFailCleanly) {
         EXPECT_FALSE(db.Search(K("가람시").c_str()));
         EXPECT_EQ(db.GetCount(), 0);
     }
-    {   // Record offset past the end.
+    { // Record offset past the end.
         Fixture fx(with32(84 + 16 + 8, 0x10000000));
         CNameDBFile db;
         ASSERT_TRUE(db.OpenOn(kNames, kAdmin));
         EXPECT_FALSE(db.Search(K("가").c_str()));
     }
-    {   // Missing admin table.
+    { // Missing admin table.
         TempRoot root;
         root.MakeFile("SearchDB/nVelko.db", good);
         CNameDBFile db;
@@ -338,7 +340,8 @@ std::string MatcherFixture(const std::vector<std::string>& namesCp949) {
 } // namespace
 
 TEST(NameMatcher, RanksRecordsByTheWordsTheyHold) {
-    Fixture fx(MatcherFixture({K("병원앞약국"), K("가람시청"), K("가람중앙병원"), K("나래역"), K("다솜가람")}));
+    Fixture fx(
+        MatcherFixture({K("병원앞약국"), K("가람시청"), K("가람중앙병원"), K("나래역"), K("다솜가람")}));
     CNameMatcher m;
     ASSERT_TRUE(m.OpenOn(kNames, kAdmin));
     ASSERT_TRUE(m.Search(K("가람 병원").c_str()));
@@ -371,8 +374,8 @@ TEST(NameMatcher, KeepsTheBestHundredInFileOrder) {
         std::snprintf(digits, sizeof digits, "%03d", i);
         names.push_back(K("가람") + digits);
     }
-    names.push_back(K("병원"));       // score 6: dropped, the list is full of 5s
-    names.push_back(K("가람병원"));   // score 2: replaces the 100th, sorted to the front
+    names.push_back(K("병원"));     // score 6: dropped, the list is full of 5s
+    names.push_back(K("가람병원")); // score 2: replaces the 100th, sorted to the front
     Fixture fx(MatcherFixture(names));
     CNameMatcher m;
     ASSERT_TRUE(m.OpenOn(kNames, kAdmin));

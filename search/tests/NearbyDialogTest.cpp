@@ -34,7 +34,8 @@ public:
         RECT r{};
         dialog->GetWindowRect(&r);
         windowRect = r;
-        for (const char16_t* name : {u"현위치", u"이전", u"검색", u"적용", u"없음", u"주변시설물검색_카테고리_그룹"}) {
+        for (const char16_t* name :
+             {u"현위치", u"이전", u"검색", u"적용", u"없음", u"주변시설물검색_카테고리_그룹"}) {
             NaviCommand cmd;
             cmd.target = name;
             cmd.param1 = 0;
@@ -136,24 +137,25 @@ TEST(NearbyDialog, BackgroundErasedOnlyWhenResultsComeUp) {
     int erased = -1;
     // Restored gas stations; "주변_이전" (197, 292); "검색" (119, 265) with the category kept;
     // "위치보기" (197, 252).
-    const HostedRun run = RunHosted(root, "wait 300\ntap 197 292\nwait 300\ntap 119 265\nwait 300\ntap 197 252\nwait 100\n", [&] {
-        CDlgAroundSrch dlg(nullptr);
-        dlg.SetPanelName(u"AroundSearch");
-        dlg.SetRcBuilder(&builder);
-        dlg.SetCurrentPos(45763393, 13506433);
-        dlg.SetStoragePath(u"\\Storage Card\\MapData");
-        dlg.SetNaviMediator(&mediator);
-        dlg.SetMapCallback(Callback);
-        _AROUND_RESULT prev;
-        prev.kind = 1;
-        prev.category = 3;
-        prev.row = 0;
-        prev.pointType = 2;
-        dlg.SetPrevResult(prev);
-        const int code = static_cast<int>(dlg.DoModal());
-        erased = dlg.GetErasedCount();
-        return code;
-    });
+    const HostedRun run = RunHosted(
+        root, "wait 300\ntap 197 292\nwait 300\ntap 119 265\nwait 300\ntap 197 252\nwait 100\n", [&] {
+            CDlgAroundSrch dlg(nullptr);
+            dlg.SetPanelName(u"AroundSearch");
+            dlg.SetRcBuilder(&builder);
+            dlg.SetCurrentPos(45763393, 13506433);
+            dlg.SetStoragePath(u"\\Storage Card\\MapData");
+            dlg.SetNaviMediator(&mediator);
+            dlg.SetMapCallback(Callback);
+            _AROUND_RESULT prev;
+            prev.kind = 1;
+            prev.category = 3;
+            prev.row = 0;
+            prev.pointType = 2;
+            dlg.SetPrevResult(prev);
+            const int code = static_cast<int>(dlg.DoModal());
+            erased = dlg.GetErasedCount();
+            return code;
+        });
     box.Destruct();
     ASSERT_FALSE(run.failed) << run.failure;
     EXPECT_EQ(run.code, IDOK);

@@ -61,11 +61,12 @@ struct Hit {
 };
 
 std::ostream& operator<<(std::ostream& o, const Hit& h) {
-    return o << Cp949ToUtf8(h.name) << " " << h.distance << "m " << h.bearing << " L" << h.level << " (" << h.x
-             << ", " << h.y << ")";
+    return o << Cp949ToUtf8(h.name) << " " << h.distance << "m " << h.bearing << " L" << h.level << " ("
+             << h.x << ", " << h.y << ")";
 }
 
-std::vector<Hit> Search(TempRoot& root, const std::string& file, int category, long x = kCarX, long y = kCarY) {
+std::vector<Hit> Search(TempRoot& root, const std::string& file, int category, long x = kCarX,
+                        long y = kCarY) {
     root.MakeFile("Data/Neigh/F.MDC", file);
     CNeighManage m;
     m.InitNeighManage(category, x, y, u"Data", u"Neigh\\F.MDC");
@@ -127,15 +128,23 @@ TEST(NeighManage, NamesByCategory) {
         const char* stored;
         const char* expected;
     } cases[] = {
-        {5, 4, 69, "", "무료주차장"},   {5, 4, 31, "", "유료주차장"}, {3, 4, 46, "", "LG주유소"},
-        {3, 4, 44, "", "S_OIL"},        {3, 4, 99, "", ""},           {2, 4, 10, "", "LPG"},
-        {4, 4, 20, "", "정비소"},       {1, 1, 1, "온누리", "온누리약국"},
-        {6, 1, 1, "국민", "국민은행"},  {6, 1, 2, "가람신협", "가람신협"},
-        {7, 1, 1, "가람호텔", "가람호텔"}, {9, 1, 1, "가람역", "가람역"},
+        {5, 4, 69, "", "무료주차장"},
+        {5, 4, 31, "", "유료주차장"},
+        {3, 4, 46, "", "LG주유소"},
+        {3, 4, 44, "", "S_OIL"},
+        {3, 4, 99, "", ""},
+        {2, 4, 10, "", "LPG"},
+        {4, 4, 20, "", "정비소"},
+        {1, 1, 1, "온누리", "온누리약국"},
+        {6, 1, 1, "국민", "국민은행"},
+        {6, 1, 2, "가람신협", "가람신협"},
+        {7, 1, 1, "가람호텔", "가람호텔"},
+        {9, 1, 1, "가람역", "가람역"},
     };
     for (const Case& c : cases) {
         TempRoot root;
-        const std::vector<Hit> hits = Search(root, FacilityFile(c.kind, {{c.brand, 162100, 525100, K(c.stored)}}), c.category);
+        const std::vector<Hit> hits =
+            Search(root, FacilityFile(c.kind, {{c.brand, 162100, 525100, K(c.stored)}}), c.category);
         ASSERT_EQ(hits.size(), 1u) << c.category << " " << c.expected;
         EXPECT_EQ(Cp949ToUtf8(hits[0].name), c.expected) << c.category;
     }
@@ -145,7 +154,8 @@ TEST(NeighManage, NamesByCategory) {
     EXPECT_FALSE(m.InitNeighManage(10, kCarX, kCarY, u"Data", u"Neigh\\F.MDC"));
     EXPECT_FALSE(m.InitNeighManage(-1, kCarX, kCarY, u"Data", u"Neigh\\F.MDC"));
     EXPECT_FALSE(m.InitNeighManage(3, kCarX, kCarY, u"Data", u"Neigh\\None.MDC"));
-    EXPECT_STREQ(reinterpret_cast<const char*>(CNeighManage::CategoryFile(0)), reinterpret_cast<const char*>(u"Neigh\\HOSP.MDC"));
+    EXPECT_STREQ(reinterpret_cast<const char*>(CNeighManage::CategoryFile(0)),
+                 reinterpret_cast<const char*>(u"Neigh\\HOSP.MDC"));
     EXPECT_EQ(CNeighManage::CategoryFile(10), nullptr);
 }
 

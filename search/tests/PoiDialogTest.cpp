@@ -26,7 +26,7 @@ namespace {
 std::string PoiDb() {
     return PoiFixture({
         PoiRecord(K("가람시청"), "1|" + K("한울남도 가람시 시청동 1") + "|0|" + K("031-123-4567") + "|2|" +
-                                    K("09:00-18:00")),
+                                     K("09:00-18:00")),
         PoiRecord(K("누리역"), "1|" + K("누리광역시 중앙구 역전동")),
         PoiRecord(K("다솜공원"), "0|" + K("031-000-1111") + "|1|" + K("한울남도 가람시 공원동")),
         PoiRecord(K("긴설명"), "3|" + K("가나다라마바사아자차카타파하가나다라마바사아자차카타파하")),
@@ -84,7 +84,8 @@ TEST_F(PoiDialogTest, EachButtonEndsTheSearchWithItsCode) {
         record.pointType = c.pointType;
         record.routeDirectly = c.routeBefore;
         manager.SetDirectRoute(c.directRoute);
-        const HostedRun run = RunHosted(root, c.script + "wait 100\n", [&] { return manager.StartSearch(record); });
+        const HostedRun run =
+            RunHosted(root, c.script + "wait 100\n", [&] { return manager.StartSearch(record); });
         ASSERT_FALSE(run.failed) << c.what << ": " << run.failure;
         EXPECT_EQ(run.code, c.code) << c.what;
         EXPECT_EQ(record.pointType, c.pointAfter) << c.what;
@@ -113,7 +114,8 @@ TEST_F(PoiDialogTest, NoUsableRecordGivesTheCurrentPositionCodeWithoutAWindow) {
     record.poiIndex = 1;
     EXPECT_EQ(manager.StartSearch(record), 3);
     EXPECT_TRUE(CSearchManager::PoiScreenName(2004) == u"POIInfo");
-    for (int type : {-1, 0, 2005, 2003}) EXPECT_TRUE(CSearchManager::PoiScreenName(type) == u"POIInfoAdv") << type;
+    for (int type : {-1, 0, 2005, 2003})
+        EXPECT_TRUE(CSearchManager::PoiScreenName(type) == u"POIInfoAdv") << type;
 }
 
 TEST_F(PoiDialogTest, LinesShownForTheRecordsDetails) {
@@ -137,7 +139,8 @@ TEST_F(PoiDialogTest, LinesShownForTheRecordsDetails) {
         dlg.SetRcBuilder(&builder);
         dlg.SetPOIIndex(c.index);
         ASSERT_TRUE(dlg.OpenOn(u"\\SearchDB\\POI.db"));
-        const HostedRun run = RunHosted(root, "tap 40 269\nwait 100\n", [&] { return static_cast<int>(dlg.DoModal()); });
+        const HostedRun run =
+            RunHosted(root, "tap 40 269\nwait 100\n", [&] { return static_cast<int>(dlg.DoModal()); });
         ASSERT_FALSE(run.failed) << run.failure;
         EXPECT_EQ(run.code, IDCANCEL);
         EXPECT_TRUE(dlg.GetName() == c.name) << c.index;

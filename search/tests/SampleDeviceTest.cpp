@@ -85,7 +85,8 @@ struct District {
     // Inside one of its boxes, widened by `margin` km (a stored position is rounded to the grid).
     bool Holds(Km p, double margin = 0.0) const {
         for (const mkdev::KmBox& b : shape->boxes)
-            if (p.x >= b.x0 - margin && p.x < b.x1 + margin && p.y >= b.y0 - margin && p.y < b.y1 + margin) return true;
+            if (p.x >= b.x0 - margin && p.x < b.x1 + margin && p.y >= b.y0 - margin && p.y < b.y1 + margin)
+                return true;
         return false;
     }
 };
@@ -122,7 +123,8 @@ std::string Field(const std::string& cp949, std::size_t bytes) {
 }
 
 bool EndsWithWord(const std::string& text, const std::string& word) {
-    return text.size() > word.size() && text.compare(text.size() - word.size() - 1, std::string::npos, " " + word) == 0;
+    return text.size() > word.size() &&
+           text.compare(text.size() - word.size() - 1, std::string::npos, " " + word) == 0;
 }
 
 class SampleSearch : public ::testing::Test {
@@ -243,9 +245,10 @@ TEST_F(SampleSearch, EveryCategoryFacilityResolves) {
                     // in their names' bytes.
                     const std::string major = Cp949ToUtf8(names[0]), minor = Cp949ToUtf8(names[1]);
                     const std::string district = Cp949ToUtf8(names[3]);
-                    const bool oneByOne =
-                        (major.find("고속도로") != std::string::npos && minor.find("전체") == std::string::npos) ||
-                        (minor.find("지하철역") != std::string::npos && district.find("전체") == std::string::npos);
+                    const bool oneByOne = (major.find("고속도로") != std::string::npos &&
+                                           minor.find("전체") == std::string::npos) ||
+                                          (minor.find("지하철역") != std::string::npos &&
+                                           district.find("전체") == std::string::npos);
                     std::string previous;
                     for (int i = 0; i < c.GetFacilityCount(); ++i) {
                         NameHit hit;
@@ -255,8 +258,8 @@ TEST_F(SampleSearch, EveryCategoryFacilityResolves) {
                         // std::string compares chars as unsigned bytes.
                         if (!oneByOne) {
                             EXPECT_LE(previous.compare(name), 0)
-                                << major << "/" << minor << "/" << district << ": " << Cp949ToUtf8(previous.c_str())
-                                << " before " << Cp949ToUtf8(name.c_str());
+                                << major << "/" << minor << "/" << district << ": "
+                                << Cp949ToUtf8(previous.c_str()) << " before " << Cp949ToUtf8(name.c_str());
                         }
                         previous = name;
                         ++facilities;
@@ -276,11 +279,13 @@ struct Parcel {
 };
 
 // The parcels below every area of the address file, read apart from the library.
-std::vector<Parcel> AllParcels(const std::string& file, std::vector<std::array<std::uint16_t, 3>>& areaPositions) {
+std::vector<Parcel> AllParcels(const std::string& file,
+                               std::vector<std::array<std::uint16_t, 3>>& areaPositions) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(file.data());
     const std::uint32_t base = tolvik::Le32(p + 32);
     std::vector<Parcel> out;
-    std::function<void(std::uint32_t, unsigned, int)> walk = [&](std::uint32_t at, unsigned count, int level) {
+    std::function<void(std::uint32_t, unsigned, int)> walk = [&](std::uint32_t at, unsigned count,
+                                                                 int level) {
         for (unsigned i = 0; i < count; ++i) {
             const std::uint8_t* n = p + at + 28 * i;
             areaPositions.push_back({tolvik::Le16(n + 20), tolvik::Le16(n + 22), tolvik::Le16(n + 24)});
@@ -303,7 +308,9 @@ std::vector<Parcel> AllParcels(const std::string& file, std::vector<std::array<s
             }
             for (std::uint32_t e = 0; e < entries; ++e) {
                 const std::uint8_t* q = plain.data() + 12 * e;
-                out.push_back({q[1], tolvik::Le16(q + 2), tolvik::Le16(q + 4),
+                out.push_back({q[1],
+                               tolvik::Le16(q + 2),
+                               tolvik::Le16(q + 4),
                                {tolvik::Le16(q + 6), tolvik::Le16(q + 8), tolvik::Le16(q + 10)}});
             }
         }
@@ -370,11 +377,13 @@ TEST_F(SampleSearch, ThemePlacesAttach) {
             ThemeRow row;
             ASSERT_TRUE(t.GetRow(k, row)) << "theme " << i << " place " << k;
             const std::string name = Cp949ToUtf8(row.name);
-            ExpectAttachesNet(static_cast<std::int32_t>(row.x) * 10, static_cast<std::int32_t>(row.y) * 10, name);
+            ExpectAttachesNet(static_cast<std::int32_t>(row.x) * 10, static_cast<std::int32_t>(row.y) * 10,
+                              name);
             // The row names the place's district as the place table has it.
             const std::string district = DistrictOf(name);
             ASSERT_FALSE(district.empty()) << name;
-            EXPECT_TRUE(EndsWithWord(Cp949ToUtf8(row.text), district)) << name << ": " << Cp949ToUtf8(row.text);
+            EXPECT_TRUE(EndsWithWord(Cp949ToUtf8(row.text), district))
+                << name << ": " << Cp949ToUtf8(row.text);
             std::vector<_POI_ITEM> items;
             EXPECT_TRUE(t.GetDetail(t.GetDetailNumber(k) - 1, items));
             EXPECT_FALSE(items.empty());
@@ -429,12 +438,14 @@ TEST_F(SampleSearch, EachSearchFindsPlacesInEveryDistrict) {
         int province = -1, district = -1;
         char name[21] = {};
         for (int i = 0; i < addr.GetListCount(0); ++i)
-            if (addr.GetTypeName(0, i, name) && Cp949ToUtf8(std::string(name, tolvik::FieldLength(name, 20))) == d.province)
+            if (addr.GetTypeName(0, i, name) &&
+                Cp949ToUtf8(std::string(name, tolvik::FieldLength(name, 20))) == d.province)
                 province = i;
         ASSERT_GE(province, 0) << d.province;
         ASSERT_TRUE(addr.Search(0, province));
         for (int i = 0; i < addr.GetListCount(1); ++i)
-            if (addr.GetTypeName(1, i, name) && Cp949ToUtf8(std::string(name, tolvik::FieldLength(name, 20))) == d.name)
+            if (addr.GetTypeName(1, i, name) &&
+                Cp949ToUtf8(std::string(name, tolvik::FieldLength(name, 20))) == d.name)
                 district = i;
         ASSERT_GE(district, 0) << "the district is not listed under " << d.province;
         ASSERT_TRUE(addr.Search(1, district));
@@ -485,7 +496,8 @@ TEST_F(SampleSearch, EachSearchFindsPlacesInEveryDistrict) {
                     for (int i = 0; i < cate.GetFacilityCount(); ++i) {
                         NameHit hit;
                         ASSERT_TRUE(cate.GetHit(i, hit));
-                        EXPECT_TRUE(d->Holds(KmOfPos(hit.pos), 0.01)) << listName << ": " << Cp949ToUtf8(hit.name);
+                        EXPECT_TRUE(d->Holds(KmOfPos(hit.pos), 0.01))
+                            << listName << ": " << Cp949ToUtf8(hit.name);
                         ++listed[listName];
                     }
                 }
@@ -510,10 +522,12 @@ TEST_F(SampleSearch, EachSearchFindsPlacesInEveryDistrict) {
                 const Km at = KmOfMap(static_cast<std::int32_t>(h.x * 1.2), h.y);
                 if (!d.Holds(at, 0.01)) continue;
                 ++inside;
-                const bool known = std::any_of(entries.begin(), entries.end(), [&](const mkdev::NearbyEntry& e) {
-                    return std::abs(e.x - at.x) <= 0.01 && std::abs(e.y - at.y) <= 0.01;
-                });
-                EXPECT_TRUE(known) << "category " << c << " hit " << Cp949ToUtf8(h.name) << " at " << at.x << "," << at.y;
+                const bool known =
+                    std::any_of(entries.begin(), entries.end(), [&](const mkdev::NearbyEntry& e) {
+                        return std::abs(e.x - at.x) <= 0.01 && std::abs(e.y - at.y) <= 0.01;
+                    });
+                EXPECT_TRUE(known) << "category " << c << " hit " << Cp949ToUtf8(h.name) << " at " << at.x
+                                   << "," << at.y;
             }
         }
         EXPECT_GT(inside, 0) << "no nearby facility in the district";

@@ -24,18 +24,22 @@ struct TextCase {
 TEST(CategoryCaptions, ClassNamesCutOnCharactersAreasShortened) {
     // Class names: more than 9 bytes keep 8 bytes of whole characters and "..".
     const TextCase classes[] = {
-        {u"S_OIL주유소", u"S_OIL주.."}, // 11 bytes; byte 8 would split 유
-        {u"고속도로시설", u"고속도로.."},  // 12 bytes
-        {u"교통시설", u"교통시설"},          // 8 bytes
-        {u"주유소ABC", u"주유소ABC"},        // 9 bytes stay
+        {u"S_OIL주유소", u"S_OIL주.."},   // 11 bytes; byte 8 would split 유
+        {u"고속도로시설", u"고속도로.."}, // 12 bytes
+        {u"교통시설", u"교통시설"},       // 8 bytes
+        {u"주유소ABC", u"주유소ABC"},     // 9 bytes stay
         {u"ABCDEFGHIJ", u"ABCDEFGH.."},
     };
     for (const TextCase& c : classes)
-        EXPECT_EQ(Utf16ToUtf8(CDlgCateSrch::FilterString(c.in, true).GetString()), Utf16ToUtf8(c.out)) << Utf16ToUtf8(c.in);
-    const TextCase areas[] = {
-        {u"누리광역시", u"누리시"}, {u"한울남도", u"한남"}, {u"가람시", u"가람시"}, {u"세종특별자치시", u"세종특별자치시"}};
+        EXPECT_EQ(Utf16ToUtf8(CDlgCateSrch::FilterString(c.in, true).GetString()), Utf16ToUtf8(c.out))
+            << Utf16ToUtf8(c.in);
+    const TextCase areas[] = {{u"누리광역시", u"누리시"},
+                              {u"한울남도", u"한남"},
+                              {u"가람시", u"가람시"},
+                              {u"세종특별자치시", u"세종특별자치시"}};
     for (const TextCase& c : areas)
-        EXPECT_EQ(Utf16ToUtf8(CDlgCateSrch::FilterString(c.in, false).GetString()), Utf16ToUtf8(c.out)) << Utf16ToUtf8(c.in);
+        EXPECT_EQ(Utf16ToUtf8(CDlgCateSrch::FilterString(c.in, false).GetString()), Utf16ToUtf8(c.out))
+            << Utf16ToUtf8(c.in);
 }
 
 TEST(NearbyList, BearingSectors) {
@@ -55,15 +59,16 @@ TEST(NearbyList, NamesWiderThanTheirColumnAreShortened) {
     HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
     const HGDIOBJ old = SelectObject(dc, font);
     const TextCase cases[] = {
-        {u"가람중앙종합병원", u"가람중.."},     // 96 px; three syllables 36 + 12, four 60
-        {u"가나다라마", u"가나다.."},           // 60 px, just over
-        {u"SK주유소", u"SK주유소"},             // 48 px fits
-        {u"가나다라", u"가나다라"},             // 48 px fits
-        {u"ABCDEFGHIJKLMN", u"ABCDEFG.."},      // 84 px; seven letters 42 + 12 = 54
-        {u"ABCDEFGHI", u"ABCDEFGHI"},           // 54 px fits
+        {u"가람중앙종합병원", u"가람중.."}, // 96 px; three syllables 36 + 12, four 60
+        {u"가나다라마", u"가나다.."},       // 60 px, just over
+        {u"SK주유소", u"SK주유소"},         // 48 px fits
+        {u"가나다라", u"가나다라"},         // 48 px fits
+        {u"ABCDEFGHIJKLMN", u"ABCDEFG.."},  // 84 px; seven letters 42 + 12 = 54
+        {u"ABCDEFGHI", u"ABCDEFGHI"},       // 54 px fits
     };
     for (const TextCase& c : cases)
-        EXPECT_EQ(Utf16ToUtf8(CDlgAroundSrch::ModifyName(dc, c.in).GetString()), Utf16ToUtf8(c.out)) << Utf16ToUtf8(c.in);
+        EXPECT_EQ(Utf16ToUtf8(CDlgAroundSrch::ModifyName(dc, c.in).GetString()), Utf16ToUtf8(c.out))
+            << Utf16ToUtf8(c.in);
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);
@@ -78,11 +83,13 @@ TEST(NearbyList, CategoryNames) {
 }
 
 TEST(ThemeFilter, RegionNamesAndFilterValues) {
-    const TextCase regions[] = {{u"서울특별시", u"서울"}, {u"충청남도", u"충남"}, {u"경기도", u"경기"},
-                                {u"세종특별자치시", u"세종특별자치시"}, {u"울산광역시", u"울산"},
-                                {u"경상북도", u"경북"}, {u"제주도", u"제주"}, {u"한울남도", u"한울남도"}};
+    const TextCase regions[] = {{u"서울특별시", u"서울"}, {u"충청남도", u"충남"},
+                                {u"경기도", u"경기"},     {u"세종특별자치시", u"세종특별자치시"},
+                                {u"울산광역시", u"울산"}, {u"경상북도", u"경북"},
+                                {u"제주도", u"제주"},     {u"한울남도", u"한울남도"}};
     for (const TextCase& c : regions)
-        EXPECT_EQ(Utf16ToUtf8(CDlgThemeSrch::ShortRegion(c.in).GetString()), Utf16ToUtf8(c.out)) << Utf16ToUtf8(c.in);
+        EXPECT_EQ(Utf16ToUtf8(CDlgThemeSrch::ShortRegion(c.in).GetString()), Utf16ToUtf8(c.out))
+            << Utf16ToUtf8(c.in);
     // Distances in km by combo row; in region mode the row is the region number.
     const int km[] = {0, 5, 10, 50, 100};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(CDlgThemeSrch::FilterValue(2, i), km[i]);
@@ -93,7 +100,10 @@ TEST(ThemeFilter, RegionNamesAndFilterValues) {
 
 class NullMediator : public NaviMediator {
 public:
-    void AddItem(AroundFacilityItem* item) override { delete item; ++added; }
+    void AddItem(AroundFacilityItem* item) override {
+        delete item;
+        ++added;
+    }
     void SetItem(int, const AroundFacilityItem&) override {}
     void SetState(int) override {}
     void ForwardKey(int) override {}

@@ -60,22 +60,23 @@ std::string AddrFixture(const std::string& firstBlock) {
     };
     const std::uint32_t blocks = 252;
     const std::string single = Block(LotBytes({{0, 77, 0}}), false, 1, 12);
-    node(1, 56, 1, 0, 1);   // base + 0
-    node(2, 84, 1, 0, 2);   // base + 28
-    node(3, 112, 3, 0, 3);  // base + 56
-    node(99, 196, 0, 0, 4); // base + 84
-    node(4, blocks, 1, 3, 5);  // base + 112
-    node(5, 196, 2, 2, 6);     // base + 140
-    node(6, 0, 0, 6, 7);       // base + 168
+    node(1, 56, 1, 0, 1);                                                     // base + 0
+    node(2, 84, 1, 0, 2);                                                     // base + 28
+    node(3, 112, 3, 0, 3);                                                    // base + 56
+    node(99, 196, 0, 0, 4);                                                   // base + 84
+    node(4, blocks, 1, 3, 5);                                                 // base + 112
+    node(5, 196, 2, 2, 6);                                                    // base + 140
+    node(6, 0, 0, 6, 7);                                                      // base + 168
     node(7, blocks + static_cast<std::uint32_t>(firstBlock.size()), 1, 3, 8); // base + 196
-    node(8, 0, 0, 3, 9);       // base + 224: no parcel block
+    node(8, 0, 0, 3, 9);                                                      // base + 224: no parcel block
     EXPECT_EQ(b.size(), 84u + blocks);
     b.raw(firstBlock).raw(single);
     return b.s;
 }
 
 std::string AdminFixture() {
-    return AdminNameBytes({"한울남도", "누리광역시", "가람시", "한울가람신도시2동", "나래읍", "시청동", "가곡리", "나곡리"});
+    return AdminNameBytes(
+        {"한울남도", "누리광역시", "가람시", "한울가람신도시2동", "나래읍", "시청동", "가곡리", "나곡리"});
 }
 
 struct Fixture {
@@ -150,14 +151,9 @@ TEST(SrchAddr, ParcelSearchExactAndNearest) {
         int result;
         std::vector<std::string> near;
     } cases[] = {
-        {"123-5", 2, {"123-1"}},
-        {"12-9", 2, {"12-3"}},
-        {"12-3", 2, {"12-3"}},
-        {"300", 1, {"123-7", "200"}},
-        {"산20", 1, {"산 5", "산 12"}},
-        {"산 12", 2, {"산 12"}},
-        {"123456", 1, {"123-7", "200"}},
-        {"0", 1, {"1", "12"}},
+        {"123-5", 2, {"123-1"}},         {"12-9", 2, {"12-3"}},          {"12-3", 2, {"12-3"}},
+        {"300", 1, {"123-7", "200"}},    {"산20", 1, {"산 5", "산 12"}}, {"산 12", 2, {"산 12"}},
+        {"123456", 1, {"123-7", "200"}}, {"0", 1, {"1", "12"}},
     };
     for (const Case& c : cases) {
         unsigned char mountain = 0;
@@ -165,7 +161,8 @@ TEST(SrchAddr, ParcelSearchExactAndNearest) {
         ASSERT_TRUE(CSrchAddr::ParseLotText(K(c.text), mountain, main, sub)) << c.text;
         EXPECT_EQ(a.Search(mountain, main, sub), c.result) << c.text;
         ASSERT_EQ(a.GetNearLotCount(), static_cast<int>(c.near.size())) << c.text;
-        for (std::size_t i = 0; i < c.near.size(); ++i) EXPECT_EQ(NearText(a, static_cast<int>(i)), c.near[i]) << c.text;
+        for (std::size_t i = 0; i < c.near.size(); ++i)
+            EXPECT_EQ(NearText(a, static_cast<int>(i)), c.near[i]) << c.text;
     }
     unsigned char mountain = 0;
     int main = 0, sub = 0;
@@ -221,7 +218,8 @@ TEST(SrchAddr, CorruptParcelBlocksGiveNothing) {
         {"stored bytes beyond the inflated size", Block(plain, false, 8, 50)},
         {"zero entries", Block("", false, 0, 0)},
         {"broken stream", Block(std::string(96, '\x55'), false, 8, 96).replace(12, 1, "\x01")},
-        {"stored size past the file", [&] {
+        {"stored size past the file",
+         [&] {
              SearchBytes b{Block(plain, false, 8, 96)};
              b.patch32(4, 0x7FFFFFF0);
              return b.s;
@@ -249,21 +247,21 @@ TEST(SrchAddr, CorruptListsAndHeaders) {
         }
         return b.s;
     };
-    {   // No level-0 entries.
+    { // No level-0 entries.
         TempRoot root;
         root.MakeFile("SearchDB/aVelko.db", patched(36, 0, 2));
         root.MakeFile("SearchDB/AdminName.db", AdminFixture());
         CSrchAddr a;
         EXPECT_FALSE(a.OpenOn(kAddr, kAdmin));
     }
-    {   // 65,535 level-0 entries in a small file.
+    { // 65,535 level-0 entries in a small file.
         TempRoot root;
         root.MakeFile("SearchDB/aVelko.db", patched(36, 0xFFFF, 2));
         root.MakeFile("SearchDB/AdminName.db", AdminFixture());
         CSrchAddr a;
         EXPECT_FALSE(a.OpenOn(kAddr, kAdmin));
     }
-    {   // The second province's list lies past the end: selecting it fails.
+    { // The second province's list lies past the end: selecting it fails.
         TempRoot root;
         root.MakeFile("SearchDB/aVelko.db", patched(84 + 28 + 2, 0x7FFFFFF0, 4));
         root.MakeFile("SearchDB/AdminName.db", AdminFixture());
@@ -271,7 +269,7 @@ TEST(SrchAddr, CorruptListsAndHeaders) {
         ASSERT_TRUE(a.OpenOn(kAddr, kAdmin));
         EXPECT_FALSE(a.Search(0, 1));
     }
-    {   // Truncated header.
+    { // Truncated header.
         TempRoot root;
         root.MakeFile("SearchDB/aVelko.db", good.substr(0, 70));
         root.MakeFile("SearchDB/AdminName.db", AdminFixture());

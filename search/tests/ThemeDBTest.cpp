@@ -21,12 +21,12 @@ struct Place {
 constexpr std::int32_t kX = 10000, kY = 10000;
 
 const std::vector<Place> kPlaces = {
-    {"나호수", kX + 1000, kY, 1, 2, 1},          // 3.00 km
-    {"가공원", kX + 1500, kY + 1500, 1, 2, 0},   // 6.36 km
-    {"가시장", kX, kY - 1000, 1, 2, 0},          // 3.00 km
-    {"가시장", kX - 1000, kY, 2, 1, 0},          // 3.00 km, same name, later regions
-    {"다리", kX, kY + 1600, 2, 2, 2},            // 4.80 km
-    {"라성", kX + 1650, kY + 1650, 0, 1, 0},     // inside the 5 km square, 7.00 km away
+    {"나호수", kX + 1000, kY, 1, 2, 1},        // 3.00 km
+    {"가공원", kX + 1500, kY + 1500, 1, 2, 0}, // 6.36 km
+    {"가시장", kX, kY - 1000, 1, 2, 0},        // 3.00 km
+    {"가시장", kX - 1000, kY, 2, 1, 0},        // 3.00 km, same name, later regions
+    {"다리", kX, kY + 1600, 2, 2, 2},          // 4.80 km
+    {"라성", kX + 1650, kY + 1650, 0, 1, 0},   // inside the 5 km square, 7.00 km away
 };
 
 // Header 228 bytes; regions at 228 (2 x 28); places at 284; labels (주소, 소개) after them; the
@@ -50,12 +50,26 @@ std::string ThemeFile(const char* title, const std::vector<Place>& places, std::
     const std::uint32_t base = index + 8 * static_cast<std::uint32_t>(blocks.size());
     SearchBytes b;
     b.text("THEME", 32).text(K(title), 40).text(K("설명"), 100).u8(0).u8(0).u8(0).u8(0).u32(0);
-    b.u32(regions).u32(2).u32(placeAt).u32(placeCount < 0 ? static_cast<std::uint32_t>(places.size()) : placeCount);
-    b.u32(labels).u32(2).u32(index).u32(static_cast<std::uint32_t>(blocks.size())).u32(0).u32(0).u32(base).u32(0);
+    b.u32(regions).u32(2).u32(placeAt).u32(placeCount < 0 ? static_cast<std::uint32_t>(places.size())
+                                                          : placeCount);
+    b.u32(labels)
+        .u32(2)
+        .u32(index)
+        .u32(static_cast<std::uint32_t>(blocks.size()))
+        .u32(0)
+        .u32(0)
+        .u32(base)
+        .u32(0);
     EXPECT_EQ(b.size(), 228u);
     b.text(K("한울남도"), 28).text(K("가람시"), 28);
     for (const Place& p : places) {
-        b.text(K(p.name), 20).u32(p.x).u32(p.y).u16(p.region1).u16(p.region2).u16(0).u32(static_cast<std::uint32_t>(p.detail));
+        b.text(K(p.name), 20)
+            .u32(p.x)
+            .u32(p.y)
+            .u16(p.region1)
+            .u16(p.region2)
+            .u16(0)
+            .u32(static_cast<std::uint32_t>(p.detail));
         b.text("", 10);
     }
     b.text(K("주소"), 40).text(K("소개"), 40);
@@ -86,8 +100,10 @@ std::vector<std::string> Names(CThemeDB& db) {
     std::vector<std::string> out;
     for (int i = 0; i < db.GetCount(); ++i) {
         ThemeRow row;
-        if (db.GetRow(i, row)) out.push_back(Cp949ToUtf8(row.name) + " " + Cp949ToUtf8(row.text));
-        else out.push_back("<no row>");
+        if (db.GetRow(i, row))
+            out.push_back(Cp949ToUtf8(row.name) + " " + Cp949ToUtf8(row.text));
+        else
+            out.push_back("<no row>");
     }
     return out;
 }
@@ -135,7 +151,8 @@ TEST(ThemeDB, DistanceOrderAndTheRadius) {
     EXPECT_DOUBLE_EQ(fx.db.GetDistance(3), static_cast<double>(CThemeDB::Distance(0, 1600)));
 
     // Narrowing the unfiltered distance list keeps the same circle as a full scan.
-    const std::vector<std::string> within5 = {"가시장 3.00Km", "가시장 3.00Km", "나호수 3.00Km", "다리 4.80Km"};
+    const std::vector<std::string> within5 = {"가시장 3.00Km", "가시장 3.00Km", "나호수 3.00Km",
+                                              "다리 4.80Km"};
     ASSERT_TRUE(fx.db.Search(5, "", 2));
     EXPECT_EQ(Names(fx.db), within5);
     ASSERT_TRUE(fx.db.LoadTheme(0));
@@ -188,9 +205,9 @@ TEST(ThemeDB, CorruptTablesFailCleanly) {
         const char* what;
         std::size_t at;
         std::uint32_t value;
-    } cases[] = {{"region table past the end", 180, 0x7FFFFFF0},   {"region count 0x7FFFFFFF", 184, 0x7FFFFFFF},
-                 {"label table past the end", 196, 0x7FFFFFF0},    {"label count 0x7FFFFFFF", 200, 0x7FFFFFFF},
-                 {"detail index past the end", 204, 0x7FFFFFF0},   {"detail count 0x7FFFFFFF", 208, 0x7FFFFFFF},
+    } cases[] = {{"region table past the end", 180, 0x7FFFFFF0}, {"region count 0x7FFFFFFF", 184, 0x7FFFFFFF},
+                 {"label table past the end", 196, 0x7FFFFFF0},  {"label count 0x7FFFFFFF", 200, 0x7FFFFFFF},
+                 {"detail index past the end", 204, 0x7FFFFFF0}, {"detail count 0x7FFFFFFF", 208, 0x7FFFFFFF},
                  {"detail blocks past the end", 220, 0x7FFFFFF0}};
     for (const Case& c : cases) {
         SearchBytes b{good};

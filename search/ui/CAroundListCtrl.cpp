@@ -60,7 +60,8 @@ void CAroundListCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
         if (sector >= 0 && m_images[sector]) {
             // Centred in its column and its row.
             const int h = item->rcItem.bottom - item->rcItem.top;
-            m_images[sector]->Draw(dc, x + (w0 - m_images[sector]->GetWidth()) / 2, item->rcItem.top + (h - 16) / 2);
+            m_images[sector]->Draw(dc, x + (w0 - m_images[sector]->GetWidth()) / 2,
+                                   item->rcItem.top + (h - 16) / 2);
         }
     }
     x += w0;

@@ -33,7 +33,8 @@ void CCateListCtrl::FillLevel(int level) {
     for (int i = 0; i < count; ++i) {
         char name[31] = {};
         if (!m_index->GetItemName(level, i, name)) name[0] = 0;
-        InsertItem(i, Cp949ToUtf16(std::string(name, tolvik::FieldLength(name, level <= 1 ? 30 : 20))).c_str());
+        InsertItem(i,
+                   Cp949ToUtf16(std::string(name, tolvik::FieldLength(name, level <= 1 ? 30 : 20))).c_str());
     }
     m_loaded = m_total = GetItemCount();
 }
@@ -54,8 +55,12 @@ bool CCateListCtrl::LoadPage() {
         const bool read = m_index->GetHit(m_firstOffset + i, hit);
         InsertItem(i, u"", read && m_index->GetDetailNumber(m_firstOffset + i) != 0 ? 0 : -1);
         if (read) {
-            SetItemText(i, 1, Cp949ToUtf16(std::string(hit.name, tolvik::FieldLength(hit.name, sizeof hit.name))).c_str());
-            SetItemText(i, 2, Cp949ToUtf16(std::string(hit.text, tolvik::FieldLength(hit.text, sizeof hit.text))).c_str());
+            SetItemText(
+                i, 1,
+                Cp949ToUtf16(std::string(hit.name, tolvik::FieldLength(hit.name, sizeof hit.name))).c_str());
+            SetItemText(
+                i, 2,
+                Cp949ToUtf16(std::string(hit.text, tolvik::FieldLength(hit.text, sizeof hit.text))).c_str());
         }
         m_loaded = i + 1;
     }

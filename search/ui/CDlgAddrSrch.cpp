@@ -136,10 +136,14 @@ void CDlgAddrSrch::SetPointType() {
     const bool basic = GetPanelName() == u"AddressSearch";
     if (m_pointType == 0) m_pointType = basic ? 2 : 4;
     int tab = 3;
-    if (basic) tab = m_pointType == 1 ? 1 : 0;
-    else if (m_pointType == 1) tab = 2;
-    else if (m_pointType == 2) tab = 0;
-    else if (m_pointType == 3) tab = 1;
+    if (basic)
+        tab = m_pointType == 1 ? 1 : 0;
+    else if (m_pointType == 1)
+        tab = 2;
+    else if (m_pointType == 2)
+        tab = 0;
+    else if (m_pointType == 3)
+        tab = 1;
     SendToPanel(u"텝_주소검색", kCmdSelect, tab);
     m_result.pointType = static_cast<std::uint8_t>(m_pointType);
 }
@@ -160,7 +164,9 @@ void CDlgAddrSrch::AddAddrList(int level) {
 }
 
 int CDlgAddrSrch::NodeOfRow(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < m_rowNodes.size() ? m_rowNodes[static_cast<std::size_t>(row)] : -1;
+    return row >= 0 && static_cast<std::size_t>(row) < m_rowNodes.size()
+               ? m_rowNodes[static_cast<std::size_t>(row)]
+               : -1;
 }
 
 int CDlgAddrSrch::RowOfNode(int node) const {
@@ -329,7 +335,8 @@ void CDlgAddrSrch::OnChangeInputLot1() {
     while (a < b && text[a] == u' ') ++a;
     while (b > a && text[b - 1] == u' ') --b;
     const std::u16string trimmed = text.substr(a, b - a);
-    const int length = static_cast<int>(trimmed.size()) + (trimmed.find(u'산') != std::u16string::npos ? 1 : 0);
+    const int length =
+        static_cast<int>(trimmed.size()) + (trimmed.find(u'산') != std::u16string::npos ? 1 : 0);
     if (length > kMaxLotChars && !text.empty()) {
         Notice(kStrBadLot);
         text.pop_back();
@@ -472,7 +479,8 @@ void CDlgAddrSrch::ProcessEvent(NaviCommand& cmd) {
     } else if (name == u"하이픈") {
         if (std::u16string(lot.GetString()).find(u'-') == std::u16string::npos) SetLotText(lot + u"-");
     } else if (name == u"산") {
-        if (std::u16string(lot.GetString()).find(u'산') == std::u16string::npos) SetLotText(CString(u"산") + lot);
+        if (std::u16string(lot.GetString()).find(u'산') == std::u16string::npos)
+            SetLotText(CString(u"산") + lot);
     } else if (name == u"백스페이스") {
         std::u16string text = lot.GetString();
         if (!text.empty()) {
@@ -482,10 +490,14 @@ void CDlgAddrSrch::ProcessEvent(NaviCommand& cmd) {
     } else if (name == u"Clear") {
         SetLotText(CString());
     } else if (name == u"텝_주소검색") {
-        if (cmd.text == u"텝_출발지") m_pointType = 1;
-        else if (cmd.text == u"텝_목적지") m_pointType = 2;
-        else if (cmd.text == u"텝_경유지") m_pointType = 3;
-        else if (cmd.text == u"텝_이동") m_pointType = 4;
+        if (cmd.text == u"텝_출발지")
+            m_pointType = 1;
+        else if (cmd.text == u"텝_목적지")
+            m_pointType = 2;
+        else if (cmd.text == u"텝_경유지")
+            m_pointType = 3;
+        else if (cmd.text == u"텝_이동")
+            m_pointType = 4;
         m_result.pointType = static_cast<std::uint8_t>(m_pointType);
     }
 }

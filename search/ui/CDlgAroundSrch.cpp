@@ -27,8 +27,10 @@ struct ButtonPlace {
 };
 // "현위치" and "이전" in the search phase; the three result buttons beside the list.
 constexpr ButtonPlace kButtons[5] = {
-    {u"현위치", u"Window", 197, 3, 41, 32, true},      {u"이전", u"Window", 154, 3, 41, 32, true},
-    {u"바로탐색", u"NeighList", 162, 32, 67, 28, false}, {u"위치보기", u"NeighList", 162, 72, 67, 28, false},
+    {u"현위치", u"Window", 197, 3, 41, 32, true},
+    {u"이전", u"Window", 154, 3, 41, 32, true},
+    {u"바로탐색", u"NeighList", 162, 32, 67, 28, false},
+    {u"위치보기", u"NeighList", 162, 72, 67, 28, false},
     {u"주변_이전", u"NeighList", 162, 112, 67, 28, false},
 };
 
@@ -69,7 +71,8 @@ void CDlgAroundSrch::GetTolvik(_AROUND_RESULT& out) const {
 
 CString CDlgAroundSrch::GetCateName(int category) {
     static constexpr const char16_t* kNames[CNeighManage::kCategories] = {
-        u"병원", u"약국", u"LPG충전소", u"주유소", u"정비소", u"주차장", u"은행", u"호텔＆모텔", u"패스트푸드점", u"지하철역"};
+        u"병원",   u"약국", u"LPG충전소",  u"주유소",       u"정비소",
+        u"주차장", u"은행", u"호텔＆모텔", u"패스트푸드점", u"지하철역"};
     if (category < 0 || category >= CNeighManage::kCategories) return CString();
     return kNames[category];
 }
@@ -118,14 +121,16 @@ BOOL CDlgAroundSrch::OnInitDialog() {
         }
     }
     m_list.LoadImages(GetRcBuilder());
-    m_list.Create(WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
+    m_list.Create(WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                      LVS_OWNERDRAWFIXED,
                   kListRect, this, kListControl);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_list.InsertColumn(0, u"방향", LVCFMT_LEFT, kDirectionColumn);
     m_list.InsertColumn(1, u"명칭", LVCFMT_LEFT, kNameColumn);
     m_list.InsertColumn(2, u"거리(Km)", LVCFMT_LEFT, kDistanceColumn);
     // The headings in a font small enough for "방향" over the icons' narrow column.
-    m_headerFont.CreateFont(-kHeaderFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
+    m_headerFont.CreateFont(-kHeaderFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0,
+                            u"NORMAL");
     if (HWND header = reinterpret_cast<HWND>(::SendMessageW(m_list.GetSafeHwnd(), LVM_GETHEADER, 0, 0)))
         ::SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(m_headerFont.GetSafeHandle()), TRUE);
     RunPrevFunction();
@@ -158,9 +163,12 @@ void CDlgAroundSrch::SetPointType() {
         tab = m_pointType == 1 ? 1 : 0;
     } else {
         if (m_pointType == 0) m_pointType = 4;
-        if (m_pointType == 1) tab = 2;
-        else if (m_pointType == 2) tab = 0;
-        else if (m_pointType == 3) tab = 1;
+        if (m_pointType == 1)
+            tab = 2;
+        else if (m_pointType == 2)
+            tab = 0;
+        else if (m_pointType == 3)
+            tab = 1;
     }
     SendToPanel(u"텝_주변검색", kCmdSelect, tab);
 }
@@ -187,7 +195,8 @@ bool CDlgAroundSrch::InitNeighManage(int category) {
 AroundFacilityItem* CDlgAroundSrch::MakeItem(int hit, bool highlighted) const {
     if (hit < 0 || hit >= m_engine.GetCount()) return nullptr;
     const NeighHit& h = m_engine.Hits()[static_cast<std::size_t>(hit)];
-    return new AroundFacilityItem(FromCp949(h.name, sizeof h.name), h.x, h.y, highlighted ? kHighlight : h.brand);
+    return new AroundFacilityItem(FromCp949(h.name, sizeof h.name), h.x, h.y,
+                                  highlighted ? kHighlight : h.brand);
 }
 
 bool CDlgAroundSrch::ShowAroundFacility() {
@@ -212,8 +221,8 @@ void CDlgAroundSrch::AddAroundFacilityList() {
     if (m_selected < 0 || m_selected >= hits) m_selected = 0;
     CClientDC client(this);
     CFont font;
-    font.CreateFont(-CAroundListCtrl::kRowFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0,
-                    u"NORMAL");
+    font.CreateFont(-CAroundListCtrl::kRowFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0,
+                    0, u"NORMAL");
     CFont* old = client.SelectObject(&font);
     for (int i = 0; i < hits; ++i) {
         const NeighHit& h = m_engine.Hits()[static_cast<std::size_t>(i)];
@@ -361,8 +370,10 @@ void CDlgAroundSrch::ProcessEvent(NaviCommand& cmd) {
     if (name == u"위치보기") {
         if (m_mediator) m_mediator->SetState(2);
         DisplayAroundFacilityList();
-        if (MoveMap()) EndDialog(IDOK);
-        else Notice(kStrNoSelection);
+        if (MoveMap())
+            EndDialog(IDOK);
+        else
+            Notice(kStrNoSelection);
         return;
     }
     if (name == u"주변_이전") {
@@ -412,20 +423,28 @@ void CDlgAroundSrch::ProcessEvent(NaviCommand& cmd) {
         m_result.shownCategory = m_viewCategory;
         EndDialog(IDOK);
     } else if (name == u"없음") {
-        if (!m_noneToggle) m_noneToggle = true;
-        else SendToPanel(u"없음", kCmdSelect, 1);
+        if (!m_noneToggle)
+            m_noneToggle = true;
+        else
+            SendToPanel(u"없음", kCmdSelect, 1);
         if (m_noneToggle && m_viewCategory >= 0) {
             SendToPanel(u"주변시설물보기_카테고리_그룹", kCmdUncheck, m_viewCategory);
             m_viewCategory = -1;
         }
     } else if (name == u"주변검색텝") {
-        if (cmd.text == u"텝_검색") m_searchType = 1;
-        else if (cmd.text == u"텝_보기") m_searchType = 2;
+        if (cmd.text == u"텝_검색")
+            m_searchType = 1;
+        else if (cmd.text == u"텝_보기")
+            m_searchType = 2;
         SendToPanel(u"주변검색패널들", kCmdSelect, m_searchType == 2 ? 1 : 0);
     } else if (name == u"텝_주변검색") {
-        if (cmd.text == u"텝_출발지") m_pointType = 1;
-        else if (cmd.text == u"텝_목적지") m_pointType = 2;
-        else if (cmd.text == u"텝_경유지") m_pointType = 3;
-        else if (cmd.text == u"텝_이동") m_pointType = 4;
+        if (cmd.text == u"텝_출발지")
+            m_pointType = 1;
+        else if (cmd.text == u"텝_목적지")
+            m_pointType = 2;
+        else if (cmd.text == u"텝_경유지")
+            m_pointType = 3;
+        else if (cmd.text == u"텝_이동")
+            m_pointType = 4;
     }
 }

@@ -97,7 +97,8 @@ BOOL CDlgCateSrch::OnInitDialog() {
     NaviDialog::OnInitDialog();
     InitSkin(this);
     m_facilityName.Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, kNameRect, this, kNameControl);
-    const DWORD listStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+    const DWORD listStyle =
+        WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
     m_list.Create(listStyle | WS_VISIBLE, kListRect, this, kListControl);
     m_facilities.Create(listStyle, kFacilityRect, this, kFacilityControl);
     m_list.SetIndex(&m_cate);
@@ -135,9 +136,12 @@ void CDlgCateSrch::SetPointType() {
     const bool cateScreen = GetPanelName() == u"CateSearch";
     if (m_pointType == 0) m_pointType = cateScreen ? 4 : 2;
     int tab = 3;
-    if (m_pointType == 1) tab = 2;
-    else if (m_pointType == 2) tab = 0;
-    else if (m_pointType == 3) tab = 1;
+    if (m_pointType == 1)
+        tab = 2;
+    else if (m_pointType == 2)
+        tab = 0;
+    else if (m_pointType == 3)
+        tab = 1;
     SendToPanel(u"텝_종별검색", kCmdSelect, tab);
     m_result.pointType = static_cast<std::uint8_t>(m_pointType);
 }
@@ -145,9 +149,12 @@ void CDlgCateSrch::SetPointType() {
 CString CDlgCateSrch::HeadingOf(int level) const {
     const bool highway = Contains(m_names[0], u"고속도로");
     switch (level) {
-    case 0: return u"대분류";
-    case 1: return highway ? u"고속도로명" : u"소분류";
-    case 2: return highway ? u"소분류" : u"행정명(시/도)";
+    case 0:
+        return u"대분류";
+    case 1:
+        return highway ? u"고속도로명" : u"소분류";
+    case 2:
+        return highway ? u"소분류" : u"행정명(시/도)";
     default:
         if (Contains(m_names[0], u"교통시설") && Contains(m_names[1], u"지하철")) return u"지하철 노선명";
         return highway ? u"행정명(시/도)" : u"행정명(시/군/구)";
@@ -197,7 +204,8 @@ void CDlgCateSrch::SetCountText() {
     if (m_level == kFacilityLevel) {
         const int selected = m_facilities.GetSelected();
         if (selected >= 0)
-            m_countText.Format(u"%ld/%ld 건", static_cast<long>(selected + 1), static_cast<long>(m_facilities.GetTotal()));
+            m_countText.Format(u"%ld/%ld 건", static_cast<long>(selected + 1),
+                               static_cast<long>(m_facilities.GetTotal()));
         else
             m_countText.Format(u"%ld 건", static_cast<long>(m_facilities.GetTotal()));
     } else {
@@ -258,7 +266,8 @@ bool CDlgCateSrch::RunPrevFunction() {
         if (index < 0 || index >= m_cate.GetListCount(level)) break;
         char name[31] = {};
         if (!m_cate.GetItemName(level, index, name) || !m_cate.Select(level, index)) break;
-        m_names[level] = CString(Cp949ToUtf16(std::string(name, tolvik::FieldLength(name, level <= 1 ? 30 : 20))).c_str());
+        m_names[level] =
+            CString(Cp949ToUtf16(std::string(name, tolvik::FieldLength(name, level <= 1 ? 30 : 20))).c_str());
         m_index[level] = index;
         deepest = level;
     }
@@ -307,8 +316,10 @@ int CDlgCateSrch::FindIndex_Binary(const std::string& input) {
         mid = static_cast<int>((lo + hi) * 0.5);
         const int c = ComparePrefix(input, FacilityName(mid));
         if (c == 0) return SearchFirstName(input, mid);
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
     }
     return mid;
 }
@@ -450,10 +461,14 @@ void CDlgCateSrch::ProcessEvent(NaviCommand& cmd) {
     } else if (name == u"상세정보") {
         ShowPOIInfo();
     } else if (name == u"텝_종별검색") {
-        if (cmd.text == u"텝_출발지") m_pointType = 1;
-        else if (cmd.text == u"텝_목적지") m_pointType = 2;
-        else if (cmd.text == u"텝_경유지") m_pointType = 3;
-        else if (cmd.text == u"텝_이동") m_pointType = 4;
+        if (cmd.text == u"텝_출발지")
+            m_pointType = 1;
+        else if (cmd.text == u"텝_목적지")
+            m_pointType = 2;
+        else if (cmd.text == u"텝_경유지")
+            m_pointType = 3;
+        else if (cmd.text == u"텝_이동")
+            m_pointType = 4;
         m_result.pointType = static_cast<std::uint8_t>(m_pointType);
     }
 }

@@ -59,8 +59,9 @@ BOOL CDlgNameSrch::OnInitDialog() {
     NaviDialog::OnInitDialog();
     InitSkin(this);
     m_input.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, kInputRect, this, kInputControl);
-    m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kListRect,
-                  this, kListControl);
+    m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL |
+                      LVS_SHOWSELALWAYS,
+                  kListRect, this, kListControl);
     m_list.SetupColumns();
     m_list.SetSearcher(&m_searcher);
     InitIconList();
@@ -199,7 +200,8 @@ void CDlgNameSrch::SetCountText(int variant) {
             m_countText.Format(u"총 %ld 건", static_cast<long>(m_list.GetTotal()));
         }
     } else {
-        m_countText.Format(u"총 %ld/%ld 건", static_cast<long>(selected + 1), static_cast<long>(m_list.GetTotal()));
+        m_countText.Format(u"총 %ld/%ld 건", static_cast<long>(selected + 1),
+                           static_cast<long>(m_list.GetTotal()));
     }
     SendToPanel(u"검색건수", kCmdSetLabelText, -1, m_countText);
     if (GetSafeHwnd()) Invalidate(FALSE);
@@ -234,10 +236,14 @@ void CDlgNameSrch::SetPointType() {
     const bool basic = GetPanelName() == u"NameSearch";
     if (m_pointType == 0) m_pointType = basic ? 2 : 4;
     int tab = 3;
-    if (basic) tab = m_pointType == 1 ? 1 : 0;
-    else if (m_pointType == 1) tab = 2;
-    else if (m_pointType == 2) tab = 0;
-    else if (m_pointType == 3) tab = 1;
+    if (basic)
+        tab = m_pointType == 1 ? 1 : 0;
+    else if (m_pointType == 1)
+        tab = 2;
+    else if (m_pointType == 2)
+        tab = 0;
+    else if (m_pointType == 3)
+        tab = 1;
     SendToPanel(u"텝_명칭검색", kCmdSelect, tab);
 }
 
@@ -288,8 +294,10 @@ void CDlgNameSrch::ShowPOIInfo() {
     } else if (dlg.IsRouteDirectly()) {
         if (DirectRouteRefused()) return;
         m_directRouteChosen = true;
-        if (MoveMap()) EndDialog(IDOK);
-        else m_directRouteChosen = false;
+        if (MoveMap())
+            EndDialog(IDOK);
+        else
+            m_directRouteChosen = false;
     } else if (dlg.IsCurrentPos()) {
         m_currentPos = true;
         EndDialog(IDCANCEL);
@@ -310,8 +318,10 @@ void CDlgNameSrch::ProcessEvent(NaviCommand& cmd) {
     } else if (name == u"상세정보") {
         ShowPOIInfo();
     } else if (name == u"위치보기") {
-        if (MoveMap()) EndDialog(IDOK);
-        else Notice(kStrNoSelection);
+        if (MoveMap())
+            EndDialog(IDOK);
+        else
+            Notice(kStrNoSelection);
     } else if (name == u"바로탐색") {
         if (m_list.GetSelected() < 0) {
             Notice(kStrNoSelection);
@@ -326,9 +336,13 @@ void CDlgNameSrch::ProcessEvent(NaviCommand& cmd) {
             Notice(kStrNoSelection);
         }
     } else if (name == u"텝_명칭검색") {
-        if (cmd.text == u"텝_출발지") m_pointType = 1;
-        else if (cmd.text == u"텝_목적지") m_pointType = 2;
-        else if (cmd.text == u"텝_경유지") m_pointType = 3;
-        else if (cmd.text == u"텝_이동") m_pointType = 4;
+        if (cmd.text == u"텝_출발지")
+            m_pointType = 1;
+        else if (cmd.text == u"텝_목적지")
+            m_pointType = 2;
+        else if (cmd.text == u"텝_경유지")
+            m_pointType = 3;
+        else if (cmd.text == u"텝_이동")
+            m_pointType = 4;
     }
 }

@@ -55,8 +55,10 @@ CString CDlgPOI::FilteringAddress(const CString& address) {
     const std::u16string first = text.substr(0, blank);
     const std::u16string rest = blank == std::u16string::npos ? u"" : text.substr(blank);
     std::u16string shortened = first;
-    if (first.size() == 5) shortened = first.substr(0, 2) + u"시";
-    else if (first.size() == 4) shortened = std::u16string{first[0], first[2]};
+    if (first.size() == 5)
+        shortened = first.substr(0, 2) + u"시";
+    else if (first.size() == 4)
+        shortened = std::u16string{first[0], first[2]};
     return CString((shortened + rest).c_str());
 }
 
@@ -129,8 +131,8 @@ BOOL CDlgPOI::OnInitDialog() {
     NaviDialog::OnInitDialog();
     InitSkin(this);
     if (!m_useMenuButton) SendToPanel(u"이전", kCmdDisable, -1);
-    m_detailEdit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, kDetailRect,
-                        this, kDetailControl);
+    m_detailEdit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
+                        kDetailRect, this, kDetailControl);
     MoveWindow(0, 0, 240, 320);
     CreateNaviFlowString();
     StartTimer(kSkinTimerPeriod);
@@ -170,10 +172,14 @@ void CDlgPOI::ShowPointType() {
     const bool basic = GetPanelName() == u"POIInfo";
     if (m_pointType == 0) m_pointType = basic ? 2 : 4;
     int tab = 3;
-    if (basic) tab = m_pointType == 1 ? 1 : 0;
-    else if (m_pointType == 1) tab = 2;
-    else if (m_pointType == 2) tab = 0;
-    else if (m_pointType == 3) tab = 1;
+    if (basic)
+        tab = m_pointType == 1 ? 1 : 0;
+    else if (m_pointType == 1)
+        tab = 2;
+    else if (m_pointType == 2)
+        tab = 0;
+    else if (m_pointType == 3)
+        tab = 1;
     SendToPanel(u"텝_상세정보", kCmdSelect, tab);
 }
 
@@ -207,9 +213,13 @@ void CDlgPOI::ProcessEvent(NaviCommand& cmd) {
         m_routeDirectly = true;
         EndDialog(IDOK);
     } else if (name == u"텝_상세정보") {
-        if (cmd.text == u"텝_출발지") m_pointType = 1;
-        else if (cmd.text == u"텝_목적지") m_pointType = 2;
-        else if (cmd.text == u"텝_경유지") m_pointType = 3;
-        else if (cmd.text == u"텝_이동") m_pointType = 4;
+        if (cmd.text == u"텝_출발지")
+            m_pointType = 1;
+        else if (cmd.text == u"텝_목적지")
+            m_pointType = 2;
+        else if (cmd.text == u"텝_경유지")
+            m_pointType = 3;
+        else if (cmd.text == u"텝_이동")
+            m_pointType = 4;
     }
 }

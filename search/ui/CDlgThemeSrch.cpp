@@ -71,8 +71,9 @@ INT_PTR CDlgThemeSrch::DoModal() {
 }
 
 CString CDlgThemeSrch::ShortRegion(const CString& name) {
-    static constexpr const char16_t* kFirstTwo[] = {u"서울특별시", u"부산광역시", u"대구광역시", u"인천광역시", u"광주광역시",
-                                                    u"대전광역시", u"울산광역시", u"경기도",     u"강원도",     u"제주도"};
+    static constexpr const char16_t* kFirstTwo[] = {
+        u"서울특별시", u"부산광역시", u"대구광역시", u"인천광역시", u"광주광역시",
+        u"대전광역시", u"울산광역시", u"경기도",     u"강원도",     u"제주도"};
     static constexpr const char16_t* kFirstThird[] = {u"충청북도", u"충청남도", u"전라북도",
                                                       u"전라남도", u"경상북도", u"경상남도"};
     const std::u16string text = name.GetString();
@@ -106,8 +107,8 @@ BOOL CDlgThemeSrch::OnInitDialog() {
         }
     }
     m_themes.Create(WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, kThemeListRect, this, kThemeListControl);
-    m_places.Create(WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kPlaceListRect,
-                    this, kPlaceListControl);
+    m_places.Create(WS_CHILD | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                    kPlaceListRect, this, kPlaceListControl);
     m_combo.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, kComboRect, this, kComboControl);
     m_text.Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, kTextRect, this, kTextControl);
     MoveWindow(0, 0, 240, 320);
@@ -142,9 +143,12 @@ void CDlgThemeSrch::SetPointType() {
         tab = m_pointType == 1 ? 1 : 0;
     } else {
         if (m_pointType == 0) m_pointType = 4;
-        if (m_pointType == 1) tab = 2;
-        else if (m_pointType == 2) tab = 0;
-        else if (m_pointType == 3) tab = 1;
+        if (m_pointType == 1)
+            tab = 2;
+        else if (m_pointType == 2)
+            tab = 0;
+        else if (m_pointType == 3)
+            tab = 1;
     }
     SendToPanel(u"텝_테마검색", kCmdSelect, tab);
 }
@@ -191,7 +195,8 @@ void CDlgThemeSrch::FillCombo() {
 void CDlgThemeSrch::SetCountText(bool withSelection) {
     const int selected = m_places.GetSafeHwnd() ? m_places.GetSelected() : -1;
     if (withSelection && selected >= 0)
-        m_countText.Format(u"총 %ld/%ld 건", static_cast<long>(selected + 1), static_cast<long>(m_places.GetTotal()));
+        m_countText.Format(u"총 %ld/%ld 건", static_cast<long>(selected + 1),
+                           static_cast<long>(m_places.GetTotal()));
     else
         m_countText.Format(u"총 %ld 건", static_cast<long>(m_places.GetTotal()));
     SendToPanel(u"테마검색건수", kCmdSetLabelText, -1, m_countText);
@@ -265,7 +270,8 @@ bool CDlgThemeSrch::Refilter(bool fromSearchButton, bool force) {
     if (m_stage != 2) return false;
     const int selection = std::max(0, m_combo.GetCurSel());
     const CString text = SearchText();
-    if (!force && m_mode == m_prevMode && selection == m_prevSelection && text == m_lastText && !text.IsEmpty())
+    if (!force && m_mode == m_prevMode && selection == m_prevSelection && text == m_lastText &&
+        !text.IsEmpty())
         return false;
     BeginWaitCursor();
     const std::u16string trimmed = Trimmed(text.GetString());
@@ -369,8 +375,8 @@ void CDlgThemeSrch::ShowDetail() {
 
 bool CDlgThemeSrch::RunPrevFunction() {
     if (m_prev.theme < 0 || m_prev.theme >= m_engine.GetThemeCount()) return false;
-    if (m_prev.fromX != 0 || m_prev.fromY != 0) SetCurrentPos(static_cast<unsigned long>(m_prev.fromX),
-                                                              static_cast<unsigned long>(m_prev.fromY));
+    if (m_prev.fromX != 0 || m_prev.fromY != 0)
+        SetCurrentPos(static_cast<unsigned long>(m_prev.fromX), static_cast<unsigned long>(m_prev.fromY));
     m_stage = 0;
     Next(); // the theme list
     m_themes.SetCurSel(m_prev.theme);
@@ -490,9 +496,13 @@ void CDlgThemeSrch::ProcessEvent(NaviCommand& cmd) {
         FillCombo();
         Refilter(false);
     } else if (name == u"텝_테마검색") {
-        if (cmd.text == u"텝_출발지") m_pointType = 1;
-        else if (cmd.text == u"텝_목적지") m_pointType = 2;
-        else if (cmd.text == u"텝_경유지") m_pointType = 3;
-        else if (cmd.text == u"텝_이동") m_pointType = 4;
+        if (cmd.text == u"텝_출발지")
+            m_pointType = 1;
+        else if (cmd.text == u"텝_목적지")
+            m_pointType = 2;
+        else if (cmd.text == u"텝_경유지")
+            m_pointType = 3;
+        else if (cmd.text == u"텝_이동")
+            m_pointType = 4;
     }
 }

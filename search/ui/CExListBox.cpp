@@ -29,7 +29,8 @@ void CExListBox::AddInfo() {
     }
     for (int i = 0; i < kRows; ++i) {
         const int row = AddString(m_texts[static_cast<std::size_t>(i)].GetString());
-        if (row >= 0) SetItemData(row, reinterpret_cast<std::uintptr_t>(&m_texts[static_cast<std::size_t>(i)]));
+        if (row >= 0)
+            SetItemData(row, reinterpret_cast<std::uintptr_t>(&m_texts[static_cast<std::size_t>(i)]));
     }
 }
 

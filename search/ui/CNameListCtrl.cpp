@@ -39,8 +39,10 @@ bool CNameListCtrl::LoadPage() {
         }
         // The detail icon (image 0 of the list's image list) stands in the first column.
         InsertItem(i, u"", hit.hasDetail ? 0 : -1);
-        const std::u16string name = Cp949ToUtf16(std::string(hit.name, tolvik::FieldLength(hit.name, sizeof hit.name)));
-        const std::u16string region = Cp949ToUtf16(std::string(hit.text, tolvik::FieldLength(hit.text, sizeof hit.text)));
+        const std::u16string name =
+            Cp949ToUtf16(std::string(hit.name, tolvik::FieldLength(hit.name, sizeof hit.name)));
+        const std::u16string region =
+            Cp949ToUtf16(std::string(hit.text, tolvik::FieldLength(hit.text, sizeof hit.text)));
         SetItemText(i, 1, name.c_str());
         SetItemText(i, 2, region.c_str());
         m_loaded = i + 1;

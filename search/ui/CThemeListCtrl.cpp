@@ -36,8 +36,12 @@ bool CThemeListCtrl::LoadPage() {
         const bool read = m_engine->GetRow(i, row);
         InsertItem(i, u"", read && row.hasDetail ? 0 : -1);
         if (read) {
-            SetItemText(i, 1, Cp949ToUtf16(std::string(row.name, tolvik::FieldLength(row.name, sizeof row.name))).c_str());
-            SetItemText(i, 2, Cp949ToUtf16(std::string(row.text, tolvik::FieldLength(row.text, sizeof row.text))).c_str());
+            SetItemText(
+                i, 1,
+                Cp949ToUtf16(std::string(row.name, tolvik::FieldLength(row.name, sizeof row.name))).c_str());
+            SetItemText(
+                i, 2,
+                Cp949ToUtf16(std::string(row.text, tolvik::FieldLength(row.text, sizeof row.text))).c_str());
         }
         m_loaded = i + 1;
     }

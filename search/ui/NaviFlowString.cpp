@@ -56,9 +56,12 @@ bool NaviFlowString::Rebuild(HDC dc) {
     m_textHeight = BoxHeight() > 0 ? BoxHeight() : measured.bottom - measured.top;
     m_startLimit = 0;
     m_endLimit = BoxWidth();
-    if (m_align == 0) m_left = m_startLimit;
-    else if (m_align == 2) m_left = m_endLimit;
-    else m_left = BoxWidth() / 2;
+    if (m_align == 0)
+        m_left = m_startLimit;
+    else if (m_align == 2)
+        m_left = m_endLimit;
+    else
+        m_left = BoxWidth() / 2;
     m_right = m_left + m_length;
     m_startPause = m_endPause = false;
     m_startCount = m_endCount = 0;

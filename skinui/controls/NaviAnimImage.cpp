@@ -42,6 +42,8 @@ int NaviAnimImage::HitTest(int x, int y) {
 }
 
 void NaviAnimImage::ProcessCommand(NaviCommand& cmd) {
-    if (cmd.id == kCmdIndicatorHide) m_hidden = true;
-    else if (cmd.id == kCmdIndicatorShow) m_hidden = false;
+    if (cmd.id == kCmdIndicatorHide)
+        m_hidden = true;
+    else if (cmd.id == kCmdIndicatorShow)
+        m_hidden = false;
 }

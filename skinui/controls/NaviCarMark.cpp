@@ -35,7 +35,8 @@ void NaviCarMark::Draw(CDC* dc) {
     // Negative indices name no image.
     if (m_carIndex >= 0 && m_carIndex < kHeadings && m_cars[m_carIndex])
         DrawImage(dc, x - m_width / 2, y - m_height / 2, m_cars[m_carIndex]);
-    if (m_circleIndex >= 0 && m_circleIndex < kHeadings && m_carIndex < kTwoPieceCar && m_circles[m_circleIndex])
+    if (m_circleIndex >= 0 && m_circleIndex < kHeadings && m_carIndex < kTwoPieceCar &&
+        m_circles[m_circleIndex])
         DrawImage(dc, x - 25, y - 25, m_circles[m_circleIndex]);
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kTextGap = 3;   // between the image and the text
+constexpr int kTextGap = 3;     // between the image and the text
 constexpr int kTouchMargin = 3; // the touch area reaches this far past image and text
 
 } // namespace
@@ -64,8 +64,10 @@ void NaviCheckBox::OnPenDown() {
 
 void NaviCheckBox::ProcessCommand(NaviCommand& cmd) {
     if (cmd.control == m_name) {
-        if (cmd.id == kCmdSelect) m_pressed = cmd.param1 != 0;
-        else if (cmd.id == kCmdDisable) m_enabled = cmd.param1 != 0;
+        if (cmd.id == kCmdSelect)
+            m_pressed = cmd.param1 != 0;
+        else if (cmd.id == kCmdDisable)
+            m_enabled = cmd.param1 != 0;
     }
     if (cmd.target != kTargetDialog && m_listener) m_listener->ProcessEvent(cmd);
 }

@@ -108,11 +108,20 @@ void NaviCheckButton::ProcessCommand(NaviCommand& cmd) {
     if (cmd.target == kTargetDialog) {
         if (cmd.control != m_name) return;
         switch (cmd.id) {
-        case kCmdHide: m_visible = false; break;
-        case kCmdShow: m_visible = true; break;
-        case kCmdCheck: SetChecked(true); break;
-        case kCmdUncheck: SetChecked(false); break;
-        default: break;
+        case kCmdHide:
+            m_visible = false;
+            break;
+        case kCmdShow:
+            m_visible = true;
+            break;
+        case kCmdCheck:
+            SetChecked(true);
+            break;
+        case kCmdUncheck:
+            SetChecked(false);
+            break;
+        default:
+            break;
         }
         return;
     }

@@ -162,9 +162,12 @@ void NaviComboBox::Send(const CString& target, const CString& control, const CSt
 
 void NaviComboBox::ProcessCommand(NaviCommand& cmd) {
     if (cmd.control == m_name && cmd.id == kCmdSelect) {
-        if (cmd.param1 == -1) m_active = true;
-        else if (cmd.param1 == -2) m_active = false;
-        else Select(cmd.param1);
+        if (cmd.param1 == -1)
+            m_active = true;
+        else if (cmd.param1 == -2)
+            m_active = false;
+        else
+            Select(cmd.param1);
         if (!m_listener) return;
         // Fill the popup's list and preselect its row.
         const CString group = m_name + kGroupSuffix;

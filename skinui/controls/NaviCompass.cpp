@@ -42,6 +42,8 @@ int NaviCompass::HitTest(int x, int y) {
 }
 
 void NaviCompass::ProcessCommand(NaviCommand& cmd) {
-    if (cmd.id == kCmdIndicatorHide) m_hidden = true;
-    else if (cmd.id == kCmdIndicatorShow) m_hidden = false;
+    if (cmd.id == kCmdIndicatorHide)
+        m_hidden = true;
+    else if (cmd.id == kCmdIndicatorShow)
+        m_hidden = false;
 }

@@ -133,10 +133,14 @@ int NaviDigitPanel::TextLeftWidth(const CString& text) {
     int width = 0;
     for (int i = 0; i < text.GetLength(); ++i) {
         const char16_t c = text[i];
-        if (Digit(c) >= 0) width += kDigitAdvance;
-        else if (c == u'.') width += kPointAdvance;
-        else if (c == u'k') width += kKmAdvance;
-        else if (c == u'm') width += kMetreAdvance;
+        if (Digit(c) >= 0)
+            width += kDigitAdvance;
+        else if (c == u'.')
+            width += kPointAdvance;
+        else if (c == u'k')
+            width += kKmAdvance;
+        else if (c == u'm')
+            width += kMetreAdvance;
     }
     return width;
 }

@@ -14,17 +14,27 @@ NaviDistBar::~NaviDistBar() {
 int NaviDistBar::ImageIndex(int level) {
     switch (level) {
     case 1:
-    case 2: return 0;
-    case 3: return 1;
+    case 2:
+        return 0;
+    case 3:
+        return 1;
     case 4:
-    case 5: return 2;
-    case 6: return 3;
-    case 7: return 4;
-    case 8: return 5;
-    case 9: return 6;
-    case 10: return 7;
-    case 11: return 8;
-    default: return 0;
+    case 5:
+        return 2;
+    case 6:
+        return 3;
+    case 7:
+        return 4;
+    case 8:
+        return 5;
+    case 9:
+        return 6;
+    case 10:
+        return 7;
+    case 11:
+        return 8;
+    default:
+        return 0;
     }
 }
 

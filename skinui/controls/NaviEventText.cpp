@@ -39,9 +39,12 @@ void NaviEventText::SetText(const CString& text) {
 }
 
 void NaviEventText::UpdateRaised() {
-    if (m_simulating) m_raised = false;
-    else if (m_followCar) m_raised = m_menuMode == kCmdMenuBasic && m_routeState == kCmdRouteIdle;
-    else m_raised = !(m_menuMode == kCmdMenuBasic && m_routeState != kCmdRouteIdle);
+    if (m_simulating)
+        m_raised = false;
+    else if (m_followCar)
+        m_raised = m_menuMode == kCmdMenuBasic && m_routeState == kCmdRouteIdle;
+    else
+        m_raised = !(m_menuMode == kCmdMenuBasic && m_routeState != kCmdRouteIdle);
 }
 
 void NaviEventText::ProcessCommand(NaviCommand& cmd) {
@@ -50,14 +53,24 @@ void NaviEventText::ProcessCommand(NaviCommand& cmd) {
         m_followCar = true;
         m_routeState = kCmdRouteGuiding;
         break;
-    case kCmdFollowOff: m_followCar = false; break;
-    case kCmdSimulationOn: m_simulating = true; break;
-    case kCmdSimulationOff: m_simulating = false; break;
+    case kCmdFollowOff:
+        m_followCar = false;
+        break;
+    case kCmdSimulationOn:
+        m_simulating = true;
+        break;
+    case kCmdSimulationOff:
+        m_simulating = false;
+        break;
     case kCmdMenuBasic:
     case kCmdMenuAdvanced:
-    case kCmdMenuMine: m_menuMode = cmd.id; break;
+    case kCmdMenuMine:
+        m_menuMode = cmd.id;
+        break;
     case kCmdRouteIdle:
-    case kCmdRouteGuiding: m_routeState = cmd.id; break;
+    case kCmdRouteGuiding:
+        m_routeState = cmd.id;
+        break;
     case kCmdEventNormal:
     case kCmdEventUpper:
     case kCmdEventHighlight:
@@ -72,7 +85,8 @@ void NaviEventText::ProcessCommand(NaviCommand& cmd) {
         m_holdCount = 2;
         m_text = cmd.text;
         break;
-    default: break;
+    default:
+        break;
     }
     UpdateRaised();
 }

@@ -40,7 +40,8 @@ void NaviExLevelBar::Draw(CDC* dc) {
     if (m_hidden) return;
     for (int i = 0; i < kImages; ++i) DrawAt(dc, m_images[i], i, true);
     // No level in use (or one past the column) has no highlighted image.
-    if (m_currentPos >= 0 && m_currentPos < kImages) DrawAt(dc, m_activeImages[m_currentPos], m_currentPos, true);
+    if (m_currentPos >= 0 && m_currentPos < kImages)
+        DrawAt(dc, m_activeImages[m_currentPos], m_currentPos, true);
 }
 
 void NaviExLevelBar::DrawLevel(CDC* dc, int level) {
@@ -64,6 +65,8 @@ int NaviExLevelBar::HitTest(int x, int y) {
 }
 
 void NaviExLevelBar::ProcessCommand(NaviCommand& cmd) {
-    if (cmd.id == kCmdIndicatorHide) m_hidden = true;
-    else if (cmd.id == kCmdIndicatorShow) m_hidden = false;
+    if (cmd.id == kCmdIndicatorHide)
+        m_hidden = true;
+    else if (cmd.id == kCmdIndicatorShow)
+        m_hidden = false;
 }

@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr const char16_t* kNames[] = {u"Gps_Cur", u"Gps_VeryGood", u"Gps_Good", u"Gps_Bad", u"Gps_Disconnect"};
+constexpr const char16_t* kNames[] = {u"Gps_Cur", u"Gps_VeryGood", u"Gps_Good", u"Gps_Bad",
+                                      u"Gps_Disconnect"};
 constexpr int kGoodReception = 75;
 
 } // namespace
@@ -52,10 +53,19 @@ int NaviGpsIcon::HitTest(int x, int y) {
 
 void NaviGpsIcon::ProcessCommand(NaviCommand& cmd) {
     switch (cmd.id) {
-    case kCmdIndicatorHide: m_hidden = true; break;
-    case kCmdIndicatorShow: m_hidden = false; break;
-    case kCmdFollowCar: m_followCar = true; break;
-    case kCmdFollowOff: m_followCar = false; break;
-    default: break;
+    case kCmdIndicatorHide:
+        m_hidden = true;
+        break;
+    case kCmdIndicatorShow:
+        m_hidden = false;
+        break;
+    case kCmdFollowCar:
+        m_followCar = true;
+        break;
+    case kCmdFollowOff:
+        m_followCar = false;
+        break;
+    default:
+        break;
     }
 }

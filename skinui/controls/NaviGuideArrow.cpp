@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kImageCodes[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25,
-                               27, 28, 31, 34, 37, 40, 42, 46, 48, 49, 52, 54, 55, 57};
+constexpr int kImageCodes[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 19, 21,
+                               23, 25, 27, 28, 31, 34, 37, 40, 42, 46, 48, 49, 52, 54, 55, 57};
 constexpr double kNoArrowDistance = 2000.0;
 constexpr int kTextY = 61;
 
@@ -33,19 +33,32 @@ bool NaviGuideArrow::CodeHasImage(int code) {
 
 int NaviGuideArrow::FoldCode(int code) {
     switch (code) {
-    case 15: return 16;
-    case 18: return 17;
-    case 20: return 21;
-    case 24: return 23;
-    case 26: return 27;
-    case 47: return 46;
-    case 50: return 49;
-    case 53: return 52;
-    case 56: return 55;
-    case 63: return 16;
-    case 64: return 7;
-    case 65: return 8;
-    default: return code;
+    case 15:
+        return 16;
+    case 18:
+        return 17;
+    case 20:
+        return 21;
+    case 24:
+        return 23;
+    case 26:
+        return 27;
+    case 47:
+        return 46;
+    case 50:
+        return 49;
+    case 53:
+        return 52;
+    case 56:
+        return 55;
+    case 63:
+        return 16;
+    case 64:
+        return 7;
+    case 65:
+        return 8;
+    default:
+        return code;
     }
 }
 
@@ -80,8 +93,10 @@ bool NaviGuideArrow::HasTurnImage() const {
 CString NaviGuideArrow::DistanceText(double distance) {
     const int m = std::max(static_cast<int>(distance - 10), 0);
     CString text;
-    if (m < 1000) text.Format(u"%d", std::max((static_cast<int>(distance) / 10) * 10 - 10, 0));
-    else text.Format(u"%3.1f", m * 0.001);
+    if (m < 1000)
+        text.Format(u"%d", std::max((static_cast<int>(distance) / 10) * 10 - 10, 0));
+    else
+        text.Format(u"%3.1f", m * 0.001);
     return text;
 }
 
@@ -110,9 +125,16 @@ int NaviGuideArrow::HitTest(int x, int y) {
 
 void NaviGuideArrow::ProcessCommand(NaviCommand& cmd) {
     switch (cmd.id) {
-    case kCmdScreenSize: SetPos(176, cmd.param2 - 123); break;
-    case kCmdSimulationOff: m_turnCode = kNoTurn; break;
-    case kCmdViewMode: m_viewMode = cmd.param1; break;
-    default: break;
+    case kCmdScreenSize:
+        SetPos(176, cmd.param2 - 123);
+        break;
+    case kCmdSimulationOff:
+        m_turnCode = kNoTurn;
+        break;
+    case kCmdViewMode:
+        m_viewMode = cmd.param1;
+        break;
+    default:
+        break;
     }
 }

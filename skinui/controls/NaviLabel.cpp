@@ -48,9 +48,12 @@ void NaviLabel::Draw(CDC* dc) {
     if (m_framed) InflateRect(&r, kFramePad, kFramePad);
     const int width = r.right - r.left;
     int left = m_x;
-    if (m_align == kAlignLeftOfX) left = m_x - 2 - width;
-    else if (m_align == kAlignScreenLeft) left = 2;
-    else if (m_align == kAlignScreenCentre) left = (m_screenWidth - width) / 2;
+    if (m_align == kAlignLeftOfX)
+        left = m_x - 2 - width;
+    else if (m_align == kAlignScreenLeft)
+        left = 2;
+    else if (m_align == kAlignScreenCentre)
+        left = (m_screenWidth - width) / 2;
     OffsetRect(&r, left - r.left, m_y - r.top);
     // The boxed placement draws and answers in the rectangle the label was made with.
     if (m_align == kAlignInBox) r = m_storedRect;
@@ -76,7 +79,8 @@ void NaviLabel::Draw(CDC* dc) {
     }
     const UINT format = (m_align == kAlignAtX ? DT_RIGHT : DT_CENTER) | DT_SINGLELINE | DT_NOPREFIX |
                         (m_align == kAlignInBox ? DT_VCENTER : 0);
-    const bool outline = (m_style & (kLabelNoBackground | kLabelOutline)) == (kLabelNoBackground | kLabelOutline);
+    const bool outline =
+        (m_style & (kLabelNoBackground | kLabelOutline)) == (kLabelNoBackground | kLabelOutline);
     if (outline) dc->SetTextColor(m_backColor);
     RECT first = r;
     dc->DrawText(shown, &first, format);

@@ -5,11 +5,11 @@
 #include "skinui/NaviControl.h"
 
 // Horizontal placements.
-constexpr int kAlignLeftOfX = 109;   // the text ends 2 pixels left of x
+constexpr int kAlignLeftOfX = 109;    // the text ends 2 pixels left of x
 constexpr int kAlignScreenLeft = 108; // the text starts at screen x 2
 constexpr int kAlignScreenCentre = 110;
 constexpr int kAlignAtX = 111;
-constexpr int kAlignInBox = 115;     // centred in the rectangle the label was made with
+constexpr int kAlignInBox = 115; // centred in the rectangle the label was made with
 
 // Style bits.
 constexpr int kLabelUnderline = 1;

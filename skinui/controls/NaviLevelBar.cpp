@@ -69,12 +69,17 @@ int NaviLevelBar::HitTest(int x, int y) {
 }
 
 void NaviLevelBar::OnPenDown() {
-    if (m_hitCode == kHitZoomIn && m_zoomIn) m_zoomIn->OnPenDown();
-    else if (m_hitCode == kHitZoomOut && m_zoomOut) m_zoomOut->OnPenDown();
-    else if (m_hitCode == kHitLevel) m_levelPressed = true;
+    if (m_hitCode == kHitZoomIn && m_zoomIn)
+        m_zoomIn->OnPenDown();
+    else if (m_hitCode == kHitZoomOut && m_zoomOut)
+        m_zoomOut->OnPenDown();
+    else if (m_hitCode == kHitLevel)
+        m_levelPressed = true;
 }
 
 void NaviLevelBar::ProcessCommand(NaviCommand& cmd) {
-    if (cmd.id == kCmdIndicatorHide) m_hidden = true;
-    else if (cmd.id == kCmdIndicatorShow) m_hidden = false;
+    if (cmd.id == kCmdIndicatorHide)
+        m_hidden = true;
+    else if (cmd.id == kCmdIndicatorShow)
+        m_hidden = false;
 }

@@ -13,7 +13,8 @@ struct NaviLevelTable {
     int count = 0; // records held, at most 16 are read
 
     bool InUse(int i) const {
-        return records && i >= 0 && i < count && i < kMaxRecords && records[static_cast<std::size_t>(i) * kRecordSize] != 0;
+        return records && i >= 0 && i < count && i < kMaxRecords &&
+               records[static_cast<std::size_t>(i) * kRecordSize] != 0;
     }
     // The levels in use among the first n records, minus 1 (-1 when none or n <= 0).
     int LevelToPosition(int n) const {

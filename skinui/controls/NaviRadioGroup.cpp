@@ -57,8 +57,10 @@ void NaviRadioGroup::SelectOnly(int i) {
 }
 
 void NaviRadioGroup::MoveRow(NaviControl* row, int x, int y) {
-    if (auto* radio = dynamic_cast<NaviRadioButton*>(row)) radio->SetPos(x, y);
-    else row->SetPos(x, y);
+    if (auto* radio = dynamic_cast<NaviRadioButton*>(row))
+        radio->SetPos(x, y);
+    else
+        row->SetPos(x, y);
 }
 
 void NaviRadioGroup::Draw(CDC* dc) {
@@ -99,7 +101,8 @@ void NaviRadioGroup::OnPenDown() {
         m_pressed = true;
         break;
     }
-    if (m_previous != -1 && m_previous != m_selected && Valid(m_previous)) m_buttons[m_previous]->SetPressed(false);
+    if (m_previous != -1 && m_previous != m_selected && Valid(m_previous))
+        m_buttons[m_previous]->SetPressed(false);
 }
 
 void NaviRadioGroup::OnPenUp() {
@@ -119,17 +122,23 @@ void NaviRadioGroup::ProcessCommand(NaviCommand& cmd) {
         case kCmdRenameRow:
             if (Valid(cmd.param1)) m_buttons[cmd.param1]->AssignName(cmd.text);
             break;
-        case kCmdSelect: SelectOnly(cmd.param1); break;
-        case kCmdUncheck: ClearSelection(cmd.param1); break;
+        case kCmdSelect:
+            SelectOnly(cmd.param1);
+            break;
+        case kCmdUncheck:
+            ClearSelection(cmd.param1);
+            break;
         case kCmdAddRow: {
             m_nextRowY += kRowStep;
-            NaviRadioButton* row = m_builder ? m_builder->CreateRadioButton(cmd.text, 0, kRowX, m_nextRowY, true)
-                                             : NaviRcBuilder::NewRadioButton(cmd.text, kRowX, m_nextRowY, true);
+            NaviRadioButton* row = m_builder
+                                       ? m_builder->CreateRadioButton(cmd.text, 0, kRowX, m_nextRowY, true)
+                                       : NaviRcBuilder::NewRadioButton(cmd.text, kRowX, m_nextRowY, true);
             AddButton(row);
             Select(cmd.param1);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (cmd.target != kTargetDialog && m_listener) m_listener->ProcessEvent(cmd);

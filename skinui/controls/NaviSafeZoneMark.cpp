@@ -39,8 +39,8 @@ void NaviSafeZoneMark::LoadImages(NaviRcBuilder* builder) {
     }
 }
 
-void NaviSafeZoneMark::SetAlert(int first, int second, int value, int distance, int kind, int third, int fourth,
-                                int fifth, int roadClass) {
+void NaviSafeZoneMark::SetAlert(int first, int second, int value, int distance, int kind, int third,
+                                int fourth, int fifth, int roadClass) {
     std::lock_guard<std::mutex> hold(m_lock);
     Alert& a = m_state.alert;
     if (first < 1 || second < 1) {
@@ -68,7 +68,8 @@ void NaviSafeZoneMark::GetAlert(int* first, int* second, int* kind) const {
     if (kind) *kind = m_state.alert.kind;
 }
 
-void NaviSafeZoneMark::GetAlertAll(int* first, int* second, int* third, int* fourth, int* fifth, int* kind) const {
+void NaviSafeZoneMark::GetAlertAll(int* first, int* second, int* third, int* fourth, int* fifth,
+                                   int* kind) const {
     std::lock_guard<std::mutex> hold(m_lock);
     const Alert& a = m_state.alert;
     if (first) *first = a.first;
@@ -158,7 +159,8 @@ void NaviSafeZoneMark::Draw(CDC* dc) {
     }
     if (sign < 1 || !m_limitImages[sign]) return;
     DrawImage(dc, m_x, m_y, m_limitImages[sign]);
-    if (s.blinkLimit > 0 && s.blinkCounter >= 0 && m_limitImages[0]) DrawImage(dc, m_x, m_y, m_limitImages[0]);
+    if (s.blinkLimit > 0 && s.blinkCounter >= 0 && m_limitImages[0])
+        DrawImage(dc, m_x, m_y, m_limitImages[0]);
 }
 
 void NaviSafeZoneMark::DrawSign(CDC* dc, int x, int y, int n) {
@@ -173,6 +175,8 @@ int NaviSafeZoneMark::HitTest(int x, int y) {
 
 void NaviSafeZoneMark::ProcessCommand(NaviCommand& cmd) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (cmd.id == kCmdSimulationOn) m_state.forcedShow = true;
-    else if (cmd.id == kCmdSimulationOff) m_state.forcedShow = false;
+    if (cmd.id == kCmdSimulationOn)
+        m_state.forcedShow = true;
+    else if (cmd.id == kCmdSimulationOff)
+        m_state.forcedShow = false;
 }

@@ -86,7 +86,8 @@ void NaviScrollList::PrevPage() {
 void NaviScrollList::Draw(CDC* dc) {
     for (NaviControl* row : m_buttons) {
         const RECT r = row->GetRect();
-        if (!PtInRect(&m_rect, POINT{r.left, r.top}) || !PtInRect(&m_rect, POINT{r.right, r.bottom})) continue;
+        if (!PtInRect(&m_rect, POINT{r.left, r.top}) || !PtInRect(&m_rect, POINT{r.right, r.bottom}))
+            continue;
         const bool pressed = row->IsPressed();
         DrawControl(*row, dc);
         row->SetPressed(pressed);
@@ -96,8 +97,9 @@ void NaviScrollList::Draw(CDC* dc) {
 void NaviScrollList::ProcessCommand(NaviCommand& cmd) {
     if (cmd.control == m_name) {
         if (cmd.id == kCmdAddRow && cmd.target == kTargetDialog) {
-            NaviRadioButton* row = m_builder ? m_builder->CreateRadioButton(cmd.text, 0, kRowX, m_nextRowY, true)
-                                             : NaviRcBuilder::NewRadioButton(cmd.text, kRowX, m_nextRowY, true);
+            NaviRadioButton* row = m_builder
+                                       ? m_builder->CreateRadioButton(cmd.text, 0, kRowX, m_nextRowY, true)
+                                       : NaviRcBuilder::NewRadioButton(cmd.text, kRowX, m_nextRowY, true);
             AddItem(row);
             m_nextRowY += kRowPitch;
             return;
@@ -107,8 +109,10 @@ void NaviScrollList::ProcessCommand(NaviCommand& cmd) {
             return;
         }
         if (cmd.id == kCmdPageList) {
-            if (cmd.param1 == 1) NextPage();
-            else if (cmd.param1 == -1) PrevPage();
+            if (cmd.param1 == 1)
+                NextPage();
+            else if (cmd.param1 == -1)
+                PrevPage();
             return;
         }
     }

@@ -35,7 +35,8 @@ void NaviSkyView::LoadImages(NaviRcBuilder* builder) {
 POINT NaviSkyView::ChartPoint(int elevation, int azimuth) {
     const double r = (90 - elevation) * kPixelsPerDegree;
     const double angle = azimuth * std::numbers::pi * (1.0 / 180);
-    return POINT{kCentreX + static_cast<int>(r * std::sin(angle)), kCentreY - static_cast<int>(r * std::cos(angle))};
+    return POINT{kCentreX + static_cast<int>(r * std::sin(angle)),
+                 kCentreY - static_cast<int>(r * std::cos(angle))};
 }
 
 void NaviSkyView::Draw(CDC* dc) {

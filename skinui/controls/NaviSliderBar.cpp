@@ -90,12 +90,17 @@ void NaviSliderBar::Draw(CDC* dc) {
 
 void NaviSliderBar::ProcessCommand(NaviCommand& cmd) {
     switch (cmd.id) {
-    case kCmdSliderDisable: m_disabled = true; break;
-    case kCmdSliderEnable: m_disabled = false; break;
+    case kCmdSliderDisable:
+        m_disabled = true;
+        break;
+    case kCmdSliderEnable:
+        m_disabled = false;
+        break;
     case kCmdSliderValue:
         m_disabled = cmd.param1 == 0;
         m_value = cmd.param1;
         break;
-    default: break;
+    default:
+        break;
     }
 }

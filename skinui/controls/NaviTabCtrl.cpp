@@ -54,8 +54,10 @@ void NaviTabCtrl::LoadImages(NaviRcBuilder* builder) {
         m_images[i] = nullptr;
         if (i >= m_count) continue;
         CString name;
-        if (m_textMode) name.Format(u"%s\\%dtab%d", group.GetString(), m_count, i + 1);
-        else name.Format(u"%s\\%s", group.GetString(), m_names[i].GetString());
+        if (m_textMode)
+            name.Format(u"%s\\%dtab%d", group.GetString(), m_count, i + 1);
+        else
+            name.Format(u"%s\\%s", group.GetString(), m_names[i].GetString());
         m_images[i] = builder->LoadImage(name);
         if (m_images[i] && m_images[i]->IsEmpty()) {
             delete m_images[i];

@@ -20,8 +20,10 @@ void NaviTrafficReRouteMark::LoadImages(NaviRcBuilder* builder) {
 }
 
 void NaviTrafficReRouteMark::Reposition(int kind) {
-    if (kind == kCmdEventNormal) SetPos(kMarkX, m_baseHeight - 76);
-    else if (kind == kCmdEventUpper) SetPos(kMarkX, m_baseHeight - 170);
+    if (kind == kCmdEventNormal)
+        SetPos(kMarkX, m_baseHeight - 76);
+    else if (kind == kCmdEventUpper)
+        SetPos(kMarkX, m_baseHeight - 170);
 }
 
 void NaviTrafficReRouteMark::Draw(CDC* dc) {

@@ -130,8 +130,10 @@ void NaviHighwayBar::GetRemainingTime(std::uint32_t& value) const {
 
 void NaviHighwayBar::SetNearFacilityName(const CString& name, int distance) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (distance >= 1 && distance <= 999) m_state.nearName = name;
-    else m_state.nearName.Empty();
+    if (distance >= 1 && distance <= 999)
+        m_state.nearName = name;
+    else
+        m_state.nearName.Empty();
 }
 
 void NaviHighwayBar::SetPedestrian(bool on) {
@@ -193,8 +195,10 @@ void NaviHighwayBar::Draw(CDC* dc) {
     if (!dc) return;
     const State s = Snapshot();
     const Layout layout = ChooseLayout(s);
-    if (layout == kDistanceBar) DrawDistances(dc, s);
-    else DrawBanner(dc, s, layout);
+    if (layout == kDistanceBar)
+        DrawDistances(dc, s);
+    else
+        DrawBanner(dc, s, layout);
 }
 
 void NaviHighwayBar::DrawBanner(CDC* dc, const State& s, Layout layout) {
@@ -202,8 +206,10 @@ void NaviHighwayBar::DrawBanner(CDC* dc, const State& s, Layout layout) {
     if (layout == kFacilityBanner) {
         // Room for the icons on the right.
         text = s.next.name;
-        if (s.next.stationType == 1 || s.next.stationType == 2) text += u"         ";
-        else if (s.next.stationType >= 3 && s.next.stationType <= 5) text += u"           ";
+        if (s.next.stationType == 1 || s.next.stationType == 2)
+            text += u"         ";
+        else if (s.next.stationType >= 3 && s.next.stationType <= 5)
+            text += u"           ";
         if (s.next.hasGas) text += u"     ";
     }
     const HDC hdc = dc->GetSafeHdc();
@@ -269,7 +275,8 @@ void NaviHighwayBar::DrawDistances(CDC* dc, const State& s) {
             DrawAt(dc, m_wayMiddle, last, 2);
         }
         DrawAt(dc, m_wayLeft, last - 10, 2);
-        if (s.waypointNumber >= 0 && s.waypointNumber <= 4) DrawAt(dc, m_numbers[s.waypointNumber], last - 2, 11);
+        if (s.waypointNumber >= 0 && s.waypointNumber <= 4)
+            DrawAt(dc, m_numbers[s.waypointNumber], last - 2, 11);
         if (m_digits) m_digits->DrawWaypointText(dc, wayText, x - 15, 9);
     }
     DrawAt(dc, m_destLeft, x - 10, 2);

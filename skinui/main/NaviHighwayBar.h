@@ -63,8 +63,8 @@ public:
     void SetNearFacilityName(const CString& name, int distance);
     void SetPedestrian(bool on);
     void SetWaypoint(bool on, int number);
-    void SetNextFacility(const CString& name, const CString& secondName, int kind, int distance, int stationType,
-                         int hasGas, int extra);
+    void SetNextFacility(const CString& name, const CString& secondName, int kind, int distance,
+                         int stationType, int hasGas, int extra);
     void ResetNextFacility();
 
     State Snapshot() const;

@@ -199,10 +199,33 @@ void NaviMainScreen::CreateControls() {
     b->SetImageGroup(u"TrackBar");
     NaviButton* highway = b->CreateButton(u"고속모드", false, true, false, true, 171, 36, 67, 33, nullptr);
 
-    for (NaviControl* c : std::initializer_list<NaviControl*>{
-             car, compass, m_routeIndicator, gps, zarn, reRoute, trafficReRoute, safeZone, m_poiBar, m_levelBar,
-             m_exLevelBar, trackBar, distBar, mute, eventText, message, highway, walk, guide, m_toolBar, m_launcher,
-             m_registerButton, m_waypointBar, m_basicMenu, m_advancedMenu, m_myMenu, m_routePanel})
+    for (NaviControl* c : std::initializer_list<NaviControl*>{car,
+                                                              compass,
+                                                              m_routeIndicator,
+                                                              gps,
+                                                              zarn,
+                                                              reRoute,
+                                                              trafficReRoute,
+                                                              safeZone,
+                                                              m_poiBar,
+                                                              m_levelBar,
+                                                              m_exLevelBar,
+                                                              trackBar,
+                                                              distBar,
+                                                              mute,
+                                                              eventText,
+                                                              message,
+                                                              highway,
+                                                              walk,
+                                                              guide,
+                                                              m_toolBar,
+                                                              m_launcher,
+                                                              m_registerButton,
+                                                              m_waypointBar,
+                                                              m_basicMenu,
+                                                              m_advancedMenu,
+                                                              m_myMenu,
+                                                              m_routePanel})
         AddControl(c);
 
     NaviCommand cmd;
@@ -271,7 +294,8 @@ void NaviMainScreen::SetMenuMode(int mode) {
         int mode;
         NaviControl* menu;
     };
-    const Menu menus[] = {{kCmdMenuBasic, m_basicMenu}, {kCmdMenuAdvanced, m_advancedMenu}, {kCmdMenuMine, m_myMenu}};
+    const Menu menus[] = {
+        {kCmdMenuBasic, m_basicMenu}, {kCmdMenuAdvanced, m_advancedMenu}, {kCmdMenuMine, m_myMenu}};
     if (IsMenuMode(mode)) {
         for (const Menu& m : menus) m.menu->SetVisible(m.mode == mode);
         for (const Menu& m : menus)
@@ -293,8 +317,10 @@ void NaviMainScreen::SetMenuMode(int mode) {
 
 void NaviMainScreen::SetMode(int mode) {
     m_mode = mode;
-    if (mode == kCmdMenuMine) m_myMenuOn = true;
-    else if (mode == kCmdMenuBasic) m_myMenuOn = false;
+    if (mode == kCmdMenuMine)
+        m_myMenuOn = true;
+    else if (mode == kCmdMenuBasic)
+        m_myMenuOn = false;
     if (m_advancedMenu) m_advancedMenu->SetMyMenuMark(m_myMenuOn);
     NaviCommand cmd;
     cmd.target = kTargetMain;
@@ -362,7 +388,8 @@ NaviCommand NaviMainScreen::OnTap(int x, int y) {
             if (result.id < 1) result.id = 1;
             return result;
         }
-        for (NaviControl* bar : {static_cast<NaviControl*>(m_levelBar), static_cast<NaviControl*>(m_exLevelBar)}) {
+        for (NaviControl* bar :
+             {static_cast<NaviControl*>(m_levelBar), static_cast<NaviControl*>(m_exLevelBar)}) {
             if (!bar || !bar->IsVisible()) continue;
             const int code = bar->HitTest(x, y);
             if (code) {
@@ -480,8 +507,10 @@ void NaviMainScreen::ToolBarTap(NaviCommand& out) {
             HideWaypointBar();
         } else {
             m_subMode = kWaypointBarName;
-            if (m_waypointBar->GetCurrentIndex() == -1) sub.control = u"경유지추가";
-            else sub.id = 0;
+            if (m_waypointBar->GetCurrentIndex() == -1)
+                sub.control = u"경유지추가";
+            else
+                sub.id = 0;
         }
         Send(sub);
     } else if (tool != u"경유지") {
@@ -508,8 +537,10 @@ void NaviMainScreen::ProcessCommand(NaviCommand& cmd) {
                 SetMenuMode(kCmdMenuClose);
             } else {
                 m_toolBar->ClearBackFlag();
-                if (m_simulation) SendTarget(u"SimulDlgOn");
-                else if (IsMenuMode(m_mode)) SetMenuMode(m_mode);
+                if (m_simulation)
+                    SendTarget(u"SimulDlgOn");
+                else if (IsMenuMode(m_mode))
+                    SetMenuMode(m_mode);
                 ResetIdleTicks();
             }
             Refresh();
@@ -533,8 +564,8 @@ void NaviMainScreen::ProcessCommand(NaviCommand& cmd) {
             Send(out);
             Refresh();
         } else if (t == u"고속모드" || t == u"보행자" || t == u"지점등록" || t == u"SafeZone" ||
-                   t == u"TrafficUpdateRoute" || t == u"EventString" || t == u"ExLevelBar" || t == u"LevelBar" ||
-                   t == u"ReRoute" || t == u"Compass" || t == u"Guide" || t == u"Mute") {
+                   t == u"TrafficUpdateRoute" || t == u"EventString" || t == u"ExLevelBar" ||
+                   t == u"LevelBar" || t == u"ReRoute" || t == u"Compass" || t == u"Guide" || t == u"Mute") {
             out.id = cmd.id;
             Send(out);
             Refresh();
@@ -546,8 +577,12 @@ void NaviMainScreen::ProcessCommand(NaviCommand& cmd) {
     }
     Broadcast(cmd);
     switch (cmd.id) {
-    case kCmdFollowCar: m_followCar = true; break;
-    case kCmdFollowOff: m_followCar = false; break;
+    case kCmdFollowCar:
+        m_followCar = true;
+        break;
+    case kCmdFollowOff:
+        m_followCar = false;
+        break;
     case kCmdCloseMenus:
         SetMenuMode(kCmdMenuClose);
         SetMenuMode(kCmdMenuCloseRecent);
@@ -557,6 +592,7 @@ void NaviMainScreen::ProcessCommand(NaviCommand& cmd) {
         if (IsMenuMode(m_mode)) SetMenuMode(m_mode);
         ResetIdleTicks();
         break;
-    default: break;
+    default:
+        break;
     }
 }

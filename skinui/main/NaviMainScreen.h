@@ -30,8 +30,8 @@ class NaviRouteSearchBar;
 class NaviSymbolManager;
 class NaviWaypointBar;
 
-constexpr int kCmdCloseMenus = 100;     // to "NaviMain": every menu closes
-constexpr int kCmdRestoreMenu = 102;    // to "NaviMain": the current menu mode opens again
+constexpr int kCmdCloseMenus = 100;  // to "NaviMain": every menu closes
+constexpr int kCmdRestoreMenu = 102; // to "NaviMain": the current menu mode opens again
 constexpr int kCmdMenuClose = 2007;
 constexpr int kCmdMenuCloseRecent = 2008;
 constexpr int kCmdMenuCloseOther = 2038;

@@ -77,6 +77,8 @@ void NaviMenuButton::Draw(CDC* dc) {
 
 void NaviMenuButton::ProcessCommand(NaviCommand& cmd) {
     if (cmd.target != kTargetAdvancedMenu) return;
-    if (cmd.id == kCmdCheck) m_checked = true;
-    else if (cmd.id == kCmdUncheck) m_checked = false;
+    if (cmd.id == kCmdCheck)
+        m_checked = true;
+    else if (cmd.id == kCmdUncheck)
+        m_checked = false;
 }

@@ -22,18 +22,37 @@ struct PageLayout {
 
 const PageLayout kPages[] = {
     {u"경로찾기",
-     {u"집으로", u"자주가는곳", u"최근목적지", u"등록지점", u"주소검색", u"명칭검색", u"주변검색", u"테마검색"},
-     1, u"아래로", 286, 8, 315},
+     {u"집으로", u"자주가는곳", u"최근목적지", u"등록지점", u"주소검색", u"명칭검색", u"주변검색",
+      u"테마검색"},
+     1,
+     u"아래로",
+     286,
+     8,
+     315},
     {u"아래로", {u"시설분류", u"도르바", u"경위도"}, 9, u"위로", 111, 0, 140},
     {u"경로관리",
      {u"경로정보", u"전체경로보기", u"경로재설정", u"경로저장", u"경로취소", u"목적지이동", u"경유지관리",
       u"출발지이동", u"모의주행"},
-     1, nullptr, 0, 0, 315},
+     1,
+     nullptr,
+     0,
+     0,
+     315},
     {u"사용자정보",
      {u"최근목적지관리", u"등록지점관리", u"안전운행관리", u"저장정보관리", u"GPS정보보기", u"버젼정보"},
-     1, nullptr, 0, 0, 210},
+     1,
+     nullptr,
+     0,
+     0,
+     210},
     {u"부가정보", {u"ZARN", u"한국도로공사"}, 1, nullptr, 0, 0, 70},
-    {u"환경설정", {u"디스플레이", u"안내-탐색", u"안전운행구간", u"사운드", u"시스템"}, 1, nullptr, 0, 0, 175},
+    {u"환경설정",
+     {u"디스플레이", u"안내-탐색", u"안전운행구간", u"사운드", u"시스템"},
+     1,
+     nullptr,
+     0,
+     0,
+     175},
 };
 
 constexpr int kPageX = 134;
@@ -74,11 +93,16 @@ NaviMenuPage* BuildAdvancedMenuPage(NaviRcBuilder* builder, const CString& pageN
 
 int MessageButtonRowY(int y) {
     switch (y) {
-    case kMessageRowMiddle: return 244;
-    case kMessageRowBottom: return 276;
-    case kMessageRowHigh: return 224;
-    case kMessageRowLow: return 256;
-    default: return y;
+    case kMessageRowMiddle:
+        return 244;
+    case kMessageRowBottom:
+        return 276;
+    case kMessageRowHigh:
+        return 224;
+    case kMessageRowLow:
+        return 256;
+    default:
+        return y;
     }
 }
 
@@ -105,6 +129,6 @@ void BuildMessageButtons(NaviRcBuilder* builder, NaviPanel* panel, NaviListener*
         row = {{name1, text1, 13}, {name2, text2, 131}};
     }
     for (const Placed& b : row)
-        panel->AddChild(builder->CreateCheckButton(b.name, true, true, true, b.x, rowY, 0, 0, true, true, listener,
-                                                   true, b.text));
+        panel->AddChild(builder->CreateCheckButton(b.name, true, true, true, b.x, rowY, 0, 0, true, true,
+                                                   listener, true, b.text));
 }

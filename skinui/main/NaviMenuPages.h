@@ -10,10 +10,10 @@ class NaviPanel;
 class NaviRcBuilder;
 
 // Row positions BuildMessageButtons understands in place of a y coordinate.
-constexpr int kMessageRowLow = -1;     // y 256
-constexpr int kMessageRowHigh = -2;    // y 224
-constexpr int kMessageRowBottom = -3;  // y 276
-constexpr int kMessageRowMiddle = -4;  // y 244
+constexpr int kMessageRowLow = -1;    // y 256
+constexpr int kMessageRowHigh = -2;   // y 224
+constexpr int kMessageRowBottom = -3; // y 276
+constexpr int kMessageRowMiddle = -4; // y 244
 
 // A new, hidden page of the advanced menu named pageName with its entries (the caller owns it).
 // A name that is no page gives an empty page.

@@ -11,11 +11,11 @@
 #include "skinui/main/NaviMenuPages.h"
 
 const char16_t* const MyMenuEntryTable[kMyMenuEntryCount] = {
-    u"없음",         u"집으로",       u"자주가는곳",   u"등록지점",     u"명칭검색",   u"주소검색",
-    u"주변검색",     u"테마검색",     u"시설분류",     u"도르바",       u"경위도",     u"저장경로",
-    u"경로정보",     u"전체경로보기", u"경로재설정",   u"경로저장",     u"경로취소",   u"목적지이동",
-    u"경유지관리",   u"출발지이동",   u"모의주행",     u"최근목적지",   u"등록지점관리", u"안전운행관리",
-    u"저장정보관리", u"GPS정보보기",  u"버전정보보기", u"디스플레이",   u"안내-탐색",  u"안전운행구간",
+    u"없음",         u"집으로",       u"자주가는곳",   u"등록지점",   u"명칭검색",     u"주소검색",
+    u"주변검색",     u"테마검색",     u"시설분류",     u"도르바",     u"경위도",       u"저장경로",
+    u"경로정보",     u"전체경로보기", u"경로재설정",   u"경로저장",   u"경로취소",     u"목적지이동",
+    u"경유지관리",   u"출발지이동",   u"모의주행",     u"최근목적지", u"등록지점관리", u"안전운행관리",
+    u"저장정보관리", u"GPS정보보기",  u"버전정보보기", u"디스플레이", u"안내-탐색",    u"안전운행구간",
     u"시스템",
 };
 
@@ -122,13 +122,20 @@ void NaviMenuLauncher::Draw(CDC* dc) {
 
 void NaviMenuLauncher::ProcessCommand(NaviCommand& cmd) {
     switch (cmd.id) {
-    case kCmdScreenSize: SetPos(2, cmd.param2 - 39); break;
+    case kCmdScreenSize:
+        SetPos(2, cmd.param2 - 39);
+        break;
     case kCmdSimulationOn:
-    case kCmdSimulationOff: m_simulating = cmd.id == kCmdSimulationOn; break;
+    case kCmdSimulationOff:
+        m_simulating = cmd.id == kCmdSimulationOn;
+        break;
     case kCmdMenuBasic:
     case kCmdMenuAdvanced:
-    case kCmdMenuMine: m_mode = cmd.id; break;
-    default: break;
+    case kCmdMenuMine:
+        m_mode = cmd.id;
+        break;
+    default:
+        break;
     }
 }
 
@@ -170,12 +177,13 @@ void NaviBasicMenu::LoadImages(NaviRcBuilder* builder) {
         int x, y, width, height;
     };
     static constexpr Entry kEntries[] = {
-        {u"명칭검색", 15, 37, 96, 42},   {u"주소검색", 15, 86, 96, 42},  {u"주변검색", 15, 135, 96, 42},
-        {u"테마검색", 15, 185, 96, 42},  {u"메뉴전환", 120, 204, 92, 22}, {u"종료", 171, 236, 48, 48},
+        {u"명칭검색", 15, 37, 96, 42},  {u"주소검색", 15, 86, 96, 42},   {u"주변검색", 15, 135, 96, 42},
+        {u"테마검색", 15, 185, 96, 42}, {u"메뉴전환", 120, 204, 92, 22}, {u"종료", 171, 236, 48, 48},
         {u"윈도버튼", 157, 0, 71, 41},
     };
     for (const Entry& e : kEntries)
-        m_children.push_back(builder->CreateMenuButton(e.name, true, m_x + e.x, m_y + e.y, e.width, e.height, false, -1));
+        m_children.push_back(
+            builder->CreateMenuButton(e.name, true, m_x + e.x, m_y + e.y, e.width, e.height, false, -1));
     builder->SetImageGroup(u"NaviMenu");
     m_slider = MakeSlider(builder, m_x + 6, m_y + 242, 153, 43);
     m_children.push_back(m_slider);
@@ -311,10 +319,13 @@ void NaviAdvancedMenu::LoadImages(NaviRcBuilder* builder) {
     m_switch = nullptr;
     SetImage(LoadNamed(builder, m_name, u"고급_배경"));
     for (int i = 0; i < 5; ++i)
-        m_children.push_back(builder->CreateMenuButton(kTabNames[i], true, m_x + 14, m_y + 42 + 35 * i, 92, 31, false, -1));
+        m_children.push_back(
+            builder->CreateMenuButton(kTabNames[i], true, m_x + 14, m_y + 42 + 35 * i, 92, 31, false, -1));
     builder->SetImageGroup(u"NaviMenuAdv");
-    m_children.push_back(builder->CreateButton(u"종료", true, true, false, true, m_x + 75, m_y + 247, 43, 44, nullptr));
-    m_children.push_back(builder->CreateButton(u"윈도버튼", true, true, false, true, m_x + 59, m_y, 60, 36, nullptr));
+    m_children.push_back(
+        builder->CreateButton(u"종료", true, true, false, true, m_x + 75, m_y + 247, 43, 44, nullptr));
+    m_children.push_back(
+        builder->CreateButton(u"윈도버튼", true, true, false, true, m_x + 59, m_y, 60, 36, nullptr));
     m_switch = new NaviButton();
     m_switch->SetName(u"메뉴전환");
     m_switch->SetVisible(true);
@@ -380,7 +391,8 @@ NaviControl* NaviMyMenuCtrl::FindChild(const CString& name) const {
 void NaviMyMenuCtrl::OnPenDown() {
     if (PressChild(m_children, m_hitName)) return;
     NaviMenuButton* slot = GetSlot(m_hitSlot);
-    if (slot && !m_hitName.IsEmpty() && slot->Name() == m_hitName && slot->HasPressFeedback()) slot->OnPenDown();
+    if (slot && !m_hitName.IsEmpty() && slot->Name() == m_hitName && slot->HasPressFeedback())
+        slot->OnPenDown();
 }
 
 int NaviMyMenuCtrl::HitTest(int x, int y) {
@@ -406,7 +418,8 @@ void NaviMyMenuCtrl::LoadImages(NaviRcBuilder* builder) {
     m_slider = nullptr;
     SetImage(LoadNamed(builder, u"NaviMenu", u"초보_배경"));
     builder->SetImageGroup(u"NaviMenu");
-    m_children.push_back(builder->CreateMenuButton(u"메뉴전환", true, m_x + 120, m_y + 204, 92, 22, false, -1));
+    m_children.push_back(
+        builder->CreateMenuButton(u"메뉴전환", true, m_x + 120, m_y + 204, 92, 22, false, -1));
     m_children.push_back(builder->CreateMenuButton(u"종료", true, m_x + 171, m_y + 236, 48, 48, false, -1));
     m_children.push_back(builder->CreateMenuButton(u"윈도버튼", true, m_x + 157, m_y, 71, 41, false, -1));
     m_slider = MakeSlider(builder, m_x + 6, m_y + 242, 153, 43);
@@ -424,8 +437,10 @@ void NaviMyMenuCtrl::Draw(CDC* dc) {
 
 void NaviMyMenuCtrl::ProcessCommand(NaviCommand& cmd) {
     if (m_slider) m_slider->ProcessCommand(cmd);
-    if (cmd.id == kCmdMyMenuClear) ClearSlots();
-    else if (cmd.id == kCmdMyMenuSlot) SetSlot(cmd.param1, cmd.param2);
+    if (cmd.id == kCmdMyMenuClear)
+        ClearSlots();
+    else if (cmd.id == kCmdMyMenuSlot)
+        SetSlot(cmd.param1, cmd.param2);
 }
 
 void NaviMyMenuCtrl::SetSlot(int slot, int entry) {
@@ -435,8 +450,9 @@ void NaviMyMenuCtrl::SetSlot(int slot, int entry) {
     if (m_hitSlot == slot) m_hitSlot = -1;
     m_builder->SetMenuGroup(u"NaviMenu");
     const bool numbered = entry >= 1;
-    m_slots[slot] = m_builder->CreateMenuButton(numbered ? MyMenuEntryTable[entry] : u"메뉴버튼", true, kSlotX[slot],
-                                                kSlotY[slot], 95, 31, numbered, numbered ? slot + 1 : -1);
+    m_slots[slot] =
+        m_builder->CreateMenuButton(numbered ? MyMenuEntryTable[entry] : u"메뉴버튼", true, kSlotX[slot],
+                                    kSlotY[slot], 95, 31, numbered, numbered ? slot + 1 : -1);
 }
 
 void NaviMyMenuCtrl::ClearSlots() {

@@ -14,8 +14,8 @@ class NaviMenuButton;
 class NaviMenuPage;
 class NaviSliderBar;
 
-constexpr int kCmdMyMenuClear = 2039;  // to the my menu: every slot emptied
-constexpr int kCmdMyMenuSlot = 2040;   // to the my menu: slot param1 shows entry param2
+constexpr int kCmdMyMenuClear = 2039; // to the my menu: every slot emptied
+constexpr int kCmdMyMenuSlot = 2040;  // to the my menu: slot param1 shows entry param2
 
 // The entries a my-menu slot can show, by entry number (0 is the empty slot).
 inline constexpr int kMyMenuEntryCount = 31;
@@ -164,7 +164,9 @@ public:
     void SetSlot(int slot, int entry);
     void ClearSlots();
     void SetRcBuilder(NaviRcBuilder* builder) { m_builder = builder; }
-    NaviMenuButton* GetSlot(int slot) const { return slot >= 0 && slot < kSlotCount ? m_slots[slot] : nullptr; }
+    NaviMenuButton* GetSlot(int slot) const {
+        return slot >= 0 && slot < kSlotCount ? m_slots[slot] : nullptr;
+    }
     const std::vector<NaviControl*>& GetChildren() const { return m_children; }
     NaviControl* FindChild(const CString& name) const;
 

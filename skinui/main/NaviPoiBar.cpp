@@ -64,13 +64,13 @@ void NaviPoiBar::LoadImages(NaviRcBuilder* builder) {
     m_handle = builder->CreateButton(u"꼭지", true, true, false, true, 93, 27, 13, 11, m_buttonListener);
     for (int i = 0; i < 2; ++i) {
         builder->SetCheckGroup(kToggleNames[i]);
-        m_toggles[i] = builder->CreateCheckButton(kToggleNames[i], true, true, false, 85, 2, 29, 29, false, false,
-                                                  m_buttonListener, false, nullptr);
+        m_toggles[i] = builder->CreateCheckButton(kToggleNames[i], true, true, false, 85, 2, 29, 29, false,
+                                                  false, m_buttonListener, false, nullptr);
     }
     builder->SetCheckGroup(u"텍스트배경");
     for (int i = 0; i < 2; ++i)
-        m_rows[i] = builder->CreateCheckButton(u"", true, false, false, m_listX, m_listY + 22 * i, 166, 23, true, false,
-                                               m_buttonListener, false, nullptr);
+        m_rows[i] = builder->CreateCheckButton(u"", true, false, false, m_listX, m_listY + 22 * i, 166, 23,
+                                               true, false, m_buttonListener, false, nullptr);
     m_label = new NaviLabel();
     m_label->SetName(u"NaviPOIBar_String");
     m_label->SetPos(60, 43);
@@ -130,24 +130,48 @@ int NaviPoiBar::HitTest(int x, int y) {
 void NaviPoiBar::OnPenDown() {
     NaviControl* target = nullptr;
     switch (m_hitCode) {
-    case kPoiHitRow1: target = m_rows[0]; break;
-    case kPoiHitRow2: target = m_rows[1]; break;
-    case kPoiHitLabel: target = m_label; break;
-    case kPoiHitClose: target = m_toggles[1]; break;
-    case kPoiHitOpen: target = m_toggles[0]; break;
-    default: break;
+    case kPoiHitRow1:
+        target = m_rows[0];
+        break;
+    case kPoiHitRow2:
+        target = m_rows[1];
+        break;
+    case kPoiHitLabel:
+        target = m_label;
+        break;
+    case kPoiHitClose:
+        target = m_toggles[1];
+        break;
+    case kPoiHitOpen:
+        target = m_toggles[0];
+        break;
+    default:
+        break;
     }
     if (target && target->HasPressFeedback()) target->OnPenDown();
 }
 
 void NaviPoiBar::ProcessCommand(NaviCommand& cmd) {
     switch (cmd.id) {
-    case kCmdIndicatorHide: m_hidden = true; break;
-    case kCmdIndicatorShow: m_hidden = false; break;
-    case kCmdFollowCar: m_followCar = true; break;
-    case kCmdFollowOff: m_followCar = false; break;
-    case kCmdSimulationOn: m_simulating = true; break;
-    case kCmdSimulationOff: m_simulating = false; break;
-    default: break;
+    case kCmdIndicatorHide:
+        m_hidden = true;
+        break;
+    case kCmdIndicatorShow:
+        m_hidden = false;
+        break;
+    case kCmdFollowCar:
+        m_followCar = true;
+        break;
+    case kCmdFollowOff:
+        m_followCar = false;
+        break;
+    case kCmdSimulationOn:
+        m_simulating = true;
+        break;
+    case kCmdSimulationOff:
+        m_simulating = false;
+        break;
+    default:
+        break;
     }
 }

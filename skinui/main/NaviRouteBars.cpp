@@ -8,7 +8,8 @@
 
 namespace {
 
-const char16_t* const kToolNames[6] = {u"출발지", u"경유지", u"목적지", u"경로탐색", u"경로탐색불가", u"이전"};
+const char16_t* const kToolNames[6] = {u"출발지",   u"경유지",       u"목적지",
+                                       u"경로탐색", u"경로탐색불가", u"이전"};
 enum Tool { kStart, kVia, kDest, kSearch, kNoSearch, kBack, kBeginnerSearch, kBeginnerBack };
 
 NaviControl* FindIn(const std::vector<NaviControl*>& controls, const CString& name) {
@@ -123,20 +124,35 @@ void NaviRouteSearchBar::ProcessCommand(NaviCommand& cmd) {
         m_state = kCmdRouteGuiding;
         m_searchPossible = false;
         break;
-    case kCmdScreenSize: SetPos(42, cmd.param2 - 39); break;
+    case kCmdScreenSize:
+        SetPos(42, cmd.param2 - 39);
+        break;
     case kCmdFollowCar:
         m_followCar = true;
         m_state = kCmdRouteGuiding;
         break;
-    case kCmdFollowOff: m_followCar = false; break;
-    case kCmdSimulationOn: m_simulating = true; break;
-    case kCmdSimulationOff: m_simulating = false; break;
+    case kCmdFollowOff:
+        m_followCar = false;
+        break;
+    case kCmdSimulationOn:
+        m_simulating = true;
+        break;
+    case kCmdSimulationOff:
+        m_simulating = false;
+        break;
     case kCmdMenuBasic:
     case kCmdMenuAdvanced:
-    case kCmdMenuMine: m_mode = cmd.id; break;
-    case kCmdRouteSearchOn: m_searchPossible = true; break;
-    case kCmdRouteSearchOff: m_searchPossible = false; break;
-    default: break;
+    case kCmdMenuMine:
+        m_mode = cmd.id;
+        break;
+    case kCmdRouteSearchOn:
+        m_searchPossible = true;
+        break;
+    case kCmdRouteSearchOff:
+        m_searchPossible = false;
+        break;
+    default:
+        break;
     }
     UpdateVisibility();
 }
@@ -182,8 +198,8 @@ void NaviWaypointBar::LoadImages(NaviRcBuilder* builder) {
     if (!builder) return;
     builder->SetImageGroup(u"ToolBar");
     auto make = [&](const CString& name, int x, int y, int w, int h) {
-        NaviCheckButton* b =
-            builder->CreateCheckButton(name, true, true, false, x, y, w, h, false, false, nullptr, false, nullptr);
+        NaviCheckButton* b = builder->CreateCheckButton(name, true, true, false, x, y, w, h, false, false,
+                                                        nullptr, false, nullptr);
         b->SetTransparent(true);
         return b;
     };
@@ -297,17 +313,30 @@ void NaviWaypointBar::ProcessCommand(NaviCommand& cmd) {
     }
     if (cmd.target == kTargetWaypointBar) {
         const CString& t = cmd.text;
-        if (t == u"이동" || t == u"삭제" || t == u"경유지추가" || t == u"지점이동") m_visible = false;
-        else SelectWaypoint(t);
+        if (t == u"이동" || t == u"삭제" || t == u"경유지추가" || t == u"지점이동")
+            m_visible = false;
+        else
+            SelectWaypoint(t);
         return;
     }
     if (cmd.target != kTargetMain) return;
     switch (cmd.id) {
-    case kCmdAddWaypoint: AddWaypoint(cmd.text); break;
-    case kCmdClearWaypoints: ClearWaypoints(); break;
-    case kCmdRemoveWaypoint: RemoveWaypoint(cmd.param1); break;
-    case kCmdScreenSize: SetPos(72, cmd.param2 - 68); break;
-    case kCmdFollowCar: m_visible = false; break;
-    default: break;
+    case kCmdAddWaypoint:
+        AddWaypoint(cmd.text);
+        break;
+    case kCmdClearWaypoints:
+        ClearWaypoints();
+        break;
+    case kCmdRemoveWaypoint:
+        RemoveWaypoint(cmd.param1);
+        break;
+    case kCmdScreenSize:
+        SetPos(72, cmd.param2 - 68);
+        break;
+    case kCmdFollowCar:
+        m_visible = false;
+        break;
+    default:
+        break;
     }
 }

@@ -10,9 +10,9 @@
 
 class NaviCheckButton;
 
-constexpr int kCmdAddWaypoint = 2012;      // to "NaviMain": the text is a new waypoint
+constexpr int kCmdAddWaypoint = 2012; // to "NaviMain": the text is a new waypoint
 constexpr int kCmdClearWaypoints = 2016;
-constexpr int kCmdRemoveWaypoint = 2026;   // param1 the index
+constexpr int kCmdRemoveWaypoint = 2026; // param1 the index
 constexpr int kCmdRouteSearchOn = 2043;
 constexpr int kCmdRouteSearchOff = 2044;
 

@@ -94,8 +94,8 @@ void NaviRouteResult::LoadImages(NaviRcBuilder* builder) {
     builder->SetImageGroup(u"RouteResult");
     auto make = [&](NaviCheckButton*& slot, const char16_t* name, int x) {
         delete slot;
-        slot = builder->CreateCheckButton(name, false, true, false, x, 281, 76, 37, false, false, nullptr, false,
-                                          nullptr);
+        slot = builder->CreateCheckButton(name, false, true, false, x, 281, 76, 37, false, false, nullptr,
+                                          false, nullptr);
         slot->SetTransparent(true);
     };
     make(m_info, u"경로정보", 81);
@@ -160,10 +160,15 @@ void NaviRouteResult::ProcessCommand(NaviCommand& cmd) {
         m_resultOnly = true;
         UpdateButtons();
         break;
-    case kCmdMenuBasic: m_mode = kCmdMenuBasic; break;
+    case kCmdMenuBasic:
+        m_mode = kCmdMenuBasic;
+        break;
     case kCmdMenuAdvanced:
-    case kCmdMenuMine: m_mode = kCmdMenuAdvanced; break;
-    default: break;
+    case kCmdMenuMine:
+        m_mode = kCmdMenuAdvanced;
+        break;
+    default:
+        break;
     }
 }
 
@@ -206,15 +211,21 @@ int NaviRouteResult::HitTest(int x, int y) {
             }
         }
         if (!Inside(kBarRect, x, y)) return 0;
-        if (Accepts(m_start, x, y)) m_hitCode = kRouteHitStart;
-        else if (Accepts(m_info, x, y)) m_hitCode = kRouteHitInfo;
-        else if (Accepts(m_more, x, y)) m_hitCode = kRouteHitMore;
+        if (Accepts(m_start, x, y))
+            m_hitCode = kRouteHitStart;
+        else if (Accepts(m_info, x, y))
+            m_hitCode = kRouteHitInfo;
+        else if (Accepts(m_more, x, y))
+            m_hitCode = kRouteHitMore;
         return 1;
     }
     if (!Inside(kBarRect, x, y)) return 0;
-    if (Accepts(m_start, x, y)) m_hitCode = kRouteHitStartBar;
-    else if (Accepts(m_info, x, y)) m_hitCode = kRouteHitInfoBar;
-    else if (Accepts(m_more, x, y)) m_hitCode = kRouteHitMore;
+    if (Accepts(m_start, x, y))
+        m_hitCode = kRouteHitStartBar;
+    else if (Accepts(m_info, x, y))
+        m_hitCode = kRouteHitInfoBar;
+    else if (Accepts(m_more, x, y))
+        m_hitCode = kRouteHitMore;
     return 1;
 }
 
@@ -222,11 +233,18 @@ void NaviRouteResult::OnPenDown() {
     NaviCheckButton* target = nullptr;
     switch (m_hitCode) {
     case kRouteHitInfo:
-    case kRouteHitInfoBar: target = m_info; break;
+    case kRouteHitInfoBar:
+        target = m_info;
+        break;
     case kRouteHitStart:
-    case kRouteHitStartBar: target = m_start; break;
-    case kRouteHitMore: target = m_more; break;
-    default: break;
+    case kRouteHitStartBar:
+        target = m_start;
+        break;
+    case kRouteHitMore:
+        target = m_more;
+        break;
+    default:
+        break;
     }
     if (target) target->OnPenDown();
 }
@@ -257,17 +275,34 @@ void NaviRouteResultButton::Draw(CDC* dc) {
 
 void NaviRouteResultButton::ProcessCommand(NaviCommand& cmd) {
     switch (cmd.id) {
-    case kCmdScreenSize: SetPos(174, cmd.param2 - 39); break;
-    case kCmdIndicatorHide: m_hidden = true; break;
-    case kCmdIndicatorShow: m_hidden = false; break;
-    case kCmdFollowCar: m_followCar = true; break;
-    case kCmdFollowOff: m_followCar = false; break;
-    case kCmdSimulationOn: m_simulating = true; break;
-    case kCmdSimulationOff: m_simulating = false; break;
+    case kCmdScreenSize:
+        SetPos(174, cmd.param2 - 39);
+        break;
+    case kCmdIndicatorHide:
+        m_hidden = true;
+        break;
+    case kCmdIndicatorShow:
+        m_hidden = false;
+        break;
+    case kCmdFollowCar:
+        m_followCar = true;
+        break;
+    case kCmdFollowOff:
+        m_followCar = false;
+        break;
+    case kCmdSimulationOn:
+        m_simulating = true;
+        break;
+    case kCmdSimulationOff:
+        m_simulating = false;
+        break;
     case kCmdMenuBasic:
     case kCmdMenuAdvanced:
-    case kCmdMenuMine: m_mode = cmd.id; break;
-    default: break;
+    case kCmdMenuMine:
+        m_mode = cmd.id;
+        break;
+    default:
+        break;
     }
     m_visible = !(m_followCar || m_simulating || m_mode == kCmdMenuBasic);
 }
@@ -301,13 +336,18 @@ void NaviImageButton::ProcessCommand(NaviCommand& cmd) {
         m_screenHeight = cmd.param2;
         SetPos(188, m_screenHeight - 78);
         break;
-    case kCmdFollowCar: SetPos(188, m_screenHeight - 78); break;
+    case kCmdFollowCar:
+        SetPos(188, m_screenHeight - 78);
+        break;
     case kCmdFollowOff:
         if (m_mode != kCmdMenuBasic) SetPos(188, m_screenHeight - 119);
         break;
     case kCmdMenuBasic:
     case kCmdMenuAdvanced:
-    case kCmdMenuMine: m_mode = cmd.id; break;
-    default: break;
+    case kCmdMenuMine:
+        m_mode = cmd.id;
+        break;
+    default:
+        break;
     }
 }

@@ -9,19 +9,19 @@
 
 class NaviCheckButton;
 
-constexpr int kCmdRouteResultShow = 2022;   // results are present: show the bar
-constexpr int kCmdRouteResultReset = 2023;  // a new search begins
-constexpr int kCmdRouteFlag = 2030;         // route param1 (1..4) flagged by param2
+constexpr int kCmdRouteResultShow = 2022;  // results are present: show the bar
+constexpr int kCmdRouteResultReset = 2023; // a new search begins
+constexpr int kCmdRouteFlag = 2030;        // route param1 (1..4) flagged by param2
 constexpr int kCmdGuidanceBarOff = 2031;
 constexpr int kCmdResultOnly = 2041;
 
 // Hit codes of the panel.
 constexpr int kRouteHitNone = 0;
-constexpr int kRouteHitInfo = 5;        // "경로정보" with the rows
-constexpr int kRouteHitStart = 6;       // "안내시작" with the rows
-constexpr int kRouteHitInfoBar = 7;     // "경로정보" of the guidance bar
-constexpr int kRouteHitStartBar = 8;    // "안내시작" of the guidance bar
-constexpr int kRouteHitMore = 9;        // "추가경로"
+constexpr int kRouteHitInfo = 5;     // "경로정보" with the rows
+constexpr int kRouteHitStart = 6;    // "안내시작" with the rows
+constexpr int kRouteHitInfoBar = 7;  // "경로정보" of the guidance bar
+constexpr int kRouteHitStartBar = 8; // "안내시작" of the guidance bar
+constexpr int kRouteHitMore = 9;     // "추가경로"
 
 class NaviRouteResult : public NaviControl {
 public:

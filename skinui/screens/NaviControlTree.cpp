@@ -31,7 +31,8 @@ void WalkControlTree(NaviControl* root,
 }
 
 void WalkControls(NaviControl* root, const std::function<void(const CString&, NaviControl*)>& visit) {
-    WalkControlTree(root, [&](const CString& path, NaviControl* control, NaviControl*) { visit(path, control); });
+    WalkControlTree(root,
+                    [&](const CString& path, NaviControl* control, NaviControl*) { visit(path, control); });
 }
 
 NaviControl* FindControl(NaviControl* root, const CString& path) {

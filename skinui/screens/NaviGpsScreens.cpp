@@ -22,7 +22,8 @@ constexpr ScreenRow ItemList(const char16_t* name, int x, int y, int w, int h) {
     return ScreenRow{.kind = RowKind::ItemList, .name = name, .x = x, .y = y, .w = w, .h = h};
 }
 constexpr ScreenRow TabPanel(const char16_t* name, std::span<const ScreenRow> sub) {
-    return ScreenRow{.kind = RowKind::TabPanel, .name = name, .x = 0, .y = 45, .w = 240, .h = 275, .sub = sub};
+    return ScreenRow{
+        .kind = RowKind::TabPanel, .name = name, .x = 0, .y = 45, .w = 240, .h = 275, .sub = sub};
 }
 // A value shown by the dialog (black, at x, width w).
 constexpr ScreenRow Value(const char16_t* name, int x, int y, int w, const char16_t* text) {
@@ -33,7 +34,12 @@ constexpr ScreenRow Value(const char16_t* name, int x, int y, int w, const char1
 
 // ---- the set-up ----
 constexpr ScreenRow kGpsConfig[] = {
-    ScreenRow{.kind = RowKind::ShapeRoot, .name = u"InitGPSConfig", .x = 0, .y = 0, .w = 240, .h = 320,
+    ScreenRow{.kind = RowKind::ShapeRoot,
+              .name = u"InitGPSConfig",
+              .x = 0,
+              .y = 0,
+              .w = 240,
+              .h = 320,
               .group = kNull},
     Frame(u"배경", 0, 0, 0, 0, u"InitGPSConfig"),
     Frame(u"초기GPS설정", 0, 0, 0, 0, u"InitGPSConfig"),
@@ -53,16 +59,14 @@ constexpr const char16_t* kPorts[] = {u"COM1:", u"COM2:", u"COM3:", u"COM4:", u"
                                       u"COM6:", u"COM7:", u"COM8:", u"COM9:"};
 constexpr const char16_t* kBauds[] = {u"2400", u"4800", u"9600", u"19200", u"38400", u"57600"};
 
-#define GPS_VALUES                                                                 \
-    Frame(u"천공도", 31, 46, 104, 104, kSky),                                      \
-    Caption(u"속도 :", 142, 50, kNull), Value(u"속도", 150, 66, 86, u"0km/h"),       \
-    Caption(u"고도 :", 142, 84, kNull), Value(u"고도", 150, 100, 86, u"0m"),         \
-    Caption(u"시간 :", 142, 118, kNull), Value(u"시간", 150, 134, 86, u"00:00:00"),  \
-    Caption(u"HDOP :", 142, 152, kNull), Value(u"HDOP", 190, 152, 46, u"0.0"),      \
-    Value(u"동경", 20, 172, 200, u"동경 000:00:00.00"),                              \
-    Value(u"북위", 20, 190, 200, u"북위 00:00:00.00"),                               \
-    Frame(u"수신감도배경", 45, 213, 150, 21, kSky),                                  \
-    Value(u"시리얼포트상태", 8, 244, 224, u"")
+#define GPS_VALUES                                                                                           \
+    Frame(u"천공도", 31, 46, 104, 104, kSky), Caption(u"속도 :", 142, 50, kNull),                            \
+        Value(u"속도", 150, 66, 86, u"0km/h"), Caption(u"고도 :", 142, 84, kNull),                           \
+        Value(u"고도", 150, 100, 86, u"0m"), Caption(u"시간 :", 142, 118, kNull),                            \
+        Value(u"시간", 150, 134, 86, u"00:00:00"), Caption(u"HDOP :", 142, 152, kNull),                      \
+        Value(u"HDOP", 190, 152, 46, u"0.0"), Value(u"동경", 20, 172, 200, u"동경 000:00:00.00"),            \
+        Value(u"북위", 20, 190, 200, u"북위 00:00:00.00"), Frame(u"수신감도배경", 45, 213, 150, 21, kSky),   \
+        Value(u"시리얼포트상태", 8, 244, 224, u"")
 
 constexpr ScreenRow kSkyPage3[] = {
     GPS_VALUES,
@@ -87,7 +91,8 @@ constexpr ScreenRow kSettingsPage[] = {
     Frame(u"Port", 34, 158, 37, 10, u"Configure\\System", kEnabled | kTransparent),
     Frame(u"Baud", 34, 184, 76, 10, u"Configure\\System", kEnabled | kTransparent),
     RadioGroup(u"수신좌표계그룹", kCfg),
-    Radio(u"WGS84", 34, 63), Radio(u"BESSEL", 135, 63),
+    Radio(u"WGS84", 34, 63),
+    Radio(u"BESSEL", 135, 63),
     Combo(u"Port설정", 118, 152, 96, 23, kCfg, kPorts),
     Combo(u"BaudRate설정", 118, 178, 96, 23, kCfg, kBauds),
     CheckBox(u"별도 GPS 수신기 사용", 34, 209, kCfg),
@@ -96,8 +101,8 @@ constexpr ScreenRow kSettingsPage[] = {
 };
 
 constexpr ScreenRow Root() {
-    return ScreenRow{.kind = RowKind::ShapeRoot, .name = u"GPS정보", .x = 0, .y = 0, .w = 240, .h = 320,
-                     .group = kNull};
+    return ScreenRow{
+        .kind = RowKind::ShapeRoot, .name = u"GPS정보", .x = 0, .y = 0, .w = 240, .h = 320, .group = kNull};
 }
 constexpr ScreenRow kSky3[] = {
     Root(),

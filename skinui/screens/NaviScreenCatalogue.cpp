@@ -64,8 +64,15 @@ constexpr ScreenCatalogueRow kCatalogue[] = {
 constexpr int kPopupLayout[8] = {0, 0, 0, 15, 133, 15, 0, 291};
 constexpr const char16_t* kComboDlg = u"Configure\\ComboDlg";
 constexpr ScreenRow kPopupHead[] = {
-    ScreenRow{.kind = RowKind::ShapeRoot, .name = u"팝업다이얼로그", .x = 0, .y = 0, .w = 148, .h = 313,
-              .flags = kFrameLayout, .group = kComboDlg, .layout = kPopupLayout},
+    ScreenRow{.kind = RowKind::ShapeRoot,
+              .name = u"팝업다이얼로그",
+              .x = 0,
+              .y = 0,
+              .w = 148,
+              .h = 313,
+              .flags = kFrameLayout,
+              .group = kComboDlg,
+              .layout = kPopupLayout},
     Frame(u"Background", 10, 10, 128, 218, u"Configure"),
 };
 constexpr ScreenRow kPopupTail[] = {
@@ -82,8 +89,14 @@ constexpr int kNoLayout[8] = {};
 constexpr int kBarLayout[8] = {0, 0, 0, 0, 0, 0, 0, 52};
 constexpr std::uint32_t kOwnImages = kVisible | kFeedback;
 constexpr ScreenRow kMultiRoute[] = {
-    ScreenRow{.kind = RowKind::ShapeRoot, .x = 12, .y = 126, .w = 216, .h = 174, .flags = kFrameLayout,
-              .group = u"RouteResult", .layout = kNoLayout},
+    ScreenRow{.kind = RowKind::ShapeRoot,
+              .x = 12,
+              .y = 126,
+              .w = 216,
+              .h = 174,
+              .flags = kFrameLayout,
+              .group = u"RouteResult",
+              .layout = kNoLayout},
     // The controls stand at their places within the root panel (12, 126); children take screen
     // coordinates.
     Frame(u"탐색결과_고속우선", 12 + 13, 126 + 30, 0, 0, u"RouteResult", 0),
@@ -99,18 +112,38 @@ constexpr ScreenRow kMultiRoute[] = {
 };
 constexpr std::uint32_t kSharedImages = kVisible | kFeedback | kUseCheckGroup | kShowText;
 constexpr ScreenRow kExtraRoute[] = {
-    ScreenRow{.kind = RowKind::ShapeRoot, .x = 2, .y = 255, .w = 236, .h = 62, .flags = kFrameLayout,
-              .group = u"RouteResult", .layout = kBarLayout},
+    ScreenRow{.kind = RowKind::ShapeRoot,
+              .x = 2,
+              .y = 255,
+              .w = 236,
+              .h = 62,
+              .flags = kFrameLayout,
+              .group = u"RouteResult",
+              .layout = kBarLayout},
     // As on "다중경로탐색": the controls stand at their places within the root panel (2, 255).
-    ScreenRow{.kind = RowKind::Label, .name = u"가", .x = 2 + 32, .y = 255 + 7, .w = 0, .h = 14,
-              .group = u"RouteResult", .color = 0x0D9831, .style = 0, .align = 111,
+    ScreenRow{.kind = RowKind::Label,
+              .name = u"가",
+              .x = 2 + 32,
+              .y = 255 + 7,
+              .w = 0,
+              .h = 14,
+              .group = u"RouteResult",
+              .color = 0x0D9831,
+              .style = 0,
+              .align = 111,
               .text = u"추가경로를 탐색하시겠습니까?"},
     CheckButton(u"예", 2 + 24, 255 + 28, 96, 27, u"AddressSearch", u"버튼1", kSharedImages),
     CheckButton(u"아니요", 2 + 126, 255 + 28, 96, 27, u"AddressSearch", u"버튼1", kSharedImages),
 };
 constexpr ScreenRow kSimulDrive[] = {
-    ScreenRow{.kind = RowKind::ShapeRoot, .x = 2, .y = 157, .w = 50, .h = 161, .flags = kFrameLayout,
-              .group = u"NULL", .layout = kBarLayout},
+    ScreenRow{.kind = RowKind::ShapeRoot,
+              .x = 2,
+              .y = 157,
+              .w = 50,
+              .h = 161,
+              .flags = kFrameLayout,
+              .group = u"NULL",
+              .layout = kBarLayout},
     Frame(u"Bg", 0, 0, 50, 161, u"SimulRoute", kEnabled | kTransparent),
     CheckButton(u"종료", 0, 132, 25, 29, u"SimulRoute", nullptr, kOwnImages),
     CheckButton(u"목적지", 35, 6, 7, 7, u"SimulRoute", nullptr, kOwnImages),
@@ -134,10 +167,18 @@ std::vector<CString> CatalogueScreenNames() {
     std::vector<CString> names;
     for (const ScreenCatalogueRow& row : kCatalogue) {
         switch (row.rule) {
-        case NameRule::Contains: names.push_back(CString(row.text) + u"0"); break;
-        case NameRule::Equals: names.push_back(row.text); break;
-        case NameRule::EndsWith: names.push_back(CString(u"안내레벨") + row.text); break;
-        case NameRule::NinePrefixed: names.push_back(CString(row.text) + u"0"); break;
+        case NameRule::Contains:
+            names.push_back(CString(row.text) + u"0");
+            break;
+        case NameRule::Equals:
+            names.push_back(row.text);
+            break;
+        case NameRule::EndsWith:
+            names.push_back(CString(u"안내레벨") + row.text);
+            break;
+        case NameRule::NinePrefixed:
+            names.push_back(CString(row.text) + u"0");
+            break;
         }
     }
     return names;
@@ -146,10 +187,14 @@ std::vector<CString> CatalogueScreenNames() {
 bool NameMeetsRule(const CString& name, NameRule rule, const char16_t* text) {
     const CString wanted(text);
     switch (rule) {
-    case NameRule::Contains: return name.Find(text) >= 0;
-    case NameRule::Equals: return name == wanted;
-    case NameRule::EndsWith: return name.Right(wanted.GetLength()) == wanted;
-    case NameRule::NinePrefixed: return name.GetLength() == 9 && name.Left(wanted.GetLength()) == wanted;
+    case NameRule::Contains:
+        return name.Find(text) >= 0;
+    case NameRule::Equals:
+        return name == wanted;
+    case NameRule::EndsWith:
+        return name.Right(wanted.GetLength()) == wanted;
+    case NameRule::NinePrefixed:
+        return name.GetLength() == 9 && name.Left(wanted.GetLength()) == wanted;
     }
     return false;
 }
@@ -185,10 +230,18 @@ void BuildVolumeWindow(NaviRcBuilder* builder, NaviPanel* root, const CString& s
     RunScreenTable(builder, root, screenName, {kVolume});
 }
 
-void BuildPointTabs(NaviRcBuilder* builder, NaviPanel* panel, const CString& tabName, bool advanced, int x, int y) {
+void BuildPointTabs(NaviRcBuilder* builder, NaviPanel* panel, const CString& tabName, bool advanced, int x,
+                    int y) {
     if (!builder || !panel) return;
-    ScreenRow row{.kind = RowKind::Tabs, .name = tabName.GetString(), .x = x, .y = y, .w = 232, .h = 29,
-                  .flags = kVisible, .subGroup = u"NameSearch", .items = kBeginnerPointTabs};
+    ScreenRow row{.kind = RowKind::Tabs,
+                  .name = tabName.GetString(),
+                  .x = x,
+                  .y = y,
+                  .w = 232,
+                  .h = 29,
+                  .flags = kVisible,
+                  .subGroup = u"NameSearch",
+                  .items = kBeginnerPointTabs};
     if (advanced) {
         row.w = 240;
         row.h = 30;

@@ -15,10 +15,10 @@ class NaviTabCtrl;
 using ScreenBuilderFn = void (*)(NaviRcBuilder* builder, NaviPanel* root, const CString& screenName);
 
 enum class NameRule : unsigned char {
-    Contains,      // the text anywhere in the name
-    Equals,        // the whole name, case-sensitive
-    EndsWith,      // the name's last characters
-    NinePrefixed,  // the text as the name's first characters and the name nine characters long
+    Contains,     // the text anywhere in the name
+    Equals,       // the whole name, case-sensitive
+    EndsWith,     // the name's last characters
+    NinePrefixed, // the text as the name's first characters and the name nine characters long
 };
 
 struct ScreenCatalogueRow {
@@ -79,7 +79,8 @@ void BuildVolumeWindow(NaviRcBuilder* builder, NaviPanel* root, const CString& s
 // Shared pieces.
 // The point tab strip named tabName at (x, y): beginner set ("NameSearch", two tabs, 232 x 29)
 // or advanced set ("NameSearchAdv", four tabs, 240 x 30); added to panel.
-void BuildPointTabs(NaviRcBuilder* builder, NaviPanel* panel, const CString& tabName, bool advanced, int x, int y);
+void BuildPointTabs(NaviRcBuilder* builder, NaviPanel* panel, const CString& tabName, bool advanced, int x,
+                    int y);
 void BuildSymbolChoice(NaviRcBuilder* builder, NaviPanel* panel, const CString& groupName);
 void BuildVoiceCombo(NaviRcBuilder* builder, NaviPanel* panel, const CString& name);
 // A new panel (not added anywhere) in group "NeighSearch": 217 x 170 at 12, 40.

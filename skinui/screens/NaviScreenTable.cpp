@@ -21,7 +21,8 @@ namespace {
 
 class TableRun {
 public:
-    TableRun(NaviRcBuilder* builder, NaviPanel* root, const CString& screenName, ListenTo listen, bool advanced)
+    TableRun(NaviRcBuilder* builder, NaviPanel* root, const CString& screenName, ListenTo listen,
+             bool advanced)
         : m_builder(builder), m_root(root), m_screenName(screenName), m_listen(listen), m_advanced(advanced),
           m_container(root) {}
 
@@ -46,16 +47,21 @@ private:
         if (row.group) m_builder->SetImageGroup(row.group);
         if (row.subGroup && row.kind != RowKind::Tabs) m_builder->SetCheckGroup(row.subGroup);
         switch (row.kind) {
-        case RowKind::Groups: break;
-        case RowKind::TitledWindow: m_builder->CreateTitledWindow(m_root, m_screenName); break;
-        case RowKind::ShapeRoot: ShapeRoot(row); break;
+        case RowKind::Groups:
+            break;
+        case RowKind::TitledWindow:
+            m_builder->CreateTitledWindow(m_root, m_screenName);
+            break;
+        case RowKind::ShapeRoot:
+            ShapeRoot(row);
+            break;
         case RowKind::Frame:
-            Add(row, m_builder->CreateFrameWnd(row.name, Has(row, kEnabled), Has(row, kTransparent), row.x, row.y,
-                                               row.w, row.h));
+            Add(row, m_builder->CreateFrameWnd(row.name, Has(row, kEnabled), Has(row, kTransparent), row.x,
+                                               row.y, row.w, row.h));
             break;
         case RowKind::Label: {
-            NaviLabel* label = m_builder->CreateLabel(row.name, row.x, row.y, row.w, row.h, row.color, row.style,
-                                                      row.align, row.second);
+            NaviLabel* label = m_builder->CreateLabel(row.name, row.x, row.y, row.w, row.h, row.color,
+                                                      row.style, row.align, row.second);
             if (row.text) label->SetText(row.text);
             Add(row, label);
             break;
@@ -64,7 +70,8 @@ private:
             Add(row, m_builder->CreateLabel(row.name, row.x, row.y, 0, 14, 0x333333, 1, 111, 0xFFFFFF));
             break;
         case RowKind::Caption: {
-            NaviLabel* label = m_builder->CreateLabel(row.name, row.x, row.y, 0, 14, 0x000000, 6, 111, 0xFFFFFF);
+            NaviLabel* label =
+                m_builder->CreateLabel(row.name, row.x, row.y, 0, 14, 0x000000, 6, 111, 0xFFFFFF);
             if (row.font > 0) label->SetFontHeight(row.font);
             Add(row, label);
             break;
@@ -90,32 +97,38 @@ private:
             if (!Has(row, kHeldBack)) Add(row, m_group);
             break;
         case RowKind::Radio:
-            if (m_group) m_group->AddButton(m_builder->CreateRadioButton(row.name, 0, row.x, row.y, Has(row, kShowText)));
+            if (m_group)
+                m_group->AddButton(
+                    m_builder->CreateRadioButton(row.name, 0, row.x, row.y, Has(row, kShowText)));
             break;
         case RowKind::Member:
             if (m_group)
-                m_group->AddButton(m_builder->CreateCheckButton(row.name, Has(row, kVisible), Has(row, kFeedback),
-                                                                Has(row, kPressImage), row.x, row.y, row.w, row.h,
-                                                                false, false, nullptr, false, nullptr));
+                m_group->AddButton(m_builder->CreateCheckButton(
+                    row.name, Has(row, kVisible), Has(row, kFeedback), Has(row, kPressImage), row.x, row.y,
+                    row.w, row.h, false, false, nullptr, false, nullptr));
             break;
         case RowKind::PushMember:
             if (m_group)
                 m_group->AddButton(m_builder->CreateButton(row.name, Has(row, kVisible), Has(row, kFeedback),
-                                                           Has(row, kPressImage), Has(row, kTransparent), row.x,
-                                                           row.y, row.w, row.h, nullptr));
+                                                           Has(row, kPressImage), Has(row, kTransparent),
+                                                           row.x, row.y, row.w, row.h, nullptr));
             break;
         case RowKind::AttachGroup:
             if (m_group && m_groupHome) m_groupHome->AddChild(m_group);
             break;
-        case RowKind::CheckBox: Add(row, m_builder->CreateCheckBox(row.name, row.x, row.y, 0, Listener())); break;
+        case RowKind::CheckBox:
+            Add(row, m_builder->CreateCheckBox(row.name, row.x, row.y, 0, Listener()));
+            break;
         case RowKind::Button:
-            Add(row, m_builder->CreateButton(row.name, Has(row, kVisible), Has(row, kFeedback), Has(row, kPressImage),
-                                             Has(row, kTransparent), row.x, row.y, row.w, row.h, Listener()));
+            Add(row, m_builder->CreateButton(row.name, Has(row, kVisible), Has(row, kFeedback),
+                                             Has(row, kPressImage), Has(row, kTransparent), row.x, row.y,
+                                             row.w, row.h, Listener()));
             break;
         case RowKind::CheckButton: {
             NaviCheckButton* button = m_builder->CreateCheckButton(
-                row.name, Has(row, kVisible), Has(row, kFeedback), Has(row, kPressImage), row.x, row.y, row.w, row.h,
-                Has(row, kUseCheckGroup), Has(row, kShowText), Listener(), Has(row, kShadow), row.text);
+                row.name, Has(row, kVisible), Has(row, kFeedback), Has(row, kPressImage), row.x, row.y, row.w,
+                row.h, Has(row, kUseCheckGroup), Has(row, kShowText), Listener(), Has(row, kShadow),
+                row.text);
             if (row.rename) button->AssignName(row.rename);
             if (Has(row, kHidden)) button->SetVisible(false);
             Add(row, button);
@@ -197,12 +210,19 @@ private:
             const char16_t* t[3] = {};
             for (std::size_t i = 0; i < 3 && i < row.items.size(); ++i) n[i] = row.items[i];
             for (std::size_t i = 0; i < 3 && i < row.texts.size(); ++i) t[i] = row.texts[i];
-            BuildMessageButtons(m_builder, Target(row), Listener(), row.y, n[0], n[1], n[2], t[0], t[1], t[2]);
+            BuildMessageButtons(m_builder, Target(row), Listener(), row.y, n[0], n[1], n[2], t[0], t[1],
+                                t[2]);
             break;
         }
-        case RowKind::SymbolChoice: BuildSymbolChoice(m_builder, Target(row), row.name); break;
-        case RowKind::VoiceCombo: BuildVoiceCombo(m_builder, Target(row), row.name); break;
-        case RowKind::ButtonRows: BuildHardwareButtonRows(m_builder, Target(row)); break;
+        case RowKind::SymbolChoice:
+            BuildSymbolChoice(m_builder, Target(row), row.name);
+            break;
+        case RowKind::VoiceCombo:
+            BuildVoiceCombo(m_builder, Target(row), row.name);
+            break;
+        case RowKind::ButtonRows:
+            BuildHardwareButtonRows(m_builder, Target(row));
+            break;
         case RowKind::SoundTabs: {
             NaviTabCtrl* tabs = BuildSoundTabs(m_builder);
             tabs->SetListener(m_root);
@@ -226,8 +246,10 @@ private:
     }
 
     void AddPage(NaviPanel* page) {
-        if (m_list) m_list->AddItem(page);
-        else m_root->AddChild(page);
+        if (m_list)
+            m_list->AddItem(page);
+        else
+            m_root->AddChild(page);
         m_container = page;
     }
 
@@ -244,8 +266,8 @@ private:
 
 } // namespace
 
-void RunScreenTable(NaviRcBuilder* builder, NaviPanel* root, const CString& screenName, const ScreenTable& table,
-                    bool advanced) {
+void RunScreenTable(NaviRcBuilder* builder, NaviPanel* root, const CString& screenName,
+                    const ScreenTable& table, bool advanced) {
     if (!builder || !root) return;
     TableRun(builder, root, screenName, table.listen, advanced).Run(table.rows);
 }

@@ -21,8 +21,8 @@ constexpr ScreenRow ItemList(const char16_t* name, int x, int y, int w, int h) {
 }
 constexpr ScreenRow Page(const char16_t* name, int x, int y, int w, int h, const char16_t* group,
                          std::uint32_t flags = kTransparent) {
-    return ScreenRow{.kind = RowKind::Page, .name = name, .x = x, .y = y, .w = w, .h = h, .flags = flags,
-                     .group = group};
+    return ScreenRow{
+        .kind = RowKind::Page, .name = name, .x = x, .y = y, .w = w, .h = h, .flags = flags, .group = group};
 }
 constexpr ScreenRow TitleFrame(const char16_t* name, int x, const char16_t* group, std::uint32_t flags = 0) {
     return Frame(name, x, 0, 0, 0, group, kEnabled | flags);
@@ -33,10 +33,20 @@ constexpr ScreenRow Blank(const char16_t* name, int x, int y, COLORREF color) {
 }
 constexpr ScreenRow Count(const char16_t* name, int x, int y, int w, COLORREF color,
                           const char16_t* group = nullptr) {
-    return ScreenRow{.kind = RowKind::PlainLabel, .name = name, .x = x, .y = y, .w = w, .h = 14, .group = group,
-                     .color = color, .style = 4, .align = 109};
+    return ScreenRow{.kind = RowKind::PlainLabel,
+                     .name = name,
+                     .x = x,
+                     .y = y,
+                     .w = w,
+                     .h = 14,
+                     .group = group,
+                     .color = color,
+                     .style = 4,
+                     .align = 109};
 }
-constexpr ScreenRow Marker() { return Frame(u"세모", 17, 51, 0, 0, u"ThemeSearch"); }
+constexpr ScreenRow Marker() {
+    return Frame(u"세모", 17, 51, 0, 0, u"ThemeSearch");
+}
 constexpr ScreenRow Key(const char16_t* name, int x, int y, int w) {
     return CheckButton(name, x, y, w, 30, nullptr, nullptr, kVisible | kFeedback);
 }
@@ -54,18 +64,25 @@ constexpr const char16_t* kRowRouteShow[] = {u"바로탐색", u"위치보기"};
 constexpr ScreenRow Category(const char16_t* name, int x, int y, std::uint32_t twin = 0) {
     return Radio(name, x, y, kShowText | twin);
 }
-#define VELKO_NEARBY_CATEGORIES                                                                                  \
-    Category(u"병원", 23, 67), Category(u"약국", 23, 102), Category(u"LPG충전소", 23, 137, kBeginnerOnly),        \
-        Category(u"LPG 충전소", 23, 137, kAdvancedOnly), Category(u"주유소", 23, 172), Category(u"정비소", 23, 207), \
-        Category(u"주차장", 120, 67), Category(u"은행", 120, 102), Category(u"호텔＆모텔", 120, 137),               \
-        Category(u"패스트푸드점", 120, 172), Category(u"지하철", 120, 207, kBeginnerOnly),                           \
-        Category(u"지하철역", 120, 207, kAdvancedOnly)
+#define VELKO_NEARBY_CATEGORIES                                                                              \
+    Category(u"병원", 23, 67), Category(u"약국", 23, 102), Category(u"LPG충전소", 23, 137, kBeginnerOnly),   \
+        Category(u"LPG 충전소", 23, 137, kAdvancedOnly), Category(u"주유소", 23, 172),                       \
+        Category(u"정비소", 23, 207), Category(u"주차장", 120, 67), Category(u"은행", 120, 102),             \
+        Category(u"호텔＆모텔", 120, 137), Category(u"패스트푸드점", 120, 172),                              \
+        Category(u"지하철", 120, 207, kBeginnerOnly), Category(u"지하철역", 120, 207, kAdvancedOnly)
 constexpr const char16_t* kNearbyTabs[] = {u"텝_검색", u"텝_보기"};
 constexpr ScreenRow kAround[] = {
     Titled(),
     TitleFrame(u"주변검색", 5, u"NeighSearch"),
-    ScreenRow{.kind = RowKind::Tabs, .name = u"주변검색텝", .x = 13, .y = 33, .w = 148, .h = 30,
-              .flags = kVisible | kTransparent, .subGroup = u"NeighSearch", .items = kNearbyTabs},
+    ScreenRow{.kind = RowKind::Tabs,
+              .name = u"주변검색텝",
+              .x = 13,
+              .y = 33,
+              .w = 148,
+              .h = 30,
+              .flags = kVisible | kTransparent,
+              .subGroup = u"NeighSearch",
+              .items = kNearbyTabs},
     ItemList(u"주변검색패널들", 6, 54, 225, 261),
     Page(u"주변검색", 7, 54, 225, 261, kNull, kTransparent | kBeginnerOnly),
     Page(u"주변검색", 6, 54, 225, 261, kNull, kTransparent | kAdvancedOnly),
@@ -115,11 +132,21 @@ constexpr ScreenRow kAddress[] = {
     Blank(u"지역구분", 17, 32, kGreen),
     Blank(u"지역명칭", 29, 49, kBlue),
     Group(kKeypad),
-    Key(u"1", 16, 154, 53), Key(u"2", 71, 154, 53), Key(u"3", 126, 154, 53),
-    Key(u"4", 16, 186, 53), Key(u"5", 71, 186, 53), Key(u"6", 126, 186, 53),
-    Key(u"7", 16, 218, 53), Key(u"8", 71, 218, 53), Key(u"9", 126, 218, 53),
-    Key(u"0", 16, 250, 53), Key(u"Space", 71, 250, 108), Key(u"백스페이스", 181, 154, 43),
-    Key(u"하이픈", 181, 186, 43), Key(u"산", 181, 218, 43), Key(u"Clear", 181, 250, 43),
+    Key(u"1", 16, 154, 53),
+    Key(u"2", 71, 154, 53),
+    Key(u"3", 126, 154, 53),
+    Key(u"4", 16, 186, 53),
+    Key(u"5", 71, 186, 53),
+    Key(u"6", 126, 186, 53),
+    Key(u"7", 16, 218, 53),
+    Key(u"8", 71, 218, 53),
+    Key(u"9", 126, 218, 53),
+    Key(u"0", 16, 250, 53),
+    Key(u"Space", 71, 250, 108),
+    Key(u"백스페이스", 181, 154, 43),
+    Key(u"하이픈", 181, 186, 43),
+    Key(u"산", 181, 218, 43),
+    Key(u"Clear", 181, 250, 43),
     MessageRow(94, kAddressInputRow),
     OnRoot(PointTabs(u"텝_주소검색", kTwinTabs, u"AddressSearch")),
 };
@@ -127,13 +154,20 @@ constexpr ScreenRow kAddress[] = {
 constexpr int kNoLayout[8] = {};
 constexpr const char16_t* kNearLotRow[] = {u"확 인", u"취 소"};
 constexpr ScreenRow kNearLot[] = {
-    ScreenRow{.kind = RowKind::ShapeRoot, .x = 0, .y = 0, .w = 236, .h = 152,
-              .flags = kTransparent | kFrameLayout | kHidden, .group = kNull, .layout = kNoLayout},
+    ScreenRow{.kind = RowKind::ShapeRoot,
+              .x = 0,
+              .y = 0,
+              .w = 236,
+              .h = 152,
+              .flags = kTransparent | kFrameLayout | kHidden,
+              .group = kNull,
+              .layout = kNoLayout},
     Frame(u"Top", 0, 0, 236, 21, u"NeighList"),
     Frame(u"Bg", 0, 21, 236, 131, u"NeighList"),
     Blank(u"인접지번설명", 21, 29, kGreen),
     RadioGroup(u"인접지번선택 그룹", u"Configure"),
-    Radio(u"", 20, 54), Radio(u"", 122, 54),
+    Radio(u"", 20, 54),
+    Radio(u"", 122, 54),
     MessageRow(109, kNearLotRow),
 };
 
@@ -175,7 +209,8 @@ constexpr ScreenRow kTheme[] = {
     MessageRow(kMessageRowBottom, kRowBackNextSpaced),
     Page(u"테마시설물선택", 8, 30, 225, 287, u"AddressSearch"),
     RadioGroup(u"테마검색조건 그룹", u"Configure"),
-    Radio(u"지역", 16, 32), Radio(u"반경", 81, 32),
+    Radio(u"지역", 16, 32),
+    Radio(u"반경", 81, 32),
     Count(u"테마검색건수", 227, 45, 0, kGreen, u"ThemeSearch"),
     Frame(u"글자배경", 8, 85, 0, 0, u"ThemeSearch"),
     Button(u"검색", 195, 60, 34, 21, u"ThemeSearch", kOpaquePush),
@@ -206,15 +241,39 @@ void Run(NaviRcBuilder* builder, NaviPanel* root, const CString& name, std::span
 
 } // namespace
 
-void BuildAroundSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kAround, false); }
-void BuildAroundSearchAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kAround, true); }
-void BuildNameSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kName, false); }
-void BuildNameSearchAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kName, true); }
-void BuildAddressSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kAddress, false); }
-void BuildAddressSearchAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kAddress, true); }
-void BuildNearLotSelectScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kNearLot, false); }
-void BuildCateSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kCategory, true); }
-void BuildThemeSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kTheme, false); }
-void BuildThemeSearchAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kTheme, true); }
-void BuildPoiInfoScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kPoi, false); }
-void BuildPoiInfoAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) { Run(b, root, name, kPoi, true); }
+void BuildAroundSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kAround, false);
+}
+void BuildAroundSearchAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kAround, true);
+}
+void BuildNameSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kName, false);
+}
+void BuildNameSearchAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kName, true);
+}
+void BuildAddressSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kAddress, false);
+}
+void BuildAddressSearchAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kAddress, true);
+}
+void BuildNearLotSelectScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kNearLot, false);
+}
+void BuildCateSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kCategory, true);
+}
+void BuildThemeSearchScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kTheme, false);
+}
+void BuildThemeSearchAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kTheme, true);
+}
+void BuildPoiInfoScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kPoi, false);
+}
+void BuildPoiInfoAdvScreen(NaviRcBuilder* b, NaviPanel* root, const CString& name) {
+    Run(b, root, name, kPoi, true);
+}

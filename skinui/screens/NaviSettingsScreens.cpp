@@ -17,19 +17,33 @@ namespace {
 constexpr const char16_t* kCfg = u"Configure";
 constexpr const char16_t* kNull = u"NULL";
 
-constexpr ScreenRow ItemList(const char16_t* name) { return ScreenRow{.kind = RowKind::ItemList, .name = name}; }
+constexpr ScreenRow ItemList(const char16_t* name) {
+    return ScreenRow{.kind = RowKind::ItemList, .name = name};
+}
 constexpr ScreenRow TabPanel(const char16_t* name, std::span<const ScreenRow> sub) {
     return ScreenRow{.kind = RowKind::TabPanel, .name = name, .sub = sub};
 }
-constexpr ScreenRow SettingsTabs(std::span<const char16_t* const> names, std::span<const char16_t* const> texts) {
-    return ScreenRow{.kind = RowKind::Tabs, .name = u"환경설정탭", .x = 4, .y = 284, .w = 232, .h = 36,
-                     .flags = kVisible, .subGroup = u"Window", .items = names, .texts = texts};
+constexpr ScreenRow SettingsTabs(std::span<const char16_t* const> names,
+                                 std::span<const char16_t* const> texts) {
+    return ScreenRow{.kind = RowKind::Tabs,
+                     .name = u"환경설정탭",
+                     .x = 4,
+                     .y = 284,
+                     .w = 232,
+                     .h = 36,
+                     .flags = kVisible,
+                     .subGroup = u"Window",
+                     .items = names,
+                     .texts = texts};
 }
 // The page's title frame, at 0, 0 in its image's size.
-constexpr ScreenRow Title(const char16_t* name) { return Frame(name, 0, 0, 0, 0, nullptr); }
+constexpr ScreenRow Title(const char16_t* name) {
+    return Frame(name, 0, 0, 0, 0, nullptr);
+}
 
 // ---- Display ----
-constexpr const char16_t* kLevels[] = {u"변경없음", u"4레벨", u"5레벨", u"6레벨", u"7레벨", u"8레벨", u"9레벨"};
+constexpr const char16_t* kLevels[] = {u"변경없음", u"4레벨", u"5레벨", u"6레벨",
+                                       u"7레벨",    u"8레벨", u"9레벨"};
 constexpr const char16_t* kNightStart[] = {u"16시", u"17시", u"18시", u"19시", u"20시",
                                            u"21시", u"22시", u"23시", u"24시"};
 constexpr const char16_t* kNightEnd[] = {u"04시", u"05시", u"06시", u"07시", u"08시",
@@ -43,11 +57,15 @@ constexpr ScreenRow kDisplayGeneral[] = {
     Heading(u"궤적표시", 8, 111, u"Configure\\Display"),
     Heading(u"모드설정", 8, 185, u"Configure\\Display"),
     RadioGroup(u"지도모드그룹", kCfg),
-    Radio(u"고정", 34, 65), Radio(u"회전", 95, 65), Radio(u"3차원", 155, 65),
+    Radio(u"고정", 34, 65),
+    Radio(u"회전", 95, 65),
+    Radio(u"3차원", 155, 65),
     RadioGroup(u"궤적표시그룹", kCfg),
-    Radio(u"설정", 34, 139), Radio(u"해제", 95, 139),
+    Radio(u"설정", 34, 139),
+    Radio(u"해제", 95, 139),
     RadioGroup(u"모드설정그룹", kCfg),
-    Radio(u"주행", 34, 214), Radio(u"보행", 95, 214),
+    Radio(u"주행", 34, 214),
+    Radio(u"보행", 95, 214),
     Apply(u"Apply", 71, 256),
     Button(u"궤적삭제", 153, 137, 62, 25, u"Configure\\Display"),
 };
@@ -55,8 +73,12 @@ constexpr ScreenRow kDisplayPoi[] = {
     Heading(u"지도에 표시", 8, 37, kNull),
     Frame(u"Background", 25, 59, 196, 183, kNull),
     RadioGroup(u"지도에표시그룹", kCfg),
-    Radio(u"금융기관", 34, 65), Radio(u"음식점", 34, 90), Radio(u"숙박시설", 34, 115),
-    Radio(u"관광지/레져시설", 34, 140), Radio(u"의료시설", 34, 165), Radio(u"문화예술/쇼핑시설", 34, 190),
+    Radio(u"금융기관", 34, 65),
+    Radio(u"음식점", 34, 90),
+    Radio(u"숙박시설", 34, 115),
+    Radio(u"관광지/레져시설", 34, 140),
+    Radio(u"의료시설", 34, 165),
+    Radio(u"문화예술/쇼핑시설", 34, 190),
     Radio(u"교통/자동차시설", 34, 215),
     CheckBox(u"표시 안함", 35, 260, kCfg),
     Apply(u"Apply", 122, 256),
@@ -111,23 +133,23 @@ constexpr ScreenRow kDisplayPage[] = {
 // ---- Route ----
 constexpr const char16_t* kIntervals[] = {u"안함", u"5분", u"10분", u"15분", u"30분", u"45분", u"60분"};
 constexpr ScreenRow kRouteOption[] = {
-    Heading(u"우선탐색", 8, 38, kNull),
-    Frame(u"Background", 25, 59, 196, 108, kNull),
-    RadioGroup(u"우선탐색그룹", kCfg),
-    Radio(u"고속도로우선", 34, 65), Radio(u"추천도로우선", 34, 90), Radio(u"일반추천(1)", 34, 115),
-    Radio(u"일반단거리(2)", 34, 140),
-    Apply(u"Apply", 71, 253),
+    Heading(u"우선탐색", 8, 38, kNull), Frame(u"Background", 25, 59, 196, 108, kNull),
+    RadioGroup(u"우선탐색그룹", kCfg),  Radio(u"고속도로우선", 34, 65),
+    Radio(u"추천도로우선", 34, 90),     Radio(u"일반추천(1)", 34, 115),
+    Radio(u"일반단거리(2)", 34, 140),   Apply(u"Apply", 71, 253),
 };
 constexpr ScreenRow kRouteTraffic[] = {
     Heading(u"탐색시 교통정보 반영", 8, 38, kNull),
     Frame(u"Background", 25, 59, 196, 33, kNull),
     Frame(u"Background", 25, 133, 196, 93, kNull),
     RadioGroup(u"교통정보반영그룹", kCfg),
-    Radio(u"설정", 34, 65), Radio(u"해제", 135, 65),
+    Radio(u"설정", 34, 65),
+    Radio(u"해제", 135, 65),
     Heading(u"교통정보 고려 재탐색", 8, 112, kCfg),
     Caption(u"재탐색 간격", 35, 192, kCfg),
     RadioGroup(u"교통정보재탐색버튼그룹", kCfg),
-    Radio(u"자동", 34, 147), Radio(u"수동", 135, 147),
+    Radio(u"자동", 34, 147),
+    Radio(u"수동", 135, 147),
     // No size: the combo takes its widest item's width when first drawn.
     Combo(u"재탐색표시간격", 135, 187, 0, 0, kCfg, kIntervals),
     Apply(u"Apply", 71, 253),
@@ -136,7 +158,8 @@ constexpr ScreenRow kRouteReSearch[] = {
     Heading(u"경로 이탈 후 재탐색", 8, 38, kNull),
     Frame(u"Background", 25, 59, 196, 33, kNull),
     RadioGroup(u"경로이탈후재탐색그룹", kCfg),
-    Radio(u"자동", 34, 65), Radio(u"수동", 135, 65),
+    Radio(u"자동", 34, 65),
+    Radio(u"수동", 135, 65),
     Apply(u"Apply", 71, 253),
 };
 constexpr const char16_t* kRouteTabs[] = {u"tab_탐색옵션", u"tab_교통정보", u"tab_재탐색"};
@@ -153,16 +176,24 @@ constexpr ScreenRow kRoutePage[] = {
 };
 
 // ---- Safe-driving guidance ----
-constexpr const char16_t* kMinSpeeds[] = {u"항상안내",   u"30 km 이하",  u"40 km 이하",  u"50 km 이하", u"60 km 이하",
-                                          u"70 km 이하", u"80 km 이하",  u"90 km 이하",  u"100 km 이하",
-                                          u"110 km 이하", u"120 km 이하", u"130 km 이하", u"140 km 이하"};
+constexpr const char16_t* kMinSpeeds[] = {u"항상안내",    u"30 km 이하",  u"40 km 이하",  u"50 km 이하",
+                                          u"60 km 이하",  u"70 km 이하",  u"80 km 이하",  u"90 km 이하",
+                                          u"100 km 이하", u"110 km 이하", u"120 km 이하", u"130 km 이하",
+                                          u"140 km 이하"};
 constexpr const char16_t* kGuide = u"Configure\\Guide";
 constexpr int kNoteFont = 11;
 constexpr ScreenRow Member(const char16_t* name, int y) {
-    return ScreenRow{.kind = RowKind::Member, .name = name, .x = 32, .y = y, .w = 114, .h = 25,
+    return ScreenRow{.kind = RowKind::Member,
+                     .name = name,
+                     .x = 32,
+                     .y = y,
+                     .w = 114,
+                     .h = 25,
                      .flags = kVisible | kFeedback | kPressImage};
 }
-constexpr ScreenRow SpeedLabel(const char16_t* name, int y) { return Label(name, 110, y, 34, 16, 0x000000, 4, 115); }
+constexpr ScreenRow SpeedLabel(const char16_t* name, int y) {
+    return Label(name, 110, y, 34, 16, 0x000000, 4, 115);
+}
 constexpr ScreenRow kGuideVoice[] = {
     Frame(u"Background", 25, 59, 196, 83, kNull),
     Frame(u"Background", 25, 178, 196, 63, kNull),
@@ -183,10 +214,16 @@ constexpr ScreenRow kGuideWarning[] = {
     Frame(u"Background", 25, 59, 196, 185, kNull),
     Label(u"속도", 174, 127, 0, 14, 0x000000, 4, 111, kNull),
     RadioGroup(u"경고음안내그룹", kGuide),
-    Member(u"고속도로", 66), Member(u"도시고속도로", 94), Member(u"국도", 122), Member(u"지방도로", 150),
+    Member(u"고속도로", 66),
+    Member(u"도시고속도로", 94),
+    Member(u"국도", 122),
+    Member(u"지방도로", 150),
     Member(u"일반도로", 178),
-    SpeedLabel(u"고속도로속도", 70), SpeedLabel(u"도시고속도로속도", 98), SpeedLabel(u"국도속도", 126),
-    SpeedLabel(u"지방도로속도", 154), SpeedLabel(u"일반도로속도", 182),
+    SpeedLabel(u"고속도로속도", 70),
+    SpeedLabel(u"도시고속도로속도", 98),
+    SpeedLabel(u"국도속도", 126),
+    SpeedLabel(u"지방도로속도", 154),
+    SpeedLabel(u"일반도로속도", 182),
     Button(u"플러스", 153, 66, 62, 52, kGuide, kVisible | kFeedback | kTransparent),
     Button(u"마이너스", 153, 151, 62, 52, kGuide, kVisible | kFeedback | kTransparent),
     CheckBox(u"안내 없음", 32, 219, kCfg),
@@ -219,7 +256,8 @@ constexpr ScreenRow kSystemGps[] = {
     Frame(u"Port", 34, 158, 37, 10, u"Configure\\System", kEnabled | kTransparent),
     Frame(u"Baud", 34, 184, 76, 10, u"Configure\\System", kEnabled | kTransparent),
     RadioGroup(u"수신좌표계그룹", kCfg),
-    Radio(u"WGS84", 34, 63), Radio(u"BESSEL", 135, 63),
+    Radio(u"WGS84", 34, 63),
+    Radio(u"BESSEL", 135, 63),
     Combo(u"Port설정", 118, 152, 96, 23, kCfg, kPorts),
     Combo(u"BaudRate설정", 118, 178, 96, 23, kCfg, kBauds),
     CheckBox(u"별도 GPS 수신기 사용", 34, 209, kCfg),
@@ -253,10 +291,18 @@ constexpr ScreenRow kSystemMenu[] = {
     Frame(u"Background", 25, 126, 196, 122, kNull),
     // Made before its buttons, added after "Apply".
     RadioGroup(u"초기메뉴설정그룹", kCfg, kHeldBack),
-    Radio(u"기본", 34, 65), Radio(u"고급", 93, 65), Radio(u"나만의", 151, 65),
+    Radio(u"기본", 34, 65),
+    Radio(u"고급", 93, 65),
+    Radio(u"나만의", 151, 65),
     Heading(u"나만의메뉴 편집", 8, 104, kCfg),
-    MyMenu(u"나만의메뉴0", 0), MyMenu(u"나만의메뉴1", 1), MyMenu(u"나만의메뉴2", 2), MyMenu(u"나만의메뉴3", 3),
-    MyMenu(u"나만의메뉴4", 4), MyMenu(u"나만의메뉴5", 5), MyMenu(u"나만의메뉴6", 6), MyMenu(u"나만의메뉴7", 7),
+    MyMenu(u"나만의메뉴0", 0),
+    MyMenu(u"나만의메뉴1", 1),
+    MyMenu(u"나만의메뉴2", 2),
+    MyMenu(u"나만의메뉴3", 3),
+    MyMenu(u"나만의메뉴4", 4),
+    MyMenu(u"나만의메뉴5", 5),
+    MyMenu(u"나만의메뉴6", 6),
+    MyMenu(u"나만의메뉴7", 7),
     Apply(u"Apply", 71, 256),
     ScreenRow{.kind = RowKind::AttachGroup, .group = kCfg},
 };
@@ -279,14 +325,16 @@ constexpr ScreenRow kSoundGuidance[] = {
     Heading(u"음성안내", 8, 39, kNull),
     Frame(u"Background", 25, 59, 196, 33, kNull),
     RadioGroup(u"음성안내ONOFF그룹", kCfg),
-    Radio(u"설정", 34, 65), Radio(u"해제", 135, 65),
+    Radio(u"설정", 34, 65),
+    Radio(u"해제", 135, 65),
     Apply(u"Apply", 71, 253),
 };
 constexpr ScreenRow kSoundButtons[] = {
     Heading(u"버튼 효과음", 8, 39, kNull),
     Frame(u"Background", 25, 59, 196, 33, kNull),
     RadioGroup(u"버튼효과음ONOFF그룹", kCfg),
-    Radio(u"설정", 34, 65), Radio(u"해제", 135, 65),
+    Radio(u"설정", 34, 65),
+    Radio(u"해제", 135, 65),
     Apply(u"Apply", 71, 253),
 };
 constexpr ScreenRow kSoundPage[] = {
@@ -307,7 +355,8 @@ constexpr ScreenRow kSaveLocationPage[] = {
     Heading(u"정보저장위치", 8, 37, kCfg),
     Frame(u"Background", 25, 59, 196, 58, kCfg),
     RadioGroup(u"정보저장위치", kCfg),
-    Radio(u"PDA", 34, 65), Radio(u"저장장치", 34, 90),
+    Radio(u"PDA", 34, 65),
+    Radio(u"저장장치", 34, 90),
     Apply(u"Apply", 71, 256),
 };
 
@@ -353,7 +402,8 @@ NaviTabCtrl* BuildSoundTabs(NaviRcBuilder* builder) {
 }
 
 NaviTabCtrl* BuildSavedDataTabs(NaviRcBuilder* builder) {
-    return MakeWindowTabs(builder, u"저장정보관리텝", {u"tab_경로관리", u"tab_저장위치"}, {u"경로관리", u"저장위치"});
+    return MakeWindowTabs(builder, u"저장정보관리텝", {u"tab_경로관리", u"tab_저장위치"},
+                          {u"경로관리", u"저장위치"});
 }
 
 const char16_t* HardwareButtonIcon(int deviceType, int button) {
@@ -388,9 +438,9 @@ const char16_t* HardwareButtonIcon(int deviceType, int button) {
 }
 
 constexpr const char16_t* kButtonFunctions[] = {
-    u"사용 안 함", u"현위치 이동", u"안전운행 등록", u"맵매칭 보정", u"집으로",     u"자주가는 곳",
-    u"명칭 검색",  u"주소 검색",   u"등록지점 보기", u"경로 재설정", u"GPS 정보",   u"경유지 리스트",
-    u"화면모드 전환", u"화면 확대", u"화면 축소",    u"음성 안내",  u"ZARN 정보", u"볼륨 ON/OFF"};
+    u"사용 안 함",    u"현위치 이동", u"안전운행 등록", u"맵매칭 보정", u"집으로",    u"자주가는 곳",
+    u"명칭 검색",     u"주소 검색",   u"등록지점 보기", u"경로 재설정", u"GPS 정보",  u"경유지 리스트",
+    u"화면모드 전환", u"화면 확대",   u"화면 축소",     u"음성 안내",   u"ZARN 정보", u"볼륨 ON/OFF"};
 
 void BuildHardwareButtonRows(NaviRcBuilder* builder, NaviPanel* tab) {
     if (!builder || !tab) return;

@@ -79,7 +79,8 @@ TEST_F(ArchiveTest, EntriesOutsideTheFileOrTooLargeAreRefusedAndTheRestKept) {
 }
 
 TEST_F(ArchiveTest, CutTableKeepsItsCompleteEntries) {
-    Bytes bytes = ArchiveBytes({{"One", {}, true, 0, 10}, {"Two", {}, true, 0, 10}, {"Three", {}, true, 0, 10}}, 3);
+    Bytes bytes =
+        ArchiveBytes({{"One", {}, true, 0, 10}, {"Two", {}, true, 0, 10}, {"Three", {}, true, 0, 10}}, 3);
     bytes.resize(10 + 264 * 2 + 100);
     Write(bytes);
     builder.OpenSkin(u"\\res");
@@ -160,7 +161,8 @@ TEST_F(ArchiveTest, OpenSkinTellsAWholeArchiveFromADamagedOne) {
         {"header cut", Bytes(two.begin(), two.begin() + 5), false, 0},
         {"count 0", ArchiveBytes({{"A", png}}, 0), false, 0},
         {"table cut inside the second entry", Bytes(early.begin(), early.begin() + 10 + 264 + 100), false, 1},
-        {"an entry past the end", ArchiveBytes({{"A", png}, ArchiveEntry{"Past", {}, true, 100, 100000}}, 2), false, 1},
+        {"an entry past the end", ArchiveBytes({{"A", png}, ArchiveEntry{"Past", {}, true, 100, 100000}}, 2),
+         false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

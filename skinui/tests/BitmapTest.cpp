@@ -11,7 +11,8 @@ RGBQUAD Quad(int r, int g, int b) {
 }
 
 // An 8-bit palette PNG of w x 1 whose pixel x has index x, entry 0 transparent.
-Bytes PalettePng(int bitCount, int transparent, const std::vector<COLORREF>& colours, const std::vector<int>& indexes) {
+Bytes PalettePng(int bitCount, int transparent, const std::vector<COLORREF>& colours,
+                 const std::vector<int>& indexes) {
     GdiDibImage image;
     image.width = static_cast<int>(indexes.size());
     image.height = 1;
@@ -145,11 +146,14 @@ TEST(BitmapFiles, SaveAndLoadKeepDepthPaletteAndPixels) {
         NaviBitmap image(9, 4, bpp);
         ASSERT_FALSE(image.IsEmpty());
         if (bpp <= 8)
-            for (int i = 0; i < (1 << bpp); ++i) image.SetPaletteColor(i, BYTE(i * 3), BYTE(255 - i), BYTE(i));
+            for (int i = 0; i < (1 << bpp); ++i)
+                image.SetPaletteColor(i, BYTE(i * 3), BYTE(255 - i), BYTE(i));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 9; ++x) {
-                if (bpp <= 8) image.SetPixelIndex(x, y, (x + 2 * y) % (1 << bpp));
-                else image.SetPixelColor(x, y, RGB(x * 20, y * 50, 7));
+                if (bpp <= 8)
+                    image.SetPixelIndex(x, y, (x + 2 * y) % (1 << bpp));
+                else
+                    image.SetPixelColor(x, y, RGB(x * 20, y * 50, 7));
             }
         ASSERT_TRUE(image.Save(u"\\pic.png")) << bpp;
         NaviBitmap back;
@@ -191,7 +195,7 @@ TEST(BitmapMemory, GhostSharesTheBlockAndOutlivesItsSource) {
     EXPECT_EQ(LocalSize(block), 40u + 36u);
     const auto* bytes = static_cast<const BYTE*>(LocalLock(block));
     EXPECT_EQ(bytes[0], 40);
-    EXPECT_EQ(bytes[40], 60); // blue of the first pixel
+    EXPECT_EQ(bytes[40], 60);                // blue of the first pixel
     HLOCAL again = copy.CopyToHandle(block); // frees the first
     EXPECT_NE(again, nullptr);
     LocalFree(again);
@@ -201,9 +205,8 @@ TEST(BitmapMemory, GhostSharesTheBlockAndOutlivesItsSource) {
 
 TEST(BitmapDraw, TransparentSizesAndFailures) {
     // A 6 x 4 image whose top-left colour (and its right column) is the key, the rest red.
-    const Bytes png = RgbPng(6, 4, [](int x, int y) {
-        return (x == 0 && y == 0) || x == 5 ? RGB(31, 127, 255) : RGB(255, 0, 0);
-    });
+    const Bytes png = RgbPng(
+        6, 4, [](int x, int y) { return (x == 0 && y == 0) || x == 5 ? RGB(31, 127, 255) : RGB(255, 0, 0); });
     Canvas canvas(20, 20);
     {
         NaviBitmap image;

@@ -47,8 +47,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"VelkoMain";
         RegisterClassW(&wc);
-        mainHwnd = CreateWindowExW(0, u"VelkoMain", u"Velko", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                                   nullptr, nullptr);
+        mainHwnd = CreateWindowExW(0, u"VelkoMain", u"Velko", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                                   nullptr, nullptr, nullptr);
         ASSERT_TRUE(main.Attach(mainHwnd));
     }
     void TearDown() override {
@@ -97,7 +97,8 @@ TEST_F(DialogTest, ActivationKeepsFullScreenOnlyWhileActive) {
     EXPECT_TRUE(SameRect(RectOf(u"SipWndClass"), RECT{0, 216, 240, 296}));
 
     // A window of the application (a child of the main window) changes nothing.
-    const HWND child = CreateWindowExW(0, u"VelkoMain", u"", WS_CHILD, 0, 0, 5, 5, mainHwnd, nullptr, nullptr, nullptr);
+    const HWND child =
+        CreateWindowExW(0, u"VelkoMain", u"", WS_CHILD, 0, 0, 5, 5, mainHwnd, nullptr, nullptr, nullptr);
     dialog.OnActivateMessage(WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(child));
     EXPECT_TRUE(Visible(u"HHTaskbar"));
 
@@ -105,8 +106,8 @@ TEST_F(DialogTest, ActivationKeepsFullScreenOnlyWhileActive) {
     // under it, going and coming back.
     dialog.OnActivateMessage(WM_ACTIVATE, WA_ACTIVE, fromDesktop);
     ASSERT_FALSE(Visible(u"HHTaskbar"));
-    const HWND popup = CreateWindowExW(0, u"VelkoMain", u"", WS_POPUP, 0, 0, 148, 313, dialog.GetSafeHwnd(), nullptr,
-                                       nullptr, nullptr);
+    const HWND popup = CreateWindowExW(0, u"VelkoMain", u"", WS_POPUP, 0, 0, 148, 313, dialog.GetSafeHwnd(),
+                                       nullptr, nullptr, nullptr);
     ASSERT_EQ(::GetParent(popup), dialog.GetSafeHwnd());
     dialog.OnActivateMessage(WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(popup));
     EXPECT_FALSE(Visible(u"HHTaskbar"));
@@ -133,7 +134,7 @@ TEST_F(DialogTest, EnterAndEscapeKeyDownsAreSwallowed) {
         WPARAM key;
         bool swallowed;
     } cases[] = {{WM_KEYDOWN, VK_RETURN, true}, {WM_KEYDOWN, VK_ESCAPE, true}, {WM_KEYUP, VK_RETURN, false},
-                 {WM_KEYUP, VK_ESCAPE, false},  {WM_KEYDOWN, 'A', false},       {WM_CHAR, VK_RETURN, false}};
+                 {WM_KEYUP, VK_ESCAPE, false},  {WM_KEYDOWN, 'A', false},      {WM_CHAR, VK_RETURN, false}};
     for (const Case& c : cases) {
         MSG msg{};
         msg.message = c.message;

@@ -180,14 +180,16 @@ std::vector<RECT> BrightBlobs(const Canvas& canvas, const RECT& band) {
                 ++pixels;
                 for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                     const int nx = p.x + dx, ny = p.y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx] || !bright(nx, ny)) continue;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx] || !bright(nx, ny))
+                        continue;
                     seen[ny * w + nx] = 1;
                     queue.push_back({nx, ny});
                 }
             }
             // The map beside and below the band reaches its edge; the glyphs stand inside it. A
             // lone pixel is a glyph's shading, not a mark of its own.
-            if (box.left > 0 && box.top > 0 && box.right < w && box.bottom < h && pixels > 2) blobs.push_back(box);
+            if (box.left > 0 && box.top > 0 && box.right < w && box.bottom < h && pixels > 2)
+                blobs.push_back(box);
         }
     return blobs;
 }

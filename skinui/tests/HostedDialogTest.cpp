@@ -131,7 +131,9 @@ TEST(HostedDialog, TapReachesTheListenerWithOneClickAndEnterKeepsTheDialog) {
 
     GdiRgbaImage frame;
     ASSERT_TRUE(GdiLoadPng(root.Host("out/frames/shot.png"), frame, &error)) << error;
-    auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xFFFFFF; };
+    auto at = [&](int x, int y) {
+        return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xFFFFFF;
+    };
     EXPECT_EQ(at(50, 240), 0x00005AA0u); // the button, at its screen place
     EXPECT_EQ(at(10, 240), 0x00FFFFFFu); // the panel's own area, cleared white
 }

@@ -43,7 +43,8 @@ Bytes PalettePng(int side, int bitCount = 8) {
     image.bitCount = bitCount;
     image.palette.assign(std::size_t{1} << bitCount, RGBQUAD{0, 0, 0, 0});
     image.palette[1] = RGBQUAD{0, 0, 255, 0};
-    for (int i = 2; i < 6 && i < static_cast<int>(image.palette.size()); ++i) image.palette[i] = RGBQUAD{static_cast<BYTE>(40 * i), 0, 0, 0};
+    for (int i = 2; i < 6 && i < static_cast<int>(image.palette.size()); ++i)
+        image.palette[i] = RGBQUAD{static_cast<BYTE>(40 * i), 0, 0, 0};
     // Every pixel entry 1 (for 1-bit rows: every bit set).
     image.bits.assign(DibRowBytes(bitCount, side) * side, bitCount == 8 ? 1 : 0xFF);
     std::vector<BYTE> png;
@@ -65,8 +66,12 @@ class Indicators : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<ArchiveEntry> e;
-        auto add = [&](const std::u16string& name, Bytes data) { e.push_back({Utf16ToCp949(name), std::move(data)}); };
-        auto tagged = [&](const std::u16string& name, int w, int h, int tag) { add(name, SolidPng(w, h, Tag(tag))); };
+        auto add = [&](const std::u16string& name, Bytes data) {
+            e.push_back({Utf16ToCp949(name), std::move(data)});
+        };
+        auto tagged = [&](const std::u16string& name, int w, int h, int tag) {
+            add(name, SolidPng(w, h, Tag(tag)));
+        };
         for (int k = 0; k <= 36; ++k) tagged(u"Compass\\" + Utf8ToUtf16(std::to_string(10 * k)), 4, 4, 1 + k);
         for (int i = 0; i < 36; ++i) {
             tagged(u"Car\\circle" + Utf8ToUtf16(std::to_string(10 * i)), 3, 3, 50 + i);
@@ -76,11 +81,13 @@ protected:
         add(u"Car\\car80", PalettePng(32, 1));
         tagged(u"Car\\bcar0", 3, 3, 140);
         tagged(u"Car\\bcar1", 3, 3, 141);
-        for (int k = 0; k <= 12; ++k) tagged(u"SafeZone\\" + Utf8ToUtf16(std::to_string(10 * k)), 55, 55, 150 + k);
+        for (int k = 0; k <= 12; ++k)
+            tagged(u"SafeZone\\" + Utf8ToUtf16(std::to_string(10 * k)), 55, 55, 150 + k);
         const char16_t* gps[] = {u"Gps_Cur", u"Gps_VeryGood", u"Gps_Good", u"Gps_Bad", u"Gps_Disconnect"};
         for (int i = 0; i < 5; ++i) tagged(std::u16string(u"Gps\\") + gps[i], 4, 4, 170 + i);
         tagged(u"Volume\\Mute", 34, 21, 180);
-        for (int d = 0; d < 10; ++d) tagged(u"Guide\\큰숫자\\" + Utf8ToUtf16(std::to_string(d)), 10, 10, 200 + d);
+        for (int d = 0; d < 10; ++d)
+            tagged(u"Guide\\큰숫자\\" + Utf8ToUtf16(std::to_string(d)), 10, 10, 200 + d);
         tagged(u"Guide\\기호\\점", 3, 3, 210);
         tagged(u"Guide\\기호\\km", 14, 6, 211);
         tagged(u"Guide\\기호\\m", 12, 6, 212);
@@ -88,7 +95,8 @@ protected:
         tagged(u"Guide\\3D\\23_3G", 62, 60, 221);
         tagged(u"Guide\\2D\\7_G", 62, 60, 222);
         for (int i = 1; i <= 9; ++i) tagged(u"DistBar\\" + Utf8ToUtf16(std::to_string(i)), 36, 19, 230 + i);
-        for (int i = 0; i < 6; ++i) tagged(u"EventString\\" + Utf8ToUtf16(std::to_string(i)), 7, 25, 10 * (i + 1) + 3);
+        for (int i = 0; i < 6; ++i)
+            tagged(u"EventString\\" + Utf8ToUtf16(std::to_string(i)), 7, 25, 10 * (i + 1) + 3);
         for (int i = 1; i <= 9; ++i) {
             tagged(u"LevelBar\\" + Utf8ToUtf16(std::to_string(i)), 29, 29, 80 + i);
             tagged(u"ExLevelBar\\" + Utf8ToUtf16(std::to_string(i)), 29, 24, 90 + i);
@@ -125,7 +133,8 @@ TEST_F(Indicators, CompassCountsBackFromThirtyFive) {
     auto compass = Make<NaviCompass>(u"Compass");
     EXPECT_TRUE(SameRect(compass->GetRect(), RECT{2, 37, 35, 70}));
     // Index 1 shows "340" (the 35th image), 0 and 35 show "0", 36 "360"; others nothing.
-    for (auto [index, tag] : {std::pair{1, 1 + 34}, {0, 1}, {35, 1}, {36, 1 + 36}, {18, 1 + 17}, {37, 0}, {-1, 0}}) {
+    for (auto [index, tag] :
+         {std::pair{1, 1 + 34}, {0, 1}, {35, 1}, {36, 1 + 36}, {18, 1 + 17}, {37, 0}, {-1, 0}}) {
         Canvas canvas(60, 80);
         compass->DrawHeading(&canvas.cdc, index);
         EXPECT_EQ(canvas.At(3, 38), tag ? Tag(tag) : kWhite) << index;
@@ -149,8 +158,9 @@ TEST_F(Indicators, CarMarkPiecesAndHue) {
         int carTag, circleTag; // 0: none
         bool twoPiece;
     };
-    for (const Case& c : {Case{3, 5, 103, 55, false}, Case{36, 5, 0, 55, false}, Case{37, 5, 0, 0, true},
-                          Case{-1, 5, 0, 55, false}, Case{3, -1, 103, 0, false}, Case{3, 36, 103, 0, false}}) {
+    for (const Case& c :
+         {Case{3, 5, 103, 55, false}, Case{36, 5, 0, 55, false}, Case{37, 5, 0, 0, true},
+          Case{-1, 5, 0, 55, false}, Case{3, -1, 103, 0, false}, Case{3, 36, 103, 0, false}}) {
         Canvas canvas(200, 200);
         car->SetCarIndex(c.car);
         car->SetCircleIndex(c.circle);
@@ -173,8 +183,8 @@ TEST_F(Indicators, CarMarkPiecesAndHue) {
     Canvas after(200, 200);
     car->Draw(&after.cdc);
     EXPECT_EQ(after.At(100, 100), RGB(0, 255, 0));
-    EXPECT_FALSE(car->SetCarHue(3, 80));  // 24-bit
-    EXPECT_FALSE(car->SetCarHue(8, 80));  // two palette entries
+    EXPECT_FALSE(car->SetCarHue(3, 80)); // 24-bit
+    EXPECT_FALSE(car->SetCarHue(8, 80)); // two palette entries
     EXPECT_FALSE(car->SetCarHue(36, 80));
     EXPECT_FALSE(car->SetCarHue(-1, 80));
 }
@@ -188,8 +198,8 @@ TEST_F(Indicators, GpsIconByFollowAndReception) {
         int tag;
     };
     for (const Case& c : {Case{false, -2, 0}, Case{false, -1, Cur}, Case{false, 0, Cur}, Case{false, 50, Cur},
-                          Case{true, -2, 0}, Case{true, -1, Disconnect}, Case{true, 0, Bad}, Case{true, 74, Good},
-                          Case{true, 75, VeryGood}}) {
+                          Case{true, -2, 0}, Case{true, -1, Disconnect}, Case{true, 0, Bad},
+                          Case{true, 74, Good}, Case{true, 75, VeryGood}}) {
         NaviCommand follow = Id(c.follow ? kCmdFollowCar : kCmdFollowOff);
         gps->ProcessCommand(follow);
         gps->SetReception(c.reception);
@@ -233,9 +243,10 @@ TEST_F(Indicators, VolumeAndReSearchMarksFollowTheScreenHeight) {
         bool combined, automatic, traffic;
         const char16_t* image;
     };
-    for (const Case& c : {Case{false, false, true, u"재탐색_수동"}, Case{false, true, true, u"재탐색_자동"},
-                          Case{true, false, false, u"일반재탐색_수동"}, Case{true, false, true, u"교통재탐색_수동"},
-                          Case{true, true, false, u"일반재탐색_자동"}, Case{true, true, true, u"교통재탐색_자동"}}) {
+    for (const Case& c :
+         {Case{false, false, true, u"재탐색_수동"}, Case{false, true, true, u"재탐색_자동"},
+          Case{true, false, false, u"일반재탐색_수동"}, Case{true, false, true, u"교통재탐색_수동"},
+          Case{true, true, false, u"일반재탐색_자동"}, Case{true, true, true, u"교통재탐색_자동"}}) {
         mark->SetCombined(c.combined);
         mark->SetAutoSearch(c.automatic);
         mark->SetTraffic(c.traffic);
@@ -271,16 +282,18 @@ TEST_F(Indicators, SafeZoneSignVisibility) {
         int second, distance, kind, roadClass, speed;
         bool visible;
     };
-    for (const Case& c : {Case{0, 500, 1, 0, 60, false}, Case{1, 500, 1, 0, 60, true}, Case{1, 500, 4, 0, 60, false},
-                          Case{1, 500, 1, 0, 4, false}, Case{1, 1000, 1, 1, 60, true}, Case{1, 1000, 1, 0, 60, false},
-                          Case{1, 780, 1, 0, 60, true}, Case{1, 1101, 1, 1, 60, false}}) {
+    for (const Case& c :
+         {Case{0, 500, 1, 0, 60, false}, Case{1, 500, 1, 0, 60, true}, Case{1, 500, 4, 0, 60, false},
+          Case{1, 500, 1, 0, 4, false}, Case{1, 1000, 1, 1, 60, true}, Case{1, 1000, 1, 0, 60, false},
+          Case{1, 780, 1, 0, 60, true}, Case{1, 1101, 1, 1, 60, false}}) {
         sign->SetSpeed(c.speed);
         sign->SetAlert(1, c.second, 60, c.distance, c.kind, 0, 0, 0, c.roadClass);
         EXPECT_EQ(sign->IsAlertVisible(false), c.visible) << c.second << " " << c.distance << " " << c.kind;
     }
     sign->SetAlert(1, 1, 60, 500, 4, 0, 0, 0, 0);
     EXPECT_TRUE(sign->IsAlertVisible(true));
-    for (auto [value, index] : {std::pair{125, 11}, {9, 0}, {60, 6}, {-5, 0}}) EXPECT_EQ(NaviSafeZoneMark::SignIndexFor(value), index);
+    for (auto [value, index] : {std::pair{125, 11}, {9, 0}, {60, 6}, {-5, 0}})
+        EXPECT_EQ(NaviSafeZoneMark::SignIndexFor(value), index);
 }
 
 TEST_F(Indicators, SafeZoneSignBlinksEightTicks) {
@@ -340,7 +353,8 @@ TEST_F(Indicators, SafeZoneAlertFromAnotherThreadWhileDrawing) {
 }
 
 TEST_F(Indicators, TurnArrowDistanceTextAndImages) {
-    for (auto [distance, text] : {std::pair{1005.0, u"990"}, {1010.0, u"1.0"}, {5.0, u"0"}, {1999.0, u"2.0"}, {-3.0, u"0"}})
+    for (auto [distance, text] :
+         {std::pair{1005.0, u"990"}, {1010.0, u"1.0"}, {5.0, u"0"}, {1999.0, u"2.0"}, {-3.0, u"0"}})
         EXPECT_EQ(NaviGuideArrow::DistanceText(distance), CString(text)) << distance;
     auto arrow = Make<NaviGuideArrow>(u"Guide");
     EXPECT_TRUE(SameRect(arrow->GetRect(), RECT{176, 197, 238, 291}));
@@ -448,9 +462,9 @@ TEST_F(Indicators, EventBubbleHoldsRaisesAndFollowsItsText) {
     canvas.Clear();
     event->Draw(&canvas.cdc);
     EXPECT_TRUE(SameRect(event->GetRect(), RECT{170, 253, 226, 278}));
-    EXPECT_EQ(canvas.At(226, 253), Tag(33));  // right cap
-    EXPECT_EQ(canvas.At(170, 253), Tag(13));  // left cap
-    EXPECT_EQ(canvas.At(184, 253), Tag(23));  // the extra tile
+    EXPECT_EQ(canvas.At(226, 253), Tag(33)); // right cap
+    EXPECT_EQ(canvas.At(170, 253), Tag(13)); // left cap
+    EXPECT_EQ(canvas.At(184, 253), Tag(23)); // the extra tile
     EXPECT_EQ(event->HitTest(200, 260), 1);
     NaviCommand highlight = Id(kCmdEventHighlight, -1, -1, u"ABCDEFG");
     event->ProcessCommand(highlight);
@@ -545,8 +559,11 @@ TEST_F(Indicators, ExLevelBarMapsTapsToLevels) {
 }
 
 TEST_F(Indicators, SkyViewPlotsSatellitesOnTheChart) {
-    for (auto [elevation, azimuth, x, y] : {std::tuple{90, 0, 83, 98}, {90, 123, 83, 98}, {0, 90, 134, 98},
-                                            {45, 180, 83, 123}, {0, 0, 83, 47}}) {
+    for (auto [elevation, azimuth, x, y] : {std::tuple{90, 0, 83, 98},
+                                            {90, 123, 83, 98},
+                                            {0, 90, 134, 98},
+                                            {45, 180, 83, 123},
+                                            {0, 0, 83, 47}}) {
         const POINT p = NaviSkyView::ChartPoint(elevation, azimuth);
         EXPECT_EQ(p.x, x) << elevation << " " << azimuth;
         EXPECT_EQ(p.y, y) << elevation << " " << azimuth;

@@ -67,7 +67,8 @@ protected:
 
 TEST_F(LabelsAndLists, LabelPlacesItsTextAndFollowsIt) {
     // Style 0: no text until one is set; nothing drawn, the made rectangle kept.
-    std::unique_ptr<NaviLabel> label(builder.CreateLabel(u"제목", 238, 50, 30, 14, kBlack, 0, kAlignLeftOfX, kWhite));
+    std::unique_ptr<NaviLabel> label(
+        builder.CreateLabel(u"제목", 238, 50, 30, 14, kBlack, 0, kAlignLeftOfX, kWhite));
     Canvas canvas(240, 100);
     label->Draw(&canvas.cdc);
     EXPECT_EQ(canvas.Ink().right, 0);
@@ -155,7 +156,8 @@ TEST_F(LabelsAndLists, LabelStylesDecidePassesAndBackground) {
 
 TEST_F(LabelsAndLists, LabelBoxAlignmentAndTextCommand) {
     // Made with style 4: shows its name, centred in the 34 x 16 box it was made with.
-    std::unique_ptr<NaviLabel> speed(builder.CreateLabel(u"60", 100, 200, 34, 16, kBlack, 4, kAlignInBox, kWhite));
+    std::unique_ptr<NaviLabel> speed(
+        builder.CreateLabel(u"60", 100, 200, 34, 16, kBlack, 4, kAlignInBox, kWhite));
     Canvas canvas(240, 320);
     speed->Draw(&canvas.cdc);
     EXPECT_TRUE(SameRect(speed->GetRect(), RECT{100, 200, 134, 216}));
@@ -172,9 +174,10 @@ TEST_F(LabelsAndLists, LabelBoxAlignmentAndTextCommand) {
         int id;
         bool takes;
     };
-    for (const Case& c : {Case{u"NaviMain", u"60", kCmdSetLabelText, true}, Case{u"DIALOG", u"60", kCmdSetLabelText, true},
-                          Case{u"X", u"60", kCmdSetLabelText, false}, Case{u"DIALOG", u"61", kCmdSetLabelText, false},
-                          Case{u"DIALOG", u"60", kCmdSelect, false}}) {
+    for (const Case& c :
+         {Case{u"NaviMain", u"60", kCmdSetLabelText, true}, Case{u"DIALOG", u"60", kCmdSetLabelText, true},
+          Case{u"X", u"60", kCmdSetLabelText, false}, Case{u"DIALOG", u"61", kCmdSetLabelText, false},
+          Case{u"DIALOG", u"60", kCmdSelect, false}}) {
         speed->SetText(u"old");
         NaviCommand cmd = Command(c.target, c.control, c.id, -1, u"new");
         speed->ProcessCommand(cmd);
@@ -284,8 +287,8 @@ TEST_F(LabelsAndLists, DrawLogBoxesAreWhereLabelsAndPagesEndUp) {
     };
     // Made 170 x 25 at (100, 40), centred on the 240-pixel screen: "ABCD" is 24 x 10, so the text
     // stands at x (240 - 24) / 2 = 108, from y 40.
-    std::unique_ptr<NaviLabel> label(
-        builder.CreateLabel(u"Row", 100, 40, 170, 25, kBlack, kLabelNoBackground, kAlignScreenCentre, kWhite));
+    std::unique_ptr<NaviLabel> label(builder.CreateLabel(u"Row", 100, 40, 170, 25, kBlack, kLabelNoBackground,
+                                                         kAlignScreenCentre, kWhite));
     label->SetText(u"ABCD");
     Canvas canvas(240, 100);
     DrawControl(*label, &canvas.cdc);

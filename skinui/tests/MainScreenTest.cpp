@@ -95,20 +95,42 @@ using Lines = std::vector<std::string>;
 TEST_F(MainScreen, ControlsInDrawingOrderAndPlaces) {
     std::vector<std::u16string> names;
     for (NaviControl* c : screen.GetControls()) names.emplace_back(c->Name().GetString());
-    EXPECT_EQ(names, (std::vector<std::u16string>{
-                         u"Car", u"Compass", u"RouteResult", u"Gps", u"Zarn", u"ReRoute", u"TrafficUpdateRoute",
-                         u"SafeZone", u"POIBAR", u"LevelBar", u"ExLevelBar", u"TrackBar", u"DistBar", u"Mute",
-                         u"EventString", u"시스템메세지", u"고속모드", u"보행자", u"Guide", u"ToolBar", u"VelkoMenu",
-                         u"지점등록", u"경유지설정", u"NaviMenu", u"NaviMenuAdv", u"NaviMyMenu", u"다중탐색"}));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Car",
+                                                  u"Compass",
+                                                  u"RouteResult",
+                                                  u"Gps",
+                                                  u"Zarn",
+                                                  u"ReRoute",
+                                                  u"TrafficUpdateRoute",
+                                                  u"SafeZone",
+                                                  u"POIBAR",
+                                                  u"LevelBar",
+                                                  u"ExLevelBar",
+                                                  u"TrackBar",
+                                                  u"DistBar",
+                                                  u"Mute",
+                                                  u"EventString",
+                                                  u"시스템메세지",
+                                                  u"고속모드",
+                                                  u"보행자",
+                                                  u"Guide",
+                                                  u"ToolBar",
+                                                  u"VelkoMenu",
+                                                  u"지점등록",
+                                                  u"경유지설정",
+                                                  u"NaviMenu",
+                                                  u"NaviMenuAdv",
+                                                  u"NaviMyMenu",
+                                                  u"다중탐색"}));
     struct Place {
         const char16_t* name;
         int x, y;
     };
     const Place places[] = {
-        {u"Gps", 2, 2},       {u"Compass", 2, 37},   {u"RouteResult", 2, 72}, {u"SafeZone", 182, 71},
-        {u"TrackBar", 49, 2}, {u"DistBar", 3, 260},  {u"Zarn", 2, 225},       {u"Mute", 4, 237},
-        {u"VelkoMenu", 2, 281}, {u"ToolBar", 42, 281}, {u"Guide", 176, 197},  {u"ReRoute", 186, 244},
-        {u"경유지설정", 72, 252}, {u"지점등록", 174, 281}, {u"보행자", 188, 242}, {u"고속모드", 171, 36},
+        {u"Gps", 2, 2},           {u"Compass", 2, 37},     {u"RouteResult", 2, 72}, {u"SafeZone", 182, 71},
+        {u"TrackBar", 49, 2},     {u"DistBar", 3, 260},    {u"Zarn", 2, 225},       {u"Mute", 4, 237},
+        {u"VelkoMenu", 2, 281},   {u"ToolBar", 42, 281},   {u"Guide", 176, 197},    {u"ReRoute", 186, 244},
+        {u"경유지설정", 72, 252}, {u"지점등록", 174, 281}, {u"보행자", 188, 242},   {u"고속모드", 171, 36},
     };
     for (const Place& p : places) {
         NaviControl* c = Find(p.name);

@@ -85,7 +85,7 @@ TEST_F(Menus, LauncherImageFollowsModeSimulationAndOpenMenu) {
     struct Case {
         int command; // 0: none
         bool open;
-        COLORREF at;  // colour at the probe point
+        COLORREF at; // colour at the probe point
         int px, py;
     };
     // Mode 0 (before any command) is not the basic mode: the pro image shows.
@@ -123,8 +123,8 @@ TEST_F(Menus, BasicMenuLayoutHitsAndPress) {
     menu.LoadImages(&builder);
     EXPECT_TRUE(SameRect(menu.GetRect(), RECT{6, 6, 234, 302}));
     EXPECT_EQ(NamesOf(menu.GetChildren()),
-              (std::vector<std::u16string>{u"명칭검색", u"주소검색", u"주변검색", u"테마검색", u"메뉴전환", u"종료",
-                                           u"윈도버튼", u"볼륨", u"기본메뉴타이틀"}));
+              (std::vector<std::u16string>{u"명칭검색", u"주소검색", u"주변검색", u"테마검색", u"메뉴전환",
+                                           u"종료", u"윈도버튼", u"볼륨", u"기본메뉴타이틀"}));
     // Offsets from the menu's place (6, 6).
     EXPECT_TRUE(SameRect(menu.FindChild(u"명칭검색")->GetRect(), RECT{21, 43, 117, 85}));
     EXPECT_TRUE(SameRect(menu.FindChild(u"종료")->GetRect(), RECT{177, 242, 225, 290}));
@@ -141,7 +141,8 @@ TEST_F(Menus, BasicMenuLayoutHitsAndPress) {
     EXPECT_EQ(menu.HitTest(130, 150), 1);
     EXPECT_EQ(menu.GetSelectedName(), CString());
     menu.OnPenDown();
-    for (NaviControl* c : menu.GetChildren()) EXPECT_FALSE(c->IsPressed()) << Utf16ToUtf8(c->Name().GetString());
+    for (NaviControl* c : menu.GetChildren())
+        EXPECT_FALSE(c->IsPressed()) << Utf16ToUtf8(c->Name().GetString());
     // The slider shows no press.
     EXPECT_EQ(menu.HitTest(20, 260), 1);
     EXPECT_EQ(menu.GetSelectedName(), CString(u"볼륨"));
@@ -165,8 +166,8 @@ TEST_F(Menus, AdvancedTabsCheckThemselvesAndPagesSwitch) {
     menu.LoadImages(&builder);
     EXPECT_TRUE(SameRect(menu.GetRect(), RECT{5, 5, 123, 302}));
     EXPECT_EQ(NamesOf(menu.GetChildren()),
-              (std::vector<std::u16string>{u"경로찾기", u"경로관리", u"사용자정보", u"부가정보", u"환경설정", u"종료",
-                                           u"윈도버튼", u"메뉴전환", u"볼륨", u"고급메뉴타이틀"}));
+              (std::vector<std::u16string>{u"경로찾기", u"경로관리", u"사용자정보", u"부가정보", u"환경설정",
+                                           u"종료", u"윈도버튼", u"메뉴전환", u"볼륨", u"고급메뉴타이틀"}));
     auto tab = [&](const char16_t* name) { return static_cast<NaviMenuButton*>(menu.FindChild(name)); };
     // Tab i at (5 + 14, 5 + 42 + 35 i).
     EXPECT_TRUE(SameRect(tab(u"경로관리")->GetRect(), RECT{19, 82, 111, 113}));
@@ -220,16 +221,20 @@ TEST(MenuPages, TableOfPages) {
     };
     const Case cases[] = {
         {u"경로찾기",
-         {u"집으로", u"자주가는곳", u"최근목적지", u"등록지점", u"주소검색", u"명칭검색", u"주변검색", u"테마검색",
-          u"아래로"},
-         315, 1},
+         {u"집으로", u"자주가는곳", u"최근목적지", u"등록지점", u"주소검색", u"명칭검색", u"주변검색",
+          u"테마검색", u"아래로"},
+         315,
+         1},
         {u"아래로", {u"시설분류", u"도르바", u"경위도", u"위로"}, 140, 9},
         {u"경로관리",
          {u"경로정보", u"전체경로보기", u"경로재설정", u"경로저장", u"경로취소", u"목적지이동", u"경유지관리",
           u"출발지이동", u"모의주행"},
-         315, 1},
+         315,
+         1},
         {u"사용자정보",
-         {u"최근목적지관리", u"등록지점관리", u"안전운행관리", u"저장정보관리", u"GPS정보보기", u"버젼정보"}, 210, 1},
+         {u"최근목적지관리", u"등록지점관리", u"안전운행관리", u"저장정보관리", u"GPS정보보기", u"버젼정보"},
+         210,
+         1},
         {u"부가정보", {u"ZARN", u"한국도로공사"}, 70, 1},
         {u"환경설정", {u"디스플레이", u"안내-탐색", u"안전운행구간", u"사운드", u"시스템"}, 175, 1},
     };
@@ -273,8 +278,9 @@ TEST_F(Menus, MySlotsAreGuardedAndNumbered) {
     NaviMyMenuCtrl menu;
     menu.SetName(u"NaviMyMenu");
     menu.LoadImages(&builder);
-    EXPECT_EQ(NamesOf(menu.GetChildren()), (std::vector<std::u16string>{u"메뉴전환", u"종료", u"윈도버튼", u"볼륨",
-                                                                         u"나만의메뉴타이틀", u"나만의풍선"}));
+    EXPECT_EQ(NamesOf(menu.GetChildren()),
+              (std::vector<std::u16string>{u"메뉴전환", u"종료", u"윈도버튼", u"볼륨", u"나만의메뉴타이틀",
+                                           u"나만의풍선"}));
     // Without a builder nothing happens.
     menu.SetSlot(2, 4);
     EXPECT_EQ(menu.GetSlot(2), nullptr);
@@ -336,9 +342,11 @@ TEST(MessageButtons, RowPlacesAndCounts) {
     struct RowY {
         int in, out;
     };
-    for (const RowY& r : {RowY{-4, 244}, RowY{-3, 276}, RowY{-2, 224}, RowY{-1, 256}, RowY{300, 300}, RowY{0, 0}}) {
+    for (const RowY& r :
+         {RowY{-4, 244}, RowY{-3, 276}, RowY{-2, 224}, RowY{-1, 256}, RowY{300, 300}, RowY{0, 0}}) {
         NaviPanel panel;
-        BuildMessageButtons(&builder, &panel, nullptr, r.in, u"확인", nullptr, nullptr, u"확인", nullptr, nullptr);
+        BuildMessageButtons(&builder, &panel, nullptr, r.in, u"확인", nullptr, nullptr, u"확인", nullptr,
+                            nullptr);
         ASSERT_EQ(panel.GetChildren().size(), 1u);
         EXPECT_EQ(panel.GetChildren()[0]->GetPos().y, r.out) << r.in;
     }
@@ -355,8 +363,8 @@ TEST(MessageButtons, RowPlacesAndCounts) {
     };
     for (const Row& row : rows) {
         NaviPanel panel;
-        BuildMessageButtons(&builder, &panel, &panel, -1, row.names[0], row.names[1], row.names[2], u"t1", u"t2",
-                            nullptr);
+        BuildMessageButtons(&builder, &panel, &panel, -1, row.names[0], row.names[1], row.names[2], u"t1",
+                            u"t2", nullptr);
         EXPECT_EQ(builder.GetImageGroup(), CString(u"Window\\Button"));
         EXPECT_EQ(builder.GetCheckGroup(), CString(row.group));
         ASSERT_EQ(panel.GetChildren().size(), row.xs.size());

@@ -13,8 +13,8 @@
 
 namespace {
 
-void Send(NaviControl& control, int id, int param1 = -1, int param2 = -1, const char16_t* target = kTargetMain,
-          const char16_t* text = u"") {
+void Send(NaviControl& control, int id, int param1 = -1, int param2 = -1,
+          const char16_t* target = kTargetMain, const char16_t* text = u"") {
     NaviCommand cmd;
     cmd.target = target;
     cmd.text = text;
@@ -38,7 +38,8 @@ TEST(RouteResult, TextsWrapHoursAndKeepTheirRow) {
         int value;
         const char16_t* text;
     };
-    for (const Case& c : {Case{3725, u"01:02"}, Case{90000, u"01:00"}, Case{59, u"00:00"}, Case{86399, u"23:59"}})
+    for (const Case& c :
+         {Case{3725, u"01:02"}, Case{90000, u"01:00"}, Case{59, u"00:00"}, Case{86399, u"23:59"}})
         EXPECT_EQ(NaviRouteResult::FormatTime(c.value), CString(c.text)) << c.value;
     for (const Case& c : {Case{1234, u"1.2"}, Case{0, u"0.0"}, Case{25750, u"25.8"}})
         EXPECT_EQ(NaviRouteResult::FormatDistance(c.value), CString(c.text)) << c.value;
@@ -140,8 +141,8 @@ TEST(MainImageButtons, RegisterAndPedestrianFollowTheirCommands) {
         int id;
         bool visible;
     };
-    for (const Step& s : {Step{2005, true}, Step{2002, false}, Step{2003, true}, Step{2000, false}, Step{2001, true},
-                          Step{2004, false}, Step{2006, true}})
+    for (const Step& s : {Step{2005, true}, Step{2002, false}, Step{2003, true}, Step{2000, false},
+                          Step{2001, true}, Step{2004, false}, Step{2006, true}})
         EXPECT_EQ((Send(reg, s.id), reg.IsVisible()), s.visible) << s.id;
     EXPECT_EQ(reg.HitTest(180, 290), 1);
     reg.SetSuppressed(true);
@@ -213,7 +214,8 @@ TEST(RouteSearchBar, WhichButtonsShow) {
 TEST(WaypointBar, ListChooseAndAct) {
     // The action buttons take their size from their images.
     std::vector<ArchiveEntry> entries;
-    for (const char16_t* n : {u"ToolBar\\경유지추가", u"ToolBar\\이동", u"ToolBar\\삭제", u"ToolBar\\지점이동"})
+    for (const char16_t* n :
+         {u"ToolBar\\경유지추가", u"ToolBar\\이동", u"ToolBar\\삭제", u"ToolBar\\지점이동"})
         entries.push_back(ArchiveEntry{Cp949(n), SolidPng(30, 18, RGB(0, 0, 200))});
     const Bytes b = ArchiveBytes(entries, static_cast<int>(entries.size()));
     TempRoot root;
@@ -227,7 +229,8 @@ TEST(WaypointBar, ListChooseAndAct) {
     // No names: target "경유지" leaves the hidden bar hidden.
     Send(bar, 0, -1, -1, kTargetWaypoints);
     EXPECT_FALSE(bar.IsVisible());
-    for (const char16_t* n : {u"a", u"b", u"c", u"d", u"e", u"f"}) Send(bar, kCmdAddWaypoint, -1, -1, kTargetMain, n);
+    for (const char16_t* n : {u"a", u"b", u"c", u"d", u"e", u"f"})
+        Send(bar, kCmdAddWaypoint, -1, -1, kTargetMain, n);
     EXPECT_EQ(bar.GetCount(), 5);
     EXPECT_EQ(bar.AddWaypoint(u"g"), -1);
     for (int bad : {5, -1, 100}) EXPECT_EQ(bar.RemoveWaypoint(bad), -1) << bad;

@@ -47,7 +47,8 @@ public:
             if (file.path().extension() != ".txt") continue;
             for (const mkdev::SkinImageSpec& spec : mkdev::ReadSkinManifest(file.path().string())) {
                 const std::vector<std::uint8_t> png = mkdev::DrawSkinImage(spec);
-                entries.push_back(ArchiveEntry{Utf16ToCp949(Utf8ToUtf16(spec.name)), Bytes(png.begin(), png.end())});
+                entries.push_back(
+                    ArchiveEntry{Utf16ToCp949(Utf8ToUtf16(spec.name)), Bytes(png.begin(), png.end())});
             }
         }
         const Bytes archive = ArchiveBytes(entries, static_cast<int>(entries.size()));
@@ -116,8 +117,10 @@ TEST(ScreensTap, EveryTapTargetReachesTheListener) {
                 screen->DispatchPenUp(x, y);
                 ++tapped;
                 const std::string key = name.ToUtf8() + "|" + t.path.ToUtf8();
-                if (recorder.Names(t.expected)) reached.insert(key);
-                else missed.insert(key);
+                if (recorder.Names(t.expected))
+                    reached.insert(key);
+                else
+                    missed.insert(key);
             }
         }
         for (const std::string& m : missed)
@@ -282,10 +285,11 @@ TEST(ScreensTap, EveryTapTargetLiesWithinItsParents) {
                 around.push_back(screen);
                 for (NaviControl* up : around) {
                     const RECT p = up->GetRect();
-                    if (r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom) continue;
+                    if (r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom)
+                        continue;
                     char where[160];
-                    std::snprintf(where, sizeof where, " (%d,%d,%d,%d outside %d,%d,%d,%d)", int(r.left), int(r.top),
-                                  r.right, r.bottom, p.left, p.top, p.right, p.bottom);
+                    std::snprintf(where, sizeof where, " (%d,%d,%d,%d outside %d,%d,%d,%d)", int(r.left),
+                                  int(r.top), r.right, r.bottom, p.left, p.top, p.right, p.bottom);
                     found.insert(name.ToUtf8() + "|" + path.ToUtf8() + where);
                     break;
                 }

@@ -97,7 +97,8 @@ TEST_F(Screens, DispatchTakesTheFirstRuleTheNameMeets) {
 }
 
 TEST_F(Screens, TheComboPopupIsNamedForItselfAndListsTheAskedName) {
-    for (const char16_t* name : {u"나만의메뉴 편집", u"Button설정0", u"콤보", u"안내레벨콤보", u"재탐색표시간격"}) {
+    for (const char16_t* name :
+         {u"나만의메뉴 편집", u"Button설정0", u"콤보", u"안내레벨콤보", u"재탐색표시간격"}) {
         Screen popup = Build(name);
         EXPECT_EQ(U8(popup->Name()), "팝업다이얼로그");
         const RECT r = popup->GetRect();
@@ -109,7 +110,9 @@ TEST_F(Screens, TheComboPopupIsNamedForItselfAndListsTheAskedName) {
             EXPECT_EQ(list->GetRect().bottom, 227);
         }
         auto* up = Get<NaviFrameWnd>(popup.get(), u"DisableArrowUp");
-        if (up) { EXPECT_FALSE(up->IsEnabled()); }
+        if (up) {
+            EXPECT_FALSE(up->IsEnabled());
+        }
         EXPECT_EQ(U8(builder.GetImageGroup()), "Configure");
     }
 }
@@ -146,16 +149,23 @@ TEST_F(Screens, TheDispatchersOwnPanelsLeaveTheirGroupsSet) {
                     r.bottom == c.rect.bottom)
             << U8(c.name);
         EXPECT_FALSE(panel->IsTransparent());
-        if (std::u16string(c.name) == u"다중탐색시작") { EXPECT_EQ(U8(builder.GetCheckGroup()), "버튼1"); }
+        if (std::u16string(c.name) == u"다중탐색시작") {
+            EXPECT_EQ(U8(builder.GetCheckGroup()), "버튼1");
+        }
     }
     Screen multi = Build(u"다중경로탐색");
-    for (const char16_t* frame : {u"탐색결과_고속우선", u"탐색결과_추천경로", u"탐색결과_일반우선1", u"탐색결과_일반우선2"}) {
+    for (const char16_t* frame :
+         {u"탐색결과_고속우선", u"탐색결과_추천경로", u"탐색결과_일반우선1", u"탐색결과_일반우선2"}) {
         auto* f = Get<NaviFrameWnd>(multi.get(), frame);
-        if (f) { EXPECT_FALSE(f->IsEnabled()); }
+        if (f) {
+            EXPECT_FALSE(f->IsEnabled());
+        }
     }
     Screen bar = Build(u"다중탐색시작");
     auto* question = Get<NaviLabel>(bar.get(), u"가");
-    if (question) { EXPECT_EQ(U8(question->GetText()), "추가경로를 탐색하시겠습니까?"); }
+    if (question) {
+        EXPECT_EQ(U8(question->GetText()), "추가경로를 탐색하시겠습니까?");
+    }
 }
 
 TEST_F(Screens, DisplayPageValues) {
@@ -164,8 +174,10 @@ TEST_F(Screens, DisplayPageValues) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCount(), 4);
     EXPECT_EQ(U8(list->GetCurrentItem()->Name()), "일반");
-    const std::vector<std::string> levels = {"변경없음", "4레벨", "5레벨", "6레벨", "7레벨", "8레벨", "9레벨"};
-    for (const char16_t* combo : {u"환경설정패널들/레벨/안내레벨콤보", u"환경설정패널들/레벨/교차로레벨콤보", u"환경설정패널들/레벨/저속레벨콤보", u"환경설정패널들/레벨/중속레벨콤보",
+    const std::vector<std::string> levels = {"변경없음", "4레벨", "5레벨", "6레벨",
+                                             "7레벨",    "8레벨", "9레벨"};
+    for (const char16_t* combo : {u"환경설정패널들/레벨/안내레벨콤보", u"환경설정패널들/레벨/교차로레벨콤보",
+                                  u"환경설정패널들/레벨/저속레벨콤보", u"환경설정패널들/레벨/중속레벨콤보",
                                   u"환경설정패널들/레벨/고속레벨콤보"})
         EXPECT_EQ(Items(Get<NaviComboBox>(page.get(), combo)), levels);
     std::vector<std::string> start, end;
@@ -199,14 +211,19 @@ TEST_F(Screens, RouteAndGuidancePageValues) {
 
     Screen guide = Build(u"환경설정-안전운행안내");
     auto* speed = Get<NaviLabel>(guide.get(), u"환경설정패널들/경고음/고속도로속도");
-    if (speed) { EXPECT_EQ(U8(speed->GetText()), "고속도로속도"); }
-    const std::vector<std::string> speeds = Items(Get<NaviComboBox>(guide.get(), u"환경설정패널들/안내음/최저속도안내"));
+    if (speed) {
+        EXPECT_EQ(U8(speed->GetText()), "고속도로속도");
+    }
+    const std::vector<std::string> speeds =
+        Items(Get<NaviComboBox>(guide.get(), u"환경설정패널들/안내음/최저속도안내"));
     ASSERT_EQ(speeds.size(), 13u);
     EXPECT_EQ(speeds.front(), "항상안내");
     EXPECT_EQ(speeds[1], "30 km 이하");
     EXPECT_EQ(speeds.back(), "140 km 이하");
     auto* roads = Get<NaviRadioGroup>(guide.get(), u"환경설정패널들/경고음/경고음안내그룹");
-    if (roads) { EXPECT_EQ(roads->GetCount(), 5); }
+    if (roads) {
+        EXPECT_EQ(roads->GetCount(), 5);
+    }
 }
 
 TEST_F(Screens, SystemPageButtonRowsFollowTheDevice) {
@@ -269,7 +286,8 @@ TEST_F(Screens, SystemPageMyMenuCombos) {
 
 TEST_F(Screens, PointAndEntryScreenValues) {
     Screen reg = Build(u"지점등록");
-    EXPECT_TRUE(At(FindControl(reg.get(), u"지점등록패널들/심볼설정/지점등록심볼_카테고리/호텔")) == (POINT{178, 176}));
+    EXPECT_TRUE(At(FindControl(reg.get(), u"지점등록패널들/심볼설정/지점등록심볼_카테고리/호텔")) ==
+                (POINT{178, 176}));
     auto* back = Get<NaviCheckButton>(reg.get(), u"지점등록패널들/심볼설정/등록지점_이전");
     if (back) {
         EXPECT_FALSE(back->IsVisible());
@@ -287,7 +305,9 @@ TEST_F(Screens, PointAndEntryScreenValues) {
 
     Screen recent = Build(u"최근목적지");
     auto* label = Get<NaviLabel>(recent.get(), u"최근 목적지 목록");
-    if (label) { EXPECT_EQ(U8(label->GetText()), "최근목적지 목록"); }
+    if (label) {
+        EXPECT_EQ(U8(label->GetText()), "최근목적지 목록");
+    }
 
     Screen setting = Build(u"경로재설정");
     EXPECT_NE(FindControl(setting.get(), u"현위치"), nullptr);
@@ -300,8 +320,8 @@ TEST_F(Screens, TwinsDifferOnlyWhereTheyShould) {
         const char16_t* advanced;
     };
     for (const Twin& t : {Twin{u"AroundSearch", u"AroundSearchAdv"}, Twin{u"NameSearch", u"NameSearchAdv"},
-                          Twin{u"AddressSearch", u"AddressSearchAdv"}, Twin{u"ThemeSearch", u"ThemeSearchAdv"},
-                          Twin{u"POIInfo", u"POIInfoAdv"}}) {
+                          Twin{u"AddressSearch", u"AddressSearchAdv"},
+                          Twin{u"ThemeSearch", u"ThemeSearchAdv"}, Twin{u"POIInfo", u"POIInfoAdv"}}) {
         Screen a = Build(t.beginner);
         Screen b = Build(t.advanced);
         std::vector<std::string> pa, pb;
@@ -327,27 +347,38 @@ TEST_F(Screens, TwinsDifferOnlyWhereTheyShould) {
                                 : name == "AddressSearch" ? "텝_주소검색"
                                 : name == "ThemeSearch"   ? "테마시설물선택/텝_테마검색"
                                                           : "텝_상세정보";
-        const std::string prefix = name == "AroundSearch" ? "주변검색패널들/" : name == "ThemeSearch" ? "테마검색패널들/" : "";
+        const std::string prefix = name == "AroundSearch"  ? "주변검색패널들/"
+                                   : name == "ThemeSearch" ? "테마검색패널들/"
+                                                           : "";
         expectA.push_back(prefix + tab + " 4,284,236,313");
         expectB.push_back(prefix + tab + " 4,284,244,314");
         if (name == "AroundSearch") {
             // Pages at x 7 against 6, and two category names.
-            onlyA.erase(std::remove_if(onlyA.begin(), onlyA.end(),
-                                       [](const std::string& s) { return s.find("주변검색패널들/주변") == 0; }),
-                        onlyA.end());
-            onlyB.erase(std::remove_if(onlyB.begin(), onlyB.end(),
-                                       [](const std::string& s) { return s.find("주변검색패널들/주변") == 0; }),
-                        onlyB.end());
+            onlyA.erase(
+                std::remove_if(onlyA.begin(), onlyA.end(),
+                               [](const std::string& s) { return s.find("주변검색패널들/주변") == 0; }),
+                onlyA.end());
+            onlyB.erase(
+                std::remove_if(onlyB.begin(), onlyB.end(),
+                               [](const std::string& s) { return s.find("주변검색패널들/주변") == 0; }),
+                onlyB.end());
             expectA = {};
             expectB = {};
-            EXPECT_NE(FindControl(a.get(), u"주변검색패널들/주변검색/주변시설물검색_카테고리_그룹/LPG충전소"), nullptr);
-            EXPECT_NE(FindControl(b.get(), u"주변검색패널들/주변검색/주변시설물검색_카테고리_그룹/LPG 충전소"), nullptr);
-            EXPECT_NE(FindControl(a.get(), u"주변검색패널들/주변보기/주변시설물보기_카테고리_그룹/지하철"), nullptr);
-            EXPECT_NE(FindControl(b.get(), u"주변검색패널들/주변보기/주변시설물보기_카테고리_그룹/지하철역"), nullptr);
+            EXPECT_NE(FindControl(a.get(), u"주변검색패널들/주변검색/주변시설물검색_카테고리_그룹/LPG충전소"),
+                      nullptr);
+            EXPECT_NE(
+                FindControl(b.get(), u"주변검색패널들/주변검색/주변시설물검색_카테고리_그룹/LPG 충전소"),
+                nullptr);
+            EXPECT_NE(FindControl(a.get(), u"주변검색패널들/주변보기/주변시설물보기_카테고리_그룹/지하철"),
+                      nullptr);
+            EXPECT_NE(FindControl(b.get(), u"주변검색패널들/주변보기/주변시설물보기_카테고리_그룹/지하철역"),
+                      nullptr);
             EXPECT_EQ(FindControl(a.get(), u"주변검색패널들/주변검색")->GetPos().x, 7);
             EXPECT_EQ(FindControl(b.get(), u"주변검색패널들/주변검색")->GetPos().x, 6);
-            auto* tabsA = dynamic_cast<NaviTabCtrl*>(FindControl(a.get(), u"주변검색패널들/주변검색/텝_주변검색"));
-            auto* tabsB = dynamic_cast<NaviTabCtrl*>(FindControl(b.get(), u"주변검색패널들/주변검색/텝_주변검색"));
+            auto* tabsA =
+                dynamic_cast<NaviTabCtrl*>(FindControl(a.get(), u"주변검색패널들/주변검색/텝_주변검색"));
+            auto* tabsB =
+                dynamic_cast<NaviTabCtrl*>(FindControl(b.get(), u"주변검색패널들/주변검색/텝_주변검색"));
             ASSERT_TRUE(tabsA && tabsB);
             EXPECT_EQ(tabsA->GetCount(), 2);
             EXPECT_EQ(tabsB->GetCount(), 4);
@@ -380,14 +411,17 @@ TEST_F(Screens, SearchScreensOpenOnTheirFirstPage) {
         ASSERT_NE(list, nullptr) << U8(c.screen);
         EXPECT_EQ(list->GetCount(), c.pages) << U8(c.screen);
         EXPECT_EQ(U8(list->GetCurrentItem()->Name()), c.first);
-        for (int i = 1; i < list->GetCount(); ++i) EXPECT_FALSE(list->GetItem(i)->IsVisible()) << U8(c.screen) << i;
+        for (int i = 1; i < list->GetCount(); ++i)
+            EXPECT_FALSE(list->GetItem(i)->IsVisible()) << U8(c.screen) << i;
     }
     // "NearLotSelect" is not its own listener; its dialog sets one.
     Screen nearLot = Build(u"NearLotSelect");
     EXPECT_EQ(nearLot->GetListener(), nullptr);
     EXPECT_FALSE(nearLot->IsVisible());
     auto* choice = Get<NaviRadioGroup>(nearLot.get(), u"인접지번선택 그룹");
-    if (choice) { EXPECT_EQ(choice->GetCount(), 2); }
+    if (choice) {
+        EXPECT_EQ(choice->GetCount(), 2);
+    }
 }
 
 } // namespace

@@ -50,24 +50,23 @@ NaviCommand Command(const char16_t* target, const char16_t* control, int id, int
 class Selection : public ::testing::Test {
 protected:
     void SetUp() override {
-        const Bytes b = ArchiveBytes(
-            {{"Configure\\Check", SolidPng(16, 16, kRed)},
-             {"Configure\\Check_Press", SolidPng(16, 16, kGreen)},
-             {"Configure\\Radio", SolidPng(16, 16, kBlue)},
-             {"Configure\\Radio_Press", SolidPng(16, 16, kGreen)},
-             {"Configure\\ComboBox_Left", Keyed(5, 23, kRed)},
-             {"Configure\\ComboBox_Middle", SolidPng(4, 23, kGreen)},
-             {"Configure\\ComboBox_Right", Keyed(5, 23, kBlue)},
-             {"Menu\\Volume", SolidPng(96, 42, kGrey)},
-             {"Menu\\Volume_Disable", SolidPng(96, 42, RGB(40, 40, 40))},
-             {"Menu\\Volume_SliderImg", SolidPng(3, 3, kBlue)},
-             {"Menu\\Volume_SliderBtn", SolidPng(2, 2, kGreen)},
-             {"Menu\\OK", SolidPng(20, 10, kRed)},
-             {"Menu\\OK_Press", SolidPng(20, 10, kGreen)},
-             {"Menu\\Plain", SolidPng(20, 10, kRed)},
-             {"Tab\\A", SolidPng(150, 34, kRed)},
-             {"Tab\\B", SolidPng(150, 34, kGreen)}},
-            16);
+        const Bytes b = ArchiveBytes({{"Configure\\Check", SolidPng(16, 16, kRed)},
+                                      {"Configure\\Check_Press", SolidPng(16, 16, kGreen)},
+                                      {"Configure\\Radio", SolidPng(16, 16, kBlue)},
+                                      {"Configure\\Radio_Press", SolidPng(16, 16, kGreen)},
+                                      {"Configure\\ComboBox_Left", Keyed(5, 23, kRed)},
+                                      {"Configure\\ComboBox_Middle", SolidPng(4, 23, kGreen)},
+                                      {"Configure\\ComboBox_Right", Keyed(5, 23, kBlue)},
+                                      {"Menu\\Volume", SolidPng(96, 42, kGrey)},
+                                      {"Menu\\Volume_Disable", SolidPng(96, 42, RGB(40, 40, 40))},
+                                      {"Menu\\Volume_SliderImg", SolidPng(3, 3, kBlue)},
+                                      {"Menu\\Volume_SliderBtn", SolidPng(2, 2, kGreen)},
+                                      {"Menu\\OK", SolidPng(20, 10, kRed)},
+                                      {"Menu\\OK_Press", SolidPng(20, 10, kGreen)},
+                                      {"Menu\\Plain", SolidPng(20, 10, kRed)},
+                                      {"Tab\\A", SolidPng(150, 34, kRed)},
+                                      {"Tab\\B", SolidPng(150, 34, kGreen)}},
+                                     16);
         root.MakeFile("res/ResData.bin", std::string(b.begin(), b.end()));
         builder.OpenSkin(u"\\res");
         builder.SetImageGroup(u"Configure");
@@ -171,7 +170,8 @@ TEST_F(Selection, RadioGroupSelectsByPenAndReportsTheRow) {
     NaviRadioGroup* group = builder.CreateRadioGroup(u"G");
     group->SetListener(&panel);
     const char16_t* names[] = {u"하나", u"둘", u"셋"};
-    for (int i = 0; i < 3; ++i) group->AddButton(builder.CreateRadioButton(names[i], 0, 4, 20 + 20 * i, true));
+    for (int i = 0; i < 3; ++i)
+        group->AddButton(builder.CreateRadioButton(names[i], 0, 4, 20 + 20 * i, true));
     panel.AddChild(group);
     // The first button made index 0 the selection without the pressed look.
     EXPECT_EQ(group->GetSelectedIndex(), 0);
@@ -238,8 +238,8 @@ TEST_F(Selection, SliderPlacesBlocksAndKnobByValue) {
         int blocks;
         int knobX;
     };
-    for (const Case& c : {Case{-1, 0, 27}, Case{100, 5, 111}, Case{80, 4, 103}, Case{250, 5, 111},
-                          Case{19, 0, 27}}) {
+    for (const Case& c :
+         {Case{-1, 0, 27}, Case{100, 5, 111}, Case{80, 4, 103}, Case{250, 5, 111}, Case{19, 0, 27}}) {
         SCOPED_TRACE(c.value);
         NaviCommand cmd = Command(u"DIALOG", u"", kCmdSliderValue, c.value);
         if (c.value != -1) slider.ProcessCommand(cmd);
@@ -295,7 +295,8 @@ TEST_F(Selection, SliderPlacesBlocksAndKnobByValue) {
 TEST_F(Selection, PushButtonReportsHidesAndPassesOthersOn) {
     builder.SetImageGroup(u"Menu");
     Events events;
-    std::unique_ptr<NaviButton> ok(builder.CreateButton(u"OK", true, true, true, false, 10, 10, 20, 10, &events));
+    std::unique_ptr<NaviButton> ok(
+        builder.CreateButton(u"OK", true, true, true, false, 10, 10, 20, 10, &events));
     ok->OnPenDown();
     Canvas canvas(60, 40);
     ok->Draw(&canvas.cdc);
@@ -321,7 +322,8 @@ TEST_F(Selection, PushButtonReportsHidesAndPassesOthersOn) {
     EXPECT_EQ(events.got.size(), 2u);
 
     // Without a press image the pressed button is drawn one pixel lower and to the right.
-    std::unique_ptr<NaviButton> plain(builder.CreateButton(u"Plain", true, true, false, false, 10, 10, 20, 10, nullptr));
+    std::unique_ptr<NaviButton> plain(
+        builder.CreateButton(u"Plain", true, true, false, false, 10, 10, 20, 10, nullptr));
     plain->OnPenDown();
     canvas.Clear();
     plain->Draw(&canvas.cdc);
@@ -375,8 +377,8 @@ TEST_F(Selection, CheckButtonTextOnlyWidensOnceAndFallsBackWithoutCheckImage) {
 TEST_F(Selection, CheckButtonOwnFontMovesItsTextDown) {
     builder.SetCheckGroup(u"Radio");
     auto draw = [&](int fontFlag, int textOffset, Canvas& canvas) {
-        std::unique_ptr<NaviCheckButton> button(
-            builder.CreateCheckButton(u"키", true, true, true, 20, 20, 0, 0, true, true, nullptr, false, u"A"));
+        std::unique_ptr<NaviCheckButton> button(builder.CreateCheckButton(
+            u"키", true, true, true, 20, 20, 0, 0, true, true, nullptr, false, u"A"));
         button->SetTransparent(false);
         button->SetColors(fontFlag, textOffset, RGB(255, 0, 0), 10);
         button->Draw(&canvas.cdc);

@@ -59,7 +59,7 @@ TEST(SkinStage, StylesComeOutInTheirDepthsWithTheKeyOutsideTheShape) {
     auto body = Drawn("B", 20, 20, "body", u"IC", RGB(10, 90, 170), RGB(255, 255, 255));
     EXPECT_EQ(body->GetBpp(), 24);
     const COLORREF key = At(*body, 0, 0);
-    EXPECT_EQ(At(*body, 19, 19), key);      // every corner is cut
+    EXPECT_EQ(At(*body, 19, 19), key);             // every corner is cut
     EXPECT_EQ(At(*body, 10, 1), RGB(10, 90, 170)); // the body's edge is kept
     int keyInside = 0;
     for (int y = 4; y < 16; ++y)
@@ -90,10 +90,10 @@ TEST(SkinStage, MarksAreShapesOnTheKeyAndFramesLeaveTheirInsideToIt) {
     EXPECT_EQ(on->GetBpp(), 8);
     EXPECT_EQ(on->GetPixelIndex(0, 15), 0); // top-left: the transparent entry
     const COLORREF key = At(*on, 0, 0);
-    EXPECT_EQ(At(*on, 5, 1), key);       // above the ring
-    EXPECT_EQ(At(*on, 5, 3), kInk);      // the ring's top
-    EXPECT_EQ(At(*on, 5, 8), kInk);      // the dot
-    EXPECT_EQ(At(*off, 5, 8), kWhite);   // no dot
+    EXPECT_EQ(At(*on, 5, 1), key);     // above the ring
+    EXPECT_EQ(At(*on, 5, 3), kInk);    // the ring's top
+    EXPECT_EQ(At(*on, 5, 8), kInk);    // the dot
+    EXPECT_EQ(At(*off, 5, 8), kWhite); // no dot
     // A check box: the box in the ink, the tick only when checked.
     auto box = Drawn("C", 16, 16, "check", u"-", kWhite, kInk);
     auto ticked = Drawn("T", 16, 16, "check-on", u"-", kWhite, kInk);
@@ -142,10 +142,10 @@ TEST(SkinStage, CaptionsOfImagesDrawnWholeFillTheirImage) {
     std::filesystem::create_directories(dir);
     {
         std::ofstream out(dir + "/t.txt");
-        out << "T\\A|80x17|opaque|최근목적지관리|#5E8ECC|#FFFFFF\n"  // 78 / 7 -> 11
+        out << "T\\A|80x17|opaque|최근목적지관리|#5E8ECC|#FFFFFF\n" // 78 / 7 -> 11
                "T\\B|47x18|opaque|고급메뉴|#1E4E8C|#FFFFFF\n"       // 45 / 4 -> 11
                "T\\C|240x26|opaque|경로|#1E4E8C|#FFFFFF\n"          // 14 at most
-               "T\\D|37x14|opaque|Port|#D9D9D9|#303030\n"          // 14 - 2 = 12
+               "T\\D|37x14|opaque|Port|#D9D9D9|#303030\n"           // 14 - 2 = 12
                // The top 16 rows of 21: 16 - 2 = 14.
                "T\\E|42x21|opaque-top|좌표|#EEF2F8|#303030\n"
                // Above the bottom 25 rows of 38: 13 - 2 = 11.
@@ -186,8 +186,8 @@ TEST(SkinStage, ManifestLinesAreCheckedAndNamedOnError) {
     ASSERT_EQ(specs.size(), 1u);
     EXPECT_EQ(specs[0].caption, u"벨코");
     EXPECT_EQ(specs[0].fill, RGB(0x1E, 0x4E, 0x8C));
-    for (const char* bad : {"A|10x10|body|x|#000000", "A|10|body|x|#000000|#000000", "A|10x10|body|x|red|#000000",
-                            "A|0x10|body|x|#000000|#000000"}) {
+    for (const char* bad : {"A|10x10|body|x|#000000", "A|10|body|x|#000000|#000000",
+                            "A|10x10|body|x|red|#000000", "A|0x10|body|x|#000000|#000000"}) {
         std::ofstream(path) << "ok|1x1|opaque|-|#000000|#000000\n" << bad << "\n";
         try {
             mkdev::ReadSkinManifest(path);

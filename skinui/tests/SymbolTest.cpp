@@ -42,7 +42,7 @@ protected:
 TEST_F(SymbolTest, FallbackSymbolAndCentredSymbols) {
     manager.DrawDisSymbol(canvas.dc, -1, 50, 60);
     EXPECT_TRUE(SameRect(canvas.Ink(), RECT{50, 60, 56, 66})); // S15 unshifted
-    EXPECT_EQ(canvas.At(50, 60), RGB(255, 255, 255));           // its key corner cut
+    EXPECT_EQ(canvas.At(50, 60), RGB(255, 255, 255));          // its key corner cut
 
     canvas.Clear();
     EXPECT_EQ(manager.DisSymbolCount(), 1);

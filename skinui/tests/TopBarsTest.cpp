@@ -50,7 +50,7 @@ TEST_F(HighwayBar, EstimateBlendsRouteAndAverage) {
     bar.SetRouteLength(10000);
     bar.AddTravelled(0);
     EXPECT_EQ(Remaining(bar), 600u); // nothing travelled: the route time
-    bar.AddTravelled(1000); // the clock starts here
+    bar.AddTravelled(1000);          // the clock starts here
     Pass(100);
     bar.SetDistances(9000, -1);
     // 10 m/s: by route 600 * 9000 / 10000 = 540, by average 900; (540 * 9000 + 900 * 1000) / 10000.
@@ -113,8 +113,8 @@ TEST(HighwayBarLayout, WhichStripShows) {
         L layout;
     };
     const Case cases[] = {
-        {999, 1, 0, L::kNearBanner},    {0, 1, 0, L::kDistanceBar},       {1000, 0, 999, L::kFacilityBanner},
-        {1, 0, 0, L::kNearBanner},      {-5, 0, 1000, L::kDistanceBar},   {0, 1, 500, L::kDistanceBar},
+        {999, 1, 0, L::kNearBanner},   {0, 1, 0, L::kDistanceBar},     {1000, 0, 999, L::kFacilityBanner},
+        {1, 0, 0, L::kNearBanner},     {-5, 0, 1000, L::kDistanceBar}, {0, 1, 500, L::kDistanceBar},
         {0, 0, 1, L::kFacilityBanner},
     };
     for (const Case& c : cases) {
@@ -125,8 +125,8 @@ TEST(HighwayBarLayout, WhichStripShows) {
 }
 
 TEST(HighwayBarDraw, WaypointSectionAndNumbers) {
-    const COLORREF dest = RGB(0, 0, 200), way = RGB(0, 200, 0), wayLeft = RGB(200, 0, 0), number = RGB(50, 50, 50),
-                   destLeft = RGB(0, 120, 120);
+    const COLORREF dest = RGB(0, 0, 200), way = RGB(0, 200, 0), wayLeft = RGB(200, 0, 0),
+                   number = RGB(50, 50, 50), destLeft = RGB(0, 120, 120);
     std::vector<ArchiveEntry> entries = {
         {Cp949(u"TrackBar\\목적지_가운데"), Keyed(7, 20, dest)},
         {Cp949(u"TrackBar\\목적지_왼쪽"), Keyed(10, 20, destLeft)},
@@ -261,7 +261,7 @@ TEST_F(PoiBar, RowsOfFoundEntries) {
 TEST(PoiBarName, NeverReadsPastTheRecord) {
     MapFeatureInfo e;
     std::memset(e.name, 'A', sizeof e.name); // no terminating zero
-    e.number = 0x42424242; // the bytes that follow
+    e.number = 0x42424242;                   // the bytes that follow
     EXPECT_EQ(NaviPoiBar::EntryName(e), CString(std::u16string(21, u'A').c_str()));
     std::strcpy(e.name, "Gas");
     EXPECT_EQ(NaviPoiBar::EntryName(e), CString(u"Gas"));

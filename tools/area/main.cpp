@@ -87,10 +87,11 @@ int main(int argc, char** argv) {
         if (!Pair(at, x, y) || !points.empty()) return Usage();
         // A map position given here finds nothing near it: say which unit --at takes instead.
         if (x < 45000000 || x > 47159999 || y < 11910000 || y > 13889999) {
-            std::fprintf(stderr,
-                         "velko-area: --at %s lies off the map (network units, 1/100 arc-second: X 45000000-47159999, "
-                         "Y 11910000-13889999; map units are for X,Y)\n",
-                         at.c_str());
+            std::fprintf(
+                stderr,
+                "velko-area: --at %s lies off the map (network units, 1/100 arc-second: X 45000000-47159999, "
+                "Y 11910000-13889999; map units are for X,Y)\n",
+                at.c_str());
             return 2;
         }
         const char16_t* file = CNeighManage::CategoryFile(category);

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
             root = value;
         } else if (arg == "--device") {
             if (!ParseInt(value, 0, 0xFFFF, device)) {
-                std::fprintf(stderr, "velko-config: --device %s: a type from 0 to 65535 expected\n", value.c_str());
+                std::fprintf(stderr, "velko-config: --device %s: a type from 0 to 65535 expected\n",
+                             value.c_str());
                 return Usage();
             }
         } else if (arg == "--set") {
@@ -103,11 +104,16 @@ int main(int argc, char** argv) {
     config->SetKeyLayout(0);
     config->Load(folder.c_str());
     switch (config->GetFileState()) {
-    case CNaviConfig::FileState::Read: std::printf("settings=read\n"); break;
-    case CNaviConfig::FileState::None: std::printf("settings=none\n"); break;
+    case CNaviConfig::FileState::Read:
+        std::printf("settings=read\n");
+        break;
+    case CNaviConfig::FileState::None:
+        std::printf("settings=none\n");
+        break;
     case CNaviConfig::FileState::Rejected:
-        std::printf("settings=rejected kept=%s\n",
-                    config->GetRejectedCopy().IsEmpty() ? "none" : config->GetRejectedCopy().ToUtf8().c_str());
+        std::printf("settings=rejected kept=%s\n", config->GetRejectedCopy().IsEmpty()
+                                                       ? "none"
+                                                       : config->GetRejectedCopy().ToUtf8().c_str());
         break;
     }
     // Settings the file held outside their range, taken as their defaults (and saved so).
@@ -132,17 +138,32 @@ int main(int argc, char** argv) {
         std::printf("setting.%d=%d\n", i, value);
         if (const SettingRow* row = FindSetting(i)) std::printf("setting.%s=%d\n", row->name, value);
     }
-    static const char16_t* const items[] = {u"PDA", u"저장장치", u"현재저장위치", u"등록지점", u"안전운행지점",
-                                            u"안전운행지점(지운것)", u"환경설정", u"관심종목", u"관심도로",
-                                            u"저장경로폴더명", u"old등록지점", u"old등록지점2", u"old안전운행지점",
-                                            u"old안전운행지점(지운것)", u"old환경설정", u"old저장경로",
-                                            u"old관심종목", u"old관심도로"};
+    static const char16_t* const items[] = {u"PDA",
+                                            u"저장장치",
+                                            u"현재저장위치",
+                                            u"등록지점",
+                                            u"안전운행지점",
+                                            u"안전운행지점(지운것)",
+                                            u"환경설정",
+                                            u"관심종목",
+                                            u"관심도로",
+                                            u"저장경로폴더명",
+                                            u"old등록지점",
+                                            u"old등록지점2",
+                                            u"old안전운행지점",
+                                            u"old안전운행지점(지운것)",
+                                            u"old환경설정",
+                                            u"old저장경로",
+                                            u"old관심종목",
+                                            u"old관심도로"};
     for (const char16_t* item : items)
-        std::printf("path.%s=%s\n", Utf16ToUtf8(item).c_str(), config->GetItemPath(item, -1).ToUtf8().c_str());
+        std::printf("path.%s=%s\n", Utf16ToUtf8(item).c_str(),
+                    config->GetItemPath(item, -1).ToUtf8().c_str());
     CRecentDestList& recent = CRecentDestList::Instance();
     const CString recentPath = CRecentDestList::FilePath(static_cast<int>(device), *config);
     const bool loaded = recent.LoadFrom(recentPath);
-    std::printf("recent=%s loaded=%d count=%d\n", recentPath.ToUtf8().c_str(), loaded ? 1 : 0, recent.GetCount());
+    std::printf("recent=%s loaded=%d count=%d\n", recentPath.ToUtf8().c_str(), loaded ? 1 : 0,
+                recent.GetCount());
     for (int i = 0; i < recent.GetCount(); ++i) {
         const CRecentDestRecord* r = recent.GetAt(i);
         std::printf("recent.%d=%s %d %d %d\n", i, Cp949ToUtf8(r->name).c_str(), r->x, r->y, r->kind);

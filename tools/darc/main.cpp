@@ -69,7 +69,8 @@ public:
         CFreqScanner* scanner = CFreqScanner::instance();
         char command[8];
         unsigned long length = 0;
-        if (scanner->IsScanMode() && !scanner->IsWaitingPacket() && scanner->GetNextSentence(command, length)) {
+        if (scanner->IsScanMode() && !scanner->IsWaitingPacket() &&
+            scanner->GetNextSentence(command, length)) {
             Send(command, length);
             scanner->SetWaitFlag(1);
             if (!scanner->IsSearching()) scanner->StopSearch();
@@ -162,8 +163,9 @@ void PrintContent(bool news, bool shortTexts, long stockCode, int weatherGroup, 
         if (stock->getStockDataByCode(item, code, suffix)) ++quoted;
         if (code == stockCode) {
             char line[512];
-            std::snprintf(line, sizeof line, "stock code=%u suffix=%u name=%s price=0x%04X volume=0x%06lX", code,
-                          suffix, Line(name).c_str(), item.price, static_cast<unsigned long>(item.volume));
+            std::snprintf(line, sizeof line, "stock code=%u suffix=%u name=%s price=0x%04X volume=0x%06lX",
+                          code, suffix, Line(name).c_str(), item.price,
+                          static_cast<unsigned long>(item.volume));
             stockLines.push_back(line);
         }
     }
@@ -180,7 +182,8 @@ void PrintContent(bool news, bool shortTexts, long stockCode, int weatherGroup, 
             const unsigned short region = weather->GetRecordCode(t, i);
             if (t == 0) received[0] += weather->getWeatherByRegionAndDay(region, 0, w);
             if (t == 1)
-                for (unsigned char d = 1; d <= 3; ++d) received[1] += weather->getWeatherByRegionAndDay(region, d, w);
+                for (unsigned char d = 1; d <= 3; ++d)
+                    received[1] += weather->getWeatherByRegionAndDay(region, d, w);
             if (t == 2) received[2] += weather->getWeatherByRegionAndDay(region, 4, w);
         }
     std::printf("weather current=%d short=%d weekly=%d\n", received[0], received[1], received[2]);
@@ -261,7 +264,8 @@ int main(int argc, char** argv) {
             shortTexts = true;
         } else if (a == "--stock") {
             char* end = nullptr;
-            if (!value(v) || (stockCode = std::strtol(v.c_str(), &end, 10), *end) || stockCode < 0 || stockCode > 65535)
+            if (!value(v) || (stockCode = std::strtol(v.c_str(), &end, 10), *end) || stockCode < 0 ||
+                stockCode > 65535)
                 return Usage();
         } else if (a == "--weather") {
             char tail = 0;
@@ -297,7 +301,8 @@ int main(int argc, char** argv) {
 
     CSerialPort serial;
     if (!port.empty()) {
-        if (!serial.Open(Utf8ToUtf16(port).c_str(), GENERIC_READ | GENERIC_WRITE) || !serial.Setup(38400, 8, 0, 0)) {
+        if (!serial.Open(Utf8ToUtf16(port).c_str(), GENERIC_READ | GENERIC_WRITE) ||
+            !serial.Setup(38400, 8, 0, 0)) {
             std::fprintf(stderr, "velko-darc: cannot open %s (error %lu)\n", port.c_str(),
                          static_cast<unsigned long>(serial.GetLastErrorCode()));
             return 1;
@@ -355,8 +360,8 @@ int main(int argc, char** argv) {
     }
     std::printf("packets=%ld\nrate=%d\nfreq=%d\nversion=%s\nconnected=%d\nlinks=%d\nreceived=%d\nscan=%d\n"
                 "searching=%d\ncommands=%ld\n",
-                reception.Packets(), rate, freq, Utf16ToUtf8(version.GetString()).c_str(), connected, count, received,
-                scanner->IsScanMode(), scanner->IsSearching(), reception.Commands());
+                reception.Packets(), rate, freq, Utf16ToUtf8(version.GetString()).c_str(), connected, count,
+                received, scanner->IsScanMode(), scanner->IsSearching(), reception.Commands());
     for (const std::string& l : lines) std::printf("%s\n", l.c_str());
     PrintContent(news, shortTexts, stockCode, weatherGroup, weatherDay);
     CMarkup::instance()->close();

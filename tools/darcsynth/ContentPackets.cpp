@@ -54,12 +54,20 @@ Packet Cp(const char* utf8) {
 }
 
 int g_segment = 0;
-std::uint8_t NextSegment() { return static_cast<std::uint8_t>((g_segment++ % 15) + 1); }
+std::uint8_t NextSegment() {
+    return static_cast<std::uint8_t>((g_segment++ % 15) + 1);
+}
 
 void News(int document, int part, int lastPart, int kind, const Packet& text, std::vector<Packet>& out) {
-    Packet block{static_cast<std::uint8_t>(document >> 8), static_cast<std::uint8_t>(document),
-                 static_cast<std::uint8_t>(part << 4 | lastPart), 1, static_cast<std::uint8_t>(kind << 4), 0, 0,
-                 static_cast<std::uint8_t>(text.size() >> 8), static_cast<std::uint8_t>(text.size())};
+    Packet block{static_cast<std::uint8_t>(document >> 8),
+                 static_cast<std::uint8_t>(document),
+                 static_cast<std::uint8_t>(part << 4 | lastPart),
+                 1,
+                 static_cast<std::uint8_t>(kind << 4),
+                 0,
+                 0,
+                 static_cast<std::uint8_t>(text.size() >> 8),
+                 static_cast<std::uint8_t>(text.size())};
     block.insert(block.end(), text.begin(), text.end());
     Seal(block);
     Cut(block, 3, static_cast<std::uint8_t>(NextSegment() << 4 | 1), out);
@@ -83,7 +91,8 @@ struct Fields {
             return 0;
         }
         unsigned v = 0;
-        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
         at += static_cast<std::size_t>(bytes);
         return v;
     }
@@ -98,7 +107,8 @@ bool Read(const std::u16string& folder, const char16_t* name, std::string& bytes
 }
 
 // The record codes of a WIMID table.
-bool RegionCodes(const std::u16string& folder, const char16_t* name, std::vector<unsigned>& codes, std::string& error) {
+bool RegionCodes(const std::u16string& folder, const char16_t* name, std::vector<unsigned>& codes,
+                 std::string& error) {
     std::string bytes;
     if (!Read(folder, name, bytes, error)) return false;
     Fields f{bytes};
@@ -117,7 +127,8 @@ void Be16(Packet& p, unsigned v) {
 
 } // namespace
 
-bool MakeContentPackets(const std::u16string& folder, std::vector<Packet>& out, ContentCounts& c, std::string& error) {
+bool MakeContentPackets(const std::u16string& folder, std::vector<Packet>& out, ContentCounts& c,
+                        std::string& error) {
     // News: broadcast time 10/03 08:05; titles (kind 1) and headlines (kind 2) whose numbers
     // are the documents of their bodies.
     out.push_back(Time(3, 0, 10, 3, 8, 5));
@@ -138,9 +149,10 @@ bool MakeContentPackets(const std::u16string& folder, std::vector<Packet>& out, 
         const char* title;
         std::vector<const char*> parts;
     };
-    const Doc docs[] = {{21, "경부선 정체", {"서울 방향 정체가 이어집니다.", "사고 차량은 치워졌습니다."}},
-                        {22, "영동선 공사", {"강릉 방향 1차로 공사 중입니다."}},
-                        {23, "올림픽대로 원활", {"출근길이 원활합니다.", "잠실 부근만 서행입니다.", "안전운전 하세요."}}};
+    const Doc docs[] = {
+        {21, "경부선 정체", {"서울 방향 정체가 이어집니다.", "사고 차량은 치워졌습니다."}},
+        {22, "영동선 공사", {"강릉 방향 1차로 공사 중입니다."}},
+        {23, "올림픽대로 원활", {"출근길이 원활합니다.", "잠실 부근만 서행입니다.", "안전운전 하세요."}}};
     Packet h;
     for (const Doc& d : docs) {
         Packet rec{0x01, 0, static_cast<std::uint8_t>(d.number)};
@@ -176,7 +188,8 @@ bool MakeContentPackets(const std::u16string& folder, std::vector<Packet>& out, 
 
     // Stocks: the time, a quotation of every listed item and the status of every market.
     std::string items, markets;
-    if (!Read(folder, u"\\DARC\\SIMID.bin", items, error) || !Read(folder, u"\\DARC\\SIMTable01.bin", markets, error))
+    if (!Read(folder, u"\\DARC\\SIMID.bin", items, error) ||
+        !Read(folder, u"\\DARC\\SIMTable01.bin", markets, error))
         return false;
     out.push_back(Time(26, 0, 10, 3, 15, 0));
     Fields f{items};

@@ -92,20 +92,21 @@ std::string Sentence(std::uint8_t type, const std::vector<std::uint8_t>& payload
 
 class Unit {
 public:
-    Unit(std::vector<std::uint32_t> ids, std::vector<int> jammed, std::map<int, int> fixed, std::uint32_t seed,
-         int bytesPerSecond, int corrupt)
+    Unit(std::vector<std::uint32_t> ids, std::vector<int> jammed, std::map<int, int> fixed,
+         std::uint32_t seed, int bytesPerSecond, int corrupt)
         : m_ids(std::move(ids)), m_jammed(std::move(jammed)), m_fixed(std::move(fixed)), m_random(seed),
           m_bytesPerSecond(bytesPerSecond), m_corrupt(corrupt) {}
 
     // One second of the stream on the given station.
     std::string Second(const Station& st) {
-        std::string out = Sentence(0x40, {static_cast<std::uint8_t>(st.rate), static_cast<std::uint8_t>(st.code)},
-                                   false);
+        std::string out =
+            Sentence(0x40, {static_cast<std::uint8_t>(st.rate), static_cast<std::uint8_t>(st.code)}, false);
         if (m_second % 5 == 0) out += Sentence(0x41, {'K', 1, 2, 3, 'B', 1, 0}, false);
         if (st.networkId >= 0) {
             // Channel information: kind 5, network id, text length and text.
             const std::string channel = Sentence(
-                0x30, {0x10, 0x50, static_cast<std::uint8_t>(st.networkId), 0, 0, 4, 'V', 'E', 'L', 'K'}, false);
+                0x30, {0x10, 0x50, static_cast<std::uint8_t>(st.networkId), 0, 0, 4, 'V', 'E', 'L', 'K'},
+                false);
             // Traffic takes at most two thirds of the second: a table too long for that goes on
             // in the next second where this one stopped, and the rest of the second stays free
             // for the content services.
@@ -156,7 +157,8 @@ public:
 
     void PrintSent() const {
         for (const auto& [index, speed] : m_sent)
-            std::printf("sent idx=%d id=%lu speed=%d\n", index, static_cast<unsigned long>(m_ids[index]), speed);
+            std::printf("sent idx=%d id=%lu speed=%d\n", index, static_cast<unsigned long>(m_ids[index]),
+                        speed);
     }
 
 private:
@@ -167,7 +169,7 @@ private:
         const int drawn = wobble(m_random);
         if (const auto given = m_fixed.find(index); given != m_fixed.end()) return given->second;
         for (int j : m_jammed)
-            if (j == index) return 5 + drawn; // congestion near the interchange
+            if (j == index) return 5 + drawn;    // congestion near the interchange
         if (id & 0x80000000u) return 95 + drawn; // free expressway at night
         return 35 + 3 * drawn;
     }
@@ -210,7 +212,6 @@ private:
     std::vector<std::vector<std::uint8_t>> m_content;
     std::size_t m_contentAt = 0;
 };
-
 
 std::uint32_t Le32(const std::string& s, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
@@ -392,8 +393,8 @@ int main(int argc, char** argv) {
         } else if (a == "--station") {
             Station st;
             char net[16] = {};
-            if (!value(v) || std::sscanf(v.c_str(), "%d:%d:%15s", &st.code, &st.rate, net) != 3 || st.code < 1 ||
-                st.code > 255 || st.rate < 0 || st.rate > 100)
+            if (!value(v) || std::sscanf(v.c_str(), "%d:%d:%15s", &st.code, &st.rate, net) != 3 ||
+                st.code < 1 || st.code > 255 || st.rate < 0 || st.rate > 100)
                 return Usage();
             if (std::strcmp(net, "-") == 0) {
                 st.networkId = -1;
@@ -429,7 +430,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-darcsynth: %s\n", error.c_str());
         return 2;
     }
-    if (!InputFile::ReadAll(DeviceRoot::Resolve(folder + u"\\MRDATA\\DARCLINK.bin"), 64u << 20, table, error)) {
+    if (!InputFile::ReadAll(DeviceRoot::Resolve(folder + u"\\MRDATA\\DARCLINK.bin"), 64u << 20, table,
+                            error)) {
         std::fprintf(stderr, "velko-darcsynth: no broadcast link table: %s\n", error.c_str());
         return 2;
     }
@@ -439,8 +441,8 @@ int main(int argc, char** argv) {
     std::vector<int> jammed = LinksAt(folder, u"가람IC", static_cast<int>(ids.size()));
     for (const auto& given : fixed)
         if (given.first >= static_cast<int>(ids.size())) {
-            std::fprintf(stderr, "velko-darcsynth: no broadcast link at index %d (the table has %zu)\n", given.first,
-                         ids.size());
+            std::fprintf(stderr, "velko-darcsynth: no broadcast link at index %d (the table has %zu)\n",
+                         given.first, ids.size());
             return 2;
         }
     Unit unit(ids, jammed, fixed, seed, bytesPerSecond, corrupt);

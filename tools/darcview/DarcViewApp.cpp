@@ -58,7 +58,8 @@ class ReportingCurrentPage : public CCurrentTrafficPage {
 public:
     void OnDestroy() override {
         std::printf("current header=%s row=%d rows=%d\n", GetHeaderText().ToUtf8().c_str(),
-                    GetList() ? GetList()->GetFirstSelected() : -1, GetList() ? GetList()->GetItemCount() : 0);
+                    GetList() ? GetList()->GetFirstSelected() : -1,
+                    GetList() ? GetList()->GetItemCount() : 0);
         CCurrentTrafficPage::OnDestroy();
     }
 };
@@ -75,7 +76,8 @@ public:
             page.GetDlgItemText(CReceivePage::IDC_RATE, rate);
             page.GetDlgItemText(CReceivePage::IDC_FREQUENCY, frequency);
             page.GetDlgItemText(CReceivePage::IDC_VERSION, version);
-            if (page.m_regionBox.GetCurSel() >= 0) page.m_regionBox.GetLBText(page.m_regionBox.GetCurSel(), region);
+            if (page.m_regionBox.GetCurSel() >= 0)
+                page.m_regionBox.GetLBText(page.m_regionBox.GetCurSel(), region);
             if (page.m_freqBox.GetCurSel() >= 0) page.m_freqBox.GetLBText(page.m_freqBox.GetCurSel(), choice);
             std::printf("receive status=%s rate=%s frequency=%s version=%s region=%s choice=%s\n",
                         status.ToUtf8().c_str(), rate.ToUtf8().c_str(), frequency.ToUtf8().c_str(),
@@ -125,8 +127,8 @@ public:
         m_builder.OpenSkin(u"\\Program Files\\Velko\\res");
     }
     BOOL Make() {
-        return CreateEx(0, AfxRegisterWndClass(0), u"velko-darcview", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                        nullptr);
+        return CreateEx(0, AfxRegisterWndClass(0), u"velko-darcview", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                        nullptr, nullptr);
     }
     void OnPaint() override {
         CPaintDC dc(this);
@@ -204,7 +206,8 @@ std::string MapMoveText(const sMOVEMAP& move) {
     return out;
 }
 
-DarcViewApp::DarcViewApp(DarcViewOptions options) : CWinApp(u"velko-darcview"), m_options(std::move(options)) {}
+DarcViewApp::DarcViewApp(DarcViewOptions options)
+    : CWinApp(u"velko-darcview"), m_options(std::move(options)) {}
 
 void DarcViewApp::Parse(const char* bytes, int count) {
     if (count <= 0) return;

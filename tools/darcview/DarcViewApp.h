@@ -11,8 +11,8 @@
 class CSerialPort;
 
 struct DarcViewOptions {
-    std::u16string mapFolder; // the map data folder, CE path
-    std::string stream;       // host path of a receiver byte stream, or empty
+    std::u16string mapFolder;    // the map data folder, CE path
+    std::string stream;          // host path of a receiver byte stream, or empty
     CSerialPort* port = nullptr; // an open receiver port read before the sheet opens, or null
     double seconds = 5;          // how long the port is read
     bool match = false;

@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (root.empty() || (road.empty() && script.empty() && !sdl) || (!script.empty() && out.empty())) return Usage();
+    if (root.empty() || (road.empty() && script.empty() && !sdl) || (!script.empty() && out.empty()))
+        return Usage();
     DeviceRoot::SetRoot(root);
     std::string error;
     if (!FindMapDataFolder(options.mapFolder, error)) {
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
     // The port is opened here, so that a missing one ends the program before the sheet is shown.
     CSerialPort serial;
     if (!port.empty()) {
-        if (!serial.Open(Utf8ToUtf16(port).c_str(), GENERIC_READ | GENERIC_WRITE) || !serial.Setup(38400, 8, 0, 0)) {
+        if (!serial.Open(Utf8ToUtf16(port).c_str(), GENERIC_READ | GENERIC_WRITE) ||
+            !serial.Setup(38400, 8, 0, 0)) {
             std::fprintf(stderr, "velko-darcview: cannot open %s (error %lu)\n", port.c_str(),
                          static_cast<unsigned long>(serial.GetLastErrorCode()));
             return 1;

@@ -16,10 +16,10 @@ struct DialogSession {
     NaviRcBuilder* builder = nullptr;
     NaviMessageBox* messageBox = nullptr; // the run's skinned message box
     std::map<std::string, std::string> settings;
-    CString recentFile;          // "DestPosition"
-    CString safePointFile;       // item "안전운행지점"
-    CString switchedOffFile;     // item "안전운행지점(지운것)"
-    CString dataFolder;          // the map data folder the program opens
+    CString recentFile;             // "DestPosition"
+    CString safePointFile;          // item "안전운행지점"
+    CString switchedOffFile;        // item "안전운행지점(지운것)"
+    CString dataFolder;             // the map data folder the program opens
     std::vector<std::string> lines; // printed after the run, in order
     int exitCode = 0;               // set when the dialog could not run on the device's data
 

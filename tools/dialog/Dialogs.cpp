@@ -5,24 +5,15 @@
 
 const std::vector<DialogEntry>& DialogTable() {
     static const std::vector<DialogEntry> table = {
-        {"recent", RunRecentDialog},
-        {"safedrive", RunSafeDriveDialog},
-        {"dorva", RunDorvaDialog},
-        {"latlon", RunLatLonDialog},
-        {"pointreg", RunPointRegDialog},
-        {"pointtab", RunPointTabDialog},
-        {"routesave", RunRouteSaveDialog},
-        {"savedroutes", RunSavedRoutesDialog},
-        {"routeinfo", RunRouteInfoDialog},
-        {"waypoints", RunWaypointsDialog},
-        {"player", RunPlayerDialog},
-        {"highway", RunHighwayDialog},
-        {"volume", RunVolumeDialog},
-        {"info", RunInfoDialog},
-        {"logpanel", RunLogPanelDialog},
-        {"logo", RunLogoDialog},
-        {"warning", RunWarningDialog},
-        {"hotkey", RunHotKeyDialog},
+        {"recent", RunRecentDialog},       {"safedrive", RunSafeDriveDialog},
+        {"dorva", RunDorvaDialog},         {"latlon", RunLatLonDialog},
+        {"pointreg", RunPointRegDialog},   {"pointtab", RunPointTabDialog},
+        {"routesave", RunRouteSaveDialog}, {"savedroutes", RunSavedRoutesDialog},
+        {"routeinfo", RunRouteInfoDialog}, {"waypoints", RunWaypointsDialog},
+        {"player", RunPlayerDialog},       {"highway", RunHighwayDialog},
+        {"volume", RunVolumeDialog},       {"info", RunInfoDialog},
+        {"logpanel", RunLogPanelDialog},   {"logo", RunLogoDialog},
+        {"warning", RunWarningDialog},     {"hotkey", RunHotKeyDialog},
         {"page", RunSettingsPageDialog},
     };
     return table;

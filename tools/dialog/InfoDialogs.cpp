@@ -29,7 +29,8 @@ std::string Hex(DWORD value) {
 void RunVolumeDialog(DialogSession& session) {
     // volume=N: the wave device's volume word before the run; novolume=1: a device without
     // volume control.
-    if (session.settings.count("volume")) waveOutSetVolume(nullptr, static_cast<DWORD>(session.Int("volume", 0xFFFF)));
+    if (session.settings.count("volume"))
+        waveOutSetVolume(nullptr, static_cast<DWORD>(session.Int("volume", 0xFFFF)));
     if (session.Int("novolume", 0) != 0) SoundSetVolumeControl(false);
     CVolumeDlg dialog;
     dialog.SetPanelName(CVolumeDlg::kPanelName);
@@ -52,7 +53,8 @@ void RunInfoDialog(DialogSession& session) {
     dialog.SetRcBuilder(session.builder);
     dialog.DoModal();
     session.Print("result", dialog.GetResultCode());
-    constexpr const char* kRows[CProgramInfoDlg::kRows] = {"program", "display", "route", "search", "safedrive"};
+    constexpr const char* kRows[CProgramInfoDlg::kRows] = {"program", "display", "route", "search",
+                                                           "safedrive"};
     for (int i = 0; i < CProgramInfoDlg::kRows; ++i)
         session.Print(std::string("row.") + kRows[i],
                       Utf16ToUtf8(dialog.RowText(static_cast<CProgramInfoDlg::Row>(i)).GetString()));

@@ -30,7 +30,9 @@
 
 namespace {
 
-std::string U8(const CString& text) { return Utf16ToUtf8(text.Str()); }
+std::string U8(const CString& text) {
+    return Utf16ToUtf8(text.Str());
+}
 
 // The main view as the pages see it: every call printed as view=...; the receiver search
 // answers from --set receiver=PORT,SPEED,UNIT,SEPARATE (none found without it). The sounds are
@@ -42,7 +44,9 @@ public:
 
     void ClearTrail() override { Call("ClearTrail"); }
     void SetPoiBarEntry(int entry) override { Call("SetPoiBarEntry " + std::to_string(entry)); }
-    void SetPoiBarSelection(int selection) override { Call("SetPoiBarSelection " + std::to_string(selection)); }
+    void SetPoiBarSelection(int selection) override {
+        Call("SetPoiBarSelection " + std::to_string(selection));
+    }
     int UpdateDayNightColors() override {
         Call("UpdateDayNightColors");
         return 0;
@@ -53,7 +57,8 @@ public:
         const auto it = m_session.settings.find("receiver");
         if (it == m_session.settings.end()) return false;
         int values[4] = {};
-        if (std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &values[0], &values[1], &values[2], &values[3]) != 4)
+        if (std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &values[0], &values[1], &values[2], &values[3]) !=
+            4)
             return false;
         port = values[0];
         speed = values[1];
@@ -138,8 +143,10 @@ void RunSettingsPageDialog(DialogSession& session) {
     for (const PageRow& r : kPages)
         if (page == r.name) row = &r;
     if (!row) {
-        std::fprintf(stderr, "velko-dialog: unknown page '%s' (display, safedrive, route, system, savelocation, "
-                             "sound)\n", page.c_str());
+        std::fprintf(stderr,
+                     "velko-dialog: unknown page '%s' (display, safedrive, route, system, savelocation, "
+                     "sound)\n",
+                     page.c_str());
         session.exitCode = 2;
         return;
     }

@@ -1,7 +1,7 @@
-// The point registration dialog and the registered-point tab. For registration, settings: x= and y= (network coordinates), name=, folder=,
-// symbol=, voice=, row= (the selected folder row), editonly=1, folderonly=1; action=safe or
-// action=removed adds the point to a safe-driving list with values=A,B,C instead of showing the
-// dialog.
+// The point registration dialog and the registered-point tab. For registration, settings: x= and y= (network
+// coordinates), name=, folder=, symbol=, voice=, row= (the selected folder row), editonly=1, folderonly=1;
+// action=safe or action=removed adds the point to a safe-driving list with values=A,B,C instead of showing
+// the dialog.
 #include "app/points/PointRegDlg.h"
 #include "app/points/PointTabDlg.h"
 #include "app/points/PositionStore.h"
@@ -93,8 +93,8 @@ void RunPointTabDialog(DialogSession& session) {
     const std::vector<CPointTabDlg::PointRow>& points = dialog.GetPointRows();
     session.Print("points", static_cast<long long>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
-        session.Print("point." + std::to_string(i),
-                      Utf16ToUtf8(points[i].name.GetString()) + "\t" + Utf16ToUtf8(points[i].code.GetString()));
+        session.Print("point." + std::to_string(i), Utf16ToUtf8(points[i].name.GetString()) + "\t" +
+                                                        Utf16ToUtf8(points[i].code.GetString()));
     std::int32_t x = 0, y = 0;
     CString name;
     const bool chosen = dialog.GetSelectedPoint(x, y, name);

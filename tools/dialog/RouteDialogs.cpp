@@ -39,5 +39,9 @@ void RunRouteSave(DialogSession& session, const char16_t* screen) {
 
 } // namespace
 
-void RunRouteSaveDialog(DialogSession& session) { RunRouteSave(session, CRouteSaveDlg::kSaveScreen); }
-void RunSavedRoutesDialog(DialogSession& session) { RunRouteSave(session, CRouteSaveDlg::kSavedScreen); }
+void RunRouteSaveDialog(DialogSession& session) {
+    RunRouteSave(session, CRouteSaveDlg::kSaveScreen);
+}
+void RunSavedRoutesDialog(DialogSession& session) {
+    RunRouteSave(session, CRouteSaveDlg::kSavedScreen);
+}

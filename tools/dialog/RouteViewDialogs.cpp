@@ -30,7 +30,8 @@ constexpr UINT kStepTemplate = 4103;
 
 class SteppedHost : public CDialog {
 public:
-    explicit SteppedHost(std::function<UINT(bool& done)> step) : CDialog(kStepTemplate), m_step(std::move(step)) {
+    explicit SteppedHost(std::function<UINT(bool& done)> step)
+        : CDialog(kStepTemplate), m_step(std::move(step)) {
         DialogTemplateInfo info;
         info.rect = RECT{0, 0, 240, 320};
         info.style = WS_POPUP | WS_VISIBLE;
@@ -49,8 +50,10 @@ public:
         KillTimer(1);
         bool done = false;
         const UINT next = m_step(done);
-        if (done) EndDialog(IDOK);
-        else SetTimer(1, next);
+        if (done)
+            EndDialog(IDOK);
+        else
+            SetTimer(1, next);
     }
     void OnOK() override {}
     void OnCancel() override {}
@@ -91,8 +94,8 @@ int ClockOffset(const DialogSession& session) {
     int h = 0, m = 0, s = 0;
     char tail = 0;
     if (clock == session.settings.end() ||
-        std::sscanf(clock->second.c_str(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3 || h < 0 || h > 23 || m < 0 ||
-        m > 59 || s < 0 || s > 59)
+        std::sscanf(clock->second.c_str(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3 || h < 0 || h > 23 ||
+        m < 0 || m > 59 || s < 0 || s > 59)
         return 0;
     const CTime now = CTime::GetCurrentTime();
     return (h * 3600 + m * 60 + s) - (now.GetHour() * 3600 + now.GetMinute() * 60 + now.GetSecond());
@@ -113,7 +116,9 @@ public:
     int pages = 0, page = 0;
 };
 
-CString RoadNumberName(int number) { return CString(CMainView::GetRoadNumberName(static_cast<short>(number))); }
+CString RoadNumberName(int number) {
+    return CString(CMainView::GetRoadNumberName(static_cast<short>(number)));
+}
 
 } // namespace
 
@@ -130,15 +135,16 @@ void RunRouteInfoDialog(DialogSession& session) {
     dialog.SetRoadNumberNames(RoadNumberName);
     dialog.DoModal();
     session.Print("result", dialog.GetActionCode());
-    for (const char16_t* label : {u"탐색결과", u"전체거리값", u"현재시각값", u"잔여시간값", u"도착예정시각값", u"출발지",
-                                  u"경유지", u"목적지"})
+    for (const char16_t* label : {u"탐색결과", u"전체거리값", u"현재시각값", u"잔여시간값", u"도착예정시각값",
+                                  u"출발지", u"경유지", u"목적지"})
         session.Print("info." + Utf16ToUtf8(label), Utf16ToUtf8(dialog.LabelText(label).GetString()));
     session.Print("tabs", dialog.TabCount());
     session.Print("summary.pages", dialog.pages);
     session.Print("summary.page", dialog.page);
     const auto& entries = dialog.entries;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        session.Print("summary." + std::to_string(i), Utf16ToUtf8(CRouteSummary::RowText(entries[i]).GetString()));
+        session.Print("summary." + std::to_string(i),
+                      Utf16ToUtf8(CRouteSummary::RowText(entries[i]).GetString()));
 }
 
 void RunWaypointsDialog(DialogSession& session) {
@@ -243,8 +249,8 @@ void RunHighwayDialog(DialogSession& session) {
         panel.SetPagingCallback([&](int first, CHighwayPanel*) { pages.push_back(first); });
         panel.SetFacilityCount(session.Int("facilities", 0));
         panel.SetRouteState(true, 0);
-        panel.SetRemaining(path.TotalLength(), session.Int("next", 0), path.TotalTime(), session.Int("speed", 0),
-                           static_cast<std::uint8_t>(session.Int("bar", 1)));
+        panel.SetRemaining(path.TotalLength(), session.Int("next", 0), path.TotalTime(),
+                           session.Int("speed", 0), static_cast<std::uint8_t>(session.Int("bar", 1)));
         panel.Refresh(true);
         panel.ShowWindow(SW_SHOW);
     };

@@ -105,8 +105,8 @@ struct FileState {
 std::map<std::string, FileState> Files(const std::string& root) {
     std::map<std::string, FileState> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         FileState state;
         state.size = it->file_size(ec);
@@ -122,7 +122,8 @@ std::string CePath(std::string relative) {
     return "\\" + relative;
 }
 
-int RunHosted(const std::string& script, const std::string& frames, bool sdl, const std::function<void()>& body) {
+int RunHosted(const std::string& script, const std::string& frames, bool sdl,
+              const std::function<void()>& body) {
     auto app = [&] {
         DialogTemplateInfo info;
         info.rect = RECT{0, 0, 240, 320};
@@ -254,8 +255,8 @@ int main(int argc, char** argv) {
         if (name == d.name) entry = &d;
     if (root.empty() || !entry || script.empty() || frames.empty()) return Usage();
     const std::string dialogName = entry->name;
-    const bool routeDialog = dialogName == "routeinfo" || dialogName == "waypoints" || dialogName == "player" ||
-                             dialogName == "highway";
+    const bool routeDialog = dialogName == "routeinfo" || dialogName == "waypoints" ||
+                             dialogName == "player" || dialogName == "highway";
     if (routeDialog && session.settings.count("route") == 0) return Usage();
 
     std::error_code ec;

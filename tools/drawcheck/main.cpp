@@ -92,12 +92,14 @@ std::string Box(const RECT& r) {
 // a is b or one of the owners b was drawn inside.
 bool Encloses(const std::u16string& a, const std::u16string& b) {
     if (a.empty()) return true;
-    return b.size() >= a.size() && b.compare(0, a.size(), a) == 0 && (b.size() == a.size() || b[a.size()] == u'/');
+    return b.size() >= a.size() && b.compare(0, a.size(), a) == 0 &&
+           (b.size() == a.size() || b[a.size()] == u'/');
 }
 
 // A logged colour (COLORREF, red in the low byte) as the frame's pixels hold colours (0xRRGGBB).
 unsigned Rgb(COLORREF c) {
-    return static_cast<unsigned>(GetRValue(c)) << 16 | static_cast<unsigned>(GetGValue(c)) << 8 | GetBValue(c);
+    return static_cast<unsigned>(GetRValue(c)) << 16 | static_cast<unsigned>(GetGValue(c)) << 8 |
+           GetBValue(c);
 }
 
 // Relative luminance of an sRGB colour (0xRRGGBB, 0..1).
@@ -106,7 +108,8 @@ double Luminance(std::uint32_t rgb) {
         const double c = v / 255.0;
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) + 0.0722 * channel(rgb & 0xFF);
+    return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) +
+           0.0722 * channel(rgb & 0xFF);
 }
 double Contrast(std::uint32_t a, std::uint32_t b) {
     double la = Luminance(a), lb = Luminance(b);
@@ -114,8 +117,8 @@ double Contrast(std::uint32_t a, std::uint32_t b) {
     return (la + 0.05) / (lb + 0.05);
 }
 int Distance(std::uint32_t a, std::uint32_t b) {
-    return std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF)) + std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) +
-           std::abs(int(a & 0xFF) - int(b & 0xFF));
+    return std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF)) +
+           std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) + std::abs(int(a & 0xFF) - int(b & 0xFF));
 }
 
 // Input limits: a list or draw log of more than this is not one of ours.
@@ -271,14 +274,18 @@ void CheckFrame(const std::string& png, int minHeight, double minContrast, const
         return;
     }
     AddCaptions(records, captions);
-    auto pixel = [&](int x, int y) { return image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFF; };
+    auto pixel = [&](int x, int y) {
+        return image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFF;
+    };
 
     // The key colour.
     int keyed = 0, kx = 0, ky = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             if (pixel(x, y) == 0xFF00FF && keyed++ == 0) kx = x, ky = y;
-    if (keyed) add("keycolour", u"", std::to_string(keyed) + " pixels, first at " + std::to_string(kx) + "," + std::to_string(ky));
+    if (keyed)
+        add("keycolour", u"",
+            std::to_string(keyed) + " pixels, first at " + std::to_string(kx) + "," + std::to_string(ky));
 
     // Names of the controls and of the images (the last part of a skin entry) on the frame.
     std::set<std::u16string> controlNames;
@@ -291,21 +298,25 @@ void CheckFrame(const std::string& png, int minHeight, double minContrast, const
     for (std::size_t i = 0; i < records.size(); ++i) {
         const GdiDrawRecord& t = records[i];
         // A sliver of two pixels or less (the edge of a text under something else) shows nothing.
-        if (t.kind != GdiDrawRecord::Kind::Text || t.shown.right - t.shown.left <= 2 || t.shown.bottom - t.shown.top <= 2)
+        if (t.kind != GdiDrawRecord::Kind::Text || t.shown.right - t.shown.left <= 2 ||
+            t.shown.bottom - t.shown.top <= 2)
             continue;
         const std::string where = "box=" + Box(t.shown) + " owner=" + Utf8(t.owner);
         // The font's height as asked for, the measure the screens' fonts are given in.
         const int height = t.fontHeight > 0 ? t.fontHeight : t.cellHeight;
         if (height < minHeight)
-            add("small", t.text, "cell=" + std::to_string(height) + " font=" + std::to_string(t.fontHeight) + " " + where, t.owner);
+            add("small", t.text,
+                "cell=" + std::to_string(height) + " font=" + std::to_string(t.fontHeight) + " " + where,
+                t.owner);
         if (!t.hiddenBy.empty())
             add("hidden", t.text, "by=" + Utf8(t.hiddenBy) + " at=" + Box(t.hiddenAt) + " " + where, t.owner);
         // Cut by its box; a text running off the screen's edge is a map label the map scrolls, and
         // one that later drawing covers is reported as hidden.
         const RECT frameBox{0, 0, image.width, image.height};
         const bool offScreen = !Inside(t.box, frameBox) && Inside(Intersect(t.box, frameBox), t.shown);
-        if (!offScreen && t.hiddenBy.empty() && (t.shown.right - t.shown.left < t.box.right - t.box.left - 2 ||
-                           t.shown.bottom - t.shown.top < t.box.bottom - t.box.top - 3))
+        if (!offScreen && t.hiddenBy.empty() &&
+            (t.shown.right - t.shown.left < t.box.right - t.box.left - 2 ||
+             t.shown.bottom - t.shown.top < t.box.bottom - t.box.top - 3))
             add("cut", t.text, "whole=" + Box(t.box) + " " + where, t.owner);
         if (controlNames.count(t.text) && !labels.count(t.text)) add("name", t.text, where, t.owner);
         if (LooksLikeFormat(Utf8(t.text))) add("format", t.text, where, t.owner);
@@ -319,9 +330,10 @@ void CheckFrame(const std::string& png, int minHeight, double minContrast, const
             if (o.kind == GdiDrawRecord::Kind::Text) {
                 if (j < i) continue; // each pair once
                 if (o.text == t.text && o.owner == t.owner) continue;
-                add("overlap", t.text, "with=\"" + Utf8(o.text) + "\" at=" + Box(both) + " " + where, t.owner);
-            } else if (!Encloses(o.owner, t.owner) && !Inside(t.shown, o.shown) && both.right - both.left >= 3 &&
-                       both.bottom - both.top >= 3 && Area(both) >= 16) {
+                add("overlap", t.text, "with=\"" + Utf8(o.text) + "\" at=" + Box(both) + " " + where,
+                    t.owner);
+            } else if (!Encloses(o.owner, t.owner) && !Inside(t.shown, o.shown) &&
+                       both.right - both.left >= 3 && both.bottom - both.top >= 3 && Area(both) >= 16) {
                 // A control or image wholly behind a text is its backdrop; one that covers only
                 // part of it crosses it (boxes that merely touch, a few pixels deep, do not count).
                 add(o.kind == GdiDrawRecord::Kind::Control ? "overcontrol" : "overimage", t.text,
@@ -347,8 +359,9 @@ void CheckFrame(const std::string& png, int minHeight, double minContrast, const
             for (int x = in.left; x < in.right; ++x)
                 if (Distance(pixel(x, y), Rgb(t.color)) > 60) ++counts[pixel(x, y)];
         if (!counts.empty()) {
-            const auto back = std::max_element(counts.begin(), counts.end(),
-                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+            const auto back =
+                std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
             const double ratio = Contrast(Rgb(t.color), back->first);
             if (ratio < minContrast) {
                 char detail[64];
@@ -388,7 +401,8 @@ bool LoadAllowList(const std::string& path, std::vector<Allowed>& out, std::stri
             return false;
         }
         const bool owned = fields.size() >= 5;
-        out.push_back(Allowed{fields[0], fields[1], fields[2], owned ? fields[3] : "*", owned ? fields[4] : fields[3]});
+        out.push_back(
+            Allowed{fields[0], fields[1], fields[2], owned ? fields[3] : "*", owned ? fields[4] : fields[3]});
     }
     return true;
 }
@@ -433,10 +447,12 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
         const GdiRgbaImage& img = images[i];
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x)
-                pixels[static_cast<std::size_t>(y0 + y) * width + x0 + x] = img.pixels[static_cast<std::size_t>(y) * img.width + x] & 0xFFFFFF;
+                pixels[static_cast<std::size_t>(y0 + y) * width + x0 + x] =
+                    img.pixels[static_cast<std::size_t>(y) * img.width + x] & 0xFFFFFF;
         RECT text{x0, y0 + cellH + 1, x0 + cellW, y0 + cellH + caption};
         const std::u16string name = CString::FromUtf8(Stem(frames[i])).Str();
-        DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+                  DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);
@@ -483,7 +499,9 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--min-height" && i + 1 < argc) {
             if (!ParseWhole(argv[++i], 1, 320, minHeight)) {
-                std::fprintf(stderr, "velko-drawcheck: --min-height %s: a height of 1 to 320 pixels expected\n", argv[i]);
+                std::fprintf(stderr,
+                             "velko-drawcheck: --min-height %s: a height of 1 to 320 pixels expected\n",
+                             argv[i]);
                 return 2;
             }
         } else if (a == "--min-contrast" && i + 1 < argc) {
@@ -563,7 +581,8 @@ int main(int argc, char** argv) {
     }
     for (const Allowed& a : allowed)
         if (!a.used)
-            std::printf("unused allow frame=%s check=%s text=\"%s\"\n", a.frame.c_str(), a.check.c_str(), a.text.c_str());
+            std::printf("unused allow frame=%s check=%s text=\"%s\"\n", a.frame.c_str(), a.check.c_str(),
+                        a.text.c_str());
     std::printf("frames=%zu findings=%d expected=%d\n", frames.size(), unexpected, expected);
     return unexpected ? 1 : 0;
 }

@@ -92,8 +92,9 @@ std::string TextOf(const ClipBook::Clip& c) {
         return mkdev::MessageText(c.id);
     default: {
         const auto& add = mkdev::AddClipTexts();
-        return c.id >= 1 && static_cast<std::size_t>(c.id) <= add.size() ? add[static_cast<std::size_t>(c.id - 1)].text
-                                                                           : std::string();
+        return c.id >= 1 && static_cast<std::size_t>(c.id) <= add.size()
+                   ? add[static_cast<std::size_t>(c.id - 1)].text
+                   : std::string();
     }
     }
 }
@@ -130,8 +131,8 @@ private:
 
 class Run : public GuideRun {
 public:
-    bool Open(const std::u16string& folder, const std::string& routePath, const std::string& wavDir, bool realTime,
-              std::string& error) {
+    bool Open(const std::u16string& folder, const std::string& routePath, const std::string& wavDir,
+              bool realTime, std::string& error) {
         m_wavDir = wavDir;
         m_realTime = realTime;
         std::error_code ec;
@@ -184,8 +185,8 @@ public:
         m_guide.GetTurnInfo(info);
         m_guide.GetHighwayInfo(info, match, &m_path, 0, 5);
         if (!m_realTime && !m_ended) m_guide.ProcessVoice();
-        std::printf("guide item=%d next=%d d1=%d code=%d wp=%d remain=%d\n", m_guide.CarItem(), info.nextGuide,
-                    info.distance, info.code, info.waypointDistance, info.remaining);
+        std::printf("guide item=%d next=%d d1=%d code=%d wp=%d remain=%d\n", m_guide.CarItem(),
+                    info.nextGuide, info.distance, info.code, info.waypointDistance, info.remaining);
         if (cont == 0) m_ended = true;
         PrintSounds();
     }
@@ -205,13 +206,15 @@ private:
         const char* kind = !s.name.empty() ? "beep" : (s.flags & SND_ASYNC) ? "message" : "prompt";
         std::string clips, text;
         if (s.name.empty()) NameImage(m_book, s.image, clips, text);
-        std::printf("prompt t=%.1f kind=%s clips=%s text=\"%s\"\n", static_cast<double>(s.startTick - m_startTick) / 1000.0, kind,
-                    clips.c_str(), text.c_str());
+        std::printf("prompt t=%.1f kind=%s clips=%s text=\"%s\"\n",
+                    static_cast<double>(s.startTick - m_startTick) / 1000.0, kind, clips.c_str(),
+                    text.c_str());
         if (!m_wavDir.empty()) {
             char name[64];
             std::snprintf(name, sizeof name, "/prompt-%03d.wav", m_sounds);
             std::ofstream out(m_wavDir + name, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(s.image.data()), static_cast<std::streamsize>(s.image.size()));
+            out.write(reinterpret_cast<const char*>(s.image.data()),
+                      static_cast<std::streamsize>(s.image.size()));
         }
     }
 

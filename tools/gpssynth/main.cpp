@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
             o.outages.emplace_back(from, to);
         } else if (a == "--stop") {
             double seconds;
-            if (!value(v) || !ParseNumber(v, 0, 86400, seconds) || seconds != std::floor(seconds)) return Usage();
+            if (!value(v) || !ParseNumber(v, 0, 86400, seconds) || seconds != std::floor(seconds))
+                return Usage();
             o.stopSeconds = static_cast<int>(seconds);
         } else if (a == "--seed") {
             double seed;

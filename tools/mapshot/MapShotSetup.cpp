@@ -37,18 +37,20 @@ VARIANT StringVariant(const std::u16string& text) {
     return v;
 }
 
-int LevelIndex(int level) { return std::clamp(level, 0, 15); }
+int LevelIndex(int level) {
+    return std::clamp(level, 0, 15);
+}
 
 } // namespace
 
 const char16_t* const CMapShotSetup::kFacilityLayers[17] = {
-    u"NEIGH\\HOSP.MDC",     u"NEIGH\\PHARM.MDC",    u"NEIGH\\LPG.MDC",       u"NEIGH\\OIL.MDC",
-    u"NEIGH\\SERVICE.MDC",  u"NEIGH\\PARKING.MDC",  u"NEIGH\\BANK.MDC",      u"NEIGH\\HOTEL.MDC",
-    u"NEIGH\\FASTFOOD.MDC", u"NEIGH\\SUBWAY.MDC",   u"NEIGH\\POI_BANK.MDC",  u"NEIGH\\POI_REST.MDC",
+    u"NEIGH\\HOSP.MDC",      u"NEIGH\\PHARM.MDC",     u"NEIGH\\LPG.MDC",      u"NEIGH\\OIL.MDC",
+    u"NEIGH\\SERVICE.MDC",   u"NEIGH\\PARKING.MDC",   u"NEIGH\\BANK.MDC",     u"NEIGH\\HOTEL.MDC",
+    u"NEIGH\\FASTFOOD.MDC",  u"NEIGH\\SUBWAY.MDC",    u"NEIGH\\POI_BANK.MDC", u"NEIGH\\POI_REST.MDC",
     u"NEIGH\\POI_HOTEL.MDC", u"NEIGH\\POI_SPORT.MDC", u"NEIGH\\POI_HOSP.MDC", u"NEIGH\\POI_CULTURE.MDC",
     u"NEIGH\\POI_CAR.MDC"};
-const char16_t* const CMapShotSetup::kTrafficLayers[4] = {u"DARC\\DARC_HIGHWAY.MDC", u"DARC\\DARC_NATIONAL.MDC",
-                                                          u"DARC\\DARC_ETC2.MDC", u"DARC\\DARC_ETC4.MDC"};
+const char16_t* const CMapShotSetup::kTrafficLayers[4] = {
+    u"DARC\\DARC_HIGHWAY.MDC", u"DARC\\DARC_NATIONAL.MDC", u"DARC\\DARC_ETC2.MDC", u"DARC\\DARC_ETC4.MDC"};
 
 bool CMapShotSetup::Load(const std::u16string& dataFolder, std::string* error) {
     m_dataFolder = dataFolder;
@@ -99,7 +101,8 @@ bool CMapShotSetup::LoadColourFile() {
 
 bool CMapShotSetup::LoadScheme(const std::u16string& fileName) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadHost(m_dataFolder + u"\\Color\\" + fileName, bytes) || bytes.size() < 64) return LoadColourFile();
+    if (!ReadHost(m_dataFolder + u"\\Color\\" + fileName, bytes) || bytes.size() < 64)
+        return LoadColourFile();
     for (int i = 0; i < 16; ++i) m_colours[i] = U32(bytes.data() + i * 4);
     m_background = bytes.size() >= 68 ? U32(bytes.data() + 64) : 0xFFFFFF;
     m_text = bytes.size() >= 80 ? U32(bytes.data() + 76) : 0;
@@ -227,7 +230,8 @@ void CMapShotSetup::SetMapLevel(CMapWnd& map, int level) {
         const int index = map.FindLayerIndex(v);
         VariantClear(&v);
         if (index < 0) continue;
-        const bool show = k < 10 ? k == m_nearby && level > stepToLevel(4) : k - 10 == m_poi && level > stepToLevel(6);
+        const bool show =
+            k < 10 ? k == m_nearby && level > stepToLevel(4) : k - 10 == m_poi && level > stepToLevel(6);
         map.ShowLayer(index, show ? 1 : 0);
     }
     for (int k = 0; k < 4; ++k) {

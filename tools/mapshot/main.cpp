@@ -114,8 +114,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             char rest = 0;
             int& which = a == "--nearby" ? o.nearby : o.poi;
             if (std::sscanf(v, "%d%c", &which, &rest) != 1 || which < 0 || which > (a == "--nearby" ? 9 : 6))
-                return Bad(a, v, a == "--nearby" ? "a nearby category from 0 to 9 expected"
-                                                 : "a point-of-interest layer from 0 to 6 expected");
+                return Bad(a, v,
+                           a == "--nearby" ? "a nearby category from 0 to 9 expected"
+                                           : "a point-of-interest layer from 0 to 6 expected");
         } else if (a == "--bird")
             o.bird = true;
         else if (a == "--night")
@@ -266,9 +267,10 @@ int main(int argc, char** argv) {
         return code;
     };
     {
-        if (!frame.CreateEx(0, AfxRegisterWndClass(0), u"Velko", WS_POPUP | WS_VISIBLE, 0, 0, kScreenWidth, kScreenHeight, nullptr,
-                            nullptr) ||
-            !map->Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, kScreenWidth, kScreenHeight}, &frame, 111)) {
+        if (!frame.CreateEx(0, AfxRegisterWndClass(0), u"Velko", WS_POPUP | WS_VISIBLE, 0, 0, kScreenWidth,
+                            kScreenHeight, nullptr, nullptr) ||
+            !map->Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE,
+                         RECT{0, 0, kScreenWidth, kScreenHeight}, &frame, 111)) {
             std::cerr << "velko-mapshot: cannot create the map window\n";
             return finish(1);
         }
@@ -316,7 +318,8 @@ int main(int argc, char** argv) {
                 }
                 unsigned char packet[22] = {0x17, 0x00};
                 for (int k = 0; k < 4; ++k) {
-                    for (int b = 0; b < 4; ++b) packet[2 + 5 * k + b] = static_cast<unsigned char>(id >> (24 - 8 * b));
+                    for (int b = 0; b < 4; ++b)
+                        packet[2 + 5 * k + b] = static_cast<unsigned char>(id >> (24 - 8 * b));
                     packet[6 + 5 * k] = static_cast<unsigned char>(t.speed);
                 }
                 traffic->setData(packet, sizeof packet);
@@ -346,8 +349,8 @@ int main(int argc, char** argv) {
                 }
                 const COLORREF c = bits->GetColor(p.x, p.y);
                 probeLines.push_back("probe=" + std::to_string(p.x) + "," + std::to_string(p.y) +
-                                     " rgb=" + std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) +
-                                     "," + std::to_string(GetBValue(c)));
+                                     " rgb=" + std::to_string(GetRValue(c)) + "," +
+                                     std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c)));
             }
         }
         std::string regionLines;

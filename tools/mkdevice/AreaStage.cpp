@@ -29,7 +29,8 @@ struct MapRect {
 
 std::string Name12(const std::u16string& name) {
     const std::string s = Utf16ToCp949(name);
-    if (s.size() > 12) throw std::runtime_error("area stage: name longer than 12 bytes: " + Utf16ToUtf8(name));
+    if (s.size() > 12)
+        throw std::runtime_error("area stage: name longer than 12 bytes: " + Utf16ToUtf8(name));
     return s;
 }
 

@@ -48,7 +48,9 @@ std::vector<std::uint32_t> AssignBroadcastLinks(NetModel& model) {
     const auto& links = model.Links();
     const auto& nodes = model.Nodes();
     // Links of one road meet at a node: same class and same name.
-    auto roadOf = [&](int li) { return std::make_pair(BroadcastRoadClass(links[li].type), links[li].opt.name); };
+    auto roadOf = [&](int li) {
+        return std::make_pair(BroadcastRoadClass(links[li].type), links[li].opt.name);
+    };
     std::map<int, std::vector<int>> atNode; // eligible links at each node
     for (std::size_t i = 0; i < links.size(); ++i) {
         model.LinkAt(static_cast<int>(i)).broadcastForward = 0xFFFF;
@@ -74,7 +76,8 @@ std::vector<std::uint32_t> AssignBroadcastLinks(NetModel& model) {
     std::vector<Stretch> stretches;
     std::vector<bool> used(links.size(), false);
     for (std::size_t start = 0; start < links.size(); ++start) {
-        if (used[start] || BroadcastRoadClass(links[start].type) == 0 || links[start].opt.oneWay == 3) continue;
+        if (used[start] || BroadcastRoadClass(links[start].type) == 0 || links[start].opt.oneWay == 3)
+            continue;
         // Walk back to the stretch's first link, then forward collecting.
         int li = static_cast<int>(start);
         int node = links[li].a; // walking against the link
@@ -144,8 +147,8 @@ std::vector<std::uint32_t> AssignBroadcastLinks(NetModel& model) {
 std::vector<FreqRegion> SampleFreqRegions() {
     // Frequency code c is (c + 844) / 10 MHz.
     return {
-        {u"서울", {36, 62, 150}},  {u"부산", {48, 120}}, {u"대구", {80, 172}}, {u"광주", {56, 110}},
-        {u"대전", {72, 160}},      {u"강원", {44, 96}},  {u"제주", {90, 138}},
+        {u"서울", {36, 62, 150}}, {u"부산", {48, 120}}, {u"대구", {80, 172}}, {u"광주", {56, 110}},
+        {u"대전", {72, 160}},     {u"강원", {44, 96}},  {u"제주", {90, 138}},
     };
 }
 

@@ -64,10 +64,10 @@ NetworkSummary BuildNetworkStage(const DeviceLayout& layout, const DeviceOptions
         WriteBroadcastFiles(layout, ids);
         const TrafficRoadSummary roads = WriteTrafficRoadTables(layout, model, ids);
         if (!options.quiet)
-            std::printf("road tables: %d roads, %d towns, %d sections\n", roads.roads, roads.districts, roads.sections);
+            std::printf("road tables: %d roads, %d towns, %d sections\n", roads.roads, roads.districts,
+                        roads.sections);
         WriteBroadcastContentFiles(layout);
-    }
-    else if (n == "national")
+    } else if (n == "national")
         model = BuildNational(options.seed);
     else if (n.rfind("fixture:", 0) == 0)
         model = BuildFixture(n.substr(8));
@@ -101,17 +101,17 @@ void BuildDevice(const DeviceOptions& options) {
     if (options.network == "sample") {
         const SearchSummary q = BuildSearchStage(layout, NetworkFor(options.network, options.seed));
         if (!options.quiet)
-            std::printf("search: %ld names, %ld areas, %ld parcels, %ld details, %ld themes\n", q.names, q.areas,
-                        q.parcels, q.poiRecords, q.themes);
+            std::printf("search: %ld names, %ld areas, %ld parcels, %ld details, %ld themes\n", q.names,
+                        q.areas, q.parcels, q.poiRecords, q.themes);
         const AreaSummary a = BuildAreaStage(layout);
         if (!options.quiet)
             std::printf("areas: %d meshes, %ld cell records, %d districts, %d neighbourhoods\n", a.meshes,
                         a.cellRecords, a.districts, a.neighbourhoods);
-        const VoiceSummary v =
-            BuildVoiceStage(layout, options.voiceCache.empty() ? VELKO_VOICE_CACHE_DEFAULT : options.voiceCache);
+        const VoiceSummary v = BuildVoiceStage(layout, options.voiceCache.empty() ? VELKO_VOICE_CACHE_DEFAULT
+                                                                                  : options.voiceCache);
         if (!options.quiet)
-            std::printf("voice: %d clips, %d named clips, %d messages, %d spoken now\n", v.mainClips, v.addClips,
-                        v.messages, v.synthesised);
+            std::printf("voice: %d clips, %d named clips, %d messages, %d spoken now\n", v.mainClips,
+                        v.addClips, v.messages, v.synthesised);
     } else if (options.network == "national") {
         WriteNationalNames(layout.searchDb, options.seed);
         WriteNationalAreas(layout.searchDb, options.seed);

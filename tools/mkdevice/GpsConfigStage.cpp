@@ -14,9 +14,9 @@ namespace {
 
 // In the order of the device-type table of the program.
 constexpr const char16_t* kModels[] = {
-    u"iPAQ39시리즈", u"iPAQ38시리즈", u"iPAQ36시리즈", u"POZ",      u"iPAQ5450",   u"OBX I/II",
-    u"Mio338",      u"MobiOne",     u"iPAQ2210",     u"mycube",   u"iPAQ1940",   u"Mio339/168",
-    u"iPAQ4150",    u"OBX+",        u"LG SC8000",    u"POZ X301",
+    u"iPAQ39시리즈", u"iPAQ38시리즈", u"iPAQ36시리즈", u"POZ",      u"iPAQ5450", u"OBX I/II",
+    u"Mio338",       u"MobiOne",      u"iPAQ2210",     u"mycube",   u"iPAQ1940", u"Mio339/168",
+    u"iPAQ4150",     u"OBX+",         u"LG SC8000",    u"POZ X301",
 };
 constexpr const char16_t* kReceivers[] = {u"내장 GPS", u"블루투스 GPS", u"ZARN 수신기"};
 
@@ -31,7 +31,7 @@ struct Wiring {
 // OBX I/II (9): a separate GPS on COM5 beside the unit on COM1;
 // mycube (15): a Bluetooth receiver on COM6 at 115,200.
 constexpr Wiring kWiring[] = {
-    {0, 0, 5, 4800, 0, 0},   {1, 0, 8, 9600, 0, 0},     {0, 1, 4, 57600, 0, 0},
+    {0, 0, 5, 4800, 0, 0},      {1, 0, 8, 9600, 0, 0},     {0, 1, 4, 57600, 0, 0},
     {2, 3, 1, 38400, 1, 38400}, {1, 5, 5, 4800, 1, 38400}, {1, 9, 6, 115200, 0, 0},
 };
 

@@ -170,7 +170,8 @@ void NetModel::KeepLinks(const std::vector<bool>& keep) {
     m_links = std::move(links);
     std::vector<TurnBan> bans;
     for (const TurnBan& b : m_bans) {
-        const int from = newId.at(static_cast<std::size_t>(b.from)), to = newId.at(static_cast<std::size_t>(b.to));
+        const int from = newId.at(static_cast<std::size_t>(b.from)),
+                  to = newId.at(static_cast<std::size_t>(b.to));
         if (from >= 0 && to >= 0) bans.push_back({b.node, from, to});
     }
     m_bans = std::move(bans);
@@ -360,8 +361,9 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
                    std::tuple(levelOf(m_links[b]), m_links[b].order, b);
         });
         if (static_cast<int>(s.links.size()) > limits.maxLinksPerMap)
-            throw std::runtime_error("more than " + std::to_string(limits.maxLinksPerMap) + " links in the sheet at column " +
-                                     std::to_string(s.cell.col) + ", row " + std::to_string(s.cell.row) + ": " +
+            throw std::runtime_error("more than " + std::to_string(limits.maxLinksPerMap) +
+                                     " links in the sheet at column " + std::to_string(s.cell.col) +
+                                     ", row " + std::to_string(s.cell.row) + ": " +
                                      std::to_string(s.links.size()));
         for (std::size_t i = 0; i < s.links.size(); ++i) s.localLink[s.links[i]] = static_cast<int>(i);
         std::map<int, int> nodeLevel;
@@ -456,7 +458,8 @@ NetworkSummary NetModel::Write(const std::string& mrDataDir, const BuildLimits& 
                 throw std::runtime_error("too many shape vertices in a sheet");
             std::uint8_t byte0 = LinkByte0(l.type);
             if (l.opt.lanes) byte0 = static_cast<std::uint8_t>((byte0 & 0xF0) | (l.opt.lanes & 15));
-            if (l.opt.roadKind >= 0) byte0 = static_cast<std::uint8_t>((byte0 & 0x8F) | ((l.opt.roadKind & 7) << 4));
+            if (l.opt.roadKind >= 0)
+                byte0 = static_cast<std::uint8_t>((byte0 & 0x8F) | ((l.opt.roadKind & 7) << 4));
             linkF.U8(byte0);
             linkF.U8(l.opt.facilityCode);
             linkF.U16(static_cast<std::uint32_t>(l.shape.size()));

@@ -39,7 +39,8 @@ public:
         return static_cast<int>(t.areas.size()) - 1;
     }
 
-    Place& P(const char16_t* name, double x, double y, const char16_t* major = u"", const char16_t* minor = u"") {
+    Place& P(const char16_t* name, double x, double y, const char16_t* major = u"",
+             const char16_t* minor = u"") {
         Place p;
         if (name) p.name = name;
         p.x = x;
@@ -86,11 +87,13 @@ void Areas(Builder& b) {
         for (std::size_t j = 0; j + 1 < ys.size(); ++j)
             for (std::size_t i = 0; i + 1 < xs.size(); ++i, ++k) {
                 const KmBox box{xs[i], ys[j], xs[i + 1], ys[j + 1]};
-                b.AreaOf(2, names.at(k), district, {box}, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, 3, 60);
+                b.AreaOf(2, names.at(k), district, {box}, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, 3,
+                         60);
                 b.t.areas.back().dongLabel = true;
             }
     };
-    grid(seo, {5.5, 7.1, 8.7, 10.3}, {9.7, 11.5, 13.3}, {u"마전동", u"신촌동", u"중림동", u"용두동", u"산성동", u"서원동"});
+    grid(seo, {5.5, 7.1, 8.7, 10.3}, {9.7, 11.5, 13.3},
+         {u"마전동", u"신촌동", u"중림동", u"용두동", u"산성동", u"서원동"});
     grid(dong, {13.9, 15.5, 20}, {9.7, 11.5, 13.3}, {u"회전동", u"신흥동", u"동산동", u"월평동"});
     grid(nam, {5.5, 8.2, 10.3, 12.7, 15.5, 20}, {0, 5.2, 7.6, 9.7},
          {u"남평동", u"송정동", u"학하동", u"대림동", u"누리동", u"용호동", u"남산동", u"석봉동", u"금천동",
@@ -111,14 +114,19 @@ void Areas(Builder& b) {
     b.t.areas.back().townLabel = true;
     b.AreaOf(3, u"다솜리", dasomMyeon, {{22.9, 1.9, 24.5, 5.2}}, 24.0, 3.5, 3, 20);
     b.AreaOf(3, u"솔밭리", dasomMyeon, {{24.5, 1.9, 26.2, 5.2}}, 25.0, 3.5, 3, 20);
-    b.AreaOf(2, u"동면", dasom, {{20, 0, 30, 1.9}, {20, 1.9, 22.9, 12}, {26.2, 1.9, 30, 12}, {22.9, 5.2, 26.2, 12}},
-             27.5, 5.5, 3, 20);
+    b.AreaOf(2, u"동면", dasom,
+             {{20, 0, 30, 1.9}, {20, 1.9, 22.9, 12}, {26.2, 1.9, 30, 12}, {22.9, 5.2, 26.2, 12}}, 27.5, 5.5,
+             3, 20);
     const int baramMyeon = b.AreaOf(2, u"바람면", baram, {{22.9, 20.9, 26.2, 24.2}}, 24.5, 22.5, 2);
     b.t.areas.back().townLabel = true;
     b.AreaOf(3, u"바람리", baramMyeon, {{22.9, 20.9, 24.5, 24.2}}, 24.0, 22.5, 3, 30);
     b.AreaOf(3, u"언덕리", baramMyeon, {{24.5, 20.9, 26.2, 24.2}}, 25.0, 22.5, 3, 20);
     b.AreaOf(2, u"북산면", baram,
-             {{9, 18.9, 20, 30}, {20, 12, 30, 20.9}, {20, 20.9, 22.9, 30}, {26.2, 20.9, 30, 30}, {22.9, 24.2, 26.2, 30}},
+             {{9, 18.9, 20, 30},
+              {20, 12, 30, 20.9},
+              {20, 20.9, 22.9, 30},
+              {26.2, 20.9, 30, 30},
+              {22.9, 24.2, 26.2, 30}},
              18.0, 19.0, 3, 20);
 }
 
@@ -186,11 +194,12 @@ void Places(Builder& b) {
     const struct {
         const char16_t* name;
         double x, y;
-    } fuel[] = {{u"LG주유소", 11.82, 9.0},       {u"SK가람주유소", 11.82, 6.0},  {u"가람셀프주유소", 13.62, 10.4},
-                {u"시청주유소", 10.62, 11.4},    {u"역전주유소", 13.02, 12.0},   {u"동부주유소", 16.0, 11.97},
-                {u"남문주유소", 11.82, 9.6},     {u"향교주유소", 11.22, 12.9},   {u"북부주유소", 11.82, 15.5},
-                {u"호수주유소", 14.0, 17.08},    {u"회전주유소", 14.62, 11.0},   {u"나래주유소", 3.02, 17.0},
-                {u"다솜주유소", 23.0, 1.52},     {u"바람주유소", 22.52, 25.5},   {u"누리휴게소주유소", 6.1, 7.77}};
+    } fuel[] = {
+        {u"LG주유소", 11.82, 9.0},    {u"SK가람주유소", 11.82, 6.0}, {u"가람셀프주유소", 13.62, 10.4},
+        {u"시청주유소", 10.62, 11.4}, {u"역전주유소", 13.02, 12.0},  {u"동부주유소", 16.0, 11.97},
+        {u"남문주유소", 11.82, 9.6},  {u"향교주유소", 11.22, 12.9},  {u"북부주유소", 11.82, 15.5},
+        {u"호수주유소", 14.0, 17.08}, {u"회전주유소", 14.62, 11.0},  {u"나래주유소", 3.02, 17.0},
+        {u"다솜주유소", 23.0, 1.52},  {u"바람주유소", 22.52, 25.5},  {u"누리휴게소주유소", 6.1, 7.77}};
     int k = 0;
     for (const auto& f : fuel) {
         Place& p = b.P(f.name, f.x, f.y, traffic, u"주유소");
@@ -207,8 +216,9 @@ void Places(Builder& b) {
     b.P(u"바람카센터", 24.7, 22.02, traffic, u"정비소");
     // The stations of 가람선 along 역전로, in line order.
     int order = 0;
-    for (auto [name, x] : {std::pair{u"서문역", 10.7}, std::pair{u"향교역", 11.3}, std::pair{u"시청역", 11.9},
-                           std::pair{u"가람역", 12.5}, std::pair{u"동부역", 13.5}, std::pair{u"회전교차로역", 14.3}}) {
+    for (auto [name, x] :
+         {std::pair{u"서문역", 10.7}, std::pair{u"향교역", 11.3}, std::pair{u"시청역", 11.9},
+          std::pair{u"가람역", 12.5}, std::pair{u"동부역", 13.5}, std::pair{u"회전교차로역", 14.3}}) {
         Place& p = b.P(name, x, 11.82, traffic, u"지하철역");
         p.order = ++order;
         if (std::u16string(name) == u"가람역") {
@@ -226,7 +236,8 @@ void Places(Builder& b) {
         p.order = ++order;
     }
     order = 0;
-    for (auto [name, x, y] : {std::tuple{u"한울터널", 21.06, 14.5}, std::tuple{u"한울졸음쉼터", 21.06, 20.0}}) {
+    for (auto [name, x, y] :
+         {std::tuple{u"한울터널", 21.06, 14.5}, std::tuple{u"한울졸음쉼터", 21.06, 20.0}}) {
         Place& p = b.P(name, x, y, hw, u"한울고속도로");
         p.road = u"한울고속도로";
         p.order = ++order;
@@ -252,11 +263,11 @@ void Places(Builder& b) {
     b.P(u"바람시장", 24.7, 23.02);
     b.P(u"바람손칼국수", 24.2, 23.02, food, u"한식");
     // Shops along the town's streets.
-    const char16_t* shops[] = {u"행복마트",   u"우리떡집",   u"하나문구",   u"새봄꽃집",   u"푸른안경",
-                               u"한빛서점",   u"동네세탁소", u"가람마트",   u"가람사진관", u"별빛카페",
-                               u"가람제과",   u"솔향기찻집", u"가람철물",   u"대한부동산", u"가람이발관",
-                               u"초록약초방", u"가람수선집", u"해맑은학원", u"가람태권도", u"가람피아노",
-                               u"소망교회",   u"가람성당",   u"가람헬스",   u"가람꽃방",   u"가람정육점",
+    const char16_t* shops[] = {u"행복마트",   u"우리떡집",   u"하나문구",     u"새봄꽃집",   u"푸른안경",
+                               u"한빛서점",   u"동네세탁소", u"가람마트",     u"가람사진관", u"별빛카페",
+                               u"가람제과",   u"솔향기찻집", u"가람철물",     u"대한부동산", u"가람이발관",
+                               u"초록약초방", u"가람수선집", u"해맑은학원",   u"가람태권도", u"가람피아노",
+                               u"소망교회",   u"가람성당",   u"가람헬스",     u"가람꽃방",   u"가람정육점",
                                u"가람슈퍼",   u"동문문구",   u"남문떡방앗간", u"시장건어물", u"역전다방"};
     const double rows[] = {10.0, 10.6, 11.2, 11.8, 12.4, 13.0};
     int s = 0;
@@ -269,13 +280,12 @@ void Places(Builder& b) {
     for (const char16_t* name : shops) slot(name, u"", u"");
     const struct {
         const char16_t *name, *major, *minor;
-    } more[] = {{u"가람한의원", med, u"병원"},        {u"튼튼치과의원", med, u"병원"},
-                {u"가람정형외과병원", med, u"병원"},      {u"시장약국", med, u"약국"},
-                {u"역전약국", med, u"약국"},          {u"하나은행 가람지점", fin, u"은행"},
-                {u"가람농협", fin, u"은행"},          {u"가람모텔", inn, u"모텔"},
-                {u"역전여관", inn, u"모텔"},          {u"가람짜장", food, u"한식"},
-                {u"가람떡볶이", food, u"한식"},       {u"피자나라", food, u"패스트푸드"},
-                {u"호수식당", food, u"한식"},         {u"가람꽃게탕", food, u"한식"}};
+    } more[] = {
+        {u"가람한의원", med, u"병원"}, {u"튼튼치과의원", med, u"병원"}, {u"가람정형외과병원", med, u"병원"},
+        {u"시장약국", med, u"약국"},   {u"역전약국", med, u"약국"},     {u"하나은행 가람지점", fin, u"은행"},
+        {u"가람농협", fin, u"은행"},   {u"가람모텔", inn, u"모텔"},     {u"역전여관", inn, u"모텔"},
+        {u"가람짜장", food, u"한식"},  {u"가람떡볶이", food, u"한식"},  {u"피자나라", food, u"패스트푸드"},
+        {u"호수식당", food, u"한식"},  {u"가람꽃게탕", food, u"한식"}};
     for (const auto& m : more) slot(m.name, m.major, m.minor);
     // Public offices of the small towns.
     b.P(u"나래파출소", 4.02, 20.8);
@@ -307,8 +317,7 @@ std::uint64_t Mix(std::uint64_t z) {
 double Rand(std::uint64_t a, std::uint64_t b = 0) {
     return static_cast<double>(Mix(Mix(a * 0x2545f4914f6cdd1dull) ^ b) >> 11) * (1.0 / 9007199254740992.0);
 }
-template <typename T, std::size_t N>
-const T& Pick(const T (&list)[N], std::uint64_t a, std::uint64_t b) {
+template <typename T, std::size_t N> const T& Pick(const T (&list)[N], std::uint64_t a, std::uint64_t b) {
     return list[Mix(Mix(a) ^ b) % N];
 }
 
@@ -322,16 +331,21 @@ void Classify(Place& p) {
     static const struct {
         const char16_t *end, *major, *minor;
     } kRules[] = {
-        {u"초등학교", u"교육", u"초등학교"}, {u"중학교", u"교육", u"중학교"},   {u"고등학교", u"교육", u"고등학교"},
-        {u"대학교", u"교육", u"대학교"},     {u"학원", u"교육", u"학원"},       {u"경찰서", u"공공기관", u"경찰서"},
-        {u"파출소", u"공공기관", u"경찰서"}, {u"우체국", u"공공기관", u"우체국"}, {u"소방서", u"공공기관", u"소방서"},
-        {u"시청", u"공공기관", u"관공서"},   {u"시의회", u"공공기관", u"관공서"}, {u"세무서", u"공공기관", u"관공서"},
-        {u"교육청", u"공공기관", u"관공서"}, {u"사무소", u"공공기관", u"관공서"}, {u"주민센터", u"공공기관", u"관공서"},
-        {u"군청", u"공공기관", u"관공서"},   {u"구청", u"공공기관", u"관공서"},   {u"복지관", u"공공기관", u"관공서"},
-        {u"공원", u"관광", u"공원"},         {u"도서관", u"관광", u"문화시설"},   {u"문화회관", u"관광", u"문화시설"},
-        {u"박물관", u"관광", u"문화시설"},   {u"미술관", u"관광", u"문화시설"},   {u"운동장", u"관광", u"체육시설"},
-        {u"체육관", u"관광", u"체육시설"},   {u"마트", u"쇼핑", u"마트"},         {u"슈퍼", u"쇼핑", u"마트"},
-        {u"편의점", u"쇼핑", u"편의점"},     {u"시장", u"쇼핑", u"시장"},
+        {u"초등학교", u"교육", u"초등학교"},   {u"중학교", u"교육", u"중학교"},
+        {u"고등학교", u"교육", u"고등학교"},   {u"대학교", u"교육", u"대학교"},
+        {u"학원", u"교육", u"학원"},           {u"경찰서", u"공공기관", u"경찰서"},
+        {u"파출소", u"공공기관", u"경찰서"},   {u"우체국", u"공공기관", u"우체국"},
+        {u"소방서", u"공공기관", u"소방서"},   {u"시청", u"공공기관", u"관공서"},
+        {u"시의회", u"공공기관", u"관공서"},   {u"세무서", u"공공기관", u"관공서"},
+        {u"교육청", u"공공기관", u"관공서"},   {u"사무소", u"공공기관", u"관공서"},
+        {u"주민센터", u"공공기관", u"관공서"}, {u"군청", u"공공기관", u"관공서"},
+        {u"구청", u"공공기관", u"관공서"},     {u"복지관", u"공공기관", u"관공서"},
+        {u"공원", u"관광", u"공원"},           {u"도서관", u"관광", u"문화시설"},
+        {u"문화회관", u"관광", u"문화시설"},   {u"박물관", u"관광", u"문화시설"},
+        {u"미술관", u"관광", u"문화시설"},     {u"운동장", u"관광", u"체육시설"},
+        {u"체육관", u"관광", u"체육시설"},     {u"마트", u"쇼핑", u"마트"},
+        {u"슈퍼", u"쇼핑", u"마트"},           {u"편의점", u"쇼핑", u"편의점"},
+        {u"시장", u"쇼핑", u"시장"},
     };
     for (const auto& r : kRules)
         if (EndsWith(p.name, r.end)) {
@@ -351,7 +365,8 @@ std::vector<Spot> StreetSpots() {
     const NetModel m = BuildSampleRegion();
     const NetPoint origin = SampleNet(0, 0);
     auto km = [&](NetPoint p) {
-        return std::pair<double, double>{(p.x - origin.x) * 0.27654 / 1000.0, (p.y - origin.y) * 0.30879 / 1000.0};
+        return std::pair<double, double>{(p.x - origin.x) * 0.27654 / 1000.0,
+                                         (p.y - origin.y) * 0.30879 / 1000.0};
     };
     std::vector<Spot> out;
     int side = 0;
@@ -386,11 +401,12 @@ public:
 
     // Adds a place whose name is not taken yet (first of the candidates; else the first with a
     // number); false when the name would not fit the databases' 20 bytes.
-    Place* Add(std::vector<std::u16string> names, const Spot& at, const char16_t* major, const char16_t* minor,
-               bool numbered = true) {
+    Place* Add(std::vector<std::u16string> names, const Spot& at, const char16_t* major,
+               const char16_t* minor, bool numbered = true) {
         for (int round = 0; round < (numbered ? 4 : 1); ++round)
             for (const std::u16string& n0 : names) {
-                const std::u16string n = round == 0 ? n0 : n0 + std::u16string(1, static_cast<char16_t>(u'1' + round)) + u"호점";
+                const std::u16string n =
+                    round == 0 ? n0 : n0 + std::u16string(1, static_cast<char16_t>(u'1' + round)) + u"호점";
                 if (Utf16ToCp949(n).size() > 20 || m_used.count(n)) continue;
                 m_used.insert(n);
                 Place& p = m_b.P(nullptr, at.x, at.y, major, minor);
@@ -422,20 +438,25 @@ std::u16string Stem(const std::u16string& name) {
 
 void Generated(Builder& b) {
     static const char16_t* const kPrefix[] = {
-        u"행복", u"소망", u"사랑", u"햇살", u"푸른", u"새봄", u"한빛", u"늘봄", u"미소", u"다정", u"우리", u"온누리",
-        u"참",   u"바른", u"좋은", u"하나", u"으뜸", u"제일", u"명품", u"원조", u"옛날", u"할매", u"시골", u"고향",
-        u"맛나", u"청춘", u"별빛", u"달빛", u"솔향", u"들꽃", u"느티", u"해오름", u"모두", u"튼튼", u"정성", u"한결"};
-    static const char16_t* const kFood[] = {u"식당", u"국밥", u"칼국수", u"순대국", u"갈비", u"삼겹살", u"곱창",
-                                            u"냉면", u"분식", u"김밥", u"반점", u"횟집", u"추어탕", u"감자탕",
-                                            u"보쌈", u"족발", u"닭갈비", u"막국수", u"설렁탕", u"해장국", u"돈까스",
-                                            u"초밥", u"짬뽕", u"찜닭", u"부대찌개", u"쌈밥", u"아구찜", u"백반"};
+        u"행복", u"소망", u"사랑",   u"햇살", u"푸른",   u"새봄", u"한빛", u"늘봄", u"미소",
+        u"다정", u"우리", u"온누리", u"참",   u"바른",   u"좋은", u"하나", u"으뜸", u"제일",
+        u"명품", u"원조", u"옛날",   u"할매", u"시골",   u"고향", u"맛나", u"청춘", u"별빛",
+        u"달빛", u"솔향", u"들꽃",   u"느티", u"해오름", u"모두", u"튼튼", u"정성", u"한결"};
+    static const char16_t* const kFood[] = {
+        u"식당", u"국밥", u"칼국수", u"순대국",   u"갈비",   u"삼겹살", u"곱창",
+        u"냉면", u"분식", u"김밥",   u"반점",     u"횟집",   u"추어탕", u"감자탕",
+        u"보쌈", u"족발", u"닭갈비", u"막국수",   u"설렁탕", u"해장국", u"돈까스",
+        u"초밥", u"짬뽕", u"찜닭",   u"부대찌개", u"쌈밥",   u"아구찜", u"백반"};
     static const char16_t* const kFast[] = {u"버거", u"치킨", u"피자", u"토스트", u"도넛", u"핫도그"};
-    static const char16_t* const kClinic[] = {u"내과의원", u"치과의원", u"소아과의원", u"정형외과의원", u"이비인후과",
-                                              u"안과의원", u"피부과의원", u"한의원", u"산부인과의원", u"가정의학과"};
-    static const char16_t* const kBank[] = {u"국민은행", u"신한은행", u"우리은행", u"하나은행", u"농협은행", u"기업은행"};
-    static const char16_t* const kShop[] = {u"마트", u"편의점", u"슈퍼", u"문구", u"꽃집", u"안경", u"서점", u"세탁소",
-                                            u"미용실", u"사진관", u"제과", u"카페", u"부동산", u"철물", u"정육점",
-                                            u"떡집", u"태권도", u"피아노", u"학원", u"헬스"};
+    static const char16_t* const kClinic[] = {u"내과의원",     u"치과의원",  u"소아과의원", u"정형외과의원",
+                                              u"이비인후과",   u"안과의원",  u"피부과의원", u"한의원",
+                                              u"산부인과의원", u"가정의학과"};
+    static const char16_t* const kBank[] = {u"국민은행", u"신한은행", u"우리은행",
+                                            u"하나은행", u"농협은행", u"기업은행"};
+    static const char16_t* const kShop[] = {u"마트", u"편의점", u"슈퍼",   u"문구",   u"꽃집",
+                                            u"안경", u"서점",   u"세탁소", u"미용실", u"사진관",
+                                            u"제과", u"카페",   u"부동산", u"철물",   u"정육점",
+                                            u"떡집", u"태권도", u"피아노", u"학원",   u"헬스"};
     static const char16_t* const kRepair[] = {u"자동차정비", u"카센터", u"타이어", u"공업사", u"카클리닉"};
     const char16_t *med = u"의료", *fin = u"금융", *inn = u"숙박", *food = u"음식", *traffic = u"교통시설";
 
@@ -463,14 +484,16 @@ void Generated(Builder& b) {
             if (box.Contains(spots[k].x, spots[k].y)) near.push_back(k);
         if (near.size() < 8) continue;
         std::sort(near.begin(), near.end(), [&](std::size_t p, std::size_t q) {
-            return std::hypot(spots[p].x - cx, spots[p].y - cy) < std::hypot(spots[q].x - cx, spots[q].y - cy);
+            return std::hypot(spots[p].x - cx, spots[p].y - cy) <
+                   std::hypot(spots[q].x - cx, spots[q].y - cy);
         });
         const std::u16string stem = Stem(a.name);
-        std::vector<std::pair<std::vector<std::u16string>, std::pair<const char16_t*, const char16_t*>>> own = {
-            {{a.name + (city ? u"주민센터" : u"사무소")}, {u"", u""}},
-            {{stem + u"초등학교"}, {u"", u""}},
-            {{stem + u"파출소"}, {u"", u""}},
-        };
+        std::vector<std::pair<std::vector<std::u16string>, std::pair<const char16_t*, const char16_t*>>> own =
+            {
+                {{a.name + (city ? u"주민센터" : u"사무소")}, {u"", u""}},
+                {{stem + u"초등학교"}, {u"", u""}},
+                {{stem + u"파출소"}, {u"", u""}},
+            };
         if (dongIndex % 2 == 0) own.push_back({{stem + u"중학교"}, {u"", u""}});
         if (dongIndex % 3 == 0) own.push_back({{stem + u"고등학교", stem + u"여자고등학교"}, {u"", u""}});
         if (dongIndex % 3 == 1) own.push_back({{stem + u"우체국"}, {u"", u""}});
@@ -495,7 +518,8 @@ void Generated(Builder& b) {
                 if (d < bestD && spots[k].arterial) best = k, bestD = d;
             }
             if (free(spots[best])) {
-                Place* p = make.Add({a.name.substr(a.name.find(u' ') + 1) + u"청"}, spots[best], u"", u"", false);
+                Place* p =
+                    make.Add({a.name.substr(a.name.find(u' ') + 1) + u"청"}, spots[best], u"", u"", false);
                 if (p) p->landmark = true;
             }
         }
@@ -512,16 +536,19 @@ void Generated(Builder& b) {
         if (Rand(k, 1) >= share || !free(sp)) continue;
         ++serial;
         const std::u16string stem = Stem(t.areas[static_cast<std::size_t>(dong)].name);
-        const std::u16string pre = Pick(kPrefix, k, 2), pre2 = Pick(kPrefix, k, 20), pre3 = Pick(kPrefix, k, 21);
+        const std::u16string pre = Pick(kPrefix, k, 2), pre2 = Pick(kPrefix, k, 20),
+                             pre3 = Pick(kPrefix, k, 21);
         // The kinds by share: main roads carry the fuel stations, banks and hotels.
-        static constexpr double kArterial[] = {0.06, 0.07, 0.15, 0.18, 0.21, 0.31, 0.36, 0.41, 0.47, 0.53, 0.80};
+        static constexpr double kArterial[] = {0.06, 0.07, 0.15, 0.18, 0.21, 0.31,
+                                               0.36, 0.41, 0.47, 0.53, 0.80};
         static constexpr double kStreet[] = {0.0, 0.0, 0.0, 0.0, 0.03, 0.11, 0.16, 0.20, 0.23, 0.29, 0.67};
         const double* upTo = sp.arterial ? kArterial : kStreet;
         const double r = Rand(k, 3);
         int kind = 0;
         while (kind < 11 && r >= upTo[kind]) ++kind;
         auto names = [&](const std::u16string& end) {
-            return std::vector<std::u16string>{pre + end, stem + end, pre2 + end, pre3 + end, pre + stem + end};
+            return std::vector<std::u16string>{pre + end, stem + end, pre2 + end, pre3 + end,
+                                               pre + stem + end};
         };
         switch (kind) {
         case 0: {
@@ -535,11 +562,12 @@ void Generated(Builder& b) {
             break;
         }
         case 1:
-            make.Add({stem + u"LPG충전소", pre + u"가스충전소", pre2 + u"LPG충전소"}, sp, traffic, u"LPG충전소");
+            make.Add({stem + u"LPG충전소", pre + u"가스충전소", pre2 + u"LPG충전소"}, sp, traffic,
+                     u"LPG충전소");
             break;
         case 2:
-            make.Add({std::u16string(Pick(kBank, k, 4)) + u" " + stem + u"지점", stem + u"새마을금고", stem + u"신협",
-                      std::u16string(Pick(kBank, k, 22)) + u" " + stem + u"점"},
+            make.Add({std::u16string(Pick(kBank, k, 4)) + u" " + stem + u"지점", stem + u"새마을금고",
+                      stem + u"신협", std::u16string(Pick(kBank, k, 22)) + u" " + stem + u"점"},
                      sp, fin, u"은행");
             break;
         case 3:
@@ -580,7 +608,8 @@ void Generated(Builder& b) {
         if (!spots[k].arterial || !free(spots[k])) continue;
         const int dong = DongAt(t, spots[k].x, spots[k].y);
         if (dong < 0) continue;
-        if (make.Add({Stem(t.areas[static_cast<std::size_t>(dong)].name) + u"병원"}, spots[k], med, u"병원")) ++hospitals;
+        if (make.Add({Stem(t.areas[static_cast<std::size_t>(dong)].name) + u"병원"}, spots[k], med, u"병원"))
+            ++hospitals;
     }
 }
 
@@ -608,7 +637,8 @@ void AreaNodesOnRoads(Builder& b) {
 } // namespace
 
 int PlaceTable::ProvinceOf(int area) const {
-    while (area >= 0 && areas[static_cast<std::size_t>(area)].level > 0) area = areas[static_cast<std::size_t>(area)].parent;
+    while (area >= 0 && areas[static_cast<std::size_t>(area)].level > 0)
+        area = areas[static_cast<std::size_t>(area)].parent;
     return area;
 }
 
@@ -622,10 +652,9 @@ int PlaceTable::DistrictAt(double x, double y) const {
 }
 
 std::vector<NearbyEntry> SampleNearby(int category) {
-    static const char16_t* const kMinor[10][2] = {{u"병원", u""},   {u"약국", u""},     {u"LPG충전소", u""},
-                                                  {u"주유소", u""}, {u"정비소", u""},   {u"주차장", u""},
-                                                  {u"은행", u""},   {u"호텔", u"모텔"}, {u"패스트푸드", u""},
-                                                  {u"지하철역", u""}};
+    static const char16_t* const kMinor[10][2] = {
+        {u"병원", u""},   {u"약국", u""}, {u"LPG충전소", u""}, {u"주유소", u""},     {u"정비소", u""},
+        {u"주차장", u""}, {u"은행", u""}, {u"호텔", u"모텔"},  {u"패스트푸드", u""}, {u"지하철역", u""}};
     // Picture codes (the skin's "DisSymbol\Landmark\NNN") of the unbranded categories: hospital,
     // pharmacy, bank, hotel (motels their own), fast food and subway; LPG stations, repair shops,
     // fuel stations and car parks get brand codes below or in the place table.
@@ -638,7 +667,8 @@ std::vector<NearbyEntry> SampleNearby(int category) {
     };
     int serial = 0;
     for (const Place& p : SamplePlaces().places) {
-        if (p.cls.minor != kMinor[category][0] && (kMinor[category][1][0] == 0 || p.cls.minor != kMinor[category][1]))
+        if (p.cls.minor != kMinor[category][0] &&
+            (kMinor[category][1][0] == 0 || p.cls.minor != kMinor[category][1]))
             continue;
         NearbyEntry e;
         e.x = p.x;

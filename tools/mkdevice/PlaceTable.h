@@ -22,16 +22,16 @@ struct KmBox {
 struct Area {
     int level = 0;
     std::u16string name;
-    int parent = -1;          // index into the area list
-    int downType = 0;         // level 2: 2 villages below, 3 parcels below, 6 the area itself
+    int parent = -1;  // index into the area list
+    int downType = 0; // level 2: 2 villages below, 3 parcels below, 6 the area itself
     std::vector<KmBox> boxes;
     double labelX = 0, labelY = 0; // the area's label point on the map
     double nodeX = 0, nodeY = 0;   // the area's position in the address database (on a road)
-    int parcels = 0;          // parcels to lay along its roads (0 = none)
-    bool storedBlock = false; // the parcel block is kept uncompressed
-    bool townLabel = false;     // named on the map's town layer
-    bool districtLabel = false; // a city district, named on the map at the city's levels
-    bool dongLabel = false;     // a neighbourhood, named on the map at street levels
+    int parcels = 0;               // parcels to lay along its roads (0 = none)
+    bool storedBlock = false;      // the parcel block is kept uncompressed
+    bool townLabel = false;        // named on the map's town layer
+    bool districtLabel = false;    // a city district, named on the map at the city's levels
+    bool dongLabel = false;        // a neighbourhood, named on the map at street levels
 };
 
 // Category names of the search tree.
@@ -43,14 +43,14 @@ struct Place {
     std::u16string name;
     double x = 0, y = 0; // km
     PlaceClass cls;
-    int district = -1;   // area index (level 1)
+    int district = -1; // area index (level 1)
     // Details; an empty phone is left out of the record.
     std::u16string phone, address, hours, intro;
     int order = 0;       // line or road order for stations and highway facilities
     std::u16string road; // highway facilities: the expressway
     bool landmark = false;
     double labelX = -1, labelY = -1; // a landmark's label point on the map (x, y when negative)
-    int brand = 0;       // brand code of fuel stations and car parks (0 = none)
+    int brand = 0;                   // brand code of fuel stations and car parks (0 = none)
 };
 
 struct PlaceTable {

@@ -12,16 +12,16 @@ namespace mkdev {
 
 namespace {
 
-constexpr double kTouch = 2.5;        // network units: a road ending this close to another meets it
-constexpr std::int32_t kSnap = 3;     // network units: junctions this close are one junction
+constexpr double kTouch = 2.5;         // network units: a road ending this close to another meets it
+constexpr std::int32_t kSnap = 3;      // network units: junctions this close are one junction
 constexpr std::int32_t kSegCell = 512; // network units per cell of the segment index
-constexpr double kStubMetres = 8.0;   // an overshoot past the last junction shorter than this goes
+constexpr double kStubMetres = 8.0;    // an overshoot past the last junction shorter than this goes
 
 struct Road {
     std::vector<NetPoint> pts;
     RoadType type = RoadType::TownStreet;
     LinkOptions opt;
-    int oldLink = -1;           // the base link this road is, -1 for a planned road
+    int oldLink = -1;             // the base link this road is, -1 for a planned road
     int fixedA = -1, fixedB = -1; // base nodes at the ends of a base link
 };
 
@@ -65,7 +65,8 @@ public:
                 if (it == m_cells.end()) continue;
                 for (int n : it->second) {
                     const NetPoint q = m_points[static_cast<std::size_t>(n)];
-                    const std::int64_t ddx = std::llabs(std::int64_t(q.x) - p.x), ddy = std::llabs(std::int64_t(q.y) - p.y);
+                    const std::int64_t ddx = std::llabs(std::int64_t(q.x) - p.x),
+                                       ddy = std::llabs(std::int64_t(q.y) - p.y);
                     if (ddx > kSnap || ddy > kSnap) continue;
                     const std::int64_t d = ddx * ddx + ddy * ddy;
                     if (best < 0 || d < bestD) best = n, bestD = d;
@@ -196,8 +197,10 @@ NetModel NodeRoads(const NetModel& base, const std::vector<PlannedRoad>& planned
                     continue;
                 const Road& ra = roads[static_cast<std::size_t>(A.road)];
                 const Road& rb = roads[static_cast<std::size_t>(B.road)];
-                const NetPoint a0 = ra.pts[static_cast<std::size_t>(A.k)], a1 = ra.pts[static_cast<std::size_t>(A.k) + 1];
-                const NetPoint b0 = rb.pts[static_cast<std::size_t>(B.k)], b1 = rb.pts[static_cast<std::size_t>(B.k) + 1];
+                const NetPoint a0 = ra.pts[static_cast<std::size_t>(A.k)],
+                               a1 = ra.pts[static_cast<std::size_t>(A.k) + 1];
+                const NetPoint b0 = rb.pts[static_cast<std::size_t>(B.k)],
+                               b1 = rb.pts[static_cast<std::size_t>(B.k) + 1];
                 const double rx = double(a1.x) - a0.x, ry = double(a1.y) - a0.y;
                 const double sx = double(b1.x) - b0.x, sy = double(b1.y) - b0.y;
                 const double la = std::hypot(rx, ry), lb = std::hypot(sx, sy);
@@ -251,7 +254,8 @@ NetModel NodeRoads(const NetModel& base, const std::vector<PlannedRoad>& planned
     for (std::size_t r = 0; r < roads.size(); ++r) {
         const Road& road = roads[r];
         std::vector<Split>& sp = splits[r];
-        std::stable_sort(sp.begin(), sp.end(), [](const Split& a, const Split& b) { return a.param < b.param; });
+        std::stable_sort(sp.begin(), sp.end(),
+                         [](const Split& a, const Split& b) { return a.param < b.param; });
         std::vector<std::pair<int, double>> nodes; // node, param
         for (std::size_t i = 0; i < sp.size(); ++i) {
             int n;
@@ -265,7 +269,8 @@ NetModel NodeRoads(const NetModel& base, const std::vector<PlannedRoad>& planned
             nodes.push_back({n, sp[i].param});
         }
         // A base link keeps its end nodes even where a junction snapped onto them early.
-        if (road.fixedB >= 0 && nodes.back().first != road.fixedB) nodes.push_back({road.fixedB, sp.back().param});
+        if (road.fixedB >= 0 && nodes.back().first != road.fixedB)
+            nodes.push_back({road.fixedB, sp.back().param});
         for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
             Piece pc;
             pc.a = nodes[i].first;
@@ -283,13 +288,16 @@ NetModel NodeRoads(const NetModel& base, const std::vector<PlannedRoad>& planned
             }
             pc.road = static_cast<int>(r);
             pieces.push_back(std::move(pc));
-            if (road.oldLink >= 0) piecesOfOld[static_cast<std::size_t>(road.oldLink)].push_back(static_cast<int>(pieces.size()) - 1);
+            if (road.oldLink >= 0)
+                piecesOfOld[static_cast<std::size_t>(road.oldLink)].push_back(
+                    static_cast<int>(pieces.size()) - 1);
         }
     }
 
     // Overshoots: a planned road's end that runs a few metres past its last junction.
     std::vector<int> degree(static_cast<std::size_t>(index.Count()), 0);
-    for (const Piece& p : pieces) ++degree[static_cast<std::size_t>(p.a)], ++degree[static_cast<std::size_t>(p.b)];
+    for (const Piece& p : pieces)
+        ++degree[static_cast<std::size_t>(p.a)], ++degree[static_cast<std::size_t>(p.b)];
     for (bool changed = true; changed;) {
         changed = false;
         for (Piece& p : pieces) {
@@ -328,24 +336,26 @@ NetModel NodeRoads(const NetModel& base, const std::vector<PlannedRoad>& planned
             }
         const Road& road = roads[static_cast<std::size_t>(p.road)];
         if (road.oldLink >= 0) rep.baseLinkPieces = out.Links().size() + 1;
-        linkOfPiece[i] = out.AddLink(newId[static_cast<std::size_t>(p.a)], newId[static_cast<std::size_t>(p.b)], road.type,
-                                     road.opt, p.shape);
+        linkOfPiece[i] = out.AddLink(newId[static_cast<std::size_t>(p.a)],
+                                     newId[static_cast<std::size_t>(p.b)], road.type, road.opt, p.shape);
     }
     std::vector<int> deg(out.Nodes().size(), 0);
-    for (const NetLink& l : out.Links()) ++deg[static_cast<std::size_t>(l.a)], ++deg[static_cast<std::size_t>(l.b)];
+    for (const NetLink& l : out.Links())
+        ++deg[static_cast<std::size_t>(l.a)], ++deg[static_cast<std::size_t>(l.b)];
     for (std::size_t n = 0; n < deg.size(); ++n) {
         rep.maxDegree = std::max<long>(rep.maxDegree, deg[n]);
         if (deg[n] > 8) {
             const NetPoint q = out.NodePoint(static_cast<int>(n));
-            throw std::runtime_error("noded network: " + std::to_string(deg[n]) + " links at " + std::to_string(q.x) +
-                                     "," + std::to_string(q.y));
+            throw std::runtime_error("noded network: " + std::to_string(deg[n]) + " links at " +
+                                     std::to_string(q.x) + "," + std::to_string(q.y));
         }
     }
     for (const NetModel::TurnBan& b : base.Bans()) {
         auto pieceAt = [&](int oldLink) {
             for (int pi : piecesOfOld[static_cast<std::size_t>(oldLink)]) {
                 const Piece& p = pieces[static_cast<std::size_t>(pi)];
-                if (p.alive && (p.a == b.node || p.b == b.node)) return linkOfPiece[static_cast<std::size_t>(pi)];
+                if (p.alive && (p.a == b.node || p.b == b.node))
+                    return linkOfPiece[static_cast<std::size_t>(pi)];
             }
             throw std::runtime_error("noded network: a banned turn lost its link");
         };

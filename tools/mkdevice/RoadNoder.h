@@ -19,9 +19,9 @@ struct PlannedRoad {
 };
 
 struct NoderReport {
-    long crossings = 0;    // junctions made where roads cross or touch
-    long droppedStubs = 0; // road ends shorter than a few metres past their last junction
-    long maxDegree = 0;    // the most links at one node
+    long crossings = 0;             // junctions made where roads cross or touch
+    long droppedStubs = 0;          // road ends shorter than a few metres past their last junction
+    long maxDegree = 0;             // the most links at one node
     std::size_t baseLinkPieces = 0; // the new model's first links: the base links and their pieces
 };
 
@@ -29,6 +29,7 @@ bool IsGradeSeparated(RoadType type);
 
 // A new model: `base` with the planned roads added and everything noded. Throws
 // std::runtime_error when a node would get more links than a junction record holds.
-NetModel NodeRoads(const NetModel& base, const std::vector<PlannedRoad>& roads, NoderReport* report = nullptr);
+NetModel NodeRoads(const NetModel& base, const std::vector<PlannedRoad>& roads,
+                   NoderReport* report = nullptr);
 
 } // namespace mkdev

@@ -62,7 +62,8 @@ KmPt Along(const std::vector<KmPt>& line, double frac) {
     double want = std::clamp(frac, 0.0, 1.0) * total;
     for (std::size_t i = 1; i < line.size(); ++i) {
         const double d = Dist(line[i - 1], line[i]);
-        if (want <= d || i + 1 == line.size()) return Lerp(line[i - 1], line[i], d > 0 ? std::min(1.0, want / d) : 0);
+        if (want <= d || i + 1 == line.size())
+            return Lerp(line[i - 1], line[i], d > 0 ? std::min(1.0, want / d) : 0);
         want -= d;
     }
     return line.back();
@@ -121,11 +122,11 @@ double RiverY(double x) {
 }
 constexpr double kRiverHalf = 0.14;
 
-const Ellipse kLake{16.5, 17.05, 1.45, 0.78};   // 가람호
-const Ellipse kHill{8.4, 12.6, 0.55, 0.35};     // 가람산
+const Ellipse kLake{16.5, 17.05, 1.45, 0.78}; // 가람호
+const Ellipse kHill{8.4, 12.6, 0.55, 0.35};   // 가람산
 const Ellipse kRoundabout{14.6, 11.8, 0.22, 0.22};
-const KBox kInterchange{11.0, 7.3, 12.6, 8.8};  // 가람IC and its ramps
-const KBox kJunction{20.2, 7.0, 21.9, 9.1};     // 누리JC
+const KBox kInterchange{11.0, 7.3, 12.6, 8.8}; // 가람IC and its ramps
+const KBox kJunction{20.2, 7.0, 21.9, 9.1};    // 누리JC
 struct Park {
     Ellipse shape;
     const char16_t* name;
@@ -133,9 +134,9 @@ struct Park {
 const Park kParks[] = {
     {{12.1, 11.5, 0.18, 0.18}, u"시청광장"},   {{8.8, 7.12, 0.25, 0.18}, u"남산공원"},
     {{7.1, 14.2, 0.2, 0.2}, u"서원공원"},      {{15.05, 9.7, 0.2, 0.17}, u"동산공원"},
-    {{12.75, 15.95, 0.22, 0.22}, u"하늘공원"},  {{10.28, 13.5, 0.14, 0.12}, u"향교근린공원"},
-    {{14.2, 14.05, 0.35, 0.12}, u"강변공원"},   {{4.75, 21.28, 0.2, 0.2}, u"나래공원"},
-    {{25.3, 23.3, 0.17, 0.17}, u"바람공원"},    {{25.3, 2.25, 0.17, 0.13}, u"다솜숲"},
+    {{12.75, 15.95, 0.22, 0.22}, u"하늘공원"}, {{10.28, 13.5, 0.14, 0.12}, u"향교근린공원"},
+    {{14.2, 14.05, 0.35, 0.12}, u"강변공원"},  {{4.75, 21.28, 0.2, 0.2}, u"나래공원"},
+    {{25.3, 23.3, 0.17, 0.17}, u"바람공원"},   {{25.3, 2.25, 0.17, 0.13}, u"다솜숲"},
 };
 
 bool InRiver(double x, double y, double margin) {
@@ -179,7 +180,8 @@ public:
                 const double x0 = std::min(line[i - 1].x, line[i].x), x1 = std::max(line[i - 1].x, line[i].x);
                 const double y0 = std::min(line[i - 1].y, line[i].y), y1 = std::max(line[i - 1].y, line[i].y);
                 for (int cx = Cell(x0 - 0.01); cx <= Cell(x1 + 0.01); ++cx)
-                    for (int cy = Cell(y0 - 0.01); cy <= Cell(y1 + 0.01); ++cy) m_cells[Key(cx, cy)].push_back(id);
+                    for (int cy = Cell(y0 - 0.01); cy <= Cell(y1 + 0.01); ++cy)
+                        m_cells[Key(cx, cy)].push_back(id);
             }
         }
     }
@@ -241,7 +243,8 @@ public:
     // Emits the road in pieces: stretches in water, parks or other clipped zones left out
     // (a major road's stretch over the river or through the hill becomes its bridge or tunnel),
     // stretches on hand-laid links left out, each piece at least a few metres long.
-    void Road(const std::vector<KmPt>& line, const RoadStyle& st, const std::function<bool(double, double)>& extraClip = {}) {
+    void Road(const std::vector<KmPt>& line, const RoadStyle& st,
+              const std::function<bool(double, double)>& extraClip = {}) {
         if (line.size() < 2) return;
         struct Sample {
             KmPt p;
@@ -284,11 +287,13 @@ public:
             if (kind != 1) {
                 std::vector<KmPt> piece{samples[start].p};
                 for (std::size_t v = samples[start].seg + 1; v <= samples[end].seg && v < line.size(); ++v)
-                    if (Dist(line[v], piece.back()) > 0.002 && Dist(line[v], samples[end].p) > 0.002) piece.push_back(line[v]);
+                    if (Dist(line[v], piece.back()) > 0.002 && Dist(line[v], samples[end].p) > 0.002)
+                        piece.push_back(line[v]);
                 piece.push_back(samples[end].p);
                 // A piece that ends where a hand-laid link begins ends on its node.
                 if (st.keepOffSkeleton) {
-                    if (start > 0 && samples[start - 1].kind == 1) piece.front() = m_skeleton.Snap(piece.front(), 0.012);
+                    if (start > 0 && samples[start - 1].kind == 1)
+                        piece.front() = m_skeleton.Snap(piece.front(), 0.012);
                     if (end + 1 < samples.size() && samples[end + 1].kind == 1)
                         piece.back() = m_skeleton.Snap(piece.back(), 0.012);
                 }
@@ -347,16 +352,17 @@ struct GridPlan {
     double jitter = 0.06;       // km, where a line is not pinned
     double bulge = 0.04;        // km, the bend halfway along an unpinned edge
     std::function<double(double, double)> spacing; // lattice spacing in km at a point
-    double drop = 0.06;         // share of lattice edges left out
-    double oneWayShare = 0.0;   // share of lattice lines that are one-way
-    std::function<void(int, int, KmPt&)> adjust; // moves a grid node onto a hand-laid road
+    double drop = 0.06;                            // share of lattice edges left out
+    double oneWayShare = 0.0;                      // share of lattice lines that are one-way
+    std::function<void(int, int, KmPt&)> adjust;   // moves a grid node onto a hand-laid road
     // Moves the ends of one edge (east-west edges when the flag is set) onto hand-laid roads.
     std::function<void(bool, int, int, std::vector<KmPt>&)> adjustEdge;
 };
 
 class Grid {
 public:
-    Grid(const GridPlan& g, Planner& planner, SampleCityPlan& plan) : m_g(g), m_planner(planner), m_plan(plan) {
+    Grid(const GridPlan& g, Planner& planner, SampleCityPlan& plan)
+        : m_g(g), m_planner(planner), m_plan(plan) {
         const std::size_t nv = g.v.size(), nh = g.h.size();
         m_p.assign(nv, std::vector<KmPt>(nh));
         for (std::size_t i = 0; i < nv; ++i)
@@ -369,13 +375,13 @@ public:
             }
         for (std::size_t i = 0; i + 1 < nv; ++i) {
             const double mid = (g.v[i].pos + g.v[i + 1].pos) / 2;
-            m_cols.push_back(std::max(1, static_cast<int>(std::lround((g.v[i + 1].pos - g.v[i].pos) /
-                                                                      g.spacing(mid, Mid(g.h))))));
+            m_cols.push_back(std::max(
+                1, static_cast<int>(std::lround((g.v[i + 1].pos - g.v[i].pos) / g.spacing(mid, Mid(g.h))))));
         }
         for (std::size_t j = 0; j + 1 < nh; ++j) {
             const double mid = (g.h[j].pos + g.h[j + 1].pos) / 2;
-            m_rows.push_back(std::max(1, static_cast<int>(std::lround((g.h[j + 1].pos - g.h[j].pos) /
-                                                                      g.spacing(Mid(g.v), mid)))));
+            m_rows.push_back(std::max(
+                1, static_cast<int>(std::lround((g.h[j + 1].pos - g.h[j].pos) / g.spacing(Mid(g.v), mid)))));
         }
     }
 
@@ -388,7 +394,9 @@ public:
     KmPt Node(int i, int j) const { return m_p[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]; }
 
 private:
-    static double Mid(const std::vector<GridLine>& lines) { return (lines.front().pos + lines.back().pos) / 2; }
+    static double Mid(const std::vector<GridLine>& lines) {
+        return (lines.front().pos + lines.back().pos) / 2;
+    }
 
     // The edge of line i from node j to j + 1 (vertical), or of line j from node i to i + 1.
     std::vector<KmPt> VEdge(int i, int j) const {
@@ -454,8 +462,10 @@ private:
 
     void Cell(int i, int j) {
         const int m = m_cols[static_cast<std::size_t>(i)], n = m_rows[static_cast<std::size_t>(j)];
-        const std::vector<KmPt> bottom = HEdge(i, j), top = HEdge(i, j + 1), left = VEdge(i, j), right = VEdge(i + 1, j);
-        std::vector<std::vector<KmPt>> L(static_cast<std::size_t>(m + 1), std::vector<KmPt>(static_cast<std::size_t>(n + 1)));
+        const std::vector<KmPt> bottom = HEdge(i, j), top = HEdge(i, j + 1), left = VEdge(i, j),
+                                right = VEdge(i + 1, j);
+        std::vector<std::vector<KmPt>> L(static_cast<std::size_t>(m + 1),
+                                         std::vector<KmPt>(static_cast<std::size_t>(n + 1)));
         for (int a = 0; a <= m; ++a)
             for (int b = 0; b <= n; ++b) {
                 KmPt p = Patch(bottom, top, left, right, double(a) / m, double(b) / n);
@@ -467,12 +477,15 @@ private:
                 L[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = p;
             }
         auto at = [&](int a, int b) { return L[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]; };
-        auto kept = [&](int dir, int a, int b) { return Rand(m_g.salt, 7 + dir, Key(i, j), Key(a, b)) >= m_g.drop; };
+        auto kept = [&](int dir, int a, int b) {
+            return Rand(m_g.salt, 7 + dir, Key(i, j), Key(a, b)) >= m_g.drop;
+        };
         const GridLine& south = m_g.h[static_cast<std::size_t>(j)];
         const GridLine& west = m_g.v[static_cast<std::size_t>(i)];
         // North-south streets of the cell, named after the road they leave on the south.
         for (int a = 1; a < m; ++a) {
-            const double along = Node(i, j).x - m_g.v.front().pos + (right.front().x - left.front().x) * a / m;
+            const double along =
+                Node(i, j).x - m_g.v.front().pos + (right.front().x - left.front().x) * a / m;
             RoadStyle st;
             st.type = RoadType::TownStreet;
             st.name = LatticeName(south.style.name, along, true);
@@ -491,7 +504,8 @@ private:
         }
         // East-west streets, named after the road they leave on the west.
         for (int b = 1; b < n; ++b) {
-            const double along = Node(i, j).y - m_g.h.front().pos + (top.front().y - bottom.front().y) * b / n;
+            const double along =
+                Node(i, j).y - m_g.h.front().pos + (top.front().y - bottom.front().y) * b / n;
             RoadStyle st;
             st.type = RoadType::TownStreet;
             st.name = LatticeName(west.style.name, along, false);
@@ -552,7 +566,9 @@ private:
         return name;
     }
 
-    static std::uint64_t Key(int a, int b) { return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b); }
+    static std::uint64_t Key(int a, int b) {
+        return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
+    }
 
     const GridPlan& m_g;
     Planner& m_planner;
@@ -663,15 +679,23 @@ GridPlan TownPlan(std::uint64_t salt, double x0, double y0, const std::u16string
     g.bulge = 0.03;
     g.drop = 0.08;
     g.oneWayShare = 0.05;
-    g.spacing = [x0, y0](double x, double y) { return std::hypot(x - x0 - 0.5, y - y0 - 0.5) < 0.9 ? 0.1 : 0.13; };
+    g.spacing = [x0, y0](double x, double y) {
+        return std::hypot(x - x0 - 0.5, y - y0 - 0.5) < 0.9 ? 0.1 : 0.13;
+    };
     const std::u16string main = town + u"중앙로", ew = town + u"동서길", ns = town + u"남북길";
-    g.v = {Line(x0 - 1.1, true, Arterial(town + u"서로", 2, false)), Line(x0 - 0.55, false, Arterial(town + u"서원로", 2, false)),
-           Line(x0, true, Street(ns)),          Line(x0 + 0.5, true, Street(ns)),
-           Line(x0 + 1.0, true, Street(ns)),    Line(x0 + 1.55, false, Arterial(town + u"동원로", 2, false)),
+    g.v = {Line(x0 - 1.1, true, Arterial(town + u"서로", 2, false)),
+           Line(x0 - 0.55, false, Arterial(town + u"서원로", 2, false)),
+           Line(x0, true, Street(ns)),
+           Line(x0 + 0.5, true, Street(ns)),
+           Line(x0 + 1.0, true, Street(ns)),
+           Line(x0 + 1.55, false, Arterial(town + u"동원로", 2, false)),
            Line(x0 + 2.1, true, Arterial(town + u"동로", 2, false))};
-    g.h = {Line(y0 - 1.1, true, Arterial(town + u"남로", 2, false)), Line(y0 - 0.55, false, Arterial(town + u"남원로", 2, false)),
-           Line(y0, true, Street(ew)),          Line(y0 + 0.5, true, Arterial(main, 2, false)),
-           Line(y0 + 1.0, true, Street(ew)),    Line(y0 + 1.55, false, Arterial(town + u"북원로", 2, false)),
+    g.h = {Line(y0 - 1.1, true, Arterial(town + u"남로", 2, false)),
+           Line(y0 - 0.55, false, Arterial(town + u"남원로", 2, false)),
+           Line(y0, true, Street(ew)),
+           Line(y0 + 0.5, true, Arterial(main, 2, false)),
+           Line(y0 + 1.0, true, Street(ew)),
+           Line(y0 + 1.55, false, Arterial(town + u"북원로", 2, false)),
            Line(y0 + 2.1, true, Arterial(town + u"북로", 2, false))};
     return g;
 }
@@ -703,14 +727,17 @@ const SampleCityPlan& SampleCity(const NetModel& skeleton) {
         const GridPlan towns[] = {TownPlan(201, 4.0, 20.0, u"나래"), TownPlan(202, 24.0, 3.0, u"다솜"),
                                   TownPlan(203, 24.0, 22.0, u"바람")};
         for (const GridPlan& t : towns) Grid(t, planner, p).Build();
-        std::vector<KBox> settled = {{city.v.front().pos, city.h.front().pos, city.v.back().pos, city.h.back().pos}};
-        for (const GridPlan& t : towns) settled.push_back({t.v.front().pos, t.h.front().pos, t.v.back().pos, t.h.back().pos});
+        std::vector<KBox> settled = {
+            {city.v.front().pos, city.h.front().pos, city.v.back().pos, city.h.back().pos}};
+        for (const GridPlan& t : towns)
+            settled.push_back({t.v.front().pos, t.h.front().pos, t.v.back().pos, t.h.back().pos});
 
         // Named crossings of two arterials of the city.
         int named = 0;
         for (std::size_t i = 0; i < city.v.size(); ++i)
             for (std::size_t j = 0; j < city.h.size(); ++j) {
-                if (city.v[i].style.type != RoadType::TownMain || city.h[j].style.type != RoadType::TownMain) continue;
+                if (city.v[i].style.type != RoadType::TownMain || city.h[j].style.type != RoadType::TownMain)
+                    continue;
                 const KmPt q = cityGrid.Node(static_cast<int>(i), static_cast<int>(j));
                 if (ZoneAt(q.x, q.y) != Zone::None) continue;
                 p.crossings.push_back({PlaceName(300 + named++) + u"사거리", q.x, q.y});
@@ -737,7 +764,8 @@ const SampleCityPlan& SampleCity(const NetModel& skeleton) {
             if (Rand(302, key) < 0.15 && Rand(303, lineKey) >= 0.35) return;
             // A county road: a street of the arterial level (the long searches keep to that
             // level, and between the settlements these lanes are the roads there are).
-            RoadStyle st = Street(PlaceName(100 + static_cast<int>(lineKey % 97) + (eastWest ? 0 : 100)) + u"로");
+            RoadStyle st =
+                Street(PlaceName(100 + static_cast<int>(lineKey % 97) + (eastWest ? 0 : 100)) + u"로");
             st.roadKind = 4;
             if (Rand(303, lineKey) < 0.35) {
                 st.type = RoadType::ProvincialRoad;
@@ -748,7 +776,8 @@ const SampleCityPlan& SampleCity(const NetModel& skeleton) {
             }
             // A provincial road crosses the river and the expressways on bridges, and so do most lanes.
             st.major = st.type == RoadType::ProvincialRoad || Rand(304, lineKey) < 0.6;
-            const std::vector<KmPt> pts{a, {(a.x + b.x) / 2 + 0.15 * Signed(305, key), (a.y + b.y) / 2 + 0.15 * Signed(306, key)}, b};
+            const std::vector<KmPt> pts{
+                a, {(a.x + b.x) / 2 + 0.15 * Signed(305, key), (a.y + b.y) / 2 + 0.15 * Signed(306, key)}, b};
             planner.Road(pts, st, inSettlement);
         };
         for (std::size_t i = 0; i < xs.size(); ++i)
@@ -760,7 +789,8 @@ const SampleCityPlan& SampleCity(const NetModel& skeleton) {
         for (std::size_t i = 0; i < xs.size(); ++i)
             for (std::size_t j = 0; j < ys.size(); ++j) {
                 const KmPt c = rural(i, j);
-                if (Rand(307, i, j) > 0.55 || inSettlement(c.x, c.y) || ZoneAt(c.x, c.y) != Zone::None) continue;
+                if (Rand(307, i, j) > 0.55 || inSettlement(c.x, c.y) || ZoneAt(c.x, c.y) != Zone::None)
+                    continue;
                 bool nearTown = false;
                 for (const KBox& b : settled)
                     if (b.In(c.x, c.y, 0.6)) nearTown = true;

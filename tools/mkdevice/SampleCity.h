@@ -33,8 +33,8 @@ struct SampleCityPlan {
     std::vector<NamedKmPt> roadLabels; // a road's name where the map writes it
     std::vector<NamedKmPt> waterLabels;
     std::vector<NamedKmPt> parkLabels;
-    std::vector<NamedKmPt> crossings;  // named crossings of two grid roads
-    std::vector<NamedKmPt> villages;   // the villages' centres
+    std::vector<NamedKmPt> crossings; // named crossings of two grid roads
+    std::vector<NamedKmPt> villages;  // the villages' centres
 };
 
 // The plan (built once). `skeleton` is the region's hand-laid network (expressways, national

@@ -157,7 +157,9 @@ NetModel BuildSkeleton() {
     // Facilities (one id space with the rest-area table): 1 and 2 the service areas of each
     // carriageway, 3 the interchange, 4 the junction; the codes sit on the carriageway link that
     // ends at the facility's exit.
-    auto at = [](LinkOptions o, std::uint8_t code, std::uint16_t value) { return Region::Facility(o, code, value); };
+    auto at = [](LinkOptions o, std::uint8_t code, std::uint16_t value) {
+        return Region::Facility(o, code, value);
+    };
     // Eastbound (southern) carriageway.
     int ebSa1 = r.Node(5.5, 8.0), ebSaMid = r.Node(6.0, 8.0), ebSa2 = r.Node(6.5, 8.0);
     int ebOff = r.Node(11.3, 8.0, u"가람IC"), ebOn = r.Node(12.3, 8.0, u"가람IC");
@@ -186,8 +188,10 @@ NetModel BuildSkeleton() {
     r.Link(wbOn, wbSa1, RT::Expressway, at(e1o, kFacilityRestArea, 2));
     r.Chain({wbSa1, wbSaMid, wbSa2, w1}, RT::Expressway, e1o);
     // Service areas on both carriageways.
-    r.Link(ebSa1, ebSa2, RT::ServiceArea, Region::Named(u"누리휴게소", 1, exp1No), {r.P(5.8, 7.75), r.P(6.2, 7.75)});
-    r.Link(wbSa1, wbSa2, RT::ServiceArea, Region::Named(u"누리휴게소", 1, exp1No), {r.P(6.2, 8.29), r.P(5.8, 8.29)});
+    r.Link(ebSa1, ebSa2, RT::ServiceArea, Region::Named(u"누리휴게소", 1, exp1No),
+           {r.P(5.8, 7.75), r.P(6.2, 7.75)});
+    r.Link(wbSa1, wbSa2, RT::ServiceArea, Region::Named(u"누리휴게소", 1, exp1No),
+           {r.P(6.2, 8.29), r.P(5.8, 8.29)});
 
     // --- National road 43 through the interchange 가람IC into 가람시 and on to the north. ---
     int n43s = r.Node(11.8, 0.8), icS = r.Node(11.8, 7.5, u"가람IC남"), icN = r.Node(11.8, 8.6, u"가람IC");
@@ -222,7 +226,8 @@ NetModel BuildSkeleton() {
     r.Link(nbT1, nbT2, RT::ExpresswayTunnel, Region::Named(u"한울터널", 1, exp2No));
     r.Link(nbT2, n2, RT::Expressway, e2o);
     // Junction ramps (each a right-hand connection), named by where they lead.
-    LinkOptions jcToExp1 = Region::Named(u"누리JC", 1, exp1No), jcToExp2 = Region::Named(u"누리JC", 1, exp2No);
+    LinkOptions jcToExp1 = Region::Named(u"누리JC", 1, exp1No),
+                jcToExp2 = Region::Named(u"누리JC", 1, exp2No);
     r.Link(ebJc1, sbJc2, RT::JcRamp, at(jcToExp2, kFacilityJunctionDirection, kDirSouth), {r.P(20.85, 7.85)});
     r.Link(nbJc1, ebJc2, RT::JcRamp, at(jcToExp1, kFacilityJunctionDirection, kDirEast), {r.P(21.2, 7.85)});
     r.Link(wbJc1, nbJc2, RT::JcRamp, at(jcToExp2, kFacilityJunctionDirection, kDirNorth), {r.P(21.2, 8.2)});
@@ -247,10 +252,12 @@ NetModel BuildSkeleton() {
 
 // A two-syllable name for the junction with the given number (invented, like every name here).
 std::u16string JunctionPlaceName(int key) {
-    static const char16_t* const kFirst[] = {u"솔", u"갈", u"새", u"늘", u"단", u"별", u"들", u"샘", u"숲", u"온",
-                                             u"빛", u"꽃", u"잎", u"돌", u"물", u"길", u"마", u"하", u"누", u"다"};
-    static const char16_t* const kSecond[] = {u"뫼", u"터", u"골", u"내", u"실", u"벌", u"울", u"미", u"재", u"가",
-                                              u"나", u"래", u"솜", u"람", u"말", u"담", u"보", u"비", u"모", u"개"};
+    static const char16_t* const kFirst[] = {u"솔", u"갈", u"새", u"늘", u"단", u"별", u"들",
+                                             u"샘", u"숲", u"온", u"빛", u"꽃", u"잎", u"돌",
+                                             u"물", u"길", u"마", u"하", u"누", u"다"};
+    static const char16_t* const kSecond[] = {u"뫼", u"터", u"골", u"내", u"실", u"벌", u"울",
+                                              u"미", u"재", u"가", u"나", u"래", u"솜", u"람",
+                                              u"말", u"담", u"보", u"비", u"모", u"개"};
     const int n1 = static_cast<int>(std::size(kFirst)), n2 = static_cast<int>(std::size(kSecond));
     const int k = (key * 7919) % (n1 * n2);
     return std::u16string(kFirst[k / n2]) + kSecond[k % n2];
@@ -299,15 +306,16 @@ int Components(const NetModel& m, std::vector<int>& comp) {
                     on[static_cast<std::size_t>(w)] = true;
                     call.push_back({w, 0});
                 } else if (on[static_cast<std::size_t>(w)]) {
-                    low[static_cast<std::size_t>(v)] = std::min(low[static_cast<std::size_t>(v)], index[static_cast<std::size_t>(w)]);
+                    low[static_cast<std::size_t>(v)] =
+                        std::min(low[static_cast<std::size_t>(v)], index[static_cast<std::size_t>(w)]);
                 }
                 continue;
             }
             const int done = v;
             call.pop_back();
             if (!call.empty())
-                low[static_cast<std::size_t>(call.back().first)] =
-                    std::min(low[static_cast<std::size_t>(call.back().first)], low[static_cast<std::size_t>(done)]);
+                low[static_cast<std::size_t>(call.back().first)] = std::min(
+                    low[static_cast<std::size_t>(call.back().first)], low[static_cast<std::size_t>(done)]);
             if (low[static_cast<std::size_t>(done)] == index[static_cast<std::size_t>(done)]) {
                 int count = 0;
                 for (;;) {
@@ -339,14 +347,16 @@ NetModel BuildRegion() {
     int main = Components(m, comp);
     for (std::size_t i = handLaid; i < m.Links().size(); ++i) {
         NetLink& l = m.LinkAt(static_cast<int>(i));
-        if (l.opt.oneWay != 0 && (comp[static_cast<std::size_t>(l.a)] != main || comp[static_cast<std::size_t>(l.b)] != main))
+        if (l.opt.oneWay != 0 &&
+            (comp[static_cast<std::size_t>(l.a)] != main || comp[static_cast<std::size_t>(l.b)] != main))
             l.opt.oneWay = 0;
     }
     main = Components(m, comp);
     std::vector<bool> keep(m.Links().size(), true);
     for (std::size_t i = handLaid; i < m.Links().size(); ++i) {
         const NetLink& l = m.Links()[i];
-        if (comp[static_cast<std::size_t>(l.a)] != main || comp[static_cast<std::size_t>(l.b)] != main) keep[i] = false;
+        if (comp[static_cast<std::size_t>(l.a)] != main || comp[static_cast<std::size_t>(l.b)] != main)
+            keep[i] = false;
     }
     m.KeepLinks(keep);
 
@@ -362,7 +372,8 @@ NetModel BuildRegion() {
         for (std::size_t n = 0; n < m.Nodes().size(); ++n) {
             const NetPoint q = m.NodePoint(static_cast<int>(n));
             if (std::abs(q.x - p.x) > 4 || std::abs(q.y - p.y) > 4) continue;
-            if (m.Nodes()[n].crossName.empty() && at[n].size() >= 3) m.SetCrossName(static_cast<int>(n), c.name);
+            if (m.Nodes()[n].crossName.empty() && at[n].size() >= 3)
+                m.SetCrossName(static_cast<int>(n), c.name);
             break;
         }
     }
@@ -373,11 +384,13 @@ NetModel BuildRegion() {
         if (++crossing % 3 != 0) continue;
         const NetPoint here = m.NodePoint(static_cast<int>(n));
         for (int from : at[n]) {
-            const double leave = Bearing(here, Toward(m, m.Links()[static_cast<std::size_t>(from)], static_cast<int>(n)));
+            const double leave =
+                Bearing(here, Toward(m, m.Links()[static_cast<std::size_t>(from)], static_cast<int>(n)));
             if (std::abs(leave - 180.0) > 30.0) continue; // arriving from the south
             for (int to : at[n]) {
                 if (to == from) continue;
-                const double out = Bearing(here, Toward(m, m.Links()[static_cast<std::size_t>(to)], static_cast<int>(n)));
+                const double out =
+                    Bearing(here, Toward(m, m.Links()[static_cast<std::size_t>(to)], static_cast<int>(n)));
                 if (std::abs(out - 270.0) < 30.0) m.BanTurn(static_cast<int>(n), from, to);
             }
         }

@@ -49,14 +49,16 @@ SavedRouteSummary BuildSavedRouteStage(const DeviceLayout& layout) {
     {
         RootScope scope(layout.root);
         CRouteManager manager;
-        if (!manager.Init(u"\\Storage Card\\MapData")) throw std::runtime_error("saved routes: no road network");
+        if (!manager.Init(u"\\Storage Card\\MapData"))
+            throw std::runtime_error("saved routes: no road network");
         const POINT start = MapPoint(kStart), via = MapPoint(kWaypoint), goal = MapPoint(kGoal);
         if (manager.SetStart(start.x, start.y, u"가람시청") < 1 ||
             manager.InsertWaypoint(via.x, via.y, u"가람IC앞", 0) != 1 ||
             manager.SetGoal(goal.x, goal.y, u"누리고속도로") < 1)
             throw std::runtime_error("saved routes: a point of the route is on no road");
         const int code = manager.SearchRoute();
-        if (code != 0) throw std::runtime_error("saved routes: the route search failed with " + std::to_string(code));
+        if (code != 0)
+            throw std::runtime_error("saved routes: the route search failed with " + std::to_string(code));
         manager.CommitRoute();
         summary.routeLength = manager.SelectedRoute()->path->TotalLength();
         if (!manager.SaveRouteFile(u"\\Storage Card\\VelkoData\\가람-나루R.vkp"))

@@ -132,7 +132,8 @@ ByteSink CharacterIndex(const std::vector<std::string>& names, std::size_t& topC
 
 class Stage {
 public:
-    Stage(const DeviceLayout& layout, const NetModel& model) : m_layout(layout), m_model(model), m_t(SamplePlaces()) {}
+    Stage(const DeviceLayout& layout, const NetModel& model)
+        : m_layout(layout), m_model(model), m_t(SamplePlaces()) {}
 
     SearchSummary Run() {
         std::filesystem::create_directories(m_layout.searchDb + "/Theme");
@@ -200,9 +201,11 @@ private:
         };
         std::vector<Rec> recs;
         for (std::size_t i = 0; i < m_t.places.size(); ++i) recs.push_back({Cp(m_t.places[i].name, 20), i});
-        std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return ByteLess(a.name, b.name); });
+        std::stable_sort(recs.begin(), recs.end(),
+                         [](const Rec& a, const Rec& b) { return ByteLess(a.name, b.name); });
         std::vector<std::uint32_t> recordOfPlace(m_t.places.size());
-        for (std::size_t r = 0; r < recs.size(); ++r) recordOfPlace[recs[r].place] = static_cast<std::uint32_t>(r + 1);
+        for (std::size_t r = 0; r < recs.size(); ++r)
+            recordOfPlace[recs[r].place] = static_cast<std::uint32_t>(r + 1);
 
         std::vector<std::string> sortedNames;
         for (const Rec& r : recs) sortedNames.push_back(r.name);
@@ -245,7 +248,9 @@ private:
                 for (std::size_t i = 0; i < m_t.places.size(); ++i) {
                     const Place& p = m_t.places[i];
                     if (p.cls.major != c.major) continue;
-                    if (c.major == u"고속도로시설" ? (minor != u"전체" && p.road != minor) : p.cls.minor != minor) continue;
+                    if (c.major == u"고속도로시설" ? (minor != u"전체" && p.road != minor)
+                                                   : p.cls.minor != minor)
+                        continue;
                     members.push_back(i);
                 }
                 if (members.empty()) continue;
@@ -269,7 +274,8 @@ private:
                 std::map<int, std::map<int, std::vector<std::uint32_t>>> byArea;
                 for (std::size_t i : members) {
                     const Place& p = m_t.places[i];
-                    if (p.district < 0) throw std::runtime_error("search stage: place outside every district");
+                    if (p.district < 0)
+                        throw std::runtime_error("search stage: place outside every district");
                     const int level3 = stations ? LineIndex() : AdminIndex(p.district);
                     byArea[AdminIndex(m_t.ProvinceOf(p.district))][level3].push_back(recordOfPlace[i]);
                 }
@@ -287,28 +293,30 @@ private:
         const std::uint32_t indexAt = 84;
         const std::uint32_t treeAt = indexAt + static_cast<std::uint32_t>(index.Size());
         ByteSink tree;
-        std::function<std::uint32_t(const std::vector<TreeNode>&)> writeList = [&](const std::vector<TreeNode>& list) {
-            const std::uint32_t at = static_cast<std::uint32_t>(tree.Size());
-            for (const TreeNode& n : list) {
-                tree.U16(static_cast<std::uint32_t>(n.name));
-                tree.U32(0);
-                tree.U32(static_cast<std::uint32_t>(n.children.empty() ? n.facilities.size() : n.children.size()));
-                tree.U8(0);
-                tree.U8(static_cast<std::uint32_t>(n.kind));
-            }
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                const TreeNode& n = list[i];
-                std::uint32_t child;
-                if (!n.children.empty()) {
-                    child = writeList(n.children);
-                } else {
-                    child = static_cast<std::uint32_t>(tree.Size());
-                    for (std::uint32_t r : n.facilities) tree.U32(r);
+        std::function<std::uint32_t(const std::vector<TreeNode>&)> writeList =
+            [&](const std::vector<TreeNode>& list) {
+                const std::uint32_t at = static_cast<std::uint32_t>(tree.Size());
+                for (const TreeNode& n : list) {
+                    tree.U16(static_cast<std::uint32_t>(n.name));
+                    tree.U32(0);
+                    tree.U32(static_cast<std::uint32_t>(n.children.empty() ? n.facilities.size()
+                                                                           : n.children.size()));
+                    tree.U8(0);
+                    tree.U8(static_cast<std::uint32_t>(n.kind));
                 }
-                tree.PutU32At(at + 12 * i + 2, child);
-            }
-            return at;
-        };
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    const TreeNode& n = list[i];
+                    std::uint32_t child;
+                    if (!n.children.empty()) {
+                        child = writeList(n.children);
+                    } else {
+                        child = static_cast<std::uint32_t>(tree.Size());
+                        for (std::uint32_t r : n.facilities) tree.U32(r);
+                    }
+                    tree.PutU32At(at + 12 * i + 2, child);
+                }
+                return at;
+            };
         writeList(top);
         const std::uint32_t recordsAt = treeAt + static_cast<std::uint32_t>(tree.Size());
         const std::uint32_t recordsEnd = recordsAt + 40 * static_cast<std::uint32_t>(recs.size());
@@ -352,8 +360,8 @@ private:
     std::vector<NetPoint> RoadPoints(const Area& a) const {
         std::vector<NetPoint> out;
         for (const NetLink& l : m_model.Links()) {
-            if (l.type == RoadType::Expressway || l.type == RoadType::ExpresswayTunnel || l.type == RoadType::JcRamp ||
-                l.type == RoadType::IcRamp)
+            if (l.type == RoadType::Expressway || l.type == RoadType::ExpresswayTunnel ||
+                l.type == RoadType::JcRamp || l.type == RoadType::IcRamp)
                 continue;
             std::vector<NetPoint> line{m_model.NodePoint(l.a)};
             line.insert(line.end(), l.shape.begin(), l.shape.end());
@@ -380,7 +388,8 @@ private:
     std::vector<Parcel> Parcels(const Area& a) const {
         const std::vector<NetPoint> points = RoadPoints(a);
         const std::size_t n = static_cast<std::size_t>(a.parcels);
-        if (points.size() < n) throw std::runtime_error("search stage: too few road points in " + Utf16ToUtf8(a.name));
+        if (points.size() < n)
+            throw std::runtime_error("search stage: too few road points in " + Utf16ToUtf8(a.name));
         std::vector<Parcel> out;
         const std::size_t mountains = n >= 20 ? n / 10 : 0;
         int main = 1;
@@ -394,7 +403,8 @@ private:
             main += main % 5 == 0 ? 2 : 1;
         }
         for (int m = 1; out.size() < n; ++m)
-            out.push_back({1, static_cast<std::uint16_t>(m), static_cast<std::uint16_t>(m % 3 == 0 ? 1 : 0), {}});
+            out.push_back(
+                {1, static_cast<std::uint16_t>(m), static_cast<std::uint16_t>(m % 3 == 0 ? 1 : 0), {}});
         for (std::size_t i = 0; i < n; ++i) out[i].pos = SampleSheetPos(points[i * points.size() / n]);
         return out;
     }
@@ -432,7 +442,8 @@ private:
         std::function<void(int, int)> writeChildren = [&](int parent, int level) {
             std::vector<int> kids;
             for (std::size_t i = 0; i < m_t.areas.size(); ++i)
-                if (m_t.areas[i].parent == parent && m_t.areas[i].level == level) kids.push_back(static_cast<int>(i));
+                if (m_t.areas[i].parent == parent && m_t.areas[i].level == level)
+                    kids.push_back(static_cast<int>(i));
             const std::size_t at = lists.Size();
             for (int k : kids) {
                 const Area& a = m_t.areas[static_cast<std::size_t>(k)];
@@ -536,8 +547,10 @@ private:
                const std::vector<std::u16string>& names) {
         std::vector<const Place*> places;
         for (const std::u16string& n : names) {
-            auto it = std::find_if(m_t.places.begin(), m_t.places.end(), [&](const Place& p) { return p.name == n; });
-            if (it == m_t.places.end()) throw std::runtime_error("search stage: theme place " + Utf16ToUtf8(n));
+            auto it = std::find_if(m_t.places.begin(), m_t.places.end(),
+                                   [&](const Place& p) { return p.name == n; });
+            if (it == m_t.places.end())
+                throw std::runtime_error("search stage: theme place " + Utf16ToUtf8(n));
             places.push_back(&*it);
         }
         const std::vector<std::u16string> labels = {u"주소", u"전화번호", u"소개"};
@@ -613,11 +626,11 @@ private:
 
     void Themes() {
         Theme("가람명소.thm", u"가람 명소", u"가람시와 그 주변의 가 볼 만한 곳",
-              {u"가람호수공원", u"가람중앙공원", u"가람문화회관", u"가람종합운동장", u"가람시청", u"가람대학교",
-               u"누리휴게소", u"가람역", u"나래시장", u"바람시장"});
+              {u"가람호수공원", u"가람중앙공원", u"가람문화회관", u"가람종합운동장", u"가람시청",
+               u"가람대학교", u"누리휴게소", u"가람역", u"나래시장", u"바람시장"});
         Theme("맛집기행.thm", u"맛집 기행", u"지역 주민이 추천하는 음식점",
-              {u"가람갈비", u"가람식당", u"똠양꿍식당", u"가람분식", u"시장국밥", u"향교칼국수", u"나래순대국",
-               u"다솜국수", u"바람손칼국수", u"가람버거"});
+              {u"가람갈비", u"가람식당", u"똠양꿍식당", u"가람분식", u"시장국밥", u"향교칼국수",
+               u"나래순대국", u"다솜국수", u"바람손칼국수", u"가람버거"});
     }
 
     const DeviceLayout& m_layout;
@@ -636,8 +649,10 @@ SheetPos SampleSheetPos(NetPoint p) {
         {{16, 52}, 6732}, {{16, 53}, 6733}, {{16, 54}, 6734}, {{17, 52}, 6736}, {{17, 53}, 6737},
         {{17, 54}, 6738}, {{18, 52}, 6742}, {{18, 53}, 6743}, {{18, 54}, 6744}};
     const auto it = codes.find({column, row});
-    if (x < 0 || y < 0 || it == codes.end()) throw std::runtime_error("search stage: point outside the sample's sheets");
-    return {it->second, static_cast<std::uint16_t>(x - column * 12000), static_cast<std::uint16_t>(y - row * 10000)};
+    if (x < 0 || y < 0 || it == codes.end())
+        throw std::runtime_error("search stage: point outside the sample's sheets");
+    return {it->second, static_cast<std::uint16_t>(x - column * 12000),
+            static_cast<std::uint16_t>(y - row * 10000)};
 }
 
 SearchSummary BuildSearchStage(const DeviceLayout& layout, const NetModel& model) {
@@ -647,13 +662,14 @@ SearchSummary BuildSearchStage(const DeviceLayout& layout, const NetModel& model
 void WriteNationalNames(const std::string& dir, std::uint64_t seed, std::size_t count) {
     std::filesystem::create_directories(dir);
     static const char16_t* const kSyllables[] = {
-        u"가", u"나", u"다", u"라", u"마", u"바", u"사", u"아", u"자", u"차", u"카", u"타", u"파", u"하", u"강",
-        u"남", u"동", u"서", u"북", u"중", u"신", u"대", u"한", u"영", u"성", u"미", u"소", u"우", u"진", u"청",
-        u"해", u"솔", u"별", u"빛", u"들", u"샘", u"골", u"숲", u"봄", u"금", u"은", u"옥", u"연", u"화", u"평",
-        u"안", u"정", u"수", u"원", u"산", u"천", u"도", u"광", u"명", u"세", u"경", u"인", u"호", u"순", u"보"};
+        u"가", u"나", u"다", u"라", u"마", u"바", u"사", u"아", u"자", u"차", u"카", u"타",
+        u"파", u"하", u"강", u"남", u"동", u"서", u"북", u"중", u"신", u"대", u"한", u"영",
+        u"성", u"미", u"소", u"우", u"진", u"청", u"해", u"솔", u"별", u"빛", u"들", u"샘",
+        u"골", u"숲", u"봄", u"금", u"은", u"옥", u"연", u"화", u"평", u"안", u"정", u"수",
+        u"원", u"산", u"천", u"도", u"광", u"명", u"세", u"경", u"인", u"호", u"순", u"보"};
     static const char16_t* const kKinds[] = {u"식당", u"병원", u"약국", u"주유소", u"마트", u"학교", u"은행",
                                              u"공원", u"교회", u"빌딩", u"아파트", u"의원", u"카페", u"시장",
-                                             u"센터", u"상가", u"호텔", u"정비", u"서점", u"초교"};
+                                             u"센터", u"상가", u"호텔", u"정비",   u"서점", u"초교"};
     constexpr std::size_t kProvinces = 17, kDistricts = 250;
     // Admin names: 17 provinces, then 250 districts.
     ByteSink admin;

@@ -22,7 +22,8 @@ void WriteShellSettings(const DeviceLayout& layout) {
     const std::string registry = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm\\BTConfig\\Applications\\0001]\n"
                                  "\"Name\"=\"Generic Serial\"\n"
                                  "\"ComPortNumber\"=dword:00000008\n";
-    WriteFileAtomic(layout.root + "/registry.reg", std::vector<std::uint8_t>(registry.begin(), registry.end()));
+    WriteFileAtomic(layout.root + "/registry.reg",
+                    std::vector<std::uint8_t>(registry.begin(), registry.end()));
 }
 
 } // namespace mkdev

@@ -101,7 +101,8 @@ public:
                                  ANTIALIASED_QUALITY, 0, u"NORMAL");
         HGDIOBJ of = SelectObject(dc, font);
         SetTextColor(dc, c);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  align | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
         SelectObject(dc, of);
         DeleteObject(font);
     }
@@ -138,7 +139,7 @@ public:
 };
 
 std::vector<POINT> Chamfered(int w, int h, int c) {
-    return {{c, 0}, {w - 1 - c, 0}, {w - 1, c}, {w - 1, h - 1 - c}, {w - 1 - c, h - 1},
+    return {{c, 0},     {w - 1 - c, 0}, {w - 1, c}, {w - 1, h - 1 - c}, {w - 1 - c, h - 1},
             {c, h - 1}, {0, h - 1 - c}, {0, c}};
 }
 
@@ -227,14 +228,16 @@ COLORREF Blend(COLORREF a, COLORREF b, double k) {
 
 // Paints large text scaled by (sx, sy) into box, blended over what is there: its ink centred
 // across the box, the row `foot` of the large drawing on the box's bottom edge.
-void PaintScaled(Surface& sf, const BigText& t, double sx, double sy, int foot, const RECT& box, COLORREF ink) {
+void PaintScaled(Surface& sf, const BigText& t, double sx, double sy, int foot, const RECT& box,
+                 COLORREF ink) {
     const double x0 = box.left + (box.right - box.left - t.Width() * sx) / 2;
     for (int y = std::max<LONG>(0, box.top); y < std::min<LONG>(sf.h, box.bottom); ++y)
         for (int x = std::max<LONG>(0, box.left); x < std::min<LONG>(sf.w, box.right); ++x) {
             double cover = 0;
             for (int i = 0; i < 4; ++i)
                 for (int j = 0; j < 4; ++j)
-                    cover += t.Cover(t.ink.left + (x + (i + 0.5) / 4 - x0) / sx, foot + (y + (j + 0.5) / 4 - box.bottom) / sy);
+                    cover += t.Cover(t.ink.left + (x + (i + 0.5) / 4 - x0) / sx,
+                                     foot + (y + (j + 0.5) / 4 - box.bottom) / sy);
             if (cover > 0) sf.Set(x, y, Blend(sf.At(x, y), ink, cover / 16));
         }
 }
@@ -256,7 +259,8 @@ void DrawNumeral(Surface& sf, const SkinImageSpec& s, bool unit, bool palette) {
         const BigText zero(u"0"), text(s.caption);
         const RECT box{0, 1, w, h - 1};
         const double sy = (h - 2.0) / zero.Height();
-        const double sx = unit ? std::min((w - 1.0) / text.Width(), sy) : std::min((w - 2.0) / zero.Width(), sy);
+        const double sx =
+            unit ? std::min((w - 1.0) / text.Width(), sy) : std::min((w - 2.0) / zero.Width(), sy);
         PaintScaled(sf, text, sx, unit ? sx : sy, zero.ink.bottom, box, s.ink);
     }
     // A transparent drawing cuts only the top-left pixel: one step off the tile's colour, or in a
@@ -399,9 +403,11 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
     if (IsTurnArrowStyle(st)) {
         // A turn arrow: the manoeuvre's picture on its panel; the corners outside it cut away.
         sf.Fill(all, kKey);
-        DrawTurnArrow(st, w, h, s.fill, s.ink, [&](const std::vector<POINT>& points, COLORREF c) { sf.Shape(points, c); });
+        DrawTurnArrow(st, w, h, s.fill, s.ink,
+                      [&](const std::vector<POINT>& points, COLORREF c) { sf.Shape(points, c); });
     } else if (st == "numeral" || st == "numeral-unit" || st == "numeral4" || st == "numeral4-unit") {
-        DrawNumeral(sf, s, st.size() > 5 && st.compare(st.size() - 5, 5, "-unit") == 0, st.rfind("numeral4", 0) == 0);
+        DrawNumeral(sf, s, st.size() > 5 && st.compare(st.size() - 5, 5, "-unit") == 0,
+                    st.rfind("numeral4", 0) == 0);
     } else if (st == "limit-sign") {
         DrawLimitSign(sf, s);
     } else if (st.rfind("level-", 0) == 0 && st.size() == 7 && st[6] >= '0' && st[6] <= '3') {
@@ -521,7 +527,8 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Fill(all, s.ink);
         sf.Fill(RECT{1, 1, w - 1, h - 1}, s.fill);
         if (st == "check-on")
-            sf.Line({{w / 5, h / 2}, {w * 2 / 5, h * 3 / 4 - 1}, {w * 4 / 5 - 1, h / 4}}, s.ink, std::max(2, w / 8));
+            sf.Line({{w / 5, h / 2}, {w * 2 / 5, h * 3 / 4 - 1}, {w * 4 / 5 - 1, h / 4}}, s.ink,
+                    std::max(2, w / 8));
         sf.Set(0, 0, Nudged(s.ink));
     } else if (AngleOf(st) >= 0) {
         // A marker turned by the angle (degrees clockwise from north) about the image's centre:
@@ -545,7 +552,8 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
             const std::vector<POINT> outline{turn(0, -r), turn(r * 0.7, r * 0.8), turn(0, r * 0.35),
                                              turn(-r * 0.7, r * 0.8), turn(0, -r)};
             sf.Line(outline, kArrowRim, 3);
-            sf.Shape({turn(0, -r), turn(r * 0.7, r * 0.8), turn(0, r * 0.35), turn(-r * 0.7, r * 0.8)}, s.fill);
+            sf.Shape({turn(0, -r), turn(r * 0.7, r * 0.8), turn(0, r * 0.35), turn(-r * 0.7, r * 0.8)},
+                     s.fill);
             sf.Shape({turn(0, -r), turn(0, r * 0.35), turn(-r * 0.7, r * 0.8)}, s.ink);
         }
         if (!s.caption.empty()) sf.Text(s.caption, RECT{0, h - 14, w, h}, s.ink, 12, true);
@@ -565,13 +573,17 @@ GdiDibImage ToDib(const Surface& sf, int bitCount) {
 
 void PutIndex(GdiDibImage& image, int x, int y, int index) {
     BYTE* row = image.bits.data() + static_cast<std::size_t>(image.height - 1 - y) * image.RowBytes();
-    if (image.bitCount == 8) row[x] = static_cast<BYTE>(index);
-    else if (image.bitCount == 4) row[x / 2] |= static_cast<BYTE>(index << (x % 2 ? 0 : 4));
-    else row[x / 8] |= static_cast<BYTE>(index << (7 - x % 8));
+    if (image.bitCount == 8)
+        row[x] = static_cast<BYTE>(index);
+    else if (image.bitCount == 4)
+        row[x / 2] |= static_cast<BYTE>(index << (x % 2 ? 0 : 4));
+    else
+        row[x / 8] |= static_cast<BYTE>(index << (7 - x % 8));
 }
 
 long Distance(COLORREF a, COLORREF b) {
-    const long dr = GetRValue(a) - GetRValue(b), dg = GetGValue(a) - GetGValue(b), db = GetBValue(a) - GetBValue(b);
+    const long dr = GetRValue(a) - GetRValue(b), dg = GetGValue(a) - GetGValue(b),
+               db = GetBValue(a) - GetBValue(b);
     return dr * dr + dg * dg + db * db;
 }
 
@@ -595,7 +607,8 @@ GdiDibImage Quantise(const Surface& sf, const SkinImageSpec& s, int bitCount) {
         // A ramp from the fill to the caption colour.
         for (int i = 0; i < 15; ++i) {
             const auto mix = [&](int a, int b) { return (a * (14 - i) + b * i + 7) / 14; };
-            palette.push_back(RGB(mix(GetRValue(s.fill), GetRValue(s.ink)), mix(GetGValue(s.fill), GetGValue(s.ink)),
+            palette.push_back(RGB(mix(GetRValue(s.fill), GetRValue(s.ink)),
+                                  mix(GetGValue(s.fill), GetGValue(s.ink)),
                                   mix(GetBValue(s.fill), GetBValue(s.ink))));
         }
     } else {
@@ -603,7 +616,8 @@ GdiDibImage Quantise(const Surface& sf, const SkinImageSpec& s, int bitCount) {
     }
     palette.resize(size, RGB(0, 0, 0));
     for (int i = 0; i < size; ++i)
-        image.palette.push_back(RGBQUAD{GetBValue(palette[i]), GetGValue(palette[i]), GetRValue(palette[i]), 0});
+        image.palette.push_back(
+            RGBQUAD{GetBValue(palette[i]), GetGValue(palette[i]), GetRValue(palette[i]), 0});
     for (int y = 0; y < sf.h; ++y)
         for (int x = 0; x < sf.w; ++x) {
             const COLORREF c = sf.At(x, y);
@@ -661,7 +675,8 @@ std::vector<SkinImageSpec> ReadSkinManifest(const std::string& path) {
             if (x == std::string::npos) throw std::runtime_error("size is WxH");
             s.width = std::stoi(f[1].substr(0, x));
             s.height = std::stoi(f[1].substr(x + 1));
-            if (s.width < 1 || s.height < 1 || s.width > 320 || s.height > 320) throw std::runtime_error("bad size");
+            if (s.width < 1 || s.height < 1 || s.width > 320 || s.height > 320)
+                throw std::runtime_error("bad size");
             s.style = f[2];
             s.caption = f[3] == "-" ? u"" : Utf8ToUtf16(f[3]);
             s.fill = ParseColour(f[4]);
@@ -682,10 +697,13 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
     if (spec.style == "pal8t" || spec.style.rfind("radio", 0) == 0 || spec.style.rfind("check", 0) == 0 ||
         AngleOf(spec.style) >= 0 || IsTurnArrowStyle(spec.style) || spec.style == "limit-sign")
         image = Quantise(sf, spec, 8);
-    else if (spec.style == "pal4" || spec.style.rfind("level-", 0) == 0 || spec.style.rfind("numeral4", 0) == 0)
+    else if (spec.style == "pal4" || spec.style.rfind("level-", 0) == 0 ||
+             spec.style.rfind("numeral4", 0) == 0)
         image = Quantise(sf, spec, 4);
-    else if (spec.style == "pal1" || spec.style == "strip1" || spec.style == "frame1") image = Quantise(sf, spec, 1);
-    else image = TrueColour(sf);
+    else if (spec.style == "pal1" || spec.style == "strip1" || spec.style == "frame1")
+        image = Quantise(sf, spec, 1);
+    else
+        image = TrueColour(sf);
     std::vector<BYTE> png;
     std::string error;
     if (!GdiEncodePngDib(image, png, &error)) throw std::runtime_error(spec.name + ": " + error);
@@ -705,15 +723,16 @@ std::vector<std::string> SkinCaptionLines(const std::string& manifestDir) {
             Surface sf(spec.width, spec.height);
             DrawShape(sf, spec);
             for (const GdiDrawRecord& r : GdiDrawLogRecords(sf.bitmap))
-                if (r.kind == GdiDrawRecord::Kind::Text) lines.push_back(spec.name + "\t" + GdiDrawRecordLine(r));
+                if (r.kind == GdiDrawRecord::Kind::Text)
+                    lines.push_back(spec.name + "\t" + GdiDrawRecordLine(r));
         }
     }
     GdiDrawLogEnable(wasOn);
     return lines;
 }
 
-std::vector<std::uint8_t> PackSkinArchive(
-    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& images) {
+std::vector<std::uint8_t>
+PackSkinArchive(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& images) {
     if (images.size() > 32767) throw std::runtime_error("too many skin images");
     std::vector<std::uint8_t> out;
     Le(out, 0, 4);
@@ -825,14 +844,16 @@ SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manife
     for (const std::string& path : manifests) {
         for (const SkinImageSpec& spec : ReadSkinManifest(path)) {
             if (!seen.emplace(spec.name, path).second)
-                throw std::runtime_error("skin image " + spec.name + " twice (" + seen[spec.name] + ", " + path + ")");
+                throw std::runtime_error("skin image " + spec.name + " twice (" + seen[spec.name] + ", " +
+                                         path + ")");
             images.emplace_back(
                 spec.name,
                 DrawSkinImage(groundMetresPerPixel ? TrueScaleBar(spec, *groundMetresPerPixel) : spec));
         }
     }
     for (auto& [name, png] : DrawWeatherImages()) {
-        if (!seen.emplace(name, "the weather group").second) throw std::runtime_error("skin image " + name + " twice");
+        if (!seen.emplace(name, "the weather group").second)
+            throw std::runtime_error("skin image " + name + " twice");
         images.emplace_back(name, std::move(png));
     }
     const std::vector<std::uint8_t> archive = PackSkinArchive(images);

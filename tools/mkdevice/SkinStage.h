@@ -31,7 +31,8 @@ std::vector<SkinImageSpec> ReadSkinManifest(const std::string& path);
 // The PNG file of one image.
 std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec);
 // The archive of (name in UTF-8, PNG) pairs: names stored in code page 949, header values 0.
-std::vector<std::uint8_t> PackSkinArchive(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& images);
+std::vector<std::uint8_t>
+PackSkinArchive(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& images);
 // 40 ms of click at 22,050 Hz, mono, 16-bit PCM.
 std::vector<std::uint8_t> ClickWav();
 

@@ -78,8 +78,9 @@ public:
         CollectEntries();
         GroupRoads();
         for (Road& road : m_roads) PairSections(road, summary);
-        m_roads.erase(std::remove_if(m_roads.begin(), m_roads.end(), [](const Road& r) { return r.pairs.empty(); }),
-                      m_roads.end());
+        m_roads.erase(
+            std::remove_if(m_roads.begin(), m_roads.end(), [](const Road& r) { return r.pairs.empty(); }),
+            m_roads.end());
         AssignDistricts();
         return Write(summary);
     }
@@ -94,7 +95,8 @@ private:
         std::vector<std::vector<Piece>> pieces(m_ids.size());
         for (std::size_t li = 0; li < links.size(); ++li) {
             const NetLink& l = links[li];
-            if (l.broadcastForward < pieces.size()) pieces[l.broadcastForward].push_back({static_cast<int>(li), true});
+            if (l.broadcastForward < pieces.size())
+                pieces[l.broadcastForward].push_back({static_cast<int>(li), true});
             if (l.broadcastBackward < pieces.size())
                 pieces[l.broadcastBackward].push_back({static_cast<int>(li), false});
         }
@@ -163,7 +165,8 @@ private:
             const Entry& e = m_entries[i];
             if (e.roadName.empty()) continue;
             const std::u16string key =
-                e.roadNumber ? std::u16string(u"#").append(Utf8ToUtf16(std::to_string(e.roadNumber))) : e.roadName;
+                e.roadNumber ? std::u16string(u"#").append(Utf8ToUtf16(std::to_string(e.roadNumber)))
+                             : e.roadName;
             auto [it, added] = byKey.try_emplace({e.roadClass, key}, m_roads.size());
             if (added) {
                 Road r;
@@ -183,11 +186,13 @@ private:
                 minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
                 minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
             }
-        const bool alongX = (static_cast<double>(maxX) - minX) * kMetresX >= (static_cast<double>(maxY) - minY) * kMetresY;
+        const bool alongX =
+            (static_cast<double>(maxX) - minX) * kMetresX >= (static_cast<double>(maxY) - minY) * kMetresY;
         auto advance = [&](int ei) {
             const Entry& e = m_entries[ei];
             const NetPoint a = m_model.NodePoint(e.startNode), b = m_model.NodePoint(e.endNode);
-            const double dx = (static_cast<double>(b.x) - a.x) * kMetresX, dy = (static_cast<double>(b.y) - a.y) * kMetresY;
+            const double dx = (static_cast<double>(b.x) - a.x) * kMetresX,
+                         dy = (static_cast<double>(b.y) - a.y) * kMetresY;
             const double main = alongX ? dx : dy;
             return main != 0.0 ? main : (alongX ? dy : dx);
         };
@@ -197,8 +202,9 @@ private:
         std::vector<int> forward, backward;
         for (auto& [links, list] : byLinks) {
             if (list.size() == 2) {
-                const bool firstLeads = advance(list[0]) > advance(list[1]) ||
-                                        (advance(list[0]) == advance(list[1]) && m_entries[list[0]].id < m_entries[list[1]].id);
+                const bool firstLeads =
+                    advance(list[0]) > advance(list[1]) ||
+                    (advance(list[0]) == advance(list[1]) && m_entries[list[0]].id < m_entries[list[1]].id);
                 road.pairs.push_back(firstLeads ? Pair{list[0], list[1]} : Pair{list[1], list[0]});
                 continue;
             }
@@ -221,7 +227,8 @@ private:
             }
         std::sort(candidates.begin(), candidates.end(), [&](const Candidate& x, const Candidate& y) {
             if (x.cost != y.cost) return x.cost < y.cost;
-            return std::make_pair(m_entries[x.f].id, m_entries[x.b].id) < std::make_pair(m_entries[y.f].id, m_entries[y.b].id);
+            return std::make_pair(m_entries[x.f].id, m_entries[x.b].id) <
+                   std::make_pair(m_entries[y.f].id, m_entries[y.b].id);
         });
         std::map<int, bool> paired;
         for (const Candidate& c : candidates) {
@@ -243,9 +250,10 @@ private:
 
     // Roads other than expressways belong to the town nearest to their middle.
     void AssignDistricts() {
-        static const std::pair<const char16_t*, const char16_t*> kTowns[] = {
-            {u"시청사거리", u"가람시"}, {u"나래중앙사거리", u"나래읍"}, {u"다솜중앙사거리", u"다솜읍"},
-            {u"바람중앙사거리", u"바람읍"}};
+        static const std::pair<const char16_t*, const char16_t*> kTowns[] = {{u"시청사거리", u"가람시"},
+                                                                             {u"나래중앙사거리", u"나래읍"},
+                                                                             {u"다솜중앙사거리", u"다솜읍"},
+                                                                             {u"바람중앙사거리", u"바람읍"}};
         std::vector<NetPoint> centres;
         for (auto [crossing, town] : kTowns)
             for (const NetNode& n : m_model.Nodes())
@@ -311,9 +319,9 @@ private:
         return it->second;
     }
 
-    static void Record(ByteSink& s, std::uint32_t child, int count, int kind, int name, std::uint32_t direction,
-                       std::uint32_t link, int start, int end, int grid, int x, int y, std::uint32_t length,
-                       std::uint32_t parent) {
+    static void Record(ByteSink& s, std::uint32_t child, int count, int kind, int name,
+                       std::uint32_t direction, std::uint32_t link, int start, int end, int grid, int x,
+                       int y, std::uint32_t length, std::uint32_t parent) {
         s.U32(child);
         s.I16(count);
         s.U8(static_cast<std::uint32_t>(kind));
@@ -342,7 +350,8 @@ private:
             std::vector<std::vector<int>> perDistrict(expressways ? 1 : m_districts.size());
             for (std::size_t r = 0; r < m_roads.size(); ++r)
                 if (m_roads[r].roadClass == kGroups[g].first)
-                    perDistrict[expressways ? 0 : static_cast<std::size_t>(m_roads[r].district)].push_back(static_cast<int>(r));
+                    perDistrict[expressways ? 0 : static_cast<std::size_t>(m_roads[r].district)].push_back(
+                        static_cast<int>(r));
             for (std::size_t d = 0; d < perDistrict.size(); ++d) {
                 if (perDistrict[d].empty()) continue;
                 std::sort(perDistrict[d].begin(), perDistrict[d].end(), byName);
@@ -371,8 +380,10 @@ private:
         if (sectionCount > 32767 * 4) throw std::runtime_error("road table: too many sections");
         const std::uint32_t level0At = 0;
         const std::uint32_t roadsAt = level0At + kRecordSize * static_cast<std::uint32_t>(std::size(kGroups));
-        const std::uint32_t districtsAt = roadsAt + kRecordSize * static_cast<std::uint32_t>(roadOrder.size());
-        const std::uint32_t sectionsAt = districtsAt + kRecordSize * static_cast<std::uint32_t>(districtCount);
+        const std::uint32_t districtsAt =
+            roadsAt + kRecordSize * static_cast<std::uint32_t>(roadOrder.size());
+        const std::uint32_t sectionsAt =
+            districtsAt + kRecordSize * static_cast<std::uint32_t>(districtCount);
         const std::uint32_t roadNamesAt = sectionsAt + kRecordSize * static_cast<std::uint32_t>(sectionCount);
         std::map<int, std::uint32_t> roadAt, sectionsOf;
         {
@@ -395,11 +406,11 @@ private:
                 continue;
             }
             if (g == 0) {
-                Record(level0, roadAt[tree[0][0].front()], static_cast<int>(tree[0][0].size()), 1, 0, 0, 0, 0, 0, 0, 0,
-                       0, 0, 0);
+                Record(level0, roadAt[tree[0][0].front()], static_cast<int>(tree[0][0].size()), 1, 0, 0, 0, 0,
+                       0, 0, 0, 0, 0, 0);
             } else {
-                Record(level0, districtAt, static_cast<int>(tree[g].size()), 1, static_cast<int>(g), 0, 0, 0, 0, 0, 0,
-                       0, 0, 0);
+                Record(level0, districtAt, static_cast<int>(tree[g].size()), 1, static_cast<int>(g), 0, 0, 0,
+                       0, 0, 0, 0, 0, 0);
             }
             for (std::size_t d = 0; d < tree[g].size(); ++d) {
                 const std::vector<int>& list = tree[g][d];
@@ -414,8 +425,8 @@ private:
                     const Road& road = m_roads[static_cast<std::size_t>(r)];
                     const int n = 2 * static_cast<int>(road.pairs.size());
                     ++serial;
-                    Record(roads, sectionsOf[r], n, 1, firstRoadName + r, static_cast<std::uint32_t>(serial), 0, 0, 0, 0,
-                           0, 0, 0, parent);
+                    Record(roads, sectionsOf[r], n, 1, firstRoadName + r, static_cast<std::uint32_t>(serial),
+                           0, 0, 0, 0, 0, 0, 0, parent);
                     for (int i = 0; i < n; ++i) {
                         const int pairIndex = i < n / 2 ? i : n - 1 - i;
                         const Pair& p = road.pairs[static_cast<std::size_t>(pairIndex)];
@@ -424,9 +435,8 @@ private:
                             static_cast<std::uint32_t>(pairIndex + 1) | (i < n / 2 ? kDirectionBit : 0u);
                         const SheetPos pos = SampleSheetPos(Midpoint(e.path));
                         Record(sections, 0, 0, 0, 0, direction, e.id, PlaceIndex(e.startNode, e.roadName),
-                               PlaceIndex(e.endNode, e.roadName),
-                               pos.code, std::max<int>(pos.dx, 1), std::max<int>(pos.dy, 1), PolylineMetres(e.path),
-                               roadAt[r]);
+                               PlaceIndex(e.endNode, e.roadName), pos.code, std::max<int>(pos.dx, 1),
+                               std::max<int>(pos.dy, 1), PolylineMetres(e.path), roadAt[r]);
                     }
                 }
             }
@@ -445,7 +455,8 @@ private:
         file.Zeros(4);
         file.U32(roadNamesAt + kNameSize * static_cast<std::uint32_t>(roadNames.size()));
         file.Zeros(4);
-        for (const ByteSink* part : {&level0, &roads, &districts, &sections}) file.Bytes(part->Data().data(), part->Size());
+        for (const ByteSink* part : {&level0, &roads, &districts, &sections})
+            file.Bytes(part->Data().data(), part->Size());
         for (const std::u16string& name : roadNames) file.Text(Cp(name), kNameSize);
         for (const std::u16string& name : m_places) file.Text(Cp(name), kNameSize);
 

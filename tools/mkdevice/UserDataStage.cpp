@@ -73,7 +73,8 @@ UserDataSummary BuildUserDataStage(const DeviceLayout& layout) {
     UserDataSummary s;
     const std::vector<CPosRecord> basic = {Point(u"집", home, 0, 4), Point(u"가람시청", cityHall, 0, 0),
                                            Point(u"가람역", garamStation, 1, 3)};
-    const std::vector<CPosRecord> trip = {Point(u"나루역", naruStation, 0, 0), Point(u"동문시장", market, 0, 0)};
+    const std::vector<CPosRecord> trip = {Point(u"나루역", naruStation, 0, 0),
+                                          Point(u"동문시장", market, 0, 0)};
     WriteList(storage + "/position", basic);
     WriteList(storage + "/출장.pos", trip);
     s.registeredPoints = static_cast<int>(basic.size() + trip.size());
@@ -89,10 +90,9 @@ UserDataSummary BuildUserDataStage(const DeviceLayout& layout) {
 
     // Recent destinations: a destination, two waypoints of earlier routes, and a destination at
     // the same place as the first waypoint; order values 0-3.
-    const std::vector<CRecentDestRecord> recent = {Recent(u"가람시청", cityHall, 0, 0),
-                                                   Recent(u"나루역", naruStation, 3, 1),
-                                                   Recent(u"동문시장", market, 5, 2),
-                                                   Recent(u"나루역 앞", naruStation, 0, 3)};
+    const std::vector<CRecentDestRecord> recent = {
+        Recent(u"가람시청", cityHall, 0, 0), Recent(u"나루역", naruStation, 3, 1),
+        Recent(u"동문시장", market, 5, 2), Recent(u"나루역 앞", naruStation, 0, 3)};
     WriteList(layout.userDir + "/DestPosition", recent);
     s.recentDestinations = static_cast<int>(recent.size());
     return s;

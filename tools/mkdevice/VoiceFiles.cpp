@@ -32,7 +32,8 @@ void WavHeader(ByteSink& s, std::uint32_t dataBytes) {
 }
 
 // The data file and the (offset, size) of each clip in it.
-ByteSink ClipData(const std::vector<const Samples*>& clips, bool riff, std::vector<std::pair<std::uint32_t, std::uint32_t>>& at) {
+ByteSink ClipData(const std::vector<const Samples*>& clips, bool riff,
+                  std::vector<std::pair<std::uint32_t, std::uint32_t>>& at) {
     ByteSink body;
     for (const Samples* c : clips) {
         const std::uint32_t offset = static_cast<std::uint32_t>(body.Size());
@@ -46,8 +47,8 @@ ByteSink ClipData(const std::vector<const Samples*>& clips, bool riff, std::vect
     return file;
 }
 
-void WriteIndexed(const std::string& mapData, const std::string& base, const std::vector<Samples>& clips, std::size_t count,
-                  bool riff) {
+void WriteIndexed(const std::string& mapData, const std::string& base, const std::vector<Samples>& clips,
+                  std::size_t count, bool riff) {
     std::vector<const Samples*> list;
     for (std::size_t i = 0; i < count; ++i) list.push_back(i < clips.size() ? &clips[i] : nullptr);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> at;
@@ -63,7 +64,8 @@ void WriteIndexed(const std::string& mapData, const std::string& base, const std
 
 } // namespace
 
-void WriteMapFile(const std::string& mapData, const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+void WriteMapFile(const std::string& mapData, const std::string& relative,
+                  const std::vector<std::uint8_t>& bytes) {
     const std::string path = mapData + "/" + relative;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     WriteFileAtomic(path, bytes);
@@ -112,7 +114,8 @@ Samples Tone(double hz, double seconds, double amplitude) {
     const std::size_t n = static_cast<std::size_t>(seconds * 22050.0);
     Samples s(n);
     for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2.0 * kPi * hz * static_cast<double>(i) / 22050.0)));
+        s[i] = static_cast<std::int16_t>(
+            std::lround(amplitude * std::sin(2.0 * kPi * hz * static_cast<double>(i) / 22050.0)));
     return s;
 }
 

@@ -59,6 +59,7 @@ struct GuidePointEntry {
 std::vector<std::uint8_t> GuidePointFile(const std::vector<GuidePointEntry>& points);
 
 // Writes bytes to mapData/relative (folders made), aside then renamed.
-void WriteMapFile(const std::string& mapData, const std::string& relative, const std::vector<std::uint8_t>& bytes);
+void WriteMapFile(const std::string& mapData, const std::string& relative,
+                  const std::vector<std::uint8_t>& bytes);
 
 } // namespace mkdev

@@ -120,7 +120,8 @@ Samples Speaker::Say(const std::string& text, int wpm) {
         const std::vector<std::uint8_t> b = ReadAll(cached);
         if (b.size() >= 2 && b.size() % 2 == 0) {
             Samples s(b.size() / 2);
-            for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+            for (std::size_t i = 0; i < s.size(); ++i)
+                s[i] = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
             return s;
         }
     }
@@ -155,7 +156,8 @@ VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cach
     for (int id = 1; id <= kMessageCount; ++id) {
         // A message must fit the player's message buffer: a long one is spoken faster.
         Samples s = speaker.Say(MessageText(id));
-        for (int wpm = 200; s.size() * 2 > kMaxMessageBytes && wpm <= 320; wpm += 40) s = speaker.Say(MessageText(id), wpm);
+        for (int wpm = 200; s.size() * 2 > kMaxMessageBytes && wpm <= 320; wpm += 40)
+            s = speaker.Say(MessageText(id), wpm);
         if (s.size() * 2 > kMaxMessageBytes) throw std::runtime_error("message too long: " + MessageText(id));
         messages.push_back(std::move(s));
     }

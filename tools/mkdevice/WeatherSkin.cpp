@@ -74,7 +74,8 @@ public:
                                  ANTIALIASED_QUALITY, 0, u"NORMAL");
         HGDIOBJ of = SelectObject(dc, font);
         SetTextColor(dc, c);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         SelectObject(dc, of);
         DeleteObject(font);
     }
@@ -139,13 +140,17 @@ void Sun(Canvas& c, const Box& b, double scale = 1.0) {
     c.Disc(b.X(cx - r), b.Y(cy - r), b.X(cx + r) + 1, b.Y(cy + r) + 1, kSun, kSunEdge);
 }
 
-void Cloud(Canvas& c, const Box& b, COLORREF fill, double top = 0.3, double left = 0.08, double width = 0.84) {
+void Cloud(Canvas& c, const Box& b, COLORREF fill, double top = 0.3, double left = 0.08,
+           double width = 0.84) {
     const double h = 0.36;
-    c.Disc(b.X(left + width * 0.25), b.Y(top), b.X(left + width * 0.75), b.Y(top + h * 0.9), fill, kCloudEdge);
+    c.Disc(b.X(left + width * 0.25), b.Y(top), b.X(left + width * 0.75), b.Y(top + h * 0.9), fill,
+           kCloudEdge);
     c.Disc(b.X(left), b.Y(top + h * 0.35), b.X(left + width * 0.55), b.Y(top + h * 1.1), fill, kCloudEdge);
-    c.Disc(b.X(left + width * 0.45), b.Y(top + h * 0.3), b.X(left + width), b.Y(top + h * 1.1), fill, kCloudEdge);
+    c.Disc(b.X(left + width * 0.45), b.Y(top + h * 0.3), b.X(left + width), b.Y(top + h * 1.1), fill,
+           kCloudEdge);
     // The flat underside.
-    c.Fill(RECT{b.X(left + width * 0.18), b.Y(top + h * 0.5), b.X(left + width * 0.82), b.Y(top + h * 1.05)}, fill);
+    c.Fill(RECT{b.X(left + width * 0.18), b.Y(top + h * 0.5), b.X(left + width * 0.82), b.Y(top + h * 1.05)},
+           fill);
     c.Line({b.P(left + width * 0.18, top + h * 1.08), b.P(left + width * 0.82, top + h * 1.08)}, kCloudEdge);
 }
 
@@ -176,22 +181,29 @@ void DrawPart(Canvas& c, const Box& b, const std::string& part) {
     std::istringstream in(part);
     std::string item;
     while (std::getline(in, item, '+')) {
-        if (item == "sun") Sun(c, b);
-        else if (item == "smallsun") Sun(c, b, 0.7);
-        else if (item == "cloud") Cloud(c, b, kCloud);
-        else if (item == "few") Cloud(c, b, kCloud, 0.5, 0.38, 0.6);
-        else if (item == "grey") Cloud(c, b, kGrey);
+        if (item == "sun")
+            Sun(c, b);
+        else if (item == "smallsun")
+            Sun(c, b, 0.7);
+        else if (item == "cloud")
+            Cloud(c, b, kCloud);
+        else if (item == "few")
+            Cloud(c, b, kCloud, 0.5, 0.38, 0.6);
+        else if (item == "grey")
+            Cloud(c, b, kGrey);
         else if (item == "rain") {
             Cloud(c, b, kGrey, 0.15);
             Drops(c, b, 3, 0.22);
         } else if (item == "drizzle") {
             Cloud(c, b, kCloud, 0.15);
             Drops(c, b, 4, 0.1);
-        } else if (item == "drops") Drops(c, b, 2, 0.2);
+        } else if (item == "drops")
+            Drops(c, b, 2, 0.2);
         else if (item == "snow") {
             Cloud(c, b, kCloud, 0.1);
             Flakes(c, b, 3);
-        } else if (item == "flakes") Flakes(c, b, 2);
+        } else if (item == "flakes")
+            Flakes(c, b, 2);
         else if (item == "sleet" || item == "sleet2") {
             Cloud(c, b, kGrey, 0.15);
             Box left{b.x - b.s * 0.15, b.y, b.s}, right{b.x + b.s * 0.2, b.y, b.s};
@@ -204,21 +216,28 @@ void DrawPart(Canvas& c, const Box& b, const std::string& part) {
             }
         } else if (item == "hail") {
             Cloud(c, b, kGrey, 0.15);
-            for (double u : {0.3, 0.5, 0.7}) c.Disc(b.X(u - 0.08), b.Y(0.72), b.X(u + 0.08), b.Y(0.88), kCloud, kRain);
-        } else if (item == "bolt") Bolt(c, b);
-        else if (item == "bigbolt") Bolt(c, Box{b.x - b.s * 0.45, b.y - b.s * 0.85, b.s * 1.8});
+            for (double u : {0.3, 0.5, 0.7})
+                c.Disc(b.X(u - 0.08), b.Y(0.72), b.X(u + 0.08), b.Y(0.88), kCloud, kRain);
+        } else if (item == "bolt")
+            Bolt(c, b);
+        else if (item == "bigbolt")
+            Bolt(c, Box{b.x - b.s * 0.45, b.y - b.s * 0.85, b.s * 1.8});
         else if (item == "fog") {
             for (double v : {0.3, 0.45, 0.6, 0.75}) c.Line({b.P(0.12, v), b.P(0.88, v)}, kGrey, 2);
         } else if (item == "dust") {
             c.Disc(b.X(0.1), b.Y(0.1), b.X(0.9), b.Y(0.9), RGB(214, 176, 110), RGB(150, 110, 50));
             for (double u : {0.3, 0.5, 0.7})
-                for (double v : {0.35, 0.6}) c.Disc(b.X(u - 0.05), b.Y(v - 0.05), b.X(u + 0.05), b.Y(v + 0.05), RGB(150, 110, 50), RGB(150, 110, 50));
+                for (double v : {0.35, 0.6})
+                    c.Disc(b.X(u - 0.05), b.Y(v - 0.05), b.X(u + 0.05), b.Y(v + 0.05), RGB(150, 110, 50),
+                           RGB(150, 110, 50));
         } else if (item == "whirl") {
-            c.Shape({b.P(0.1, 0.12), b.P(0.9, 0.12), b.P(0.6, 0.5), b.P(0.52, 0.92), b.P(0.46, 0.92), b.P(0.4, 0.5)},
+            c.Shape({b.P(0.1, 0.12), b.P(0.9, 0.12), b.P(0.6, 0.5), b.P(0.52, 0.92), b.P(0.46, 0.92),
+                     b.P(0.4, 0.5)},
                     kGrey, kCloudEdge);
             for (double v : {0.25, 0.4}) c.Line({b.P(0.25, v), b.P(0.75, v)}, kCloudEdge);
         } else if (item == "wind") {
-            for (double v : {0.78, 0.9}) c.Line({b.P(0.1, v), b.P(0.7, v), b.P(0.85, v - 0.08)}, kCloudEdge, 1);
+            for (double v : {0.78, 0.9})
+                c.Line({b.P(0.1, v), b.P(0.7, v), b.P(0.85, v - 0.08)}, kCloudEdge, 1);
         } else if (item == "mountain") {
             c.Shape({b.P(0.05, 0.95), b.P(0.45, 0.45), b.P(0.85, 0.95)}, RGB(80, 140, 80), RGB(40, 90, 40));
             c.Shape({b.P(0.35, 0.58), b.P(0.45, 0.45), b.P(0.55, 0.58)}, RGB(250, 250, 250), RGB(40, 90, 40));
@@ -259,7 +278,8 @@ std::vector<std::uint8_t> Plate(int w, int h, const std::vector<std::pair<int, C
     }
     for (int i = 0; i < 2; ++i) {
         c.Set(i, 0, kKey), c.Set(0, i, kKey), c.Set(w - 1 - i, 0, kKey), c.Set(w - 1, i, kKey);
-        c.Set(i, h - 1, kKey), c.Set(0, h - 1 - i, kKey), c.Set(w - 1 - i, h - 1, kKey), c.Set(w - 1, h - 1 - i, kKey);
+        c.Set(i, h - 1, kKey), c.Set(0, h - 1 - i, kKey), c.Set(w - 1 - i, h - 1, kKey),
+            c.Set(w - 1, h - 1 - i, kKey);
     }
     return c.Png();
 }
@@ -289,7 +309,8 @@ std::vector<std::uint8_t> Mark(bool snow) {
         Box b{0, 0, 12};
         c.Line({b.P(0.5, 0.15), b.P(0.5, 0.95)}, kSnow);
     } else {
-        c.Shape({POINT{6, 1}, POINT{10, 8}, POINT{9, 11}, POINT{6, 12}, POINT{3, 11}, POINT{2, 8}}, kRain, kRain);
+        c.Shape({POINT{6, 1}, POINT{10, 8}, POINT{9, 11}, POINT{6, 12}, POINT{3, 11}, POINT{2, 8}}, kRain,
+                kRain);
     }
     c.Set(0, 0, kKey);
     return c.Png();
@@ -316,9 +337,9 @@ bool Meets(const RECT& a, const RECT& b) {
 }
 
 // The mainland of the country maps; the islands sit in boxes of their own on the right.
-const std::vector<POINT> kMainland = {{20, 30},  {60, 8},   {110, 2},  {150, 4},  {168, 40}, {169, 90},  {165, 140},
-                                      {158, 185}, {120, 198}, {70, 200}, {20, 196}, {10, 160}, {22, 120}, {12, 90},
-                                      {18, 60}};
+const std::vector<POINT> kMainland = {{20, 30},  {60, 8},    {110, 2},   {150, 4},   {168, 40},
+                                      {169, 90}, {165, 140}, {158, 185}, {120, 198}, {70, 200},
+                                      {20, 196}, {10, 160},  {22, 120},  {12, 90},   {18, 60}};
 
 std::vector<std::uint8_t> Map(const WeatherMapLayout& m) {
     const int W = kWeatherMapWidth, H = kWeatherMapHeight;
@@ -334,14 +355,18 @@ std::vector<std::uint8_t> Map(const WeatherMapLayout& m) {
         for (const WeatherMapSpot& s : m.spots) {
             l = std::min(l, s.x), t = std::min(t, s.y), r = std::max(r, s.x + 24), b = std::max(b, s.y + 24);
         }
-        l = std::max(0, l - 14), t = std::max(0, t - 12), r = std::min(W - 1, r + 14), b = std::min(H - 1, b + 14);
+        l = std::max(0, l - 14), t = std::max(0, t - 12), r = std::min(W - 1, r + 14),
+        b = std::min(H - 1, b + 14);
         const int k = std::min(28, std::min(r - l, b - t) / 3);
-        mask.Shape({{l + k, t}, {r - k, t}, {r, t + k}, {r, b - k}, {r - k, b}, {l + k, b}, {l, b - k}, {l, t + k}},
-                   RGB(255, 255, 255), RGB(255, 255, 255));
+        mask.Shape(
+            {{l + k, t}, {r - k, t}, {r, t + k}, {r, b - k}, {r - k, b}, {l + k, b}, {l, b - k}, {l, t + k}},
+            RGB(255, 255, 255), RGB(255, 255, 255));
     }
     // Every place keeps land around its square where the outline cuts a corner.
     for (const WeatherMapSpot& s : m.spots)
-        if (!s.inset) mask.Fill(RECT{std::max(0, s.x - 6), std::max(0, s.y - 6), s.x + 30, s.y + 30}, RGB(255, 255, 255));
+        if (!s.inset)
+            mask.Fill(RECT{std::max(0, s.x - 6), std::max(0, s.y - 6), s.x + 30, s.y + 30},
+                      RGB(255, 255, 255));
     std::vector<int> region(static_cast<std::size_t>(W * H), -1);
     std::vector<double> distance(static_cast<std::size_t>(W * H), 1e9);
     for (int y = 0; y < H; ++y)
@@ -378,13 +403,17 @@ std::vector<std::uint8_t> Map(const WeatherMapLayout& m) {
                 if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
                 if (region[static_cast<std::size_t>(ny * W + nx)] != g) edge = true;
             }
-            c.Set(x, y, edge && distance[at] > 0 ? kCoast : kTints[static_cast<std::size_t>(g) % std::size(kTints)]);
+            c.Set(x, y,
+                  edge && distance[at] > 0 ? kCoast
+                                           : kTints[static_cast<std::size_t>(g) % std::size(kTints)]);
         }
     // Names beside their squares, never over a square, the back mark, the legend or another name.
     std::vector<RECT> taken;
     for (const WeatherMapSpot& s : m.spots) taken.push_back(RECT{s.x, s.y, s.x + 24, s.y + 24});
-    if (m.regionMap) taken.push_back(RECT{195, 1, 219, 33});
-    else taken.push_back(RECT{186, 0, W, 48});
+    if (m.regionMap)
+        taken.push_back(RECT{195, 1, 219, 33});
+    else
+        taken.push_back(RECT{186, 0, W, 48});
     for (const WeatherMapSpot& s : m.spots) {
         const int tw = 12 * static_cast<int>(std::u16string(s.name).size()) + 4;
         const RECT tries[] = {{s.x + 12 - tw / 2, s.y + 24, s.x + 12 + tw - tw / 2, s.y + 37},
@@ -407,8 +436,8 @@ std::vector<std::uint8_t> Map(const WeatherMapLayout& m) {
     if (m.regionMap) {
         // The back mark: a left arrow on a dark tab.
         c.Fill(RECT{195, 1, 219, 33}, RGB(30, 78, 140));
-        c.Shape({{199, 12}, {208, 4}, {208, 9}, {215, 9}, {215, 15}, {208, 15}, {208, 20}}, RGB(255, 255, 255),
-                RGB(255, 255, 255));
+        c.Shape({{199, 12}, {208, 4}, {208, 9}, {215, 9}, {215, 15}, {208, 15}, {208, 20}},
+                RGB(255, 255, 255), RGB(255, 255, 255));
         c.Text(u"뒤로", RECT{195, 20, 219, 33}, RGB(255, 255, 255), 10);
     }
     return c.Png();
@@ -465,42 +494,83 @@ const IconSpec kIcons[] = {
 
 const std::vector<WeatherMapLayout>& WeatherMapLayouts() {
     static const std::vector<WeatherMapLayout> kLayouts = {
-        {u"현재오늘내일모레", u"",
-         {{u"서울/경기", 40, 42}, {u"강원/영서", 93, 44}, {u"강원/영동", 122, 17}, {u"충남", 34, 87},
-          {u"충북", 86, 87}, {u"전남", 31, 166}, {u"전북", 43, 126}, {u"경남", 121, 156}, {u"경북", 140, 88},
-          {u"제주도", 178, 127, true}, {u"울릉도", 180, 66, true}},
+        {u"현재오늘내일모레",
+         u"",
+         {{u"서울/경기", 40, 42},
+          {u"강원/영서", 93, 44},
+          {u"강원/영동", 122, 17},
+          {u"충남", 34, 87},
+          {u"충북", 86, 87},
+          {u"전남", 31, 166},
+          {u"전북", 43, 126},
+          {u"경남", 121, 156},
+          {u"경북", 140, 88},
+          {u"제주도", 178, 127, true},
+          {u"울릉도", 180, 66, true}},
          false},
-        {u"예보", u"",
-         {{u"서울경기", 39, 42}, {u"강원", 109, 7}, {u"충청", 64, 94}, {u"전라", 50, 143}, {u"경상", 131, 105},
+        {u"예보",
+         u"",
+         {{u"서울경기", 39, 42},
+          {u"강원", 109, 7},
+          {u"충청", 64, 94},
+          {u"전라", 50, 143},
+          {u"경상", 131, 105},
           {u"제주", 178, 127, true}},
          false},
-        {u"서울경기", u"서울/경기",
-         {{u"동두천", 50, 9}, {u"서울", 89, 52}, {u"인천", 45, 70}, {u"수원", 75, 99}, {u"양평", 144, 61},
+        {u"서울경기",
+         u"서울/경기",
+         {{u"동두천", 50, 9},
+          {u"서울", 89, 52},
+          {u"인천", 45, 70},
+          {u"수원", 75, 99},
+          {u"양평", 144, 61},
           {u"이천", 126, 102}},
          true},
-        {u"영서", u"강원/영서",
+        {u"영서",
+         u"강원/영서",
          {{u"춘천", 27, 22}, {u"홍천", 36, 64}, {u"원주", 52, 105}, {u"인제", 126, 18}, {u"태백", 162, 92}},
          true},
-        {u"영동", u"강원/영동", {{u"강릉", 63, 50}, {u"대관령", 79, 92}, {u"속초", 105, 12}, {u"동해", 135, 73}}, true},
-        {u"충남", u"충남",
+        {u"영동",
+         u"강원/영동",
+         {{u"강릉", 63, 50}, {u"대관령", 79, 92}, {u"속초", 105, 12}, {u"동해", 135, 73}},
+         true},
+        {u"충남",
+         u"충남",
          {{u"서산", 27, 22}, {u"보령", 49, 85}, {u"부여", 97, 101}, {u"아산", 124, 6}, {u"금산", 170, 100}},
          true},
-        {u"충북", u"충북",
+        {u"충북",
+         u"충북",
          {{u"충주", 61, 6}, {u"제천", 125, 6}, {u"청주", 36, 52}, {u"보은", 109, 66}, {u"대전", 51, 102}},
          true},
-        {u"전남", u"전남",
-         {{u"무안", 65, 25}, {u"목포", 32, 60}, {u"장흥", 84, 73}, {u"광주", 110, 20}, {u"고흥", 135, 97},
+        {u"전남",
+         u"전남",
+         {{u"무안", 65, 25},
+          {u"목포", 32, 60},
+          {u"장흥", 84, 73},
+          {u"광주", 110, 20},
+          {u"고흥", 135, 97},
           {u"여수", 170, 63}},
          true},
-        {u"전북", u"전북",
+        {u"전북",
+         u"전북",
          {{u"군산", 31, 6}, {u"부안", 26, 53}, {u"정읍", 57, 99}, {u"전주", 104, 32}, {u"남원", 148, 98}},
          true},
-        {u"경남", u"경남",
-         {{u"거창", 46, 5}, {u"남해", 40, 102}, {u"진주", 73, 68}, {u"마산", 116, 63}, {u"거제", 133, 105},
+        {u"경남",
+         u"경남",
+         {{u"거창", 46, 5},
+          {u"남해", 40, 102},
+          {u"진주", 73, 68},
+          {u"마산", 116, 63},
+          {u"거제", 133, 105},
           {u"부산", 156, 63}},
          true},
-        {u"경북", u"경북",
-         {{u"문경", 54, 36}, {u"구미", 58, 78}, {u"대구", 99, 98}, {u"안동", 106, 39}, {u"울진", 153, 4},
+        {u"경북",
+         u"경북",
+         {{u"문경", 54, 36},
+          {u"구미", 58, 78},
+          {u"대구", 99, 98},
+          {u"안동", 106, 39},
+          {u"울진", 153, 4},
           {u"포항", 159, 74}},
          true},
         {u"제주", u"제주도", {{u"제주", 92, 30}, {u"서귀포", 83, 85}, {u"성산포", 169, 48}}, true},

@@ -21,7 +21,7 @@ struct WeatherMapLayout {
     const char16_t* image; // entry name inside the group
     const char16_t* title; // drawn at the bottom left; empty for none
     std::vector<WeatherMapSpot> spots;
-    bool regionMap;        // carries the back mark
+    bool regionMap; // carries the back mark
 };
 // The maps' layouts: the country map, the weekly map and the eleven region maps.
 const std::vector<WeatherMapLayout>& WeatherMapLayouts();

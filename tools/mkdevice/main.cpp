@@ -57,8 +57,8 @@ public:
         std::error_code ec;
         if (!fs::exists(dir + "/device.ini", ec)) return;
         if (fs::exists(m_aside, ec))
-            throw std::runtime_error(m_aside + " is there from an earlier run: put its files back into " + dir +
-                                     " first");
+            throw std::runtime_error(m_aside + " is there from an earlier run: put its files back into " +
+                                     dir + " first");
         for (const std::string& p : UserPaths(dir)) {
             if (!fs::exists(fs::symlink_status(dir + "/" + p, ec))) continue;
             fs::create_directories(fs::path(m_aside + "/" + p).parent_path());

@@ -142,7 +142,8 @@ bool Parse(int argc, char** argv, Options& o) {
         } else if (arg == "--kind") {
             if (!value(v)) return false;
             long kind = 0;
-            if (!ParseLong(v, kind) || kind < 1 || kind > 4) return Bad(arg, v, "a kind from 1 to 4 expected");
+            if (!ParseLong(v, kind) || kind < 1 || kind > 4)
+                return Bad(arg, v, "a kind from 1 to 4 expected");
             o.kind = static_cast<int>(kind);
         } else if (arg == "--traffic") {
             long index = 0, speed = 0;
@@ -217,8 +218,8 @@ int Dump(const Options& o) {
             return 2;
         }
         if (!PrintBroadcastIndices(folder, *route.path)) {
-            std::cerr << "velko-route: the route's links are not those of the network of " << DeviceRoot::Resolve(folder)
-                      << "\n";
+            std::cerr << "velko-route: the route's links are not those of the network of "
+                      << DeviceRoot::Resolve(folder) << "\n";
             return 1;
         }
     }
@@ -247,7 +248,8 @@ int Plan(const Options& o) {
         traffic->openFile(CString(folder));
         for (const auto& [index, speed] : o.traffic) {
             unsigned long id = 0;
-            if (index < 0 || index > 0xFFFF || !traffic->getDarcIDByIdx(static_cast<unsigned short>(index), id)) {
+            if (index < 0 || index > 0xFFFF ||
+                !traffic->getDarcIDByIdx(static_cast<unsigned short>(index), id)) {
                 std::cerr << "velko-route: no broadcast link at index " << index << "\n";
                 return 2;
             }
@@ -337,8 +339,9 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, o)) return Usage();
     if (!o.badPoint.empty()) {
         std::cerr << "velko-route: " << o.badPoint << " lies off the map ("
-                  << (o.net ? "network units with --net: X 45000000-47159999, Y 11910000-13889999"
-                            : "map units: X 0-575999, Y 0-659999; --net takes network units, 1/100 arc-second")
+                  << (o.net
+                          ? "network units with --net: X 45000000-47159999, Y 11910000-13889999"
+                          : "map units: X 0-575999, Y 0-659999; --net takes network units, 1/100 arc-second")
                   << ")\n";
         return 2;
     }

@@ -141,8 +141,8 @@ int NameCommand(const Paths& p, const std::string& text, bool expand) {
             continue;
         }
         std::printf("hit=%d name=%s region=%s%s poi=%u\n", i, velko::KeyValueText(U8(hit.name, 20)).c_str(),
-                    velko::KeyValueText(U8(hit.text, 52)).c_str(),
-                    Position(hit.pos).c_str(), s.GetDetailNumber(i));
+                    velko::KeyValueText(U8(hit.text, 52)).c_str(), Position(hit.pos).c_str(),
+                    s.GetDetailNumber(i));
     }
     return 0;
 }
@@ -183,8 +183,8 @@ int AddressCommand(const Paths& p, const std::vector<int>& path, bool hasLot, co
     char area[21] = {};
     a.GetSearchResult(depth, path.back(), r);
     a.GetTypeName(depth, path.back(), area);
-    std::printf("selected=%s level=%d type=%d%s\n", U8(area, 20).c_str(), depth, a.GetDownNodeType(depth, path.back()),
-                Position(r.pos).c_str());
+    std::printf("selected=%s level=%d type=%d%s\n", U8(area, 20).c_str(), depth,
+                a.GetDownNodeType(depth, path.back()), Position(r.pos).c_str());
     if (!hasLot) {
         if (depth < 3 && a.GetListCount(depth + 1) > 0) PrintAreaList(a, depth + 1);
         return 0;
@@ -242,9 +242,9 @@ int CategoryCommand(const Paths& p, const std::vector<int>& path, bool hasFind, 
             continue;
         }
         if (found < 0 && hasFind && std::strncmp(hit.name, prefix.c_str(), prefix.size()) == 0) found = i;
-        std::printf("facility=%d name=%s region=%s%s poi=%u\n", i, velko::KeyValueText(U8(hit.name, 20)).c_str(),
-                    velko::KeyValueText(U8(hit.text, 52)).c_str(),
-                    Position(hit.pos).c_str(), c.GetDetailNumber(i));
+        std::printf(
+            "facility=%d name=%s region=%s%s poi=%u\n", i, velko::KeyValueText(U8(hit.name, 20)).c_str(),
+            velko::KeyValueText(U8(hit.text, 52)).c_str(), Position(hit.pos).c_str(), c.GetDetailNumber(i));
     }
     if (hasFind) std::printf("find=%s index=%d\n", find.c_str(), found);
     return 0;
@@ -261,14 +261,16 @@ int PoiCommand(const Paths& p, int n) {
         std::printf("poi=%d found=0\n", n);
         return 1;
     }
-    std::printf("poi=%d found=1 name=%s first=%d second=%d items=%zu\n", n, U8(r.name, 20).c_str(), r.first, r.second,
-                r.items.size());
+    std::printf("poi=%d found=1 name=%s first=%d second=%d items=%zu\n", n, U8(r.name, 20).c_str(), r.first,
+                r.second, r.items.size());
     for (std::size_t i = 0; i < r.items.size(); ++i)
-        std::printf("item=%zu label=%s text=%s\n", i, U8(r.items[i].label, 40).c_str(), U8(r.items[i].text, 2048).c_str());
+        std::printf("item=%zu label=%s text=%s\n", i, U8(r.items[i].label, 40).c_str(),
+                    U8(r.items[i].text, 2048).c_str());
     return 0;
 }
 
-int ThemeCommand(const Paths& p, int theme, int mode, int value, const std::string& text, long atX, long atY) {
+int ThemeCommand(const Paths& p, int theme, int mode, int value, const std::string& text, long atX,
+                 long atY) {
     CThemeDB t;
     if (!t.Init(p.theme.c_str())) {
         std::printf("error=no theme\n");
@@ -280,7 +282,8 @@ int ThemeCommand(const Paths& p, int theme, int mode, int value, const std::stri
             char title[41] = {}, description[101] = {};
             t.GetThemeTitle(i, title);
             t.GetThemeDescription(i, description);
-            std::printf("theme=%d title=%s description=%s\n", i, U8(title, 40).c_str(), U8(description, 100).c_str());
+            std::printf("theme=%d title=%s description=%s\n", i, U8(title, 40).c_str(),
+                        U8(description, 100).c_str());
         }
         return 0;
     }
@@ -299,9 +302,10 @@ int ThemeCommand(const Paths& p, int theme, int mode, int value, const std::stri
             std::printf("place=%d error=unreadable\n", i);
             continue;
         }
-        std::printf("place=%d name=%s text=%s x=%u y=%u net_x=%lu net_y=%lu detail=%d\n", i, U8(row.name, 20).c_str(),
-                    U8(row.text, 52).c_str(), row.x, row.y, static_cast<unsigned long>(row.x) * 10,
-                    static_cast<unsigned long>(row.y) * 10, t.GetDetailNumber(i));
+        std::printf("place=%d name=%s text=%s x=%u y=%u net_x=%lu net_y=%lu detail=%d\n", i,
+                    U8(row.name, 20).c_str(), U8(row.text, 52).c_str(), row.x, row.y,
+                    static_cast<unsigned long>(row.x) * 10, static_cast<unsigned long>(row.y) * 10,
+                    t.GetDetailNumber(i));
     }
     return 0;
 }
@@ -311,7 +315,8 @@ void PrintVersion(const char* key, bool ok, const _VERSION_INFO& v) {
         std::printf("%s=unreadable\n", key);
         return;
     }
-    std::printf("%s=%u %u %u %s %s\n", key, v.major, v.minor, v.revision, std::string(v.word1, tolvik::FieldLength(v.word1, 10)).c_str(),
+    std::printf("%s=%u %u %u %s %s\n", key, v.major, v.minor, v.revision,
+                std::string(v.word1, tolvik::FieldLength(v.word1, 10)).c_str(),
                 std::string(v.word2, tolvik::FieldLength(v.word2, 10)).c_str());
 }
 
@@ -367,15 +372,24 @@ RecordLines ParseRecordLines(const std::string& text) {
 void ReadNameRecord(const RecordLines& lines, _NAME_RESULT& r) {
     for (const auto& [key, value] : lines) {
         const int n = std::atoi(value.c_str());
-        if (key == "query") tolvik::CopyField(Utf8ToCp949(value), r.query, sizeof r.query);
-        else if (key == "name") tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
-        else if (key == "row") r.row = n;
-        else if (key == "map_level") r.mapLevel = static_cast<std::uint16_t>(n);
-        else if (key == "code") r.pos[0] = static_cast<std::uint16_t>(n);
-        else if (key == "dx") r.pos[1] = static_cast<std::uint16_t>(n);
-        else if (key == "dy") r.pos[2] = static_cast<std::uint16_t>(n);
-        else if (key == "point_type") r.pointType = static_cast<std::uint8_t>(n);
-        else if (key == "route_directly") r.routeDirectly = static_cast<std::uint8_t>(n);
+        if (key == "query")
+            tolvik::CopyField(Utf8ToCp949(value), r.query, sizeof r.query);
+        else if (key == "name")
+            tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
+        else if (key == "row")
+            r.row = n;
+        else if (key == "map_level")
+            r.mapLevel = static_cast<std::uint16_t>(n);
+        else if (key == "code")
+            r.pos[0] = static_cast<std::uint16_t>(n);
+        else if (key == "dx")
+            r.pos[1] = static_cast<std::uint16_t>(n);
+        else if (key == "dy")
+            r.pos[2] = static_cast<std::uint16_t>(n);
+        else if (key == "point_type")
+            r.pointType = static_cast<std::uint8_t>(n);
+        else if (key == "route_directly")
+            r.routeDirectly = static_cast<std::uint8_t>(n);
     }
 }
 
@@ -383,41 +397,59 @@ void ReadNameRecord(const RecordLines& lines, _NAME_RESULT& r) {
 void ReadAddrRecord(const RecordLines& lines, _ADDR_RESULT& r) {
     for (const auto& [key, value] : lines) {
         const int n = std::atoi(value.c_str());
-        if (key == "lot") tolvik::CopyField(Utf8ToCp949(value), r.lotInput, sizeof r.lotInput);
-        else if (key == "detail") tolvik::CopyField(Utf8ToCp949(value), r.detail, sizeof r.detail);
-        else if (key == "index") std::sscanf(value.c_str(), "%d,%d,%d,%d", &r.levelIndex[0], &r.levelIndex[1],
-                                             &r.levelIndex[2], &r.levelIndex[3]);
-        else if (key == "map_level") r.mapLevel = static_cast<std::uint16_t>(n);
-        else if (key == "code") r.pos[0] = static_cast<std::uint16_t>(n);
-        else if (key == "dx") r.pos[1] = static_cast<std::uint16_t>(n);
-        else if (key == "dy") r.pos[2] = static_cast<std::uint16_t>(n);
-        else if (key == "point_type") r.pointType = static_cast<std::uint8_t>(n);
-        else if (key == "route_directly") r.routeDirectly = static_cast<std::uint8_t>(n);
+        if (key == "lot")
+            tolvik::CopyField(Utf8ToCp949(value), r.lotInput, sizeof r.lotInput);
+        else if (key == "detail")
+            tolvik::CopyField(Utf8ToCp949(value), r.detail, sizeof r.detail);
+        else if (key == "index")
+            std::sscanf(value.c_str(), "%d,%d,%d,%d", &r.levelIndex[0], &r.levelIndex[1], &r.levelIndex[2],
+                        &r.levelIndex[3]);
+        else if (key == "map_level")
+            r.mapLevel = static_cast<std::uint16_t>(n);
+        else if (key == "code")
+            r.pos[0] = static_cast<std::uint16_t>(n);
+        else if (key == "dx")
+            r.pos[1] = static_cast<std::uint16_t>(n);
+        else if (key == "dy")
+            r.pos[2] = static_cast<std::uint16_t>(n);
+        else if (key == "point_type")
+            r.pointType = static_cast<std::uint8_t>(n);
+        else if (key == "route_directly")
+            r.routeDirectly = static_cast<std::uint8_t>(n);
     }
 }
 
 void PrintAddrRecord(const _ADDR_RESULT& r) {
     std::printf("lot=%s\ndetail=%s\nindex=%d,%d,%d,%d\nmap_level=%d\ncode=%d\ndx=%d\ndy=%d\npoint_type=%d\n"
                 "route_directly=%d\n",
-                U8(r.lotInput, sizeof r.lotInput).c_str(), U8(r.detail, sizeof r.detail).c_str(), r.levelIndex[0],
-                r.levelIndex[1], r.levelIndex[2], r.levelIndex[3], r.mapLevel, r.pos[0], r.pos[1], r.pos[2],
-                r.pointType, r.routeDirectly);
+                U8(r.lotInput, sizeof r.lotInput).c_str(), U8(r.detail, sizeof r.detail).c_str(),
+                r.levelIndex[0], r.levelIndex[1], r.levelIndex[2], r.levelIndex[3], r.mapLevel, r.pos[0],
+                r.pos[1], r.pos[2], r.pointType, r.routeDirectly);
 }
 
 // Fills the fields of a category record that the lines name ("index" is "i0,i1,i2,i3,i4").
 void ReadCateRecord(const RecordLines& lines, _CATE_RESULT& r) {
     for (const auto& [key, value] : lines) {
         const int n = std::atoi(value.c_str());
-        if (key == "name") tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
-        else if (key == "text") tolvik::CopyField(Utf8ToCp949(value), r.text, sizeof r.text);
-        else if (key == "index") std::sscanf(value.c_str(), "%d,%d,%d,%d,%d", &r.index[0], &r.index[1], &r.index[2],
-                                             &r.index[3], &r.index[4]);
-        else if (key == "map_level") r.mapLevel = static_cast<std::uint16_t>(n);
-        else if (key == "code") r.pos[0] = static_cast<std::uint16_t>(n);
-        else if (key == "dx") r.pos[1] = static_cast<std::uint16_t>(n);
-        else if (key == "dy") r.pos[2] = static_cast<std::uint16_t>(n);
-        else if (key == "point_type") r.pointType = static_cast<std::uint8_t>(n);
-        else if (key == "route_directly") r.routeDirectly = static_cast<std::uint8_t>(n);
+        if (key == "name")
+            tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
+        else if (key == "text")
+            tolvik::CopyField(Utf8ToCp949(value), r.text, sizeof r.text);
+        else if (key == "index")
+            std::sscanf(value.c_str(), "%d,%d,%d,%d,%d", &r.index[0], &r.index[1], &r.index[2], &r.index[3],
+                        &r.index[4]);
+        else if (key == "map_level")
+            r.mapLevel = static_cast<std::uint16_t>(n);
+        else if (key == "code")
+            r.pos[0] = static_cast<std::uint16_t>(n);
+        else if (key == "dx")
+            r.pos[1] = static_cast<std::uint16_t>(n);
+        else if (key == "dy")
+            r.pos[2] = static_cast<std::uint16_t>(n);
+        else if (key == "point_type")
+            r.pointType = static_cast<std::uint8_t>(n);
+        else if (key == "route_directly")
+            r.routeDirectly = static_cast<std::uint8_t>(n);
     }
 }
 
@@ -435,9 +467,10 @@ void PrintPoiRecord(const _POI_RESULT_AUTO& r) {
 }
 
 void PrintNameRecord(const _NAME_RESULT& r) {
-    std::printf("query=%s\nname=%s\nrow=%d\nmap_level=%d\ncode=%d\ndx=%d\ndy=%d\npoint_type=%d\nroute_directly=%d\n",
-                U8(r.query, sizeof r.query).c_str(), U8(r.name, sizeof r.name).c_str(), r.row, r.mapLevel, r.pos[0],
-                r.pos[1], r.pos[2], r.pointType, r.routeDirectly);
+    std::printf(
+        "query=%s\nname=%s\nrow=%d\nmap_level=%d\ncode=%d\ndx=%d\ndy=%d\npoint_type=%d\nroute_directly=%d\n",
+        U8(r.query, sizeof r.query).c_str(), U8(r.name, sizeof r.name).c_str(), r.row, r.mapLevel, r.pos[0],
+        r.pos[1], r.pos[2], r.pointType, r.routeDirectly);
 }
 
 // The program's side of the nearby search, recorded: each call is printed after the record.
@@ -456,7 +489,8 @@ public:
     }
     void SetItem(int i, const AroundFacilityItem& item) override {
         calls.push_back("mediator=SetItem " + std::to_string(i) + " " + Describe(item));
-        if (i >= 0 && static_cast<std::size_t>(i) < m_items.size()) *m_items[static_cast<std::size_t>(i)] = item;
+        if (i >= 0 && static_cast<std::size_t>(i) < m_items.size())
+            *m_items[static_cast<std::size_t>(i)] = item;
     }
     void SetState(int state) override {
         calls.push_back("mediator=SetState " + std::to_string(state));
@@ -472,8 +506,8 @@ public:
 
 private:
     static std::string Describe(const AroundFacilityItem& item) {
-        return Utf16ToUtf8(item.name.GetString()) + " " + std::to_string(item.x) + " " + std::to_string(item.y) + " " +
-               std::to_string(item.value);
+        return Utf16ToUtf8(item.name.GetString()) + " " + std::to_string(item.x) + " " +
+               std::to_string(item.y) + " " + std::to_string(item.value);
     }
     std::vector<AroundFacilityItem*> m_items;
 };
@@ -491,18 +525,30 @@ int RecordMapCallback(unsigned long x, unsigned long y, int level, int height) {
 void ReadAroundRecord(const RecordLines& lines, _AROUND_RESULT& r) {
     for (const auto& [key, value] : lines) {
         const int n = std::atoi(value.c_str());
-        if (key == "kind") r.kind = n;
-        else if (key == "name") tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
-        else if (key == "x") r.x = n;
-        else if (key == "y") r.y = n;
-        else if (key == "category") r.category = n;
-        else if (key == "shown_category") r.shownCategory = n;
-        else if (key == "map_level") r.mapLevel = static_cast<std::uint8_t>(n);
-        else if (key == "point_type") r.pointType = static_cast<std::uint8_t>(n);
-        else if (key == "route_directly") r.routeDirectly = static_cast<std::uint8_t>(n);
-        else if (key == "from_x") r.fromX = n;
-        else if (key == "from_y") r.fromY = n;
-        else if (key == "row") r.row = n;
+        if (key == "kind")
+            r.kind = n;
+        else if (key == "name")
+            tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
+        else if (key == "x")
+            r.x = n;
+        else if (key == "y")
+            r.y = n;
+        else if (key == "category")
+            r.category = n;
+        else if (key == "shown_category")
+            r.shownCategory = n;
+        else if (key == "map_level")
+            r.mapLevel = static_cast<std::uint8_t>(n);
+        else if (key == "point_type")
+            r.pointType = static_cast<std::uint8_t>(n);
+        else if (key == "route_directly")
+            r.routeDirectly = static_cast<std::uint8_t>(n);
+        else if (key == "from_x")
+            r.fromX = n;
+        else if (key == "from_y")
+            r.fromY = n;
+        else if (key == "row")
+            r.row = n;
     }
 }
 
@@ -517,29 +563,44 @@ void PrintAroundRecord(const _AROUND_RESULT& r) {
 void ReadThemeRecord(const RecordLines& lines, _THEME_RESULT& r) {
     for (const auto& [key, value] : lines) {
         const long n = std::atol(value.c_str());
-        if (key == "name") tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
-        else if (key == "theme_kind") r.themeKind = static_cast<std::int32_t>(n);
-        else if (key == "theme") r.theme = static_cast<std::int32_t>(n);
-        else if (key == "row") r.row = static_cast<std::int32_t>(n);
-        else if (key == "filter_mode") r.filterMode = static_cast<std::int32_t>(n);
-        else if (key == "filter_selection") r.filterSelection = static_cast<std::int32_t>(n);
-        else if (key == "text") tolvik::CopyField(Utf8ToCp949(value), r.text, sizeof r.text);
-        else if (key == "x") r.x = static_cast<std::uint32_t>(n);
-        else if (key == "y") r.y = static_cast<std::uint32_t>(n);
-        else if (key == "map_level") r.mapLevel = static_cast<std::uint8_t>(n);
-        else if (key == "point_type") r.pointType = static_cast<std::uint8_t>(n);
-        else if (key == "route_directly") r.routeDirectly = static_cast<std::uint8_t>(n);
-        else if (key == "from_x") r.fromX = static_cast<std::int32_t>(n);
-        else if (key == "from_y") r.fromY = static_cast<std::int32_t>(n);
+        if (key == "name")
+            tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
+        else if (key == "theme_kind")
+            r.themeKind = static_cast<std::int32_t>(n);
+        else if (key == "theme")
+            r.theme = static_cast<std::int32_t>(n);
+        else if (key == "row")
+            r.row = static_cast<std::int32_t>(n);
+        else if (key == "filter_mode")
+            r.filterMode = static_cast<std::int32_t>(n);
+        else if (key == "filter_selection")
+            r.filterSelection = static_cast<std::int32_t>(n);
+        else if (key == "text")
+            tolvik::CopyField(Utf8ToCp949(value), r.text, sizeof r.text);
+        else if (key == "x")
+            r.x = static_cast<std::uint32_t>(n);
+        else if (key == "y")
+            r.y = static_cast<std::uint32_t>(n);
+        else if (key == "map_level")
+            r.mapLevel = static_cast<std::uint8_t>(n);
+        else if (key == "point_type")
+            r.pointType = static_cast<std::uint8_t>(n);
+        else if (key == "route_directly")
+            r.routeDirectly = static_cast<std::uint8_t>(n);
+        else if (key == "from_x")
+            r.fromX = static_cast<std::int32_t>(n);
+        else if (key == "from_y")
+            r.fromY = static_cast<std::int32_t>(n);
     }
 }
 
 void PrintThemeRecord(const _THEME_RESULT& r) {
-    std::printf("name=%s\ntheme_kind=%d\ntheme=%d\nrow=%d\nfilter_mode=%d\nfilter_selection=%d\ntext=%s\nx=%u\ny=%u\n"
-                "map_level=%d\npoint_type=%d\nroute_directly=%d\nfrom_x=%d\nfrom_y=%d\n",
-                U8(r.name, sizeof r.name).c_str(), r.themeKind, r.theme, r.row, r.filterMode, r.filterSelection,
-                U8(r.text, sizeof r.text).c_str(), r.x, r.y, r.mapLevel, r.pointType, r.routeDirectly, r.fromX,
-                r.fromY);
+    std::printf(
+        "name=%s\ntheme_kind=%d\ntheme=%d\nrow=%d\nfilter_mode=%d\nfilter_selection=%d\ntext=%s\nx=%u\ny=%u\n"
+        "map_level=%d\npoint_type=%d\nroute_directly=%d\nfrom_x=%d\nfrom_y=%d\n",
+        U8(r.name, sizeof r.name).c_str(), r.themeKind, r.theme, r.row, r.filterMode, r.filterSelection,
+        U8(r.text, sizeof r.text).c_str(), r.x, r.y, r.mapLevel, r.pointType, r.routeDirectly, r.fromX,
+        r.fromY);
 }
 
 // One search screen through the facade, as the program runs it, driven by a host script.
@@ -559,11 +620,16 @@ int UiCommand(const Paths& p, const UiOptions& o) {
     manager.SetUIType(o.uiType);
     manager.SetDirectRoute(o.directRoute);
     const bool basic = o.uiType == CSearchManager::kBasicUiType;
-    if (o.kind == "address") manager.SetSearchName(basic ? u"AddressSearch" : u"AddressSearchAdv");
-    else if (o.kind == "category") manager.SetSearchName(u"CateSearch");
-    else if (o.kind == "nearby") manager.SetSearchName(basic ? u"AroundSearch" : u"AroundSearchAdv");
-    else if (o.kind == "theme") manager.SetSearchName(basic ? u"ThemeSearch" : u"ThemeSearchAdv");
-    else manager.SetSearchName(basic ? u"NameSearch" : u"NameSearchAdv");
+    if (o.kind == "address")
+        manager.SetSearchName(basic ? u"AddressSearch" : u"AddressSearchAdv");
+    else if (o.kind == "category")
+        manager.SetSearchName(u"CateSearch");
+    else if (o.kind == "nearby")
+        manager.SetSearchName(basic ? u"AroundSearch" : u"AroundSearchAdv");
+    else if (o.kind == "theme")
+        manager.SetSearchName(basic ? u"ThemeSearch" : u"ThemeSearchAdv");
+    else
+        manager.SetSearchName(basic ? u"NameSearch" : u"NameSearchAdv");
     RecordingMediator mediator;
     std::vector<std::string> callbackCalls;
     g_callbackCalls = &callbackCalls;
@@ -571,9 +637,12 @@ int UiCommand(const Paths& p, const UiOptions& o) {
     manager.m_pMapCallback = RecordMapCallback;
     manager.SetStoragePath(p.data.c_str());
     // Without --at the car stands at 가람시청 (network 45763393, 13506433).
-    if (o.hasAt) manager.InitCurrentPos(o.atX, o.atY);
-    else if (o.kind == "theme") manager.InitCurrentPos(4576339, 1350643);
-    else manager.InitCurrentPos(45763393, 13506433);
+    if (o.hasAt)
+        manager.InitCurrentPos(o.atX, o.atY);
+    else if (o.kind == "theme")
+        manager.InitCurrentPos(4576339, 1350643);
+    else
+        manager.InitCurrentPos(45763393, 13506433);
     _POI_RESULT_AUTO record;
     record.poiIndex = o.number;
     record.pointType = static_cast<std::uint8_t>(o.pointType);
@@ -594,11 +663,16 @@ int UiCommand(const Paths& p, const UiOptions& o) {
             return 2;
         }
         const RecordLines lines = ParseRecordLines(text);
-        if (o.kind == "address") ReadAddrRecord(lines, address);
-        else if (o.kind == "category") ReadCateRecord(lines, category);
-        else if (o.kind == "nearby") ReadAroundRecord(lines, around);
-        else if (o.kind == "theme") ReadThemeRecord(lines, theme);
-        else ReadNameRecord(lines, name);
+        if (o.kind == "address")
+            ReadAddrRecord(lines, address);
+        else if (o.kind == "category")
+            ReadCateRecord(lines, category);
+        else if (o.kind == "nearby")
+            ReadAroundRecord(lines, around);
+        else if (o.kind == "theme")
+            ReadThemeRecord(lines, theme);
+        else
+            ReadNameRecord(lines, name);
     }
     int code = -1;
     auto run = [&] {
@@ -606,12 +680,18 @@ int UiCommand(const Paths& p, const UiOptions& o) {
         // screens open over a screen without them.
         HideTaskbar();
         HideSipButton();
-        if (o.kind == "name") code = manager.StartSearch(name);
-        else if (o.kind == "address") code = manager.StartSearch(address);
-        else if (o.kind == "category") code = manager.StartSearch(category);
-        else if (o.kind == "nearby") code = manager.StartSearch(around);
-        else if (o.kind == "theme") code = manager.StartSearch(theme);
-        else code = manager.StartSearch(record);
+        if (o.kind == "name")
+            code = manager.StartSearch(name);
+        else if (o.kind == "address")
+            code = manager.StartSearch(address);
+        else if (o.kind == "category")
+            code = manager.StartSearch(category);
+        else if (o.kind == "nearby")
+            code = manager.StartSearch(around);
+        else if (o.kind == "theme")
+            code = manager.StartSearch(theme);
+        else
+            code = manager.StartSearch(record);
         return 0;
     };
     std::string failure;

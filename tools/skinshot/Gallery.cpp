@@ -162,7 +162,8 @@ NaviControl* Make(NaviRcBuilder& b, const std::string& cls, const Fields& f, Nav
         return c;
     };
     if (cls == "NaviButton")
-        return b.CreateButton(name, true, true, Int(f, "press", 1) != 0, true, x, y, w ? w : 33, h ? h : 33, listener);
+        return b.CreateButton(name, true, true, Int(f, "press", 1) != 0, true, x, y, w ? w : 33, h ? h : 33,
+                              listener);
     if (cls == "NaviCheckBox") {
         NaviCheckBox* c = b.CreateCheckBox(name, x, y, 0, listener);
         c->SetChecked(Int(f, "checked", 0) != 0);
@@ -179,20 +180,21 @@ NaviControl* Make(NaviRcBuilder& b, const std::string& cls, const Fields& f, Nav
         b.SetCheckGroup(Wide(Str(f, "checkgroup")));
         const std::string text = Str(f, "text");
         const CString wideText = Wide(text);
-        NaviCheckButton* c = b.CreateCheckButton(name, true, true, true, x, y, w, h, f.count("checkgroup") > 0,
-                                                 Int(f, "showtext", 1) != 0, listener, Int(f, "shadow", 0) != 0,
-                                                 text.empty() ? nullptr : wideText.GetString());
+        NaviCheckButton* c = b.CreateCheckButton(
+            name, true, true, true, x, y, w, h, f.count("checkgroup") > 0, Int(f, "showtext", 1) != 0,
+            listener, Int(f, "shadow", 0) != 0, text.empty() ? nullptr : wideText.GetString());
         c->SetChecked(Int(f, "checked", 0) != 0);
         return c;
     }
     if (cls == "NaviRadioGroup" || cls == "NaviScrollList") {
-        NaviRadioGroup* group = cls == "NaviRadioGroup" ? b.CreateRadioGroup(name)
-                                                        : b.CreateScrollList(name, x, y, x + w, y + h);
+        NaviRadioGroup* group =
+            cls == "NaviRadioGroup" ? b.CreateRadioGroup(name) : b.CreateScrollList(name, x, y, x + w, y + h);
         group->SetListener(listener);
         const std::vector<std::string> rows = List(Str(f, "rows"));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (cls == "NaviRadioGroup") {
-                group->AddButton(b.CreateRadioButton(Wide(rows[i]), 0, x, y + 20 * static_cast<int>(i), true));
+                group->AddButton(
+                    b.CreateRadioButton(Wide(rows[i]), 0, x, y + 20 * static_cast<int>(i), true));
             } else {
                 NaviCommand add;
                 add.target = kTargetDialog;
@@ -416,7 +418,8 @@ int RunGallery(NaviRcBuilder& builder, const std::string& file, const std::strin
         while (std::getline(in, line)) {
             ++number;
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#')
+            if (line.find_first_not_of(" \t") == std::string::npos ||
+                line[line.find_first_not_of(" \t")] == '#')
                 continue;
             std::string cls;
             Fields fields;
@@ -436,7 +439,8 @@ int RunGallery(NaviRcBuilder& builder, const std::string& file, const std::strin
     paint(); // the first drawing lays out texts and groups
     for (const NaviControl* c : panel.GetChildren()) {
         const RECT r = c->GetRect();
-        std::printf("control name=%s rect=%d,%d,%d,%d\n", Utf8(c->Name()).c_str(), r.left, r.top, r.right, r.bottom);
+        std::printf("control name=%s rect=%d,%d,%d,%d\n", Utf8(c->Name()).c_str(), r.left, r.top, r.right,
+                    r.bottom);
     }
     for (auto [x, y] : taps) {
         std::printf("tap x=%d y=%d\n", x, y);
@@ -452,7 +456,7 @@ int RunGallery(NaviRcBuilder& builder, const std::string& file, const std::strin
         std::printf("gallery=%s error=cannot write %s\n", file.c_str(), out.c_str());
         return 1;
     }
-    std::printf("gallery=%s controls=%zu taps=%zu out=%s\n", file.c_str(), panel.GetChildren().size(), taps.size(),
-                out.c_str());
+    std::printf("gallery=%s controls=%zu taps=%zu out=%s\n", file.c_str(), panel.GetChildren().size(),
+                taps.size(), out.c_str());
     return 0;
 }

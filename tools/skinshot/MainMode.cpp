@@ -1,12 +1,12 @@
 // velko-skinshot --root DIR --main [--state FILE] [--map] --out PNG [--dump] [--tap X,Y]... [--probe X,Y]...
 // The main-screen controller on the device's skin, its controls set from a key=value state file,
-// drawn over a plain background or, with --map, over the sample map (flat, level 11, by day; the distance scale shows that level). Each tap goes down as "LBUTTONDOWN" and up through OnTap, as the
-// main view sends them; every command reaching the listener is printed as an event line; each probe
-// prints the drawn colour at its point.
-// velko-skinshot --root DIR --main [--state FILE] --script FILE --out DIR [--sdl]
-// The same in a 240 x 320 view window under the headless (or SDL) host driven by the script: the
-// pen goes down as "LBUTTONDOWN", a pen-up within 50 pixels of it is a tap; OUT/events.log gets
-// every command reaching the listener, and "UIRefresh0" repaints the window.
+// drawn over a plain background or, with --map, over the sample map (flat, level 11, by day; the distance
+// scale shows that level). Each tap goes down as "LBUTTONDOWN" and up through OnTap, as the main view sends
+// them; every command reaching the listener is printed as an event line; each probe prints the drawn colour
+// at its point. velko-skinshot --root DIR --main [--state FILE] --script FILE --out DIR [--sdl] The same in a
+// 240 x 320 view window under the headless (or SDL) host driven by the script: the pen goes down as
+// "LBUTTONDOWN", a pen-up within 50 pixels of it is a tap; OUT/events.log gets every command reaching the
+// listener, and "UIRefresh0" repaints the window.
 //
 // State keys (one a line, '#' starts a comment; repeated keys add):
 //   mode=2004|2005|2006   start menu mode          menu=2004|2005|2006   the menu shown
@@ -89,7 +89,8 @@ bool ToInts(const std::string& text, std::vector<int>& out, std::size_t count) {
     while (true) {
         const std::size_t comma = text.find(',', start);
         int v = 0;
-        if (!ToInt(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v)) return false;
+        if (!ToInt(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v))
+            return false;
         out.push_back(v);
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -155,15 +156,22 @@ bool Apply(NaviMainScreen& screen, const State& state) {
     for (const auto& [key, value] : state.items) {
         int n = 0;
         bool ok = true;
-        if (key == "menu") ok = ToInt(value, n) && (screen.SetMenuMode(n), true);
-        else if (key == "page") advanced->ShowPage(Wide(value));
-        else if (key == "slot") ok = ToInts(value, v, 2) && (Main(screen, kCmdMyMenuSlot, v[0], v[1]), true);
-        else if (key == "simulation") ok = ToInt(value, n) && (screen.SetSimulation(n != 0), true);
-        else if (key == "follow") ok = ToInt(value, n) && (screen.SetFollowCar(n != 0), true);
+        if (key == "menu")
+            ok = ToInt(value, n) && (screen.SetMenuMode(n), true);
+        else if (key == "page")
+            advanced->ShowPage(Wide(value));
+        else if (key == "slot")
+            ok = ToInts(value, v, 2) && (Main(screen, kCmdMyMenuSlot, v[0], v[1]), true);
+        else if (key == "simulation")
+            ok = ToInt(value, n) && (screen.SetSimulation(n != 0), true);
+        else if (key == "follow")
+            ok = ToInt(value, n) && (screen.SetFollowCar(n != 0), true);
         else if (key == "reception")
-            ok = ToInt(value, n) && (static_cast<NaviGpsIcon*>(screen.FindControl(u"Gps"))->SetReception(n), true);
+            ok = ToInt(value, n) &&
+                 (static_cast<NaviGpsIcon*>(screen.FindControl(u"Gps"))->SetReception(n), true);
         else if (key == "heading")
-            ok = ToInt(value, n) && (static_cast<NaviCompass*>(screen.FindControl(u"Compass"))->SetHeadingIndex(n), true);
+            ok = ToInt(value, n) &&
+                 (static_cast<NaviCompass*>(screen.FindControl(u"Compass"))->SetHeadingIndex(n), true);
         else if (key == "route") {
             ok = ToInts(value, v, 3) && v[0] >= 1 && v[0] <= 4;
             if (ok) {
@@ -171,21 +179,29 @@ bool Apply(NaviMainScreen& screen, const State& state) {
                 routes = true;
                 Main(screen, v[0], v[1], v[2]);
             }
-        } else if (key == "routeresult") ok = ToInt(value, n) && ((routeResult = n != 0), true);
+        } else if (key == "routeresult")
+            ok = ToInt(value, n) && ((routeResult = n != 0), true);
         else if (key == "waypoint") {
             Main(screen, kCmdAddWaypoint, -1, -1, Wide(value));
             waypointsGiven = true;
-        } else if (key == "choose") ok = ToInt(value, choose) && choose >= 1 && choose <= 5;
-        else if (key == "event") eventText = Wide(value);
-        else if (key == "eventkind") ok = ToInt(value, eventKind);
+        } else if (key == "choose")
+            ok = ToInt(value, choose) && choose >= 1 && choose <= 5;
+        else if (key == "event")
+            eventText = Wide(value);
+        else if (key == "eventkind")
+            ok = ToInt(value, eventKind);
         else if (key == "dest" || key == "via" || key == "viano" || key == "routetime") {
             ok = ToInt(value, n);
             if (ok) {
                 trackBar->SetVisible(true);
-                if (key == "dest") trackBar->SetDistances(n, -1);
-                else if (key == "via") via = n;
-                else if (key == "viano") viaNumber = n;
-                else trackBar->SetRouteTime(n);
+                if (key == "dest")
+                    trackBar->SetDistances(n, -1);
+                else if (key == "via")
+                    via = n;
+                else if (key == "viano")
+                    viaNumber = n;
+                else
+                    trackBar->SetRouteTime(n);
             }
         } else if (key == "near") {
             const std::size_t comma = value.rfind(',');
@@ -260,7 +276,8 @@ bool DrawMap(NaviSymbolManager* symbols, HDC dc, int w, int h) {
     }
     MapFrame frame;
     auto* map = new CMapWnd;
-    bool ok = frame.CreateEx(0, AfxRegisterWndClass(0), u"Velko", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr) &&
+    bool ok = frame.CreateEx(0, AfxRegisterWndClass(0), u"Velko", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
+                             nullptr) &&
               map->Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, w, h}, &frame, 111);
     if (ok) {
         map->SetStarSeed(1);
@@ -333,8 +350,9 @@ class EventFile : public NaviListener {
 public:
     explicit EventFile(const std::string& path) : m_out(path, std::ios::trunc) {}
     void ProcessEvent(NaviCommand& cmd) override {
-        m_out << "event target=" << Utf8(cmd.target) << " control=" << Utf8(cmd.control) << " text=" << Utf8(cmd.text)
-              << " id=" << cmd.id << " p1=" << cmd.param1 << " p2=" << cmd.param2 << '\n';
+        m_out << "event target=" << Utf8(cmd.target) << " control=" << Utf8(cmd.control)
+              << " text=" << Utf8(cmd.text) << " id=" << cmd.id << " p1=" << cmd.param1
+              << " p2=" << cmd.param2 << '\n';
         m_out.flush();
         if (cmd.target == kTargetRefresh && view && view->m_hWnd) view->Invalidate(FALSE);
     }
@@ -347,7 +365,8 @@ private:
 
 class MainApp : public CWinApp {
 public:
-    MainApp(const State& state, EventFile& events) : CWinApp(u"velko-skinshot"), m_state(state), m_events(events) {}
+    MainApp(const State& state, EventFile& events)
+        : CWinApp(u"velko-skinshot"), m_state(state), m_events(events) {}
     BOOL InitInstance() override {
         m_screen.CreateRcBuilder(m_state.startMode);
         m_screen.OpenSkin(kSkinFolder);
@@ -355,8 +374,8 @@ public:
         m_screen.CreateControls();
         if (!Apply(m_screen, m_state)) return FALSE;
         m_view = new MainView(m_screen);
-        if (!m_view->CreateEx(0, AfxRegisterWndClass(0), u"Velko", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                              nullptr))
+        if (!m_view->CreateEx(0, AfxRegisterWndClass(0), u"Velko", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                              nullptr, nullptr))
             return FALSE;
         m_events.view = m_view;
         m_pMainWnd = m_view;
@@ -429,14 +448,16 @@ const std::vector<NaviControl*>* ChildrenOf(NaviControl* c) {
 
 void DumpControl(const std::string& name, NaviControl* c) {
     const RECT r = c->GetRect();
-    std::printf("control name=%s class=%s rect=%d,%d,%d,%d visible=%d enabled=%d\n", name.c_str(), typeid(*c).name(),
-                r.left, r.top, r.right, r.bottom, c->IsVisible() ? 1 : 0, c->IsEnabled() ? 1 : 0);
+    std::printf("control name=%s class=%s rect=%d,%d,%d,%d visible=%d enabled=%d\n", name.c_str(),
+                typeid(*c).name(), r.left, r.top, r.right, r.bottom, c->IsVisible() ? 1 : 0,
+                c->IsEnabled() ? 1 : 0);
     if (const auto* children = ChildrenOf(c))
         for (NaviControl* child : *children)
             if (child) DumpControl(name + "/" + Utf8(child->Name()), child);
     if (auto* menu = dynamic_cast<NaviAdvancedMenu*>(c))
         for (int i = 0; i < NaviAdvancedMenu::kPageCount; ++i)
-            if (NaviMenuPage* page = menu->GetPage(i)) DumpControl(name + "/page:" + Utf8(page->Name()), page);
+            if (NaviMenuPage* page = menu->GetPage(i))
+                DumpControl(name + "/page:" + Utf8(page->Name()), page);
 }
 
 } // namespace
@@ -462,13 +483,20 @@ int RunMainMode(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
         if (a == "--main") continue;
-        if (a == "--dump") dump = true;
-        else if (a == "--sdl") sdl = true;
-        else if (a == "--map") withMap = true;
-        else if (a == "--script" && (v = value())) script = v;
-        else if (a == "--root" && (v = value())) root = v;
-        else if (a == "--state" && (v = value())) statePath = v;
-        else if (a == "--out" && (v = value())) out = v;
+        if (a == "--dump")
+            dump = true;
+        else if (a == "--sdl")
+            sdl = true;
+        else if (a == "--map")
+            withMap = true;
+        else if (a == "--script" && (v = value()))
+            script = v;
+        else if (a == "--root" && (v = value()))
+            root = v;
+        else if (a == "--state" && (v = value()))
+            statePath = v;
+        else if (a == "--out" && (v = value()))
+            out = v;
         else if (a == "--tap" && (v = value())) {
             int x = 0, y = 0;
             char extra = 0;
@@ -479,10 +507,12 @@ int RunMainMode(int argc, char** argv) {
             char extra = 0;
             if (std::sscanf(v, "%d,%d%c", &x, &y, &extra) != 2) return Usage();
             probes.emplace_back(x, y);
-        } else return Usage();
+        } else
+            return Usage();
     }
     if (root.empty() || out.empty()) return Usage();
-    if ((sdl && script.empty()) || (!script.empty() && (dump || withMap || !taps.empty() || !probes.empty()))) return Usage();
+    if ((sdl && script.empty()) || (!script.empty() && (dump || withMap || !taps.empty() || !probes.empty())))
+        return Usage();
     if (std::string error; script.empty() && !CheckOutputPath(out, error)) {
         std::fprintf(stderr, "velko-skinshot: --out %s\n", error.c_str());
         return 2;
@@ -524,13 +554,15 @@ int RunMainMode(int argc, char** argv) {
     bool drawn = true;
     if (withMap) {
         // The distance scale measures the map's level, as the main view sets it.
-        if (auto* dist = dynamic_cast<NaviDistBar*>(screen.FindControl(u"DistBar"))) dist->SetValue(kMapLevel);
+        if (auto* dist = dynamic_cast<NaviDistBar*>(screen.FindControl(u"DistBar")))
+            dist->SetValue(kMapLevel);
         drawn = DrawMap(screen.GetSymbolManager(), dc, w, h);
     }
     PaintScreen(screen, dc, w, h, withMap);
-    std::printf("main mode=%d menu=%s submode=%s routeresult=%d simulation=%d controls=%zu\n", screen.GetMode(),
-                Utf8(screen.GetMenuName()).c_str(), Utf8(screen.GetSubMode()).c_str(),
-                screen.IsRouteResultMode() ? 1 : 0, screen.IsSimulation() ? 1 : 0, screen.GetControls().size());
+    std::printf("main mode=%d menu=%s submode=%s routeresult=%d simulation=%d controls=%zu\n",
+                screen.GetMode(), Utf8(screen.GetMenuName()).c_str(), Utf8(screen.GetSubMode()).c_str(),
+                screen.IsRouteResultMode() ? 1 : 0, screen.IsSimulation() ? 1 : 0,
+                screen.GetControls().size());
     if (dump)
         for (NaviControl* c : screen.GetControls()) DumpControl(Utf8(c->Name()), c);
     for (const auto& [x, y] : probes) {

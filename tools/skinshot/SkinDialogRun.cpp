@@ -28,7 +28,8 @@ constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 // question bar.
 class DialogRunner : public NaviListener {
 public:
-    DialogRunner(NaviRcBuilder* builder, const std::string& path) : m_builder(builder), m_out(path, std::ios::trunc) {}
+    DialogRunner(NaviRcBuilder* builder, const std::string& path)
+        : m_builder(builder), m_out(path, std::ios::trunc) {}
     bool Good() const { return static_cast<bool>(m_out); }
 
     void Run(const CString& screen) {
@@ -43,9 +44,9 @@ public:
     }
 
     void ProcessEvent(NaviCommand& cmd) override {
-        m_out << "event target=" << Utf16ToUtf8(cmd.target.Str()) << " control=" << Utf16ToUtf8(cmd.control.Str())
-              << " text=" << Utf16ToUtf8(cmd.text.Str()) << " id=" << cmd.id << " p1=" << cmd.param1
-              << " p2=" << cmd.param2 << '\n';
+        m_out << "event target=" << Utf16ToUtf8(cmd.target.Str())
+              << " control=" << Utf16ToUtf8(cmd.control.Str()) << " text=" << Utf16ToUtf8(cmd.text.Str())
+              << " id=" << cmd.id << " p1=" << cmd.param1 << " p2=" << cmd.param2 << '\n';
         m_out.flush();
         if (cmd.id == kCmdComboTapped) {
             OpenPopup(NaviComboBox::FromHandle(static_cast<std::uint32_t>(cmd.param1)));

@@ -95,7 +95,8 @@ public:
         HGDIOBJ of = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(60, 60, 60));
-        ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(std::char_traits<char16_t>::length(text)), nullptr);
+        ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(std::char_traits<char16_t>::length(text)),
+                    nullptr);
         SelectObject(dc, of);
         DeleteObject(font);
     }
@@ -117,7 +118,8 @@ int List(NaviRcBuilder& builder) {
         std::printf("entry name=%s offset=%u size=%u width=%d height=%d depth=%d palette=%d trns=%d ok=%d\n",
                     Utf8(entry.name).c_str(), entry.offset, entry.size, good ? image->GetWidth() : 0,
                     good ? image->GetHeight() : 0, good ? image->GetBpp() : 0,
-                    good ? image->GetPaletteSize() / 4 : 0, good ? image->GetBkgndIndex() + 1 : 0, good ? 1 : 0);
+                    good ? image->GetPaletteSize() / 4 : 0, good ? image->GetBkgndIndex() + 1 : 0,
+                    good ? 1 : 0);
     }
     std::printf("entries=%d ok=%d\n", total, ok);
     return total > 0 && ok == total ? 0 : 1;
@@ -213,9 +215,10 @@ bool ParseSend(const std::string& text, NaviCommand& cmd) {
 void Dump(NaviPanel& panel, std::FILE* to) {
     WalkControls(&panel, [&](const CString& path, NaviControl* c) {
         const RECT r = c->GetRect();
-        std::fprintf(to, "control path=/%s class=%s rect=%d,%d,%d,%d visible=%d enabled=%d feedback=%d image=%d\n",
-                     Utf8(path).c_str(), typeid(*c).name(), r.left, r.top, r.right, r.bottom, c->IsVisible() ? 1 : 0,
-                     c->IsEnabled() ? 1 : 0, c->HasPressFeedback() ? 1 : 0, c->GetImage() ? 1 : 0);
+        std::fprintf(
+            to, "control path=/%s class=%s rect=%d,%d,%d,%d visible=%d enabled=%d feedback=%d image=%d\n",
+            Utf8(path).c_str(), typeid(*c).name(), r.left, r.top, r.right, r.bottom, c->IsVisible() ? 1 : 0,
+            c->IsEnabled() ? 1 : 0, c->HasPressFeedback() ? 1 : 0, c->GetImage() ? 1 : 0);
     });
 }
 
@@ -295,46 +298,62 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--list") list = true;
-        else if (a == "--symbols") symbols = true;
-        else if (a == "--dump") dump = true;
-        else if (a == "--all") all = true;
-        else if (a == "--message" && (v = value())) message = v;
-        else if (a == "--type" && (v = value())) messageType = std::atoi(v);
-        else if (a == "--device-type" && (v = value())) deviceType = std::atoi(v);
-        else if (a == "--buttons" && (v = value())) buttons = std::atoi(v);
-        else if (a == "--sdl") sdl = true;
-        else if (a == "--script" && (v = value())) script = v;
-        else if (a == "--root" && (v = value())) root = v;
-        else if (a == "--image" && (v = value())) image = v;
-        else if (a == "--out" && (v = value())) out = v;
-        else if (a == "--screen" && (v = value())) screen = v;
-        else if (a == "--gallery" && (v = value())) gallery = v;
+        if (a == "--list")
+            list = true;
+        else if (a == "--symbols")
+            symbols = true;
+        else if (a == "--dump")
+            dump = true;
+        else if (a == "--all")
+            all = true;
+        else if (a == "--message" && (v = value()))
+            message = v;
+        else if (a == "--type" && (v = value()))
+            messageType = std::atoi(v);
+        else if (a == "--device-type" && (v = value()))
+            deviceType = std::atoi(v);
+        else if (a == "--buttons" && (v = value()))
+            buttons = std::atoi(v);
+        else if (a == "--sdl")
+            sdl = true;
+        else if (a == "--script" && (v = value()))
+            script = v;
+        else if (a == "--root" && (v = value()))
+            root = v;
+        else if (a == "--image" && (v = value()))
+            image = v;
+        else if (a == "--out" && (v = value()))
+            out = v;
+        else if (a == "--screen" && (v = value()))
+            screen = v;
+        else if (a == "--gallery" && (v = value()))
+            gallery = v;
         else if (a == "--tap" && (v = value())) {
             int x = 0, y = 0;
             char extra = 0;
             if (std::sscanf(v, "%d,%d%c", &x, &y, &extra) != 2) return Usage();
             taps.emplace_back(x, y);
-        }
-        else if (a == "--probe" && (v = value())) {
+        } else if (a == "--probe" && (v = value())) {
             int x = 0, y = 0;
             char extra = 0;
             if (std::sscanf(v, "%d,%d%c", &x, &y, &extra) != 2) return Usage();
             probes.emplace_back(x, y);
-        }
-        else if (a == "--send" && (v = value())) {
+        } else if (a == "--send" && (v = value())) {
             NaviCommand cmd;
             if (!ParseSend(v, cmd)) return Usage();
             sends.push_back(cmd);
-        } else return Usage();
+        } else
+            return Usage();
     }
-    const int modes = (list ? 1 : 0) + (symbols ? 1 : 0) + (image.empty() ? 0 : 1) + (screen.empty() ? 0 : 1) +
-                      (gallery.empty() ? 0 : 1) + (all ? 1 : 0) + (message.empty() ? 0 : 1);
+    const int modes = (list ? 1 : 0) + (symbols ? 1 : 0) + (image.empty() ? 0 : 1) +
+                      (screen.empty() ? 0 : 1) + (gallery.empty() ? 0 : 1) + (all ? 1 : 0) +
+                      (message.empty() ? 0 : 1);
     if (!taps.empty() && gallery.empty()) return Usage();
     if (!probes.empty() && screen.empty()) return Usage();
     if (root.empty() || modes != 1 || (!list && out.empty())) return Usage();
     if (!message.empty() && (script.empty() || (messageType != 3000 && messageType != 3001))) return Usage();
-    if ((!script.empty() || sdl) && ((screen.empty() && message.empty()) || script.empty() || !sends.empty() || dump))
+    if ((!script.empty() || sdl) &&
+        ((screen.empty() && message.empty()) || script.empty() || !sends.empty() || dump))
         return Usage();
     // Only screens the catalogue lays out can be drawn or run; any other name would give an
     // empty panel that looks like a result.
@@ -352,8 +371,10 @@ int main(int argc, char** argv) {
     }
     DeviceRoot::SetRoot(root);
     if (!message.empty())
-        return RunMessageBox(SkinDialogRunOptions{screen, script, out, sdl, deviceType, buttons}, message, messageType);
-    if (!script.empty()) return RunSkinDialog(SkinDialogRunOptions{screen, script, out, sdl, deviceType, buttons});
+        return RunMessageBox(SkinDialogRunOptions{screen, script, out, sdl, deviceType, buttons}, message,
+                             messageType);
+    if (!script.empty())
+        return RunSkinDialog(SkinDialogRunOptions{screen, script, out, sdl, deviceType, buttons});
     NaviRcBuilder builder;
     builder.OpenSkin(kSkinFolder);
     builder.SetDeviceType(deviceType);

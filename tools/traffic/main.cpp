@@ -53,7 +53,8 @@ public:
         int held = 0;
         for (int i = 0; i < c.GetItemCount(); ++i) {
             const std::uint8_t* item = c.GetItem(i);
-            const unsigned long id = item[0] | (item[1] << 8) | (item[2] << 16) | (static_cast<unsigned long>(item[3]) << 24);
+            const unsigned long id =
+                item[0] | (item[1] << 8) | (item[2] << 16) | (static_cast<unsigned long>(item[3]) << 24);
             unsigned char speed = 0;
             if (store->getRealSpeedByID(id, speed) && speed == item[4]) ++held;
         }
@@ -168,10 +169,11 @@ int main(int argc, char** argv) {
     std::printf("result=%d\n", result);
     std::printf("records=%d\n", download.HasDownload() ? download.LastRecordCount() : 0);
     if (download.HasDownload()) {
-        const SYSTEMTIME until = SystemTimeFromMilliseconds(MillisecondsFromSystemTime(download.DownloadLocalTime()) +
-                                                            CTrafficDownload::kValidMinutes * 60000LL);
-        std::printf("valid_until=%04d-%02d-%02d %02d:%02d\n", until.wYear, until.wMonth, until.wDay, until.wHour,
-                    until.wMinute);
+        const SYSTEMTIME until =
+            SystemTimeFromMilliseconds(MillisecondsFromSystemTime(download.DownloadLocalTime()) +
+                                       CTrafficDownload::kValidMinutes * 60000LL);
+        std::printf("valid_until=%04d-%02d-%02d %02d:%02d\n", until.wYear, until.wMonth, until.wDay,
+                    until.wHour, until.wMinute);
     }
     if (result != CTrafficConnect::kReceived) SayWhy(result);
     return result == CTrafficConnect::kReceived ? 0 : 1;

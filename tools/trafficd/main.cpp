@@ -82,7 +82,8 @@ bool ParseRecords(const std::string& text, std::string& records, std::uint32_t& 
         std::string id, speed, extra;
         if (!(fields >> id >> speed) || (fields >> extra)) return false;
         unsigned long long linkId = 0, value = 0;
-        if (!ParseUnsigned(id, 10, 0xFFFFFFFFull, linkId) || !ParseUnsigned(speed, 10, 255, value)) return false;
+        if (!ParseUnsigned(id, 10, 0xFFFFFFFFull, linkId) || !ParseUnsigned(speed, 10, 255, value))
+            return false;
         if (count == 1000000) return false;
         PutCount(records, static_cast<std::uint32_t>(linkId));
         records.push_back(static_cast<char>(value));
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (!ParseRecords(text, records, count)) {
-            std::fprintf(stderr, "velko-trafficd: cannot read %s as \"linkId speed\" lines\n", o.records.c_str());
+            std::fprintf(stderr, "velko-trafficd: cannot read %s as \"linkId speed\" lines\n",
+                         o.records.c_str());
             return 2;
         }
     }

@@ -113,8 +113,8 @@ void PrintBus(const CBusConnect& c) {
         for (int i = 0; i < c.GetStopNum(r); ++i) {
             BusStopInfo s{};
             if (!c.GetStopInfo(r, i, s)) continue;
-            std::printf("stop route=%d i=%d name=%s x=%d y=%d line=%s\n", r, i, Utf8(s.name).c_str(), s.x, s.y,
-                        Utf8(s.line).c_str());
+            std::printf("stop route=%d i=%d name=%s x=%d y=%d line=%s\n", r, i, Utf8(s.name).c_str(), s.x,
+                        s.y, Utf8(s.line).c_str());
         }
     }
 }
@@ -126,15 +126,15 @@ void PrintSubway(const CSubConnect& c) {
         for (int i = 0; i < c.GetStopNum(r); ++i) {
             SubLineInfo s{};
             if (!c.GetStationInfo(r, i, s)) continue;
-            std::printf("stop route=%d i=%d name=%s x=%d y=%d line=%s direction=%s\n", r, i, Utf8(s.name).c_str(),
-                        s.x, s.y, Utf8(s.line).c_str(), Utf8(s.direction).c_str());
+            std::printf("stop route=%d i=%d name=%s x=%d y=%d line=%s direction=%s\n", r, i,
+                        Utf8(s.name).c_str(), s.x, s.y, Utf8(s.line).c_str(), Utf8(s.direction).c_str());
         }
     }
 }
 
-template <class Connect>
-int Ask(Connect& c, const Options& o) {
-    c.Setup(Utf16ToCp949(Utf8ToUtf16(o.host)).c_str(), static_cast<short>(static_cast<std::uint16_t>(o.port)));
+template <class Connect> int Ask(Connect& c, const Options& o) {
+    c.Setup(Utf16ToCp949(Utf8ToUtf16(o.host)).c_str(),
+            static_cast<short>(static_cast<std::uint16_t>(o.port)));
     c.SetReplyTimeout(o.timeout);
     const int result = c.Execute(static_cast<ULONG>(o.from[0]), static_cast<ULONG>(o.from[1]),
                                  static_cast<ULONG>(o.to[0]), static_cast<ULONG>(o.to[1]));
@@ -244,9 +244,8 @@ int main(int argc, char** argv) {
         return done;
     Options o;
     if (!Parse(argc, argv, o)) return Usage();
-    transit::SetNoticeHandler([](const char16_t* text) {
-        std::fprintf(stderr, "message=\"%s\"\n", Utf16ToUtf8(text).c_str());
-    });
+    transit::SetNoticeHandler(
+        [](const char16_t* text) { std::fprintf(stderr, "message=\"%s\"\n", Utf16ToUtf8(text).c_str()); });
     if (o.command == "open") return Open(o);
     if (std::string error; !o.save.empty() && !CheckOutputPath(o.save, error)) {
         std::fprintf(stderr, "velko-transit: --save %s\n", error.c_str());

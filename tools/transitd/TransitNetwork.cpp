@@ -26,8 +26,10 @@ void KmOf(std::int32_t mapX, std::int32_t mapY, double& eastKm, double& northKm)
 } // namespace
 
 int TransitNetwork::AddStop(const char16_t* name, double eastKm, double northKm) {
-    const auto nx = static_cast<std::int32_t>(std::lround(kRegionX + eastKm * 1000.0 / coords::kMetresPerNetX));
-    const auto ny = static_cast<std::int32_t>(std::lround(kRegionY + northKm * 1000.0 / coords::kMetresPerNetY));
+    const auto nx =
+        static_cast<std::int32_t>(std::lround(kRegionX + eastKm * 1000.0 / coords::kMetresPerNetX));
+    const auto ny =
+        static_cast<std::int32_t>(std::lround(kRegionY + northKm * 1000.0 / coords::kMetresPerNetY));
     TransitStop s;
     s.name = name;
     NetToMapCoord(nx, ny, s.x, s.y);
@@ -149,7 +151,8 @@ Answer TransitNetwork::Ask(std::int32_t startX, std::int32_t startY, std::int32_
                                   r3 = Ride(c, u, to, nullptr);
                         if (r1 > 0 && r2 > 0 && r3 > 0) {
                             const RouteStep change = step(u, c, to);
-                            routes.push_back({{step(from, a, t), step(t, b, u), change, last(change)}, r1 + r2 + r3});
+                            routes.push_back(
+                                {{step(from, a, t), step(t, b, u), change, last(change)}, r1 + r2 + r3});
                         }
                     }
     std::stable_sort(routes.begin(), routes.end(), [](const TransitRoute& p, const TransitRoute& q) {

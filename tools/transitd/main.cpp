@@ -34,21 +34,34 @@ using transitd::TransitRoute;
 namespace {
 
 enum class Fault {
-    None, WrongMagic, ShortHeader, ShortText, NegativeLength, HugeLength, SevenRoutes, NoBar, StopsBeyond,
-    LongNames, LongNumbers, Silence, Close, Random, Unavailable
+    None,
+    WrongMagic,
+    ShortHeader,
+    ShortText,
+    NegativeLength,
+    HugeLength,
+    SevenRoutes,
+    NoBar,
+    StopsBeyond,
+    LongNames,
+    LongNumbers,
+    Silence,
+    Close,
+    Random,
+    Unavailable
 };
 
 const struct {
     const char* name;
     Fault fault;
 } kFaults[] = {
-    {"wrong-magic", Fault::WrongMagic},       {"short-header", Fault::ShortHeader},
-    {"short-text", Fault::ShortText},         {"negative-length", Fault::NegativeLength},
-    {"huge-length", Fault::HugeLength},       {"seven-routes", Fault::SevenRoutes},
-    {"no-bar", Fault::NoBar},                 {"stops-beyond", Fault::StopsBeyond},
-    {"long-names", Fault::LongNames},         {"long-numbers", Fault::LongNumbers},
-    {"silence", Fault::Silence},              {"close", Fault::Close},
-    {"random", Fault::Random},                {"unavailable", Fault::Unavailable},
+    {"wrong-magic", Fault::WrongMagic}, {"short-header", Fault::ShortHeader},
+    {"short-text", Fault::ShortText},   {"negative-length", Fault::NegativeLength},
+    {"huge-length", Fault::HugeLength}, {"seven-routes", Fault::SevenRoutes},
+    {"no-bar", Fault::NoBar},           {"stops-beyond", Fault::StopsBeyond},
+    {"long-names", Fault::LongNames},   {"long-numbers", Fault::LongNumbers},
+    {"silence", Fault::Silence},        {"close", Fault::Close},
+    {"random", Fault::Random},          {"unavailable", Fault::Unavailable},
 };
 
 constexpr std::int32_t kMagic = 12345;
@@ -93,10 +106,12 @@ public:
         const Answer a = m_s.network.Ask(static_cast<std::int32_t>(coords[0] * 12LL / 10), coords[1],
                                          static_cast<std::int32_t>(coords[2] * 12LL / 10), coords[3], routes);
         if (m_fault == Fault::SevenRoutes && !routes.empty())
-            for (std::size_t i = 0, n = routes.size(); routes.size() < 7; ++i) routes.push_back(routes[i % n]);
+            for (std::size_t i = 0, n = routes.size(); routes.size() < 7; ++i)
+                routes.push_back(routes[i % n]);
         std::uint32_t status = StatusOf(a);
         if (m_fault == Fault::Unavailable) status = m_s.subway ? 0xC0000004u : static_cast<std::uint32_t>(-3);
-        std::printf("answer kind=%s status=%d routes=%zu\n", m_s.kind, static_cast<int>(status), routes.size());
+        std::printf("answer kind=%s status=%d routes=%zu\n", m_s.kind, static_cast<int>(status),
+                    routes.size());
         std::fflush(stdout);
         if (status != OkStatus()) routes.clear();
         return Frame(status, routes);
@@ -107,11 +122,16 @@ private:
 
     std::uint32_t StatusOf(Answer a) const {
         switch (a) {
-        case Answer::Ok: return OkStatus();
-        case Answer::NoStartStop: return m_s.subway ? 0xC0000002u : static_cast<std::uint32_t>(-1);
-        case Answer::NoDestStop: return m_s.subway ? 0xC0000003u : static_cast<std::uint32_t>(-2);
-        case Answer::OutsideRegion: return m_s.subway ? 0xC0000000u : static_cast<std::uint32_t>(-4);
-        case Answer::NoRoute: return m_s.subway ? 0xC0000005u : static_cast<std::uint32_t>(-5);
+        case Answer::Ok:
+            return OkStatus();
+        case Answer::NoStartStop:
+            return m_s.subway ? 0xC0000002u : static_cast<std::uint32_t>(-1);
+        case Answer::NoDestStop:
+            return m_s.subway ? 0xC0000003u : static_cast<std::uint32_t>(-2);
+        case Answer::OutsideRegion:
+            return m_s.subway ? 0xC0000000u : static_cast<std::uint32_t>(-4);
+        case Answer::NoRoute:
+            return m_s.subway ? 0xC0000005u : static_cast<std::uint32_t>(-5);
         }
         return 0;
     }
@@ -174,11 +194,16 @@ private:
             PutBE(header, length);
         }
         switch (m_fault) {
-        case Fault::ShortHeader: return header.substr(0, header.size() / 2);
-        case Fault::ShortText: return header + body.substr(0, body.size() > 5 ? body.size() - 5 : 0);
-        case Fault::NegativeLength: return header;
-        case Fault::HugeLength: return header + body;
-        default: return header + body;
+        case Fault::ShortHeader:
+            return header.substr(0, header.size() / 2);
+        case Fault::ShortText:
+            return header + body.substr(0, body.size() > 5 ? body.size() - 5 : 0);
+        case Fault::NegativeLength:
+            return header;
+        case Fault::HugeLength:
+            return header + body;
+        default:
+            return header + body;
         }
     }
 
@@ -359,11 +384,13 @@ int main(int argc, char** argv) {
             if (c < 0) continue;
             unsigned char request[40];
             const bool whole = ReadRequest(c, request, sizeof request);
-            std::printf("request kind=%s bytes=%s\n", servers[k].kind,
-                        Hex(std::string(reinterpret_cast<char*>(request), whole ? sizeof request : 0)).c_str());
+            std::printf(
+                "request kind=%s bytes=%s\n", servers[k].kind,
+                Hex(std::string(reinterpret_cast<char*>(request), whole ? sizeof request : 0)).c_str());
             std::fflush(stdout);
-            const bool valid = whole && (servers[k].subway ? GetBE(request + 12) == static_cast<std::uint32_t>(kMagic)
-                                                           : request[0] == 0x39 && request[1] == 0x30);
+            const bool valid =
+                whole && (servers[k].subway ? GetBE(request + 12) == static_cast<std::uint32_t>(kMagic)
+                                            : request[0] == 0x39 && request[1] == 0x30);
             if (!valid || fault == Fault::Close) {
                 ::close(c);
                 continue;

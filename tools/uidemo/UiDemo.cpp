@@ -68,7 +68,8 @@ std::string ShellState() {
         HWND h = FindWindowW(cls, nullptr);
         RECT r{};
         if (h) GetWindowRect(h, &r);
-        out.append(" ").append(ClassOf(h) + "=" + (h && IsWindowVisible(h) ? "shown" : "hidden") + "@" + RectText(r));
+        out.append(" ").append(ClassOf(h) + "=" + (h && IsWindowVisible(h) ? "shown" : "hidden") + "@" +
+                               RectText(r));
     }
     return out;
 }

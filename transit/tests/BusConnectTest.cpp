@@ -41,7 +41,8 @@ std::string ThreeRoutes() {
                   {Cp(u"가람역"), 100500, 451000, "700"},
                   {Cp(u"나래입구"), 101000, 452000, Cp(u"광역9")},
                   {Cp(u"다솜면사무소"), 102000, 453000, "3"}}) +
-           Route(2, 9, {{Cp(u"가람시청"), 100000, 450000, "12"}, {Cp(u"다솜면사무소"), 102000, 453000, "12"}}) +
+           Route(2, 9,
+                 {{Cp(u"가람시청"), 100000, 450000, "12"}, {Cp(u"다솜면사무소"), 102000, 453000, "12"}}) +
            Route(1, 3, {{Cp(u"가람역"), 100500, 451000, "5"}});
 }
 
@@ -71,9 +72,10 @@ TEST_F(BusConnectTest, RequestBytesAndTheServersStatus) {
     FakeServer server(40, Reply(-5, 0, ""));
     CBusConnect c;
     EXPECT_EQ(Ask(server, c), -5);
-    EXPECT_EQ(Hex(server.Request()),
-              "39 30 00 00 00 10 00 04 00 00 00 00 00 00 00 05 00 01 86 A0 00 06 DD D0 00 03 0D 40 00 07 04 E0 "
-              "00 00 03 E8 00 00 03 E8");
+    EXPECT_EQ(
+        Hex(server.Request()),
+        "39 30 00 00 00 10 00 04 00 00 00 00 00 00 00 05 00 01 86 A0 00 06 DD D0 00 03 0D 40 00 07 04 E0 "
+        "00 00 03 E8 00 00 03 E8");
     ULONG a, b, x, y;
     c.GetStartDestPnt(a, b, x, y);
     EXPECT_EQ(a, 120000u);
@@ -200,7 +202,8 @@ TEST_F(BusConnectTest, ExtraRoutesAreCutAndFieldsThatDoNotFitAreCut) {
     EXPECT_EQ(std::string(s.name), std::string(31, 'N'));
     EXPECT_EQ(std::string(s.line), "12345678901");
     ASSERT_EQ(c.GetStopInfo(0, 1, s), 1);
-    EXPECT_EQ(std::string(s.name), Cp(u"가나다라마바사아자차카타파하") + "xy"); // the last character would split
+    EXPECT_EQ(std::string(s.name),
+              Cp(u"가나다라마바사아자차카타파하") + "xy"); // the last character would split
     EXPECT_EQ(s.x, 2147483647); // "12345678901" clamped to 32 bits, and again after scaling
     ASSERT_EQ(c.GetStopInfo(0, 2, s), 1);
     EXPECT_EQ(s.y, 2147483647); // "45000012345" (11 characters) clamped
@@ -251,7 +254,8 @@ TEST_F(BusConnectTest, SaveAndReopen) {
     std::string head;
     head += '\xBB';
     head += '2';
-    for (std::uint32_t v : {130000u, 451000u, 250000u, 452000u, static_cast<std::uint32_t>(text.size() + 20)}) PutLE(head, v);
+    for (std::uint32_t v : {130000u, 451000u, 250000u, 452000u, static_cast<std::uint32_t>(text.size() + 20)})
+        PutLE(head, v);
     for (std::uint32_t v : {12345u, 0u, 0u, 3u, static_cast<std::uint32_t>(text.size())}) PutLE(head, v);
     EXPECT_EQ(Hex(bytes.substr(0, 42)), Hex(head));
     EXPECT_EQ(bytes.substr(42), text);

@@ -19,8 +19,8 @@ struct Station {
 std::string StationText(const std::vector<Station>& stations) {
     std::string t;
     for (const Station& s : stations)
-        t += s.name + "|" + s.direction + "|" + std::to_string(s.serverX) + "|" + std::to_string(s.y) + "|" + s.line +
-             "\n";
+        t += s.name + "|" + s.direction + "|" + std::to_string(s.serverX) + "|" + std::to_string(s.y) + "|" +
+             s.line + "\n";
     return t;
 }
 
@@ -31,7 +31,8 @@ std::string RouteData(std::int32_t lines, std::int32_t total, const std::string&
     PutBE(d, 7);
     PutBE(d, static_cast<std::uint32_t>(lines));
     PutBE(d, static_cast<std::uint32_t>(total));
-    PutBE(d, static_cast<std::uint32_t>(textLength < 0 ? static_cast<std::int32_t>(text.size()) : textLength));
+    PutBE(d,
+          static_cast<std::uint32_t>(textLength < 0 ? static_cast<std::int32_t>(text.size()) : textLength));
     return d + text;
 }
 
@@ -86,9 +87,10 @@ TEST_F(SubConnectTest, RequestBytesAndStatuses) {
         FakeServer server(40, Reply(status, 0, ""));
         CSubConnect c;
         EXPECT_EQ(Ask(server, c), static_cast<int>(status));
-        EXPECT_EQ(Hex(server.Request()),
-                  "00 00 00 05 00 00 00 05 00 00 00 18 00 00 30 39 00 01 86 A0 00 06 DD D0 00 03 0D 40 00 07 04 E0 "
-                  "00 00 03 E8 00 00 03 E8");
+        EXPECT_EQ(
+            Hex(server.Request()),
+            "00 00 00 05 00 00 00 05 00 00 00 18 00 00 30 39 00 01 86 A0 00 06 DD D0 00 03 0D 40 00 07 04 E0 "
+            "00 00 03 E8 00 00 03 E8");
     }
 }
 
@@ -161,7 +163,8 @@ TEST_F(SubConnectTest, MalformedRepliesFail) {
         {"a text past the data", pastTheData},
         {"three routes announced, two there", Reply(0x80000005u, 3, TwoRoutes())},
         // The text holds fewer stations than the route's count, or a station without its bars.
-        {"stations beyond the text", Reply(0x80000005u, 1, RouteData(3, 3, StationText({{"A", "B", 1, 1, "1"}})))},
+        {"stations beyond the text",
+         Reply(0x80000005u, 1, RouteData(3, 3, StationText({{"A", "B", 1, 1, "1"}})))},
         {"a station with spaces for bars", Reply(0x80000005u, 1, RouteData(1, 1, "A B 1 1 1\n"))},
         {"closing at once", ""},
     };
@@ -196,7 +199,8 @@ TEST_F(SubConnectTest, SaveAndReopenWithoutConvertingTwice) {
     EXPECT_EQ(bytes[1], '2');
     std::string header;
     PutLE(header, static_cast<std::uint32_t>(data.size() + 16));
-    for (std::uint32_t v : {0x80000005u, 2u, static_cast<std::uint32_t>(data.size()), 12345u}) PutLE(header, v);
+    for (std::uint32_t v : {0x80000005u, 2u, static_cast<std::uint32_t>(data.size()), 12345u})
+        PutLE(header, v);
     EXPECT_EQ(Hex(bytes.substr(18, 20)), Hex(header));
     // The first route record as held: little-endian words.
     std::string record;

@@ -14,9 +14,10 @@
 namespace {
 
 std::string BusText() {
-    return std::string("4|17\n") + Cp(u"가람시청") + "|100000|450000|12\n" + Cp(u"가람역") + "|100500|451000|700\n" +
-           Cp(u"나래입구") + "|101000|452000|9\n" + Cp(u"다솜") + "|102000|453000|3\n" + "2|9\n" + Cp(u"바람") +
-           "|110000|460000|" + Cp(u"마을1") + "\n" + Cp(u"나래") + "|111000|461000|5\n";
+    return std::string("4|17\n") + Cp(u"가람시청") + "|100000|450000|12\n" + Cp(u"가람역") +
+           "|100500|451000|700\n" + Cp(u"나래입구") + "|101000|452000|9\n" + Cp(u"다솜") +
+           "|102000|453000|3\n" + "2|9\n" + Cp(u"바람") + "|110000|460000|" + Cp(u"마을1") + "\n" +
+           Cp(u"나래") + "|111000|461000|5\n";
 }
 
 std::string BusReply(const std::string& text, int routes) {
@@ -78,35 +79,37 @@ TEST_F(TransitDialogTest, BusRoutesAndStopsAndTheChosenStop) {
     HeldBusAnswer(c, BusText(), 2);
     CBusDialog dialog;
     dialog.m_pConnect = &c;
-    const INT_PTR result = Run(dialog, {
-        [&](HWND) {
-            ASSERT_EQ(dialog.m_comboResult.GetCount(), 2);
-            CString entry;
-            dialog.m_comboResult.GetLBText(0, entry);
-            EXPECT_EQ(std::u16string(entry.GetString()), u"경로 1 (2번 환승, 총17정거장)");
-            dialog.m_comboResult.GetLBText(1, entry);
-            EXPECT_EQ(std::u16string(entry.GetString()), u"경로 2 (환승없음, 총9정거장)");
-            EXPECT_EQ(Rows(dialog.m_listResult),
-                      (std::vector<std::u16string>{u"출발:가람시청, 12", u"환승:가람역, 700", u"환승:나래입구, 9",
-                                                   u"하차:다솜"}));
-            EXPECT_EQ(dialog.m_listResult.GetCurSel(), 0);
-        },
-        [&](HWND h) {
-            dialog.m_comboResult.SetCurSel(1);
-            ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDC_COMBO_BUSRESULT, CBN_SELCHANGE), 0);
-            EXPECT_EQ(Rows(dialog.m_listResult), (std::vector<std::u16string>{u"출발:바람, 마을1", u"하차:나래"}));
-            EXPECT_EQ(dialog.m_listResult.GetCurSel(), 0);
-        },
-        [&](HWND h) {
-            dialog.m_listResult.SetCurSel(-1); // "보기" with no row chosen keeps the dialog open
-            ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            EXPECT_NE(dialog.m_hWnd, nullptr);
-        },
-        [&](HWND h) {
-            dialog.m_listResult.SetCurSel(1);
-            ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        },
-    });
+    const INT_PTR result = Run(
+        dialog, {
+                    [&](HWND) {
+                        ASSERT_EQ(dialog.m_comboResult.GetCount(), 2);
+                        CString entry;
+                        dialog.m_comboResult.GetLBText(0, entry);
+                        EXPECT_EQ(std::u16string(entry.GetString()), u"경로 1 (2번 환승, 총17정거장)");
+                        dialog.m_comboResult.GetLBText(1, entry);
+                        EXPECT_EQ(std::u16string(entry.GetString()), u"경로 2 (환승없음, 총9정거장)");
+                        EXPECT_EQ(Rows(dialog.m_listResult),
+                                  (std::vector<std::u16string>{u"출발:가람시청, 12", u"환승:가람역, 700",
+                                                               u"환승:나래입구, 9", u"하차:다솜"}));
+                        EXPECT_EQ(dialog.m_listResult.GetCurSel(), 0);
+                    },
+                    [&](HWND h) {
+                        dialog.m_comboResult.SetCurSel(1);
+                        ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDC_COMBO_BUSRESULT, CBN_SELCHANGE), 0);
+                        EXPECT_EQ(Rows(dialog.m_listResult),
+                                  (std::vector<std::u16string>{u"출발:바람, 마을1", u"하차:나래"}));
+                        EXPECT_EQ(dialog.m_listResult.GetCurSel(), 0);
+                    },
+                    [&](HWND h) {
+                        dialog.m_listResult.SetCurSel(-1); // "보기" with no row chosen keeps the dialog open
+                        ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        EXPECT_NE(dialog.m_hWnd, nullptr);
+                    },
+                    [&](HWND h) {
+                        dialog.m_listResult.SetCurSel(1);
+                        ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                    },
+                });
     EXPECT_EQ(result, IDOK);
     BusStopInfo info{};
     EXPECT_EQ(dialog.GetInfo(info), 1);
@@ -121,12 +124,13 @@ TEST_F(TransitDialogTest, CloseLeavesNoChoiceAndLongRowsWidenTheList) {
     HeldBusAnswer(c, "2|3\nA|1|1|1\n" + longName + "|2|2|2\n", 1);
     CBusDialog dialog;
     dialog.m_pConnect = &c;
-    const INT_PTR result = Run(dialog, {
-        [&](HWND h) {
-            EXPECT_EQ(dialog.m_listResult.GetHorizontalExtent(), 10 * (3 + 31));
-            ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        },
-    });
+    const INT_PTR result =
+        Run(dialog, {
+                        [&](HWND h) {
+                            EXPECT_EQ(dialog.m_listResult.GetHorizontalExtent(), 10 * (3 + 31));
+                            ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                        },
+                    });
     EXPECT_EQ(result, IDCANCEL);
     BusStopInfo info;
     std::memset(&info, 0x33, sizeof info);
@@ -136,14 +140,15 @@ TEST_F(TransitDialogTest, CloseLeavesNoChoiceAndLongRowsWidenTheList) {
 }
 
 TEST_F(TransitDialogTest, SubwayRowsAndADoubleTapChooses) {
-    std::string text = Cp(u"가람역") + "|" + Cp(u"시청") + "|100000|450000|" + Cp(u"가람선") + "\n" + Cp(u"시청") + "|" +
-                       Cp(u"바람") + "|101000|451000|" + Cp(u"가람선") + "\n" + Cp(u"바람") + "||102000|452000|" +
-                       Cp(u"가람선") + "\n";
+    std::string text = Cp(u"가람역") + "|" + Cp(u"시청") + "|100000|450000|" + Cp(u"가람선") + "\n" +
+                       Cp(u"시청") + "|" + Cp(u"바람") + "|101000|451000|" + Cp(u"가람선") + "\n" +
+                       Cp(u"바람") + "||102000|452000|" + Cp(u"가람선") + "\n";
     std::string data;
     for (std::uint32_t v : {0u, 3u, 6u, static_cast<std::uint32_t>(text.size())}) PutBE(data, v);
     data += text;
     std::string reply;
-    for (std::uint32_t v : {0x80000005u, 1u, static_cast<std::uint32_t>(data.size()), 12345u}) PutBE(reply, v);
+    for (std::uint32_t v : {0x80000005u, 1u, static_cast<std::uint32_t>(data.size()), 12345u})
+        PutBE(reply, v);
     FakeServer server(40, reply + data);
     CSubConnect c;
     c.Setup("127.0.0.1", static_cast<short>(server.Port()));
@@ -151,18 +156,20 @@ TEST_F(TransitDialogTest, SubwayRowsAndADoubleTapChooses) {
 
     CSubDialog dialog;
     dialog.m_pConnect = &c;
-    const INT_PTR result = Run(dialog, {
-        [&](HWND h) {
-            CString entry;
-            dialog.m_comboResult.GetLBText(0, entry);
-            EXPECT_EQ(std::u16string(entry.GetString()), u"경로 1 (1번 환승, 총6정거장)");
-            EXPECT_EQ(Rows(dialog.m_listResult),
-                      (std::vector<std::u16string>{u"출발:가람역, 시청방면, 가람선", u"환승:시청, 바람방면, 가람선",
-                                                   u"하차:바람"}));
-            dialog.m_listResult.SetCurSel(2);
-            ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDC_LIST_SUBRESULT, LBN_DBLCLK), 0);
-        },
-    });
+    const INT_PTR result =
+        Run(dialog,
+            {
+                [&](HWND h) {
+                    CString entry;
+                    dialog.m_comboResult.GetLBText(0, entry);
+                    EXPECT_EQ(std::u16string(entry.GetString()), u"경로 1 (1번 환승, 총6정거장)");
+                    EXPECT_EQ(Rows(dialog.m_listResult),
+                              (std::vector<std::u16string>{u"출발:가람역, 시청방면, 가람선",
+                                                           u"환승:시청, 바람방면, 가람선", u"하차:바람"}));
+                    dialog.m_listResult.SetCurSel(2);
+                    ::SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDC_LIST_SUBRESULT, LBN_DBLCLK), 0);
+                },
+            });
     EXPECT_EQ(result, IDOK);
     SubLineInfo info{};
     dialog.GetInfo(info);

@@ -31,7 +31,8 @@ long TimePeakKb(const std::vector<std::string>& argv, const std::string& report)
 }
 
 TEST(ChildRun, PeakMemoryIsTheChildsOwnAsUsrBinTimeMeasuresIt) {
-    if (!std::filesystem::exists("/usr/bin/time")) GTEST_SKIP() << "/usr/bin/time is not installed (package time)";
+    if (!std::filesystem::exists("/usr/bin/time"))
+        GTEST_SKIP() << "/usr/bin/time is not installed (package time)";
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("velko-childrun-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir);
@@ -41,9 +42,9 @@ TEST(ChildRun, PeakMemoryIsTheChildsOwnAsUsrBinTimeMeasuresIt) {
     for (std::size_t i = 0; i < held.size(); i += 4096) held[i] = static_cast<char>(i);
     // Children of about 10 MiB (the interpreter alone) and about 10 + 60 MiB.
     for (const int megabytes : {0, 60}) {
-        const std::vector<std::string> argv = {
-            "/usr/bin/python3", "-c",
-            "b = b'x' * (" + std::to_string(megabytes) + " << 20); print('held', len(b) >> 20)"};
+        const std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+                                               "b = b'x' * (" + std::to_string(megabytes) +
+                                                   " << 20); print('held', len(b) >> 20)"};
         const benchchild::Result r = benchchild::Run(argv, dir + "/out.txt");
         ASSERT_EQ(r.exitCode, 0) << megabytes;
         EXPECT_EQ(r.out, "held " + std::to_string(megabytes) + "\n");
@@ -57,7 +58,8 @@ TEST(ChildRun, PeakMemoryIsTheChildsOwnAsUsrBinTimeMeasuresIt) {
         EXPECT_GT(r.peakMb, megabytes) << megabytes;
     }
     // A child that fails is reported with its exit code, and its peak still measured.
-    const benchchild::Result failed = benchchild::Run({"/usr/bin/python3", "-c", "raise SystemExit(3)"}, dir + "/f.txt");
+    const benchchild::Result failed =
+        benchchild::Run({"/usr/bin/python3", "-c", "raise SystemExit(3)"}, dir + "/f.txt");
     EXPECT_EQ(failed.exitCode, 3);
     EXPECT_GT(failed.peakMb, 0.0);
     std::filesystem::remove_all(dir);

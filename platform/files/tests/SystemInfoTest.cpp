@@ -22,13 +22,10 @@ TEST_F(SystemInfoTest, VersionComesFromCeVersion) {
         DWORD major, minor;
     };
     const Case cases[] = {
-        {"ceversion=4.20\n", 4, 20},
-        {"ceversion=4.10\n", 4, 10},
-        {"ceversion=5\n", 5, 0},
-        {"", 3, 0},                     // not stated: the handheld's CE 3.0
-        {"ceversion=four\n", 3, 0},     // malformed: the same
-        {"ceversion=4.x\n", 3, 0},
-        {"ceversion=70000.1\n", 3, 0},  // past 16 bits
+        {"ceversion=4.20\n", 4, 20}, {"ceversion=4.10\n", 4, 10},
+        {"ceversion=5\n", 5, 0},     {"", 3, 0},                    // not stated: the handheld's CE 3.0
+        {"ceversion=four\n", 3, 0},                                 // malformed: the same
+        {"ceversion=4.x\n", 3, 0},   {"ceversion=70000.1\n", 3, 0}, // past 16 bits
     };
     for (const Case& c : cases) {
         Ini(c.ini);

@@ -24,7 +24,9 @@ protected:
         ExtTextOutW(c.dc, x, y, 0, nullptr, text, static_cast<UINT>(std::u16string(text).size()), nullptr);
         SelectObject(c.dc, old);
     }
-    static void Fill(Canvas& c, RECT r) { FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); }
+    static void Fill(Canvas& c, RECT r) {
+        FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
     static std::vector<GdiDrawRecord> Texts(Canvas& c) {
         std::vector<GdiDrawRecord> out;
         for (const GdiDrawRecord& r : GdiDrawLogRecords(c.bitmap))
@@ -163,7 +165,11 @@ TEST_F(DrawLogTest, DrawingOverTextRemovesItOrMarksItHidden) {
     // The text "AB" by Dialog/Title covers (10,10)-(22,20).
     const Case cases[] = {
         {"a fill over all of it removes it", u"Dialog/Other", {0, 0, 50, 50}, 0, u""},
-        {"another control over part of it hides it there", u"Dialog/Other", {16, 0, 50, 50}, 1, u"Dialog/Other"},
+        {"another control over part of it hides it there",
+         u"Dialog/Other",
+         {16, 0, 50, 50},
+         1,
+         u"Dialog/Other"},
         {"its own window's background over part leaves it", u"Dialog", {16, 0, 50, 50}, 1, u""},
         {"a fill beside it changes nothing", u"Dialog/Other", {22, 0, 50, 50}, 1, u""},
     };
@@ -391,7 +397,8 @@ TEST_F(DrawLogTest, ControlBoxesFollowTheViewportAndLinesReadBack) {
           "blob 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"\" hidden=\"\" text=\"\"",
           "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"x hidden=\"\" text=\"\"",
           "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 owner=\"\" hidden=\"\" text=\"\"",
-          "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"\" hidden=\"\" text=\"\" halo=zz"}) {
+          "text 0,0,1,1 0,0,1,1 h=1 cell=1 color=000000 at=0,0,0,0 owner=\"\" hidden=\"\" text=\"\" "
+          "halo=zz"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(GdiParseDrawRecordLine(bad, back));
     }

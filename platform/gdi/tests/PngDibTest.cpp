@@ -42,10 +42,15 @@ struct PngSpec {
 
 int Channels(int colorType) {
     switch (colorType) {
-    case 0: case 3: return 1;
-    case 2: return 3;
-    case 4: return 2;
-    default: return 4;
+    case 0:
+    case 3:
+        return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return 4;
     }
 }
 
@@ -110,9 +115,12 @@ Bytes MakePng(const PngSpec& s) {
 int IndexAt(const GdiDibImage& im, int x, int y) {
     const BYTE* row = im.bits.data() + static_cast<std::size_t>(im.height - 1 - y) * im.RowBytes();
     switch (im.bitCount) {
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
-    default: return row[x];
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+    default:
+        return row[x];
     }
 }
 
@@ -135,15 +143,19 @@ GdiDibImage Decode(const Bytes& png) {
 } // namespace
 
 TEST(PngDib, OneBitPaletteReadsMostSignificantBitFirst) {
-    PngSpec s{10, 2, 1, 3, {{1, 0, 0, 0, 0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+    PngSpec s{10,
+              2,
+              1,
+              3,
+              {{1, 0, 0, 0, 0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
               {10, 20, 30, 200, 210, 220}};
     const GdiDibImage im = Decode(MakePng(s));
     ASSERT_EQ(im.bitCount, 1);
     ASSERT_EQ(im.palette.size(), 2u);
     EXPECT_EQ(im.RowBytes(), 4);
-    EXPECT_EQ(im.bits[4], 0x80);                         // 1 then seven 0s
-    EXPECT_EQ(im.bits[5], 0xC0);                         // pixels 8 and 9
-    EXPECT_EQ(im.bits[0], 0x40);                         // bottom row stored first
+    EXPECT_EQ(im.bits[4], 0x80); // 1 then seven 0s
+    EXPECT_EQ(im.bits[5], 0xC0); // pixels 8 and 9
+    EXPECT_EQ(im.bits[0], 0x40); // bottom row stored first
     EXPECT_EQ(ColorAt(im, 0, 0), RGB(200, 210, 220));
     EXPECT_EQ(ColorAt(im, 1, 0), RGB(10, 20, 30));
     EXPECT_EQ(im.transparentCount, 0);
@@ -268,7 +280,8 @@ TEST(PngDib, BrokenInputIsRefusedWithAReason) {
     const Bytes good = MakePng(s);
     GdiDibImage im;
     std::string error;
-    for (std::size_t cut : {std::size_t(0), std::size_t(7), std::size_t(20), good.size() / 2, good.size() - 13}) {
+    for (std::size_t cut :
+         {std::size_t(0), std::size_t(7), std::size_t(20), good.size() / 2, good.size() - 13}) {
         error.clear();
         EXPECT_FALSE(GdiDecodePngDib(good.data(), cut, im, &error)) << cut;
         EXPECT_FALSE(error.empty()) << cut;
@@ -294,7 +307,8 @@ TEST(PngDib, EncodedImagesReadBackWithDepthPaletteAndPixels) {
         // Row padding is not image data: keep it zero so the comparison is of pixels only.
         const std::size_t used = (static_cast<std::size_t>(bitCount) * 13 + 7) / 8;
         for (int y = 0; y < 5; ++y)
-            for (std::size_t b = used; b < DibRowBytes(bitCount, 13); ++b) im.bits[y * DibRowBytes(bitCount, 13) + b] = 0;
+            for (std::size_t b = used; b < DibRowBytes(bitCount, 13); ++b)
+                im.bits[y * DibRowBytes(bitCount, 13) + b] = 0;
         if (bitCount == 1) // the last byte's unused low bits
             for (int y = 0; y < 5; ++y) im.bits[y * 4 + 1] &= 0xF8;
         if (bitCount == 4)

@@ -38,7 +38,8 @@ std::pair<int, int> OpenedAndMapped(const std::string& path) {
     }
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);)
-        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) ++mapped;
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0)
+            ++mapped;
     return {opened, mapped};
 }
 

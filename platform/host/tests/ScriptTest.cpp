@@ -231,7 +231,8 @@ TEST(HeadlessHost, UnansweredMessageBoxFailsTheRunAndIsLogged) {
 }
 
 TEST(HeadlessHost, AnswersAtTheScriptsHeadReachBoxesBeforeTheLoop) {
-    const auto dir = std::filesystem::temp_directory_path() / ("velko-host-head-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velko-host-head-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     // The first two answers lead the script; the third comes after a wait, too late for a box
     // shown before the message loop runs.
@@ -356,7 +357,8 @@ TEST(HeadlessHost, FeedingAPipeFailsTheRunWithoutWaiting) {
 // script's one second the clock has moved one second, and the worker has had each of its 100 ms
 // turns on the way.
 TEST(HeadlessHost, WorkersSleepInTheScriptsTimeWithoutMovingIt) {
-    const auto dir = std::filesystem::temp_directory_path() / ("velko-host-time-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velko-host-time-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     { std::ofstream(dir / "s.txt") << "wait 1000\nquit\n"; }
     HostOptions options;
@@ -402,13 +404,15 @@ TEST(HeadlessHost, WorkersSleepInTheScriptsTimeWithoutMovingIt) {
 // reader does, finds each feed whole at its first read after the feed's moment (250 ms: read at
 // 300; 750 ms: at 800), and nothing between. The port is the script's only while it runs.
 TEST(HeadlessHost, AFeedIsReadAtTheFirstReadAfterItsMoment) {
-    const auto dir = std::filesystem::temp_directory_path() / ("velko-host-feed-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velko-host-feed-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     { std::ofstream(dir / "a.nmea", std::ios::binary) << "$GPGGA,a\r\n"; }
     { std::ofstream(dir / "b.nmea", std::ios::binary) << "$GPRMC,b\r\n"; }
     {
-        std::ofstream(dir / "s.txt") << "wait 250\nserial feed COM5 a.nmea\nwait 500\nserial feed COM5 b.nmea\n"
-                                        "wait 300\nquit\n";
+        std::ofstream(dir / "s.txt")
+            << "wait 250\nserial feed COM5 a.nmea\nwait 500\nserial feed COM5 b.nmea\n"
+               "wait 300\nquit\n";
     }
     HostOptions options;
     options.script = (dir / "s.txt").string();
@@ -422,7 +426,8 @@ TEST(HeadlessHost, AFeedIsReadAtTheFirstReadAfterItsMoment) {
         auto* clock = dynamic_cast<SimulatedClock*>(&TheClock());
         if (clock) clock->AddWorker();
         std::thread worker([&] {
-            HANDLE port = CreateCommW(u"COM5:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            HANDLE port =
+                CreateCommW(u"COM5:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             const std::uint64_t start = TheClock().TickCount();
             while (port != INVALID_HANDLE_VALUE && stop.Sleep(100)) {
                 COMSTAT status;
@@ -431,7 +436,8 @@ TEST(HeadlessHost, AFeedIsReadAtTheFirstReadAfterItsMoment) {
                 DWORD read = 0;
                 if (!ClearCommError(port, &errors, &status) || status.cbInQue == 0) continue;
                 ReadComm(port, buffer, std::min<DWORD>(status.cbInQue, sizeof buffer), &read);
-                reads.push_back(std::to_string(TheClock().TickCount() - start) + " " + std::string(buffer, read));
+                reads.push_back(std::to_string(TheClock().TickCount() - start) + " " +
+                                std::string(buffer, read));
             }
             if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
             if (clock) clock->RemoveWorker();
@@ -464,7 +470,8 @@ LRESULT RecordTaps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // the simulated drive does) never idles in GetMessage: the script still goes on in its sleeps,
 // and its taps, waits and frames keep the script's time.
 TEST(HeadlessHost, TheScriptGoesOnWhileTheUiThreadSleepsInALoopOfItsOwn) {
-    const auto dir = std::filesystem::temp_directory_path() / ("velko-host-loop-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velko-host-loop-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     { std::ofstream(dir / "s.txt") << "wait 1000\ntap 50 60\nsnapshot during\nwait 2000\ntap 70 80\n"; }
     WNDCLASSW wc;
@@ -480,8 +487,8 @@ TEST(HeadlessHost, TheScriptGoesOnWhileTheUiThreadSleepsInALoopOfItsOwn) {
     g_tapTicks.clear();
     std::uint64_t start = 0, loopEnd = 0;
     const int code = host.Run([&] {
-        CreateWindowExW(0, u"RecordTaps", u"app", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                        nullptr);
+        CreateWindowExW(0, u"RecordTaps", u"app", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                        nullptr, nullptr);
         start = TheClock().TickCount();
         MSG m;
         for (int turn = 0; turn < 10; ++turn) {

@@ -81,7 +81,10 @@ TEST(RasDial, DialRulesOfTheDevice) {
     struct Case {
         const char* ini;
         bool connects;
-    } cases[] = {{"", true}, {"dialup=ok\n", true}, {"dialup=fail\n", false}, {"dialup=fail:016,011\n", false},
+    } cases[] = {{"", true},
+                 {"dialup=ok\n", true},
+                 {"dialup=fail\n", false},
+                 {"dialup=fail:016,011\n", false},
                  {"dialup=fail:0111\n", true}};
     for (const Case& k : cases) {
         root.MakeFile("device.ini", k.ini);

@@ -203,7 +203,8 @@ TEST_F(SerialRoot, AnAttachedLineIsThePortsDevice) {
     EXPECT_EQ(line->Queued(), 0u);
 
     AttachSerialLine(9, nullptr);
-    EXPECT_EQ(CreateCommW(u"COM9:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateCommW(u"COM9:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     line->Feed("1", 1);
     ASSERT_TRUE(ReadComm(port, buffer, sizeof buffer, &read));

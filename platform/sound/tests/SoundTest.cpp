@@ -105,9 +105,8 @@ TEST_F(SoundTest, NoStopWaitsOrQueuesBehindTheSoundPlaying) {
 TEST_F(SoundTest, StoppingTheSoundEndsASynchronousPlayOnAnotherThread) {
     m_clock.SetHosted(true); // this thread is the host: only it moves the clock
     const auto prompt = Wav(60000);
-    auto played = std::async(std::launch::async, [&] {
-        return PlaySoundW(Image(prompt), nullptr, SND_MEMORY | SND_SYNC);
-    });
+    auto played = std::async(std::launch::async,
+                             [&] { return PlaySoundW(Image(prompt), nullptr, SND_MEMORY | SND_SYNC); });
     // Until the stop the player waits: time stands still and the call has not returned.
     EXPECT_EQ(played.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     EXPECT_EQ(m_clock.TickCount(), 0u);

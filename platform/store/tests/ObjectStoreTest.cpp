@@ -47,8 +47,8 @@ std::vector<long> ReadI4(HANDLE db, std::vector<CEPROPID> ids, CEOID* oid = null
 
 TEST(ObjectStore, CreateWriteReadDeleteAndDropADatabase) {
     TempRoot root;
-    const SORTORDERSPEC sorts[] = {{Prop(1, CEVT_I4), 0}, {Prop(2, CEVT_I4), 0}, {Prop(3, CEVT_I4), 0},
-                                   {Prop(4, CEVT_I4), 0}};
+    const SORTORDERSPEC sorts[] = {
+        {Prop(1, CEVT_I4), 0}, {Prop(2, CEVT_I4), 0}, {Prop(3, CEVT_I4), 0}, {Prop(4, CEVT_I4), 0}};
     const CEOID id = CeCreateDatabase(u"Velko900 Pilot1", 0, 4, sorts);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(CeCreateDatabase(u"velko900 PILOT1", 0, 0, nullptr), 0u);
@@ -67,9 +67,10 @@ TEST(ObjectStore, CreateWriteReadDeleteAndDropADatabase) {
     const CEOID record = CeWriteRecordProps(db, 0, 4, values);
     ASSERT_NE(record, 0u);
     CEOID read = 0;
-    EXPECT_EQ(ReadI4(db, {Prop(1, CEVT_I4), Prop(2, CEVT_I4), Prop(3, CEVT_I4), Prop(4, CEVT_I4), Prop(9, CEVT_I4)},
-                     &read),
-              (std::vector<long>{203143, 531663, 11, -1, -999}));
+    EXPECT_EQ(
+        ReadI4(db, {Prop(1, CEVT_I4), Prop(2, CEVT_I4), Prop(3, CEVT_I4), Prop(4, CEVT_I4), Prop(9, CEVT_I4)},
+               &read),
+        (std::vector<long>{203143, 531663, 11, -1, -999}));
     EXPECT_EQ(read, record);
     CloseHandle(db);
 
@@ -94,7 +95,8 @@ TEST(ObjectStore, ReadsAHandWrittenDatabaseFileAndRefusesABrokenOne) {
     // Property 1 (I2) = -2 and property 2 (I2) = 300 in the first record; the text "A한" in the second.
     const unsigned p1 = (1u << 16) | CEVT_I2, p2 = (2u << 16) | CEVT_I2, p3 = (3u << 16) | CEVT_LPWSTR;
     const std::string head = "velko-cedb 1\nname Velko900 Config1\noid 1048577\ntype 0\nnext 3\n";
-    const std::string first = "record 1\nprop " + std::to_string(p1) + " feff\nprop " + std::to_string(p2) + " 2c01\n";
+    const std::string first =
+        "record 1\nprop " + std::to_string(p1) + " feff\nprop " + std::to_string(p2) + " 2c01\n";
     root.MakeFile("objectstore/velko900%20config1.cedb",
                   head + first + "record 2\nprop " + std::to_string(p3) + " 41005cd5\n");
     CEOID oid = 0;

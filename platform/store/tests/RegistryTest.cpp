@@ -38,8 +38,9 @@ TEST(Registry, ReadsAHandWrittenFileAndFindsTheSerialPortEntry) {
                                   "\"Name\"=\"Generic Serial\"\r\n"
                                   "\"ComPortNumber\"=dword:00000008\r\n");
     HKEY apps = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\widcomm\\BTConfig\\Applications", 0, KEY_READ, &apps),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\widcomm\\BTConfig\\Applications", 0, KEY_READ, &apps),
+        ERROR_SUCCESS);
     std::vector<std::u16string> names;
     for (DWORD i = 0;; ++i) {
         char16_t name[64];
@@ -114,8 +115,9 @@ TEST(Registry, SubkeysAreListedOnceEachInFileOrderWhateverTheCaseTheFileWritesTh
     // A key created now comes last among its parent's subkeys; one that is there is not added.
     HKEY made = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(apps, u"Zero\\Below", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(apps, u"Zero\\Below", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(RegCloseKey(made), ERROR_SUCCESS);
     ASSERT_EQ(RegCreateKeyExW(apps, u"TWO", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, &disposition),
@@ -135,10 +137,12 @@ TEST(Registry, AKeyPathOverItsLimitIsSkippedWhenReadAndRefusedWhenNamed) {
     while (longest.size() < 509) longest += "K\\";
     longest += "K";
     ASSERT_EQ(longest.size(), 511u);
-    root.MakeFile("registry.reg", "[HKEY_LOCAL_MACHINE\\Deep\\" + longest + "]\n\"Name\"=\"too deep\"\n"
-                                  "[HKEY_LOCAL_MACHINE\\Kept]\n\"Name\"=\"kept\"\n");
+    root.MakeFile("registry.reg", "[HKEY_LOCAL_MACHINE\\Deep\\" + longest +
+                                      "]\n\"Name\"=\"too deep\"\n"
+                                      "[HKEY_LOCAL_MACHINE\\Kept]\n\"Name\"=\"kept\"\n");
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Deep", 0, KEY_READ, &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Deep", 0, KEY_READ, &key),
+              static_cast<LONG>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(Subkeys(HKEY_LOCAL_MACHINE), (std::vector<std::u16string>{u"Kept"}));
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Kept", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(QueryString(key, u"Name"), u"kept");
@@ -172,8 +176,8 @@ TEST(Registry, CreatedKeysAndValuesAreWrittenAsText) {
     TempRoot root;
     HKEY key = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Widcomm\\BTConfig\\AutoConnect\\0008", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Widcomm\\BTConfig\\AutoConnect\\0008", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     const DWORD zero = 0;
@@ -183,15 +187,16 @@ TEST(Registry, CreatedKeysAndValuesAreWrittenAsText) {
     ASSERT_EQ(RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
               ERROR_SUCCESS);
     RegCloseKey(key);
-    EXPECT_EQ(root.Read("registry.reg"), "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
-                                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm]\n"
-                                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm\\BTConfig]\n"
-                                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm\\BTConfig\\AutoConnect]\n"
-                                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm\\BTConfig\\AutoConnect\\0008]\n"
-                                         "\"BtBrowserEnabled\"=dword:00000000\n"
-                                         "\"Path\"=\"C:\\\\a \\\"b\\\" 한\"\n");
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Widcomm\\BTConfig\\AutoConnect\\0008", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
+    EXPECT_EQ(root.Read("registry.reg"),
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm]\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm\\BTConfig]\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm\\BTConfig\\AutoConnect]\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Widcomm\\BTConfig\\AutoConnect\\0008]\n"
+              "\"BtBrowserEnabled\"=dword:00000000\n"
+              "\"Path\"=\"C:\\\\a \\\"b\\\" 한\"\n");
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Widcomm\\BTConfig\\AutoConnect\\0008", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_EQ(QueryString(key, u"Path"), text);
@@ -223,7 +228,7 @@ TEST(Registry, CreatedKeysAndValuesAreWrittenAsText) {
 TEST(Registry, BrokenLinesAreSkippedAndTheRestIsRead) {
     TempRoot root;
     root.MakeFile("registry.reg", "[HKEY_LOCAL_MACHINE\\A]\n"
-                                  "\"x\"=dword:123456789\n"       // nine digits
+                                  "\"x\"=dword:123456789\n" // nine digits
                                   "\"y\"=dword:zz\n"
                                   "\"z\"=\"unterminated\n"
                                   "\"h\"=hex(3):01,0\n"

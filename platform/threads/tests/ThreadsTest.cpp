@@ -619,7 +619,8 @@ public:
     int Ask(const std::string& root, const std::string& name) {
         const std::string request = root + "\t" + name;
         char reply = 0;
-        if (m_pid <= 0 || ::write(m_ask[1], request.data(), request.size()) != static_cast<ssize_t>(request.size()) ||
+        if (m_pid <= 0 ||
+            ::write(m_ask[1], request.data(), request.size()) != static_cast<ssize_t>(request.size()) ||
             ::read(m_answer[0], &reply, 1) != 1)
             return -1;
         return reply - '0';
@@ -643,7 +644,7 @@ TEST(Mutexes, NamesAreSeenByEveryProcessOnTheRoot) {
     EXPECT_EQ(process.Ask(root.Path() + "/", "Velko"), 1); // the same folder however it is written
     EXPECT_EQ(process.Ask(root.Path(), "velko"), 0);       // names keep their case
     EXPECT_EQ(process.Ask(other.Path(), "Velko"), 0);      // another device root has names of its own
-    CloseHandle(mine); // the last handle gives the name back
+    CloseHandle(mine);                                     // the last handle gives the name back
     EXPECT_EQ(process.Ask(root.Path(), "Velko"), 0);
 }
 

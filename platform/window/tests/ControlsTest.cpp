@@ -630,15 +630,17 @@ TEST_F(ControlsTest, UnansweredMessageBoxTakesReturnAndEscape) {
         int answer;
     };
     // Return: the default (first) button; Escape: Cancel, else a question's No, else a lone OK.
-    const Case cases[] = {{MB_YESNO, VK_RETURN, IDYES},       {MB_YESNO, VK_ESCAPE, IDNO},
+    const Case cases[] = {{MB_YESNO, VK_RETURN, IDYES},
+                          {MB_YESNO, VK_ESCAPE, IDNO},
                           {MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
-                          {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL}, {MB_OK, VK_ESCAPE, IDOK},
+                          {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+                          {MB_OK, VK_ESCAPE, IDOK},
                           {MB_OKCANCEL, VK_ESCAPE, IDCANCEL}};
     for (const Case& c : cases) {
         static BYTE s_key;
         s_key = c.key;
-        HWND timerWnd = CreateWindowExW(0, AfxRegisterWndClass(0), u"t", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                        nullptr, nullptr);
+        HWND timerWnd = CreateWindowExW(0, AfxRegisterWndClass(0), u"t", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                        nullptr, nullptr, nullptr);
         // The key comes from a timer while the box's modal loop runs.
         SetTimer(timerWnd, 1, 10, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
             KillTimer(hwnd, id);
@@ -649,7 +651,8 @@ TEST_F(ControlsTest, UnansweredMessageBoxTakesReturnAndEscape) {
             m_clock.Advance(10);
             return true;
         });
-        EXPECT_EQ(MessageBoxW(nullptr, u"?", u"", c.type), c.answer) << std::hex << c.type << " " << int(c.key);
+        EXPECT_EQ(MessageBoxW(nullptr, u"?", u"", c.type), c.answer)
+            << std::hex << c.type << " " << int(c.key);
         WinSetIdleHandler(nullptr);
         DestroyWindow(timerWnd);
     }
@@ -750,11 +753,11 @@ TEST_F(ControlsTest, ShiftWithHomeOrEndStretchesTheSelectionFromItsAnchor) {
         int to;
     };
     const Case cases[] = {
-        {2, VK_END, true, 2, 6},   // caret at 2: the tail is selected
-        {2, VK_HOME, true, 0, 2},  // the head
-        {0, VK_END, true, 0, 6},   // from the start: everything
-        {6, VK_END, true, 6, 6},   // already at the end: nothing to select
-        {2, VK_END, false, 6, 6},  // without Shift the caret only moves
+        {2, VK_END, true, 2, 6},  // caret at 2: the tail is selected
+        {2, VK_HOME, true, 0, 2}, // the head
+        {0, VK_END, true, 0, 6},  // from the start: everything
+        {6, VK_END, true, 6, 6},  // already at the end: nothing to select
+        {2, VK_END, false, 6, 6}, // without Shift the caret only moves
         {2, VK_HOME, false, 0, 0},
     };
     for (const Case& c : cases) {

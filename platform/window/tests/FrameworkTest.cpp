@@ -233,8 +233,8 @@ class FailingStartApp : public CWinApp {
 public:
     FailingStartApp() : CWinApp(u"Test") {}
     BOOL InitInstance() override {
-        m_leftOver = ::CreateWindowExW(0, AfxRegisterWndClass(0), u"left over", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                                       nullptr, nullptr, nullptr);
+        m_leftOver = ::CreateWindowExW(0, AfxRegisterWndClass(0), u"left over", WS_POPUP | WS_VISIBLE, 0, 0,
+                                       50, 50, nullptr, nullptr, nullptr, nullptr);
         return FALSE;
     }
     int ExitInstance() override {

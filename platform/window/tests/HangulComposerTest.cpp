@@ -75,7 +75,9 @@ TEST(HangulComposerTest, JamoTypedOnTheTwoSetLayoutBecomeSyllables) {
         {u"ㄱㅏㄴ1ㅏ", u"간1ㅏ"},
         {u"LGㅈㅜㅇㅠ", u"LG주유"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Type(c.keys), std::u16string(c.shown)) << "keys " << testing::PrintToString(std::u16string(c.keys));
+    for (const Case& c : cases)
+        EXPECT_EQ(Type(c.keys), std::u16string(c.shown))
+            << "keys " << testing::PrintToString(std::u16string(c.keys));
 }
 
 TEST(HangulComposerTest, BackspaceTakesOffTheLastJamoThenDeletesFinishedText) {
@@ -101,7 +103,9 @@ TEST(HangulComposerTest, BackspaceTakesOffTheLastJamoThenDeletesFinishedText) {
         {u"ㄱㅏ1<", u"가"},
         {u"ㄱㅏ1<<", u""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Type(c.keys), std::u16string(c.shown)) << "keys " << testing::PrintToString(std::u16string(c.keys));
+    for (const Case& c : cases)
+        EXPECT_EQ(Type(c.keys), std::u16string(c.shown))
+            << "keys " << testing::PrintToString(std::u16string(c.keys));
 }
 
 TEST(HangulComposerTest, FinishAndResetEndTheComposition) {

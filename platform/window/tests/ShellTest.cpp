@@ -79,8 +79,8 @@ TEST_F(ShellTest, TaskbarClosesTheWindowInFrontThroughItsCloseBox) {
     wc.lpfnWndProc = ClosingProc;
     wc.lpszClassName = u"ClosingWindow";
     ASSERT_TRUE(RegisterClassW(&wc));
-    HWND window = CreateWindowExW(0, u"ClosingWindow", u"Sheet", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 26, 240,
-                                  294, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, u"ClosingWindow", u"Sheet", WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 26,
+                                  240, 294, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
     SetForegroundWindow(window);
     constexpr COLORREF kNavy = RGB(0, 0, 128), kWhite = RGB(255, 255, 255);

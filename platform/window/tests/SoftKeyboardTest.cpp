@@ -89,12 +89,12 @@ protected:
         wc.lpfnWndProc = PlainProc;
         wc.lpszClassName = u"KeyboardPlain";
         RegisterClassW(&wc);
-        m_form = CreateWindowExW(0, u"KeyboardForm", u"", WS_POPUP | WS_VISIBLE, 0, 30, 240, 184, nullptr, nullptr,
-                                 nullptr, nullptr);
+        m_form = CreateWindowExW(0, u"KeyboardForm", u"", WS_POPUP | WS_VISIBLE, 0, 30, 240, 184, nullptr,
+                                 nullptr, nullptr, nullptr);
         m_first = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 150, 20, m_form,
                                   reinterpret_cast<HMENU>(1), nullptr, nullptr);
-        m_second = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 40, 150, 20, m_form,
-                                   reinterpret_cast<HMENU>(2), nullptr, nullptr);
+        m_second = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 40, 150, 20,
+                                   m_form, reinterpret_cast<HMENU>(2), nullptr, nullptr);
         m_plain = CreateWindowExW(0, u"KeyboardPlain", u"", WS_CHILD | WS_VISIBLE, 10, 70, 150, 20, m_form,
                                   reinterpret_cast<HMENU>(3), nullptr, nullptr);
         ASSERT_TRUE(m_form && m_first && m_second && m_plain);
@@ -130,7 +130,8 @@ protected:
         gdi::Bitmap* screen = gdi::Resolve<gdi::Bitmap>(GdiGetScreenBitmap());
         int n = 0;
         for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x) n += screen->GetColor(x, y) == GetSysColor(COLOR_HIGHLIGHT);
+            for (int x = box.left; x < box.right; ++x)
+                n += screen->GetColor(x, y) == GetSysColor(COLOR_HIGHLIGHT);
         return n;
     }
     static std::u16string TextOf(HWND edit) {
@@ -228,15 +229,16 @@ TEST_F(SoftKeyboardTest, KeysAreDrawnWithTheirLabelsAndShiftShowsTheDoubleConson
         return RECT{-1, -1, -1, -1};
     };
     auto inside = [](const RECT& box, const RECT& key) {
-        return box.left >= key.left && box.right <= key.right && box.top >= key.top && box.bottom <= key.bottom;
+        return box.left >= key.left && box.right <= key.right && box.top >= key.top &&
+               box.bottom <= key.bottom;
     };
-    EXPECT_TRUE(inside(label(u"ㄱ"), RECT{72, 214, 96, 234}));     // r
-    EXPECT_TRUE(inside(label(u"ㅁ"), RECT{0, 234, 24, 254}));      // a
-    EXPECT_TRUE(inside(label(u"ㅡ"), RECT{180, 254, 204, 274}));   // m
+    EXPECT_TRUE(inside(label(u"ㄱ"), RECT{72, 214, 96, 234}));   // r
+    EXPECT_TRUE(inside(label(u"ㅁ"), RECT{0, 234, 24, 254}));    // a
+    EXPECT_TRUE(inside(label(u"ㅡ"), RECT{180, 254, 204, 274})); // m
     EXPECT_TRUE(inside(label(u"한/영"), RECT{48, 274, 96, 294}));
     Tap("^");
     EXPECT_TRUE(inside(label(u"ㄲ"), RECT{72, 214, 96, 234}));
-    EXPECT_TRUE(inside(label(u"ㅖ"), RECT{216, 214, 240, 234}));   // p
+    EXPECT_TRUE(inside(label(u"ㅖ"), RECT{216, 214, 240, 234})); // p
     Tap("%");
     EXPECT_TRUE(inside(label(u"q"), RECT{0, 214, 24, 234}));
     Tap("#");

@@ -68,4 +68,3 @@ inline const std::string& SampleSkin() {
     }();
     return archive;
 }
-
