@@ -529,4 +529,35 @@ TEST_F(GoalSideStreets, AShortLegStillMeetsOverTheGoalsOtherStreets) {
     EXPECT_EQ(links, expected);
 }
 
+// A start near the dead end d leaves its link by the other end: the search ties it to d, turns
+// back there and drives the whole link (120 at a dead end: 2000). The whole trip's price counts
+// that turn as the search does; the leg path starts on q - d northwards, without the item that
+// reached d. A leg of 1 km (profile 0): streets (kind 6, 2 lanes) at 60 / 30 = 2 per metre, the
+// main road (kind 2, 4 lanes) at 60 / 60 = 1; straight on 40, turning left 100.
+TEST_F(GoalSideStreets, TripPriceCountsTheTurnBackAtTheStart) {
+    const NetPoint s = Mid(net.q, net.d, 0.8), g = Mid(net.Main(7), net.Main(8), 0.5);
+    const int qd = LinkBetween(net.q, net.d), rq = LinkBetween(net.r, net.q), tr = LinkBetween(net.t, net.r);
+    const int west = LinkBetween(net.Main(7), net.Main(8));
+    // Stored as the route manager stores a chosen point: a start that is no car under way.
+    const CRoutePlan::PointResult start = engine.SetPoint(0, s.x, s.y);
+    ASSERT_GT(start.result, 0);
+    ASSERT_EQ(engine.SetPointRecord(0, start.pos, s.x, s.y), 1);
+    ASSERT_GT(engine.SetPoint(1, g.x, g.y).result, 0);
+    ASSERT_EQ(engine.Search(), CRoutePlan::kFound);
+    std::vector<std::pair<int, int>> got;
+    for (const PathItem& it : engine.RoutePath()) got.push_back({it.linkId, it.nodeId});
+    const std::vector<std::pair<int, int>> expected = {
+        {qd, NodeAt(net.q)}, {rq, NodeAt(net.r)}, {tr, NodeAt(net.t)}, {west, NodeAt(net.Main(7))}};
+    EXPECT_EQ(got, expected);
+    auto metres = [&](int link) {
+        std::uint8_t rec[mrformat::kLinkSize];
+        EXPECT_TRUE(engine.Reader().ReadLink(rec, 0, link));
+        return static_cast<double>(mrformat::U16(rec + 8));
+    };
+    const double price = (metres(qd) * 2.0 + 2000.0) + (metres(rq) * 2.0 + 40.0) + (metres(tr) * 2.0 + 40.0) +
+                         (metres(west) * 1.0 + 100.0);
+    EXPECT_NEAR(engine.TripCost(), price, 0.5);
+    EXPECT_NEAR(engine.RouteCost(), price, 0.5) << "the search's own cost of its one leg";
+}
+
 } // namespace
