@@ -10,6 +10,8 @@
 namespace {
 
 constexpr const char* kSource = "VelkoRoutePlan";
+// Legs shorter than this meet at once and keep their minor roads after the first meeting.
+constexpr float kNearLeg = 10000.0f;
 
 void Log(int line, const char* message) {
     ErrorLog::Instance().WriteErrorLog(line, kSource, message);
@@ -414,7 +416,7 @@ bool CRoutePlan::LongSearch() {
     m_longForward = false;
     m_keptS = m_fwdMaxD;
     const float keptG = m_fwdMinH;
-    m_meetingMode = (m_D < 10000.0f || keptG < 10000.0f) ? 1 : 0;
+    m_meetingMode = (m_D < kNearLeg || keptG < 10000.0f) ? 1 : 0;
 
     // Backward phase from the goal. It starts from each end of the goal's link at which the
     // car may enter it (one end for a one-way link): the leg ends on that link, driven legally.
@@ -514,7 +516,10 @@ bool CRoutePlan::LongSearch() {
             return false;
         }
         const LinkFields lf = LinkFields::From(link);
-        if (m_meetings > 0 && lf.roadKind > 4) continue;
+        // Once the sides have met, a long leg leaves the minor roads (kinds above 4) to the
+        // meeting found; a shorter one (below 10 km) still needs them: its start or goal side may
+        // reach the quicker road only through its own streets.
+        if (m_meetings > 0 && lf.roadKind > 4 && !(m_D < kNearLeg)) continue;
         const std::uint16_t other = n.nodeId == lf.firstNode ? lf.secondNode : lf.firstNode;
         int status = 1;
         int otherEntry = EntryAt(n.mapId, other, n.linkId, m_state.LevelInForce(), status);

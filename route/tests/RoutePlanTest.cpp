@@ -387,7 +387,8 @@ struct OneWayCarriesOn {
     }
 };
 
-class OneWayEnd : public ::testing::Test {
+// An engine over a small hand-laid network, with the nodes and links found by their points.
+template <class Net> class HandNetworkEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         dev = std::make_unique<TempDevice>(net.Build());
@@ -419,10 +420,12 @@ protected:
         return -1;
     }
 
-    OneWayCarriesOn net;
+    Net net;
     std::unique_ptr<TempDevice> dev;
     CRoutePlan engine;
 };
+
+using OneWayEnd = HandNetworkEngine<OneWayCarriesOn>;
 
 TEST_F(OneWayEnd, TheCarTurnsBackOnlyWhereNoOtherWayIsOpenToIt) {
     struct Case {
@@ -472,6 +475,89 @@ TEST_F(OneWayEnd, ALegFromAWaypointFacingTheOneWayStreetTurnsBack) {
     EXPECT_EQ(got, expected);
     ASSERT_EQ(engine.RoutePath().size(), expected.size());
     EXPECT_EQ(engine.RoutePath()[1].legEnd, 1);
+}
+
+// A main road along 1.5 km north from 0.2 to 5.2 km east, in links of 500 m, and a street south
+// from it at 4.2 km east: t on the main road, r, q, and a dead end d at the bottom. The goal lies on
+// r - q, 3.7 km from the start: a long search, short enough for the two sides to meet at once.
+struct GoalStreet {
+    NetPoint Main(int i) const { return Km(0.2 + 0.5 * i, 1.5); }
+    NetPoint t = Km(4.2, 1.5), r = Km(4.2, 1.1), q = Km(4.2, 0.8), d = Km(4.2, 0.5);
+    NetModel Build() const {
+        NetModel m;
+        mkdev::LinkOptions main, street;
+        main.roadKind = 2;
+        main.lanes = 4;
+        street.roadKind = 6;
+        street.lanes = 2;
+        int prev = m.AddNode(Main(0).x, Main(0).y), nt = -1;
+        for (int i = 1; i <= 10; ++i) {
+            const int node = m.AddNode(Main(i).x, Main(i).y);
+            m.AddLink(prev, node, RoadType::TownMain, main);
+            if (i == 8) nt = node; // t
+            prev = node;
+        }
+        const int nr = m.AddNode(r.x, r.y), nq = m.AddNode(q.x, q.y), nd = m.AddNode(d.x, d.y);
+        m.AddLink(nt, nr, RoadType::TownStreet, street);
+        m.AddLink(nr, nq, RoadType::TownStreet, street);
+        m.AddLink(nq, nd, RoadType::TownStreet, street);
+        return m;
+    }
+};
+
+using GoalSideStreets = HandNetworkEngine<GoalStreet>;
+
+// The goal side's first meeting is the approach from the dead end below the goal (its street
+// lies a little nearer the start as the crow flies): the forward side got there down the goal's
+// own link, round the dead end and back. The approach from the main road, met next, is the
+// route: main road to t, t - r, then the goal's link; no link twice, no turning back.
+TEST_F(GoalSideStreets, AShortLegStillMeetsOverTheGoalsOtherStreets) {
+    const NetPoint s = Mid(net.Main(0), net.Main(1), 0.7), g = Mid(net.r, net.q, 0.5);
+    ASSERT_GT(engine.SetPoint(0, s.x, s.y).result, 0);
+    ASSERT_GT(engine.SetPoint(1, g.x, g.y).result, 0);
+    ASSERT_EQ(engine.Search(), CRoutePlan::kFound);
+    EXPECT_TRUE(engine.LastLegLong());
+    const std::vector<PathItem>& path = engine.RoutePath();
+    ASSERT_GE(path.size(), 3u);
+    std::vector<int> links;
+    for (const PathItem& it : path) links.push_back(it.linkId);
+    // Main road links 0..7 end at t; the start is left at the east end of link 0.
+    std::vector<int> expected;
+    for (int l = 0; l <= 7; ++l) expected.push_back(LinkBetween(net.Main(l), net.Main(l + 1)));
+    expected.push_back(LinkBetween(net.t, net.r));
+    expected.push_back(LinkBetween(net.r, net.q));
+    EXPECT_EQ(links, expected);
+}
+
+// A start near the dead end d leaves its link by the other end: the search ties it to d, turns
+// back there and drives the whole link (120 at a dead end: 2000). The whole trip's price counts
+// that turn as the search does; the leg path starts on q - d northwards, without the item that
+// reached d. A leg of 1 km (profile 0): streets (kind 6, 2 lanes) at 60 / 30 = 2 per metre, the
+// main road (kind 2, 4 lanes) at 60 / 60 = 1; straight on 40, turning left 100.
+TEST_F(GoalSideStreets, TripPriceCountsTheTurnBackAtTheStart) {
+    const NetPoint s = Mid(net.q, net.d, 0.8), g = Mid(net.Main(7), net.Main(8), 0.5);
+    const int qd = LinkBetween(net.q, net.d), rq = LinkBetween(net.r, net.q), tr = LinkBetween(net.t, net.r);
+    const int west = LinkBetween(net.Main(7), net.Main(8));
+    // Stored as the route manager stores a chosen point: a start that is no car under way.
+    const CRoutePlan::PointResult start = engine.SetPoint(0, s.x, s.y);
+    ASSERT_GT(start.result, 0);
+    ASSERT_EQ(engine.SetPointRecord(0, start.pos, s.x, s.y), 1);
+    ASSERT_GT(engine.SetPoint(1, g.x, g.y).result, 0);
+    ASSERT_EQ(engine.Search(), CRoutePlan::kFound);
+    std::vector<std::pair<int, int>> got;
+    for (const PathItem& it : engine.RoutePath()) got.push_back({it.linkId, it.nodeId});
+    const std::vector<std::pair<int, int>> expected = {
+        {qd, NodeAt(net.q)}, {rq, NodeAt(net.r)}, {tr, NodeAt(net.t)}, {west, NodeAt(net.Main(7))}};
+    EXPECT_EQ(got, expected);
+    auto metres = [&](int link) {
+        std::uint8_t rec[mrformat::kLinkSize];
+        EXPECT_TRUE(engine.Reader().ReadLink(rec, 0, link));
+        return static_cast<double>(mrformat::U16(rec + 8));
+    };
+    const double price = (metres(qd) * 2.0 + 2000.0) + (metres(rq) * 2.0 + 40.0) + (metres(tr) * 2.0 + 40.0) +
+                         (metres(west) * 1.0 + 100.0);
+    EXPECT_NEAR(engine.TripCost(), price, 0.5);
+    EXPECT_NEAR(engine.RouteCost(), price, 0.5) << "the search's own cost of its one leg";
 }
 
 } // namespace

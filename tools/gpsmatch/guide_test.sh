@@ -11,21 +11,21 @@ match=$4
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-# The goal: on the city's street at 12.2 km east, 10.35 km north of the region's corner (net units
-# 45720000 + 12.2 km / 0.27654 m, 13470000 + 10.35 km / 0.30879 m), one of the side streets laid
-# every 100 m between the main streets (국도43호선 at 11.8 km, 시장로 at 12.4 km), 350 m north of
+# The goal: on the city's street at 12.2 km east, 10.04 km north of the region's corner (net units
+# 45720000 + 12.2 km / 0.27654 m, 13470000 + 10.04 km / 0.30879 m), one of the side streets laid
+# every 100 m between the main streets (국도43호선 at 11.8 km, 시장로 at 12.4 km), 40 m north of
 # 남부대로 (10.0 km).
 # velko-route saves into a device of its own: the shared sample device is only read.
 cp -r "$dev" "$dir/dev"
-"$route" --root "$dir/dev" --net --from 45729040,13495908 --to 45764117,13503518 --save guidecheck \
+"$route" --root "$dir/dev" --net --from 45729040,13495908 --to 45764117,13502514 --save guidecheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route"
 saved="$dir/drive.vkp"
 cp "$dir/dev/My Documents/VelkoData/SaveRoute/guidecheckR.vkp" "$saved"
 # The route: 누리휴게소 (rest area 1) on its first item, out at 가람IC (exit right, code 3, with
 # interchange 3 on the same item), left at 가람IC남 onto 국도43호선, then right off it onto the main
-# road 남부대로, left towards the goal (the main roads are the quicker way, so the route leaves
-# them late) and the goal a few tens of metres after that last turn, close enough for the turn's
-# prompt to name it and for the goal to be reached on the link before the turn's.
+# road 남부대로, left into the goal's street at 12.2 km and the goal a few tens of metres after
+# that last turn, close enough for the turn's prompt to name it and for the goal to be reached on
+# the link before the turn's.
 grep -q '^facility value=1 code=2 pos=0$' "$dir/plan.txt" || fail "the route does not pass 누리휴게소"
 exit_item=$(grep '^item .* name=가람IC$' "$dir/plan.txt" | sed 's/^item i=\([0-9]*\) .*/\1/')
 [ -n "$exit_item" ] || fail "no item at 가람IC"
