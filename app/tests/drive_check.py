@@ -20,6 +20,10 @@
   drive_check.py pictures SKINSHOT DEVICE DIR
       writes the turn-arrow pictures of the device's skin (velko-skinshot) into DIR and prints
       the arguments that name them for arrows, one a line
+  drive_check.py shift LOG HOURS
+      the receiver log with the time of day of every sentence that carries one ($GPRMC, $GPGGA)
+      moved on by HOURS (0..23, within the same day: the log's times stay before midnight) and
+      its checksum made again
   drive_check.py remaining LOG [--sphere]
       for each fix of a receiver log (NMEA, one $GPRMC a fix) one line: the metres still to
       drive from it to the last fix, along the fixes: measured as the road network measures its
@@ -188,6 +192,26 @@ def pictures(skinshot, device, folder):
     return 0
 
 
+def shift(log, hours):
+    with open(log, encoding="ascii") as f:
+        for line in f:
+            body = line.strip()
+            if body.startswith("$") and "*" in body:
+                fields = body[1:body.index("*")].split(",")
+                at = {"RMC": 1, "GGA": 1}.get(fields[0][2:])
+                if at is not None and len(fields[at]) >= 6:
+                    hour = int(fields[at][:2]) + hours
+                    if hour > 23:
+                        raise SystemExit("the log's times would pass midnight")
+                    fields[at] = "%02d%s" % (hour, fields[at][2:])
+                    text = ",".join(fields)
+                    check = 0
+                    for c in text.encode("ascii"):
+                        check ^= c
+                    body = "$%s*%02X" % (text, check)
+            print(body, end="\r\n")
+
+
 def fixes(log):
     out = []
     with open(log, encoding="ascii", errors="replace") as f:
@@ -230,6 +254,8 @@ def main(argv):
     elif len(argv) >= 3 and argv[0] == "message":
         for frame in argv[2:]:
             print(message(argv[1], frame))
+    elif len(argv) == 3 and argv[0] == "shift" and argv[2].isdigit() and int(argv[2]) < 24:
+        shift(argv[1], int(argv[2]))
     elif len(argv) == 4 and argv[0] == "pictures":
         return pictures(argv[1], argv[2], argv[3])
     elif len(argv) >= 4 and argv[0] == "arrows":

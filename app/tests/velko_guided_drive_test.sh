@@ -104,11 +104,13 @@ left=$(head -1 "$dir/offroute.txt" | cut -d' ' -f1)
 # ---- the turn arrow at each manoeuvre prompt ----
 mkdir "$dir/arrows"
 drive pictures "$shot" "$dev" "$dir/arrows" > "$dir/pictures.txt" || fail "the skin's turn arrows"
+# Heading up the arrow is flat: the flat pictures alone.
+grep -F '/2D_' "$dir/pictures.txt" > "$dir/flat.txt"
 # The frames, "TIME FRAME" a line (the snapshots' times from the host's log).
 grep -F 'snapshot' "$dir/out/host.log" | grep '/f1[0-9]*\.png' | cut -f1 > "$dir/times.txt"
 ls "$f"/f1*.png | sort | paste -d' ' "$dir/times.txt" - > "$dir/shots.txt"
 # shellcheck disable=SC2046
-drive arrows "$dir/said.txt" "$dir/shots.txt" $(cat "$dir/pictures.txt") > "$dir/arrows.txt" ||
+drive arrows "$dir/said.txt" "$dir/shots.txt" $(cat "$dir/flat.txt") > "$dir/arrows.txt" ||
   fail "the turn arrow against the prompts: $(grep -v ' ok$' "$dir/arrows.txt" | tr '\n' ';')"
 # The exit (under the highway panel), the left turn at the ramp's end, the right turn and the
 # left one in town, each shown.
