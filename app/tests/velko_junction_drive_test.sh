@@ -42,7 +42,7 @@ grep -q '^item .* name=가람회전교차로$' "$dir/planned.txt" || fail "the r
 # At night: the receiver's time of day (which sets the program's clock) from 12:00 to 22:00 in
 # Korea, 13:00 UTC, as the script's clock starts.
 drive shift "$dir/day.nmea" 10 > "$dir/drive.nmea" || fail "the log's times"
-grep -q '^\$GPRMC,13[0-9]*\.[0-9]*,A,' "$dir/drive.nmea" || fail "the log does not start at 13:00 UTC"
+grep -q '^\$GPRMC,13[0-9]*\.[0-9]*,A,' "$dir/drive.nmea" || fail "no fix at 13:00 UTC in the log"
 mkdir "$dir/fix"
 awk -v out="$dir/fix" '/^\$GPGGA/ { n++ } { print > sprintf("%s/%04d.nmea", out, n) }' "$dir/drive.nmea"
 fixes=$(ls "$dir/fix" | wc -l)
