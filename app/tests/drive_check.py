@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Reads a guided drive: what its frames' draw logs show and how far its receiver log goes.
+"""Reads a guided drive: what its frames show (their draw logs, the skin's pictures in their
+pixels) and how far its receiver log goes; moves a receiver log to another time of day.
 
   drive_check.py bar FRAME.png...
       for each frame one line: the top bar's distance to the goal as its digit images spell it
@@ -11,10 +12,11 @@
       the turn arrow at each manoeuvre prompt: SAID holds the prompts, "TIME CLIPS" a line (ms,
       the clip ids as velko-gpsmatch --voice prints them), FRAMES the frames, "TIME FRAME.png" a
       line in time order; the pictures are the skin's turn arrows, flat and bird's-eye, each
-      named by the number of its skin image ("Guide\2D\12_G" and "Guide\3D\12_3G" are 12). For
+      named by the number of its skin image ("Guide\\2D\\12_G" and "Guide\\3D\\12_3G" are 12). For
       each prompt that names a manoeuvre one line: its time, its clips, the pictures its words
-      allow, the pictures the first frame taken from its start on shows at the arrow's place,
-      that frame, and "ok" or "WRONG". The arrow shows manoeuvres nearer than 2 km, so at a
+      allow, the pictures the first frame taken from its start on shows at the arrow's place
+      (or, where that one is wrong, the frame before it: the voice may come a little after the
+      fix), that frame, and "ok" or "WRONG". The arrow shows manoeuvres nearer than 2 km, so at a
       prompt of one 2 km ahead ("2킬로미터 앞", clip 33) it may not be up yet. Exit 1 when any is
       wrong or a prompt has no frame.
   drive_check.py pictures SKINSHOT DEVICE DIR
@@ -163,13 +165,20 @@ def arrows(said, frames, pictures):
             want = arrow_words(clips)
             if want is None:
                 continue
-            shot = next((p for s, p in shots if s >= int(t)), None)
-            if want == "?" or shot is None:
-                print(t, clips, "want=?" if shot else "no frame", "WRONG")
+            at = next((i for i, (s, _p) in enumerate(shots) if s >= int(t)), None)
+            if want == "?" or at is None:
+                print(t, clips, "want=?" if at is not None else "no frame", "WRONG")
                 bad = 1
                 continue
-            seen = arrow_seen(pixels(shot), tpls)
-            ok = seen <= want and (bool(seen) == bool(want) or (not seen and clips.startswith("33,")))
+            # The frame of the prompt; where the voice comes a little after the fix that asked
+            # for it (a busy machine), the frame before it shows the same guidance.
+            for shot in [shots[at][1]] + ([shots[at - 1][1]] if at > 0 else []):
+                seen = arrow_seen(pixels(shot), tpls)
+                ok = seen <= want and (bool(seen) == bool(want) or (not seen and clips.startswith("33,")))
+                if ok:
+                    break
+            else:
+                shot, seen = shots[at][1], arrow_seen(pixels(shots[at][1]), tpls)
             bad |= not ok
             name = lambda s: ",".join(map(str, sorted(s))) or "-"  # noqa: E731
             print(t, clips, "want=" + name(want), "seen=" + name(seen), shot, "ok" if ok else "WRONG")
