@@ -234,7 +234,9 @@ int RpResult::Bearing(NetXY a, NetXY b) {
 }
 
 int RpResult::RoundaboutExitCode(int entryBearing, int exitBearing) {
-    int turn = exitBearing - (entryBearing + 180) % 360;
+    // Clockwise from straight on. Measured from the way back instead, every hour would come out
+    // six hours off: straight through "6시", the first exit on the right "9시".
+    int turn = (exitBearing - entryBearing) % 360;
     if (turn < 0) turn += 360;
     turn -= 15;
     if (turn < 0) turn += 360;

@@ -68,7 +68,9 @@ public:
                                 bool useTraffic);
     // Whole-degree bearing from a to b, clockwise from north.
     static int Bearing(NetXY a, NetXY b);
-    // Exit code 46..57 from the bearing saved at the entry and the exit link's bearing.
+    // Exit code 46..57 from the bearing saved at the entry (the way the car drives into the
+    // roundabout) and the exit link's bearing: the exit's hour on a clock whose 12 is straight on,
+    // as the prompt says it (46 "1시" .. 57 "12시"), each hour the 30 degrees around it.
     static int RoundaboutExitCode(int entryBearing, int exitBearing);
     // The one-way and facility test of a link against a node and a side.
     static bool DirectionTest(const std::uint8_t* link, std::uint16_t node, int side);

@@ -392,6 +392,7 @@ void CHighwayPanel::Compose(CDC* dc) {
         m_drawnImages.push_back({Named(u"주유소%d", image).GetString(), x, kRowY[i]});
         if (dc && m_fuel[image]) m_fuel[image]->Draw(dc->GetSafeHdc(), x, kRowY[i]);
     }
+    if (dc && m_overlay) m_overlay(dc);
 }
 
 void CHighwayPanel::OnPaint() {

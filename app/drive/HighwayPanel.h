@@ -64,6 +64,10 @@ public:
     void SetPagingCallback(PagingCallback callback) { m_paging = std::move(callback); }
     // Called when the user taps the panel's lower part ("고속모드_하단"): the way back to the map.
     void SetBackCallback(std::function<void()> callback) { m_back = std::move(callback); }
+    // Drawn over everything else when the panel is painted, in the panel's coordinates, which are
+    // its parent's: the view's turn arrow, which would otherwise lie hidden under the panel just
+    // where the highway's exits, junctions and ramps are.
+    void SetOverlay(std::function<void(CDC*)> draw) { m_overlay = std::move(draw); }
     // Enter and Escape never close the panel; Escape is the way back to the map as the lower
     // part's tap is.
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -141,6 +145,7 @@ private:
 
     PagingCallback m_paging;
     std::function<void()> m_back;
+    std::function<void(CDC*)> m_overlay;
     int m_createCount = 0;
     int m_facilityCount = 0;
     int m_pageIndex = 0;

@@ -1,6 +1,7 @@
 // The highway-mode panel on the sample skin: the remaining values and where the digit images
 // draw them, the rows' service icons and fuel brands, paging with the view's callback, the kind
-// buttons, and the guards for rows and route indices past the panel's arrays.
+// buttons, the overlay drawn over everything (the view's turn arrow), and the guards for rows and
+// route indices past the panel's arrays.
 #include "app/drive/HighwayPanel.h"
 
 #include "app/tests/DialogTestSupport.h"
@@ -159,6 +160,36 @@ TEST_F(HighwayPanelTest, ImagesLeaveNoKeyColourOnThePanel) {
         panel.Compose(&dc);
         EXPECT_EQ(keyed(), 0) << "waypoint " << index + 1;
     }
+    dc.SelectObject(old);
+}
+
+TEST_F(HighwayPanelTest, TheOverlayIsDrawnOverTheWholePanel) {
+    // The view's turn arrow stands where the panel draws its speed number (220, 206): the arrow
+    // comes last, over the number, the rows and the controls.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, 240, 320);
+    CGdiObject* old = dc.SelectObject(&bitmap);
+    const COLORREF mark = RGB(1, 200, 3);
+    panel.SetRemaining(12340, 2500, 3725, 88, 1);
+    int drawn = 0;
+    panel.SetOverlay([&](CDC* into) {
+        ++drawn;
+        const RECT arrow{176, 197, 238, 291};
+        into->FillSolidRect(&arrow, mark);
+    });
+    panel.Compose(&dc);
+    EXPECT_EQ(drawn, 1);
+    ASSERT_FALSE(panel.DrawnTexts().empty());
+    EXPECT_EQ(panel.DrawnTexts().back().text, u"88");
+    for (const POINT p : {POINT{221, 207}, POINT{230, 215}, POINT{176, 197}, POINT{237, 290}})
+        EXPECT_EQ(dc.GetPixel(p.x, p.y), mark) << p.x << "," << p.y;
+    // Nothing else of the panel is covered.
+    EXPECT_NE(dc.GetPixel(175, 197), mark);
+    // Composed without a device context (the tests' reading of what is drawn) it draws nothing.
+    panel.Compose(nullptr);
+    EXPECT_EQ(drawn, 1);
     dc.SelectObject(old);
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Reads a guided drive: what its frames' draw logs show and how far its receiver log goes.
+"""Reads a guided drive: what its frames show (their draw logs, the skin's pictures in their
+pixels) and how far its receiver log goes; moves a receiver log to another time of day.
 
   drive_check.py bar FRAME.png...
       for each frame one line: the top bar's distance to the goal as its digit images spell it
@@ -7,6 +8,24 @@
       by " km" when the unit's image is there too; "-" when the bar shows no distance
   drive_check.py message TEXT FRAME.png...
       for each frame one line: 1 when a text equal to TEXT is shown uncovered, else 0
+  drive_check.py arrows SAID FRAMES CODE=PICTURE.png...
+      the turn arrow at each manoeuvre prompt: SAID holds the prompts, "TIME CLIPS" a line (ms,
+      the clip ids as velko-gpsmatch --voice prints them), FRAMES the frames, "TIME FRAME.png" a
+      line in time order; the pictures are the skin's turn arrows, flat and bird's-eye, each
+      named by the number of its skin image ("Guide\\2D\\12_G" and "Guide\\3D\\12_3G" are 12). For
+      each prompt that names a manoeuvre one line: its time, its clips, the pictures its words
+      allow, the pictures the first frame taken from its start on shows at the arrow's place
+      (or, where that one is wrong, the frame before it: the voice may come a little after the
+      fix), that frame, and "ok" or "WRONG". The arrow shows manoeuvres nearer than 2 km, so at a
+      prompt of one 2 km ahead ("2킬로미터 앞", clip 33) it may not be up yet. Exit 1 when any is
+      wrong or a prompt has no frame.
+  drive_check.py pictures SKINSHOT DEVICE DIR
+      writes the turn-arrow pictures of the device's skin (velko-skinshot) into DIR and prints
+      the arguments that name them for arrows, one a line
+  drive_check.py shift LOG HOURS
+      the receiver log with the time of day of every sentence that carries one ($GPRMC, $GPGGA)
+      moved on by HOURS (0..23, within the same day: the log's times stay before midnight) and
+      its checksum made again
   drive_check.py remaining LOG [--sphere]
       for each fix of a receiver log (NMEA, one $GPRMC a fix) one line: the metres still to
       drive from it to the last fix, along the fixes: measured as the road network measures its
@@ -14,8 +33,13 @@
       sphere from the fixes' latitudes
 """
 import math
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from guidance_check import places, template  # noqa: E402
+from story_check import pixels  # noqa: E402
 
 RECORD = re.compile(r'^(\w+) (-?\d+),(-?\d+),(-?\d+),(-?\d+) .* owner="([^"]*)" hidden="([^"]*)" text="(.*)"$')
 
@@ -51,6 +75,150 @@ def bar(frame):
 
 def message(text, frame):
     return int(any(k == "text" and not hidden and t == text for k, _x, _y, _o, hidden, t in records(frame)))
+
+
+# The turn arrow's picture on the 240 x 320 screen: 62 x 60 at (176, 197).
+ARROW_BOX = (176, 197, 238, 257)
+
+# The pictures of the skin that show a manoeuvre, by the number of their images. Some pictures
+# serve two numbers (a left turn and the road at 9 o'clock are one picture), so a frame's arrow
+# equals all of them.
+LEFT, RIGHT, UTURN, AHEAD = {12, 25}, {13, 19}, {14}, {16}
+EXIT_RIGHT, EXIT_LEFT, EXIT_AHEAD = {3, 6}, {4}, {5}
+ENTER_RIGHT, ENTER_LEFT, ENTER_AHEAD = {9}, {10}, {11}
+KEEP_LEFT, KEEP_RIGHT = {7}, {8}
+# A crossing's road and a roundabout's exit by the hour the voice names (6 o'clock has none).
+CROSSING = {12: AHEAD, 1: {17}, 2: {17}, 3: RIGHT, 4: {21}, 5: {21}, 6: set(), 7: {23}, 8: {23},
+            9: LEFT, 10: {27}, 11: {27}}
+ROUNDABOUT = {1: {46}, 2: {46}, 3: {48}, 4: {49}, 5: {49}, 6: set(), 7: {52}, 8: {52}, 9: {54},
+              10: {55}, 11: {55}, 12: {57}}
+
+
+def arrow_words(clips):
+    """The pictures a prompt's words allow for the turn arrow, from the words of the voice's clips
+    (the device's voice texts); an empty set where the words name a place the arrow does not show
+    (the goal, a waypoint, a tunnel), None when the prompt names no manoeuvre (a safe-driving point,
+    a message) and "?" for words these rules do not know."""
+    ids = clips.split(",")
+    # Messages, safe-driving points (82), the notices of a facility or point ahead (.. 119), and
+    # "당분간" (2): no manoeuvre within reach.
+    if any(i.startswith("m") for i in ids) or "82" in ids[:3] or "119" in ids or ids[0] in ("2", ""):
+        return None
+    # The manoeuvre ahead is the first the prompt names; "이어서" (38) leads to the one after it.
+    first = set(ids[:ids.index("38")] if "38" in ids else ids)
+    has = lambda *words: any(str(w) in first for w in words)  # noqa: E731
+    hour = next((int(i) - 41 for i in ids if i.isdigit() and 42 <= int(i) <= 53 and i in first), 0)
+    if has(84, 83, 79, 80, 81):  # 목적지, 경유지, 터널, 철도 건널목, 교량
+        return set()
+    if has(76):  # 유턴
+        return UTURN
+    if has(74):  # 좌회전
+        return LEFT
+    if has(75):  # 우회전
+        return RIGHT
+    if hour:  # "N시 방향", round the roundabout (56 회전교차로) or at a crossing
+        return ROUNDABOUT[hour] if has(56) else CROSSING[hour]
+    if has(70):  # 고속도로 출구: 왼쪽(으로), 직진으로; else on the right, where traffic keeps
+        return EXIT_LEFT if has(57, 59) else EXIT_AHEAD if has(60) else EXIT_RIGHT
+    if has(69):  # 고속도로 진입로
+        return ENTER_LEFT if has(57, 59) else ENTER_AHEAD if has(60) else ENTER_RIGHT
+    if has(71):  # 램프
+        return EXIT_RIGHT
+    if has(61):  # 지하차도
+        return {28}
+    if has(64):  # 고가차도
+        return {31}
+    if has(65):  # 측면 도로
+        return {34}
+    if has(66):  # 본선
+        return {37}
+    if has(77):  # 횡단보도
+        return {40}
+    if has(78):  # 요금소
+        return {42}
+    if has(57):  # 왼쪽 방향
+        return KEEP_LEFT
+    if has(58):  # 오른쪽 방향
+        return KEEP_RIGHT
+    if has(54, 55):  # 진행 방향, 도로를 따라 계속 주행
+        return AHEAD
+    return "?"
+
+
+def arrow_seen(frame, pictures):
+    """The numbers of the pictures that lie whole at the arrow's place of a frame."""
+    x0, y0, x1, y1 = ARROW_BOX
+    return {code for code, tpl in pictures if places(frame, tpl, x0, y0, x1, y1)}
+
+
+def arrows(said, frames, pictures):
+    shots = []
+    with open(frames, encoding="utf-8") as f:
+        for line in f:
+            t, path = line.split()
+            shots.append((int(t), path))
+    tpls = [(int(a.split("=", 1)[0]), template(a.split("=", 1)[1])) for a in pictures]
+    bad = 0
+    with open(said, encoding="utf-8") as f:
+        for line in f:
+            t, clips = (line.split() + [""])[:2]
+            want = arrow_words(clips)
+            if want is None:
+                continue
+            at = next((i for i, (s, _p) in enumerate(shots) if s >= int(t)), None)
+            if want == "?" or at is None:
+                print(t, clips, "want=?" if at is not None else "no frame", "WRONG")
+                bad = 1
+                continue
+            # The frame of the prompt; where the voice comes a little after the fix that asked
+            # for it (a busy machine), the frame before it shows the same guidance.
+            for shot in [shots[at][1]] + ([shots[at - 1][1]] if at > 0 else []):
+                seen = arrow_seen(pixels(shot), tpls)
+                ok = seen <= want and (bool(seen) == bool(want) or (not seen and clips.startswith("33,")))
+                if ok:
+                    break
+            else:
+                shot, seen = shots[at][1], arrow_seen(pixels(shots[at][1]), tpls)
+            bad |= not ok
+            name = lambda s: ",".join(map(str, sorted(s))) or "-"  # noqa: E731
+            print(t, clips, "want=" + name(want), "seen=" + name(seen), shot, "ok" if ok else "WRONG")
+    return bad
+
+
+def pictures(skinshot, device, folder):
+    import subprocess
+    listing = subprocess.run([skinshot, "--root", device, "--list"], capture_output=True, text=True,
+                             check=True).stdout
+    names = re.findall(r"^entry name=(Guide\\[23]D\\(\d+)_3?G) ", listing, re.M)
+    if not names:
+        print("no turn-arrow pictures in the skin", file=sys.stderr)
+        return 1
+    for name, code in names:
+        out = "%s/%s_%s.png" % (folder, name.split("\\")[1], code)
+        subprocess.run([skinshot, "--root", device, "--image", name, "--out", out], check=True,
+                       stdout=subprocess.DEVNULL)
+        print("%s=%s" % (code, out))
+    return 0
+
+
+def shift(log, hours):
+    with open(log, encoding="ascii") as f:
+        for line in f:
+            body = line.strip()
+            if body.startswith("$") and "*" in body:
+                fields = body[1:body.index("*")].split(",")
+                at = {"RMC": 1, "GGA": 1}.get(fields[0][2:])
+                if at is not None and len(fields[at]) >= 6:
+                    hour = int(fields[at][:2]) + hours
+                    if hour > 23:
+                        raise SystemExit("the log's times would pass midnight")
+                    fields[at] = "%02d%s" % (hour, fields[at][2:])
+                    text = ",".join(fields)
+                    check = 0
+                    for c in text.encode("ascii"):
+                        check ^= c
+                    body = "$%s*%02X" % (text, check)
+            print(body, end="\r\n")
 
 
 def fixes(log):
@@ -95,6 +263,12 @@ def main(argv):
     elif len(argv) >= 3 and argv[0] == "message":
         for frame in argv[2:]:
             print(message(argv[1], frame))
+    elif len(argv) == 3 and argv[0] == "shift" and argv[2].isdigit() and int(argv[2]) < 24:
+        shift(argv[1], int(argv[2]))
+    elif len(argv) == 4 and argv[0] == "pictures":
+        return pictures(argv[1], argv[2], argv[3])
+    elif len(argv) >= 4 and argv[0] == "arrows":
+        return arrows(argv[1], argv[2], argv[3:])
     elif len(argv) in (2, 3) and argv[0] == "remaining" and argv[2:] in ([], ["--sphere"]):
         for m in remaining(argv[1], argv[2:] == ["--sphere"]):
             print("%.0f" % m)

@@ -7,13 +7,15 @@
 #   at 가람IC (the exit), left, and then off the planned route where it goes on (the drive turns
 #   off it towards a point it does not pass), so the program plans again from the car; right
 #   and left turns to the goal.
-# The checks: the prompts of the manoeuvres the drive crosses (exit, left, right, a camera), the
+# The checks: the prompts of the manoeuvres the drive crosses (exit, left, right, a camera), and
+# at each of them the turn arrow of the manoeuvre its words name (the skin's own pictures found
+# in the frame; over the highway panel at the exit and at the turn at the ramp's end); the
 # top bar's distance to the goal from the first frame (before any fix: the route's own length)
 # and never 0.0 km while the drive has more than 200 m to go, legible as digits with a point and
 # its unit; one off-route message a departure, after which the car is on its new route, which
 # starts where the car is: the bar measures the way the drive still goes (from the fixes, with
 # the network's distance factors).
-#   velko_guided_drive_test.sh DEVICE VELKO GPSSYNTH ROUTE GPSMATCH CONFIG
+#   velko_guided_drive_test.sh DEVICE VELKO GPSSYNTH ROUTE GPSMATCH CONFIG SKINSHOT
 set -u
 dev=$1
 velko=$2
@@ -21,6 +23,7 @@ synth=$3
 route=$4
 match=$5
 config=$6
+shot=$7
 here=$(cd "$(dirname "$0")" && pwd)
 drive() { python3 "$here/drive_check.py" "$@"; }
 dir=$(mktemp -d)
@@ -97,6 +100,23 @@ awk '$2 == "m24" { if (seen && !turned) bad = 1; seen = 1; turned = 0; next }
      $2 ~ /(^|,)(74|75)(,|$)/ { turned = 1 } END { exit bad }' "$dir/said.txt" ||
   fail "off-route messages without a guided turn between: $(cut -d' ' -f1 "$dir/offroute.txt" | tr '\n' ' ')"
 left=$(head -1 "$dir/offroute.txt" | cut -d' ' -f1)
+
+# ---- the turn arrow at each manoeuvre prompt ----
+mkdir "$dir/arrows"
+drive pictures "$shot" "$dev" "$dir/arrows" > "$dir/pictures.txt" || fail "the skin's turn arrows"
+# Heading up the arrow is flat: the flat pictures alone.
+grep -F '/2D_' "$dir/pictures.txt" > "$dir/flat.txt"
+# The frames, "TIME FRAME" a line (the snapshots' times from the host's log).
+grep -F 'snapshot' "$dir/out/host.log" | grep '/f1[0-9]*\.png' | cut -f1 > "$dir/times.txt"
+ls "$f"/f1*.png | sort | paste -d' ' "$dir/times.txt" - > "$dir/shots.txt"
+# shellcheck disable=SC2046
+drive arrows "$dir/said.txt" "$dir/shots.txt" $(cat "$dir/flat.txt") > "$dir/arrows.txt" ||
+  fail "the turn arrow against the prompts: $(grep -v ' ok$' "$dir/arrows.txt" | tr '\n' ';')"
+# The exit (under the highway panel), the left turn at the ramp's end, the right turn and the
+# left one in town, each shown.
+for want in 3,6 12,25 13,19; do
+  grep -q " want=$want seen=[0-9]" "$dir/arrows.txt" || fail "no arrow $want shown at its prompt: $(tr '\n' ';' < "$dir/arrows.txt")"
+done
 
 # ---- what the frames show ----
 ls "$f"/f1*.png | sort > "$dir/frames.txt"

@@ -143,6 +143,9 @@ void CMainView::SetUpSkinnedUi() {
     m_highwayMode = std::make_unique<CHighwayMode>(*m_highwayAnswers, *m_highwayPanel);
     m_highwayPanel->SetPagingCallback([this](int, CHighwayPanel*) { OnHighwayPaging(); });
     m_highwayPanel->SetBackCallback([this] { m_highwayMode->LeavePanel(); });
+    // The panel covers the map: the turn arrow of an exit, a junction or the turn at a ramp's end
+    // is drawn over it where it stands on the map, from the guidance of the fix the panel shows.
+    m_highwayPanel->SetOverlay([this](CDC* dc) { m_status.DrawGuideArrow(dc, TakeStatusFrame()); });
     // The skin lives in "res" beside the program.
     char16_t module[260] = {};
     GetModuleFileNameW(nullptr, module, 260);

@@ -272,10 +272,8 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
 
 void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
     auto* bar = Control<NaviHighwayBar>(frame.screen, u"TrackBar");
-    auto* arrow = Control<NaviGuideArrow>(frame.screen, u"Guide");
     if (bar) bar->SetVisible(false);
-    if (arrow) arrow->SetVisible(false);
-    m_guideArrowShown = false;
+    RefreshGuideArrow(phase, frame);
     if (frame.onFoot) {
         // On foot the bar shows the distance to the pedestrian target, a point picked on the map
         // as well as a route's destination: a walker needs no car route for it.
@@ -306,15 +304,31 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
             bar->SetDistances(-1, -1);
         bar->SetVisible(true);
     }
-    if (arrow) {
-        arrow->SetDistances(info.distance, info.followingDistance);
-        arrow->SetTurn(info.code, info.followingCode);
-        if (phase == 0) arrow->SetStyleFlag(info.code != 0);
-        if (arrow->HasTurnImage()) {
-            arrow->SetVisible(true);
-            m_guideArrowShown = true;
-        }
+}
+
+NaviGuideArrow* CScreenStatus::RefreshGuideArrow(int phase, const StatusFrame& frame) {
+    auto* arrow = Control<NaviGuideArrow>(frame.screen, u"Guide");
+    m_guideArrowShown = false;
+    if (!arrow) return nullptr;
+    arrow->SetVisible(false);
+    // The next manoeuvre of a followed route, while guidance runs or the simulated drive moves
+    // the map with its car; never on foot.
+    if (frame.onFoot || m_routeManager.GetRouteOption(0) == 0) return arrow;
+    if ((!frame.following && !frame.simulating) || !frame.guide) return arrow;
+    const CGuideInfo& info = *frame.guide;
+    arrow->SetDistances(info.distance, info.followingDistance);
+    arrow->SetTurn(info.code, info.followingCode);
+    if (phase == 0) arrow->SetStyleFlag(info.code != 0);
+    if (arrow->HasTurnImage()) {
+        arrow->SetVisible(true);
+        m_guideArrowShown = true;
     }
+    return arrow;
+}
+
+void CScreenStatus::DrawGuideArrow(CDC* dc, const StatusFrame& frame) {
+    NaviGuideArrow* arrow = RefreshGuideArrow(0, frame);
+    if (dc && arrow && arrow->IsVisible()) arrow->Draw(dc);
 }
 
 void CScreenStatus::GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame& frame) {

@@ -25,6 +25,7 @@ class CRoadNameTable;
 class CRouteManager;
 class CRoutePlanning;
 class CVehicleMatcher;
+class NaviGuideArrow;
 class NaviHighwayBar;
 class NaviMainScreen;
 
@@ -97,6 +98,11 @@ public:
     // also sets the turn arrow's style.
     void Refresh(CDC* dc, int phase, const StatusFrame& frame);
 
+    // The turn arrow alone, brought up to date for the frame as Refresh does, drawn into dc when
+    // it shows: over a window that covers the map (the highway panel) the driver still sees the
+    // manoeuvre the voice speaks of.
+    void DrawGuideArrow(CDC* dc, const StatusFrame& frame);
+
     // The information line's text for the next frame (shown once, then composed again).
     void SetEventText(const CString& text) { m_eventText = text; }
     const CString& EventText() const { return m_eventText; }
@@ -117,6 +123,8 @@ public:
 private:
     // The top bar, the turn arrow and the second turn mark for the followed route.
     void RefreshRouteBars(int phase, const StatusFrame& frame);
+    // The turn arrow's manoeuvre, distance and whether it shows; the arrow (null without one).
+    NaviGuideArrow* RefreshGuideArrow(int phase, const StatusFrame& frame);
     // A route the top bar has not had yet: its time and length, from which the bar estimates
     // the time left.
     void GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame& frame);

@@ -133,13 +133,18 @@ TEST(ResultGuidance, BearingsAndRoundaboutExits) {
                           {{0, 0}, {-5, 5}, 314},
                           {{0, 0}, {5, -5}, 134}};
     for (const B& c : bearings) EXPECT_EQ(RpResult::Bearing(c.a, c.b), c.degrees) << c.b.x << "," << c.b.y;
-    // Entering heading north (0): the way back (180) is the reference. Straight on (0) is
-    // (0 - 180 + 360 - 15) / 30 = 5 -> 51; east (90) -> 8 -> 54; west (270) -> 2 -> 48;
-    // just past the way back (190) -> 359 / 30 = 11 -> 57; 200 -> 0 -> 46.
+    // The exit's hour on a clock whose 12 points straight on, 46 the 1 o'clock exit .. 57 the
+    // 12 o'clock one, each hour from 15 degrees before it to 15 after. Entering heading north (0):
+    // straight on 57 (12시), east, the first exit on the right, 48 (3시), back south 51 (6시),
+    // west 54 (9시); 14 degrees still 12시, 15 and 44 1시, 45 2시; 345 12시 again, 344 11시.
+    // Entering eastwards (90): out south (180) is the right turn, 3시; north (0) 9시. Across north
+    // (350 to 10) 20 degrees to the right is 1시.
     struct R {
         int entry, exit, code;
     };
-    const R exits[] = {{0, 0, 51}, {0, 90, 54}, {0, 270, 48}, {0, 190, 57}, {0, 200, 46}, {90, 90, 51}};
+    const R exits[] = {{0, 0, 57},  {0, 90, 48},   {0, 180, 51}, {0, 270, 54}, {0, 14, 57},  {0, 15, 46},
+                       {0, 44, 46}, {0, 45, 47},   {0, 345, 57}, {0, 344, 56}, {90, 90, 57}, {90, 180, 48},
+                       {90, 0, 54}, {270, 90, 51}, {350, 0, 57}, {350, 10, 46}};
     for (const R& c : exits) EXPECT_EQ(RpResult::RoundaboutExitCode(c.entry, c.exit), c.code) << c.exit;
 }
 
