@@ -3,7 +3,8 @@
 # make fuzz-long  builds the fuzz targets and runs them all at once, each until it has run
 #                 FUZZ_RUNS inputs (default 10 million) or for FUZZ_SECONDS (default 10800) at most
 # make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
-#            those), printing their figures as the table the README shows
+#            those), printing their figures as the table the README shows; without BENCH also
+#            velko-route against Routino's router on one network, when Routino is installed
 JOBS ?= $(shell nproc)
 # WERROR=ON makes every compiler warning fail the build (CI sets it), WERROR=OFF undoes that; a build
 # folder keeps the choice until it is given again, so later builds in it stay incremental.
@@ -50,6 +51,7 @@ run: build-release
 
 bench: build-release
 	@python3 cmake/bench.py --build build/release $(if $(BENCH),--only $(BENCH))
+	@$(if $(BENCH),true,python3 bench/router/compare.py --build build/release)
 
 build-tsan: deps
 	cmake --preset tsan $(CONFIGURE_FLAGS) >/dev/null

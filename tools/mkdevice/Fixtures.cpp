@@ -68,16 +68,38 @@ NetModel Grid3x3() {
     return m;
 }
 
+// The sample region's roads within a square of 2 x HALF km around the program's default position
+// (network 45761782,13504989), near the corner where four sheets meet: a town-sized network of
+// one to two thousand links, cut at sheet borders as the whole region is. A road that leaves the
+// square is left out whole; so are banned turns that involve one.
+NetModel SampleCentre(double halfKm) {
+    NetModel m = BuildSampleRegion();
+    constexpr std::int32_t kCentreX = 45761782, kCentreY = 13504989;
+    const NetPoint low = KmToNet(kCentreX, kCentreY, -halfKm, -halfKm);
+    const NetPoint high = KmToNet(kCentreX, kCentreY, halfKm, halfKm);
+    auto inside = [&](NetPoint p) { return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y; };
+    std::vector<bool> keep(m.Links().size(), false);
+    for (std::size_t i = 0; i < m.Links().size(); ++i) {
+        const NetLink& l = m.Links()[i];
+        bool in = inside(m.NodePoint(l.a)) && inside(m.NodePoint(l.b));
+        for (const NetPoint& p : l.shape) in = in && inside(p);
+        keep[i] = in;
+    }
+    m.KeepLinks(keep);
+    return m;
+}
+
 } // namespace
 
 std::vector<std::string> FixtureNames() {
-    return {"tiny", "border", "grid3x3"};
+    return {"tiny", "border", "grid3x3", "centre"};
 }
 
 NetModel BuildFixture(const std::string& name) {
     if (name == "tiny") return Tiny();
     if (name == "border") return Border();
     if (name == "grid3x3") return Grid3x3();
+    if (name == "centre") return SampleCentre(1.6);
     throw std::invalid_argument("unknown fixture: " + name);
 }
 

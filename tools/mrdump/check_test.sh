@@ -14,7 +14,7 @@ echo "$OUT"
 echo "$OUT" | grep -q "^9 maps" || fail "nine maps expected"
 echo "$OUT" | grep -q "가람회전교차로" || fail "Korean junction names expected"
 echo "$OUT" | grep -q "network is coherent" || fail "no verdict"
-for f in tiny border grid3x3; do
+for f in tiny border grid3x3 centre; do
     "$MKDEVICE" --out "$WORK/$f" --network "fixture:$f" --quiet || fail "fixture $f"
     "$MRDUMP" --check "$WORK/$f/Storage Card/MapData" >/dev/null || fail "fixture $f is not coherent"
 done
