@@ -25,10 +25,7 @@ match=$5
 config=$6
 shot=$7
 here=$(cd "$(dirname "$0")" && pwd)
-drive() { python3 "$here/drive_check.py" "$@"; }
-dir=$(mktemp -d)
-[ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; cat "$dir/out/host.log" "$dir/out/msgbox.log" "$dir/err.txt" 2> /dev/null | tail -20; exit 1; }
+. "$here/drive_common.sh"
 
 # Network points of the region: the start on 누리고속도로 west of 가람IC, the goal by 가람시청, and
 # a point north of the junction where the planned route turns off the street the drive stays on.
@@ -78,11 +75,7 @@ f=$dir/out/frames
 [ -f "$f/f$((1000 + fixes - fixes % 2)).png" ] || fail "not every frame was taken"
 
 # ---- what was said ----
-"$match" --root "$dir/dev" --voice "$dir/out"/sounds/*.wav > "$dir/voice.txt" || fail "velko-gpsmatch --voice"
-[ "$(wc -l < "$dir/voice.txt")" = "$(wc -l < "$dir/out/sounds.log")" ] || fail "a sound without its image"
-# The time of each sound (ms) and its clips, one a line.
-paste -d' ' "$dir/out/sounds.log" "$dir/voice.txt" |
-  sed -n 's/^\([0-9]*\)\t.* clips=\([^ ]*\) .*/\1 \2/p' > "$dir/said.txt"
+what_was_said
 said() { grep -qE " ([^ ]*,)?$1(,[^ ]*)?\$" "$dir/said.txt"; }
 said 70 || fail "no exit prompt (고속도로 출구)"
 said 74 || fail "no left-turn prompt"
@@ -102,16 +95,8 @@ awk '$2 == "m24" { if (seen && !turned) bad = 1; seen = 1; turned = 0; next }
 left=$(head -1 "$dir/offroute.txt" | cut -d' ' -f1)
 
 # ---- the turn arrow at each manoeuvre prompt ----
-mkdir "$dir/arrows"
-drive pictures "$shot" "$dev" "$dir/arrows" > "$dir/pictures.txt" || fail "the skin's turn arrows"
-# Heading up the arrow is flat: the flat pictures alone.
-grep -F '/2D_' "$dir/pictures.txt" > "$dir/flat.txt"
-# The frames, "TIME FRAME" a line (the snapshots' times from the host's log).
-grep -F 'snapshot' "$dir/out/host.log" | grep '/f1[0-9]*\.png' | cut -f1 > "$dir/times.txt"
-ls "$f"/f1*.png | sort | paste -d' ' "$dir/times.txt" - > "$dir/shots.txt"
-# shellcheck disable=SC2046
-drive arrows "$dir/said.txt" "$dir/shots.txt" $(cat "$dir/flat.txt") > "$dir/arrows.txt" ||
-  fail "the turn arrow against the prompts: $(grep -v ' ok$' "$dir/arrows.txt" | tr '\n' ';')"
+# Heading up the arrow is flat.
+arrows_at_prompts 2D
 # The exit (under the highway panel), the left turn at the ramp's end, the right turn and the
 # left one in town, each shown.
 for want in 3,6 12,25 13,19; do

@@ -19,10 +19,7 @@ match=$5
 config=$6
 shot=$7
 here=$(cd "$(dirname "$0")" && pwd)
-drive() { python3 "$here/drive_check.py" "$@"; }
-dir=$(mktemp -d)
-[ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; cat "$dir/out/host.log" "$dir/out/msgbox.log" "$dir/err.txt" 2> /dev/null | tail -20; exit 1; }
+. "$here/drive_common.sh"
 
 # Network points of the region (south-west corner 45720000, 13470000; 3616 units a km east,
 # 3238.4 a km north): the start on 한울고속도로's southbound carriageway at 21.0 km east, 12.0 km
@@ -78,10 +75,7 @@ sky="68 68 83"
   fail "no night sky in the bird's-eye view: $(python3 "$here/story_check.py" colours "$f/f1700.png" 0 60 240 70 | head -3)"
 
 # ---- what was said ----
-"$match" --root "$dir/dev" --voice "$dir/out"/sounds/*.wav > "$dir/voice.txt" || fail "velko-gpsmatch --voice"
-[ "$(wc -l < "$dir/voice.txt")" = "$(wc -l < "$dir/out/sounds.log")" ] || fail "a sound without its image"
-paste -d' ' "$dir/out/sounds.log" "$dir/voice.txt" |
-  sed -n 's/^\([0-9]*\)\t.* clips=\([^ ]*\) .*/\1 \2/p' > "$dir/said.txt"
+what_was_said
 said() { grep -qE "$1" "$dir/said.txt"; }
 # The junction: its direction named ("... 방향 누리 고속도로 가람 방면": 185, the names, 184).
 said ' ([^ ]*,)?185,([^ ]*,)?184(,|$)' || fail "no junction prompt naming its direction: $(tr '\n' ';' < "$dir/said.txt")"
@@ -91,14 +85,7 @@ said ' 84,87,86$' || fail "the goal was not announced"
 
 # ---- the turn arrow at each manoeuvre prompt ----
 # The bird's-eye pictures alone: in this view a flat one would be the wrong picture.
-mkdir "$dir/arrows"
-drive pictures "$shot" "$dev" "$dir/arrows" > "$dir/pictures.txt" || fail "the skin's turn arrows"
-grep -F '/3D_' "$dir/pictures.txt" > "$dir/birds.txt"
-grep -F 'snapshot' "$dir/out/host.log" | grep '/f1[0-9]*\.png' | cut -f1 > "$dir/times.txt"
-ls "$f"/f1*.png | sort | paste -d' ' "$dir/times.txt" - > "$dir/shots.txt"
-# shellcheck disable=SC2046
-drive arrows "$dir/said.txt" "$dir/shots.txt" $(cat "$dir/birds.txt") > "$dir/arrows.txt" ||
-  fail "the turn arrow against the prompts: $(grep -v ' ok$' "$dir/arrows.txt" | tr '\n' ';')"
+arrows_at_prompts 3D
 # Shown at their prompts: the junction's (ahead onto the ramp, keep right off it), the exit, the
 # roundabout's 12 o'clock exit.
 for want in 16 8 3,6 57; do
