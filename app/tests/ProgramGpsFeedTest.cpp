@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -95,17 +97,23 @@ TEST(ProgramGpsFeedTest, StartsDecodesTenSecondsOfReceiverLogAndQuits) {
             // The reader loads its road network before it opens the port, and opening the port
             // drops what the line held: the first epoch is sent again each simulated second until
             // the reader has it. Later epochs go once. The workers run in steps of the clock
-            // until the reader has decoded the epoch (bounded: on a loaded machine a step's wait
-            // for the workers to settle can run out before the reader has read the line, so a
-            // later epoch gets up to ten simulated seconds too).
+            // until the reader has decoded the epoch. On a loaded machine a step's wait for the
+            // workers to settle can run out before the reader thread has read the line in real
+            // time: past the first steps each step also waits 50 ms of real time, for up to half
+            // a minute of it.
             GpsPosRecord fix{};
-            for (int step = 0; step < (fed == 0 ? 300 : 100); ++step) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            for (int step = 0;; ++step) {
                 if (step % 10 == 0 && (fed == 0 || step == 0)) {
                     ASSERT_EQ(receiver.Write(bytes.data() + from, to - from), to - from);
                 }
                 clock.RunFor(100);
                 fix = workers->CurrentFix();
                 if (fix.status == 'A' && fix.second == fed) break;
+                if (step >= (fed == 0 ? 300 : 100)) {
+                    if (std::chrono::steady_clock::now() > giveUp) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
             }
             if (fix.status == 'A' && fix.second == fed) {
                 decodedSeconds.push_back(fed);

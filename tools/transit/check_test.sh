@@ -126,11 +126,17 @@ done
 
 # Started in the background with no input (as `velko-transitd &` in a script): it says where it
 # serves, keeps serving, and ends on SIGTERM with exit 0.
+# The last server's files go first: the new one's own redirection empties them only once it runs.
+rm -f "$work/ports" "$work/serving"
 "$transitd" --bus-port 0 --subway-port 0 < /dev/null > "$work/ports" 2> "$work/serving" &
 server=$!
-# Up to 30 s for its first line: a machine loaded by other tests starts a sanitized program slowly.
+# Up to 30 s for its ports and then its words on the error output: a machine loaded by other
+# tests starts a sanitized program slowly.
 i=0
-while [ $i -lt 150 ] && ! grep -q bus_port "$work/ports" 2> /dev/null; do sleep 0.2; i=$((i + 1)); done
+while [ $i -lt 150 ] && ! { grep -q bus_port "$work/ports" && grep -q serving "$work/serving"; } 2> /dev/null; do
+  sleep 0.2
+  i=$((i + 1))
+done
 bus=$(sed -n 's/^bus_port=\([0-9]*\) .*/\1/p' "$work/ports")
 subway=$(sed -n 's/.* subway_port=\([0-9]*\)$/\1/p' "$work/ports")
 grep -q "serving bus routes on 127.0.0.1:$bus and subway routes on 127.0.0.1:$subway until SIGTERM" "$work/serving" ||
