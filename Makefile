@@ -1,7 +1,7 @@
 # make run   builds everything (release) and runs the program's main job on the built-in sample data
 # make test  builds the test configuration (sanitizers) and runs every test
 # make fuzz-long  builds the fuzz targets and runs them all at once, each until it has run
-#                 FUZZ_RUNS inputs (default 10 million) or for FUZZ_SECONDS (default 10800) at most
+#                 FUZZ_RUNS inputs (default 10 million) or for FUZZ_SECONDS (default 21600) at most
 # make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
 #            those), printing their figures as the table the README shows; without BENCH also
 #            velko-route against Routino's router on one network, when Routino is installed
@@ -65,7 +65,7 @@ fuzz: deps
 	@if command -v clang++ >/dev/null; then cmake --preset fuzz $(CONFIGURE_FLAGS) >/dev/null && cmake --build --preset fuzz -j $(JOBS); \
 	else echo "clang is not installed: fuzz targets skipped"; fi
 
-FUZZ_SECONDS ?= 10800
+FUZZ_SECONDS ?= 21600
 FUZZ_RUNS ?= 10000000
 fuzz-long: fuzz
 	@FUZZ_RUNS=$(FUZZ_RUNS) bash cmake/fuzz-long.sh build/fuzz $(FUZZ_SECONDS)

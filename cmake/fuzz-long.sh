@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A long fuzzing run: every fuzz target at once, each until it has run FUZZ_RUNS inputs (default
-# 10 million) or for FUZZ_SECONDS (default 10800 s) at most; FUZZ_RUNS=0 runs them all for the
+# 10 million) or for FUZZ_SECONDS (default 21600 s) at most; FUZZ_RUNS=0 runs them all for the
 # whole time. The targets differ a hundredfold in the inputs they run a second, so the cores are
 # handed out by need: each target's share of the cores is proportional to the time one input
 # takes it (the inverse of its measured rate below), so that all of them reach their inputs at
@@ -30,7 +30,7 @@
 # on the grown corpus, so that the executions counted are never much behind.
 set -uo pipefail
 build=${1:-build/fuzz}
-seconds=${2:-10800}
+seconds=${2:-21600}
 runs=${FUZZ_RUNS:-10000000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${FUZZ_WORK:-$root/build}
@@ -58,39 +58,39 @@ case "$runs" in
     ;;
 esac
 
-# Inputs each target runs per CPU-second while all of them run at once on this project's 8-core
-# machine, with the corpora a long run grows (a target alone runs up to twice as fast, and a fresh
-# corpus faster still; the registry's is that run's rate times the speed-up the target's shorter
-# walk gave on the corpus the run grew). Only the ratios matter: remeasure when a target or its
-# parser changes much.
+# Inputs each target runs per CPU-second, measured with the corpora the long runs have grown from
+# the sample device's starting inputs: each target alone on a core for 20 seconds (its corpus
+# loaded included), eight at a time on this project's otherwise idle 8-core machine. A fresh corpus
+# runs faster at first. Only the ratios matter for the shares: remeasure when a target, its parser
+# or its starting inputs change much.
 rate_of() {
   case "$1" in
-    fuzz_store_registry) echo 1000 ;;
-    fuzz_shell_data) echo 1570 ;;
-    fuzz_darc_content) echo 1680 ;;
-    fuzz_network) echo 1730 ;;
-    fuzz_user_lists) echo 3430 ;;
-    fuzz_search) echo 4270 ;;
-    fuzz_admin) echo 5330 ;;
-    fuzz_match_locus) echo 5370 ;;
-    fuzz_skin_archive) echo 5400 ;;
-    fuzz_traffic_roads) echo 5530 ;;
-    fuzz_guide_voice) echo 6040 ;;
-    fuzz_interest_stocks) echo 6150 ;;
-    fuzz_guide_points) echo 6280 ;;
-    fuzz_darc) echo 8390 ;;
-    fuzz_routefile) echo 9110 ;;
-    fuzz_gps_nmea) echo 9200 ;;
-    fuzz_gps_unit) echo 10380 ;;
-    fuzz_guide_facilities) echo 11070 ;;
-    fuzz_store_objectstore) echo 11310 ;;
-    fuzz_transit_file) echo 12230 ;;
-    fuzz_interest_roads) echo 16130 ;;
-    fuzz_gps_config) echo 18190 ;;
-    fuzz_level_table) echo 23050 ;;
-    fuzz_layers) echo 34000 ;;
-    fuzz_skin_png) echo 34700 ;;
-    fuzz_transit_reply) echo 42400 ;;
+    fuzz_shell_data) echo 310 ;;
+    fuzz_darc_content) echo 570 ;;
+    fuzz_traffic_roads) echo 650 ;;
+    fuzz_search) echo 650 ;;
+    fuzz_network) echo 1200 ;;
+    fuzz_gps_nmea) echo 1300 ;;
+    fuzz_store_registry) echo 1400 ;;
+    fuzz_routefile) echo 1800 ;;
+    fuzz_user_lists) echo 1800 ;;
+    fuzz_guide_voice) echo 1800 ;;
+    fuzz_admin) echo 3600 ;;
+    fuzz_skin_archive) echo 3700 ;;
+    fuzz_layers) echo 3900 ;;
+    fuzz_gps_unit) echo 4400 ;;
+    fuzz_guide_points) echo 4700 ;;
+    fuzz_interest_stocks) echo 4800 ;;
+    fuzz_match_locus) echo 5200 ;;
+    fuzz_darc) echo 5700 ;;
+    fuzz_guide_facilities) echo 6000 ;;
+    fuzz_interest_roads) echo 9000 ;;
+    fuzz_transit_file) echo 11000 ;;
+    fuzz_store_objectstore) echo 13000 ;;
+    fuzz_gps_config) echo 16000 ;;
+    fuzz_skin_png) echo 21000 ;;
+    fuzz_level_table) echo 21000 ;;
+    fuzz_transit_reply) echo 54000 ;;
     *) echo 0 ;;
   esac
 }
