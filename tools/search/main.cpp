@@ -368,6 +368,22 @@ RecordLines ParseRecordLines(const std::string& text) {
     return out;
 }
 
+// Fills the place fields every result record has (map level, position, point type, routing).
+template <typename Record> void ReadPlaceField(const std::string& key, int n, Record& r) {
+    if (key == "map_level")
+        r.mapLevel = static_cast<std::uint16_t>(n);
+    else if (key == "code")
+        r.pos[0] = static_cast<std::uint16_t>(n);
+    else if (key == "dx")
+        r.pos[1] = static_cast<std::uint16_t>(n);
+    else if (key == "dy")
+        r.pos[2] = static_cast<std::uint16_t>(n);
+    else if (key == "point_type")
+        r.pointType = static_cast<std::uint8_t>(n);
+    else if (key == "route_directly")
+        r.routeDirectly = static_cast<std::uint8_t>(n);
+}
+
 // Fills the fields of a name record that the lines name; text fields cut on a character boundary.
 void ReadNameRecord(const RecordLines& lines, _NAME_RESULT& r) {
     for (const auto& [key, value] : lines) {
@@ -378,18 +394,8 @@ void ReadNameRecord(const RecordLines& lines, _NAME_RESULT& r) {
             tolvik::CopyField(Utf8ToCp949(value), r.name, sizeof r.name);
         else if (key == "row")
             r.row = n;
-        else if (key == "map_level")
-            r.mapLevel = static_cast<std::uint16_t>(n);
-        else if (key == "code")
-            r.pos[0] = static_cast<std::uint16_t>(n);
-        else if (key == "dx")
-            r.pos[1] = static_cast<std::uint16_t>(n);
-        else if (key == "dy")
-            r.pos[2] = static_cast<std::uint16_t>(n);
-        else if (key == "point_type")
-            r.pointType = static_cast<std::uint8_t>(n);
-        else if (key == "route_directly")
-            r.routeDirectly = static_cast<std::uint8_t>(n);
+        else
+            ReadPlaceField(key, n, r);
     }
 }
 
@@ -404,18 +410,8 @@ void ReadAddrRecord(const RecordLines& lines, _ADDR_RESULT& r) {
         else if (key == "index")
             std::sscanf(value.c_str(), "%d,%d,%d,%d", &r.levelIndex[0], &r.levelIndex[1], &r.levelIndex[2],
                         &r.levelIndex[3]);
-        else if (key == "map_level")
-            r.mapLevel = static_cast<std::uint16_t>(n);
-        else if (key == "code")
-            r.pos[0] = static_cast<std::uint16_t>(n);
-        else if (key == "dx")
-            r.pos[1] = static_cast<std::uint16_t>(n);
-        else if (key == "dy")
-            r.pos[2] = static_cast<std::uint16_t>(n);
-        else if (key == "point_type")
-            r.pointType = static_cast<std::uint8_t>(n);
-        else if (key == "route_directly")
-            r.routeDirectly = static_cast<std::uint8_t>(n);
+        else
+            ReadPlaceField(key, n, r);
     }
 }
 
@@ -438,18 +434,8 @@ void ReadCateRecord(const RecordLines& lines, _CATE_RESULT& r) {
         else if (key == "index")
             std::sscanf(value.c_str(), "%d,%d,%d,%d,%d", &r.index[0], &r.index[1], &r.index[2], &r.index[3],
                         &r.index[4]);
-        else if (key == "map_level")
-            r.mapLevel = static_cast<std::uint16_t>(n);
-        else if (key == "code")
-            r.pos[0] = static_cast<std::uint16_t>(n);
-        else if (key == "dx")
-            r.pos[1] = static_cast<std::uint16_t>(n);
-        else if (key == "dy")
-            r.pos[2] = static_cast<std::uint16_t>(n);
-        else if (key == "point_type")
-            r.pointType = static_cast<std::uint8_t>(n);
-        else if (key == "route_directly")
-            r.routeDirectly = static_cast<std::uint8_t>(n);
+        else
+            ReadPlaceField(key, n, r);
     }
 }
 
