@@ -23,9 +23,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # Network points of the region (south-west corner 45720000, 13470000; 3616 units a km east,
 # 3238.4 a km north): the start on 한울고속도로's southbound carriageway at 21.0 km east, 12.0 km
-# north; the goal on 지방도317 at 15.2 km east, 11.85 km north, 450 m past the roundabout's east node.
+# north; the goal on 지방도317 at 15.04 km east, 11.84 km north, 300 m past the roundabout's east node
+# (75 m, 115 m and 107 m of its first three links), short of 누실사거리, where a street from the south
+# meets the road: a goal beyond it is reached quicker by that street than through the roundabout.
 start=45795936,13508861
-goal=45774963,13508375
+goal=45774400,13508330
 cp -r "$dev" "$dir/plan" || fail "copy the sample device"
 saved="$dir/plan/My Documents/VelkoData/SaveRoute"
 "$route" --root "$dir/plan" --net --from $start --to $goal --save planned > "$dir/planned.txt" 2> /dev/null ||

@@ -7,6 +7,9 @@ namespace mkdev {
 namespace {
 
 // name, kind, lanes, type, facility, width, class, expressway, ramp
+// A provincial road is a two-lane road between the settlements: road kind 4, the arterial level
+// the county roads share, whose cost per metre for two lanes matches the road's travel speed (as
+// kind 3 it was priced as a 40 km/h road against its 25, and routes took it over quicker roads).
 constexpr std::array<RoadAttributes, static_cast<std::size_t>(RoadType::Count)> kAttributes{{
     {"expressway", 0, 2, 2, 1, 0, 6, true, false},
     {"expressway tunnel", 0, 2, 2, 1, 3, 6, true, false},
@@ -14,7 +17,7 @@ constexpr std::array<RoadAttributes, static_cast<std::size_t>(RoadType::Count)> 
     {"interchange ramp", 1, 1, 4, 1, 0, 4, false, true},
     {"service area", 5, 1, 6, 1, 0, 2, false, true},
     {"national road", 2, 2, 2, 3, 0, 4, false, false},
-    {"provincial road", 3, 2, 0, 4, 0, 3, false, false},
+    {"provincial road", 4, 2, 0, 4, 0, 3, false, false},
     {"town main road", 2, 4, 0, 6, 0, 3, false, false},
     {"town street", 6, 2, 0, 5, 0, 2, false, false},
     {"roundabout", 4, 2, 0, 5, 0, 2, false, false},
