@@ -250,16 +250,6 @@ void MRReader::Close() {
     m_ownBoxes.clear();
 }
 
-const MRMapRecord* MRReader::MapRecord(int map) const {
-    if (!m_records || map < 0 || map >= m_mapCount) return nullptr;
-    return &m_records[map];
-}
-
-const MRBox* MRReader::MapBox(int map) const {
-    if (!m_boxes || map < 0 || map >= m_mapCount) return nullptr;
-    return &m_boxes[map];
-}
-
 int MRReader::ReadLinkBlock(void* buffer, int map, int count) {
     const MRMapRecord* r = MapRecord(map);
     if (!r || count < 0 || count > r->linkCount ||

@@ -83,8 +83,12 @@ public:
     bool IsOpened() const { return m_opened; }
     std::uint16_t MapCount() const { return m_mapCount; }
     // The record of a map, or null for an id outside 0..count-1.
-    const MRMapRecord* MapRecord(int map) const;
-    const MRBox* MapBox(int map) const;
+    const MRMapRecord* MapRecord(int map) const {
+        return m_records && map >= 0 && map < m_mapCount ? &m_records[map] : nullptr;
+    }
+    const MRBox* MapBox(int map) const {
+        return m_boxes && map >= 0 && map < m_mapCount ? &m_boxes[map] : nullptr;
+    }
 
     int ReadLinkBlock(void* buffer, int map, int count);
     int ReadNodeBlock(void* buffer, int map, int count);

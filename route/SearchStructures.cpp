@@ -203,22 +203,9 @@ bool NodeQueue::Pop(SearchNode& out) {
     return true;
 }
 
-std::uint32_t QueueKey(float f) {
-    float k = std::trunc(10.0f * f);
-    if (!(k > 0.0f)) return 0;
-    if (k >= 4294967295.0f) return 4294967295u;
-    return static_cast<std::uint32_t>(k);
-}
-
 // ---- Distance ----
 
 float Distance(const MRReader& reader, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                int map1, int map2) {
-    const MRMapRecord* r1 = reader.MapRecord(map1);
-    const MRMapRecord* r2 = reader.MapRecord(map2);
-    float u1 = r1 ? static_cast<float>(r1->xScale) : 27654.0f;
-    float u2 = r2 ? static_cast<float>(r2->xScale) : 27654.0f;
-    float dx = static_cast<float>(std::llabs(static_cast<long long>(x1) - x2)) * (u1 + u2) * 1e-5f * 0.5f;
-    float dy = static_cast<float>(std::llabs(static_cast<long long>(y1) - y2)) * 0.30879f;
-    return std::sqrt(dx * dx + dy * dy);
+    return ScaledDistance(x1, y1, x2, y2, DistanceScale(reader, map1), DistanceScale(reader, map2));
 }
