@@ -74,9 +74,16 @@ public:
     ~CostTable() { Release(); }
     int Init(HANDLE heap, const MRReader* reader, bool withIndices);
     // Creates the node-index array of a map on first entry (pending code 17 on failure).
-    int MakeCostMap(int map);
+    int MakeCostMap(int map) {
+        if (map >= 0 && map < static_cast<int>(m_maps.size()) && m_maps[static_cast<std::size_t>(map)])
+            return 1;
+        return AddCostMap(map);
+    }
     int Store(int map, int node, int entry, float cost, std::int32_t nodeIndex);
-    float Cost(int map, int node, int entry) const;
+    float Cost(int map, int node, int entry) const {
+        const Entry* e = Find(map, node);
+        return e ? e->cost[Slot(entry)] : kUnreached;
+    }
     std::int32_t NodeIndex(int map, int node, int entry) const;
     void Release();
     std::int64_t Bytes() const { return m_bytes; }
@@ -87,7 +94,15 @@ private:
         float cost[4];
         std::int32_t index[4];
     };
-    const Entry* Find(int map, int node) const;
+    const Entry* Find(int map, int node) const {
+        if (map < 0 || map >= static_cast<int>(m_maps.size())) return nullptr;
+        const std::int32_t* index = m_maps[static_cast<std::size_t>(map)];
+        if (!index || node < 0 || node >= m_mapNodes[static_cast<std::size_t>(map)]) return nullptr;
+        std::int32_t e = index[node];
+        if (e < 0) return nullptr;
+        return &m_blocks[static_cast<std::size_t>(e / searchsize::kBlockNodes)][e % searchsize::kBlockNodes];
+    }
+    int AddCostMap(int map);
 
     HANDLE m_heap = nullptr;
     const MRReader* m_reader = nullptr;

@@ -344,7 +344,7 @@ int RpCache::ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level)
     return 1;
 }
 
-int RpCache::ReadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
+int RpCache::LoadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
                        int level) {
     const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
     if (!r || n < 1 || n > mrformat::kMaxJunctionLinks || n * n > bufferSize ||

@@ -144,7 +144,20 @@ public:
     }
     int ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level);
     int ReadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
-                  int level);
+                  int level) {
+        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+        std::int64_t size = 0;
+        const std::uint8_t* block;
+        if (r && n >= 1 && n <= mrformat::kMaxJunctionLinks && n * n <= bufferSize &&
+            junction.guideOffset != mrformat::kNoGuideTable &&
+            junction.guideOffset + static_cast<std::int64_t>(n) * n <= r->levelGuideSize[3] &&
+            (block = m_header.Present(map, kGuides, level, size))) {
+            if (junction.guideOffset + static_cast<std::int64_t>(n) * n > size) return 2;
+            std::memcpy(buffer, block + junction.guideOffset, static_cast<std::size_t>(n * n));
+            return 1;
+        }
+        return LoadGuide(buffer, bufferSize, map, n, junction, level);
+    }
 
     CacheHeader& Header() { return m_header; }
 
@@ -152,6 +165,8 @@ private:
     int LoadLink(void* buffer, int map, int link, int level);
     int LoadNode(void* buffer, int map, int node, int level);
     int LoadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level);
+    int LoadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
+                  int level);
     // The block of a kind for a request, loading it when needed; null with *fail set on error.
     // A block already loaded for the level is handed out at once; the rest goes through Load.
     const std::uint8_t* Acquire(int map, int kind, int level, std::int64_t& size, bool& direct, int& fail) {

@@ -76,7 +76,7 @@ int CostTable::Init(HANDLE heap, const MRReader* reader, bool withIndices) {
     return 1;
 }
 
-int CostTable::MakeCostMap(int map) {
+int CostTable::AddCostMap(int map) {
     if (map < 0 || map >= static_cast<int>(m_maps.size())) {
         ErrorLog::Instance().SetErrorCode(2);
         return 0;
@@ -95,15 +95,6 @@ int CostTable::MakeCostMap(int map) {
     m_mapNodes[static_cast<std::size_t>(map)] = nodes;
     m_bytes += 4 * static_cast<std::int64_t>(nodes);
     return 1;
-}
-
-const CostTable::Entry* CostTable::Find(int map, int node) const {
-    if (map < 0 || map >= static_cast<int>(m_maps.size())) return nullptr;
-    const std::int32_t* index = m_maps[static_cast<std::size_t>(map)];
-    if (!index || node < 0 || node >= m_mapNodes[static_cast<std::size_t>(map)]) return nullptr;
-    std::int32_t e = index[node];
-    if (e < 0) return nullptr;
-    return &m_blocks[static_cast<std::size_t>(e / searchsize::kBlockNodes)][e % searchsize::kBlockNodes];
 }
 
 int CostTable::Store(int map, int node, int entry, float cost, std::int32_t nodeIndex) {
@@ -140,11 +131,6 @@ int CostTable::Store(int map, int node, int entry, float cost, std::int32_t node
     e.cost[slot] = cost;
     if (m_withIndices) e.index[slot] = nodeIndex;
     return 1;
-}
-
-float CostTable::Cost(int map, int node, int entry) const {
-    const Entry* e = Find(map, node);
-    return e ? e->cost[Slot(entry)] : kUnreached;
 }
 
 std::int32_t CostTable::NodeIndex(int map, int node, int entry) const {
