@@ -23,11 +23,15 @@ case "$soname" in libvelkobase.so.[0-9]*) ;; *) fail "libvelkobase's SONAME is '
 for f in "$tree"/bin/* "$tree"/lib/*.so.*.*.*; do
   readelf -d "$f" | grep -q "$build" && fail "$(basename "$f") still names the build folder"
 done
-readelf -d "$tree/bin/velko-route" | grep -q 'R.*PATH.*\$ORIGIN/\.\./lib' || fail "velko-route does not look in \$ORIGIN/../lib"
+readelf -d "$tree/bin/velko-mapshot" | grep -q 'R.*PATH.*\$ORIGIN/\.\./lib' || fail "velko-mapshot does not look in \$ORIGIN/../lib"
 # Every library a program needs is found, and each of ours in the moved tree.
-ldd "$tree/bin/velko-route" > "$dir/ldd.txt"
-grep -q 'not found' "$dir/ldd.txt" && { cat "$dir/ldd.txt"; fail "velko-route: a library is not found"; }
+ldd "$tree/bin/velko-mapshot" > "$dir/ldd.txt"
+grep -q 'not found' "$dir/ldd.txt" && { cat "$dir/ldd.txt"; fail "velko-mapshot: a library is not found"; }
 grep 'libvelkobase' "$dir/ldd.txt" | grep -qF -e "$tree/lib/" -e "$tree/bin/../lib/" || { cat "$dir/ldd.txt"; fail "libvelkobase not taken from the moved tree"; }
+# velko-route holds the project's code it runs: it loads none of the shared libraries (so none of
+# the platform's process-wide objects a second time), and finds every system library it needs.
+ldd "$tree/bin/velko-route" > "$dir/ldd-route.txt"
+grep -q -e 'not found' -e "$tree/" "$dir/ldd-route.txt" && { cat "$dir/ldd-route.txt"; fail "velko-route loads a library of the tree or misses one"; }
 
 [ "$("$tree/bin/velko-route" --version)" = "velko-route $(sed -n 's/.*project(Velko VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||
   fail "velko-route --version"

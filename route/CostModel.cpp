@@ -203,13 +203,6 @@ LinkFields LinkFields::From(const std::uint8_t* link) {
     return f;
 }
 
-int LevelOfKind(int roadKind) {
-    if (roadKind <= 1) return 0;
-    if (roadKind <= 4) return 1;
-    if (roadKind <= 6) return 2;
-    return 3;
-}
-
 void RouteSearchState::Init(const CostProfile& extra, std::uint8_t applyExtra) {
     for (int i = 0; i < kProfiles; ++i) {
         CostProfile& p = m_profiles[i];
@@ -499,17 +492,7 @@ bool RouteSearchState::Admit(const std::uint8_t* link, std::uint16_t node, bool 
     return true;
 }
 
-bool RouteSearchState::LevelAllows(const std::uint8_t* link) const {
-    return LevelOfKind((link[0] >> 4) & 7) <= m_level;
-}
-
-void RouteSearchState::CountLink(int nodeLevel, const std::uint8_t* link) {
-    int lv = LevelOfKind((link[0] >> 4) & 7);
-    if (lv < nodeLevel) ++m_count[lv];
-}
-
-void RouteSearchState::LevelSwitch(float d) {
-    if (m_freeze) return;
+void RouteSearchState::SwitchLevel(float d) {
     if (!m_sideStarted) {
         m_sideStarted = true;
         m_done[3] = 1;

@@ -29,7 +29,12 @@ struct LinkFields {
 };
 
 // Road-class level of a road kind: 0,1 -> 0; 2-4 -> 1; 5,6 -> 2; 7 -> 3.
-int LevelOfKind(int roadKind);
+inline int LevelOfKind(int roadKind) {
+    if (roadKind <= 1) return 0;
+    if (roadKind <= 4) return 1;
+    if (roadKind <= 6) return 2;
+    return 3;
+}
 
 struct CostProfile {
     std::int32_t T[4] = {};  // level-switch distances, metres
@@ -72,10 +77,15 @@ public:
     // One-way rule: the search leaves node along the link. Forward: the car drives away from
     // node; backward: the car drives towards node.
     bool Admit(const std::uint8_t* link, std::uint16_t node, bool forward);
-    bool LevelAllows(const std::uint8_t* link) const;
+    bool LevelAllows(const std::uint8_t* link) const { return LevelOfKind((link[0] >> 4) & 7) <= m_level; }
     // Counts an admitted link of a level below the expanded node's level.
-    void CountLink(int nodeLevel, const std::uint8_t* link);
-    void LevelSwitch(float d);
+    void CountLink(int nodeLevel, const std::uint8_t* link) {
+        int lv = LevelOfKind((link[0] >> 4) & 7);
+        if (lv < nodeLevel) ++m_count[lv];
+    }
+    void LevelSwitch(float d) {
+        if (!m_freeze) SwitchLevel(d);
+    }
     // False when the candidate is dropped.
     bool Corridor(float s, float h, int roadKind, int queueSize);
 
@@ -95,6 +105,8 @@ public:
     int Counter(int level) const { return m_count[level]; }
 
 private:
+    // LevelSwitch of a search whose levels are not frozen.
+    void SwitchLevel(float d);
     void ComputeFactors();
 
     int m_type = 0, m_useTraffic = 0, m_variant = 0, m_fromVehicle = 0;

@@ -2,16 +2,17 @@
 
 bool List::Add(std::uint32_t payload) {
     if (!m_heap) return false;
-    auto* node = static_cast<Node*>(HeapAlloc(m_heap, HEAP_NO_SERIALIZE, sizeof(Node)));
-    if (!node) return false;
-    auto* data = static_cast<std::uint32_t*>(HeapAlloc(m_heap, HEAP_NO_SERIALIZE, sizeof(std::uint32_t)));
-    if (!data) {
-        HeapFree(m_heap, HEAP_NO_SERIALIZE, node);
-        return false;
-    }
-    *data = payload;
+    // The node and its payload in one block of the heap (one allocation an entry, not two).
+    struct Cell {
+        Node node;
+        std::uint32_t value;
+    };
+    auto* cell = static_cast<Cell*>(HeapAlloc(m_heap, HEAP_NO_SERIALIZE, sizeof(Cell)));
+    if (!cell) return false;
+    cell->value = payload;
+    Node* node = &cell->node;
     node->next = nullptr;
-    node->payload = data;
+    node->payload = &cell->value;
     if (m_tail)
         m_tail->next = node;
     else
@@ -25,10 +26,7 @@ void List::Clear() {
     Node* n = m_head;
     while (n) {
         Node* next = n->next;
-        if (m_heap) {
-            HeapFree(m_heap, HEAP_NO_SERIALIZE, n->payload);
-            HeapFree(m_heap, HEAP_NO_SERIALIZE, n);
-        }
+        if (m_heap) HeapFree(m_heap, HEAP_NO_SERIALIZE, n); // the node heads its block
         n = next;
     }
     m_head = m_tail = nullptr;

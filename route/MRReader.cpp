@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr const char* kReaderUnit = "VelkoMRReader";
@@ -64,6 +65,7 @@ bool VFD::OpenInto(int d) {
     x.size = file->GetSize();
     x.file = std::move(file);
     x.position = 0;
+    x.windowBytes = 0;
     ++m_open;
     LinkAtHead(d);
     return true;
@@ -89,17 +91,36 @@ int VFD::ReadAt(int descriptor, void* buffer, std::int64_t offset, std::int64_t 
     Descriptor& x = m_desc[descriptor];
     if (!x.file && !OpenInto(descriptor)) return 0;
     if (offset > x.size || n > x.size - offset) return 0;
+    if (n <= kWindow) {
+        if (offset < x.windowStart || offset + n > x.windowStart + x.windowBytes) {
+            x.windowBytes = 0;
+            if (!x.window) x.window.reset(new (std::nothrow) std::uint8_t[kWindow]);
+            const std::int64_t ahead = std::min(kWindow, x.size - offset);
+            // A file that no longer holds the whole window (or no memory for one): the read
+            // alone, as asked.
+            if (!x.window || !ReadFile(x, x.window.get(), offset, ahead))
+                return ReadFile(x, buffer, offset, n) ? static_cast<int>(n) : 0;
+            x.windowStart = offset;
+            x.windowBytes = ahead;
+        }
+        std::memcpy(buffer, x.window.get() + (offset - x.windowStart), static_cast<std::size_t>(n));
+        return static_cast<int>(n);
+    }
+    return ReadFile(x, buffer, offset, n) ? static_cast<int>(n) : 0;
+}
+
+bool VFD::ReadFile(Descriptor& x, void* buffer, std::int64_t offset, std::int64_t n) {
     if (x.position != offset) {
-        if (x.file->Seek(static_cast<long>(offset), 0) != offset) return 0;
+        if (x.file->Seek(static_cast<long>(offset), 0) != offset) return false;
         x.position = offset;
     }
     int got = x.file->Read(buffer, static_cast<int>(n));
     if (got != n) {
         x.position = -1; // unknown after a short read
-        return 0;
+        return false;
     }
     x.position += n;
-    return static_cast<int>(n);
+    return true;
 }
 
 void VFD::CloseDescriptor(int descriptor) {
@@ -109,6 +130,7 @@ void VFD::CloseDescriptor(int descriptor) {
     Unlink(descriptor);
     x.file->Close();
     x.file.reset();
+    x.windowBytes = 0;
     --m_open;
 }
 
@@ -248,16 +270,6 @@ void MRReader::Close() {
     m_boxes = nullptr;
     m_ownRecords.clear();
     m_ownBoxes.clear();
-}
-
-const MRMapRecord* MRReader::MapRecord(int map) const {
-    if (!m_records || map < 0 || map >= m_mapCount) return nullptr;
-    return &m_records[map];
-}
-
-const MRBox* MRReader::MapBox(int map) const {
-    if (!m_boxes || map < 0 || map >= m_mapCount) return nullptr;
-    return &m_boxes[map];
 }
 
 int MRReader::ReadLinkBlock(void* buffer, int map, int count) {

@@ -28,8 +28,11 @@ public:
     // every descriptor of the pool is closed and freed).
     int OpenFile(const char16_t* relativePath, const char* mode);
     // Reads n bytes at offset: n, or 0 on any failure (nothing past the file's size is read).
-    // A descriptor closed to make room is opened again.
+    // A descriptor closed to make room is opened again. Reads of up to kWindow bytes come from
+    // a window of the file read ahead (the engine reads single records of a few bytes, mostly
+    // near each other, and each would otherwise cost the system a seek and a read).
     int ReadAt(int descriptor, void* buffer, std::int64_t offset, std::int64_t n);
+    static constexpr std::int64_t kWindow = 4096;
     void CloseDescriptor(int descriptor);
     void CloseAll();
 
@@ -49,8 +52,12 @@ private:
         std::int64_t position = 0;
         std::int64_t size = 0;
         bool used = false;
+        std::unique_ptr<std::uint8_t[]> window; // kWindow bytes once a small read needs them
+        std::int64_t windowStart = 0, windowBytes = 0;
     };
     int TakeFree();
+    // n bytes at offset straight from the open file (the caller checked them against its size).
+    bool ReadFile(Descriptor& x, void* buffer, std::int64_t offset, std::int64_t n);
     bool OpenInto(int d);
     void Unlink(int d);
     void LinkAtHead(int d);
@@ -83,8 +90,12 @@ public:
     bool IsOpened() const { return m_opened; }
     std::uint16_t MapCount() const { return m_mapCount; }
     // The record of a map, or null for an id outside 0..count-1.
-    const MRMapRecord* MapRecord(int map) const;
-    const MRBox* MapBox(int map) const;
+    const MRMapRecord* MapRecord(int map) const {
+        return m_records && map >= 0 && map < m_mapCount ? &m_records[map] : nullptr;
+    }
+    const MRBox* MapBox(int map) const {
+        return m_boxes && map >= 0 && map < m_mapCount ? &m_boxes[map] : nullptr;
+    }
 
     int ReadLinkBlock(void* buffer, int map, int count);
     int ReadNodeBlock(void* buffer, int map, int count);

@@ -116,6 +116,8 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
     }
     const std::uint32_t ref = mrformat::U32(nodeRec + 4);
     const float costN = table.Cost(N.mapId, N.nodeId, N.entry);
+    const float targetScale = DistanceScale(m_reader, target.mapId),
+                originScale = DistanceScale(m_reader, origin.mapId);
 
     struct Cand {
         std::uint16_t map, link, meet;
@@ -271,8 +273,9 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
         }
         std::int32_t px = 0, py = 0;
         NodePoint(c.map, mRec, px, py);
-        const float h = Distance(m_reader, px, py, target.x, target.y, c.map, target.mapId);
-        const float d = Distance(m_reader, px, py, origin.x, origin.y, c.map, origin.mapId);
+        const float scale = DistanceScale(m_reader, c.map);
+        const float h = ScaledDistance(px, py, target.x, target.y, scale, targetScale);
+        const float d = ScaledDistance(px, py, origin.x, origin.y, scale, originScale);
         m_state.LevelSwitch(d);
         const float g = costN + m_state.LinkCost(c.rec, carDir, c.guide);
         const std::uint32_t mRef = mrformat::U32(mRec + 4);

@@ -5,11 +5,12 @@
 #pragma once
 
 #include "platform/threads/Threads.h"
+#include "route/MRReader.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
-
-class MRReader;
 
 // One link entered at one of its end nodes.
 struct SearchNode {
@@ -73,9 +74,16 @@ public:
     ~CostTable() { Release(); }
     int Init(HANDLE heap, const MRReader* reader, bool withIndices);
     // Creates the node-index array of a map on first entry (pending code 17 on failure).
-    int MakeCostMap(int map);
+    int MakeCostMap(int map) {
+        if (map >= 0 && map < static_cast<int>(m_maps.size()) && m_maps[static_cast<std::size_t>(map)])
+            return 1;
+        return AddCostMap(map);
+    }
     int Store(int map, int node, int entry, float cost, std::int32_t nodeIndex);
-    float Cost(int map, int node, int entry) const;
+    float Cost(int map, int node, int entry) const {
+        const Entry* e = Find(map, node);
+        return e ? e->cost[Slot(entry)] : kUnreached;
+    }
     std::int32_t NodeIndex(int map, int node, int entry) const;
     void Release();
     std::int64_t Bytes() const { return m_bytes; }
@@ -86,7 +94,15 @@ private:
         float cost[4];
         std::int32_t index[4];
     };
-    const Entry* Find(int map, int node) const;
+    const Entry* Find(int map, int node) const {
+        if (map < 0 || map >= static_cast<int>(m_maps.size())) return nullptr;
+        const std::int32_t* index = m_maps[static_cast<std::size_t>(map)];
+        if (!index || node < 0 || node >= m_mapNodes[static_cast<std::size_t>(map)]) return nullptr;
+        std::int32_t e = index[node];
+        if (e < 0) return nullptr;
+        return &m_blocks[static_cast<std::size_t>(e / searchsize::kBlockNodes)][e % searchsize::kBlockNodes];
+    }
+    int AddCostMap(int map);
 
     HANDLE m_heap = nullptr;
     const MRReader* m_reader = nullptr;
@@ -121,9 +137,27 @@ private:
 
 // Queue key of a float key: truncation of 10 x the key; a negative key is clamped to 0 before
 // it becomes unsigned, a key beyond the unsigned range to the largest key.
-std::uint32_t QueueKey(float key);
+inline std::uint32_t QueueKey(float f) {
+    float k = std::trunc(10.0f * f);
+    if (!(k > 0.0f)) return 0;
+    if (k >= 4294967295.0f) return 4294967295u;
+    return static_cast<std::uint32_t>(k);
+}
 
 // Straight-line distance in metres between two network points of the given maps: the x scale
 // is the mean of the two maps' x-scale fields, y takes 0.30879 m per unit.
 float Distance(const MRReader& reader, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                int map1, int map2);
+// The x-scale field of a map as Distance takes it (27654 for an unknown map).
+inline float DistanceScale(const MRReader& reader, int map) {
+    const MRMapRecord* r = reader.MapRecord(map);
+    return r ? static_cast<float>(r->xScale) : 27654.0f;
+}
+// Distance between points of maps whose x scales (DistanceScale) are u1 and u2: the search
+// takes the scales of its two ends once rather than at every node it reaches.
+inline float ScaledDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, float u1,
+                            float u2) {
+    float dx = static_cast<float>(std::llabs(static_cast<long long>(x1) - x2)) * (u1 + u2) * 1e-5f * 0.5f;
+    float dy = static_cast<float>(std::llabs(static_cast<long long>(y1) - y2)) * 0.30879f;
+    return std::sqrt(dx * dx + dy * dy);
+}

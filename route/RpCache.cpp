@@ -84,7 +84,7 @@ void CacheHeader::LinkNewest(int map) {
     sentinel.prev = map;
 }
 
-int CacheHeader::Lookup(int map, int kind, int level) {
+int CacheHeader::LookupMissing(int map, int kind, int level) {
     if (kind < 0 || kind >= m_kinds) return LogHeader(__LINE__, "Overflow DataNum ");
     if (!ValidMap(map)) return 0;
     Entry& e = m_entries[map];
@@ -144,16 +144,6 @@ int CacheHeader::Clear(bool reinitialise) {
     return 1;
 }
 
-const std::uint8_t* CacheHeader::Block(int map, int kind) const {
-    if (!ValidMap(map) || kind < 0 || kind >= m_kinds) return nullptr;
-    return m_entries[map].blocks[kind].get();
-}
-
-std::int64_t CacheHeader::BlockSize(int map, int kind) const {
-    if (!ValidMap(map) || kind < 0 || kind >= m_kinds) return 0;
-    return m_entries[map].sizes[kind];
-}
-
 // ---------------------------------------------------------------------------------------------
 // RpCache
 
@@ -178,10 +168,6 @@ int RpCache::ReleaseSearch() {
     if (m_enabled.empty() || m_header.Kinds() != static_cast<int>(m_enabled.size()))
         return LogCache(__LINE__, "Cache Header initialize Error");
     return EnableAll();
-}
-
-void RpCache::SetEnabled(int kind, std::uint8_t enabled) {
-    if (kind >= 0 && kind < static_cast<int>(m_enabled.size())) m_enabled[kind] = enabled;
 }
 
 void RpCache::Free() {
@@ -269,10 +255,7 @@ int RpCache::LoadBlock(int map, int kind, int level) {
     return 1;
 }
 
-const std::uint8_t* RpCache::Acquire(int map, int kind, int level, std::int64_t& size, bool& direct,
-                                     int& fail) {
-    direct = false;
-    fail = 0;
+const std::uint8_t* RpCache::Load(int map, int kind, int level, std::int64_t& size, bool& direct, int& fail) {
     if (!m_header.Lookup(map, kind, level)) {
         if (kind < static_cast<int>(m_enabled.size()) && m_enabled[kind] == 0) {
             direct = true;
@@ -287,7 +270,7 @@ const std::uint8_t* RpCache::Acquire(int map, int kind, int level, std::int64_t&
     return m_header.Block(map, kind);
 }
 
-int RpCache::ReadLink(void* buffer, int map, int link, int level) {
+int RpCache::LoadLink(void* buffer, int map, int link, int level) {
     const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
     if (!r || link < 0 || link >= r->linkCount) return LogIndex(__LINE__, "link", map, link);
     std::int64_t size = 0;
@@ -302,7 +285,7 @@ int RpCache::ReadLink(void* buffer, int map, int link, int level) {
     return 1;
 }
 
-int RpCache::ReadNode(void* buffer, int map, int node, int level) {
+int RpCache::LoadNode(void* buffer, int map, int node, int level) {
     const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
     if (!r || node < 0 || node >= r->nodeCount) return LogIndex(__LINE__, "node", map, node);
     std::int64_t size = 0;
@@ -317,7 +300,7 @@ int RpCache::ReadNode(void* buffer, int map, int node, int level) {
     return 1;
 }
 
-int RpCache::ReadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level) {
+int RpCache::LoadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level) {
     const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
     const int n = mrformat::LinkCountOf(nodeRef);
     // A junction of more than eight links does not fit the junction; a pass-through node has none.
@@ -334,9 +317,7 @@ int RpCache::ReadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, in
                                                                : LogCache(__LINE__, "Read cross node error");
     if (!block) return 0;
     if (off + len > size) return 2;
-    std::uint8_t raw[(mrformat::kMaxJunctionLinks + 2) * 3];
-    std::memcpy(raw, block + off, static_cast<std::size_t>(len));
-    return junction.Unpack(raw, n) ? 1 : 0;
+    return junction.Unpack(block + off, n) ? 1 : 0;
 }
 
 int RpCache::ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level) {
@@ -363,7 +344,7 @@ int RpCache::ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level)
     return 1;
 }
 
-int RpCache::ReadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
+int RpCache::LoadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
                        int level) {
     const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
     if (!r || n < 1 || n > mrformat::kMaxJunctionLinks || n * n > bufferSize ||

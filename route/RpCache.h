@@ -6,6 +6,7 @@
 #include "route/MRReader.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,15 +16,35 @@ public:
     int Init(std::int64_t budget, int mapCount, int kinds);
     // 1 when the map's block of the kind is present and the map's stamp is at least level; a
     // present block with a lower stamp evicts the whole map first. 0 otherwise.
-    int Lookup(int map, int kind, int level);
+    int Lookup(int map, int kind, int level) {
+        if (ValidMap(map) && kind >= 0 && kind < m_kinds) {
+            const Entry& e = m_entries[map];
+            if (e.blocks[kind] && e.stamp >= level) return 1;
+        }
+        return LookupMissing(map, kind, level);
+    }
+    // The map's block of the kind when it is present for the level (what Lookup answers 1 for),
+    // with its size; null otherwise, and then nothing is changed.
+    const std::uint8_t* Present(int map, int kind, int level, std::int64_t& size) const {
+        if (!ValidMap(map) || kind < 0 || kind >= m_kinds) return nullptr;
+        const Entry& e = m_entries[map];
+        const std::uint8_t* block = e.blocks[kind].get();
+        if (!block || e.stamp < level) return nullptr;
+        size = e.sizes[kind];
+        return block;
+    }
     // Takes ownership of block (also when it fails, the block is then freed).
     int Insert(int map, std::unique_ptr<std::uint8_t[]> block, std::int64_t size, int kind, int stamp);
     int Evict(int map);
     int Clear(bool reinitialise);
     void Free();
 
-    const std::uint8_t* Block(int map, int kind) const;
-    std::int64_t BlockSize(int map, int kind) const;
+    const std::uint8_t* Block(int map, int kind) const {
+        return ValidMap(map) && kind >= 0 && kind < m_kinds ? m_entries[map].blocks[kind].get() : nullptr;
+    }
+    std::int64_t BlockSize(int map, int kind) const {
+        return ValidMap(map) && kind >= 0 && kind < m_kinds ? m_entries[map].sizes[kind] : 0;
+    }
     std::int64_t BytesInUse() const { return m_inUse; }
     std::int64_t Budget() const { return m_budget; }
     int MapCount() const { return m_mapCount; }
@@ -45,6 +66,8 @@ private:
         int stamp = 0;
     };
     bool ValidMap(int map) const { return map >= 0 && map < m_mapCount; }
+    // Lookup's answer for a block that is not present for the level.
+    int LookupMissing(int map, int kind, int level);
     void Unlink(int map);
     void LinkNewest(int map);
 
@@ -66,7 +89,9 @@ public:
     // on, so the next search starts as after Init. The cached blocks stay. 0 when the cache was
     // never initialised (or was freed).
     int ReleaseSearch();
-    void SetEnabled(int kind, std::uint8_t enabled);
+    void SetEnabled(int kind, std::uint8_t enabled) {
+        if (kind >= 0 && kind < static_cast<int>(m_enabled.size())) m_enabled[kind] = enabled;
+    }
     std::uint8_t Enabled(int kind) const {
         return kind >= 0 && kind < static_cast<int>(m_enabled.size()) ? m_enabled[kind] : 0;
     }
@@ -75,19 +100,82 @@ public:
     // In-memory copy of MRNeighb.bin (the caller keeps it); null switches it off.
     void SetExternalExNodes(const std::uint8_t* base, std::int64_t size);
 
-    // 1 read; 2 beyond the level's block but inside the map; 0 on error.
-    int ReadLink(void* buffer, int map, int link, int level);
-    int ReadNode(void* buffer, int map, int node, int level);
-    int ReadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level);
+    // 1 read; 2 beyond the level's block but inside the map; 0 on error. A sound request for a
+    // block already loaded for the level is answered here; everything else (loading, reading
+    // from the file, errors) by the Load* functions.
+    int ReadLink(void* buffer, int map, int link, int level) {
+        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+        std::int64_t size = 0;
+        const std::uint8_t* block;
+        if (r && link >= 0 && link < r->linkCount && (block = m_header.Present(map, kLinks, level, size))) {
+            const std::int64_t at = static_cast<std::int64_t>(link) * mrformat::kLinkSize;
+            if (at + mrformat::kLinkSize > size) return 2;
+            std::memcpy(buffer, block + at, mrformat::kLinkSize);
+            return 1;
+        }
+        return LoadLink(buffer, map, link, level);
+    }
+    int ReadNode(void* buffer, int map, int node, int level) {
+        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+        std::int64_t size = 0;
+        const std::uint8_t* block;
+        if (r && node >= 0 && node < r->nodeCount && (block = m_header.Present(map, kNodes, level, size))) {
+            const std::int64_t at = static_cast<std::int64_t>(node) * mrformat::kNodeSize;
+            if (at + mrformat::kNodeSize > size) return 2;
+            std::memcpy(buffer, block + at, mrformat::kNodeSize);
+            return 1;
+        }
+        return LoadNode(buffer, map, node, level);
+    }
+    int ReadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level) {
+        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+        const int n = mrformat::LinkCountOf(nodeRef);
+        std::int64_t size = 0;
+        const std::uint8_t* block;
+        if (r && !mrformat::IsPassThrough(nodeRef) && n >= 1 && n <= mrformat::kMaxJunctionLinks) {
+            const std::int64_t off = mrformat::BlockOffsetOf(nodeRef), len = (n + 2) * 3;
+            if (off + len <= r->levelCrossSize[3] &&
+                (block = m_header.Present(map, kJunctions, level, size))) {
+                if (off + len > size) return 2;
+                return junction.Unpack(block + off, n) ? 1 : 0;
+            }
+        }
+        return LoadCross(junction, map, nodeRef, level);
+    }
     int ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level);
     int ReadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
-                  int level);
+                  int level) {
+        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+        std::int64_t size = 0;
+        const std::uint8_t* block;
+        if (r && n >= 1 && n <= mrformat::kMaxJunctionLinks && n * n <= bufferSize &&
+            junction.guideOffset != mrformat::kNoGuideTable &&
+            junction.guideOffset + static_cast<std::int64_t>(n) * n <= r->levelGuideSize[3] &&
+            (block = m_header.Present(map, kGuides, level, size))) {
+            if (junction.guideOffset + static_cast<std::int64_t>(n) * n > size) return 2;
+            std::memcpy(buffer, block + junction.guideOffset, static_cast<std::size_t>(n * n));
+            return 1;
+        }
+        return LoadGuide(buffer, bufferSize, map, n, junction, level);
+    }
 
     CacheHeader& Header() { return m_header; }
 
 private:
+    int LoadLink(void* buffer, int map, int link, int level);
+    int LoadNode(void* buffer, int map, int node, int level);
+    int LoadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level);
+    int LoadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
+                  int level);
     // The block of a kind for a request, loading it when needed; null with *fail set on error.
-    const std::uint8_t* Acquire(int map, int kind, int level, std::int64_t& size, bool& direct, int& fail);
+    // A block already loaded for the level is handed out at once; the rest goes through Load.
+    const std::uint8_t* Acquire(int map, int kind, int level, std::int64_t& size, bool& direct, int& fail) {
+        direct = false;
+        fail = 0;
+        if (const std::uint8_t* block = m_header.Present(map, kind, level, size)) return block;
+        return Load(map, kind, level, size, direct, fail);
+    }
+    const std::uint8_t* Load(int map, int kind, int level, std::int64_t& size, bool& direct, int& fail);
 
     MRReader* m_reader = nullptr;
     CacheHeader m_header;

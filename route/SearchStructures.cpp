@@ -76,7 +76,7 @@ int CostTable::Init(HANDLE heap, const MRReader* reader, bool withIndices) {
     return 1;
 }
 
-int CostTable::MakeCostMap(int map) {
+int CostTable::AddCostMap(int map) {
     if (map < 0 || map >= static_cast<int>(m_maps.size())) {
         ErrorLog::Instance().SetErrorCode(2);
         return 0;
@@ -95,15 +95,6 @@ int CostTable::MakeCostMap(int map) {
     m_mapNodes[static_cast<std::size_t>(map)] = nodes;
     m_bytes += 4 * static_cast<std::int64_t>(nodes);
     return 1;
-}
-
-const CostTable::Entry* CostTable::Find(int map, int node) const {
-    if (map < 0 || map >= static_cast<int>(m_maps.size())) return nullptr;
-    const std::int32_t* index = m_maps[static_cast<std::size_t>(map)];
-    if (!index || node < 0 || node >= m_mapNodes[static_cast<std::size_t>(map)]) return nullptr;
-    std::int32_t e = index[node];
-    if (e < 0) return nullptr;
-    return &m_blocks[static_cast<std::size_t>(e / searchsize::kBlockNodes)][e % searchsize::kBlockNodes];
 }
 
 int CostTable::Store(int map, int node, int entry, float cost, std::int32_t nodeIndex) {
@@ -140,11 +131,6 @@ int CostTable::Store(int map, int node, int entry, float cost, std::int32_t node
     e.cost[slot] = cost;
     if (m_withIndices) e.index[slot] = nodeIndex;
     return 1;
-}
-
-float CostTable::Cost(int map, int node, int entry) const {
-    const Entry* e = Find(map, node);
-    return e ? e->cost[Slot(entry)] : kUnreached;
 }
 
 std::int32_t CostTable::NodeIndex(int map, int node, int entry) const {
@@ -203,22 +189,9 @@ bool NodeQueue::Pop(SearchNode& out) {
     return true;
 }
 
-std::uint32_t QueueKey(float f) {
-    float k = std::trunc(10.0f * f);
-    if (!(k > 0.0f)) return 0;
-    if (k >= 4294967295.0f) return 4294967295u;
-    return static_cast<std::uint32_t>(k);
-}
-
 // ---- Distance ----
 
 float Distance(const MRReader& reader, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                int map1, int map2) {
-    const MRMapRecord* r1 = reader.MapRecord(map1);
-    const MRMapRecord* r2 = reader.MapRecord(map2);
-    float u1 = r1 ? static_cast<float>(r1->xScale) : 27654.0f;
-    float u2 = r2 ? static_cast<float>(r2->xScale) : 27654.0f;
-    float dx = static_cast<float>(std::llabs(static_cast<long long>(x1) - x2)) * (u1 + u2) * 1e-5f * 0.5f;
-    float dy = static_cast<float>(std::llabs(static_cast<long long>(y1) - y2)) * 0.30879f;
-    return std::sqrt(dx * dx + dy * dy);
+    return ScaledDistance(x1, y1, x2, y2, DistanceScale(reader, map1), DistanceScale(reader, map2));
 }

@@ -306,6 +306,43 @@ TEST_F(VFDTest, AReadRunningPastTheEndReadsNothing) {
     EXPECT_EQ(buf[0], 'a');
 }
 
+// Records read one at a time anywhere in a file larger than the pool's read-ahead window come
+// out as the file holds them: across the window's end, at the file's end, after a far jump
+// back, and in one piece larger than the window.
+TEST_F(VFDTest, ScatteredReadsGiveTheFileBytes) {
+    constexpr std::int64_t kBytes = 3 * VFD::kWindow + 100;
+    std::filesystem::create_directories(root.Dir() / "pool");
+    std::string body(kBytes, '\0');
+    for (std::int64_t i = 0; i < kBytes; ++i) body[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    {
+        std::ofstream out(root.Dir() / "pool" / "big", std::ios::binary);
+        out << body;
+    }
+    VFD pool;
+    pool.SetRoot(u"/pool/");
+    int d = pool.OpenFile(u"big", "rb");
+    ASSERT_GT(d, 0);
+    const struct {
+        std::int64_t offset, n;
+    } reads[] = {{0, 28},
+                 {VFD::kWindow - 3, 8},
+                 {VFD::kWindow + 5, 16},
+                 {2 * VFD::kWindow + 40, 28},
+                 {kBytes - 8, 8},
+                 {12, 18},
+                 {100, VFD::kWindow + 1},
+                 {kBytes - 1, 1}};
+    for (const auto& r : reads) {
+        std::string got(static_cast<std::size_t>(r.n), 'x');
+        ASSERT_EQ(pool.ReadAt(d, got.data(), r.offset, r.n), r.n) << r.offset;
+        EXPECT_EQ(got, body.substr(static_cast<std::size_t>(r.offset), static_cast<std::size_t>(r.n)))
+            << r.offset;
+    }
+    char c = 'x';
+    EXPECT_EQ(pool.ReadAt(d, &c, kBytes, 1), 0);
+    EXPECT_EQ(c, 'x');
+}
+
 TEST_F(VFDTest, TheFifteenthFileClosesTheFirst) {
     MakeFiles(15);
     VFD pool;
