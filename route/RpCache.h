@@ -105,27 +105,15 @@ public:
     // from the file, errors) by the Load* functions.
     int ReadLink(void* buffer, int map, int link, int level) {
         const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
-        std::int64_t size = 0;
-        const std::uint8_t* block;
-        if (r && link >= 0 && link < r->linkCount && (block = m_header.Present(map, kLinks, level, size))) {
-            const std::int64_t at = static_cast<std::int64_t>(link) * mrformat::kLinkSize;
-            if (at + mrformat::kLinkSize > size) return 2;
-            std::memcpy(buffer, block + at, mrformat::kLinkSize);
-            return 1;
-        }
-        return LoadLink(buffer, map, link, level);
+        const int got =
+            r ? ReadLoaded(buffer, map, link, r->linkCount, kLinks, mrformat::kLinkSize, level) : -1;
+        return got >= 0 ? got : LoadLink(buffer, map, link, level);
     }
     int ReadNode(void* buffer, int map, int node, int level) {
         const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
-        std::int64_t size = 0;
-        const std::uint8_t* block;
-        if (r && node >= 0 && node < r->nodeCount && (block = m_header.Present(map, kNodes, level, size))) {
-            const std::int64_t at = static_cast<std::int64_t>(node) * mrformat::kNodeSize;
-            if (at + mrformat::kNodeSize > size) return 2;
-            std::memcpy(buffer, block + at, mrformat::kNodeSize);
-            return 1;
-        }
-        return LoadNode(buffer, map, node, level);
+        const int got =
+            r ? ReadLoaded(buffer, map, node, r->nodeCount, kNodes, mrformat::kNodeSize, level) : -1;
+        return got >= 0 ? got : LoadNode(buffer, map, node, level);
     }
     int ReadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level) {
         const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
@@ -162,6 +150,19 @@ public:
     CacheHeader& Header() { return m_header; }
 
 private:
+    // Record `index` of the `count` the map has, out of the map's block of the kind when that is
+    // loaded for the level: 1 read, 2 beyond the level's block; -1 when the index is outside the
+    // map or the block is not loaded (the Load* functions then answer).
+    int ReadLoaded(void* buffer, int map, int index, int count, int kind, std::int64_t recordSize,
+                   int level) const {
+        std::int64_t size = 0;
+        const std::uint8_t* block;
+        if (index < 0 || index >= count || !(block = m_header.Present(map, kind, level, size))) return -1;
+        const std::int64_t at = static_cast<std::int64_t>(index) * recordSize;
+        if (at + recordSize > size) return 2;
+        std::memcpy(buffer, block + at, static_cast<std::size_t>(recordSize));
+        return 1;
+    }
     int LoadLink(void* buffer, int map, int link, int level);
     int LoadNode(void* buffer, int map, int node, int level);
     int LoadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level);
