@@ -1,10 +1,9 @@
 #include "platform/base/Text.h"
 
-#include <iconv.h>
+#include "platform/base/Cp949Table.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -26,25 +25,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-// One iconv descriptor per direction and thread; iconv descriptors are not shareable.
-struct IconvPair {
-    iconv_t toUtf16 = reinterpret_cast<iconv_t>(-1);
-    iconv_t fromUtf16 = reinterpret_cast<iconv_t>(-1);
-    IconvPair() {
-        toUtf16 = iconv_open("UTF-16LE", "CP949");
-        fromUtf16 = iconv_open("CP949", "UTF-16LE");
-    }
-    ~IconvPair() {
-        if (toUtf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf16);
-        if (fromUtf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(fromUtf16);
-    }
-};
-
-IconvPair& Converters() {
-    thread_local IconvPair pair;
-    return pair;
 }
 
 } // namespace
@@ -123,63 +103,58 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+// Code page 949 is ASCII in one byte and everything else in a lead byte 0x81-0xFE with a trail
+// byte 0x41-0xFE. A byte that starts no sequence of the code page, a lead byte without its trail
+// and a pair the code page does not have each give one U+FFFD for their lead byte, and reading
+// goes on at the next byte.
 std::u16string Cp949ToUtf16(std::string_view text) {
     std::u16string out;
-    iconv_t cd = Converters().toUtf16;
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        for (char c : text)
-            out += static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'\xFFFD';
-        return out;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char16_t buffer[256];
-    while (inLeft > 0) {
-        char* outPtr = reinterpret_cast<char*>(buffer);
-        std::size_t outLeft = sizeof(buffer);
-        std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, (sizeof(buffer) - outLeft) / 2);
-        if (r == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            // An invalid or truncated sequence: replace one byte and go on. The codec may refuse a
-            // sequence after it has taken its bytes, the last ones included: then the text ends
-            // with the replacement (stepping on would run past the end of the text).
-            out += u'\xFFFD';
-            if (inLeft == 0) break;
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
+            ++i;
+            continue;
         }
+        if (lead >= cp949::kLeadFirst && lead <= cp949::kLeadLast && i + 1 < text.size()) {
+            const unsigned char trail = static_cast<unsigned char>(text[i + 1]);
+            if (trail >= cp949::kTrailFirst && trail <= cp949::kTrailLast) {
+                const char16_t unit = cp949::kDecode[(lead - cp949::kLeadFirst) * cp949::kTrails +
+                                                     (trail - cp949::kTrailFirst)];
+                if (unit != 0) {
+                    out += unit; // U+FFFD for the pairs that are one sequence standing for nothing
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        out += u'\xFFFD';
+        ++i;
     }
     return out;
 }
 
+// A unit without a code page 949 form (a lone surrogate, and each half of a pair) gives '?'.
 std::string Utf16ToCp949(std::u16string_view text) {
     std::string out;
-    iconv_t cd = Converters().fromUtf16;
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-        return out;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
-    std::size_t inLeft = text.size() * 2;
-    char buffer[512];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof(buffer);
-        std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, sizeof(buffer) - outLeft);
-        if (r == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            // A character without a CP949 form (or a lone surrogate): one '?' per UTF-16 unit.
-            out += '?';
-            std::size_t skip = inLeft >= 2 ? 2 : inLeft;
-            in += skip;
-            inLeft -= skip;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.reserve(text.size() * 2);
+    const std::uint16_t* units = cp949::kEncodeUnits;
+    const std::uint16_t* end = units + cp949::kEncodeCount;
+    for (const char16_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
         }
+        const std::uint16_t* at = std::lower_bound(units, end, static_cast<std::uint16_t>(c));
+        if (at == end || *at != c) {
+            out += '?';
+            continue;
+        }
+        const std::uint16_t bytes = cp949::kEncodeBytes[at - units];
+        out += static_cast<char>(bytes >> 8);
+        out += static_cast<char>(bytes & 0xFF);
     }
     return out;
 }
