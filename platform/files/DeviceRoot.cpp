@@ -222,6 +222,11 @@ std::string Resolve(const std::u16string& cePath) {
         std::lock_guard lock(s.mutex);
         host = RootLocked(s);
     }
+    // A path that exists as given needs no search: every folder on the way then exists under
+    // its exact name too, which is what the search below would find first.
+    std::string exact = host;
+    for (const std::string& part : parts) exact = Join(exact, part);
+    if (!parts.empty() && Exists(exact)) return exact;
     bool existing = true;
     for (const std::string& part : parts) {
         std::string name = part;

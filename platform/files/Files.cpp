@@ -481,7 +481,8 @@ HANDLE CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* /*
         }
     }
     // Without data access the file is opened read-only; ReadFile and WriteFile refuse it.
-    // O_NONBLOCK keeps a pipe from stalling the open; it is cleared again for regular files.
+    // O_NONBLOCK keeps a pipe from stalling the open; a regular file ignores it (reads and writes
+    // of a regular file never return EAGAIN), so it is left set there.
     const int mode = (wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
     const std::string path = DeviceRoot::Resolve(name);
 
@@ -525,10 +526,6 @@ HANDLE CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* /*
         return INVALID_HANDLE_VALUE;
     }
     const bool regular = S_ISREG(st.st_mode);
-    if (regular) {
-        const int fl = ::fcntl(fd, F_GETFL);
-        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    }
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return ToHandle(new FileObject(fd, access, shareMode, regular, path));
 }
