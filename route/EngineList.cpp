@@ -2,13 +2,14 @@
 
 bool List::Add(std::uint32_t payload) {
     if (!m_heap) return false;
-    // The node and its payload in one block of the heap (one allocation an entry, not two).
-    struct Cell {
-        Node node;
-        std::uint32_t value;
-    };
-    auto* cell = static_cast<Cell*>(HeapAlloc(m_heap, HEAP_NO_SERIALIZE, sizeof(Cell)));
-    if (!cell) return false;
+    if (!m_blocks || m_blocks->used == kNodesPerBlock) {
+        auto* block = static_cast<Block*>(HeapAlloc(m_heap, HEAP_NO_SERIALIZE, sizeof(Block)));
+        if (!block) return false;
+        block->next = m_blocks;
+        block->used = 0;
+        m_blocks = block;
+    }
+    Cell* cell = &m_blocks->cells[m_blocks->used++];
     cell->value = payload;
     Node* node = &cell->node;
     node->next = nullptr;
@@ -23,11 +24,10 @@ bool List::Add(std::uint32_t payload) {
 }
 
 void List::Clear() {
-    Node* n = m_head;
-    while (n) {
-        Node* next = n->next;
-        if (m_heap) HeapFree(m_heap, HEAP_NO_SERIALIZE, n); // the node heads its block
-        n = next;
+    while (m_blocks) {
+        Block* next = m_blocks->next;
+        HeapFree(m_heap, HEAP_NO_SERIALIZE, m_blocks);
+        m_blocks = next;
     }
     m_head = m_tail = nullptr;
     m_count = 0;

@@ -1,5 +1,6 @@
 // The engine's small lists: List, a singly linked list of 4-byte payloads whose nodes come from
-// the engine's private heap (the point attachment keeps its candidate links in one), and
+// the engine's private heap, many nodes to a heap block (the point attachment keeps its few
+// hundred candidate links in one, and one heap call a node cost more than the scan), and
 // MapIdList, a set of at most 16 distinct map ids in insertion order.
 #pragma once
 
@@ -19,6 +20,7 @@ public:
         m_heap = heap;
     }
     // Appends a payload at the tail; false when the heap has no room (the list is unchanged).
+    // Nodes are carved from heap blocks of kNodesPerBlock; Clear gives the blocks back.
     bool Add(std::uint32_t payload);
     void Clear();
     int Count() const { return m_count; }
@@ -28,12 +30,24 @@ public:
         for (const Node* n = m_head; n; n = n->next) f(*n->payload);
     }
 
+    static constexpr int kNodesPerBlock = 128;
+
 private:
     struct Node {
         Node* next;
         std::uint32_t* payload;
     };
+    struct Cell {
+        Node node;
+        std::uint32_t value;
+    };
+    struct Block {
+        Block* next;
+        int used;
+        Cell cells[kNodesPerBlock];
+    };
     HANDLE m_heap = nullptr;
+    Block* m_blocks = nullptr; // the newest block first
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
     int m_count = 0;

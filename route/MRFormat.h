@@ -126,8 +126,9 @@ struct MRCrossNode {
     bool Unpack(const std::uint8_t* p, int n) {
         using namespace mrformat;
         if (n < 1 || n > kMaxJunctionLinks) return false;
-        *this = MRCrossNode();
         head = U32(p);
+        std::memset(links, 0, sizeof links);
+        std::memset(turns, 0, sizeof turns);
         for (int i = 0; i < n; ++i) links[i] = static_cast<std::uint16_t>(U16(p + 4 + 2 * i) & 0x1FFF);
         for (int i = 0; i < n; ++i) turns[i] = p[4 + 2 * n + i];
         guideOffset = U16(p + 4 + 3 * n);
@@ -137,3 +138,18 @@ struct MRCrossNode {
     int NameLength() const { return static_cast<int>(head >> 24); }
     std::uint32_t NameOffset() const { return head & 0xFFFFFF; }
 };
+
+namespace mrformat {
+// The position of link among the junction's links, -1 when it is none of them: of an unpacked
+// junction, or of a packed record of n links read in place.
+inline int CrossEntry(const MRCrossNode& junction, std::uint16_t link) {
+    for (int i = 0; i < junction.count; ++i)
+        if (junction.links[i] == link) return i;
+    return -1;
+}
+inline int CrossEntry(const std::uint8_t* p, int n, std::uint16_t link) {
+    for (int i = 0; i < n; ++i)
+        if ((U16(p + 4 + 2 * i) & 0x1FFF) == link) return i;
+    return -1;
+}
+} // namespace mrformat

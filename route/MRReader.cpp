@@ -65,7 +65,7 @@ bool VFD::OpenInto(int d) {
     x.size = file->GetSize();
     x.file = std::move(file);
     x.position = 0;
-    x.windowBytes = 0;
+    x.DropPages();
     ++m_open;
     LinkAtHead(d);
     return true;
@@ -91,22 +91,38 @@ int VFD::ReadAt(int descriptor, void* buffer, std::int64_t offset, std::int64_t 
     Descriptor& x = m_desc[descriptor];
     if (!x.file && !OpenInto(descriptor)) return 0;
     if (offset > x.size || n > x.size - offset) return 0;
-    if (n <= kWindow) {
-        if (offset < x.windowStart || offset + n > x.windowStart + x.windowBytes) {
-            x.windowBytes = 0;
-            if (!x.window) x.window.reset(new (std::nothrow) std::uint8_t[kWindow]);
-            const std::int64_t ahead = std::min(kWindow, x.size - offset);
-            // A file that no longer holds the whole window (or no memory for one): the read
-            // alone, as asked.
-            if (!x.window || !ReadFile(x, x.window.get(), offset, ahead))
-                return ReadFile(x, buffer, offset, n) ? static_cast<int>(n) : 0;
-            x.windowStart = offset;
-            x.windowBytes = ahead;
-        }
-        std::memcpy(buffer, x.window.get() + (offset - x.windowStart), static_cast<std::size_t>(n));
+    // A file that no longer holds a whole page (or no memory for the pages): the read alone, as
+    // asked.
+    if (n <= kWindow && ReadPaged(x, static_cast<std::uint8_t*>(buffer), offset, n))
         return static_cast<int>(n);
-    }
     return ReadFile(x, buffer, offset, n) ? static_cast<int>(n) : 0;
+}
+
+bool VFD::ReadPaged(Descriptor& x, std::uint8_t* buffer, std::int64_t offset, std::int64_t n) {
+    if (!x.window) {
+        x.window.reset(new (std::nothrow) std::uint8_t[kWindow * kWindowPages]);
+        if (!x.window) return false;
+        x.DropPages();
+    }
+    while (n > 0) {
+        const std::int64_t page = offset / kWindow;
+        const int slot = static_cast<int>(page % kWindowPages);
+        std::uint8_t* held = x.window.get() + slot * kWindow;
+        if (x.page[slot] != page) {
+            x.page[slot] = -1;
+            const std::int64_t bytes = std::min(kWindow, x.size - page * kWindow);
+            if (bytes <= 0 || !ReadFile(x, held, page * kWindow, bytes)) return false;
+            x.page[slot] = page;
+            x.pageBytes[slot] = bytes;
+        }
+        const std::int64_t at = offset - page * kWindow, take = std::min(n, x.pageBytes[slot] - at);
+        if (take <= 0) return false;
+        std::memcpy(buffer, held + at, static_cast<std::size_t>(take));
+        buffer += take;
+        offset += take;
+        n -= take;
+    }
+    return true;
 }
 
 bool VFD::ReadFile(Descriptor& x, void* buffer, std::int64_t offset, std::int64_t n) {
@@ -130,7 +146,7 @@ void VFD::CloseDescriptor(int descriptor) {
     Unlink(descriptor);
     x.file->Close();
     x.file.reset();
-    x.windowBytes = 0;
+    x.DropPages();
     --m_open;
 }
 

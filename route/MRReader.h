@@ -29,10 +29,12 @@ public:
     int OpenFile(const char16_t* relativePath, const char* mode);
     // Reads n bytes at offset: n, or 0 on any failure (nothing past the file's size is read).
     // A descriptor closed to make room is opened again. Reads of up to kWindow bytes come from
-    // a window of the file read ahead (the engine reads single records of a few bytes, mostly
-    // near each other, and each would otherwise cost the system a seek and a read).
+    // pages of the file kept per descriptor, kWindow bytes each, kWindowPages of them (the engine
+    // reads single records of a few bytes, mostly near each other or near a few places it comes
+    // back to, and each would otherwise cost the system a seek and a read).
     int ReadAt(int descriptor, void* buffer, std::int64_t offset, std::int64_t n);
     static constexpr std::int64_t kWindow = 4096;
+    static constexpr int kWindowPages = 8;
     void CloseDescriptor(int descriptor);
     void CloseAll();
 
@@ -52,9 +54,18 @@ private:
         std::int64_t position = 0;
         std::int64_t size = 0;
         bool used = false;
-        std::unique_ptr<std::uint8_t[]> window; // kWindow bytes once a small read needs them
-        std::int64_t windowStart = 0, windowBytes = 0;
+        // kWindowPages pages of kWindow bytes once a small read needs them: page p of the file
+        // sits in slot p % kWindowPages, with the page it holds (-1 none) and its bytes.
+        std::unique_ptr<std::uint8_t[]> window;
+        std::int64_t page[kWindowPages] = {}; // set by DropPages when the pages are made
+        std::int64_t pageBytes[kWindowPages] = {};
+        void DropPages() {
+            for (std::int64_t& p : page) p = -1;
+        }
     };
+    // The n bytes at offset (n at most kWindow, inside the file's size) through the pages; false
+    // when a page cannot be read.
+    bool ReadPaged(Descriptor& x, std::uint8_t* buffer, std::int64_t offset, std::int64_t n);
     int TakeFree();
     // n bytes at offset straight from the open file (the caller checked them against its size).
     bool ReadFile(Descriptor& x, void* buffer, std::int64_t offset, std::int64_t n);

@@ -130,9 +130,16 @@ std::uint32_t PointManage::LinkDistance(int map, int link, NetXY q) {
         return 0xFFFFFFFFu;
     }
     int nv = mrformat::LinkVertexCount(rec);
-    std::vector<std::uint8_t> vertices(static_cast<std::size_t>(nv) * mrformat::kVertexSize);
-    if (nv > 0 &&
-        !m_reader->ReadVertices(vertices.data(), static_cast<std::int64_t>(vertices.size()), map, rec)) {
+    // Most links have a few shape points: those are read onto the stack, longer ones onto the heap.
+    const std::size_t bytes = static_cast<std::size_t>(nv) * mrformat::kVertexSize;
+    std::uint8_t local[64 * mrformat::kVertexSize];
+    std::vector<std::uint8_t> longer;
+    std::uint8_t* vertices = local;
+    if (bytes > sizeof local) {
+        longer.resize(bytes);
+        vertices = longer.data();
+    }
+    if (nv > 0 && !m_reader->ReadVertices(vertices, static_cast<std::int64_t>(bytes), map, rec)) {
         Fail(__LINE__, "Read File Vertex Error");
         return 0xFFFFFFFFu;
     }
@@ -141,7 +148,7 @@ std::uint32_t PointManage::LinkDistance(int map, int link, NetXY q) {
     for (int i = 0; i <= nv; ++i) {
         NetXY next = b;
         if (i < nv) {
-            const std::uint8_t* v = &vertices[static_cast<std::size_t>(i) * mrformat::kVertexSize];
+            const std::uint8_t* v = vertices + static_cast<std::size_t>(i) * mrformat::kVertexSize;
             next.x = static_cast<std::int32_t>(static_cast<std::int64_t>(mr->west) + mrformat::U16(v));
             next.y = static_cast<std::int32_t>(static_cast<std::int64_t>(mr->south) + mrformat::U16(v + 2));
         }

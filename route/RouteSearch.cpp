@@ -78,9 +78,7 @@ int CRoutePlan::EntryAt(int map, int node, int link, int level, int& status) {
     MRCrossNode cross;
     status = ReadCross(cross, map, ref, level);
     if (status != 1) return -1;
-    for (int i = 0; i < cross.count; ++i)
-        if (cross.links[i] == link) return i;
-    return -1;
+    return mrformat::CrossEntry(cross, static_cast<std::uint16_t>(link));
 }
 
 bool CRoutePlan::EnterableAt(const std::uint8_t* link, std::uint16_t node) {
@@ -205,7 +203,13 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
                     fwd ? ((cross.turns[entry] >> i) & 1) != 0 : ((cross.turns[i] >> entry) & 1) != 0;
                 if (!allowed) continue;
             }
-            Cand c{N.mapId, cross.links[i], N.nodeId, -1, false, {}};
+            // Built in its slot of the list; the slot is taken only when the link is kept.
+            Cand& c = cands[nc];
+            c.map = N.mapId;
+            c.link = cross.links[i];
+            c.meet = N.nodeId;
+            c.guide = -1;
+            c.plain = false;
             int r = ReadLink(c.rec, c.map, c.link, level);
             if (r == 2) {
                 --m_handedBack;
@@ -224,7 +228,7 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
                 std::uint8_t g = fwd ? matrix[entry * n + i] : matrix[i * n + entry];
                 c.guide = g == 0xFF ? -1 : g;
             }
-            cands[nc++] = c;
+            ++nc;
         }
         // Leaving a fast start link close to a crossing that goes straight on, the car does
         // not turn off sharply.
@@ -286,8 +290,8 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
             mPlain ? QueueKey(w * h + g - static_cast<float>(length)) : QueueKey(w * h + g);
         int entry = 0;
         if (!mPlain) {
-            MRCrossNode mc;
-            int rc = ReadCross(mc, c.map, mRef, level);
+            m_cache.SetEnabled(RpCache::kJunctions, m_cacheBytes[RpCache::kJunctions]);
+            int rc = m_cache.ReadCrossEntry(entry, c.map, mRef, level, c.link);
             if (rc == 2) {
                 --m_handedBack;
                 continue;
@@ -297,12 +301,6 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
                 Pending(kInternal);
                 return false;
             }
-            entry = -1;
-            for (int i = 0; i < mc.count; ++i)
-                if (mc.links[i] == c.link) {
-                    entry = i;
-                    break;
-                }
         }
         const int roadKind = (c.rec[0] >> 4) & 7;
         if (!c.plain && !m_state.Corridor(d, h, roadKind, m_queue.Size())) continue;

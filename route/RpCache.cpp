@@ -35,14 +35,11 @@ int LogIndex(int line, const char* what, int map, int index) {
 
 int CacheHeader::Init(std::int64_t budget, int mapCount, int kinds) {
     Free();
-    if (budget < 0 || mapCount < 0 || kinds < 1) return LogHeader(__LINE__, "Memory Alloacate Error");
+    if (budget < 0 || mapCount < 0 || kinds < 1 || kinds > kMaxKinds)
+        return LogHeader(__LINE__, "Memory Alloacate Error");
     try {
         m_entries.resize(static_cast<std::size_t>(mapCount) + 1);
-        for (Entry& e : m_entries) {
-            e.blocks.resize(static_cast<std::size_t>(kinds));
-            e.sizes.assign(static_cast<std::size_t>(kinds), 0);
-            e.next = e.prev = mapCount;
-        }
+        for (Entry& e : m_entries) e.next = e.prev = mapCount;
     } catch (const std::bad_alloc&) {
         m_entries.clear();
         return LogHeader(__LINE__, "Memory Alloacate Error");
@@ -63,8 +60,8 @@ void CacheHeader::Free() {
 
 bool CacheHeader::Holds(int map) const {
     if (!ValidMap(map)) return false;
-    for (const auto& b : m_entries[map].blocks)
-        if (b) return true;
+    for (int k = 0; k < m_kinds; ++k)
+        if (m_entries[map].blocks[k]) return true;
     return false;
 }
 
@@ -134,8 +131,10 @@ int CacheHeader::Evict(int map) {
 int CacheHeader::Clear(bool reinitialise) {
     (void)reinitialise; // the table is always left consistent: empty list, nothing in use
     for (Entry& e : m_entries) {
-        for (auto& b : e.blocks) b.reset();
-        std::fill(e.sizes.begin(), e.sizes.end(), 0);
+        for (int k = 0; k < m_kinds; ++k) {
+            e.blocks[k].reset();
+            e.sizes[k] = 0;
+        }
         e.bytes = 0;
         e.stamp = 0;
         e.next = e.prev = m_mapCount;

@@ -12,7 +12,9 @@
 
 class CacheHeader {
 public:
-    // Init: the table of mapCount entries plus the sentinel, kinds block slots per entry.
+    // Init: the table of mapCount entries plus the sentinel, kinds block slots per entry (at
+    // most kMaxKinds).
+    static constexpr int kMaxKinds = 8;
     int Init(std::int64_t budget, int mapCount, int kinds);
     // 1 when the map's block of the kind is present and the map's stamp is at least level; a
     // present block with a lower stamp evicts the whole map first. 0 otherwise.
@@ -61,8 +63,8 @@ private:
         std::int64_t bytes = 0;
         int next = 0; // towards the newer end
         int prev = 0; // towards the older end
-        std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
-        std::vector<std::int64_t> sizes;
+        std::unique_ptr<std::uint8_t[]> blocks[kMaxKinds];
+        std::int64_t sizes[kMaxKinds] = {};
         int stamp = 0;
     };
     bool ValidMap(int map) const { return map >= 0 && map < m_mapCount; }
@@ -129,6 +131,27 @@ public:
             }
         }
         return LoadCross(junction, map, nodeRef, level);
+    }
+    // The position of link among the links of the crossing nodeRef (-1 when it is none of them),
+    // as the crossing ReadCross reads would list it; the same answers as ReadCross.
+    int ReadCrossEntry(int& entry, int map, std::uint32_t nodeRef, int level, std::uint16_t link) {
+        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+        const int n = mrformat::LinkCountOf(nodeRef);
+        std::int64_t size = 0;
+        const std::uint8_t* block;
+        if (r && !mrformat::IsPassThrough(nodeRef) && n >= 1 && n <= mrformat::kMaxJunctionLinks) {
+            const std::int64_t off = mrformat::BlockOffsetOf(nodeRef), len = (n + 2) * 3;
+            if (off + len <= r->levelCrossSize[3] &&
+                (block = m_header.Present(map, kJunctions, level, size))) {
+                if (off + len > size) return 2;
+                entry = mrformat::CrossEntry(block + off, n, link);
+                return 1;
+            }
+        }
+        MRCrossNode junction;
+        const int got = LoadCross(junction, map, nodeRef, level);
+        if (got == 1) entry = mrformat::CrossEntry(junction, link);
+        return got;
     }
     int ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level);
     int ReadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,

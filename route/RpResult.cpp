@@ -27,12 +27,6 @@ std::int32_t Trunc(double v) {
     return static_cast<std::int32_t>(std::trunc(v));
 }
 
-int PositionIn(const MRCrossNode& cross, std::uint16_t link) {
-    for (int k = 0; k < cross.count; ++k)
-        if (cross.links[k] == link) return k;
-    return -1;
-}
-
 // Runs of consecutive entries on one map; with shared ends every run after the first starts
 // at the last entry of the run before it.
 std::vector<CPathLinkRef> MakeRuns(const std::vector<std::uint16_t>& maps, bool sharedEnds) {
@@ -340,7 +334,8 @@ bool RpResult::TurnAllowed(const LinkView& from, const LinkView& to) {
     Junction j;
     if (!ReadJunction(from.item.mapId, from.exitNode, j)) return false;
     if (!j.present || j.cross.count == 1) return true;
-    const int in = PositionIn(j.cross, from.item.linkId), out = PositionIn(j.cross, to.item.linkId);
+    const int in = mrformat::CrossEntry(j.cross, from.item.linkId),
+              out = mrformat::CrossEntry(j.cross, to.item.linkId);
     if (in < 0 || out < 0) return true;
     return ((j.cross.turns[in] >> out) & 1) != 0;
 }
@@ -409,8 +404,8 @@ bool RpResult::MakeItem(const LinkView& view, const LinkView* next, std::int32_t
     if (!ReadJunction(map, view.exitNode, j)) return false;
     int code = 0;
     if (j.present && next && next->item.mapId == map && j.cross.guideOffset != mrformat::kNoGuideTable) {
-        const int n = j.cross.count, in = PositionIn(j.cross, link),
-                  out = PositionIn(j.cross, next->item.linkId);
+        const int n = j.cross.count, in = mrformat::CrossEntry(j.cross, link),
+                  out = mrformat::CrossEntry(j.cross, next->item.linkId);
         std::uint8_t table[mrformat::kMaxJunctionLinks * mrformat::kMaxJunctionLinks] = {};
         if (in >= 0 && out >= 0 && m_reader->ReadGuideCode(table, sizeof table, map, n, j.cross) == 1)
             code = table[in * n + out];

@@ -343,6 +343,35 @@ TEST_F(VFDTest, ScatteredReadsGiveTheFileBytes) {
     EXPECT_EQ(c, 'x');
 }
 
+TEST_F(VFDTest, ReadsThatComeBackToPagesSharingASlotGiveTheFileBytes) {
+    // Pages 1, 1 + kWindowPages and 1 + 2 * kWindowPages share a slot; reads go back and forth
+    // between them and across the border of two pages, and a page comes back after every slot
+    // was taken by others.
+    constexpr std::int64_t P = VFD::kWindow, K = VFD::kWindowPages;
+    const std::int64_t bytes = (2 * K + 3) * P + 17;
+    std::filesystem::create_directories(root.Dir() / "pool");
+    std::string body(static_cast<std::size_t>(bytes), '\0');
+    for (std::int64_t i = 0; i < bytes; ++i) body[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
+    {
+        std::ofstream out(root.Dir() / "pool" / "paged", std::ios::binary);
+        out << body;
+    }
+    VFD pool;
+    pool.SetRoot(u"/pool/");
+    const int d = pool.OpenFile(u"paged", "rb");
+    ASSERT_GT(d, 0);
+    std::vector<std::pair<std::int64_t, std::int64_t>> reads = {
+        {P + 10, 28},         {(1 + K) * P + 10, 28}, {P + 12, 28},     {(1 + 2 * K) * P + P - 5, 28},
+        {(1 + K) * P - 3, 9}, {P + 10, 28},           {bytes - 17, 17}, {P - 1, 2}};
+    for (std::int64_t p = 0; p < 2 * K + 3; ++p) reads.push_back({p * P + 100, 12});
+    reads.push_back({P + 10, 28});
+    for (const auto& [offset, n] : reads) {
+        std::string got(static_cast<std::size_t>(n), 'x');
+        ASSERT_EQ(pool.ReadAt(d, got.data(), offset, n), n) << offset;
+        EXPECT_EQ(got, body.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(n))) << offset;
+    }
+}
+
 TEST_F(VFDTest, TheFifteenthFileClosesTheFirst) {
     MakeFiles(15);
     VFD pool;

@@ -102,6 +102,32 @@ TEST(EngineLists, ListKeepsInsertionOrderOnThePrivateHeap) {
     EXPECT_FALSE(noHeap.Add(1));
 }
 
+TEST(EngineLists, ListRunsAcrossItsHeapBlocksAndStopsWhenTheHeapIsFull) {
+    // Room for two blocks of nodes: the third block's allocation fails, and the list keeps
+    // every payload it accepted, in order.
+    HANDLE heap = HeapCreate(0, 4096, 2 * 4096);
+    ASSERT_NE(heap, nullptr);
+    {
+        List list(heap);
+        std::uint32_t accepted = 0;
+        while (accepted < 10 * List::kNodesPerBlock && list.Add(accepted)) ++accepted;
+        EXPECT_GT(accepted, static_cast<std::uint32_t>(List::kNodesPerBlock));
+        EXPECT_LT(accepted, 10u * List::kNodesPerBlock);
+        EXPECT_EQ(list.Count(), static_cast<int>(accepted));
+        std::uint32_t expected = 0;
+        bool inOrder = true;
+        list.ForEach([&](std::uint32_t v) { inOrder = inOrder && v == expected++; });
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(expected, accepted);
+        // Clearing gives the blocks back: the list fills to the same length again.
+        list.Clear();
+        std::uint32_t again = 0;
+        while (again < 10 * List::kNodesPerBlock && list.Add(again)) ++again;
+        EXPECT_EQ(again, accepted);
+    }
+    HeapDestroy(heap);
+}
+
 // A 3 x 3 street grid (island A), one street 1.5 km east of it and one 6 km away (islands B, C).
 struct Islands {
     NetPoint A(int c, int r) const { return Km(1.0 + 0.5 * c, 1.0 + 0.5 * r); }

@@ -59,6 +59,10 @@ TEST(CacheHeaderTest, AnUnknownKindIsLogged) {
     EXPECT_EQ(h.Lookup(0, 5, 3), 0);
     EXPECT_TRUE(root.Logged("VelkoCacheHeader("));
     EXPECT_TRUE(root.Logged(") Overflow DataNum"));
+    // More kinds than an entry has slots for: refused, and the header stays empty.
+    EXPECT_EQ(h.Init(1000, 4, CacheHeader::kMaxKinds + 1), 0);
+    EXPECT_EQ(h.MapCount(), 0);
+    EXPECT_EQ(h.Insert(0, Block(10), 10, 0, 3), 0);
 }
 
 class RpCacheTest : public ::testing::Test {
