@@ -29,8 +29,11 @@ ldd "$tree/bin/velko-mapshot" > "$dir/ldd.txt"
 grep -q 'not found' "$dir/ldd.txt" && { cat "$dir/ldd.txt"; fail "velko-mapshot: a library is not found"; }
 grep 'libvelkobase' "$dir/ldd.txt" | grep -qF -e "$tree/lib/" -e "$tree/bin/../lib/" || { cat "$dir/ldd.txt"; fail "libvelkobase not taken from the moved tree"; }
 # velko-route holds the project's code it runs: it loads none of the shared libraries (so none of
-# the platform's process-wide objects a second time), and finds every system library it needs.
-ldd "$tree/bin/velko-route" > "$dir/ldd-route.txt"
+# the platform's process-wide objects a second time), and finds every system library it needs
+# (a release build links it wholly static: ldd then finds nothing to load).
+ldd "$tree/bin/velko-route" > "$dir/ldd-route.txt" 2>&1 || grep -q 'not a dynamic executable' "$dir/ldd-route.txt" ||
+  fail "ldd cannot read velko-route"
+readelf -d "$tree/bin/velko-route" | grep -q 'R.*PATH' && fail "velko-route carries a library search path it never uses"
 grep -q -e 'not found' -e "$tree/" "$dir/ldd-route.txt" && { cat "$dir/ldd-route.txt"; fail "velko-route loads a library of the tree or misses one"; }
 
 [ "$("$tree/bin/velko-route" --version)" = "velko-route $(sed -n 's/.*project(Velko VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||

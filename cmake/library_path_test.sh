@@ -21,6 +21,7 @@ done
 for f in "$build"/bin/* "$build"/lib/*.so.*.*.*; do
   path=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
   case "$f" in
+    */bin/velko-route) want='' ;; # loads none of the build's libraries
     */bin/*) want='$ORIGIN/../lib' ;;
     *) want='$ORIGIN' ;;
   esac
