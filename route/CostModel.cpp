@@ -311,8 +311,9 @@ void RouteSearchState::Reset() {
 
 float RouteSearchState::LinkCost(const std::uint8_t* link, SearchDir dir, int guideCode) const {
     const LinkFields l = LinkFields::From(link);
-    float F[15];
-    std::copy(std::begin(m_F), std::end(m_F), F); // per-computation changes stay local
+    // The factors as they stand; the three a link may change for itself are copied apart.
+    const float* const F = m_F;
+    float F0 = m_F[0], F1 = m_F[1], F14 = m_F[14];
     const float num = m_profile.numerator;
     const int f = l.facility;
 
@@ -328,7 +329,7 @@ float RouteSearchState::LinkCost(const std::uint8_t* link, SearchDir dir, int gu
             double raised = static_cast<double>(v) + std::trunc(0.3 * static_cast<double>(v));
             v = static_cast<int>(std::min(raised, 254.0));
         }
-        if (v == 255 && l.roadKind == 7) F[14] = 6.0f;
+        if (v == 255 && l.roadKind == 7) F14 = 6.0f;
     }
 
     float m1 = 1.0f;
@@ -342,12 +343,12 @@ float RouteSearchState::LinkCost(const std::uint8_t* link, SearchDir dir, int gu
     switch (l.linkType) {
     case 3:
         m2 = 1.2f;
-        if (f == 1 && m_type == 1) F[0] = F[1] = num * 0.06666667f;
+        if (f == 1 && m_type == 1) F0 = F1 = num * 0.06666667f;
         break;
     case 5:
         if (f == 1) {
             m2 = 0.8f;
-            if (m_type == 1) F[0] = F[1] = num * 0.06666667f;
+            if (m_type == 1) F0 = F1 = num * 0.06666667f;
             if (l.roadKind == 2) m2 = 1.3f;
         } else {
             if (f == 3 || l.roadKind == 2) m2 = 1.3f;
@@ -389,9 +390,9 @@ float RouteSearchState::LinkCost(const std::uint8_t* link, SearchDir dir, int gu
             if (f == 1) {
                 dropTurn = true;
                 if (n < 6)
-                    Fk = n < 4 ? F[1] * 1.2f : F[1];
+                    Fk = n < 4 ? F1 * 1.2f : F1;
                 else
-                    Fk = IsNineish(n) ? F[0] * 0.9f : F[0];
+                    Fk = IsNineish(n) ? F0 * 0.9f : F0;
             } else if (f == 3) {
                 Fk = ladder3(3);
             } else {
@@ -413,21 +414,21 @@ float RouteSearchState::LinkCost(const std::uint8_t* link, SearchDir dir, int gu
             break;
         case 3:
             if (f == 4)
-                Fk = n >= 5 ? F[7] : n == 4 ? F[8] : n >= 2 ? F[9] : F[14];
+                Fk = n >= 5 ? F[7] : n == 4 ? F[8] : n >= 2 ? F[9] : F14;
             else
                 Fk = ladder3(10);
             break;
         case 4:
-            Fk = n >= 6 ? F[11] : n >= 4 ? F[12] : n >= 2 ? F[13] : F[14];
+            Fk = n >= 6 ? F[11] : n >= 4 ? F[12] : n >= 2 ? F[13] : F14;
             break;
         case 5:
             Fk = F[12];
             break;
         case 6:
-            Fk = n >= 2 ? F[13] : F[14];
+            Fk = n >= 2 ? F[13] : F14;
             break;
         default:
-            Fk = F[14];
+            Fk = F14;
             break;
         }
         u = Fk * m2 * m1;

@@ -123,8 +123,13 @@ private:
     // Reads with the level in force and the cache bytes in force.
     int ReadLink(std::uint8_t* buf, int map, int link, int level);
     int ReadNode(std::uint8_t* buf, int map, int node, int level);
+    // The same with the map's record (m_reader.MapRecord(map)) at hand.
+    int ReadLink(std::uint8_t* buf, const MRMapRecord* rec, int map, int link, int level);
+    int ReadNode(std::uint8_t* buf, const MRMapRecord* rec, int map, int node, int level);
     int ReadCross(MRCrossNode& cross, int map, std::uint32_t ref, int level);
     bool NodePoint(int map, const std::uint8_t* nodeRec, std::int32_t& x, std::int32_t& y) const;
+    static bool NodePoint(const MRMapRecord* rec, const std::uint8_t* nodeRec, std::int32_t& x,
+                          std::int32_t& y);
     // Position of a link among the crossing links of a node: 0 at a plain node, -1 absent.
     // status: 1 read, 2 the node lies beyond the level's part of its map, 0 read failure.
     int EntryAt(int map, int node, int link, int level, int& status);

@@ -47,13 +47,21 @@ bool AvoidedNearStart(int code) {
 } // namespace
 
 int CRoutePlan::ReadLink(std::uint8_t* buf, int map, int link, int level) {
-    m_cache.SetEnabled(RpCache::kLinks, m_cacheBytes[RpCache::kLinks]);
-    return m_cache.ReadLink(buf, map, link, level);
+    return ReadLink(buf, m_reader.MapRecord(map), map, link, level);
 }
 
 int CRoutePlan::ReadNode(std::uint8_t* buf, int map, int node, int level) {
+    return ReadNode(buf, m_reader.MapRecord(map), map, node, level);
+}
+
+int CRoutePlan::ReadLink(std::uint8_t* buf, const MRMapRecord* rec, int map, int link, int level) {
+    m_cache.SetEnabled(RpCache::kLinks, m_cacheBytes[RpCache::kLinks]);
+    return m_cache.ReadLink(buf, rec, map, link, level);
+}
+
+int CRoutePlan::ReadNode(std::uint8_t* buf, const MRMapRecord* rec, int map, int node, int level) {
     m_cache.SetEnabled(RpCache::kNodes, m_cacheBytes[RpCache::kNodes]);
-    return m_cache.ReadNode(buf, map, node, level);
+    return m_cache.ReadNode(buf, rec, map, node, level);
 }
 
 int CRoutePlan::ReadCross(MRCrossNode& cross, int map, std::uint32_t ref, int level) {
@@ -62,7 +70,11 @@ int CRoutePlan::ReadCross(MRCrossNode& cross, int map, std::uint32_t ref, int le
 }
 
 bool CRoutePlan::NodePoint(int map, const std::uint8_t* nodeRec, std::int32_t& x, std::int32_t& y) const {
-    const MRMapRecord* rec = m_reader.MapRecord(map);
+    return NodePoint(m_reader.MapRecord(map), nodeRec, x, y);
+}
+
+bool CRoutePlan::NodePoint(const MRMapRecord* rec, const std::uint8_t* nodeRec, std::int32_t& x,
+                           std::int32_t& y) {
     if (!rec) return false;
     x = static_cast<std::int32_t>(static_cast<std::int64_t>(rec->west) + mrformat::U16(nodeRec));
     y = static_cast<std::int32_t>(static_cast<std::int64_t>(rec->south) + mrformat::U16(nodeRec + 2));
@@ -106,8 +118,9 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
     const LinkPos& target = fwd ? m_legEnd : m_legStart;
     const int level = m_state.LevelInForce();
 
+    const MRMapRecord* const nRec = m_reader.MapRecord(N.mapId);
     std::uint8_t nodeRec[mrformat::kNodeSize];
-    if (ReadNode(nodeRec, N.mapId, N.nodeId, level) != 1) {
+    if (ReadNode(nodeRec, nRec, N.mapId, N.nodeId, level) != 1) {
         Log(__LINE__, "Cache read the link , Error");
         Pending(kInternal);
         return false;
@@ -210,7 +223,7 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
             c.meet = N.nodeId;
             c.guide = -1;
             c.plain = false;
-            int r = ReadLink(c.rec, c.map, c.link, level);
+            int r = ReadLink(c.rec, nRec, c.map, c.link, level);
             if (r == 2) {
                 --m_handedBack;
                 continue;
@@ -264,8 +277,9 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
         const SearchDir carDir =
             fwd ? dir : (enteredAtFirst ? SearchDir::AtSecondEnd : SearchDir::AtFirstEnd);
 
+        const MRMapRecord* const cRec = c.map == N.mapId ? nRec : m_reader.MapRecord(c.map);
         std::uint8_t mRec[mrformat::kNodeSize];
-        int r = ReadNode(mRec, c.map, mNode, level);
+        int r = ReadNode(mRec, cRec, c.map, mNode, level);
         if (r == 2) {
             --m_handedBack;
             continue;
@@ -276,8 +290,8 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
             return false;
         }
         std::int32_t px = 0, py = 0;
-        NodePoint(c.map, mRec, px, py);
-        const float scale = DistanceScale(m_reader, c.map);
+        NodePoint(cRec, mRec, px, py);
+        const float scale = DistanceScale(cRec);
         const float h = ScaledDistance(px, py, target.x, target.y, scale, targetScale);
         const float d = ScaledDistance(px, py, origin.x, origin.y, scale, originScale);
         m_state.LevelSwitch(d);
@@ -291,7 +305,7 @@ bool CRoutePlan::Expand(const SearchNode& N, Side side, bool first) {
         int entry = 0;
         if (!mPlain) {
             m_cache.SetEnabled(RpCache::kJunctions, m_cacheBytes[RpCache::kJunctions]);
-            int rc = m_cache.ReadCrossEntry(entry, c.map, mRef, level, c.link);
+            int rc = m_cache.ReadCrossEntry(entry, cRec, c.map, mRef, level, c.link);
             if (rc == 2) {
                 --m_handedBack;
                 continue;

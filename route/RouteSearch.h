@@ -148,10 +148,12 @@ inline std::uint32_t QueueKey(float f) {
 // is the mean of the two maps' x-scale fields, y takes 0.30879 m per unit.
 float Distance(const MRReader& reader, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                int map1, int map2);
-// The x-scale field of a map as Distance takes it (27654 for an unknown map).
-inline float DistanceScale(const MRReader& reader, int map) {
-    const MRMapRecord* r = reader.MapRecord(map);
+// The x-scale field of a map as Distance takes it (27654 for an unknown map), from its record.
+inline float DistanceScale(const MRMapRecord* r) {
     return r ? static_cast<float>(r->xScale) : 27654.0f;
+}
+inline float DistanceScale(const MRReader& reader, int map) {
+    return DistanceScale(reader.MapRecord(map));
 }
 // Distance between points of maps whose x scales (DistanceScale) are u1 and u2: the search
 // takes the scales of its two ends once rather than at every node it reaches.

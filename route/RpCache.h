@@ -106,19 +106,13 @@ public:
     // block already loaded for the level is answered here; everything else (loading, reading
     // from the file, errors) by the Load* functions.
     int ReadLink(void* buffer, int map, int link, int level) {
-        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
-        const int got =
-            r ? ReadLoaded(buffer, map, link, r->linkCount, kLinks, mrformat::kLinkSize, level) : -1;
-        return got >= 0 ? got : LoadLink(buffer, map, link, level);
+        return ReadLink(buffer, Record(map), map, link, level);
     }
     int ReadNode(void* buffer, int map, int node, int level) {
-        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
-        const int got =
-            r ? ReadLoaded(buffer, map, node, r->nodeCount, kNodes, mrformat::kNodeSize, level) : -1;
-        return got >= 0 ? got : LoadNode(buffer, map, node, level);
+        return ReadNode(buffer, Record(map), map, node, level);
     }
     int ReadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level) {
-        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+        const MRMapRecord* r = Record(map);
         const int n = mrformat::LinkCountOf(nodeRef);
         std::int64_t size = 0;
         const std::uint8_t* block;
@@ -132,10 +126,24 @@ public:
         }
         return LoadCross(junction, map, nodeRef, level);
     }
+    // The same reads for a caller that holds the map's record already (Record(map)): a search
+    // reads many records of one map in a row.
+    int ReadLink(void* buffer, const MRMapRecord* r, int map, int link, int level) {
+        const int got =
+            r ? ReadLoaded(buffer, map, link, r->linkCount, kLinks, mrformat::kLinkSize, level) : -1;
+        return got >= 0 ? got : LoadLink(buffer, map, link, level);
+    }
+    int ReadNode(void* buffer, const MRMapRecord* r, int map, int node, int level) {
+        const int got =
+            r ? ReadLoaded(buffer, map, node, r->nodeCount, kNodes, mrformat::kNodeSize, level) : -1;
+        return got >= 0 ? got : LoadNode(buffer, map, node, level);
+    }
+    const MRMapRecord* Record(int map) const { return m_reader ? m_reader->MapRecord(map) : nullptr; }
     // The position of link among the links of the crossing nodeRef (-1 when it is none of them),
-    // as the crossing ReadCross reads would list it; the same answers as ReadCross.
-    int ReadCrossEntry(int& entry, int map, std::uint32_t nodeRef, int level, std::uint16_t link) {
-        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+    // as the crossing ReadCross reads would list it; the same answers as ReadCross. r is
+    // Record(map).
+    int ReadCrossEntry(int& entry, const MRMapRecord* r, int map, std::uint32_t nodeRef, int level,
+                       std::uint16_t link) {
         const int n = mrformat::LinkCountOf(nodeRef);
         std::int64_t size = 0;
         const std::uint8_t* block;

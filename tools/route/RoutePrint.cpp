@@ -3,6 +3,7 @@
 #include "platform/base/Text.h"
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 namespace routetool {
@@ -13,7 +14,10 @@ void PrintSummary(std::ostream& out, int code, const CRoutePath& path) {
         << " share=" << path.Header(CRoutePath::kHighwayShare) << "\n";
 }
 
-void PrintItems(std::ostream& out, const CRoutePath& path) {
+void PrintItems(std::ostream& to, const CRoutePath& path) {
+    // The lines are made in memory and written at once: the standard output stream goes
+    // through the C library's stream, a call for every piece of a line.
+    std::ostringstream out;
     for (int i = 0; i < path.Items().Count(); ++i) {
         const CPathLinkItem& item = path.Items()[i];
         const std::string name(item.name, strnlen(item.name, CPathLinkItem::kNameSize));
@@ -26,6 +30,7 @@ void PrintItems(std::ostream& out, const CRoutePath& path) {
             << " code=" << int(g.guideCode) << "\n";
     for (const CPathGuideItem& f : path.Facilities().Items())
         out << "facility value=" << f.value << " code=" << f.code << " pos=" << f.itemIndex << "\n";
+    to << out.str();
 }
 
 } // namespace routetool
