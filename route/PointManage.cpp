@@ -227,7 +227,7 @@ int PointManage::AttachPoint(int kind, NetXY point, LinkPos& out) {
             if (!rec) continue;
             std::uint8_t link[mrformat::kLinkSize];
             for (int l = 0; l < rec->linkCount; ++l) {
-                if (m_cache->ReadLink(link, m, l, kLevel) != 1) {
+                if (m_cache->ReadLink(link, rec, m, l, kLevel) != 1) {
                     ClearCandidates();
                     return Fail(__LINE__, "Read Link Error");
                 }
