@@ -112,19 +112,10 @@ public:
         return ReadNode(buffer, Record(map), map, node, level);
     }
     int ReadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level) {
-        const MRMapRecord* r = Record(map);
-        const int n = mrformat::LinkCountOf(nodeRef);
-        std::int64_t size = 0;
-        const std::uint8_t* block;
-        if (r && !mrformat::IsPassThrough(nodeRef) && n >= 1 && n <= mrformat::kMaxJunctionLinks) {
-            const std::int64_t off = mrformat::BlockOffsetOf(nodeRef), len = (n + 2) * 3;
-            if (off + len <= r->levelCrossSize[3] &&
-                (block = m_header.Present(map, kJunctions, level, size))) {
-                if (off + len > size) return 2;
-                return junction.Unpack(block + off, n) ? 1 : 0;
-            }
-        }
-        return LoadCross(junction, map, nodeRef, level);
+        int status = 0;
+        const std::uint8_t* packed = LoadedCross(Record(map), map, nodeRef, level, status);
+        if (packed) return junction.Unpack(packed, mrformat::LinkCountOf(nodeRef)) ? 1 : 0;
+        return status == 2 ? 2 : LoadCross(junction, map, nodeRef, level);
     }
     // The same reads for a caller that holds the map's record already (Record(map)): a search
     // reads many records of one map in a row.
@@ -144,18 +135,12 @@ public:
     // Record(map).
     int ReadCrossEntry(int& entry, const MRMapRecord* r, int map, std::uint32_t nodeRef, int level,
                        std::uint16_t link) {
-        const int n = mrformat::LinkCountOf(nodeRef);
-        std::int64_t size = 0;
-        const std::uint8_t* block;
-        if (r && !mrformat::IsPassThrough(nodeRef) && n >= 1 && n <= mrformat::kMaxJunctionLinks) {
-            const std::int64_t off = mrformat::BlockOffsetOf(nodeRef), len = (n + 2) * 3;
-            if (off + len <= r->levelCrossSize[3] &&
-                (block = m_header.Present(map, kJunctions, level, size))) {
-                if (off + len > size) return 2;
-                entry = mrformat::CrossEntry(block + off, n, link);
-                return 1;
-            }
+        int status = 0;
+        if (const std::uint8_t* packed = LoadedCross(r, map, nodeRef, level, status)) {
+            entry = mrformat::CrossEntry(packed, mrformat::LinkCountOf(nodeRef), link);
+            return 1;
         }
+        if (status == 2) return 2;
         MRCrossNode junction;
         const int got = LoadCross(junction, map, nodeRef, level);
         if (got == 1) entry = mrformat::CrossEntry(junction, link);
@@ -193,6 +178,25 @@ private:
         if (at + recordSize > size) return 2;
         std::memcpy(buffer, block + at, static_cast<std::size_t>(recordSize));
         return 1;
+    }
+    // The packed record of the crossing nodeRef of map (record r) out of the map's junction block
+    // when that is loaded for the level; null otherwise, with status 2 for a record beyond the
+    // level's block (the Load functions answer the rest).
+    const std::uint8_t* LoadedCross(const MRMapRecord* r, int map, std::uint32_t nodeRef, int level,
+                                    int& status) const {
+        const int n = mrformat::LinkCountOf(nodeRef);
+        std::int64_t size = 0;
+        const std::uint8_t* block;
+        status = 0;
+        if (r && !mrformat::IsPassThrough(nodeRef) && n >= 1 && n <= mrformat::kMaxJunctionLinks) {
+            const std::int64_t off = mrformat::BlockOffsetOf(nodeRef), len = (n + 2) * 3;
+            if (off + len <= r->levelCrossSize[3] &&
+                (block = m_header.Present(map, kJunctions, level, size))) {
+                if (off + len <= size) return block + off;
+                status = 2;
+            }
+        }
+        return nullptr;
     }
     int LoadLink(void* buffer, int map, int link, int level);
     int LoadNode(void* buffer, int map, int node, int level);
