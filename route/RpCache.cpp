@@ -187,7 +187,7 @@ int RpCache::LoadBlock(int map, int kind, int level) {
         "Insert Node Cache of Head Error", "Insert CrossNode Cache of Head Error",
         "Insert ExNode Cache of Head Error", "Insert link Cache of Head Error",
         "Insert Guide Code Cache of Head Error"};
-    const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+    const MRMapRecord* r = Record(map);
     if (!r || kind < 0 || kind >= kKindCount || kind >= m_header.Kinds() || level < 0 || level > 3)
         return LogCache(__LINE__, "Memory Alloacate Error");
 
@@ -270,7 +270,7 @@ const std::uint8_t* RpCache::Load(int map, int kind, int level, std::int64_t& si
 }
 
 int RpCache::LoadLink(void* buffer, int map, int link, int level) {
-    const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+    const MRMapRecord* r = Record(map);
     if (!r || link < 0 || link >= r->linkCount) return LogIndex(__LINE__, "link", map, link);
     std::int64_t size = 0;
     bool direct;
@@ -285,7 +285,7 @@ int RpCache::LoadLink(void* buffer, int map, int link, int level) {
 }
 
 int RpCache::LoadNode(void* buffer, int map, int node, int level) {
-    const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+    const MRMapRecord* r = Record(map);
     if (!r || node < 0 || node >= r->nodeCount) return LogIndex(__LINE__, "node", map, node);
     std::int64_t size = 0;
     bool direct;
@@ -300,7 +300,7 @@ int RpCache::LoadNode(void* buffer, int map, int node, int level) {
 }
 
 int RpCache::LoadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, int level) {
-    const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+    const MRMapRecord* r = Record(map);
     const int n = mrformat::LinkCountOf(nodeRef);
     // A junction of more than eight links does not fit the junction; a pass-through node has none.
     if (!r || mrformat::IsPassThrough(nodeRef) || n < 1 || n > mrformat::kMaxJunctionLinks)
@@ -320,7 +320,7 @@ int RpCache::LoadCross(MRCrossNode& junction, int map, std::uint32_t nodeRef, in
 }
 
 int RpCache::ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level) {
-    const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+    const MRMapRecord* r = Record(map);
     if (!r || !mrformat::IsPassThrough(nodeRef)) return LogCache(__LINE__, "Read cross node error");
     const std::int64_t off = mrformat::BlockOffsetOf(nodeRef);
     const std::int64_t blockSize = m_reader->GetExNodeBlockSize(map);
@@ -345,7 +345,7 @@ int RpCache::ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level)
 
 int RpCache::LoadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
                        int level) {
-    const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+    const MRMapRecord* r = Record(map);
     if (!r || n < 1 || n > mrformat::kMaxJunctionLinks || n * n > bufferSize ||
         junction.guideOffset == mrformat::kNoGuideTable ||
         junction.guideOffset + static_cast<std::int64_t>(n) * n > r->levelGuideSize[3])

@@ -19,11 +19,8 @@ public:
     // 1 when the map's block of the kind is present and the map's stamp is at least level; a
     // present block with a lower stamp evicts the whole map first. 0 otherwise.
     int Lookup(int map, int kind, int level) {
-        if (ValidMap(map) && kind >= 0 && kind < m_kinds) {
-            const Entry& e = m_entries[map];
-            if (e.blocks[kind] && e.stamp >= level) return 1;
-        }
-        return LookupMissing(map, kind, level);
+        std::int64_t size = 0;
+        return Present(map, kind, level, size) ? 1 : LookupMissing(map, kind, level);
     }
     // The map's block of the kind when it is present for the level (what Lookup answers 1 for),
     // with its size; null otherwise, and then nothing is changed.
@@ -149,7 +146,7 @@ public:
     int ReadExNode(void* buffer, int map, std::uint32_t nodeRef, int level);
     int ReadGuide(void* buffer, std::int64_t bufferSize, int map, int n, const MRCrossNode& junction,
                   int level) {
-        const MRMapRecord* r = m_reader ? m_reader->MapRecord(map) : nullptr;
+        const MRMapRecord* r = Record(map);
         std::int64_t size = 0;
         const std::uint8_t* block;
         if (r && n >= 1 && n <= mrformat::kMaxJunctionLinks && n * n <= bufferSize &&
