@@ -33,6 +33,9 @@ DeviceLayout::DeviceLayout(const std::string& r)
 
 namespace {
 
+// The voice stage's progress: a line every so many texts it speaks.
+constexpr int kVoiceProgressEvery = 25;
+
 void Folders(const DeviceLayout& l) {
     for (const std::string& d : {l.root, l.mapData, l.mrData, l.searchDb, l.programDir, l.resDir, l.userDir})
         std::filesystem::create_directories(d);
@@ -107,8 +110,18 @@ void BuildDevice(const DeviceOptions& options) {
         if (!options.quiet)
             std::printf("areas: %d meshes, %ld cell records, %d districts, %d neighbourhoods\n", a.meshes,
                         a.cellRecords, a.districts, a.neighbourhoods);
-        const VoiceSummary v = BuildVoiceStage(layout, options.voiceCache.empty() ? VELKO_VOICE_CACHE_DEFAULT
-                                                                                  : options.voiceCache);
+        // Speaking a clip takes a fifth of a second or so, all of them a minute and more: while the
+        // speech program works, a line every so many texts says how far the stage is. Clips read
+        // back from the cache say nothing until the summary.
+        int toldSpoken = 0;
+        const VoiceProgress progress = [&](int done, int total, int spoken) {
+            if (options.quiet || spoken == toldSpoken || (done % kVoiceProgressEvery != 0 && done != total))
+                return;
+            toldSpoken = spoken;
+            std::printf("voice: %d of %d texts, espeak-ng has spoken %d\n", done, total, spoken);
+        };
+        const VoiceSummary v = BuildVoiceStage(
+            layout, options.voiceCache.empty() ? VELKO_VOICE_CACHE_DEFAULT : options.voiceCache, progress);
         if (!options.quiet)
             std::printf("voice: %d clips, %d named clips, %d messages, %d spoken now\n", v.mainClips,
                         v.addClips, v.messages, v.synthesised);

@@ -145,13 +145,27 @@ Samples Speaker::Say(const std::string& text, int wpm) {
     return s;
 }
 
-VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cacheDir) {
+VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cacheDir,
+                             const VoiceProgress& progress) {
     Speaker speaker(cacheDir);
     VoiceSummary summary;
+    // The clips, the named clips, the messages and the start sound.
+    const int total = kMainClipCount + static_cast<int>(AddClipTexts().size()) + kMessageCount + 1;
+    int done = 0;
+    auto told = [&] {
+        ++done;
+        if (progress) progress(done, total, speaker.Synthesised());
+    };
     std::vector<Samples> main;
-    for (int id = 1; id <= kMainClipCount; ++id) main.push_back(speaker.Say(MainClipText(id)));
+    for (int id = 1; id <= kMainClipCount; ++id) {
+        main.push_back(speaker.Say(MainClipText(id)));
+        told();
+    }
     std::vector<NamedClip> add;
-    for (const AddClipText& a : AddClipTexts()) add.push_back({Utf16ToCp949(a.name), speaker.Say(a.text)});
+    for (const AddClipText& a : AddClipTexts()) {
+        add.push_back({Utf16ToCp949(a.name), speaker.Say(a.text)});
+        told();
+    }
     std::vector<Samples> messages;
     for (int id = 1; id <= kMessageCount; ++id) {
         // A message must fit the player's message buffer: a long one is spoken faster.
@@ -160,13 +174,16 @@ VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cach
             s = speaker.Say(MessageText(id), wpm);
         if (s.size() * 2 > kMaxMessageBytes) throw std::runtime_error("message too long: " + MessageText(id));
         messages.push_back(std::move(s));
+        told();
     }
+    const Samples start = speaker.Say("벨코 길 안내를 시작합니다");
+    told();
     // The message file starts with a WAV header; the other two are raw samples.
     WriteMainClips(layout.mapData, main, false);
     WriteAddClips(layout.mapData, add, false);
     WriteMessageClips(layout.mapData, messages, true);
     WriteMapFile(layout.mapData, "Wave/dd_beep.wav", WavImage(Tone(1200.0, 0.2)));
-    WriteMapFile(layout.mapData, "Wave/VelkoStart.wav", WavImage(speaker.Say("벨코 길 안내를 시작합니다")));
+    WriteMapFile(layout.mapData, "Wave/VelkoStart.wav", WavImage(start));
     WriteMapFile(layout.mapData, "Wave/RestareaDB.db", RestAreaTable(SampleRestAreas()));
     WriteMapFile(layout.mapData, "Wave/HighwayDB.db", HighwayTable(SampleDirections()));
     summary.mainClips = static_cast<int>(main.size());

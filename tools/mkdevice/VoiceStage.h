@@ -6,6 +6,7 @@
 
 #include "tools/mkdevice/VoiceFiles.h"
 
+#include <functional>
 #include <string>
 
 namespace mkdev {
@@ -36,6 +37,11 @@ struct VoiceSummary {
 // The longest message the player takes, in sample bytes.
 constexpr std::size_t kMaxMessageBytes = 102356;
 
-VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cacheDir);
+// Told after each text of the stage: how many of its texts are done, of how many, and how many
+// the speech program has spoken so far (the others came from the cache).
+using VoiceProgress = std::function<void(int done, int total, int spoken)>;
+
+VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cacheDir,
+                             const VoiceProgress& progress = nullptr);
 
 } // namespace mkdev

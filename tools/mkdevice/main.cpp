@@ -93,6 +93,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // A line a stage, each as it is done: through a pipe too (a log, a script reading the stages),
+    // where standard output would otherwise hold every line until the end.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (const int done = velko::PrepareCommandLine(
             argc, argv,
             {"velko-mkdevice",
