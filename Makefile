@@ -24,7 +24,7 @@ help:
 	@echo "make deps           installs the Debian packages the build needs"
 	@echo "make format         formats the sources with clang-format"
 	@echo "make format-check   fails when a source differs from .clang-format (CI runs it)"
-	@echo "make clean          removes the builds, keeping the working device and the fuzz corpora"
+	@echo "make clean          removes the builds, keeping the working device, the voice caches and the fuzz corpora"
 	@echo "JOBS=N              parallel build jobs (default: the number of cores)"
 	@echo "WERROR=ON           compiler warnings fail the build (as in CI)"
 # The compiler cache is shared by every clone of the project on this machine.
@@ -78,10 +78,18 @@ format-check: deps
 		|| { echo "the sources differ from .clang-format: run make format"; exit 1; }
 
 # The build goes; what the user made with it stays: the working copy of the sample device with
-# the user's files (build/release/device) and the grown fuzz corpora and their findings.
+# the user's files (build/release/device) and the grown fuzz corpora and their findings. So do the
+# builds' voice caches (BUILD/voice-cache: the sample device's clips as espeak-ng spoke them, a
+# minute and more to speak again), so the next sample device is written in seconds.
 clean:
 	@if [ -d build ]; then \
-	  find build -mindepth 1 -maxdepth 1 ! -name release ! -name fuzz-corpus ! -name fuzz-crashes -exec rm -rf {} +; \
-	  if [ -d build/release ]; then find build/release -mindepth 1 -maxdepth 1 ! -name device -exec rm -rf {} +; fi; \
-	  echo "clean: kept $$(cd build && ls -d release/device fuzz-corpus fuzz-crashes 2>/dev/null | tr '\n' ' ')"; \
+	  for b in build/*; do \
+	    [ -d "$$b" ] || { rm -f "$$b"; continue; }; \
+	    case "$${b#build/}" in \
+	      fuzz-corpus|fuzz-crashes) ;; \
+	      release) find "$$b" -mindepth 1 -maxdepth 1 ! -name device ! -name voice-cache -exec rm -rf {} + ;; \
+	      *) find "$$b" -mindepth 1 -maxdepth 1 ! -name voice-cache -exec rm -rf {} +; rmdir "$$b" 2>/dev/null || true ;; \
+	    esac; \
+	  done; \
+	  echo "clean: kept $$(cd build && ls -d release/device */voice-cache fuzz-corpus fuzz-crashes 2>/dev/null | tr '\n' ' ')"; \
 	fi

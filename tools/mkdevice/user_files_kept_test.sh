@@ -2,7 +2,7 @@
 # What the user saved on a device is never replaced by the build's tools and targets:
 # velko-mkdevice written over an existing device keeps its user files (and says which), velko
 # without --root runs only on the working copy (never on the sample), and "make clean" keeps the
-# working copy and the grown fuzz corpora.
+# working copy, the builds' voice caches and the grown fuzz corpora.
 set -u
 mkdevice=$1
 velko=$2
@@ -43,20 +43,32 @@ else
   [ $code = 0 ] || fail "velko without --root: exit $code"
 fi
 
-# ---- make clean keeps the working copy and the fuzz corpora and findings.
-mkdir -p "$dir/tree/build/release/device" "$dir/tree/build/release/app" "$dir/tree/build/test" \
-  "$dir/tree/build/fuzz-corpus/t" "$dir/tree/build/fuzz-crashes/t" "$dir/tree/build/fuzz"
+# ---- make clean keeps the working copy, the voice caches and the fuzz corpora and findings.
+mkdir -p "$dir/tree/build/release/device" "$dir/tree/build/release/app" "$dir/tree/build/test/tools/sample-device" \
+  "$dir/tree/build/release/voice-cache" "$dir/tree/build/test/voice-cache" \
+  "$dir/tree/build/fuzz-corpus/t" "$dir/tree/build/fuzz-crashes/t" "$dir/tree/build/fuzz" "$dir/tree/build/tsan"
 echo user > "$dir/tree/build/release/device/DestPosition"
 echo grown > "$dir/tree/build/fuzz-corpus/t/input"
 echo fault > "$dir/tree/build/fuzz-crashes/t/crash"
+echo spoken > "$dir/tree/build/release/voice-cache/0123456789abcdef.pcm"
+echo spoken > "$dir/tree/build/test/voice-cache/0123456789abcdef.pcm"
 echo bin > "$dir/tree/build/release/app/velko"
+echo bin > "$dir/tree/build/release/CMakeCache.txt"
 echo bin > "$dir/tree/build/test/x"
+echo bin > "$dir/tree/build/tsan/x"
 make -s -f "$makefile" -C "$dir/tree" clean > "$dir/out.txt" 2> "$dir/err.txt" || fail "make clean"
 [ "$(cat "$dir/tree/build/release/device/DestPosition")" = user ] || fail "make clean removed the working copy"
 [ -f "$dir/tree/build/fuzz-corpus/t/input" ] || fail "make clean removed the fuzz corpus"
 [ -f "$dir/tree/build/fuzz-crashes/t/crash" ] || fail "make clean removed the fuzz findings"
-[ -e "$dir/tree/build/release/app" ] && fail "make clean left the release build"
-[ -e "$dir/tree/build/test" ] && fail "make clean left the test build"
+for b in release test; do
+  [ -f "$dir/tree/build/$b/voice-cache/0123456789abcdef.pcm" ] || fail "make clean removed the $b build's voice cache"
+done
+# Of the builds nothing else is left.
+[ "$(cd "$dir/tree/build" && find release test -mindepth 1 -maxdepth 1 | sort | tr '\n' ' ')" = \
+  "release/device release/voice-cache test/voice-cache " ] ||
+  fail "make clean left of the builds: $(cd "$dir/tree/build" && find release test -mindepth 1 -maxdepth 1)"
+[ -e "$dir/tree/build/tsan" ] && fail "make clean left the tsan build"
 [ -e "$dir/tree/build/fuzz" ] && fail "make clean left the fuzz build"
-grep -q "release/device" "$dir/out.txt" || fail "make clean did not say what it kept"
+grep -q "release/device" "$dir/out.txt" && grep -q "test/voice-cache" "$dir/out.txt" ||
+  fail "make clean did not say what it kept: $(cat "$dir/out.txt")"
 echo "user files kept"
