@@ -66,6 +66,9 @@ function(velko_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  # The project's libraries are found relative to the benchmark (BUILD/bench/NAME/ -> BUILD/lib), as
+  # the programs find theirs: a build folder copied elsewhere measures its own libraries.
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/../../lib" BUILD_WITH_INSTALL_RPATH ON)
 endfunction()
 
 # velko_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer target; only with clang. In a build with

@@ -6,8 +6,13 @@
 Every program BUILD/bench/*/bench_* (DIR default build/release) runs in turn, its whole output
 kept in OUT/NAME.txt and its results in OUT/NAME.json (OUT default BUILD/bench-results); --only
 runs the programs named (bench_map or map). The table has a row per benchmark: the program, the
-benchmark and its label, the time per iteration and the figures it reports (its counters, and
-items or bytes per second). A program that fails is named in the table and makes the exit code 1.
+benchmark and its label, the wall time per iteration and the figures it reports (its counters, and
+items or bytes per second of that same wall time). A program that fails is named in the table and
+makes the exit code 1. Under the table a line says the machine and its load: the processors and
+the load averages at the start and at the end of the run.
+
+The benchmarks run the programs and tools of the build they lie in (BUILD/bin), so a build folder
+copied elsewhere measures its own.
 """
 import argparse
 import glob
@@ -44,17 +49,29 @@ STANDARD = {"name", "family_index", "per_family_instance_index", "run_name", "ru
             "aggregate_unit"}
 
 
+def wall_share(result):
+    """The wall time over the time Google Benchmark divided its rates by: its rates are per second
+    of processor time unless the benchmark keeps the wall clock (UseRealTime, named /real_time) or
+    its own time (UseManualTime, /manual_time, which the results give as the real time)."""
+    name = result["name"]
+    if "/real_time" in name or "/manual_time" in name or not result.get("cpu_time"):
+        return 1.0
+    return result["real_time"] / result["cpu_time"]
+
+
 def row(program, result):
-    name = result["name"].replace("/iterations:", " ×").replace("/manual_time", "")
+    name = result["name"].replace("/iterations:", " ×").replace("/manual_time", "").replace("/real_time", "")
     if result.get("label"):
         name += " (%s)" % result["label"]
     if result.get("error_occurred"):
         return "| %s | %s | failed | %s |" % (program, name, result.get("error_message", ""))
     figures = []
+    # Items and bytes per second of the wall time the row shows.
+    share = wall_share(result)
     if "items_per_second" in result:
-        figures.append("%s items/s" % number(result["items_per_second"]))
+        figures.append("%s items/s" % number(result["items_per_second"] / share))
     if "bytes_per_second" in result:
-        figures.append("%s MB/s" % number(result["bytes_per_second"] / 1e6))
+        figures.append("%s MB/s" % number(result["bytes_per_second"] / 1e6 / share))
     for key, value in result.items():
         if key not in STANDARD and isinstance(value, (int, float)):
             figures.append("%s=%s" % (key, number(value)))
@@ -78,6 +95,7 @@ def main():
     if not programs:
         print("no benchmark programs under %s/bench: build them first (make bench)" % o.build, file=sys.stderr)
         return 2
+    load_before = os.getloadavg()
     rows, failed = [], []
     for program in programs:
         name = os.path.basename(program)
@@ -101,6 +119,10 @@ def main():
     print("|---|---|---|---|")
     for line in rows:
         print(line)
+    load = lambda averages: "/".join("%.1f" % a for a in averages)
+    print()
+    print("Run on %d processors; load average (1/5/15 min) %s at the start, %s at the end." % (
+        os.cpu_count(), load(load_before), load(os.getloadavg())))
     return 1 if failed else 0
 
 

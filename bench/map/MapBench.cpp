@@ -1,7 +1,8 @@
 // Frames per second of a full map rendering (background, layers and the route band) on the
 // sample device at 240 x 320, flat and bird's-eye, over the city centre at the region's level
 // (4: 40 km across), a district's (8: 4 km) and the street level (11: 400 m). The map is set up
-// as the shell sets it up; the route is searched once across the city.
+// as the shell sets it up; the route is searched once across the city. The time of a frame and
+// fps are both of the wall clock (a frame as the user waits for it).
 #include "mapview/MapWnd.h"
 #include "platform/files/DeviceRoot.h"
 #include "route/RouteManager.h"
@@ -106,7 +107,7 @@ void BM_BirdFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FlatFrame)->Arg(4)->Arg(8)->Arg(11)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BirdFrame)->Arg(4)->Arg(8)->Arg(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlatFrame)->Arg(4)->Arg(8)->Arg(11)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BirdFrame)->Arg(4)->Arg(8)->Arg(11)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

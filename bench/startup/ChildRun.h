@@ -1,9 +1,12 @@
 // Runs a program of the build as a child process and measures it whole: its wall time, exit code
 // and peak resident memory. The program is started through the small launcher velko-bench-launch
-// (ChildLauncher.c, its path in VELKO_BENCH_LAUNCHER): the kernel charges a process the peak of
-// every program it was, the fork of its parent included, so a program forked straight from the
-// benchmark would be charged the benchmark's own memory; from the launcher, the peak is the
-// program's own, the figure /usr/bin/time gives.
+// (ChildLauncher.c): the kernel charges a process the peak of every program it was, the fork of
+// its parent included, so a program forked straight from the benchmark would be charged the
+// benchmark's own memory; from the launcher, the peak is the program's own, the figure
+// /usr/bin/time gives.
+//
+// The programs and the launcher are those of the build the running benchmark lies in
+// (BUILD/bench/NAME/PROGRAM): a build folder copied or moved elsewhere measures its own programs.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,11 +27,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef VELKO_BENCH_LAUNCHER
-#error "VELKO_BENCH_LAUNCHER names the velko-bench-launch program"
-#endif
-
 namespace benchchild {
+
+// The build folder of the running program, which lies two folders below it (BUILD/bench/NAME/).
+inline std::string BuildFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().parent_path().parent_path().string();
+}
+
+// A program of that build (BUILD/bin/NAME): the navigator and the tools.
+inline std::string Program(const std::string& name) {
+    return BuildFolder() + "/bin/" + name;
+}
+
+// The launcher, built beside the start-up benchmark.
+inline std::string Launcher() {
+    return BuildFolder() + "/bench/startup/velko-bench-launch";
+}
 
 struct Result {
     int exitCode = -1;    // -1 when the child could not run, was not measured or did not exit normally
@@ -42,7 +59,7 @@ inline Result Run(const std::vector<std::string>& argv, const std::string& outPa
     Result result;
     const std::string report = outPath + ".peak";
     std::remove(report.c_str());
-    std::vector<std::string> launch = {VELKO_BENCH_LAUNCHER, report};
+    std::vector<std::string> launch = {Launcher(), report};
     launch.insert(launch.end(), argv.begin(), argv.end());
     std::vector<char*> args;
     for (const std::string& a : launch) args.push_back(const_cast<char*>(a.c_str()));

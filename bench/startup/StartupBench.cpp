@@ -113,8 +113,8 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         const std::string root = CopyDevice(device, "memory");
         std::vector<std::string> argv = {
-            VELKO_PROGRAM, "--root", root, "--headless", script, "--out", device.root + "/memory-out",
-            "--no-audio"};
+            benchchild::Program("velko"), "--root",    root, "--headless", script, "--out",
+            device.root + "/memory-out",  "--no-audio"};
         if (builtin) argv.push_back("--builtin-font");
         const benchchild::Result r = benchchild::Run(argv, device.root + "/memory.txt");
         if (r.exitCode != 0) {
@@ -135,14 +135,16 @@ std::vector<std::string> DrivePieces(const Device& device, int pieces) {
     const std::vector<std::string> points =
         benchchild::RoutePoints(root + "/Storage Card/MapData/MRData/MRManage.bin");
     if (points.size() != 2) return {};
-    const benchchild::Result route = benchchild::Run({VELKO_ROUTE_TOOL, "--root", root, "--net", "--from",
-                                                      points[0], "--to", points[1], "--save", "benchdrive"},
-                                                     device.root + "/route.txt");
+    const benchchild::Result route =
+        benchchild::Run({benchchild::Program("velko-route"), "--root", root, "--net", "--from", points[0],
+                         "--to", points[1], "--save", "benchdrive"},
+                        device.root + "/route.txt");
     const std::string log = device.root + "/drive.nmea";
-    const benchchild::Result synth = benchchild::Run(
-        {VELKO_SYNTH_TOOL, "--route", root + "/My Documents/VelkoData/SaveRoute/benchdriveR.vkp", "--speed",
-         "60", "--seed", "1", "--out", log},
-        device.root + "/synth.txt");
+    const benchchild::Result synth =
+        benchchild::Run({benchchild::Program("velko-gpssynth"), "--route",
+                         root + "/My Documents/VelkoData/SaveRoute/benchdriveR.vkp", "--speed", "60",
+                         "--seed", "1", "--out", log},
+                        device.root + "/synth.txt");
     if (route.exitCode != 0 || synth.exitCode != 0) return {};
     std::ifstream in(log);
     std::vector<std::string> epochs;
@@ -180,9 +182,10 @@ void BM_DrivePeakMemory(benchmark::State& state) {
     }
     for (auto _ : state) {
         const std::string root = CopyDevice(device, "drive");
-        const benchchild::Result r = benchchild::Run({VELKO_PROGRAM, "--root", root, "--headless", script,
-                                                      "--out", device.root + "/drive-out", "--no-audio"},
-                                                     device.root + "/drive.txt");
+        const benchchild::Result r =
+            benchchild::Run({benchchild::Program("velko"), "--root", root, "--headless", script, "--out",
+                             device.root + "/drive-out", "--no-audio"},
+                            device.root + "/drive.txt");
         if (r.exitCode != 0) {
             state.SkipWithError("the drive did not run to its end");
             return;

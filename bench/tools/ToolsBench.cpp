@@ -49,9 +49,10 @@ void BM_RouteProcess(benchmark::State& state) {
     }
     double searchMs = 0.0;
     for (auto _ : state) {
-        const benchchild::Result r = benchchild::Run({VELKO_ROUTE_TOOL, "--root", d.root + "/device", "--net",
-                                                      "--from", d.points[0], "--to", d.points[1]},
-                                                     d.root + "/route.txt");
+        const benchchild::Result r =
+            benchchild::Run({benchchild::Program("velko-route"), "--root", d.root + "/device", "--net",
+                             "--from", d.points[0], "--to", d.points[1]},
+                            d.root + "/route.txt");
         if (r.exitCode != 0) {
             state.SkipWithError("velko-route found no route on the sample device");
             return;
@@ -69,13 +70,14 @@ std::string DriveLog(Device& d) {
     const std::string log = d.root + "/drive.nmea";
     if (std::filesystem::exists(log)) return log;
     const benchchild::Result route =
-        benchchild::Run({VELKO_ROUTE_TOOL, "--root", d.root + "/device", "--net", "--from", d.points[0],
-                         "--to", d.points[1], "--save", "benchtools"},
+        benchchild::Run({benchchild::Program("velko-route"), "--root", d.root + "/device", "--net", "--from",
+                         d.points[0], "--to", d.points[1], "--save", "benchtools"},
                         d.root + "/save.txt");
-    const benchchild::Result synth = benchchild::Run(
-        {VELKO_SYNTH_TOOL, "--route", d.root + "/device/My Documents/VelkoData/SaveRoute/benchtoolsR.vkp",
-         "--speed", "60", "--seed", "1", "--out", log},
-        d.root + "/synth.txt");
+    const benchchild::Result synth =
+        benchchild::Run({benchchild::Program("velko-gpssynth"), "--route",
+                         d.root + "/device/My Documents/VelkoData/SaveRoute/benchtoolsR.vkp", "--speed", "60",
+                         "--seed", "1", "--out", log},
+                        d.root + "/synth.txt");
     return route.exitCode == 0 && synth.exitCode == 0 ? log : std::string();
 }
 
@@ -96,7 +98,8 @@ void BM_GpsMatchMemory(benchmark::State& state) {
     }
     for (auto _ : state) {
         const benchchild::Result r =
-            benchchild::Run({VELKO_GPSMATCH_TOOL, "--root", d.root + "/device", log}, d.root + "/match.txt");
+            benchchild::Run({benchchild::Program("velko-gpsmatch"), "--root", d.root + "/device", log},
+                            d.root + "/match.txt");
         if (r.exitCode != 0) {
             state.SkipWithError("velko-gpsmatch failed");
             return;
