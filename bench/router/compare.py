@@ -10,7 +10,8 @@ Both programs then plan the same pairs of points over it, turn about (velko-rout
 route, ...), N rounds (default 20) after one round not counted: `velko-route --net` on the device,
 `router --profile=motorcar --quickest --output-text-all --output-stdout` on Routino's files, each
 printing its whole route to a null output. Each run is timed from its start to its exit (wall
-clock) and charged the processor time the kernel accounts to it.
+clock) and charged the processor time the kernel accounts to it. (counts.py beside this script
+counts the same runs' instructions and system calls.)
 
 Prints a Markdown table: each program's median and minimum wall and processor time per run, and
 the median of the ratio velko-route / router over the pairs run back to back. Without Routino
@@ -79,23 +80,24 @@ def min_ms(values):
     return "%.2f ms" % (min(values) * 1000)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default="build/release")
-    parser.add_argument("--runs", type=int, default=20)
-    parser.add_argument("--work", default="")
-    o = parser.parse_args()
-    split, router = routino()
-    if not split:
-        print("routino is not installed (planetsplitter, router): the side-by-side run is skipped")
+def missing(build):
+    """Why the run cannot be made, printed, with the exit code it ends with; None when it can."""
+    if not routino()[0]:
+        print("routino is not installed (planetsplitter, router; Debian: apt-get install routino): "
+              "the side-by-side run is skipped")
         return 0
-    build = os.path.abspath(o.build)
-    mkdevice, route = os.path.join(build, "bin", "velko-mkdevice"), os.path.join(build, "bin", "velko-route")
-    if not (os.access(mkdevice, os.X_OK) and os.access(route, os.X_OK)):
+    if not all(os.access(os.path.join(build, "bin", p), os.X_OK) for p in ("velko-mkdevice", "velko-route")):
         print("no velko-mkdevice and velko-route in %s/bin: build them first (make build-release)" % build,
               file=sys.stderr)
         return 2
-    work = os.path.abspath(o.work or os.path.join(build, "bench-results", "router"))
+    return None
+
+
+def prepare(build, work):
+    """The network written, exported and prepared for Routino under WORK, and the pairs both programs
+    plan: (commands, links), commands a list of (velko-route argv, router argv)."""
+    split, router = routino()
+    mkdevice, route = os.path.join(build, "bin", "velko-mkdevice"), os.path.join(build, "bin", "velko-route")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "routino"))
     device, osm = os.path.join(work, "device"), os.path.join(work, "centre.osm")
@@ -124,6 +126,20 @@ def main():
             commands.append((ours, theirs))
         else:
             print("pair %s -> %s: not planned by both, left out" % (a, b), file=sys.stderr)
+    return commands, links
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--work", default="")
+    o = parser.parse_args()
+    build = os.path.abspath(o.build)
+    code = missing(build)
+    if code is not None:
+        return code
+    commands, links = prepare(build, os.path.abspath(o.work or os.path.join(build, "bench-results", "router")))
     if not commands:
         print("no pair of points was planned by both programs", file=sys.stderr)
         return 1
