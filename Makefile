@@ -2,6 +2,8 @@
 # make test  builds the test configuration (sanitizers) and runs every test
 # make fuzz-long  builds the fuzz targets and runs them all at once, each until it has run
 #                 FUZZ_RUNS inputs (default 10 million) or for FUZZ_SECONDS (default 21600) at most
+# make picture makes docs/showcase.png anew: the contact sheet of the showcase that make run runs
+#              without a display (the test readme_showcase_picture_is_current holds the two alike)
 # make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
 #            those), printing their figures as the table the README shows; without BENCH also
 #            velko-route against Routino's router on one network, when Routino is installed
@@ -18,6 +20,7 @@ help:
 	@echo "make build-release  builds build/release: the program and the tools (build/release/bin), the benchmarks"
 	@echo "make build-test     builds build/test with AddressSanitizer and UndefinedBehaviorSanitizer"
 	@echo "make build-tsan     builds build/tsan with ThreadSanitizer (the threaded tests)"
+	@echo "make picture        makes docs/showcase.png anew from the showcase of the release build's sample device"
 	@echo "make bench          builds the release configuration and runs the benchmarks (BENCH=map,search: only those)"
 	@echo "make fuzz           builds the fuzz targets (needs clang)"
 	@echo "make fuzz-long      runs every fuzz target (FUZZ_RUNS inputs or FUZZ_SECONDS at most)"
@@ -32,7 +35,7 @@ export CCACHE_BASEDIR ?= $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
 export CCACHE_NOHASHDIR ?= 1
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: help deps run test bench build-release build-test build-tsan fuzz fuzz-long clean format format-check
+.PHONY: help deps run picture test bench build-release build-test build-tsan fuzz fuzz-long clean format format-check
 
 deps:
 	@bash cmake/install-deps.sh
@@ -48,6 +51,13 @@ build-test: deps
 
 run: build-release
 	@bash cmake/run-main.sh build/release
+
+# The showcase headless (as make run without a display) on the release build's sample device, its
+# contact sheet copied over the README's picture.
+picture: build-release
+	@DISPLAY= WAYLAND_DISPLAY= bash cmake/run-main.sh build/release
+	@cp build/release/run/showcase.png docs/showcase.png
+	@echo "picture: docs/showcase.png made anew from build/release/run/showcase.png (commit it)"
 
 bench: build-release
 	@python3 cmake/bench.py --build build/release $(if $(BENCH),--only $(BENCH))

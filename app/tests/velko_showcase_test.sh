@@ -4,12 +4,15 @@
 # the sound log (each sound named by velko-gpsmatch --voice from the device's voice files), the
 # message log and the frames, read with the skin's own images as the guidance test reads them,
 # and every frame legible as velko-drawcheck judges it from the frames' draw logs; then run again,
-# giving the same frames, sounds and logs byte for byte.
-#   velko_showcase_test.sh DEVICE BUILD SOURCE
+# giving the same frames, sounds, logs and contact sheet byte for byte. The sheet is then kept as
+# SHEET, which readme_showcase_picture_is_current holds docs/showcase.png to.
+#   velko_showcase_test.sh DEVICE BUILD SOURCE SHEET
 set -u
 dev=$1
 build=$2
 source=$3
+sheet=$4
+rm -f "$sheet"
 here=$(cd "$(dirname "$0")" && pwd)
 check() { python3 "$here/guidance_check.py" "$@"; }
 story() { python3 "$here/story_check.py" "$@"; }
@@ -74,6 +77,7 @@ for log in sounds.log msgbox.log prompts.txt; do
   cmp -s "$run/$log" "$again/$log" ||
     fail "the second run's $log differs ($(wc -l < "$run/$log") and $(wc -l < "$again/$log") lines): $(diff "$run/$log" "$again/$log" | head -4)"
 done
+cmp -s "$run/showcase.png" "$again/showcase.png" || fail "the second run's contact sheet differs"
 # The host's log and the summary name the run's folder; otherwise the same.
 sed "s|$run|RUN|g" "$run/host.log" > "$dir/host1.txt"
 sed "s|$again|RUN|g" "$again/host.log" | cmp -s - "$dir/host1.txt" || fail "the second run's host.log differs"
@@ -148,4 +152,6 @@ cat "$source/tools/drawcheck/allowed.txt" "$here/velko_showcase_allowed.txt" > "
 grep '^finding ' "$dir/findings.txt" | grep -E ' check=(overlap|overcontrol|overimage|hidden|keycolour) ' |
   grep -Ev 'owner=AfxWnd:[0-9]+\[Velko\]/AfxWnd(/AfxWnd)*$' > "$dir/illegible.txt"
 [ -s "$dir/illegible.txt" ] && fail "frames not legible: $(head -5 "$dir/illegible.txt")"
+# The sheet of a run that passed, for the README's picture to be held to.
+cp "$run/showcase.png" "$sheet" || fail "the contact sheet could not be kept as $sheet"
 echo "velko showcase checks passed"
