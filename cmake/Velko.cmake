@@ -1,5 +1,9 @@
-# velko_test(NAME [THREADED] [SAMPLE_DEVICE] SOURCES ... LIBS ...): one GoogleTest program,
-# registered with CTest.
+# velko_test(NAME [THREADED] [SAMPLE_DEVICE] [TIMEOUT SECONDS] SOURCES ... LIBS ...): one
+# GoogleTest program, registered with CTest, each of its tests a CTest test of its own.
+# TIMEOUT: the real time each test may take before CTest ends it as failed (default
+# VELKO_TEST_TIMEOUT, 5 minutes: a test that hangs fails in minutes instead of holding a run for a
+# quarter of an hour). Only programs whose tests compute for many minutes on a loaded machine under
+# the sanitizers ask for more.
 # THREADED programs exercise several threads; they carry the label "threaded" and are also run
 # under ThreadSanitizer (target velko_threaded_tests, preset "tsan").
 # SAMPLE_DEVICE programs use the standard sample device (mkdev::MakeSampleDevice,
@@ -8,11 +12,15 @@
 if(VELKO_TESTS AND NOT TARGET velko_threaded_tests)
   add_custom_target(velko_threaded_tests)
 endif()
+set(VELKO_TEST_TIMEOUT 300)
 function(velko_test name)
   if(NOT VELKO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "THREADED;SAMPLE_DEVICE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADED;SAMPLE_DEVICE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${VELKO_TEST_TIMEOUT})
+  endif()
   set(labels unit)
   if(T_THREADED)
     set(labels threaded)
@@ -31,7 +39,7 @@ function(velko_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE VELKO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VELKO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS ${labels} ${device_properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${labels} ${device_properties})
 endfunction()
 
 # velko_library(NAME STATIC|SHARED|PLATFORM SOURCES ... LIBS ...)

@@ -14,8 +14,10 @@ namespace {
 
 std::mutex g_mutex;
 std::shared_ptr<SoundOutput> g_output;
-std::uint64_t g_busyUntil = 0;         // the device plays until this tick
-std::atomic<std::uint64_t> g_stops{0}; // how often the sound was stopped
+std::uint64_t g_busyUntil = 0; // the device plays until this tick
+// How often the sound was stopped. Changed under g_mutex, and read there by a play as it takes its
+// place: every stop after that ends the play's wait, none before it does.
+std::atomic<std::uint64_t> g_stops{0};
 WORD g_volume = 0xFFFF;
 DWORD g_lastVolumeWord = 0xFFFFFFFF;
 bool g_volumeControl = true;
@@ -60,12 +62,16 @@ bool WorkerStopped() {
     return t_workerStopped && t_workerStopped();
 }
 
-// A synchronous play waits until its sound has played, or until the sound is stopped
-// (PlaySoundW with no sound), which ends every such wait at once, also in scripted time, or
-// until the calling worker is told to stop. False when the wait was cut short.
-bool WaitUntil(std::uint64_t tick) {
+// Runs as a synchronous play of this thread starts to wait (SoundSetWaitHook).
+thread_local std::function<void()> t_waitHook;
+
+// A synchronous play waits until the device reaches `tick`, or until the sound is stopped
+// (PlaySoundW with no sound) after `stops`, the stop count the play read as it took its place,
+// which ends every such wait at once, also in scripted time, or until the calling worker is told
+// to stop. False when the wait was cut short.
+bool WaitUntil(std::uint64_t tick, std::uint64_t stops) {
     Clock& clock = TheClock();
-    const std::uint64_t stops = g_stops.load();
+    if (clock.TickCount() < tick && t_waitHook) t_waitHook();
     const auto stopped = [stops] { return g_stops.load() != stops || WorkerStopped(); };
     for (;;) {
         const std::uint64_t now = clock.TickCount();
@@ -172,6 +178,10 @@ SoundWaitInterrupt::~SoundWaitInterrupt() {
     t_workerStopped = std::move(m_previous);
 }
 
+void SoundSetWaitHook(std::function<void()> hook) {
+    t_waitHook = std::move(hook);
+}
+
 void SoundSetOutput(std::shared_ptr<SoundOutput> output) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_output = std::move(output);
@@ -202,14 +212,14 @@ std::uint32_t SoundHash(const std::vector<BYTE>& image) {
 
 BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     if (!sound) {
-        std::shared_ptr<SoundOutput> output;
         {
+            // Under the lock that plays take their place under: a play is either before the stop
+            // (its wait ends, its sound stops) or after it, for the waits and for the output.
             std::lock_guard<std::mutex> lock(g_mutex);
             g_busyUntil = TheClock().TickCount();
-            output = g_output;
+            ++g_stops;
+            if (g_output) g_output->Stop();
         }
-        if (output) output->Stop();
-        ++g_stops;
         TheClock().Wake();
         return TRUE;
     }
@@ -231,14 +241,17 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     if (!async && noStop) {
         // A synchronous "no stop" play waits for the sound playing (and whatever is queued).
         std::uint64_t busy;
+        std::uint64_t stops;
         {
             std::lock_guard<std::mutex> lock(g_mutex);
             busy = g_busyUntil;
+            stops = g_stops.load();
         }
-        if (!WaitUntil(busy) && WorkerStopped()) return FALSE;
+        if (!WaitUntil(busy, stops) && WorkerStopped()) return FALSE;
     }
     std::shared_ptr<SoundOutput> output;
     std::uint64_t end;
+    std::uint64_t stops;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         const std::uint64_t now = TheClock().TickCount();
@@ -250,9 +263,10 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
         clip.startTick = std::max(now, g_busyUntil);
         g_busyUntil = clip.startTick + clip.durationMs;
         end = g_busyUntil;
+        stops = g_stops.load();
         if (output) output->Play(clip);
     }
-    if (!async) WaitUntil(end);
+    if (!async) WaitUntil(end, stops);
     return TRUE;
 }
 

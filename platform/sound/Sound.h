@@ -29,7 +29,9 @@ constexpr DWORD SND_ALIAS = 0x00010000;
 constexpr DWORD SND_FILENAME = 0x00020000;
 
 // sound: a CE path (SND_FILENAME, or no SND_MEMORY), or a pointer to a WAV image (SND_MEMORY);
-// nullptr stops what is playing. FALSE when the sound cannot be read or is not PCM WAV.
+// nullptr stops what is playing and ends at once the wait of every synchronous play that started
+// before the stop (none that starts after it). FALSE when the sound cannot be read or is not PCM
+// WAV.
 BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags);
 #define PlaySound PlaySoundW
 BOOL sndPlaySoundW(LPCWSTR sound, UINT flags);
@@ -133,6 +135,11 @@ public:
 private:
     std::function<bool()> m_previous;
 };
+
+// Tests: runs on the calling thread each time one of its synchronous plays starts to wait (for
+// the sound before it, or for its own), once the play has taken its place; nullptr removes it. A
+// stop sent from it lands where a stop from another thread may land at any moment.
+void SoundSetWaitHook(std::function<void()> hook);
 
 // nullptr: silence (sounds are timed but go nowhere).
 void SoundSetOutput(std::shared_ptr<SoundOutput> output);

@@ -9,7 +9,7 @@ velko_test(position_guide_tests
   LIBS velko_position velko_mkdevice_core)
 
 # A guided drive over the sample region.
-velko_test(position_guide_drive_tests
+velko_test(position_guide_drive_tests TIMEOUT 900 # a whole drive under the sanitizers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleGuideDriveTest.cpp
   LIBS velko_position velko_route velko_mkdevice_core)
 

@@ -1,5 +1,5 @@
 # The route engine's tests: cost model, point attachment, engine life cycle and the search.
-velko_test(velko_engine_tests
+velko_test(velko_engine_tests TIMEOUT 900 # the random-route oracle searches for minutes
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CostModelTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PointManageTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/RoutePlanTest.cpp

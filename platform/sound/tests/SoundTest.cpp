@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +101,88 @@ TEST_F(SoundTest, NoStopWaitsOrQueuesBehindTheSoundPlaying) {
     EXPECT_EQ(m_clock.TickCount(), 200u);
 }
 
+// A stop ends what plays when it comes and nothing started after it, wherever it falls: also
+// right after a synchronous play has taken its place and before it waits (where a stop from
+// another thread, such as the one sent at shutdown, may land at any moment). The stop here comes
+// from the play's own thread at the start of its first or second wait.
+TEST_F(SoundTest, AStopEndsTheWaitItFallsIntoAndNoLaterPlay) {
+    const auto message = Wav(60000);
+    const auto prompt = Wav(30000);
+    struct Case {
+        const char* what;
+        bool messageFirst; // a 60 s message playing asynchronously when the prompt comes
+        int stopAtWait;    // 0: the stop comes before the prompt is played
+        std::uint64_t endTick;
+        std::vector<std::uint64_t> starts; // of the clips handed to the output
+    } cases[] = {
+        {"a stop before the prompt does not touch it", false, 0, 30000, {0}},
+        {"a stop as the prompt starts ends it", false, 1, 0, {0}},
+        // The message is stopped; the prompt waiting behind it plays at once, to its end.
+        {"a stop while the prompt waits behind a message", true, 1, 30000, {0, 0}},
+        {"a stop as the prompt starts behind a message", true, 2, 60000, {0, 60000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedClock clock;
+        InstallClock(&clock);
+        SoundReset();
+        m_recorder->Clear();
+        if (c.messageFirst) {
+            EXPECT_TRUE(PlaySoundW(Image(message), nullptr, SND_MEMORY | SND_ASYNC | SND_NOSTOP));
+        }
+        if (c.stopAtWait == 0) {
+            EXPECT_TRUE(PlaySoundW(nullptr, nullptr, 0));
+        }
+        int waits = 0;
+        SoundSetWaitHook([&] {
+            if (++waits == c.stopAtWait) PlaySoundW(nullptr, nullptr, 0);
+        });
+        const BOOL played = PlaySoundW(Image(prompt), nullptr, SND_MEMORY | SND_SYNC | SND_NOSTOP);
+        SoundSetWaitHook(nullptr);
+        InstallClock(&m_clock);
+        EXPECT_TRUE(played);
+        EXPECT_EQ(clock.TickCount(), c.endTick);
+        std::vector<std::uint64_t> starts;
+        for (const SoundClip& clip : m_recorder->Clips()) starts.push_back(clip.startTick);
+        EXPECT_EQ(starts, c.starts);
+    }
+}
+
+// Ends a synchronous play left waiting on another thread, whatever the test found, before its
+// future is destroyed (which would wait for the thread): the sound is stopped and time moves on
+// until the thread has returned.
+template <class T> class EndThePlay {
+public:
+    EndThePlay(std::future<T>& play, SimulatedClock& clock) : m_play(play), m_clock(clock) {}
+    ~EndThePlay() {
+        while (m_play.valid() &&
+               m_play.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            PlaySoundW(nullptr, nullptr, 0);
+            m_clock.Advance(10000);
+        }
+    }
+    EndThePlay(const EndThePlay&) = delete;
+    EndThePlay& operator=(const EndThePlay&) = delete;
+
+private:
+    std::future<T>& m_play;
+    SimulatedClock& m_clock;
+};
+
+// Real time a test gives another thread to reach a point or to return: far beyond what a loaded
+// machine under ThreadSanitizer takes, and only spent when the code is at fault.
+constexpr auto kPatience = std::chrono::seconds(30);
+
+// Waits in real time until `reached` answers true; false after kPatience.
+bool Eventually(const std::function<bool()>& reached) {
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() >= giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A thread playing a sound synchronously returns when the sound is stopped, also in hosted
 // (scripted) time that nobody moves any more: a program shutting down cuts the prompt its voice
 // worker is playing instead of waiting for it.
@@ -107,11 +191,14 @@ TEST_F(SoundTest, StoppingTheSoundEndsASynchronousPlayOnAnotherThread) {
     const auto prompt = Wav(60000);
     auto played = std::async(std::launch::async,
                              [&] { return PlaySoundW(Image(prompt), nullptr, SND_MEMORY | SND_SYNC); });
-    // Until the stop the player waits: time stands still and the call has not returned.
-    EXPECT_EQ(played.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    const EndThePlay<BOOL> end(played, m_clock);
+    // The stop comes once the prompt plays; until then time stands still and the call has not
+    // returned.
+    ASSERT_TRUE(Eventually([&] { return !m_recorder->Clips().empty(); })) << "the prompt never started";
+    EXPECT_EQ(played.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     EXPECT_EQ(m_clock.TickCount(), 0u);
     ASSERT_TRUE(PlaySoundW(nullptr, nullptr, 0));
-    ASSERT_EQ(played.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(played.wait_for(kPatience), std::future_status::ready) << "the stop did not end the prompt";
     EXPECT_TRUE(played.get());
     EXPECT_EQ(m_clock.TickCount(), 0u);
     EXPECT_EQ(m_recorder->StopCount(), 1);
@@ -134,14 +221,16 @@ TEST_F(SoundTest, AWorkersStopEndsEveryPromptItWaitsForOrStartsAfterIt) {
         const BOOL next = PlaySoundW(Image(prompt), nullptr, SND_MEMORY | SND_SYNC | SND_NOSTOP);
         return std::make_pair(queued, next);
     });
-    // Behind the message the prompt waits: time stands still and the call has not returned.
-    EXPECT_EQ(voice.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    const EndThePlay<std::pair<BOOL, BOOL>> end(voice, m_clock);
+    // The stop comes once the prompt waits behind the message (asleep on the clock); until then
+    // time stands still and the call has not returned.
+    std::uint64_t deadline = 0;
+    ASSERT_TRUE(Eventually([&] { return m_clock.NextDeadline(deadline); })) << "the prompt never waited";
+    EXPECT_EQ(voice.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     stop = true;
     m_clock.Wake(); // as the stop signal does
-    const bool ended = voice.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    // Were it still waiting, time moves on so that the test ends.
-    while (voice.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) m_clock.Advance(10000);
-    ASSERT_TRUE(ended) << "the prompts held the worker after its stop";
+    ASSERT_EQ(voice.wait_for(kPatience), std::future_status::ready)
+        << "the prompts held the worker after its stop";
     const auto [queued, next] = voice.get();
     EXPECT_FALSE(queued);
     EXPECT_FALSE(next);
