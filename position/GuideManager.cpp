@@ -112,14 +112,6 @@ bool CGuideManager::ReloadData(const std::u16string& folder) {
 }
 
 void CGuideManager::Reset() {
-    Reset(false);
-}
-
-void CGuideManager::ResetForReroute() {
-    Reset(true);
-}
-
-void CGuideManager::Reset(bool sameDeparture) {
     m_carItem = -2;
     m_nextGuide = m_nextGuide1 = m_followingGuide = m_waypointItem = -1;
     m_distNext = m_distFollow = 0;
@@ -134,9 +126,7 @@ void CGuideManager::Reset(bool sameDeparture) {
     m_arrivalArmed = 0;
     m_request = PromptRequest{};
     m_promptRequested = false;
-    // A route planned again for a car that left its route is still the same departure: its
-    // off-route message, said once, waits until the car is back on a route.
-    if (!m_pedestrian && !sameDeparture) m_lastMessage = 0;
+    if (!m_pedestrian) m_lastMessage = 0;
     m_voice.ClearPending();
     Publish();
 }
@@ -318,8 +308,6 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
     }
     m_offSum = m_offSum2 = 0;
     m_arrivalArmed = 1;
-    // On the route the departure is over: the next one is announced again.
-    if (m_lastMessage == kOffRouteMessage) m_lastMessage = 0;
     const int n = route->ItemCount();
     int next = -1, d0 = 0;
     if (m_carItem < n - 1) {

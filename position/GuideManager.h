@@ -32,9 +32,6 @@ public:
     // Loads the voice files again; true when they load.
     bool ReloadData(const std::u16string& folder);
     void Reset();
-    // As Reset, for a route planned again after the car left its route: the off-route message
-    // already said for this departure is not said again before the car is back on a route.
-    void ResetForReroute();
     void ResetAnnouncements();
     void SetDisabledGuidePoints(const std::vector<SafePointEntry>& deleted);
     void SetSafeDrivingOptions(int mode1, int mode2, int userPoints);
@@ -83,7 +80,6 @@ public:
     const RestAreaRecord& FacilityAnnouncement() const { return m_facility; }
 
 private:
-    void Reset(bool sameDeparture);
     void Distances(CRoutePath* route, std::int32_t wpX, std::int32_t wpY, std::int32_t destX,
                    std::int32_t destY);
     void Turn(int& cont, CRoutePath* route);

@@ -80,6 +80,8 @@ void CMapMatcher::Reset() {
     m_motionClass = 0;
     m_keepPrevious = false;
     m_jump = false;
+    m_heldLink = -1;
+    m_shownValid = false;
     // The program-wide values start over too, so nothing of an earlier drive leaks into this one.
     s_carried = 0;
     s_passing = false;
@@ -195,6 +197,7 @@ bool CMapMatcher::OnRoute(int mapId, int linkIndex, bool reverse) const {
 
 int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadReckoned, GpsPosRecord* used) {
     m_jump = false;
+    m_shownValid = false;
     const bool first = FirstFix();
     if (!first) {
         int dt = static_cast<int>(fix.second) - static_cast<int>(PrevFix().second);
@@ -344,6 +347,17 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
     w.hasFix = code == -1 ? 0 : 1;
     m_results[m_write] = w;
     out = w;
+    if (m_shownValid && w.status == 1) {
+        // The car shown ahead of the held result reads like it in everything but its place.
+        SetLinkPosition(m_shown);
+        m_shown.moved = w.moved;
+        m_shown.quality = w.quality;
+        m_shown.speedKmh = w.speedKmh;
+        m_shown.checkCode = w.checkCode;
+        m_shown.hasFix = w.hasFix;
+    } else {
+        m_shownValid = false;
+    }
     if (deadReckoned) *deadReckoned = f.deadReckoned;
     if (used) *used = f;
     m_prev = m_write;
@@ -538,6 +552,84 @@ void CMapMatcher::FillFromLink(MatchResult& r, const LinkView& v, bool reverse, 
     r.segEnd[1] = static_cast<std::int16_t>(b.y);
 }
 
+void CMapMatcher::PlaceOnSegment(MatchResult& r, const LinkView& v, bool reverse, int segIndex,
+                                 int segRemaining, const GpsPosRecord& f, bool courseHeading) {
+    LinkPoint a, b;
+    v.Segment(reverse, segIndex, a, b);
+    const int length = Metric(a.x, a.y, b.x, b.y);
+    const std::int16_t course = static_cast<std::int16_t>(f.course);
+    r.segmentRemaining = segRemaining;
+    r.segmentPosition = length < 1 ? 100000 : geo::TruncInt32(100000.0 / length * (length - segRemaining));
+    r.headingDiff =
+        static_cast<std::int16_t>(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(a, b)), course));
+    r.heading = static_cast<std::int16_t>(
+        courseHeading ? course
+                      : CalcMapBearing(v.originX + a.x, v.originY + a.y, v.originX + b.x, v.originY + b.y));
+    r.x = v.originX + r.SegStartX() +
+          static_cast<std::int32_t>(static_cast<std::int64_t>(r.SegEndX() - r.SegStartX()) *
+                                    r.segmentPosition / 100000);
+    r.y = v.originY + r.SegStartY() +
+          static_cast<std::int32_t>(static_cast<std::int64_t>(r.SegEndY() - r.SegStartY()) *
+                                    r.segmentPosition / 100000);
+    r.fixDistance = Metric(f.longitude, f.latitude, r.x, r.y);
+    r.speedMps = static_cast<std::int16_t>((f.speed + 5) / 36);
+}
+
+void CMapMatcher::WalkAlong(const LinkView& v, bool reverse, int& k, int& remaining, int metres) const {
+    while (metres > remaining && k + 1 < v.SegmentCount()) {
+        metres -= remaining;
+        ++k;
+        LinkPoint a, b;
+        v.Segment(reverse, k, a, b);
+        remaining = Metric(a.x, a.y, b.x, b.y);
+    }
+    remaining = std::max(remaining - metres, 0);
+}
+
+void CMapMatcher::ShowHeldCar(const GpsPosRecord& f, int mapId, int slot) {
+    LinkView v;
+    if (!m_reader || !LoadLinkView(*m_reader, mapId, m_heldLink, v) || v.SegmentCount() < 1) return;
+    LinkPoint a, b;
+    v.Segment(m_heldReverse, 0, a, b);
+    int k = 0, remaining = Metric(a.x, a.y, b.x, b.y);
+    WalkAlong(v, m_heldReverse, k, remaining, s_carried);
+    m_shown = MatchResult();
+    FillFromLink(m_shown, v, m_heldReverse, k);
+    m_shown.slot = static_cast<std::int8_t>(slot);
+    PlaceOnSegment(m_shown, v, m_heldReverse, k, remaining, f, false);
+    m_shown.status = 1;
+    m_shownValid = true;
+}
+
+bool CMapMatcher::HeldCarShown(MatchResult& shown) const {
+    if (!m_shownValid) return false;
+    shown = m_shown;
+    return true;
+}
+
+bool CMapMatcher::PointAhead(const MatchResult& r, int metres, std::int32_t& x, std::int32_t& y, int& room) {
+    LinkView v;
+    if (r.status != 1 || r.linkIndex < 0 || !m_reader || !LoadLinkView(*m_reader, r.mapId, r.linkIndex, v) ||
+        v.SegmentCount() < 1)
+        return false;
+    const bool reverse = r.reverse == 1;
+    int k = std::clamp<int>(r.segmentIndex, 0, v.SegmentCount() - 1);
+    int remaining = std::max(r.segmentRemaining, 0);
+    room = remaining;
+    for (int i = k + 1; i < v.SegmentCount(); ++i) {
+        LinkPoint a, b;
+        v.Segment(reverse, i, a, b);
+        room += Metric(a.x, a.y, b.x, b.y);
+    }
+    WalkAlong(v, reverse, k, remaining, std::clamp(metres, 0, room));
+    MatchResult there;
+    FillFromLink(there, v, reverse, k);
+    PlaceOnSegment(there, v, reverse, k, remaining, GpsPosRecord(), false);
+    x = there.x;
+    y = there.y;
+    return true;
+}
+
 void CMapMatcher::SetLinkPosition(MatchResult& r) {
     LinkView v;
     if (!m_reader || !LoadLinkView(*m_reader, r.mapId, r.linkIndex, v)) return;
@@ -643,6 +735,7 @@ bool CMapMatcher::CrossBorder(LinkView& v, bool& reverse, int& slot) {
 }
 
 int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int a) {
+    m_heldLink = -1;
     const int node = v.ToNode(reverse);
     const int count = NodeType(v.ToRec(reverse)) & 0x7F;
     MRCrossNode j;
@@ -770,14 +863,22 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         if (FieldA(sw) == 1 || FieldA(sw) == 2 || FieldB(sw) == 1 || FieldB(sw) == 2) margin = 45;
     }
     const bool routed = m_route && m_route->IsValid();
+    // The car waits for more of its way past the junction; meanwhile it is shown on the link
+    // taken now, unless that link leaves the route the car is just entering the junction on.
+    const auto holdOn = [&](const Candidate& c) {
+        m_heldLink = c.linkIndex;
+        m_heldReverse = c.reverse;
+        return 0;
+    };
     int chosen = best;
     if (second < 0 || std::abs(B.headingDiff - cands[second].headingDiff) > 40) {
-        if (std::abs(B.headingDiff) <= 30 && a < 35) return 0;
-        if (routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17) return 0;
+        const bool offRouteEarly = routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17;
+        if (std::abs(B.headingDiff) <= 30 && a < 35) return offRouteEarly ? 0 : holdOn(B);
+        if (offRouteEarly) return 0;
     } else {
         const Candidate& S = cands[second];
         const int threshold = routed ? 0 : 71;
-        if (a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped) return 0;
+        const bool wait = a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped;
         int bestDiff = std::abs(B.headingDiff);
         if (routed) {
             if (OnRoute(v.mapId, B.linkIndex, B.reverse))
@@ -786,6 +887,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
                 secondDiff -= margin;
         }
         if (secondDiff + S.d < bestDiff + B.d) chosen = second;
+        if (wait) return holdOn(cands[chosen]);
     }
     LinkView next;
     if (!LoadLinkView(*m_reader, v.mapId, cands[chosen].linkIndex, next)) return -1;
@@ -796,6 +898,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
 
 void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     m_keepPrevious = false;
+    m_heldLink = -1;
     const MatchResult prev = Prev();
     MRMapRecord centre;
     int slot = -1;
@@ -941,34 +1044,19 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     st.slot = static_cast<std::int8_t>(slot);
     v.Segment(reverse, segIndex, sa, sb);
     const int L = Metric(sa.x, sa.y, sb.x, sb.y);
-    st.segmentRemaining = segRemaining;
-    st.segmentPosition = L < 1 ? 100000 : geo::TruncInt32(100000.0 / L * (L - segRemaining));
-    const int segBearing = SegmentBearing(sa, sb);
-    st.headingDiff =
-        static_cast<std::int16_t>(HeadingDifference(static_cast<std::int16_t>(segBearing), course));
-    st.heading = static_cast<std::int16_t>(s_carried == 0 ? CalcMapBearing(v.originX + sa.x, v.originY + sa.y,
-                                                                           v.originX + sb.x, v.originY + sb.y)
-                                                          : course);
-    auto placeAt = [&](MatchResult& r) {
-        r.x = v.originX + r.SegStartX() +
-              static_cast<std::int32_t>(static_cast<std::int64_t>(r.SegEndX() - r.SegStartX()) *
-                                        r.segmentPosition / 100000);
-        r.y = v.originY + r.SegStartY() +
-              static_cast<std::int32_t>(static_cast<std::int64_t>(r.SegEndY() - r.SegStartY()) *
-                                        r.segmentPosition / 100000);
-        r.fixDistance = Metric(f.longitude, f.latitude, r.x, r.y);
-    };
-    placeAt(st);
-    st.speedMps = static_cast<std::int16_t>((f.speed + 5) / 36);
+    PlaceOnSegment(st, v, reverse, segIndex, segRemaining, f, s_carried != 0);
     st.status = 1;
 
     // Accept or reject.
     const std::uint16_t wd = v.Attr();
     const int rc = RoadClass(wd);
     const int hd = std::abs(st.headingDiff);
+    // Waiting at a junction, the car is shown on the link the choice leans to.
+    const bool held = s_carried != 0 && m_heldLink >= 0;
     auto accept = [&] {
         w = st;
         w.status = 1;
+        if (held) ShowHeldCar(f, v.mapId, slot);
     };
     auto fail = [&] {
         w = st;

@@ -77,6 +77,18 @@ public:
     // Whether a map sheet holds the network point; true without an open network.
     bool CoversPosition(std::int32_t x, std::int32_t y) const;
 
+    // The car as it is shown while the last fix left it waiting at a junction with a distance
+    // carried into the next fix: on the link the junction choice would take now, as far along it
+    // as the carried distance goes (the matcher's own result stays at the end of the link it
+    // arrived on and the next fix starts from there). False when the last fix was not held at a
+    // junction, or held where no link is clearly taken (none near the course, two close ones, a
+    // route whose link the best one is not and the car only just past the junction).
+    bool HeldCarShown(MatchResult& shown) const;
+    // The point `metres` further along the link of a matched result in its travel direction, but
+    // not beyond the link's end; room gets the metres from the result to that end. False when the
+    // result holds no link or the link cannot be read.
+    bool PointAhead(const MatchResult& r, int metres, std::int32_t& x, std::int32_t& y, int& room);
+
 private:
     struct Candidate;
     MatchResult& Prev() { return m_results[m_prev]; }
@@ -93,6 +105,17 @@ private:
     void FullSearch(GpsPosRecord& fix, MatchResult& w);
     bool AlternativeSearch(const GpsPosRecord& fix, MatchResult& w);
     void FillFromLink(MatchResult& r, const LinkView& v, bool reverse, int segmentIndex);
+    // Puts the car on segment segIndex of a link with segRemaining metres of it ahead: position,
+    // segment place, heading difference to the course, heading (the segment's bearing, or the
+    // course when courseHeading is set), distance to the fix and speed.
+    void PlaceOnSegment(MatchResult& r, const LinkView& v, bool reverse, int segIndex, int segRemaining,
+                        const GpsPosRecord& fix, bool courseHeading);
+    // Walks metres along a link from segment k (travel order) with `remaining` metres of it ahead,
+    // no further than the link's end: k and remaining become the segment reached and what of it
+    // lies ahead.
+    void WalkAlong(const LinkView& v, bool reverse, int& k, int& remaining, int metres) const;
+    // The car shown while it waits at a junction: the carried distance along the held link.
+    void ShowHeldCar(const GpsPosRecord& fix, int mapId, int slot);
     void SetLinkPosition(MatchResult& r);
     void UpdateLookahead(const MatchResult& r);
     void WalkToJunction(LinkView v, bool reverse, int slot, int distance, JunctionLookahead& out);
@@ -124,6 +147,11 @@ private:
     bool m_keepPrevious = false;
     bool m_jump = false;
     int m_coasting = 0;
+    // The link the junction choice would take while it waits (-1 none), and the car shown on it.
+    int m_heldLink = -1;
+    bool m_heldReverse = false;
+    bool m_shownValid = false;
+    MatchResult m_shown;
     // Working storage of the link search, kept so that a search allocates nothing.
     std::vector<std::uint8_t> m_scanLinks;
     LinkView m_scanView;

@@ -92,4 +92,11 @@ public:
     // Whether a map sheet of the network holds the network point (a fix far off the map does
     // not); an engine without a network answers true.
     virtual bool CoversPosition(std::int32_t /*x*/, std::int32_t /*y*/) { return true; }
+    // The point some metres further along the link of a result (in its travel direction), no
+    // further than the link's end; room gets the metres to that end. False when the engine cannot
+    // tell (no link, no network).
+    virtual bool PointAhead(const MatchResult& /*r*/, int /*metres*/, std::int32_t& /*x*/,
+                            std::int32_t& /*y*/, int& /*room*/) {
+        return false;
+    }
 };

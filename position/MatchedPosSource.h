@@ -14,9 +14,13 @@ class CMatchedPosSource : public CMapMatchBase {
 public:
     explicit CMatchedPosSource(CMRNetReader* reader = nullptr) : m_matcher(reader) {}
 
+    // The matcher's result, except while it holds the car at a junction: the car is then reported
+    // where it is shown, on the link the junction choice leans to (see CMapMatcher::HeldCarShown).
     int Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadReckoned = nullptr,
               GpsPosRecord* used = nullptr) override {
-        return m_matcher.Match(fix, out, deadReckoned, used);
+        const int status = m_matcher.Match(fix, out, deadReckoned, used);
+        m_matcher.HeldCarShown(out);
+        return status;
     }
     int GetFixInterval() override { return m_matcher.GetFixInterval(); }
     bool OpenNetwork(const char16_t* dataFolder) override { return m_matcher.OpenNetwork(dataFolder); }
@@ -37,6 +41,9 @@ public:
     int GetFixQuality(const GpsPosRecord& fix) override { return m_matcher.GetFixQuality(fix); }
     const char16_t* GetStatusText() override { return nullptr; }
     bool CoversPosition(std::int32_t x, std::int32_t y) override { return m_matcher.CoversPosition(x, y); }
+    bool PointAhead(const MatchResult& r, int metres, std::int32_t& x, std::int32_t& y, int& room) override {
+        return m_matcher.PointAhead(r, metres, x, y, room);
+    }
 
     CMapMatcher& Matcher() { return m_matcher; }
 

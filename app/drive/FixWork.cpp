@@ -16,8 +16,36 @@ namespace {
 
 // The voice player's code of the arrival prompt.
 constexpr int kArrivalPrompt = 62;
+// A route planned again starts where the car will be this many seconds on: it is shown after the
+// next fix at the latest (the planning itself takes a fraction of a second).
+constexpr int kRerouteLeadSeconds = 2;
+// A start moved ahead stays this many metres short of the end of the car's link.
+constexpr int kRerouteNodeMargin = 5;
 
 } // namespace
+
+RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched) {
+    RerouteStart start;
+    start.fixKind = matched.status;
+    start.mapId = static_cast<std::uint16_t>(matched.mapId);
+    start.linkId = static_cast<std::uint16_t>(matched.linkIndex);
+    start.side = matched.reverse;
+    start.x = matched.x;
+    start.y = matched.y;
+    if (matched.status != 1) return start;
+    const int lead = std::max<int>(matched.speedMps, 0) * kRerouteLeadSeconds;
+    std::int32_t x = 0, y = 0;
+    int room = 0;
+    if (lead < 1 || !m_matcher.PointAhead(matched, lead, x, y, room)) return start;
+    if (room < lead) {
+        // The car leaves its link before the route is shown: the start as far on as the link goes.
+        start.nearNode = true;
+        if (!m_matcher.PointAhead(matched, std::max(room - kRerouteNodeMargin, 0), x, y, room)) return start;
+    }
+    start.x = x;
+    start.y = y;
+    return start;
+}
 
 void CFixWork::OnFix(const GpsPosRecord& fix) {
     FixSnapshot snap;
@@ -34,10 +62,8 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     m_watch.NoteFixKind(kind);
     snap.fix = fix;
     snap.fixKind = kind;
-    // The re-route worker plans from this fix (from the last start when it holds no link).
-    m_host.FixRerouteStart(kind, static_cast<std::uint16_t>(matched.mapId),
-                           static_cast<std::uint16_t>(matched.linkIndex), matched.reverse, matched.x,
-                           matched.y);
+    // The re-route worker plans from this fix (from the last start when it holds no position).
+    m_host.FixRerouteStart(RerouteStartOf(matched));
     snap.fixRate = fixRate;
     if (kind == 1 || kind == 2) m_host.FixTrailPoint(matched.x, matched.y);
 

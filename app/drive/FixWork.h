@@ -8,6 +8,7 @@
 // count) and the highway panel's page as the user-interface thread last saw it.
 #pragma once
 
+#include "app/drive/Reroute.h"
 #include "position/GpsReceiver.h"
 #include "position/GuideInfo.h"
 #include "position/GuideRecords.h"
@@ -58,9 +59,8 @@ public:
     virtual bool FixFollowing() = 0;
     // The user walks (pedestrian mode).
     virtual bool FixOnFoot() = 0;
-    // The re-route worker plans from this fix: its kind, link and network position.
-    virtual void FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side,
-                                 std::int32_t x, std::int32_t y) = 0;
+    // The re-route worker plans from this fix (see RerouteStart).
+    virtual void FixRerouteStart(const RerouteStart& start) = 0;
     // A position on the network for the driving trail (network coordinates).
     virtual void FixTrailPoint(std::int32_t x, std::int32_t y) = 0;
     // The user-interface thread's half, posted to run there after the fixes before it.
@@ -106,6 +106,8 @@ public:
 
 private:
     void GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap);
+    // Where a route planned again from this fix starts (a car on a link: a little ahead of it).
+    RerouteStart RerouteStartOf(const MatchResult& matched);
     void FillHighwayInfo(CGuideManager& guide, const MatchResult& matched, CRoutePath* path,
                          FixSnapshot& snap);
 

@@ -4,24 +4,22 @@
 #include "app/shell/LockSet.h"
 #include "app/shell/UiWorkQueue.h"
 #include "app/shell/ViewThreads.h"
+#include "base/Coords.h"
 #include "platform/threads/Threads.h"
 #include "route/RouteManager.h"
 
 namespace {
 
 constexpr DWORD kRouteLockMs = 10;
+// Off-route runs put off in a row, at most, for a car about to leave its link (on a street of
+// short links the car may be near a link's end at every cycle of the watch).
+constexpr int kMaxPutOff = 2;
 
 } // namespace
 
-void CReroute::SetStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side,
-                        std::int32_t x, std::int32_t y) {
+void CReroute::SetStart(const RerouteStart& start) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    m_fixKind = fixKind;
-    m_mapId = mapId;
-    m_linkId = linkId;
-    m_side = side;
-    m_x = x;
-    m_y = y;
+    m_start = start;
 }
 
 bool CReroute::IsThreadRunning() const {
@@ -54,7 +52,12 @@ void CReroute::Accept() {
 void CReroute::WorkOffRoute() {
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_fixKind == 2) return;
+        if (m_start.fixKind == 2) return;
+        if (m_start.fixKind == 1 && m_start.nearNode && m_putOff < kMaxPutOff) {
+            ++m_putOff;
+            return;
+        }
+        m_putOff = 0;
     }
     Work(false);
 }
@@ -80,11 +83,22 @@ void CReroute::Work(bool forTraffic) {
 
     // Traffic weights the new route when it is wanted and there is traffic to weight by now.
     m_routeManager.SetUseTraffic(m_host.RerouteUsesTraffic() ? 1 : 0);
+    RerouteStart start;
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_fixKind == 1) m_routeManager.SetStartAtCurrentPos(m_mapId, m_linkId, m_side, m_x, m_y);
+        start = m_start;
     }
-    const bool found = m_routeManager.Reroute() == 0;
+    // From where the car is: on its link; off the links, from the road nearest to it (when there
+    // is none the route stays as it is rather than start back where it began).
+    bool startSet = true;
+    if (start.fixKind == 1) {
+        m_routeManager.SetStartAtCurrentPos(start.mapId, start.linkId, start.side, start.x, start.y);
+    } else if (start.fixKind == 2) {
+        std::int32_t mx = 0, my = 0;
+        NetToMapCoord(start.x, start.y, mx, my);
+        startSet = m_routeManager.SetStart(mx, my, u"현위치") >= 1;
+    }
+    const bool found = startSet && m_routeManager.Reroute() == 0;
     int waypoints = 0;
     if (found) {
         m_routeManager.ClearResults();

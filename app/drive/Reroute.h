@@ -15,6 +15,19 @@ class CRouteManager;
 class CUiWorkQueue;
 class CViewThreads;
 
+// Where the worker plans from, left by the per-fix work at each fix: the kind of the fix (1
+// matched on a link, 2 a position on no link, anything else none), the link and the direction
+// on it of a kind 1, and the network point the route is to start at. For a car on a link that
+// point lies a little ahead of it on the link, where the car will be about when a route planned
+// now is shown; nearNode marks a car that reaches the end of its link before then.
+struct RerouteStart {
+    int fixKind = 0;
+    std::uint16_t mapId = 0, linkId = 0;
+    std::uint32_t side = 0;
+    std::int32_t x = -1, y = -1;
+    bool nearNode = false;
+};
+
 // What the re-route worker asks of the view. The worker calls these on its own thread except where
 // said; the view answers from values safe to read there.
 class IRerouteHost {
@@ -61,18 +74,20 @@ public:
     // it holds the route; the run ends the pending mark.
     void Work(bool forTraffic);
     // The worker's body for a car that left its route: planned only from a fix matched on a link
-    // (the road the car is on, the route starting at the node ahead of it). While the last fix
-    // has a position but no link it does nothing and the watch's next cycle asks again: the
-    // route's earlier start lies behind the car, often where the last re-route began.
+    // (the road the car is on, the route starting ahead of the car on it). While the last fix
+    // has a position but no link, or (at most twice in a row) while the car reaches the end of
+    // its link before a route planned now would be shown, it does nothing and the watch's next
+    // cycle asks again: a route planned then would begin behind the car or at a junction the
+    // car has already taken.
     void WorkOffRoute();
     // The traffic watch's offer (any thread), whether it stands, and its taking (a tap on the mark).
     void Offer();
     bool IsOffered() const { return m_offered.load(); }
     void Accept();
-    // What the worker plans from: the kind of the last fix (1 is matched on a link: its map id,
-    // link id, side and network x, y). Any thread.
-    void SetStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side, std::int32_t x,
-                  std::int32_t y);
+    // What the worker plans from (see RerouteStart): a car on a link from its link and the point
+    // ahead, a position on no link from the road nearest to it, no position from the route's
+    // last start. Any thread.
+    void SetStart(const RerouteStart& start);
     // True while the worker plans; whether the one-shot thread still runs.
     bool IsActive() const { return m_active.load(); }
     bool IsThreadRunning() const;
@@ -82,10 +97,9 @@ private:
     CRouteManager& m_routeManager;
     // The start kept by the per-fix work; also held while the worker's reason is emptied.
     mutable std::mutex m_mutex;
-    int m_fixKind = 0;
-    std::uint16_t m_mapId = 0, m_linkId = 0;
-    std::uint32_t m_side = 0;
-    std::int32_t m_x = 0, m_y = 0;
+    RerouteStart m_start;
+    // Off-route runs put off in a row because the car was about to leave its link.
+    int m_putOff = 0;
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_offered{false};
 };

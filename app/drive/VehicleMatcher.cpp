@@ -72,6 +72,14 @@ int CVehicleMatcher::FixInterval() {
     return m_active->GetFixInterval();
 }
 
+bool CVehicleMatcher::PointAhead(const MatchResult& r, int metres, std::int32_t& x, std::int32_t& y,
+                                 int& room) {
+    Hold hold(*this, kLockTry);
+    if (!hold.Held()) return false;
+    EnsureEnginesLocked();
+    return m_active->PointAhead(r, metres, x, y, room);
+}
+
 void CVehicleMatcher::Match(const GpsPosRecord& fix, bool pedestrian, MatchResult& matched, int& fixRate) {
     // A busy engine lock skips this fix's matching; the next fix tries again.
     Hold hold(*this, kLockTry);

@@ -38,6 +38,9 @@ public:
     // engines are busy: the next fix asks again).
     bool CoversPosition(std::int32_t x, std::int32_t y);
     int FixInterval();
+    // The engine in use's point some metres further along a result's link (see
+    // CMapMatchBase::PointAhead); false while the engines are busy.
+    bool PointAhead(const MatchResult& r, int metres, std::int32_t& x, std::int32_t& y, int& room);
 
     // One fix matched with the engine of the mode (the pedestrian engine on foot), along the
     // followed route when its entry of the lock set can be had within 10 ms. A change of mode, or

@@ -627,22 +627,36 @@ TEST_F(MainViewFixTest, TheGpsClockCorrectsTheDeviceClock) {
 }
 
 // Each fix tells the route planning where the vehicle is: a fix on a link makes the re-route
-// start there, a fix off the network leaves it at the route's own start.
+// start there, a position on no link makes it start from the road nearest to it (not where the
+// route began).
 TEST_F(MainViewFixTest, TheMatchedVehicleIsWhereTheReRouteStarts) {
     OpenWithEngines();
     PlanRoute();
     CRouteManager& routes = m_view->GetRouteManager();
     // Copied: a re-route replaces the route and its path.
     const CPathLinkItem first = routes.SelectedRoute()->path->Items()[0];
-    m_driving->mapId = static_cast<std::int16_t>(first.mapId);
-    m_driving->linkIndex = static_cast<std::int16_t>(first.linkId);
+    const RoutePoint begin = routes.SelectedRoute()->header->start;
+    const PointList& points = routes.SelectedRoute()->path->Points();
+    std::int32_t halfX = 0, halfY = 0;
+    MapToNetCoord(points[points.Count() / 2].x, points[points.Count() / 2].y, halfX, halfY);
+    const std::int32_t carX = m_driving->x.load(), carY = m_driving->y.load();
 
-    m_driving->status = 2; // a position, no link
+    m_driving->status = 2; // a position half way along the route, no link
+    m_driving->x = halfX;
+    m_driving->y = halfY;
     FeedFixes(1);
     RunPosted();
     m_view->RerouteWorker();
-    EXPECT_EQ(routes.GetStartName(), CString(u"출발"));
+    EXPECT_EQ(routes.GetStartName(), CString(u"현위치"));
+    // Where the car is, to the map grid's step (3.75 and 3 network units).
+    EXPECT_NEAR(routes.EditedRoute().header->start.x, halfX, 4);
+    EXPECT_NEAR(routes.EditedRoute().header->start.y, halfY, 3);
+    EXPECT_GT(std::abs(halfX - begin.x) + std::abs(halfY - begin.y), 1000);
 
+    m_driving->x = carX;
+    m_driving->y = carY;
+    m_driving->mapId = static_cast<std::int16_t>(first.mapId);
+    m_driving->linkIndex = static_cast<std::int16_t>(first.linkId);
     m_driving->status = 1; // on the route's first link
     GpsPosRecord moving = ValidFix();
     moving.speed = 300;

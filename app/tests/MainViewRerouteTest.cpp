@@ -55,6 +55,16 @@ public:
     void RequestRematch() override {}
     int GetFixQuality(const GpsPosRecord&) override { return 50; }
     const char16_t* GetStatusText() override { return nullptr; }
+    // The link goes on east from the car, 4 units a metre, for `room` metres (none while room is
+    // negative).
+    bool PointAhead(const MatchResult& r, int metres, std::int32_t& ax, std::int32_t& ay,
+                    int& left) override {
+        if (room.load() < 0) return false;
+        left = room.load();
+        ax = r.x + 4 * std::min(metres, left);
+        ay = r.y;
+        return true;
+    }
 
     void Place(int map, int link, int direction) {
         mapId = static_cast<std::int16_t>(map);
@@ -68,6 +78,7 @@ public:
     std::atomic<std::uint8_t> reverse{0};
     // 1 on the link placed, 2 a position the engine put on no link.
     std::atomic<int> status{1};
+    std::atomic<int> room{-1};
 };
 
 class MainViewRerouteTest : public MainViewTest {
@@ -131,6 +142,15 @@ protected:
             for (int i = 0; i < count; ++i) m_view->OnGpsFix(ValidFix());
         });
         gps.join();
+    }
+
+    // The route followed, read under the whole lock set as the re-route worker writes it.
+    const CRoute* SelectedRoute() {
+        CLockSet& locks = *m_view->GetLockSet();
+        EXPECT_TRUE(locks.Lock(-1, 2000));
+        const CRoute* route = m_view->GetRouteManager().SelectedRoute();
+        locks.Unlock(-1);
+        return route;
     }
 
     PlacedEngine* m_engine = nullptr;
@@ -234,27 +254,54 @@ TEST_F(MainViewRerouteTest, AnOffRouteReRouteWaitsForAFixOnALink) {
     OpenGuided();
     CRouteManager& routes = m_view->GetRouteManager();
     CMainViewPosition answers(*m_view);
-    const auto selected = [&] {
-        CLockSet& locks = *m_view->GetLockSet();
-        EXPECT_TRUE(locks.Lock(-1, 2000));
-        const CRoute* route = routes.SelectedRoute();
-        locks.Unlock(-1);
-        return route;
-    };
-    const CRoute* before = selected();
+    const CRoute* before = SelectedRoute();
     OnRoute(15);
     FeedFixes(2);
     OffRoute(15);
     m_engine->status = 2;
     FeedFixes(1);
     answers.RerouteWorker();
-    EXPECT_EQ(selected(), before);
+    EXPECT_EQ(SelectedRoute(), before);
     EXPECT_FALSE(m_view->IsResearchRunning());
     m_engine->status = 1;
     FeedFixes(1);
     answers.RerouteWorker();
-    EXPECT_NE(selected(), before);
+    EXPECT_NE(SelectedRoute(), before);
     EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+    WinDispatchPending();
+}
+
+// A route planned again for a car on a link starts where the car will be two seconds on (at
+// 11 m/s: 22 m ahead on its link), so that it starts at or ahead of the car when it is shown. A car
+// that reaches the end of its link sooner is waited for twice (the watch asks again at its next
+// cycles); the third time the route starts 5 m short of the link's end.
+TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfTheCarOnItsLink) {
+    OpenGuided();
+    CRouteManager& routes = m_view->GetRouteManager();
+    CMainViewPosition answers(*m_view);
+    const std::int32_t x = m_engine->x.load(), y = m_engine->y.load();
+    OnRoute(11);
+    FeedFixes(2);
+    OffRoute(11);
+    m_engine->room = 300;
+    FeedFixes(1);
+    const CRoute* before = SelectedRoute();
+    answers.RerouteWorker();
+    EXPECT_NE(SelectedRoute(), before);
+    EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+    EXPECT_EQ(routes.EditedRoute().header->start.x, x + 4 * 22);
+    EXPECT_EQ(routes.EditedRoute().header->start.y, y);
+
+    m_engine->room = 10;
+    FeedFixes(1);
+    before = SelectedRoute();
+    for (int put = 0; put < 2; ++put) {
+        answers.RerouteWorker();
+        EXPECT_EQ(SelectedRoute(), before) << put;
+    }
+    answers.RerouteWorker();
+    EXPECT_NE(SelectedRoute(), before);
+    EXPECT_EQ(routes.EditedRoute().header->start.x, x + 4 * 5);
     WinDispatchPending();
 }
 

@@ -567,7 +567,7 @@ TEST_F(MainViewRoutesTest, AReRouteWithoutAFixPlansFromTheLastStartAndTellsTheSc
     PlanCarRoute(1);
     CRouteManager& routes = m_view->GetRouteManager();
     const CRoute* before = routes.SelectedRoute();
-    m_view->SetRerouteStart(0, 0, 0, 0, 0, 0); // the receiver delivers no fix
+    m_view->SetRerouteStart(RerouteStart{}); // the receiver delivers no fix
     m_config->SetValue(SettingId::TrafficResearch, 1);
     m_view->StartRerouteThread();
     EXPECT_TRUE(m_view->IsRerouteThreadRunning() || routes.SelectedRoute() != before);
@@ -623,7 +623,13 @@ TEST_F(MainViewRoutesTest, AReRouteWithAMatchedFixPlansFromTheVehicle) {
     // The vehicle on the route's first link, where the route starts.
     const CPathLinkItem& first = m_view->GetRouteManager().SelectedRoute()->path->Items()[0];
     const mkdev::NetPoint here = mkdev::KmToNet(45720000, 13470000, 4.25, 20.5);
-    m_view->SetRerouteStart(1, first.mapId, first.linkId, 0, here.x, here.y);
+    RerouteStart start;
+    start.fixKind = 1;
+    start.mapId = first.mapId;
+    start.linkId = first.linkId;
+    start.x = here.x;
+    start.y = here.y;
+    m_view->SetRerouteStart(start);
     m_view->RerouteWorker(); // the traffic watch runs it on its own thread the same way
     EXPECT_EQ(m_view->GetRouteManager().GetStartName(), CString(u"현위치"));
     EXPECT_FALSE(m_view->GetLockSet()->IsLocked(-1));

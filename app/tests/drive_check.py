@@ -22,6 +22,15 @@ pixels) and how far its receiver log goes; moves a receiver log to another time 
   drive_check.py pictures SKINSHOT DEVICE DIR
       writes the turn-arrow pictures of the device's skin (velko-skinshot) into DIR and prints
       the arguments that name them for arrows, one a line
+  drive_check.py start FRAME.png...
+      for each frame one line: where the route's start mark points (its picture "Symbol\\S2"
+      hangs from the point, 7 px right and 28 px down from its top-left corner) from the car's
+      point (the car mark's box), "DX DY" in screen pixels (y down: heading up, a negative DY lies
+      ahead of the car); "-" when the frame shows no start mark or no car
+  drive_check.py still FRAME.png...
+      for each frame one line: 1 when the map's texts (its labels) lie where they lay in the frame
+      before, the map unmoved under the car, else 0 (also for the first frame and for a frame
+      without map texts)
   drive_check.py shift LOG HOURS
       the receiver log with the time of day of every sentence that carries one ($GPRMC, $GPGGA)
       moved on by HOURS (0..23, within the same day: the log's times stay before midnight) and
@@ -75,6 +84,31 @@ def bar(frame):
 
 def message(text, frame):
     return int(any(k == "text" and not hidden and t == text for k, _x, _y, _o, hidden, t in records(frame)))
+
+
+# The route's start mark hangs from its point: the picture's top-left is 7 px left of and 28 px
+# above it.
+START_MARK = ("Symbol\\S2", 7, 28)
+
+
+def start(frame):
+    car = mark = None
+    for kind, x0, y0, owner, _hidden, text in records(frame):
+        if kind == "control" and text == "Car" and owner.endswith("/Car"):
+            car = (x0, y0)
+        elif kind == "image" and text == START_MARK[0]:
+            mark = (x0 + START_MARK[1], y0 + START_MARK[2])
+    if car is None or mark is None:
+        return "-"
+    return "%d %d" % (mark[0] - car[0], mark[1] - car[1])
+
+
+def still(frames):
+    before = None
+    for frame in frames:
+        labels = sorted((x, y, t) for k, x, y, owner, _h, t in records(frame) if k == "text" and owner.endswith("/Map"))
+        yield int(bool(labels) and labels == before)
+        before = labels
 
 
 # The turn arrow's picture on the 240 x 320 screen: 62 x 60 at (176, 197).
@@ -263,6 +297,12 @@ def main(argv):
     elif len(argv) >= 3 and argv[0] == "message":
         for frame in argv[2:]:
             print(message(argv[1], frame))
+    elif len(argv) >= 2 and argv[0] == "start":
+        for frame in argv[1:]:
+            print(start(frame))
+    elif len(argv) >= 2 and argv[0] == "still":
+        for same in still(argv[1:]):
+            print(same)
     elif len(argv) == 3 and argv[0] == "shift" and argv[2].isdigit() and int(argv[2]) < 24:
         shift(argv[1], int(argv[2]))
     elif len(argv) == 4 and argv[0] == "pictures":

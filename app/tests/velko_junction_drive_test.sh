@@ -42,8 +42,7 @@ grep -q '^item .* name=가람회전교차로$' "$dir/planned.txt" || fail "the r
 # Korea, 13:00 UTC, as the script's clock starts.
 drive shift "$dir/day.nmea" 10 > "$dir/drive.nmea" || fail "the log's times"
 grep -q '^\$GPRMC,13[0-9]*\.[0-9]*,A,' "$dir/drive.nmea" || fail "no fix at 13:00 UTC in the log"
-mkdir "$dir/fix"
-awk -v out="$dir/fix" '/^\$GPGGA/ { n++ } { print > sprintf("%s/%04d.nmea", out, n) }' "$dir/drive.nmea"
+split_fixes "$dir/drive.nmea"
 fixes=$(ls "$dir/fix" | wc -l)
 [ "$fixes" -ge 700 ] || fail "only $fixes fixes"
 
@@ -51,21 +50,7 @@ cp -r "$dev" "$dir/dev" || fail "copy the sample device"
 cp "$saved/plannedR.vkp" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
 # The bird's-eye view (setting 0).
 "$config" --root "$dir/dev" --set 0=2 > /dev/null 2>&1 || fail "velko-config --set 0=2"
-{
-  echo "clock 2024-06-15 22:00"
-  echo "wait 500"
-  echo "tap 144 249" # the start-up warning's "확인"
-  echo "wait 200"
-  n=0
-  for fix in $(ls "$dir/fix"); do
-    n=$((n + 1))
-    echo "serial feed COM1 fix/$fix"
-    echo "wait 1000"
-    echo "snapshot f$((1000 + n))"
-  done
-  echo "wait 5000"
-  echo "quit"
-} > "$dir/drive.script"
+drive_script 22:00 1
 VELKO_SOUNDS=1 "$velko" --root "$dir/dev" --headless "$dir/drive.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt" ||
   fail "velko ended with $?"
 f=$dir/out/frames

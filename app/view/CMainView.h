@@ -647,13 +647,9 @@ public:
     void SearchBusRouteAndShow() { m_viewRoutes.SearchBusRouteAndShow(); }
     void SearchSubwayRouteAndShow() { m_viewRoutes.SearchSubwayRouteAndShow(); }
     void SearchRouteAgainWithOptions() { m_viewRoutes.SearchRouteAgainWithOptions(); }
-    // What the re-route worker plans from: the kind of the last fix (1 is matched on a link: its map
-    // id, link id, side and network x, y). Other kinds plan from the last start.
-    // Safe from any thread (the per-fix work keeps it).
-    void SetRerouteStart(int fixKind, std::uint16_t mapId, std::uint16_t linkId, std::uint32_t side,
-                         std::int32_t x, std::int32_t y) {
-        m_reroute.SetStart(fixKind, mapId, linkId, side, x, y);
-    }
+    // What the re-route worker plans from (see RerouteStart); a start without a position plans
+    // from the route's last start. Safe from any thread (the per-fix work keeps it).
+    void SetRerouteStart(const RerouteStart& start) { m_reroute.SetStart(start); }
     // 1 while the re-route worker plans (the drawing reads it).
     bool IsRerouteActive() const { return m_reroute.IsActive(); }
     // Whether the one-shot re-route thread is still running (its work for the screen posted
@@ -968,8 +964,7 @@ private:
     CLockSet* FixLocks() override { return m_lockSet.get(); }
     bool FixFollowing() override { return m_followShared.load(); }
     bool FixOnFoot() override { return m_pedestrian.On(); }
-    void FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side,
-                         std::int32_t x, std::int32_t y) override;
+    void FixRerouteStart(const RerouteStart& start) override;
     void FixTrailPoint(std::int32_t x, std::int32_t y) override;
     void PostFixSnapshot(const FixSnapshot& snap) override;
     // The interface part, on the user-interface thread, in the order of the fixes.

@@ -63,7 +63,7 @@ void CMainView::ClearMatchState() {
     SetFix(GpsPosRecord{}, false);
     SetMatchedVehicle(0, 0, 0, -1, -1);
     // A re-route now plans from the route's own start, as after a fix without a position.
-    SetRerouteStart(3, 0, 0, 0, -1, -1);
+    SetRerouteStart(RerouteStart{});
 }
 
 // ---- what the GPS thread's half asks of the view ----
@@ -76,9 +76,8 @@ CGuideManager* CMainView::FixGuide() {
     return m_guide.get();
 }
 
-void CMainView::FixRerouteStart(int kind, std::uint16_t mapId, std::uint16_t linkIndex, std::uint32_t side,
-                                std::int32_t x, std::int32_t y) {
-    SetRerouteStart(kind, mapId, linkIndex, side, x, y);
+void CMainView::FixRerouteStart(const RerouteStart& start) {
+    SetRerouteStart(start);
 }
 
 void CMainView::FixTrailPoint(std::int32_t x, std::int32_t y) {

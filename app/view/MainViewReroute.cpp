@@ -34,7 +34,7 @@ void CMainView::ResetRerouteGuidance() {
     // The worker's thread: the per-fix work guides under the same lock (it only tries the route
     // lock the worker holds, so the worker waits here at most for one guidance step).
     std::lock_guard guideLock(m_fixWork.GuideLock());
-    if (m_guide) m_guide->ResetForReroute();
+    if (m_guide) m_guide->Reset();
     m_routeWatch.ForgetOffRoute();
 }
 

@@ -244,10 +244,10 @@ TEST_F(GuideManagerTest, OffTheRouteArrivalAndTheOffRouteMessage) {
     EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
 }
 
-// One departure, one off-route message: a route planned again while the car is still off it (a
-// re-route that has not reached the car yet, or one planned before the car found it) does not
-// say it again; the car back on a route and off it again is a new departure.
-TEST_F(GuideManagerTest, TheOffRouteMessageIsSaidOncePerDeparture) {
+// The off-route message is said once and then not again until the guidance starts over (a route
+// planned again resets it): not while the car stays off the route, nor when it comes back to the
+// route and leaves it once more.
+TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForTheGuidanceToStartOver) {
     CRoutePath path = TwoTurns();
     const MatchResult on = CarOn(path, 2, 3000, 2500);
     MatchResult off = CarOn(path, 50, 3000, 100); // link 150 is not on the route
@@ -257,18 +257,21 @@ TEST_F(GuideManagerTest, TheOffRouteMessageIsSaidOncePerDeparture) {
     };
     drive(on, 1);
     Played();
-    drive(off, 3);
-    EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
-    // Planned again, still off: the same departure.
-    for (int reroute = 0; reroute < 3; ++reroute) {
-        manager.ResetForReroute();
-        drive(off, 4);
-    }
+    // 20, 40: said at the second fix off the route, and not again however long the car stays off.
+    drive(off, 1);
     EXPECT_EQ(Played(), Clips{});
-    // On the route again, then off: said again, once.
+    drive(off, 1);
+    EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
+    drive(off, 6);
     drive(on, 1);
     Played();
     drive(off, 6);
+    EXPECT_EQ(Played(), Clips{});
+    // Started over: the next departure is said again, as soon as its way adds up to 31 m.
+    manager.Reset();
+    drive(off, 1);
+    EXPECT_EQ(Played(), Clips{});
+    drive(off, 1);
     EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
 }
 

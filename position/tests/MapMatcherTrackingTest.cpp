@@ -5,6 +5,7 @@
 #include "position/LinkReach.h"
 #include "position/LinkView.h"
 #include "position/MapMatcher.h"
+#include "position/MatchedPosSource.h"
 #include "position/tests/MatchFixtures.h"
 
 #include <gtest/gtest.h>
@@ -125,19 +126,123 @@ TEST_F(TrackingTest, CarWaitsAtAJunctionWithNoContinuationNearItsCourse) {
     ASSERT_EQ(m.Match(Fix(jx - 30 + UnitsFor(26), kRoadY, 90, 400, 2), r), 1);
     EXPECT_EQ(r.linkIndex, 0);
     EXPECT_EQ(CMapMatcher::CarriedDistance(), 16);
+    // No link lies near the course: the car is shown where it waits.
+    MatchResult shown;
+    EXPECT_FALSE(m.HeldCarShown(shown));
+}
+
+// W (0) runs east into the junction J, E (1) goes on east from it and N (2) north.
+constexpr std::int32_t kJunctionX = kX0 + 18000;
+void JunctionEastAndNorth(NetModel& m) {
+    const int j = m.AddNode(kJunctionX, kRoadY);
+    m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
+    m.AddLink(j, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
+    m.AddLink(j, m.AddNode(kJunctionX, kRoadY + 12000), RoadType::NationalRoad);
+}
+
+// Straight through a crossroads: W (0) east into J, E (1) on east, N (2) north. The matcher holds
+// the car at the end of W until 35 m of its way past J are carried (11 m a second at 40 km/h: 5,
+// 16, 27, then 38 m, when it takes E); meanwhile the driving engine reports the car on E, as far
+// as it has gone, so that it moves on the screen and in the guidance. With a route that turns
+// north at J, the car just past J (less than 17 m) is shown where it waits: the route's turn may
+// still come.
+TEST_F(TrackingTest, ACarWaitingAtACrossroadsIsShownOnTheLinkItGoesOn) {
+    const std::int32_t jx = kJunctionX;
+    NetFixture net(JunctionEastAndNorth);
+    // A route of W and N, along both.
+    class TurnNorth : public CRouteLinkQuery {
+    public:
+        bool IsValid() const override { return true; }
+        bool HasLink(int, int link, int against) const override {
+            return against == 0 && (link == 0 || link == 2);
+        }
+    } turnNorth;
+    struct Case {
+        const char* what;
+        const CRouteLinkQuery* route;
+        int shownFrom; // the first fix (1..3) that shows the car on E while it waits; 4 none
+    } cases[] = {{"no route", nullptr, 1}, {"a route turning north", &turnNorth, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMapMatcher::SetCarried(0, false);
+        CMatchedPosSource engine(&net.reader);
+        engine.SetRoutePath(c.route);
+        MatchResult r;
+        ASSERT_EQ(engine.Match(Fix(jx - 30, kRoadY, 90, 400, 0), r), 1);
+        // 8 m before J, then fixes 15, 26, 37 and 48 m on: the first advance is (15 + 11) / 2 =
+        // 13 m, 5 m past J; then 11 m a fix.
+        const int past[] = {5, 16, 27, 38};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i + 1);
+            ASSERT_EQ(engine.Match(Fix(jx - 30 + UnitsFor(15 + 11 * i), kRoadY, 90, 400, i + 1), r), 1);
+            const bool waiting = i < 3;
+            EXPECT_EQ(CMapMatcher::CarriedDistance(), waiting ? past[i] : 0);
+            if (waiting && i + 1 < c.shownFrom) {
+                // Where the matcher holds it: the end of W.
+                EXPECT_EQ(r.linkIndex, 0);
+                EXPECT_EQ(r.x, jx);
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.linkIndex, 1);
+            EXPECT_EQ(r.reverse, 0);
+            EXPECT_EQ(r.heading, 90);
+            EXPECT_EQ(r.y, kRoadY);
+            // past[i] metres east of J, to the unit (0.27654 m).
+            EXPECT_LE(std::abs(r.x - (jx + past[i] / 0.27654)), 1.0);
+            EXPECT_NEAR(r.linkPosition, 100000.0 * past[i] / (12000 * 0.27654), 50.0);
+        }
+    }
+}
+
+// A point further along a matched result's link: along its segments in the travel direction, no
+// further than the link's end, with the metres left to that end (each segment measured in whole
+// metres). The link runs 433 units (119.7 m) east from A to a bend, then north to B; it is driven
+// from B, the car 64 units (19.8 m) north of the bend.
+TEST_F(TrackingTest, APointAheadFollowsTheLinkToItsEnd) {
+    const std::int32_t east = 433, north = 64;
+    const double eastM = east * 0.27654, northM = north * 0.30879;
+    const std::int32_t ax = kX0 + 10000, bendX = ax + east;
+    NetFixture net([&](NetModel& m) {
+        m.AddLink(m.AddNode(ax, kRoadY), m.AddNode(bendX, kRoadY + 400), RoadType::NationalRoad, {},
+                  {{bendX, kRoadY}});
+    });
+    CMapMatcher m(&net.reader);
+    MatchResult r;
+    ASSERT_EQ(m.Match(Fix(bendX, kRoadY + north, 180, 400, 0), r), 1);
+    ASSERT_EQ(r.linkIndex, 0);
+    ASSERT_EQ(r.reverse, 1);
+    struct Case {
+        int metres;
+        double east, north; // metres from A
+    } cases[] = {{0, eastM, northM},
+                 {15, eastM, northM - 15},
+                 // 19 m to the bend, then west.
+                 {50, eastM - (50 - 19), 0},
+                 {500, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        std::int32_t x = 0, y = 0;
+        int room = 0;
+        ASSERT_TRUE(m.PointAhead(r, c.metres, x, y, room));
+        EXPECT_EQ(room, 19 + 119);
+        EXPECT_NEAR((x - ax) * 0.27654, c.east, 1.0);
+        EXPECT_NEAR((y - kRoadY) * 0.30879, c.north, 1.0);
+    }
+    MatchResult none = r;
+    none.status = 2;
+    none.linkIndex = -1;
+    std::int32_t x = 0, y = 0;
+    int room = 0;
+    EXPECT_FALSE(m.PointAhead(none, 10, x, y, room));
 }
 
 TEST_F(TrackingTest, CourseOffTheLinkJustBeforeAJunctionSetsTheJunctionPassingFlag) {
     // W (0) east into J, E (1) on, N (2) north. The car, 30 m before J, starts cutting the corner:
     // a fix 7.7 m east and 7.7 m north with course 45, which agrees with its own movement (motion
     // class 0) but is 45 degrees off the link, beyond road class 4 + tolerance 23.
-    const std::int32_t jx = kX0 + 18000;
-    NetFixture net([&](NetModel& m) {
-        const int j = m.AddNode(jx, kRoadY);
-        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
-        m.AddLink(j, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
-        m.AddLink(j, m.AddNode(jx, kRoadY + 12000), RoadType::NationalRoad);
-    });
+    const std::int32_t jx = kJunctionX;
+    NetFixture net(JunctionEastAndNorth);
     CMapMatcher m(&net.reader);
     MatchResult r;
     ASSERT_EQ(m.Match(Fix(jx - 145, kRoadY, 90, 400, 0), r), 1);
