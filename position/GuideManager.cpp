@@ -21,12 +21,6 @@ constexpr int kArrival = 62;
 constexpr int kGoalNear = 71;
 constexpr int kWaypoint = 59;
 constexpr int kOffRouteMessage = 24;
-// The repeat bands' distance clips (500 m, 1 km, 2 km) and the way a repeat needs after the
-// manoeuvre's last prompt to be said.
-constexpr int kRepeat500m = 18;
-constexpr int kRepeat1km = 23;
-constexpr int kRepeat2km = 33;
-constexpr int kRepeatGap = 200;
 
 int Straight(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const double dx = 0.27654 * (static_cast<double>(x2) - x1), dy = 0.30879 * (static_cast<double>(y2) - y1);
@@ -123,8 +117,6 @@ void CGuideManager::Reset(bool sameDeparture) {
     m_carItem = -2;
     m_nextGuide = m_nextGuide1 = m_followingGuide = m_waypointItem = -1;
     m_distNext = m_distFollow = 0;
-    m_askedGuide = -1;
-    m_askedAt = 0;
     m_routeWaypoint = m_remaining = m_straightWaypoint = m_straightDest = 0;
     m_offSum = m_offSum2 = 0;
     m_restart = 1;
@@ -409,12 +401,6 @@ void CGuideManager::Prompt(CRoutePath* route) {
     if (d1 < 1) return;
     const bool expressway = Expressway();
     int c1 = TableWalk(m_new ? 0 : 1, d1, m_turn1 == kGoalCode, expressway);
-    // The repeats at 2 km, 1 km and 500 m say nothing new when the manoeuvre was announced less
-    // than kRepeatGap metres before: its first prompt fell just outside the band ("1.1 km",
-    // then "1 km" four seconds later).
-    if (!m_new && (c1 == kRepeat2km || c1 == kRepeat1km || c1 == kRepeat500m) &&
-        m_askedGuide == m_nextGuide && m_askedAt - d1 < kRepeatGap)
-        c1 = 0;
     const int c2 = TableWalk(0, d2, m_turn2 == kGoalCode, expressway);
     int code = m_turn1;
     if (c1 == 0) {
@@ -470,10 +456,6 @@ void CGuideManager::Prompt(CRoutePath* route) {
     if (r.distanceClip2 == 0 || r.code2 == 0) r.connector = r.distanceClip2 = r.code2 = 0;
     m_request = r;
     m_promptRequested = !m_voice.IsSameRequest(r, m_nextGuide);
-    if (m_promptRequested) {
-        m_askedGuide = m_nextGuide;
-        m_askedAt = d1;
-    }
 }
 
 void CGuideManager::Points(const MatchResult& pos, CAlertPointList* alerts) {

@@ -103,8 +103,6 @@ private:
     int m_carItem = -1, m_nextGuide = -1, m_nextGuide1 = -1, m_followingGuide = -1;
     int m_waypointItem = -1;
     int m_distNext = 0, m_distFollow = 0;
-    // The guide item whose prompt was asked for last, and its distance then.
-    int m_askedGuide = -1, m_askedAt = 0;
     int m_routeWaypoint = 0, m_remaining = 0, m_straightWaypoint = 0, m_straightDest = 0;
     int m_offSum = 0, m_offSum2 = 0;
     int m_driven = 0, m_linkLength = 0;

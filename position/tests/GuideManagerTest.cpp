@@ -185,21 +185,24 @@ TEST_F(GuideManagerTest, AStepWhileThePromptSoundsDoesNotQueueItAgain) {
     SoundSetOutput(recorder);
 }
 
-// A manoeuvre first announced just above a repeat band is not repeated in that band: the
-// repeat would follow the first prompt within seconds. A band at least 200 m on is said.
-TEST_F(GuideManagerTest, ARepeatBandRightAfterTheFirstPromptIsLeftOut) {
+// An announced manoeuvre is said again in each repeat band it reaches (981..1100 m, 481..600 m,
+// 1981..2050 m), however soon after its first prompt, then at 300 m and when close; within a band
+// the identical request is not said twice. The left turn's second part (the right turn 3 km on)
+// has clip 2 and no connector, so it is never said.
+TEST_F(GuideManagerTest, AnAnnouncedManoeuvreIsRepeatedInEveryBandItReaches) {
     CRoutePath path = TwoTurns();
     struct Case {
         std::vector<int> distances;
         Clips said;
     } cases[] = {
-        // 1.1 km first; the 1 km band (981..1100) comes 50 and 100 m later: left out; the 500 m
-        // band 500 m later is said, then 300 m and the close prompt.
-        {{1100, 1050, 1000, 700, 600, 400, 100}, {{24, 37, 74}, {18, 37, 74}, {16, 37, 74}, {34, 74}}},
-        // 600 m first; the 500 m band (481..600) at 590 and 500 m: left out.
-        {{600, 590, 500, 400, 100}, {{19, 37, 74}, {16, 37, 74}, {34, 74}}},
-        // 1.3 km first: the 1 km band is 300 m on and is said.
-        {{1300, 1000, 600}, {{26, 37, 74}, {23, 37, 74}, {18, 37, 74}}},
+        // 1.1 km (q 9, r 0: clip 24); 50 m on, the 1 km band (23); 1,000 m is the same request.
+        {{1100, 1050, 1000, 700, 600, 590, 400, 100},
+         {{24, 37, 74}, {23, 37, 74}, {18, 37, 74}, {16, 37, 74}, {34, 74}}},
+        // 600 m (q 4, r 20: clip 19); 30 m on, the 500 m band (18).
+        {{620, 590, 500, 400, 100}, {{19, 37, 74}, {18, 37, 74}, {16, 37, 74}, {34, 74}}},
+        // Beyond 2,050 m the road is followed (clip 2, code 15: 2 55); 40 m on, inside 2,050 m,
+        // the turn is announced but not new: the 2 km band (33), then 1 km.
+        {{2080, 2040, 2000, 1100, 1050}, {{2, 55}, {33, 37, 74}, {23, 37, 74}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distances.front());
