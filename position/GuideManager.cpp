@@ -339,6 +339,15 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
         m_followingGuide = -1;
         next = m_carItem;
     }
+    if (next != n - 1 && m_distNext < 1 && m_followingGuide == n - 1) {
+        // The car is held at the end of its link where the route's last turn is: it is making
+        // that turn, or it has made it and stopped at the goal a few metres on while still
+        // matched here. What lies ahead is the goal, measured from the turn.
+        next = n - 1;
+        m_distNext = m_distFollow;
+        m_followingGuide = -1;
+        m_distFollow = -1;
+    }
     m_nextGuide = next;
     m_nextGuide1 = next + 1;
     if (m_nextGuide1 != m_voice.LastPlayedIndex())
@@ -349,13 +358,6 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
     if (next == n - 1) {
         m_turn1 = kGoalCode;
         m_turn2 = 0;
-    } else if (m_remaining >= 1 && m_remaining < kGoalNear) {
-        // A goal a few metres past the last turn: the car parked at it may still be matched to
-        // the link before the turn and never reach the goal's own item, so the goal is announced
-        // (and guidance ends) by the distance left along the route.
-        m_turn1 = kGoalCode;
-        m_turn2 = 0;
-        m_distNext = m_remaining;
     } else {
         m_turn1 = GuideCode(*route, next);
         m_turn2 = m_followingGuide >= 0 ? GuideCode(*route, m_followingGuide) : 0;

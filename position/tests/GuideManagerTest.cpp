@@ -226,6 +226,50 @@ TEST_F(GuideManagerTest, TheGoalIsSaidAheadAndGuidanceEnds) {
     EXPECT_TRUE(Played().empty());
 }
 
+// The last turn lies a few metres before the goal: it is guided to the junction, arrow and all,
+// with the goal as its follow-on ("잠시 후 좌회전 이어서 목적지 부근"). Held at the end of its link
+// (making the turn, or stopped at the goal while still matched there), the car has the goal
+// ahead, measured from the turn: "목적지가 전방에 있습니다" once it is within 70 m, and guidance ends;
+// a goal farther on is announced in its band and guidance goes on.
+TEST_F(GuideManagerTest, TheLastTurnIsGuidedAndTheGoalFollowsIt) {
+    struct Case {
+        int toGoal; // metres from the turn to the goal
+        Clips atJunction;
+        int cont;
+    } cases[] = {
+        {40, {{84, 87, 86}}, 0},
+        // 151..200 m: clip 13 with the goal's row.
+        {200, {{13, 36, 84, 85}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toGoal);
+        CRoutePath path = MakeRoute({{3000, 0, 0}, {3000, 1, 12}, {c.toGoal, 3, 60}});
+        manager.Reset();
+        Played();
+        cont = 1;
+        // With the goal's position the distance left along the route is measured too. 28 m before
+        // the turn the goal is less than 71 m ahead along the route when it is 40 m on.
+        const auto step = [&](int before) { Step(CarOn(path, 1, 3000, before), &path, 45900000, 13500000); };
+        step(28);
+        CGuideInfo info;
+        manager.GetTurnInfo(info);
+        EXPECT_EQ(info.code, 12);
+        EXPECT_EQ(info.nextGuide, 1);
+        EXPECT_EQ(info.distance, 28);
+        EXPECT_EQ(info.remaining, 28 + c.toGoal);
+        const Clips turn = c.toGoal < 71 ? Clips{{34, 74, 38, 84, 85}} : Clips{{34, 74}};
+        EXPECT_EQ(Played(), turn);
+        step(0);
+        EXPECT_EQ(Played(), c.atJunction);
+        manager.GetTurnInfo(info);
+        EXPECT_EQ(info.distance, c.toGoal);
+        EXPECT_EQ(info.nextGuide, -1); // no turn arrow
+        step(0);
+        EXPECT_EQ(cont, c.cont);
+        EXPECT_TRUE(Played().empty());
+    }
+}
+
 TEST_F(GuideManagerTest, OffTheRouteArrivalAndTheOffRouteMessage) {
     CRoutePath path = TwoTurns();
     Step(CarOn(path, 2, 3000, 2500), &path); // on the route: arrival armed
