@@ -19,6 +19,13 @@ constexpr int kGoalAhead = 61;
 constexpr int kArrival = 62;
 // The distance left along the route under which the goal is "잠시 후" (the goal's last band).
 constexpr int kGoalNear = 71;
+// The close band of a manoeuvre ("잠시 후"): from these distances down to kGoalNear (the goal:
+// down to 1 m) its last prompt is said.
+constexpr int kCloseTopExpressway = 280;
+constexpr int kCloseTopOther = 150;
+// From a manoeuvre's entering a band to its prompt sounding: the guidance step a second, the voice
+// loop half a second.
+constexpr int kPromptLatencyMs = 1500;
 constexpr int kWaypoint = 59;
 constexpr int kOffRouteMessage = 24;
 
@@ -194,6 +201,7 @@ void CGuideManager::Guide(int& cont, MatchResult pos, CRoutePath* route, CAlertP
     m_carY = pos.y;
     const bool haveRoute = route && route->IsValid();
     m_gpFound = false;
+    m_gpHeld = false;
     m_alertFound = false;
     if (!m_pedestrian) {
         if (!haveRoute) {
@@ -221,6 +229,7 @@ void CGuideManager::Guide(int& cont, MatchResult pos, CRoutePath* route, CAlertP
                 m_gp = GuidePointNotice{};
             }
         }
+        m_gpHeld = haveRoute && GuidePointWaits();
         Points(pos, alerts);
         SpeedWarning(pos);
     } else {
@@ -248,9 +257,29 @@ void CGuideManager::Publish() {
     g.direction = m_direction;
     g.promptRequested = m_promptRequested;
     g.guidePoint = m_gp;
+    // A point whose prompt waits is shown but not said yet.
+    if (m_gpHeld) g.guidePoint.distanceClip = 0;
     g.alertFound = m_alertFound;
     g.facility = m_facility;
     m_voice.Publish(g);
+}
+
+bool CGuideManager::GuidePointWaits() const {
+    if (m_gp.distanceClip < 1 || m_speedMps <= 0 || m_carItem < 0 || m_nextGuide < 0) return false;
+    const bool goal = m_turn1 == kGoalCode;
+    const int top = goal ? kGoalNear - 1 : Expressway() ? kCloseTopExpressway : kCloseTopOther;
+    const int bottom = goal ? 1 : kGoalNear;
+    // Below its close band the manoeuvre has no prompt left to say.
+    if (m_distNext < bottom) return false;
+    if (m_voice.LastPlayedIndex() == m_nextGuide1) {
+        const PromptRequest said = m_voice.StoredRequest();
+        if (said.distanceClip == 34 || said.code == kGoalAhead) return false;
+    }
+    // The metres the car drives while the point's prompt sounds and the manoeuvre's prompt is
+    // being asked for: the manoeuvre's close band must not begin in them.
+    const std::int64_t lead =
+        static_cast<std::int64_t>(m_speedMps) * (m_voice.GuidePointMillis(m_gp) + kPromptLatencyMs) / 1000;
+    return m_distNext - lead <= top;
 }
 
 void CGuideManager::Distances(CRoutePath* route, std::int32_t wpX, std::int32_t wpY, std::int32_t destX,

@@ -92,6 +92,11 @@ private:
     void QueueFixed(int code);
     void Points(const MatchResult& position, CAlertPointList* alerts);
     void SpeedWarning(const MatchResult& position);
+    // Whether the guide point's prompt waits: said now, it would still sound when the next
+    // manoeuvre's last prompt ("잠시 후") falls due, and the car would pass that manoeuvre's
+    // close band without it. The point is said once that prompt has been said (or the band is
+    // passed).
+    bool GuidePointWaits() const;
     void Publish();
     bool Expressway() const;
     int RoadClass() const { return (m_attr[0] >> 5) & 7; }
@@ -100,6 +105,7 @@ private:
     std::uint8_t m_restart = 1, m_new = 0, m_waypointArmed = 1, m_arrivalArmed = 0;
     int m_lastMessage = 0;
     bool m_promptRequested = false, m_gpFound = false, m_alertFound = false;
+    bool m_gpHeld = false; // the guide point's prompt waits for the manoeuvre's
     int m_carItem = -1, m_nextGuide = -1, m_nextGuide1 = -1, m_followingGuide = -1;
     int m_waypointItem = -1;
     int m_distNext = 0, m_distFollow = 0;
