@@ -204,14 +204,6 @@ void CHighwayPanel::RestoreKindButtons() {
         if (NaviControl* c = Control(s)) c->SetVisible(false);
 }
 
-BOOL CHighwayPanel::PreTranslateMessage(MSG* msg) {
-    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && m_back && IsWindowVisible()) {
-        m_back();
-        return TRUE;
-    }
-    return NaviDialog::PreTranslateMessage(msg);
-}
-
 void CHighwayPanel::ProcessEvent(NaviCommand& cmd) {
     const CString& name = cmd.target;
     if (name == u"고속모드_하단") {

@@ -226,14 +226,18 @@ TEST_F(HighwayModeTest, TheUserLeavesThePanelForTheMapUntilTheButtonOrTheStretch
     EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
     EXPECT_FALSE(mode.PanelLeft());
     EXPECT_EQ(view.button, (std::vector<bool>{true, false}));
-    // Escape on the panel is the same way back.
-    MSG escape{};
-    escape.hwnd = panel.GetSafeHwnd();
-    escape.message = WM_KEYDOWN;
-    escape.wParam = VK_ESCAPE;
-    EXPECT_TRUE(panel.PreTranslateMessage(&escape));
+    // Enter and Escape are swallowed by the panel and change nothing: only the tap leaves it.
+    for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+        MSG down{};
+        down.hwnd = panel.GetSafeHwnd();
+        down.message = WM_KEYDOWN;
+        down.wParam = key;
+        EXPECT_TRUE(panel.PreTranslateMessage(&down)) << key;
+        EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd())) << key;
+    }
+    EXPECT_EQ(backs, 1);
+    panel.ProcessEvent(lower);
     EXPECT_EQ(backs, 2);
-    EXPECT_FALSE(IsWindowVisible(panel.GetSafeHwnd()));
     // Off the highway the leaving is forgotten: the next stretch shows its panel by itself.
     view.info.highway = false;
     mode.UpdateHighwayPanel(fix);
@@ -241,11 +245,6 @@ TEST_F(HighwayModeTest, TheUserLeavesThePanelForTheMapUntilTheButtonOrTheStretch
     EXPECT_EQ(view.button, (std::vector<bool>{true, false, true, false}));
     Ahead(1500, 0, 9000, true);
     mode.UpdateHighwayPanel(fix);
-    EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
-    // Return is swallowed and changes nothing.
-    MSG enter = escape;
-    enter.wParam = VK_RETURN;
-    EXPECT_TRUE(panel.PreTranslateMessage(&enter));
     EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
 }
 
