@@ -67,9 +67,10 @@ protected:
         parent.DestroyWindow();
         WinResetForTests();
     }
-    // A highway manoeuvre ahead with the given distances.
+    // A highway manoeuvre ahead with the given distances, and facilities of the panel's list ahead.
     void Ahead(int distance, int second, int remaining, bool nextFacility) {
         view.info.highway = true;
+        view.info.facilityCount = 2;
         view.info.nextGuide = 3;
         view.info.distance = distance;
         view.info.followingDistance = second;
@@ -130,26 +131,28 @@ TEST_F(HighwayModeTest, TheDecisionIsTrueWheneverItShowsThePanel) {
     panel.Create(&parent);
     struct Case {
         bool highway;
-        int next, distance, second, remaining;
+        int ahead; // facilities of the panel's list ahead
+        int distance, second, remaining;
         bool nextFacility;
         bool answer, alert;
     };
     const Case cases[] = {
-        {true, 3, 2001, 0, 1000, false, true, true},  // shown and alert
-        {true, 3, 2001, 0, 1001, false, true, false}, // shown only
-        {true, 3, 2001, 0, 1000, true, true, false},  // shown only: a facility ahead
-        {true, 3, 2000, 0, 1001, false, true, true},  // 2000 is not far: shown and alert
-        {true, 3, 2001, 1, 5000, false, true, true},  // a second manoeuvre
-        {true, 3, 1500, 0, 50000, false, true, true},
-        {true, -1, 1500, 0, 50000, false, false, false}, // no next manoeuvre
-        {false, 3, 1500, 0, 50000, false, false, false}, // not a highway
+        {true, 2, 2001, 0, 1000, false, true, true},  // shown and alert
+        {true, 2, 2001, 0, 1001, false, true, false}, // shown only
+        {true, 2, 2001, 0, 1000, true, true, false},  // shown only: a facility ahead
+        {true, 2, 2000, 0, 1001, false, true, true},  // 2000 is not far: shown and alert
+        {true, 2, 2001, 1, 5000, false, true, true},  // a second manoeuvre
+        {true, 2, 1500, 0, 50000, false, true, true},
+        {true, 0, 1500, 0, 50000, true, true, true},     // none of the chosen kind, but one ahead
+        {true, 0, 1500, 0, 50000, false, false, false},  // past the last exit: nothing ahead
+        {false, 2, 1500, 0, 50000, false, false, false}, // not a highway
     };
     for (const Case& c : cases) {
         panel.shown = 0;
         panel.alert = 0;
         Ahead(c.distance, c.second, c.remaining, c.nextFacility);
         view.info.highway = c.highway;
-        view.info.nextGuide = c.next;
+        view.info.facilityCount = c.ahead;
         const bool answer = mode.IsHighwayAlert();
         EXPECT_EQ(answer, c.answer) << c.distance << " " << c.remaining;
         EXPECT_EQ(panel.shown != 0, answer) << c.distance << " " << c.remaining;

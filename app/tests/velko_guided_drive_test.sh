@@ -9,7 +9,7 @@
 #   and left turns to the goal.
 # The checks: the prompts of the manoeuvres the drive crosses (exit, left, right, a camera), and
 # at each of them the turn arrow of the manoeuvre its words name (the skin's own pictures found
-# in the frame; over the highway panel at the exit and at the turn at the ramp's end); the
+# in the frame; over the highway panel at the exit, on the map at the turn at the ramp's end); the
 # top bar's distance to the goal from the first frame (before any fix: the route's own length)
 # and never 0.0 km while the drive has more than 200 m to go, legible as digits with a point and
 # its unit; one off-route message a departure, after which the car is on its new route, which
