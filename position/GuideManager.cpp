@@ -26,6 +26,9 @@ constexpr int kCloseTopOther = 150;
 // From a manoeuvre's entering a band to its prompt sounding: the guidance step a second, the voice
 // loop half a second.
 constexpr int kPromptLatencyMs = 1500;
+// The metres between the receiver's position and the matched car from which the matcher is taken
+// to hold the car behind where it stands.
+constexpr int kHeldBehind = 10;
 constexpr int kWaypoint = 59;
 constexpr int kOffRouteMessage = 24;
 
@@ -199,6 +202,8 @@ void CGuideManager::Guide(int& cont, MatchResult pos, CRoutePath* route, CAlertP
     m_speedKmh = pos.speedKmh;
     m_carX = pos.x;
     m_carY = pos.y;
+    m_destX = destX;
+    m_destY = destY;
     const bool haveRoute = route && route->IsValid();
     m_gpFound = false;
     m_gpHeld = false;
@@ -241,7 +246,16 @@ void CGuideManager::Guide(int& cont, MatchResult pos, CRoutePath* route, CAlertP
         }
         Points(pos, alerts);
     }
+    // The receiver's position serves this step only.
+    m_fixX = m_fixY = 0;
+    m_fixStanding = false;
     Publish();
+}
+
+void CGuideManager::SetReceiverFix(std::int32_t x, std::int32_t y, bool standing) {
+    m_fixX = x;
+    m_fixY = y;
+    m_fixStanding = standing;
 }
 
 void CGuideManager::Publish() {
@@ -368,10 +382,11 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
         m_followingGuide = -1;
         next = m_carItem;
     }
-    if (next != n - 1 && m_distNext < 1 && m_followingGuide == n - 1) {
-        // The car is held at the end of its link where the route's last turn is: it is making
-        // that turn, or it has made it and stopped at the goal a few metres on while still
-        // matched here. What lies ahead is the goal, measured from the turn.
+    if (next != n - 1 && m_followingGuide == n - 1 && (m_distNext < 1 || StandsPastLastTurn())) {
+        // The car is held at the end of its link where the route's last turn is (it is making
+        // that turn, or it has made it and stopped a few metres on while still matched here), or
+        // the receiver stands beyond that turn towards the goal while the matched car is still
+        // before it. What lies ahead is the goal, measured from the turn.
         next = n - 1;
         m_distNext = m_distFollow;
         m_followingGuide = -1;
@@ -392,6 +407,16 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
         m_turn2 = m_followingGuide >= 0 ? GuideCode(*route, m_followingGuide) : 0;
     }
     Prompt(route);
+}
+
+bool CGuideManager::StandsPastLastTurn() const {
+    if (m_fixX < 1 || !m_fixStanding || m_destX < 1 || m_remaining < 1 || m_remaining >= kGoalNear)
+        return false;
+    // Where the matcher keeps a car that stopped just after the turn, the receiver's position
+    // lies well away from the matched one, and nearer the goal; at a red light before the turn
+    // the two are the same place.
+    return Straight(m_carX, m_carY, m_fixX, m_fixY) >= kHeldBehind &&
+           Straight(m_fixX, m_fixY, m_destX, m_destY) < Straight(m_carX, m_carY, m_destX, m_destY);
 }
 
 void CGuideManager::QueueFixed(int code) {

@@ -45,6 +45,10 @@ public:
     void SetPedestrianMode(bool on);
     bool IsPedestrianMode() const { return m_pedestrian; }
 
+    // The receiver's own position for the next guidance step (network coordinates, before
+    // matching) and whether it stands: where the matcher holds a car that stopped just past the
+    // route's last turn, it tells that the car has reached the goal. Used by that step only.
+    void SetReceiverFix(std::int32_t x, std::int32_t y, bool standing);
     // One guidance step. Positions are network coordinates; x below 1 means none.
     void Guide(int& cont, MatchResult position, CRoutePath* route, CAlertPointList* alerts,
                CUserPointList* userPoints, std::int32_t waypointX, std::int32_t waypointY, std::int32_t destX,
@@ -97,6 +101,9 @@ private:
     // close band without it. The point is said once that prompt has been said (or the band is
     // passed).
     bool GuidePointWaits() const;
+    // The receiver stands past the route's last turn, near the goal, while the matched car is
+    // still held before that turn.
+    bool StandsPastLastTurn() const;
     void Publish();
     bool Expressway() const;
     int RoadClass() const { return (m_attr[0] >> 5) & 7; }
@@ -133,5 +140,8 @@ private:
     bool m_arrivalReached = false;
     std::int32_t m_speedMps = 0, m_speedKmh = 0;
     std::int32_t m_carX = 0, m_carY = 0;
+    std::int32_t m_destX = 0, m_destY = 0;
+    std::int32_t m_fixX = 0, m_fixY = 0; // the receiver's position this step (0: none)
+    bool m_fixStanding = false;
     CVoicePlayer m_voice;
 };

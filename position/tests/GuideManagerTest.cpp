@@ -270,6 +270,55 @@ TEST_F(GuideManagerTest, TheLastTurnIsGuidedAndTheGoalFollowsIt) {
     }
 }
 
+// A car that turned and stopped at the goal a few metres on may stay matched a few metres before
+// the turn (a standing fix does not move the matched car). The receiver's own position tells it
+// apart from a car waiting at the junction: standing 10 m or more from the matched place and
+// nearer the goal, with the goal less than 71 m ahead along the route, the goal is reached.
+TEST_F(GuideManagerTest, ACarStoppedPastTheLastTurnReachesTheGoal) {
+    // The matched car, 5 m before the turn on item 1, stands at x 45801000 (the fixture's place);
+    // 145 network units east are 145 x 0.27654 = 40.1 m.
+    const std::int32_t carX = 45801000, y = 13500000, goalX = carX + 145;
+    struct Case {
+        const char* what;
+        int toGoal;        // metres from the turn to the goal
+        std::int32_t fixX; // the receiver's position
+        bool standing;
+        bool reached;
+    } cases[] = {
+        {"stopped at the goal", 40, goalX - 4, true, true},
+        {"waiting at the junction", 40, carX, true, false},
+        // 25 units: 6.9 m, within the matcher's noise.
+        {"a few metres off", 40, carX + 25, true, false},
+        {"still moving", 40, goalX - 4, false, false},
+        {"the goal farther on", 200, goalX - 4, true, false},
+        {"away from the goal", 40, carX - 145, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRoutePath path = MakeRoute({{3000, 0, 0}, {3000, 1, 12}, {c.toGoal, 3, 60}});
+        manager.Reset();
+        Played();
+        cont = 1;
+        Step(CarOn(path, 1, 3000, 5), &path, goalX, y);
+        Played();
+        manager.SetReceiverFix(c.fixX, y, c.standing);
+        Step(CarOn(path, 1, 3000, 5), &path, goalX, y);
+        CGuideInfo info;
+        manager.GetTurnInfo(info);
+        if (c.reached) {
+            EXPECT_EQ(Played(), (Clips{{84, 87, 86}}));
+            EXPECT_EQ(info.nextGuide, -1);
+            Step(CarOn(path, 1, 3000, 5), &path, goalX, y);
+            EXPECT_EQ(cont, 0);
+        } else {
+            EXPECT_TRUE(Played().empty());
+            EXPECT_EQ(info.code, 12);
+            EXPECT_EQ(info.nextGuide, 1);
+            EXPECT_EQ(info.distance, 5);
+            EXPECT_EQ(cont, 1);
+        }
+    }
+}
 TEST_F(GuideManagerTest, OffTheRouteArrivalAndTheOffRouteMessage) {
     CRoutePath path = TwoTurns();
     Step(CarOn(path, 2, 3000, 2500), &path); // on the route: arrival armed
