@@ -7,6 +7,24 @@ dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; cat "$dir/out/host.log" "$dir/out/msgbox.log" "$dir/err.txt" 2> /dev/null | tail -20; exit 1; }
 
+# A receiver log cut into a file a fix in "$dir/fix" (0001.nmea on), each from its GGA sentence.
+split_fixes() {
+  mkdir "$dir/fix"
+  awk -v out="$dir/fix" '/^\$GPGGA/ { n++ } { print > sprintf("%s/%04d.nmea", out, n) }' "$1"
+}
+
+# The script's lines that feed the fixes of "$dir/fix" into COM1, one a second, with the frame
+# f(1000 + N) after every EVERY-th fix N: feed_fixes EVERY.
+feed_fixes() {
+  n=0
+  for fix in $(ls "$dir/fix"); do
+    n=$((n + 1))
+    echo "serial feed COM1 fix/$fix"
+    echo "wait 1000"
+    if [ $((n % $1)) = 0 ]; then echo "snapshot f$((1000 + n))"; fi
+  done
+}
+
 # What was said: the time of each sound (ms) and its clips, "TIME CLIP,CLIP,..." a line, in
 # "$dir/said.txt", from the device's own voice table (every sound must be one it knows).
 what_was_said() {

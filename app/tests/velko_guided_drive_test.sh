@@ -42,8 +42,7 @@ length=$(head -1 "$dir/planned.txt" | sed -n 's/.* length=\([0-9]*\) .*/\1/p')
 [ -n "$length" ] || fail "no route length"
 "$synth" --route "$saved/driveR.vkp" --speed 80 --seed 1 --stop 10 --out "$dir/drive.nmea" 2> /dev/null ||
   fail "velko-gpssynth"
-mkdir "$dir/fix"
-awk -v out="$dir/fix" '/^\$GPGGA/ { n++ } { print > sprintf("%s/%04d.nmea", out, n) }' "$dir/drive.nmea"
+split_fixes "$dir/drive.nmea"
 fixes=$(ls "$dir/fix" | wc -l)
 [ "$fixes" -ge 500 ] || fail "only $fixes fixes"
 
@@ -58,13 +57,7 @@ cp "$saved/plannedR.vkp" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the
   echo "tap 144 249" # the start-up warning's "확인"
   echo "wait 200"
   echo "snapshot first"
-  n=0
-  for fix in $(ls "$dir/fix"); do
-    n=$((n + 1))
-    echo "serial feed COM1 fix/$fix"
-    echo "wait 1000"
-    [ $((n % 2)) = 0 ] && echo "snapshot f$((1000 + n))"
-  done
+  feed_fixes 2
   # The car stands at the goal for the last ten fixes; the prompts left play out.
   echo "wait 5000"
   echo "quit"

@@ -42,8 +42,7 @@ grep -q '^item .* name=가람회전교차로$' "$dir/planned.txt" || fail "the r
 # Korea, 13:00 UTC, as the script's clock starts.
 drive shift "$dir/day.nmea" 10 > "$dir/drive.nmea" || fail "the log's times"
 grep -q '^\$GPRMC,13[0-9]*\.[0-9]*,A,' "$dir/drive.nmea" || fail "no fix at 13:00 UTC in the log"
-mkdir "$dir/fix"
-awk -v out="$dir/fix" '/^\$GPGGA/ { n++ } { print > sprintf("%s/%04d.nmea", out, n) }' "$dir/drive.nmea"
+split_fixes "$dir/drive.nmea"
 fixes=$(ls "$dir/fix" | wc -l)
 [ "$fixes" -ge 700 ] || fail "only $fixes fixes"
 
@@ -56,13 +55,7 @@ cp "$saved/plannedR.vkp" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the
   echo "wait 500"
   echo "tap 144 249" # the start-up warning's "확인"
   echo "wait 200"
-  n=0
-  for fix in $(ls "$dir/fix"); do
-    n=$((n + 1))
-    echo "serial feed COM1 fix/$fix"
-    echo "wait 1000"
-    echo "snapshot f$((1000 + n))"
-  done
+  feed_fixes 1
   echo "wait 5000"
   echo "quit"
 } > "$dir/drive.script"

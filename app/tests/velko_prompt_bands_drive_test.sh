@@ -41,8 +41,7 @@ run_drive() {
     fail "velko-route $name"
   "$synth" --route "$saved/${name}R.vkp" --speed "$4" --seed "$5" --stop 8 --out "$dir/drive.nmea" 2> /dev/null ||
     fail "velko-gpssynth $name"
-  mkdir "$dir/fix"
-  awk -v out="$dir/fix" '/^\$GPGGA/ { n++ } { print > sprintf("%s/%04d.nmea", out, n) }' "$dir/drive.nmea"
+  split_fixes "$dir/drive.nmea"
   cp -r "$dev" "$dir/dev" || fail "copy the sample device"
   cp "$saved/${name}R.vkp" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
   {
@@ -50,13 +49,7 @@ run_drive() {
     echo "wait 500"
     echo "tap 144 249" # the start-up warning's "확인"
     echo "wait 200"
-    n=0
-    for fix in $(ls "$dir/fix"); do
-      n=$((n + 1))
-      echo "serial feed COM1 fix/$fix"
-      echo "wait 1000"
-      [ $((n % 2)) = 0 ] && echo "snapshot f$((1000 + n))"
-    done
+    feed_fixes 2
     echo "wait 5000"
     echo "quit"
   } > "$dir/drive.script"
