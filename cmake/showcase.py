@@ -209,6 +209,9 @@ class Frame:
         self.panel = any(o.endswith("/Dialog/String0") or t == "분기점" for k, x, y, o, t in self.records)
         # The map with the car on it (not under a panel or dialog).
         self.map = any(k == "control" and t == "Car" for k, x, y, o, t in self.records)
+        # The speed-limit sign of a guide point ahead ("SafeZone\\<limit>" on its control).
+        self.sign = any(k == "image" and o.endswith("/SafeZone") and t.startswith("SafeZone\\")
+                        for k, x, y, o, t in self.records)
         # The top bar: kilometres left ("Digit\큰숫자\N" and the point), the turn arrow's metres.
         bar = sorted((x, t.rsplit("\\", 1)[1]) for k, x, y, o, t in self.records
                      if k == "image" and o.endswith("/TrackBar") and (t.startswith("Digit\\큰숫자\\") or
@@ -304,7 +307,8 @@ def pick(out, frames_dir, spoken, ticks):
     for s in prompts:
         ids = s[1].split(",")
         if CAMERA in ids and LIMIT in ids:
-            f = after(s[0], lambda f: f.map)
+            # The sign shows once the point is within its range (the first prompt may come before).
+            f = after(s[0], lambda f: f.map and f.sign)
             if f and f.tick - s[0] < 20000:
                 steps["15-camera"] = (f, "camera at %s: %s" % (clock(s[0], start), say(s)))
                 break

@@ -19,14 +19,18 @@ constexpr int kGoalAhead = 61;
 constexpr int kArrival = 62;
 // The distance left along the route under which the goal is "잠시 후" (the goal's last band).
 constexpr int kGoalNear = 71;
+// The close band of a manoeuvre ("잠시 후"): from these distances down to kGoalNear (the goal:
+// down to 1 m) its last prompt is said.
+constexpr int kCloseTopExpressway = 280;
+constexpr int kCloseTopOther = 150;
+// From a manoeuvre's entering a band to its prompt sounding: the guidance step a second, the voice
+// loop half a second.
+constexpr int kPromptLatencyMs = 1500;
+// The metres between the receiver's position and the matched car from which the matcher is taken
+// to hold the car behind where it stands.
+constexpr int kHeldBehind = 10;
 constexpr int kWaypoint = 59;
 constexpr int kOffRouteMessage = 24;
-// The repeat bands' distance clips (500 m, 1 km, 2 km) and the way a repeat needs after the
-// manoeuvre's last prompt to be said.
-constexpr int kRepeat500m = 18;
-constexpr int kRepeat1km = 23;
-constexpr int kRepeat2km = 33;
-constexpr int kRepeatGap = 200;
 
 int Straight(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const double dx = 0.27654 * (static_cast<double>(x2) - x1), dy = 0.30879 * (static_cast<double>(y2) - y1);
@@ -115,8 +119,6 @@ void CGuideManager::Reset() {
     m_carItem = -2;
     m_nextGuide = m_nextGuide1 = m_followingGuide = m_waypointItem = -1;
     m_distNext = m_distFollow = 0;
-    m_askedGuide = -1;
-    m_askedAt = 0;
     m_routeWaypoint = m_remaining = m_straightWaypoint = m_straightDest = 0;
     m_offSum = m_offSum2 = 0;
     m_restart = 1;
@@ -190,8 +192,11 @@ void CGuideManager::Guide(int& cont, MatchResult pos, CRoutePath* route, CAlertP
     m_speedKmh = pos.speedKmh;
     m_carX = pos.x;
     m_carY = pos.y;
+    m_destX = destX;
+    m_destY = destY;
     const bool haveRoute = route && route->IsValid();
     m_gpFound = false;
+    m_gpHeld = false;
     m_alertFound = false;
     if (!m_pedestrian) {
         if (!haveRoute) {
@@ -219,6 +224,7 @@ void CGuideManager::Guide(int& cont, MatchResult pos, CRoutePath* route, CAlertP
                 m_gp = GuidePointNotice{};
             }
         }
+        m_gpHeld = haveRoute && GuidePointWaits();
         Points(pos, alerts);
         SpeedWarning(pos);
     } else {
@@ -230,7 +236,16 @@ void CGuideManager::Guide(int& cont, MatchResult pos, CRoutePath* route, CAlertP
         }
         Points(pos, alerts);
     }
+    // The receiver's position serves this step only.
+    m_fixX = m_fixY = 0;
+    m_fixStanding = false;
     Publish();
+}
+
+void CGuideManager::SetReceiverFix(std::int32_t x, std::int32_t y, bool standing) {
+    m_fixX = x;
+    m_fixY = y;
+    m_fixStanding = standing;
 }
 
 void CGuideManager::Publish() {
@@ -246,9 +261,29 @@ void CGuideManager::Publish() {
     g.direction = m_direction;
     g.promptRequested = m_promptRequested;
     g.guidePoint = m_gp;
+    // A point whose prompt waits is shown but not said yet.
+    if (m_gpHeld) g.guidePoint.distanceClip = 0;
     g.alertFound = m_alertFound;
     g.facility = m_facility;
     m_voice.Publish(g);
+}
+
+bool CGuideManager::GuidePointWaits() const {
+    if (m_gp.distanceClip < 1 || m_speedMps <= 0 || m_carItem < 0 || m_nextGuide < 0) return false;
+    const bool goal = m_turn1 == kGoalCode;
+    const int top = goal ? kGoalNear - 1 : Expressway() ? kCloseTopExpressway : kCloseTopOther;
+    const int bottom = goal ? 1 : kGoalNear;
+    // Below its close band the manoeuvre has no prompt left to say.
+    if (m_distNext < bottom) return false;
+    if (m_voice.LastPlayedIndex() == m_nextGuide1) {
+        const PromptRequest said = m_voice.StoredRequest();
+        if (said.distanceClip == 34 || said.code == kGoalAhead) return false;
+    }
+    // The metres the car drives while the point's prompt sounds and the manoeuvre's prompt is
+    // being asked for: the manoeuvre's close band must not begin in them.
+    const std::int64_t lead =
+        static_cast<std::int64_t>(m_speedMps) * (m_voice.GuidePointMillis(m_gp) + kPromptLatencyMs) / 1000;
+    return m_distNext - lead <= top;
 }
 
 void CGuideManager::Distances(CRoutePath* route, std::int32_t wpX, std::int32_t wpY, std::int32_t destX,
@@ -335,6 +370,16 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
         m_followingGuide = -1;
         next = m_carItem;
     }
+    if (next != n - 1 && m_followingGuide == n - 1 && (m_distNext < 1 || StandsPastLastTurn())) {
+        // The car is held at the end of its link where the route's last turn is (it is making
+        // that turn, or it has made it and stopped a few metres on while still matched here), or
+        // the receiver stands beyond that turn towards the goal while the matched car is still
+        // before it. What lies ahead is the goal, measured from the turn.
+        next = n - 1;
+        m_distNext = m_distFollow;
+        m_followingGuide = -1;
+        m_distFollow = -1;
+    }
     m_nextGuide = next;
     m_nextGuide1 = next + 1;
     if (m_nextGuide1 != m_voice.LastPlayedIndex())
@@ -345,18 +390,21 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
     if (next == n - 1) {
         m_turn1 = kGoalCode;
         m_turn2 = 0;
-    } else if (m_remaining >= 1 && m_remaining < kGoalNear) {
-        // A goal a few metres past the last turn: the car parked at it may still be matched to
-        // the link before the turn and never reach the goal's own item, so the goal is announced
-        // (and guidance ends) by the distance left along the route.
-        m_turn1 = kGoalCode;
-        m_turn2 = 0;
-        m_distNext = m_remaining;
     } else {
         m_turn1 = GuideCode(*route, next);
         m_turn2 = m_followingGuide >= 0 ? GuideCode(*route, m_followingGuide) : 0;
     }
     Prompt(route);
+}
+
+bool CGuideManager::StandsPastLastTurn() const {
+    if (m_fixX < 1 || !m_fixStanding || m_destX < 1 || m_remaining < 1 || m_remaining >= kGoalNear)
+        return false;
+    // Where the matcher keeps a car that stopped just after the turn, the receiver's position
+    // lies well away from the matched one, and nearer the goal; at a red light before the turn
+    // the two are the same place.
+    return Straight(m_carX, m_carY, m_fixX, m_fixY) >= kHeldBehind &&
+           Straight(m_fixX, m_fixY, m_destX, m_destY) < Straight(m_carX, m_carY, m_destX, m_destY);
 }
 
 void CGuideManager::QueueFixed(int code) {
@@ -397,12 +445,6 @@ void CGuideManager::Prompt(CRoutePath* route) {
     if (d1 < 1) return;
     const bool expressway = Expressway();
     int c1 = TableWalk(m_new ? 0 : 1, d1, m_turn1 == kGoalCode, expressway);
-    // The repeats at 2 km, 1 km and 500 m say nothing new when the manoeuvre was announced less
-    // than kRepeatGap metres before: its first prompt fell just outside the band ("1.1 km",
-    // then "1 km" four seconds later).
-    if (!m_new && (c1 == kRepeat2km || c1 == kRepeat1km || c1 == kRepeat500m) &&
-        m_askedGuide == m_nextGuide && m_askedAt - d1 < kRepeatGap)
-        c1 = 0;
     const int c2 = TableWalk(0, d2, m_turn2 == kGoalCode, expressway);
     int code = m_turn1;
     if (c1 == 0) {
@@ -458,10 +500,6 @@ void CGuideManager::Prompt(CRoutePath* route) {
     if (r.distanceClip2 == 0 || r.code2 == 0) r.connector = r.distanceClip2 = r.code2 = 0;
     m_request = r;
     m_promptRequested = !m_voice.IsSameRequest(r, m_nextGuide);
-    if (m_promptRequested) {
-        m_askedGuide = m_nextGuide;
-        m_askedAt = d1;
-    }
 }
 
 void CGuideManager::Points(const MatchResult& pos, CAlertPointList* alerts) {

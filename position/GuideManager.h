@@ -42,6 +42,10 @@ public:
     void SetPedestrianMode(bool on);
     bool IsPedestrianMode() const { return m_pedestrian; }
 
+    // The receiver's own position for the next guidance step (network coordinates, before
+    // matching) and whether it stands: where the matcher holds a car that stopped just past the
+    // route's last turn, it tells that the car has reached the goal. Used by that step only.
+    void SetReceiverFix(std::int32_t x, std::int32_t y, bool standing);
     // One guidance step. Positions are network coordinates; x below 1 means none.
     void Guide(int& cont, MatchResult position, CRoutePath* route, CAlertPointList* alerts,
                CUserPointList* userPoints, std::int32_t waypointX, std::int32_t waypointY, std::int32_t destX,
@@ -88,6 +92,14 @@ private:
     void QueueFixed(int code);
     void Points(const MatchResult& position, CAlertPointList* alerts);
     void SpeedWarning(const MatchResult& position);
+    // Whether the guide point's prompt waits: said now, it would still sound when the next
+    // manoeuvre's last prompt ("잠시 후") falls due, and the car would pass that manoeuvre's
+    // close band without it. The point is said once that prompt has been said (or the band is
+    // passed).
+    bool GuidePointWaits() const;
+    // The receiver stands past the route's last turn, near the goal, while the matched car is
+    // still held before that turn.
+    bool StandsPastLastTurn() const;
     void Publish();
     bool Expressway() const;
     int RoadClass() const { return (m_attr[0] >> 5) & 7; }
@@ -96,11 +108,10 @@ private:
     std::uint8_t m_restart = 1, m_new = 0, m_waypointArmed = 1, m_arrivalArmed = 0;
     int m_lastMessage = 0;
     bool m_promptRequested = false, m_gpFound = false, m_alertFound = false;
+    bool m_gpHeld = false; // the guide point's prompt waits for the manoeuvre's
     int m_carItem = -1, m_nextGuide = -1, m_nextGuide1 = -1, m_followingGuide = -1;
     int m_waypointItem = -1;
     int m_distNext = 0, m_distFollow = 0;
-    // The guide item whose prompt was asked for last, and its distance then.
-    int m_askedGuide = -1, m_askedAt = 0;
     int m_routeWaypoint = 0, m_remaining = 0, m_straightWaypoint = 0, m_straightDest = 0;
     int m_offSum = 0, m_offSum2 = 0;
     int m_driven = 0, m_linkLength = 0;
@@ -125,5 +136,8 @@ private:
     bool m_arrivalReached = false;
     std::int32_t m_speedMps = 0, m_speedKmh = 0;
     std::int32_t m_carX = 0, m_carY = 0;
+    std::int32_t m_destX = 0, m_destY = 0;
+    std::int32_t m_fixX = 0, m_fixY = 0; // the receiver's position this step (0: none)
+    bool m_fixStanding = false;
     CVoicePlayer m_voice;
 };

@@ -350,20 +350,18 @@ bool CVoicePlayer::PlayFixed(int code) {
     return true;
 }
 
-bool CVoicePlayer::PlayPrompt(int distanceClip, int code, int directionMode, int pointIndex, int speedLimit) {
-    if (!m_loaded) return false;
-    if (distanceClip == 0) {
-        if (code == 0 && m_playSound)
-            PlaySoundW(m_beepPath.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP);
-        return true;
-    }
+std::vector<CVoicePlayer::Clip> CVoicePlayer::PointClips(int distanceClip, int code, int directionMode,
+                                                         int pointIndex, int speedLimit,
+                                                         bool& sayLimit) const {
     int limitClip = 0;
-    bool sayLimit = false;
+    sayLimit = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (directionMode != 0 && speedLimit != 0) {
-            if (directionMode != m_lastPointMode || pointIndex != m_lastPointIndex) m_limitSaid = false;
-            if (distanceClip != kCloseClip && !m_limitSaid) {
+            // Another point than the last announced one has its limit still to say.
+            const bool said =
+                m_limitSaid && directionMode == m_lastPointMode && pointIndex == m_lastPointIndex;
+            if (distanceClip != kCloseClip && !said) {
                 limitClip = speedLimit / 10 + 147;
                 sayLimit = true;
             }
@@ -377,11 +375,39 @@ bool CVoicePlayer::PlayPrompt(int distanceClip, int code, int directionMode, int
         clips.push_back({kMain, limitClip});
         clips.push_back({kMain, kLimitClose});
     }
+    return clips;
+}
+
+bool CVoicePlayer::PlayPrompt(int distanceClip, int code, int directionMode, int pointIndex, int speedLimit) {
+    if (!m_loaded) return false;
+    if (distanceClip == 0) {
+        if (code == 0 && m_playSound)
+            PlaySoundW(m_beepPath.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP);
+        return true;
+    }
+    if (directionMode != 0 && speedLimit != 0) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (directionMode != m_lastPointMode || pointIndex != m_lastPointIndex) m_limitSaid = false;
+    }
+    bool sayLimit = false;
+    const std::vector<Clip> clips =
+        PointClips(distanceClip, code, directionMode, pointIndex, speedLimit, sayLimit);
     if (!Play(clips, false)) return false;
     std::lock_guard<std::mutex> lock(m_lock);
     // Said once per point; a point without a mode or limit has nothing left to say.
     if (sayLimit || directionMode == 0 || speedLimit == 0) m_limitSaid = true;
     return true;
+}
+
+int CVoicePlayer::GuidePointMillis(const GuidePointNotice& n) const {
+    if (!m_loaded || n.distanceClip < 1) return 0;
+    bool sayLimit = false;
+    std::uint64_t bytes = 0;
+    for (const Clip& c :
+         PointClips(n.distanceClip, kGuidePointCode, n.directionMode, n.index, n.speedLimit, sayLimit))
+        if (const ClipEntry* e = EntryOf(c)) bytes += e->size;
+    // 16-bit mono samples at 22050 a second.
+    return static_cast<int>(bytes * 1000 / 44100);
 }
 
 bool CVoicePlayer::PlayUserPoint(int kind) {
@@ -459,7 +485,7 @@ void CVoicePlayer::PlayPending(const Guidance& g) {
 
 void CVoicePlayer::AnnounceGuidePoint(const GuidePointNotice& n) {
     if (n.distanceClip >= 1 && !IsLastAnnouncedPoint(n.directionMode, n.distanceClip, n.index)) {
-        if (PlayPrompt(n.distanceClip, 41, n.directionMode, n.index, n.speedLimit)) {
+        if (PlayPrompt(n.distanceClip, kGuidePointCode, n.directionMode, n.index, n.speedLimit)) {
             std::lock_guard<std::mutex> lock(m_lock);
             m_lastPointMode = n.directionMode;
             m_lastPointClip = n.distanceClip;

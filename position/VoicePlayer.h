@@ -26,6 +26,8 @@ public:
     static constexpr int kCodes = 69;
     static constexpr std::size_t kMessageSamples = 102356;
     static constexpr int kHeaderSize = 44;
+    // The sequence row a guide point is announced with.
+    static constexpr int kGuidePointCode = 41;
 
     // What one guidance step leaves for the voice thread.
     struct Guidance {
@@ -74,6 +76,9 @@ public:
     bool PlayFixed(int code);
     // Guide points and the speed beep (distance clip 0 with code 0 plays the beep).
     bool PlayPrompt(int distanceClip, int code, int directionMode, int pointIndex, int speedLimit);
+    // How long the announcement of a guide point would sound now (milliseconds; 0 when it says
+    // nothing): its speed limit counts only while that is still to be said for the point.
+    int GuidePointMillis(const GuidePointNotice& notice) const;
     bool PlayUserPoint(int kind);
     bool PlayFacility(const RestAreaRecord& facility);
     bool PlayAddWav(int id);
@@ -128,6 +133,9 @@ private:
     // prompt that could not sound is not counted.
     bool PlaySaying(const std::vector<Clip>& clips, const PromptRequest& request);
     static void AppendRow(std::vector<Clip>& clips, int code, bool dropFirst);
+    // The clips of a guide point's prompt; sayLimit: its speed limit is among them.
+    std::vector<Clip> PointClips(int distanceClip, int code, int directionMode, int pointIndex,
+                                 int speedLimit, bool& sayLimit) const;
     void Played(const PromptRequest& request);
 
     bool m_loaded = false;

@@ -107,6 +107,9 @@ void CFixWork::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot
     CRoute* route = routeHeld ? m_routeManager.SelectedRoute() : nullptr;
     CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
     int cont = 1;
+    // Below 3.6 km/h a fix stands, as the matcher takes it.
+    if (snap.fix.status == 'A')
+        guide->SetReceiverFix(snap.fix.longitude, snap.fix.latitude, snap.fix.speed < 36);
     // Progress is measured to the item guidance last placed the car on.
     guide_step::Guide(*guide, m_routeManager, m_safePoints, matched, path, std::max(0, guide->CarItem()),
                       cont, snap.guide);

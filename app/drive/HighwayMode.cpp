@@ -12,8 +12,11 @@ constexpr const char16_t* kPanelName = u"고속모드";
 } // namespace
 
 bool CHighwayMode::HighwayManoeuvreAhead() const {
+    // On a highway with junctions, exits or rest areas still ahead on the route (guidance lists
+    // them only on the highway class): past the last one, on an exit's ramp, the panel would have
+    // nothing to show, and the map comes back for the turns into town.
     const CGuideInfo& info = m_view.GuideInfo();
-    return info.highway && info.nextGuide >= 0;
+    return info.highway && (info.facilityCount > 0 || info.hasNext);
 }
 
 void CHighwayMode::CreatePanel() {

@@ -59,7 +59,7 @@ public:
     // as the guidance record says).
     bool IsHighwayAlert();
     void HideHighwayPanel();
-    // The user's way back to the map from the panel (its lower part tapped, or Escape): the panel
+    // The user's way back to the map from the panel (its lower part tapped): the panel
     // stays hidden, and the main screen's "고속모드" button shows, until the button is tapped
     // (ShowHighwayPanel) or the highway stretch ends.
     void LeavePanel();

@@ -165,7 +165,8 @@ void CHighwayPanel::Refresh(bool repaint) {
         if (auto* name = dynamic_cast<NaviLabel*>(m_rowControls[i][0])) name->SetText(m_row[i].name.c_str());
         if (auto* distance = dynamic_cast<NaviLabel*>(m_rowControls[i][1]))
             distance->SetText(m_row[i].distance.c_str());
-        if (m_rowControls[i][2]) m_rowControls[i][2]->SetVisible(true);
+        // The row's fuel badge is its brand's image, painted over the controls (Compose); the
+        // row's own fuel icon is not shown beside it, or the row would show two badges.
         int placed = 0;
         const std::uint8_t flags[] = {m_row[i].lpg, m_row[i].repair};
         for (int k = 0; k < 2; ++k) {
@@ -202,14 +203,6 @@ void CHighwayPanel::RestoreKindButtons() {
         if (NaviControl* c = Control(k.name)) c->SetVisible(true);
     for (const char16_t* s : kSelectedKinds)
         if (NaviControl* c = Control(s)) c->SetVisible(false);
-}
-
-BOOL CHighwayPanel::PreTranslateMessage(MSG* msg) {
-    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && m_back && IsWindowVisible()) {
-        m_back();
-        return TRUE;
-    }
-    return NaviDialog::PreTranslateMessage(msg);
 }
 
 void CHighwayPanel::ProcessEvent(NaviCommand& cmd) {

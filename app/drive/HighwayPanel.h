@@ -68,9 +68,6 @@ public:
     // its parent's: the view's turn arrow, which would otherwise lie hidden under the panel just
     // where the highway's exits, junctions and ramps are.
     void SetOverlay(std::function<void(CDC*)> draw) { m_overlay = std::move(draw); }
-    // Enter and Escape never close the panel; Escape is the way back to the map as the lower
-    // part's tap is.
-    BOOL PreTranslateMessage(MSG* msg) override;
 
     // The values of one fill.
     void SetFacilityCount(int count) { m_facilityCount = count; }

@@ -67,9 +67,10 @@ protected:
         parent.DestroyWindow();
         WinResetForTests();
     }
-    // A highway manoeuvre ahead with the given distances.
+    // A highway manoeuvre ahead with the given distances, and facilities of the panel's list ahead.
     void Ahead(int distance, int second, int remaining, bool nextFacility) {
         view.info.highway = true;
+        view.info.facilityCount = 2;
         view.info.nextGuide = 3;
         view.info.distance = distance;
         view.info.followingDistance = second;
@@ -130,26 +131,28 @@ TEST_F(HighwayModeTest, TheDecisionIsTrueWheneverItShowsThePanel) {
     panel.Create(&parent);
     struct Case {
         bool highway;
-        int next, distance, second, remaining;
+        int ahead; // facilities of the panel's list ahead
+        int distance, second, remaining;
         bool nextFacility;
         bool answer, alert;
     };
     const Case cases[] = {
-        {true, 3, 2001, 0, 1000, false, true, true},  // shown and alert
-        {true, 3, 2001, 0, 1001, false, true, false}, // shown only
-        {true, 3, 2001, 0, 1000, true, true, false},  // shown only: a facility ahead
-        {true, 3, 2000, 0, 1001, false, true, true},  // 2000 is not far: shown and alert
-        {true, 3, 2001, 1, 5000, false, true, true},  // a second manoeuvre
-        {true, 3, 1500, 0, 50000, false, true, true},
-        {true, -1, 1500, 0, 50000, false, false, false}, // no next manoeuvre
-        {false, 3, 1500, 0, 50000, false, false, false}, // not a highway
+        {true, 2, 2001, 0, 1000, false, true, true},  // shown and alert
+        {true, 2, 2001, 0, 1001, false, true, false}, // shown only
+        {true, 2, 2001, 0, 1000, true, true, false},  // shown only: a facility ahead
+        {true, 2, 2000, 0, 1001, false, true, true},  // 2000 is not far: shown and alert
+        {true, 2, 2001, 1, 5000, false, true, true},  // a second manoeuvre
+        {true, 2, 1500, 0, 50000, false, true, true},
+        {true, 0, 1500, 0, 50000, true, true, true},     // none of the chosen kind, but one ahead
+        {true, 0, 1500, 0, 50000, false, false, false},  // past the last exit: nothing ahead
+        {false, 2, 1500, 0, 50000, false, false, false}, // not a highway
     };
     for (const Case& c : cases) {
         panel.shown = 0;
         panel.alert = 0;
         Ahead(c.distance, c.second, c.remaining, c.nextFacility);
         view.info.highway = c.highway;
-        view.info.nextGuide = c.next;
+        view.info.facilityCount = c.ahead;
         const bool answer = mode.IsHighwayAlert();
         EXPECT_EQ(answer, c.answer) << c.distance << " " << c.remaining;
         EXPECT_EQ(panel.shown != 0, answer) << c.distance << " " << c.remaining;
@@ -226,14 +229,18 @@ TEST_F(HighwayModeTest, TheUserLeavesThePanelForTheMapUntilTheButtonOrTheStretch
     EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
     EXPECT_FALSE(mode.PanelLeft());
     EXPECT_EQ(view.button, (std::vector<bool>{true, false}));
-    // Escape on the panel is the same way back.
-    MSG escape{};
-    escape.hwnd = panel.GetSafeHwnd();
-    escape.message = WM_KEYDOWN;
-    escape.wParam = VK_ESCAPE;
-    EXPECT_TRUE(panel.PreTranslateMessage(&escape));
+    // Enter and Escape are swallowed by the panel and change nothing: only the tap leaves it.
+    for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+        MSG down{};
+        down.hwnd = panel.GetSafeHwnd();
+        down.message = WM_KEYDOWN;
+        down.wParam = key;
+        EXPECT_TRUE(panel.PreTranslateMessage(&down)) << key;
+        EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd())) << key;
+    }
+    EXPECT_EQ(backs, 1);
+    panel.ProcessEvent(lower);
     EXPECT_EQ(backs, 2);
-    EXPECT_FALSE(IsWindowVisible(panel.GetSafeHwnd()));
     // Off the highway the leaving is forgotten: the next stretch shows its panel by itself.
     view.info.highway = false;
     mode.UpdateHighwayPanel(fix);
@@ -241,11 +248,6 @@ TEST_F(HighwayModeTest, TheUserLeavesThePanelForTheMapUntilTheButtonOrTheStretch
     EXPECT_EQ(view.button, (std::vector<bool>{true, false, true, false}));
     Ahead(1500, 0, 9000, true);
     mode.UpdateHighwayPanel(fix);
-    EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
-    // Return is swallowed and changes nothing.
-    MSG enter = escape;
-    enter.wParam = VK_RETURN;
-    EXPECT_TRUE(panel.PreTranslateMessage(&enter));
     EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));
 }
 

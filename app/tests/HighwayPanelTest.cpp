@@ -7,6 +7,7 @@
 #include "app/tests/DialogTestSupport.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowHost.h"
+#include "skinui/NaviBitmap.h"
 #include "skinui/NaviControl.h"
 #include "skinui/NaviRcBuilder.h"
 
@@ -130,6 +131,42 @@ TEST_F(HighwayPanelTest, RowsShowTheirServicesAndFuelBrand) {
     EXPECT_EQ(panel.GetRows(), 3);
     EXPECT_EQ(&panel.RowAt(5), &panel.RowAt(2));
     EXPECT_EQ(&panel.RowAt(-1), &panel.RowAt(0));
+}
+
+// A row shows one fuel badge, its brand's image where the brand puts it (brand 1 at x 52): the
+// row's own fuel icon, the first brand's image at x 45, is not shown beside it.
+TEST_F(HighwayPanelTest, ARowShowsOneFuelBadge) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, 240, 320);
+    CGdiObject* old = dc.SelectObject(&bitmap);
+    // The badges' colour in the sample skin, counted left of the LPG and repair icons.
+    const COLORREF badge = RGB(200, 16, 46);
+    const auto badgePixels = [&](int y) {
+        int n = 0;
+        for (int row = y; row < y + 16; ++row)
+            for (int x = 30; x < 87; ++x) n += dc.GetPixel(x, row) == badge;
+        return n;
+    };
+    // The brand's image alone, on a clear bitmap.
+    const RECT all{0, 0, 240, 320};
+    dc.FillSolidRect(&all, RGB(255, 255, 255));
+    NaviBitmap* alone = builder.LoadImage(u"HighWayMode\\주유소0");
+    ASSERT_NE(alone, nullptr);
+    alone->SetTransparent(true);
+    alone->Draw(dc.GetSafeHdc(), 52, 162);
+    delete alone;
+    const int one = badgePixels(162);
+    ASSERT_GT(one, 0);
+    panel.SetFacilityCount(1);
+    panel.SetRows(1);
+    panel.RowAt(0) = {u"누리JC", u"1.0", 1, 1, 0, 0};
+    panel.Refresh(false);
+    EXPECT_FALSE(panel.RowControl(0, 2)->IsVisible());
+    panel.Compose(&dc);
+    EXPECT_EQ(badgePixels(162), one);
+    dc.SelectObject(old);
 }
 
 // The fuel brands and the waypoint numbers are skin images on the key colour: drawn on the panel

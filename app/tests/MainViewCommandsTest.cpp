@@ -242,7 +242,6 @@ TEST(MainCommandTable, EachNameReachesItsOperation) {
         {u"정보저장위치", -1, {"ShowSaveLocationSettings()"}},
         {u"GPS정보보기", -1, {"ShowGpsSkyView()"}},
         {u"버젼정보보기", -1, {"ShowNotImplemented()"}},
-        {u"버전정보보기", -1, {"ShowNotImplemented()"}},
         {u"한국도로공사", -1, {"DownloadTraffic(1)"}},
         {u"안전운행구간", -1, {"ShowSafeDriveSettings()"}},
         {u"시스템", -1, {"ShowSystemSettings(0)"}},
@@ -258,6 +257,8 @@ TEST(MainCommandTable, EachNameReachesItsOperation) {
         // Known names that do nothing, and names the vocabulary does not hold (compared whole and
         // case-sensitive).
         {u"지도이동", -1, {}},
+        // The my menu's "버전정보보기" is not "버젼정보보기": a name of no entry, ignored.
+        {u"버전정보보기", -1, {}},
         {u"gps", 0, {}},
         {u"Gps ", 0, {}},
         {u"경로 탐색", -1, {}},

@@ -13,10 +13,11 @@ namespace mainview_test {
 
 namespace {
 
-// A highway manoeuvre ahead with its distances.
+// A highway manoeuvre ahead with its distances, and two facilities of the panel's list ahead.
 CGuideInfo Ahead(int distance, int second, int remaining, bool nextFacility) {
     CGuideInfo info;
     info.highway = true;
+    info.facilityCount = 2;
     info.nextGuide = 3;
     info.distance = distance;
     info.followingDistance = second;
@@ -92,8 +93,12 @@ TEST_F(MainViewTest, HighwayAlertDecision) {
     };
     CGuideInfo notHighway = Ahead(1500, 0, 5000, false);
     notHighway.highway = false;
-    CGuideInfo noManoeuvre = Ahead(1500, 0, 5000, false);
-    noManoeuvre.nextGuide = -1;
+    // Past the last exit, on its ramp (a road of the highway class): nothing left to list.
+    CGuideInfo passed = Ahead(1500, 0, 5000, false);
+    passed.facilityCount = 0;
+    // The list chosen (rest areas, say) holds none of those ahead, but a facility lies ahead.
+    CGuideInfo otherKinds = passed;
+    otherKinds.hasNext = true;
     const Case cases[] = {
         {Ahead(1500, 0, 5000, false), true, 1, 1},
         // Far, no second manoeuvre: the alert only near the end without a facility ahead.
@@ -104,7 +109,8 @@ TEST_F(MainViewTest, HighwayAlertDecision) {
         {Ahead(2000, 0, 5000, false), true, 1, 1},
         {Ahead(2001, 1, 5000, false), true, 1, 1},
         {notHighway, false, 0, 0},
-        {noManoeuvre, false, 0, 0},
+        {passed, false, 0, 0},
+        {otherKinds, true, 1, 1},
     };
     for (const Case& c : cases) {
         panel->shown = 0;

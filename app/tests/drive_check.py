@@ -19,6 +19,11 @@ pixels) and how far its receiver log goes; moves a receiver log to another time 
       fix), that frame, and "ok" or "WRONG". The arrow shows manoeuvres nearer than 2 km, so at a
       prompt of one 2 km ahead ("2킬로미터 앞", clip 33) it may not be up yet. Exit 1 when any is
       wrong or a prompt has no frame.
+  drive_check.py turns SAID
+      the manoeuvres the prompts of SAID (as for arrows) announce, in order, one a line: the times
+      of the first and the last prompt, the manoeuvre's words (its clips after the distance
+      phrase), then the distances said in metres, 0 for "잠시 후" (clip 34), which closes the
+      manoeuvre; safe-driving points, facilities, messages, the goal ahead and "당분간" are left out
   drive_check.py pictures SKINSHOT DEVICE DIR
       writes the turn-arrow pictures of the device's skin (velko-skinshot) into DIR and prints
       the arguments that name them for arrows, one a line
@@ -219,6 +224,42 @@ def arrows(said, frames, pictures):
     return bad
 
 
+# The distance phrases: 12-16 say 100, 150, 200, 250 and 300 m, 17-33 400 m to 2 km by 100 m.
+def distance_of(clip):
+    n = int(clip)
+    return 100 + 50 * (n - 12) if 12 <= n <= 16 else 100 * (n - 13) if 17 <= n <= 33 else None
+
+
+def turns(said):
+    """The manoeuvres announced, in order: [first time, last time, words, [metres said..., 0 for
+    the close one]]."""
+    out, open_turns = [], {}
+    with open(said, encoding="utf-8") as f:
+        for line in f:
+            t, clips = (line.split() + [""])[:2]
+            ids = clips.split(",")
+            if arrow_words(clips) is None or not ids[0].isdigit():
+                continue
+            close = ids[0] == "34"
+            metres = 0 if close else distance_of(ids[0])
+            if metres is None:
+                continue
+            # The words after the distance phrase ("에서" or "에" before them but for "잠시 후"),
+            # up to the follow-on part.
+            words = ids[1:ids.index("38")] if "38" in ids else ids[1:]
+            if not close and words[:1] in (["37"], ["36"]):
+                words = words[1:]
+            key = ",".join(words)
+            if key not in open_turns:
+                open_turns[key] = [int(t), int(t), key, []]
+                out.append(open_turns[key])
+            open_turns[key][1] = int(t)
+            open_turns[key][3].append(metres)
+            if close:
+                del open_turns[key]
+    return out
+
+
 def pictures(skinshot, device, folder):
     import subprocess
     listing = subprocess.run([skinshot, "--root", device, "--list"], capture_output=True, text=True,
@@ -309,6 +350,9 @@ def main(argv):
         return pictures(argv[1], argv[2], argv[3])
     elif len(argv) >= 4 and argv[0] == "arrows":
         return arrows(argv[1], argv[2], argv[3:])
+    elif len(argv) == 2 and argv[0] == "turns":
+        for first, last, words, said in turns(argv[1]):
+            print(first, last, words, " ".join(map(str, said)))
     elif len(argv) in (2, 3) and argv[0] == "remaining" and argv[2:] in ([], ["--sphere"]):
         for m in remaining(argv[1], argv[2:] == ["--sphere"]):
             print("%.0f" % m)

@@ -8,8 +8,9 @@
 # goal that first goes round by a point 1 km east of the start, off the planned route, fed into
 # COM1 one fix a second (a frame every ten fixes); heading up from the 300th fix; "종료".
 # The frames are read with the skin's own images: the turn arrow's distance (its digits), the
-# top bar's distance to the goal, the car image at the car's place, the speed-limit sign; on the
-# expressway the highway panel stands over the map while a junction or exit lies ahead.
+# top bar's distance to the goal, the car image at the car's place, the speed-limit sign; the
+# highway panel stands over the map only while a junction, exit or rest area lies ahead on the
+# highway, and this route has none: the goal lies before 누리JC.
 set -u
 dev=$1
 velko=$2
@@ -120,8 +121,7 @@ device
   for i in $(seq 101 170); do
     echo "wait 1400"
     echo "snapshot s$i"
-    # The compass: heading up after 40 frames (the car out of the highway panel's stretch on
-    # 누리고속도로), bird's-eye after 50.
+    # The compass: heading up after 40 frames (the car on 누리고속도로), bird's-eye after 50.
     [ "$i" = 140 ] || [ "$i" = 150 ] && echo "tap 18 53"
   done
   echo "tap 21 299"; echo "wait 200"; echo "answer yes"; echo "tap 101 274"; echo "wait 500"; echo "snapshot never"
@@ -145,11 +145,13 @@ awk -v d="$first" -v l="$length" 'BEGIN { exit !(d * 1000 <= l + 50 && d * 1000 
 grep -qx '0\.[0-9]' "$dir/bar.txt" || fail "sim: the top bar never came below 1 km"
 # The car: north up an image of its heading, not always the same; heading up the car points up
 # (image 0) while the map turns under it; bird's-eye the two-piece car.
-# The drive goes on to the expressway: there the panel shows.
-[ -n "$(panelframes $north $up $bird)" ] || fail "sim: no highway panel on the expressway"
+# The drive goes on to the expressway, where nothing lies ahead for the panel to list (neither
+# on the way there through the town): the map stays.
+panelframes $north $up $bird > "$dir/panel.txt"
+[ -s "$dir/panel.txt" ] && fail "sim: the highway panel with nothing to list: $(head -3 "$dir/panel.txt" | tr '\n' ' ')"
 car $(mapframes $north) > "$dir/car.txt"
 grep -qx -- -1 "$dir/car.txt" && fail "sim: a north-up frame without the car: $(tr '\n' ' ' < "$dir/car.txt")"
-# (South through the town, then east on the expressway: the ramp between lies under the panel.)
+# (South through the town, then east on the expressway.)
 [ "$(sort -u "$dir/car.txt" | wc -l)" -ge 2 ] || fail "sim: the car never turned: $(sort -u "$dir/car.txt" | tr '\n' ' ')"
 car $(mapframes $up) | sort -u > "$dir/carup.txt"
 [ "$(cat "$dir/carup.txt")" = 0 ] || fail "sim: heading up the car is not upright: $(tr '\n' ' ' < "$dir/carup.txt")"

@@ -11,7 +11,8 @@
 # Run 2, a drive replayed into COM1 along a route that starts on 누리고속도로, the my menu holding
 # "버전정보보기" (settings 39 = 2, 54 = 26), re-searching by hand (setting 17 = 0): the highway panel
 # covers the map; a tap on its lower part gives the map back with the "고속모드" button, which brings
-# the panel again, and Escape leaves it too; the menu opens and its "버전정보보기" shows its notice;
+# the panel again, where Escape changes nothing; the menu opens, and its "버전정보보기", a name the
+# program has no command for, shows nothing and leaves the menu up;
 # the re-search mark beside the status bubble takes its tap (the bubble's own tap would change the
 # status line's mode, setting 42). Standard error holds no line but the one without a sound device.
 # Exit 77 only when Xvfb cannot start. KEEP=1 keeps the captures (PNG) and logs.
@@ -269,23 +270,29 @@ await left1 "the panel's lower part did not give the map back" '! panel left1 &&
 sleep 1
 snap away
 panel away && fail "the panel came back by itself"
-# The menu (the my menu) is there: its "버전정보보기" (slot 1, (171, 69)) shows its notice, answered
-# with Return; the menu is shown again afterwards and closed with the launcher.
-version="구현중 입니다."
+# The menu (the my menu) is there: its "버전정보보기" (slot 1, (171, 69)) names no command: no box
+# comes, the menu stays, and the launcher closes it.
 tap 21 299
 await mine "the launcher did not open the my menu" my_menu mine
+boxes=$(wc -l < "$dir/run2/msgbox.log" 2> /dev/null || echo 0)
 tap 171 69
-await version "버전정보보기 was not taken" 'boxed version && asks run2 "$version" 3001'
-key Return
-await version-done "Return did not answer the notice" '! boxed version-done && answered run2 "$version" 3001 4001'
-await mine-again "the menu is not shown again after the notice" my_menu mine-again
+sleep 1
+snap version
+boxed version && fail "버전정보보기 showed a box: $(lastbox run2)"
+[ "$(wc -l < "$dir/run2/msgbox.log" 2> /dev/null || echo 0)" = "$boxes" ] || fail "버전정보보기 showed a box: $(lastbox run2)"
+my_menu version || fail "the menu went after 버전정보보기 (the last screen: $dir/version.png)"
 tap 21 310
 await closed "the menu did not close" '! my_menu closed'
-# "고속모드" brings the panel back; Escape leaves it as well.
+# "고속모드" brings the panel back; Escape leaves it up (the panel keeps Enter and Escape); its
+# lower part gives the map back again.
 tap 204 52
 await panel2 "고속모드 did not bring the panel back" panel panel2
 key Escape
-await left2 "Escape did not give the map back" '! panel left2 && highway_button left2'
+sleep 1
+snap escaped
+panel escaped || fail "Escape took the panel away (the last screen: $dir/escaped.png)"
+tap 120 230
+await left2 "the panel's lower part did not give the map back" '! panel left2 && highway_button left2'
 
 # Guidance started from the my menu's "전체경로보기" (slot 2, (68, 106)): the re-search mark shows at
 # (186, 244)-(238, 291) and the status bubble ends left of it, so that the mark takes its tap: the
@@ -296,8 +303,9 @@ await mine2 "the launcher did not open the my menu" my_menu mine2
 tap 68 106
 await guided "전체경로보기 was not taken" '! my_menu guided'
 # The guidance starts afresh, and its highway stretch with it: the panel may come again with the
-# next fixes, and is then left with Escape. A tap on the map takes the map off the car, where the
-# bubble rises to the mark's height (y 253-278); the mark ("수동", (106, 63, 160)) shows beside it.
+# next fixes, and is then left with a tap on its lower part. A tap on the map takes the map off
+# the car, where the bubble rises to the mark's height (y 253-278); the mark ("수동",
+# (106, 63, 160)) shows beside it.
 # (Should the panel come just before the tap, the tap leaves it instead: the tap is made again.)
 sleep 1
 off_car() {
@@ -308,8 +316,8 @@ attempt=0
 while :; do
   snap on-car
   if panel on-car; then
-    key Escape
-    await on-car "Escape did not give the map back" '! panel on-car'
+    tap 120 230
+    await on-car "the panel's lower part did not give the map back" '! panel on-car'
   fi
   tap 100 200
   poll 20 eval 'snap off-car && off_car' && break

@@ -416,10 +416,6 @@ void CMainView::OnActivateView(BOOL activate, CView* activateView, CView* deacti
 }
 
 void CMainView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-    // Escape leaves the highway panel for the map (the panel itself may not hold the focus).
-    if (key == VK_ESCAPE && m_highwayPanel && m_highwayMode && m_highwayPanel->GetSafeHwnd() &&
-        m_highwayPanel->IsWindowVisible())
-        m_highwayMode->LeavePanel();
     m_keys->OnKeyDown(key);
     CView::OnKeyDown(key, repeat, flags);
 }

@@ -235,8 +235,6 @@ private:
         {u"정보저장위치", [](View& v, const NaviCommand&) { v.ShowSaveLocationSettings(); }},
         {u"GPS정보보기", [](View& v, const NaviCommand&) { v.ShowGpsSkyView(); }},
         {u"버젼정보보기", [](View& v, const NaviCommand&) { v.ShowNotImplemented(); }},
-        // The my-menu entry offered by the system page's combos is spelt "버전정보보기".
-        {u"버전정보보기", [](View& v, const NaviCommand&) { v.ShowNotImplemented(); }},
         {u"ZARN", [](View& v, const NaviCommand&) { v.ShowTrafficSheet(1); }},
         {u"한국도로공사", [](View& v, const NaviCommand&) { v.DownloadTraffic(1); }},
         {u"안전운행구간", [](View& v, const NaviCommand&) { v.ShowSafeDriveSettings(); }},

@@ -185,21 +185,24 @@ TEST_F(GuideManagerTest, AStepWhileThePromptSoundsDoesNotQueueItAgain) {
     SoundSetOutput(recorder);
 }
 
-// A manoeuvre first announced just above a repeat band is not repeated in that band: the
-// repeat would follow the first prompt within seconds. A band at least 200 m on is said.
-TEST_F(GuideManagerTest, ARepeatBandRightAfterTheFirstPromptIsLeftOut) {
+// An announced manoeuvre is said again in each repeat band it reaches (981..1100 m, 481..600 m,
+// 1981..2050 m), however soon after its first prompt, then at 300 m and when close; within a band
+// the identical request is not said twice. The left turn's second part (the right turn 3 km on)
+// has clip 2 and no connector, so it is never said.
+TEST_F(GuideManagerTest, AnAnnouncedManoeuvreIsRepeatedInEveryBandItReaches) {
     CRoutePath path = TwoTurns();
     struct Case {
         std::vector<int> distances;
         Clips said;
     } cases[] = {
-        // 1.1 km first; the 1 km band (981..1100) comes 50 and 100 m later: left out; the 500 m
-        // band 500 m later is said, then 300 m and the close prompt.
-        {{1100, 1050, 1000, 700, 600, 400, 100}, {{24, 37, 74}, {18, 37, 74}, {16, 37, 74}, {34, 74}}},
-        // 600 m first; the 500 m band (481..600) at 590 and 500 m: left out.
-        {{600, 590, 500, 400, 100}, {{19, 37, 74}, {16, 37, 74}, {34, 74}}},
-        // 1.3 km first: the 1 km band is 300 m on and is said.
-        {{1300, 1000, 600}, {{26, 37, 74}, {23, 37, 74}, {18, 37, 74}}},
+        // 1.1 km (q 9, r 0: clip 24); 50 m on, the 1 km band (23); 1,000 m is the same request.
+        {{1100, 1050, 1000, 700, 600, 590, 400, 100},
+         {{24, 37, 74}, {23, 37, 74}, {18, 37, 74}, {16, 37, 74}, {34, 74}}},
+        // 600 m (q 4, r 20: clip 19); 30 m on, the 500 m band (18).
+        {{620, 590, 500, 400, 100}, {{19, 37, 74}, {18, 37, 74}, {16, 37, 74}, {34, 74}}},
+        // Beyond 2,050 m the road is followed (clip 2, code 15: 2 55); 40 m on, inside 2,050 m,
+        // the turn is announced but not new: the 2 km band (33), then 1 km.
+        {{2080, 2040, 2000, 1100, 1050}, {{2, 55}, {33, 37, 74}, {23, 37, 74}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distances.front());
@@ -223,6 +226,99 @@ TEST_F(GuideManagerTest, TheGoalIsSaidAheadAndGuidanceEnds) {
     EXPECT_TRUE(Played().empty());
 }
 
+// The last turn lies a few metres before the goal: it is guided to the junction, arrow and all,
+// with the goal as its follow-on ("잠시 후 좌회전 이어서 목적지 부근"). Held at the end of its link
+// (making the turn, or stopped at the goal while still matched there), the car has the goal
+// ahead, measured from the turn: "목적지가 전방에 있습니다" once it is within 70 m, and guidance ends;
+// a goal farther on is announced in its band and guidance goes on.
+TEST_F(GuideManagerTest, TheLastTurnIsGuidedAndTheGoalFollowsIt) {
+    struct Case {
+        int toGoal; // metres from the turn to the goal
+        Clips atJunction;
+        int cont;
+    } cases[] = {
+        {40, {{84, 87, 86}}, 0},
+        // 151..200 m: clip 13 with the goal's row.
+        {200, {{13, 36, 84, 85}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toGoal);
+        CRoutePath path = MakeRoute({{3000, 0, 0}, {3000, 1, 12}, {c.toGoal, 3, 60}});
+        manager.Reset();
+        Played();
+        cont = 1;
+        // With the goal's position the distance left along the route is measured too. 28 m before
+        // the turn the goal is less than 71 m ahead along the route when it is 40 m on.
+        const auto step = [&](int before) { Step(CarOn(path, 1, 3000, before), &path, 45900000, 13500000); };
+        step(28);
+        CGuideInfo info;
+        manager.GetTurnInfo(info);
+        EXPECT_EQ(info.code, 12);
+        EXPECT_EQ(info.nextGuide, 1);
+        EXPECT_EQ(info.distance, 28);
+        EXPECT_EQ(info.remaining, 28 + c.toGoal);
+        const Clips turn = c.toGoal < 71 ? Clips{{34, 74, 38, 84, 85}} : Clips{{34, 74}};
+        EXPECT_EQ(Played(), turn);
+        step(0);
+        EXPECT_EQ(Played(), c.atJunction);
+        manager.GetTurnInfo(info);
+        EXPECT_EQ(info.distance, c.toGoal);
+        EXPECT_EQ(info.nextGuide, -1); // no turn arrow
+        step(0);
+        EXPECT_EQ(cont, c.cont);
+        EXPECT_TRUE(Played().empty());
+    }
+}
+
+// A car that turned and stopped at the goal a few metres on may stay matched a few metres before
+// the turn (a standing fix does not move the matched car). The receiver's own position tells it
+// apart from a car waiting at the junction: standing 10 m or more from the matched place and
+// nearer the goal, with the goal less than 71 m ahead along the route, the goal is reached.
+TEST_F(GuideManagerTest, ACarStoppedPastTheLastTurnReachesTheGoal) {
+    // The matched car, 5 m before the turn on item 1, stands at x 45801000 (the fixture's place);
+    // 145 network units east are 145 x 0.27654 = 40.1 m.
+    const std::int32_t carX = 45801000, y = 13500000, goalX = carX + 145;
+    struct Case {
+        const char* what;
+        int toGoal;        // metres from the turn to the goal
+        std::int32_t fixX; // the receiver's position
+        bool standing;
+        bool reached;
+    } cases[] = {
+        {"stopped at the goal", 40, goalX - 4, true, true},
+        {"waiting at the junction", 40, carX, true, false},
+        // 25 units: 6.9 m, within the matcher's noise.
+        {"a few metres off", 40, carX + 25, true, false},
+        {"still moving", 40, goalX - 4, false, false},
+        {"the goal farther on", 200, goalX - 4, true, false},
+        {"away from the goal", 40, carX - 145, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRoutePath path = MakeRoute({{3000, 0, 0}, {3000, 1, 12}, {c.toGoal, 3, 60}});
+        manager.Reset();
+        Played();
+        cont = 1;
+        Step(CarOn(path, 1, 3000, 5), &path, goalX, y);
+        Played();
+        manager.SetReceiverFix(c.fixX, y, c.standing);
+        Step(CarOn(path, 1, 3000, 5), &path, goalX, y);
+        CGuideInfo info;
+        manager.GetTurnInfo(info);
+        if (c.reached) {
+            EXPECT_EQ(Played(), (Clips{{84, 87, 86}}));
+            EXPECT_EQ(info.nextGuide, -1);
+            Step(CarOn(path, 1, 3000, 5), &path, goalX, y);
+            EXPECT_EQ(cont, 0);
+        } else {
+            EXPECT_TRUE(Played().empty());
+            EXPECT_EQ(info.code, 12);
+            EXPECT_EQ(info.nextGuide, 1);
+            EXPECT_EQ(info.distance, 5);
+            EXPECT_EQ(cont, 1);
+        }
+    }
+}
 TEST_F(GuideManagerTest, OffTheRouteArrivalAndTheOffRouteMessage) {
     CRoutePath path = TwoTurns();
     Step(CarOn(path, 2, 3000, 2500), &path); // on the route: arrival armed

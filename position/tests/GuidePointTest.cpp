@@ -8,6 +8,8 @@
 #include "position/tests/VoiceFixture.h"
 
 #include <cmath>
+#include <ostream>
+#include <vector>
 
 using namespace guidetest;
 using Clips = std::vector<std::vector<int>>;
@@ -43,8 +45,8 @@ MatchResult Car(std::int32_t x, int heading, int kmh, std::uint8_t roadClass = k
 class GuidePointTest : public SoundFixture {
 protected:
     ~GuidePointTest() override { CSoundIndex::Destroy(); }
-    void Load(const std::vector<mkdev::GuidePointEntry>& points) {
-        VoiceData().Write(MapData());
+    void Load(const std::vector<mkdev::GuidePointEntry>& points, const VoiceData& voice = VoiceData()) {
+        voice.Write(MapData());
         mkdev::WriteMapFile(MapData(), "Wave/RestareaDB.db", mkdev::RestAreaTable({}));
         mkdev::WriteMapFile(MapData(), "Wave/HighwayDB.db", mkdev::HighwayTable({}));
         mkdev::WriteMapFile(MapData(), "POINT/newGuidePoint.MDC", mkdev::GuidePointFile(points));
@@ -187,6 +189,83 @@ TEST_F(GuidePointTest, SpeedingPastAnAnnouncedCameraSoundsTheBeep) {
     EXPECT_EQ(Played(), Clips{{-1}});
     Step(Before(600, 70));
     EXPECT_TRUE(Played().empty());
+}
+
+// A sound heard on a drive: where the car was (metres before its turn) and the sound's clips.
+struct Heard {
+    int d1;
+    std::vector<int> clips;
+    bool operator==(const Heard&) const = default;
+};
+
+void PrintTo(const Heard& h, std::ostream* os) {
+    *os << h.d1 << " m:";
+    for (int c : h.clips) *os << ' ' << c;
+}
+
+// The voice thread waits for each prompt it plays, and the car drives on meanwhile. A camera
+// whose prompt, said now, would still sound when the car reaches the close band of the turn
+// ahead ("잠시 후") waits: the turn's last prompt is said in its band, then the camera's.
+// The drive runs the voice thread as the program does: a pass after each fix (a second apart)
+// unless a sound still plays; every main clip sounds 1.1 s. The car comes onto the road of its
+// next turn (a right turn, new to it) at 25 m/s, with a camera (limit 80) a few metres before
+// the turn.
+TEST_F(GuidePointTest, ATurnsLastPromptIsNotLostToACameraBeforeIt) {
+    VoiceData voice;
+    voice.mainLength = 24255;
+    constexpr double kClipSeconds = 1.1;
+    constexpr double kTurnEast = 2000;
+    struct Case {
+        const char* what;
+        std::uint8_t road;
+        int from;         // the turn's distance when the car comes onto the road
+        int cameraBefore; // the camera's distance before the turn
+        std::vector<Heard> heard;
+    } cases[] = {
+        // At 240 m the turn is new: 250 m (14). The camera is 200 m ahead (clip 16, its limit
+        // with it: 6.6 s, to 75 m past the turn). It waits: at 140 m the close band (71..150)
+        // has the turn's last prompt; at 65 m, the band left, the camera is 25 m ahead (34,
+        // which says no limit).
+        {"a street", kOrdinaryRoad, 240, 40, {{240, {14, 37, 75}}, {140, {34, 75}}, {65, {34, 82}}}},
+        // At 300 m the turn is new: 300 m (16). The camera is 290 m ahead (16 with its limit). It
+        // waits: the close band (71..280) is reached at 275 m while the turn's first prompt still
+        // sounds, which is said at 200 m; the camera follows at 125 m, 115 m ahead of the car.
+        {"an expressway", kExpressway, 300, 10, {{300, {16, 37, 75}}, {200, {34, 75}}, {125, {34, 82}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load({Camera(kTurnEast - c.cameraBefore, 90, 80)}, voice);
+        // A manager of its own: nothing of the other case's camera is remembered.
+        CGuideManager guide;
+        ASSERT_EQ(guide.LoadData(kFolder, 1), CGuideManager::kLoaded);
+        guide.Reset();
+        Played();
+        CRoutePath path = MakeRoute({{3000, 1, 13}, {2000, 3, 60}});
+        const std::int32_t turnX = kCarX + East(kTurnEast);
+        std::vector<Heard> heard;
+        double quietFrom = 0;
+        for (int t = 0;; ++t) {
+            const int d1 = c.from - 25 * t;
+            if (d1 < 1) break;
+            MatchResult car = CarOn(path, 0, 3000, d1, c.road, 25);
+            car.status = 2; // the road test passes: distance, box and headings decide
+            car.x = turnX - East(d1);
+            car.y = kCarY;
+            car.heading = 90;
+            guide.Guide(cont, car, &path, nullptr, nullptr, 0, 0, 0, 0);
+            if (t < quietFrom) continue;
+            guide.ProcessVoice();
+            quietFrom = t;
+            for (const SoundClip& s : recorder->Clips()) {
+                if (!s.name.empty()) continue; // the speed beep, a file of its own
+                const std::vector<int> clips = ClipsOf(s.image);
+                heard.push_back({d1, clips});
+                quietFrom += kClipSeconds * static_cast<double>(clips.size());
+            }
+            recorder->Clear();
+        }
+        EXPECT_EQ(heard, c.heard);
+    }
 }
 
 TEST(GuidePointFile, CorruptCellsAreEmptyAndWrongSizesUnload) {

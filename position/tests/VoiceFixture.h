@@ -49,6 +49,7 @@ struct VoiceData {
     std::vector<mkdev::NamedClip> add;
     bool mainRiff = false, addRiff = false, msgRiff = true;
     int messageLength = 3;
+    int mainLength = 3; // samples of each main clip (22,050 a second)
 
     VoiceData() {
         for (int n = 1; n <= 20; ++n) add.push_back({"N" + std::to_string(n), Marked(kAddBase + n)});
@@ -60,7 +61,7 @@ struct VoiceData {
     }
     void Write(const std::string& mapData) const {
         std::vector<mkdev::Samples> main, msg;
-        for (int k = 1; k <= 206; ++k) main.push_back(Marked(k));
+        for (int k = 1; k <= 206; ++k) main.push_back(Marked(k, mainLength));
         for (int m = 1; m <= 24; ++m) msg.push_back(Marked(kMsgBase + m, m == 24 ? messageLength : 3));
         mkdev::WriteMainClips(mapData, main, mainRiff);
         mkdev::WriteAddClips(mapData, add, addRiff);

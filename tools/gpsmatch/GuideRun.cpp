@@ -173,13 +173,15 @@ public:
         if (!m_realTime) InstallClock(nullptr);
     }
 
-    void Fix(const MatchResult& match) override {
+    void Fix(const GpsPosRecord& fix, const MatchResult& match) override {
         if (!m_realTime) {
             // Fixes come once a second; a prompt that took longer keeps its time.
             m_second += 1000;
             if (m_clock.TickCount() < m_second) m_clock.Advance(m_second - m_clock.TickCount());
         }
         int cont = 1;
+        // Below 3.6 km/h a fix stands, as the matcher takes it.
+        if (fix.status == 'A') m_guide.SetReceiverFix(fix.longitude, fix.latitude, fix.speed < 36);
         m_guide.Guide(cont, match, &m_path, nullptr, nullptr, m_waypoint.x, m_waypoint.y, m_goal.x, m_goal.y);
         CGuideInfo info;
         m_guide.GetTurnInfo(info);

@@ -21,9 +21,9 @@ public:
     static std::unique_ptr<GuideRun> Open(const std::u16string& dataFolder, const std::string& routePath,
                                           const std::string& wavDir, bool realTime, std::string& error);
     virtual ~GuideRun() = default;
-    // One fix: guidance, the display records (and in simulated time the voice pass); prints what
-    // happened and the sounds played since the last fix.
-    virtual void Fix(const MatchResult& match) = 0;
+    // One fix (the receiver's, and the matched position): guidance, the display records (and in
+    // simulated time the voice pass); prints what happened and the sounds played since the last fix.
+    virtual void Fix(const GpsPosRecord& fix, const MatchResult& match) = 0;
     // The voice loop's pass (real time); nothing once the goal was reached.
     virtual void ProcessVoice() = 0;
     // Prints the sounds played and not yet printed.

@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         std::uint8_t dr = 0;
         engine->Match(fix, r, &dr, &used);
         Print(used, r, dr);
-        if (guideRun) guideRun->Fix(r);
+        if (guideRun) guideRun->Fix(fix, r);
     });
     // The log streams through in blocks: memory stays the same however long the drive.
     std::vector<char> block(kBlockBytes);

@@ -71,7 +71,7 @@ public:
         if (n > 0 && line[n - 1] == '\n') --n;
         std::lock_guard lock(m_print);
         std::printf("fix %.*s quality=%d\n", static_cast<int>(n), line, m_engine.GetFixQuality(fix));
-        if (m_guide) m_guide->Fix(result);
+        if (m_guide) m_guide->Fix(fix, result);
         std::fflush(stdout);
     }
     // Follows the saved route: the matcher prefers its links and each fix is guided. Returns the
