@@ -80,15 +80,15 @@ std::vector<std::string> Stage::Areas() {
     }
     for (const std::vector<MapPt>& pts : quads) {
         if (pts.size() != 4) continue;
-        const int cell = blocks.CellOf(pts.front());
-        if (cell < 0) continue;
-        ByteSink rec = PolyRecord(pts, blocks.CellOrigin(cell), true);
-        rec.I16(2);
-        rec.I16(0); // south and east sides: points 0 to 2
-        rec.I16(2);
-        rec.I16(3); // west side: point 3 back to point 0 (last == n wraps)
-        rec.I16(4);
-        blocks.Add(cell, rec, BoxOf(pts));
+        blocks.AddSpread(BoxOf(pts), [&](MapPt o) {
+            ByteSink rec = PolyRecord(pts, o, true);
+            rec.I16(2);
+            rec.I16(0); // south and east sides: points 0 to 2
+            rec.I16(2);
+            rec.I16(3); // west side: point 3 back to point 0 (last == n wraps)
+            rec.I16(4);
+            return rec;
+        });
     }
     Write("MAP\\BLOCK.MDC", blocks);
     return {"MAP\\WATER.MDC", "MAP\\PARK.MDC", "MAP\\BLOCK.MDC"};
