@@ -32,9 +32,16 @@ void Stage::LandCoverLayers() {
         streets.push_back({((double(a.x) + b.x) / 2 - kRegionNetX) * 0.27654 / 1000,
                            ((double(a.y) + b.y) / 2 - kRegionNetY) * 0.30879 / 1000});
     }
+    // The middles of the towns' blocks (the built-up land under them stays of one piece).
+    std::vector<KmPt> blocks;
+    for (const KmRing& ring : SampleRegionPlan().blocks) {
+        KmPt c{0, 0};
+        for (const KmPt& p : ring) c = {c.x + p.x / ring.size(), c.y + p.y / ring.size()};
+        if (!ring.empty()) blocks.push_back(c);
+    }
     for (const bool fine : {false, true}) {
         std::vector<LayerBuilder> cover(kCoverKinds, SizedLayer(3, fine ? 4000 : 16000));
-        for (const CoverPatch& p : PlanLandCover(streets, fine))
+        for (const CoverPatch& p : PlanLandCover(streets, blocks, fine))
             AddPoly(cover[static_cast<std::size_t>(p.cover)], KmLine(p.ring));
         for (int k = 0; k < kCoverKinds; ++k)
             Write(fine ? kCoverLayers[k].fineName : kCoverLayers[k].name, cover[static_cast<std::size_t>(k)]);
