@@ -274,11 +274,13 @@ std::vector<std::pair<int, int>> BesideOffsets(const Label& l, const PxBox& symb
 // two thirds, about 1.8 times as large or more, the level's own (the flat row) in the near four
 // fifths, 1.3 times or more, and the level before's (the far row) anywhere up to the horizon,
 // where they shrink to half and less. Two labels meet in a bird's-eye view
-// where they meet at the scale of a part that shows both. A label that meets something at all its
+// where they meet at the scale of a part that shows both. The map turns with the car (heading
+// up, and every bird's-eye view) while texts and symbols stay upright, so two labels meet in a
+// view when they would at some heading. A label that meets something at all its
 // offsets keeps the one meeting it in the fewest views and leaves them (a bird's-eye view it
-// leaves by the rows of its own and the next level, and so the flat views of those levels too); a
-// bird's-eye view where it meets only the level before's labels in the far part it keeps (the
-// widest levels, whose rows are the same, have no such part).
+// leaves by all three rows, which show it anywhere up to the horizon, and so the flat views of
+// the level, the next and the one before too); a bird's-eye view where it meets others only in
+// the far part it keeps.
 void ArrangeLabels(std::vector<PendingLabel>& labels);
 
 // Splits a polyline into pieces that each fit well inside one cell's reach: long segments are
