@@ -40,6 +40,16 @@ pixels) and how far its receiver log goes; moves a receiver log to another time 
       the receiver log with the time of day of every sentence that carries one ($GPRMC, $GPGGA)
       moved on by HOURS (0..23, within the same day: the log's times stay before midnight) and
       its checksum made again
+  drive_check.py ground DEVICE SCHEME FRAME.png...
+      what the map shows around the car, for each frame one line: the frame, its level (the
+      scale bar's picture, DistBar\\N shows level N + 2), its view ("bird" when the bird's-eye
+      car's picture is shown, else "flat"), the pixels of a road's colours in the band 10 pixels
+      wide around the car's picture (the fill and casing colours of the device's road layers shown
+      at that level, in its colour scheme SCHEME, "주간" or "야간", less the map's background
+      colour, which a road of the background's colour does not tell from bare ground), the
+      share in percent of the commonest colour among the pixels below the sky (every row of a
+      bird's-eye frame down to the last one mostly of the sky's colour is the sky's) and the share
+      of the background's colour among them
   drive_check.py remaining LOG [--sphere]
       for each fix of a receiver log (NMEA, one $GPRMC a fix) one line: the metres still to
       drive from it to the last fix, along the fixes: measured as the road network measures its
@@ -331,6 +341,72 @@ def remaining(log, sphere):
     return left
 
 
+# The bird's-eye sky by day and by night (COLORREF 0xFF9696 and 0x534444).
+SKIES = ((150, 150, 255), (68, 68, 83))
+
+
+def road_colours(device, scheme):
+    """The map's background colour and the colours of the road layers by level: fills and
+    casings, without the background's."""
+    folder = os.path.join(device, "Storage Card", "MapData", "Color")
+    with open(os.path.join(folder, "Color_%s.bin" % scheme), "rb") as f:
+        table = f.read()
+    colour = lambda i: tuple(table[4 * i:4 * i + 3])  # noqa: E731 (COLORREF: red, green, blue)
+    background = tuple(table[64:67])
+    with open(os.path.join(folder, "para.bin"), "rb") as f:
+        para = f.read()
+    levels = {}
+    for at in range(0, len(para) - 319, 320):
+        name = para[at:at + 256].split(b"\0")[0].decode("ascii", "replace")
+        if not name.startswith("MAP\\ROAD_"):
+            continue
+        for level in range(16):
+            shown, fill, casing = para[at + 256 + 4 * level:at + 259 + 4 * level]
+            # A colour number of 16 or more draws nothing; an outline number of 0 is no outline.
+            if shown:
+                numbers = [fill] + ([casing] if casing else [])
+                levels.setdefault(level, set()).update(colour(n) for n in numbers if n < 16)
+    return background, {level: cs - {background} for level, cs in levels.items()}
+
+
+def ground(device, scheme, frames):
+    background, roads = road_colours(device, scheme)
+    for frame in frames:
+        car, level = None, None
+        with open(frame[:-4] + ".draw.txt", encoding="utf-8") as f:
+            for line in f:
+                m = RECORD.match(line.rstrip("\n"))
+                if not m or m.group(1) != "image" or m.group(7):
+                    continue
+                text = m.group(8).replace("\\\\", "\\")
+                if text.startswith("Car\\") and car is None:
+                    car = (tuple(int(v) for v in m.group(2, 3, 4, 5)), text)
+                elif re.fullmatch(r"DistBar\\\d+", text):
+                    level = int(text.split("\\")[1]) + 2
+        rows = pixels(frame)
+        height, width = len(rows), len(rows[0])
+        top = 0
+        for y, row in enumerate(rows):
+            if sum(1 for p in row if p in SKIES) * 2 > width:
+                top = y + 1
+        counts = {}
+        for row in rows[top:]:
+            for p in row:
+                counts[p] = counts.get(p, 0) + 1
+        total = sum(counts.values())
+        share = 100.0 * max(counts.values()) / total if counts else 100.0
+        bare = 100.0 * counts.get(background, 0) / total if counts else 100.0
+        road = 0
+        if car and level is not None:
+            x0, y0, x1, y1 = car[0]
+            for y in range(max(top, y0 - 10), min(height, y1 + 10)):
+                for x in range(max(0, x0 - 10), min(width, x1 + 10)):
+                    if not (x0 <= x < x1 and y0 <= y < y1) and rows[y][x] in roads.get(level, ()):
+                        road += 1
+        view = "bird" if car and car[1].startswith("Car\\bcar") else "flat"
+        print(frame, level if level is not None else "-", view, road, "%.1f" % share, "%.1f" % bare)
+
+
 def main(argv):
     if len(argv) >= 2 and argv[0] == "bar":
         for frame in argv[1:]:
@@ -353,6 +429,8 @@ def main(argv):
     elif len(argv) == 2 and argv[0] == "turns":
         for first, last, words, said in turns(argv[1]):
             print(first, last, words, " ".join(map(str, said)))
+    elif len(argv) >= 4 and argv[0] == "ground":
+        ground(argv[1], argv[2], argv[3:])
     elif len(argv) in (2, 3) and argv[0] == "remaining" and argv[2:] in ([], ["--sphere"]):
         for m in remaining(argv[1], argv[2:] == ["--sphere"]):
             print("%.0f" % m)

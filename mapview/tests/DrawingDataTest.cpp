@@ -8,14 +8,17 @@
 #include "platform/files/tests/TempRoot.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/DrawingStage.h"
+#include "tools/mkdevice/DrawingStageParts.h"
 #include "tools/mkdevice/Networks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -25,7 +28,22 @@ struct Decoded {
     MapLayerHeader header;
     std::vector<LayerRecord> records;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cells; // offset, block size
+    std::map<std::uint32_t, std::vector<LayerRecord>> byCell;   // the records of each cell
     bool truncated = false;
+
+    // The cell of a tiled layer that holds a map point (the one the map reads for a view of it),
+    // -1 outside the grid.
+    std::int64_t CellAt(double x, double y) const {
+        const double c = std::floor((x - header.originX) / header.cellWidth),
+                     r = std::floor((y - header.originY) / header.cellHeight);
+        if (c < 0 || r < 0 || c >= header.columns || r >= header.rows) return -1;
+        return static_cast<std::int64_t>(c) * header.rows + static_cast<std::int64_t>(r);
+    }
+    const std::vector<LayerRecord>& InCell(std::int64_t cell) const {
+        static const std::vector<LayerRecord> none;
+        const auto it = cell < 0 ? byCell.end() : byCell.find(static_cast<std::uint32_t>(cell));
+        return it == byCell.end() ? none : it->second;
+    }
 };
 
 Decoded ReadLayer(const std::string& name) {
@@ -44,7 +62,10 @@ Decoded ReadLayer(const std::string& name) {
         CLayerRecordReader reader(d.header.kind, d.header.IsTiled(), layer.GetBlock(), layer.GetBlockSize(),
                                   ox, oy);
         LayerRecord r;
-        while (reader.Next(r)) d.records.push_back(r);
+        while (reader.Next(r)) {
+            d.records.push_back(r);
+            d.byCell[c].push_back(r);
+        }
         d.truncated = d.truncated || reader.Truncated();
     }
     return d;
@@ -102,6 +123,44 @@ mkdev::NetModel* DrawingData::s_model = nullptr;
 mkdev::DrawingSummary* DrawingData::s_summary = nullptr;
 
 } // namespace
+
+// A record of a line or an area goes into every cell the map reads for a view that overlaps its
+// box: a grid of 3 x 2 cells of 100 x 100 from (1000, 2000), cell index column x 2 + row.
+TEST(LayerCells, ARecordIsFiledInEveryCellItsBoxReaches) {
+    using mkdev::drawing::Box;
+    using mkdev::drawing::LayerBuilder;
+    const LayerBuilder grid(2, 3, 2, 100, 100, 1000, 2000);
+    const struct {
+        Box box;
+        std::vector<int> cells;
+    } cases[] = {
+        {{1010, 2010, 1090, 2090}, {0}},                // inside cell 0
+        {{1050, 2050, 1150, 2050}, {0, 2}},             // across the border of columns 0 and 1
+        {{1050, 2050, 1250, 2150}, {0, 1, 2, 3, 4, 5}}, // over all six
+        {{1050, 2050, 1100, 2100}, {0, 1, 2, 3}},       // ending on the corner of four cells
+        {{900, 1900, 1020, 2020}, {0}},                 // starting south-west of the grid
+        {{1250, 2150, 1400, 2300}, {5}},                // running out past its north-east corner
+        {{700, 2000, 900, 2100}, {}},                   // wholly west of it
+        {{1000, 2200, 1100, 2300}, {}},                 // wholly north of it
+    };
+    for (const auto& c : cases) {
+        const Box& b = c.box;
+        EXPECT_EQ(grid.CellsOf(b), c.cells) << b.minX << "," << b.minY << " - " << b.maxX << "," << b.maxY;
+    }
+    // Each copy counts from its own cell's origin; a copy whose offsets a 16-bit field cannot hold
+    // is refused, not wrapped.
+    LayerBuilder wide(2, 2, 1, 30000, 30000, 0, 0);
+    std::vector<mkdev::drawing::MapPt> origins;
+    wide.AddSpread(Box{100, 100, 30100, 200}, [&](mkdev::drawing::MapPt o) {
+        origins.push_back(o);
+        return mkdev::ByteSink();
+    });
+    ASSERT_EQ(origins.size(), 2u);
+    EXPECT_EQ(origins[1].x, 30000);
+    EXPECT_THROW(
+        wide.AddSpread(Box{100, 100, 40000, 200}, [](mkdev::drawing::MapPt) { return mkdev::ByteSink(); }),
+        std::runtime_error);
+}
 
 TEST_F(DrawingData, EveryLayerReopensWithItsHeaderAndDataExtent) {
     std::set<std::string> names;
@@ -195,6 +254,80 @@ TEST_F(DrawingData, RoadLayersCarryEveryLinkOfTheNetwork) {
     }
     EXPECT_GT(expressways, 10);
     EXPECT_GT(streets, 10);
+}
+
+namespace {
+
+// The distance from a point to a segment, in map units.
+double SegmentDistance(const LayerPoint& a, const LayerPoint& b, double x, double y) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+}
+
+} // namespace
+
+// The map reads only the cells a view overlaps: every point of every drawn line, and of every
+// area's outline, lies on a record of the cell that holds it, so a view of it draws it, wherever
+// the line or the area begins (points every eighth of a cell along each segment, both ends too).
+TEST_F(DrawingData, EveryCellAViewReadsHoldsWhatIsDrawnAcrossIt) {
+    int layers = 0;
+    for (const mkdev::WrittenLayer& w : s_summary->layers) {
+        const Decoded d = ReadLayer(w.name);
+        const int kind = d.header.kind;
+        if (!d.header.IsTiled() || (kind != 2 && kind != 3 && kind != 5 && kind != 7 && kind != 8)) continue;
+        SCOPED_TRACE(w.name);
+        ++layers;
+        const double step = std::min(d.header.cellWidth, d.header.cellHeight) / 8.0;
+        // Each cell's segments by the squares of a step's side their boxes reach into.
+        using Segment = std::pair<LayerPoint, LayerPoint>;
+        std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::vector<Segment>> squares;
+        const auto square = [&](double v) { return static_cast<std::int64_t>(std::floor(v / step)); };
+        const auto segments = [](const LayerRecord& r, auto&& each) {
+            const bool ring = r.kind == 3 || r.kind == 7;
+            for (std::size_t i = 0; i + (ring ? 0 : 1) < r.points.size(); ++i)
+                each(r.points[i], r.points[(i + 1) % r.points.size()]);
+        };
+        for (const auto& [cell, records] : d.byCell)
+            for (const LayerRecord& r : records)
+                segments(r, [&](const LayerPoint& a, const LayerPoint& b) {
+                    for (std::int64_t sx = square(std::min(a.x, b.x) - 1);
+                         sx <= square(std::max(a.x, b.x) + 1); ++sx)
+                        for (std::int64_t sy = square(std::min(a.y, b.y) - 1);
+                             sy <= square(std::max(a.y, b.y) + 1); ++sy)
+                            squares[{cell, sx, sy}].push_back({a, b});
+                });
+        std::set<std::vector<std::pair<std::int32_t, std::int32_t>>> seen;
+        long points = 0;
+        for (const LayerRecord& r : d.records) {
+            std::vector<std::pair<std::int32_t, std::int32_t>> shape;
+            for (const LayerPoint& p : r.points) shape.push_back({p.x, p.y});
+            if (!seen.insert(shape).second) continue; // the same record filed in another cell
+            segments(r, [&](const LayerPoint& a, const LayerPoint& b) {
+                const int n = 1 + static_cast<int>(std::hypot(double(b.x) - a.x, double(b.y) - a.y) / step);
+                for (int k = 0; k <= n; ++k) {
+                    const double x = a.x + (double(b.x) - a.x) * k / n, y = a.y + (double(b.y) - a.y) * k / n;
+                    const std::int64_t cell = d.CellAt(x, y);
+                    if (cell < 0) continue;
+                    ++points;
+                    bool drawn = false;
+                    const auto it = squares.find({cell, square(x), square(y)});
+                    if (it != squares.end())
+                        for (const Segment& o : it->second)
+                            if ((drawn = SegmentDistance(o.first, o.second, x, y) <= 1.0)) break;
+                    if (!drawn) {
+                        ADD_FAILURE()
+                            << "the point " << x << "," << y << " is on no record of its cell " << cell;
+                        return;
+                    }
+                }
+            });
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(points, 0);
+    }
+    // The roads and their overviews, the land cover, parks and blocks, the traffic links.
+    EXPECT_GE(layers, 20);
 }
 
 TEST_F(DrawingData, TrafficLinksUseTheNetworksLinkIndices) {
@@ -402,8 +535,9 @@ bool InRing(const std::vector<LayerPoint>& ring, double x, double y) {
 } // namespace
 
 // The land cover tiles the region, the wide views' and the street levels' alike: every point of
-// it lies in a patch of exactly one kind (no gap shows the bare background, no two kinds lie on
-// one another); the city's centre is built up, and woods, hills, paddies and fields all have their
+// it lies in a patch of exactly one kind among the records of the cells holding it, which are
+// what the map reads for a view of it (no gap shows the bare background, no two kinds lie on one
+// another); the city's centre is built up, and woods, hills, paddies and fields all have their
 // share of the countryside.
 TEST_F(DrawingData, LandCoverTilesTheRegion) {
     for (const std::string suffix : {"", "_D"}) CheckLandCover(suffix);
@@ -413,13 +547,12 @@ void DrawingData::CheckLandCover(const std::string& suffix) {
     const std::string names[] = {"MAP\\LAND_FIELD", "MAP\\LAND_PADDY", "MAP\\LAND_FOREST",
                                  "MAP\\LAND_HILL",  "MAP\\LAND_TOWN",  "MAP\\LAND_CENTRE"};
     SCOPED_TRACE("layers " + names[0] + suffix + ".MDC ...");
-    std::vector<std::vector<LayerRecord>> kinds;
+    std::vector<Decoded> kinds;
     for (const std::string& base : names) {
         const std::string n = base + suffix + ".MDC";
-        Decoded d = ReadLayer(n);
-        EXPECT_EQ(d.header.kind, 3) << n;
-        EXPECT_FALSE(d.truncated) << n;
-        kinds.push_back(std::move(d.records));
+        kinds.push_back(ReadLayer(n));
+        EXPECT_EQ(kinds.back().header.kind, 3) << n;
+        EXPECT_FALSE(kinds.back().truncated) << n;
     }
     // The region, 30 x 28 km from its south-west corner, in map units through the network's
     // units (0.27654 m and 0.30879 m a network unit east and north), probed every 370 m from
@@ -433,9 +566,10 @@ void DrawingData::CheckLandCover(const std::string& suffix) {
     for (double fy = 0.0045; fy < 1.0; fy += 0.0132)
         for (double fx = 0.0042; fx < 1.0; fx += 0.0123) {
             const double x = x0 + fx * (x1 - x0), y = y0 + fy * (y1 - y0);
+            // What the map reads for a view of the point: the cell holding it, in each layer.
             int kind = -1, found = 0;
             for (std::size_t k = 0; k < kinds.size(); ++k)
-                for (const LayerRecord& r : kinds[k])
+                for (const LayerRecord& r : kinds[k].InCell(kinds[k].CellAt(x, y)))
                     if (InRing(r.points, x, y)) ++found, kind = static_cast<int>(k);
             ++probes;
             ASSERT_EQ(found, 1) << "at " << x << "," << y;
@@ -450,6 +584,7 @@ void DrawingData::CheckLandCover(const std::string& suffix) {
                                  13470000 + static_cast<std::int32_t>(11200 / 0.30879)});
     int builtUp = 0;
     for (std::size_t k = 4; k < kinds.size(); ++k)
-        for (const LayerRecord& r : kinds[k]) builtUp += InRing(r.points, hx, hy) ? 1 : 0;
+        for (const LayerRecord& r : kinds[k].InCell(kinds[k].CellAt(hx, hy)))
+            builtUp += InRing(r.points, hx, hy) ? 1 : 0;
     EXPECT_EQ(builtUp, 1);
 }

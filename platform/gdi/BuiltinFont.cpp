@@ -132,6 +132,9 @@ public:
     const FontMetrics& Metrics() const override { return m_metrics; }
     bool IsBuiltin() const override { return true; }
 
+    // Only printable ASCII has a design; everything else is drawn as the hollow box.
+    unsigned GlyphIndex(char32_t code) override { return code >= 0x20 && code <= 0x7E ? code - 0x1F : 0; }
+
     const Glyph& GetGlyph(char32_t code) override {
         std::lock_guard lock(m_mutex);
         auto it = m_cache.find(code);

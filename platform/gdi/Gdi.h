@@ -103,6 +103,12 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* 
 #define GetTextExtentExPoint GetTextExtentExPointW
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 #define GetTextMetrics GetTextMetricsW
+// The glyph index of each UTF-16 unit of the text in the selected font; with
+// GGI_MARK_NONEXISTING_GLYPHS a character the font has no glyph for gets 0xFFFF (else the index
+// of the font's missing-character glyph, 0). Returns the count, GDI_ERROR on a bad argument.
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, WORD* indices, DWORD flags);
+#define GetGlyphIndices GetGlyphIndicesW
 
 // Regions.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

@@ -60,6 +60,9 @@ public:
     virtual const FontMetrics& Metrics() const = 0;
     // The glyph of a code point (a replacement glyph when the face has none).
     virtual const Glyph& GetGlyph(char32_t code) = 0;
+    // The face's own index of the code point's glyph; 0 when it has none (GetGlyph then gives
+    // the replacement).
+    virtual unsigned GlyphIndex(char32_t code) = 0;
     virtual bool IsBuiltin() const = 0;
 };
 

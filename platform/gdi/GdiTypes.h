@@ -41,6 +41,7 @@ inline bool IS_INTRESOURCE(LPCWSTR name) {
 }
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
+constexpr DWORD GDI_ERROR = 0xFFFFFFFFu;
 
 // Bitmap layouts. The structures that are stored in files keep Windows' sizes exactly.
 struct RGBQUAD {

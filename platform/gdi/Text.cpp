@@ -209,6 +209,11 @@ public:
         return m_cache.emplace(code, std::move(glyph)).first->second;
     }
 
+    unsigned GlyphIndex(char32_t code) override {
+        std::lock_guard lock(FreeTypeMutex());
+        return FT_Get_Char_Index(m_face, code);
+    }
+
     void SetAverageWidth(int width) { m_metrics.aveCharWidth = width; }
 
 private:
@@ -567,6 +572,21 @@ BOOL GetTextExtentExPointW(HDC handle, LPCWSTR text, int count, int maxExtent, i
         size->cy = face->Metrics().ascent + face->Metrics().descent;
     }
     return TRUE;
+}
+
+DWORD GetGlyphIndicesW(HDC handle, LPCWSTR text, int count, WORD* indices, DWORD flags) {
+    DeviceContext* dc = ResolveDC(handle);
+    if (!dc || count < 0 || (count > 0 && (!text || !indices))) return GDI_ERROR;
+    std::shared_ptr<FontFace> face = FaceOf(*dc);
+    for (int i = 0; i < count; ++i) {
+        // A unit of a surrogate pair stands for no character of its own.
+        const char16_t unit = text[i];
+        const unsigned index = unit >= 0xD800 && unit <= 0xDFFF ? 0 : face->GlyphIndex(unit);
+        indices[i] = index == 0 && (flags & GGI_MARK_NONEXISTING_GLYPHS)
+                         ? WORD(0xFFFF)
+                         : static_cast<WORD>(std::min(index, 0xFFFEu));
+    }
+    return static_cast<DWORD>(count);
 }
 
 BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int count, SIZE* size) {

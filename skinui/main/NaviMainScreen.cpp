@@ -235,8 +235,15 @@ void NaviMainScreen::CreateControls() {
 }
 
 int NaviMainScreen::Draw(CDC* dc) {
-    for (std::size_t i = 0; i < m_controls.size(); ++i)
-        if (m_controls[i]->IsVisible()) DrawControl(*m_controls[i], dc);
+    // In list order; while a menu is open, it and the launcher (its close button) come last, on
+    // top of the controls after them in the list (the route result panel), as they alone take
+    // the taps then.
+    for (const bool top : {false, true})
+        for (std::size_t i = 0; i < m_controls.size(); ++i) {
+            NaviControl* c = m_controls[i];
+            const bool onTop = !m_menuName.IsEmpty() && !Filtered(c);
+            if (onTop == top && c->IsVisible()) DrawControl(*c, dc);
+        }
     return 1;
 }
 

@@ -271,6 +271,54 @@ TEST_F(MainScreen, TheLauncherOpensTheMenuOverTheRouteResult) {
     EXPECT_EQ(screen.OnTap(launcher.right + 1, 300).id, 1);
 }
 
+// The panel is drawn over the controls before it in the list, but an open menu (which alone takes
+// the taps) is on top of it: its background over a route row, the launcher's close button over
+// the panel's bar; closed again, the row shows.
+TEST(MainScreenDrawing, AnOpenMenuIsDrawnOverTheRouteResult) {
+    const COLORREF kRow = RGB(200, 0, 0), kBarButton = RGB(230, 180, 0), kMenu = RGB(0, 0, 200),
+                   kClose = RGB(0, 150, 0);
+    // One colour each, but for the top-left pixel: the key colour of the pictures drawn
+    // transparent.
+    const auto picture = [](int width, int height, COLORREF c) {
+        return RgbPng(width, height, [c](int x, int y) { return x == 0 && y == 0 ? RGB(255, 0, 255) : c; });
+    };
+    TempRoot root;
+    const Bytes archive = ArchiveBytes({{Cp949(u"RouteResult\\0_0"), picture(64, 42, kRow)},
+                                        {Cp949(u"RouteResult\\경로정보"), picture(76, 37, kBarButton)},
+                                        {Cp949(u"NaviMenu\\초보_배경"), picture(228, 296, kMenu)},
+                                        {Cp949(u"VelkoMenu\\VelkoMenu_Close"), picture(118, 21, kClose)}},
+                                       4);
+    root.MakeFile("res/ResData.bin", std::string(archive.begin(), archive.end()));
+    NaviMainScreen screen;
+    screen.CreateRcBuilder(kCmdMenuBasic);
+    screen.OpenSkin(u"\\res");
+    screen.CreateControls();
+    // Results cleared, route 1 of 1000 m and 600 s, results shown.
+    const int results[][3] = {{2023, -1, -1}, {1, 1000, 600}, {2022, -1, -1}};
+    for (const auto& r : results) {
+        NaviCommand cmd;
+        cmd.target = kTargetMain;
+        cmd.id = r[0];
+        cmd.param1 = r[1];
+        cmd.param2 = r[2];
+        screen.ProcessCommand(cmd);
+    }
+    screen.SetRouteResultMode(true);
+    Canvas canvas(240, 320);
+    // (8, 100): route row 0 (2, 72, 64 x 42) under the menu (6, 6, 228 x 296), left of the row's
+    // texts; (100, 310): "경로정보" (81, 281, 76 x 37) under the close button (6, 298, 118 x 21).
+    const auto seen = [&] {
+        canvas.Clear();
+        screen.Draw(&canvas.cdc);
+        return std::pair{canvas.At(8, 100), canvas.At(100, 310)};
+    };
+    EXPECT_EQ(seen(), std::pair(kRow, kBarButton));
+    screen.SetMenuMode(kCmdMenuBasic);
+    EXPECT_EQ(seen(), std::pair(kMenu, kClose));
+    screen.SetMenuMode(kCmdMenuClose);
+    EXPECT_EQ(seen(), std::pair(kRow, kBarButton));
+}
+
 TEST_F(MainScreen, WaypointToolTogglesTheWaypointState) {
     screen.SetMenuMode(kCmdMenuAdvanced);
     screen.SetMenuMode(kCmdMenuClose);

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/DrawLog.h"
 #include "platform/sound/Sound.h"
+#include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/SkinStage.h"
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -196,6 +198,43 @@ TEST(SkinStage, ManifestLinesAreCheckedAndNamedOnError) {
             EXPECT_NE(std::string(e.what()).find(":2:"), std::string::npos) << e.what();
         }
     }
+}
+
+// A caption the font has no glyph for would show its missing-character box: the skin stage names
+// the image and the character and writes no archive.
+TEST(SkinStage, ACaptionTheFontCannotDrawIsRefused) {
+    GdiUseBuiltinFont(true); // designs printable ASCII only
+    EXPECT_EQ(mkdev::CaptionGlyphsMissing(u"+"), u"");
+    EXPECT_EQ(mkdev::CaptionGlyphsMissing(u"-+-"), u"");
+    EXPECT_EQ(mkdev::CaptionGlyphsMissing(u"a\u2212b\u2212\u00D7"), u"\u2212\u00D7");
+    TempRoot root;
+    std::filesystem::create_directories(root.Host("skin"));
+    std::ofstream(root.Host("skin/a.txt")) << "LevelBar\\확대|29x29|body|+|#1E4E8C|#FFFFFF\n"
+                                           << "LevelBar\\축소|29x29|body|\u2212|#1E4E8C|#FFFFFF\n";
+    const mkdev::DeviceLayout layout(root.Path());
+    try {
+        mkdev::BuildSkinStage(layout, root.Host("skin"));
+        ADD_FAILURE() << "the minus sign was drawn";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("LevelBar\\축소"), std::string::npos) << what;
+        EXPECT_NE(what.find("U+2212"), std::string::npos) << what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(layout.resDir + "/ResData.bin"));
+}
+
+// Every caption of the sample's skin is drawn by the Korean font the skin stage draws them with.
+TEST(SkinStage, TheSampleCaptionsAreAllInTheFont) {
+    struct stat st;
+    if (::stat("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", &st) != 0)
+        GTEST_SKIP() << "fonts-nanum is not installed";
+    GdiUseBuiltinFont(false);
+    for (const auto& file : std::filesystem::directory_iterator(VELKO_SKIN_MANIFESTS)) {
+        if (file.path().extension() != ".txt") continue;
+        for (const mkdev::SkinImageSpec& spec : mkdev::ReadSkinManifest(file.path().string()))
+            EXPECT_EQ(mkdev::CaptionGlyphsMissing(spec.caption), u"") << spec.name;
+    }
+    GdiUseBuiltinFont(true);
 }
 
 // A scale bar at its true length: the pixels are the distance over the ground of a pixel,

@@ -1,12 +1,14 @@
 #!/bin/sh
 # The sample map reads at every level in use (2, 3, 4 and 6 to 11), flat and bird's-eye:
 # velko-mapshot draws it with the device's skin and the draw log on over the city's centre
-# (가람시청), the towns 나래, 다솜 and 바람, the junction 누리JC and the countryside of 나래군, by day,
-# and over the centre, 나래 and the countryside by night too; and each facility layer at street
-# levels over the centre. velko-drawcheck finds nothing in any frame: no two texts over one
-# another, every text at least 4.5:1 from what lies behind it. And from level 3 on, the part of
-# each frame of the centre, 나래 and the countryside that shows the region is at most 80% one
-# colour: roads, land cover and water, not a plain field.
+# (가람시청), the towns 나래, 다솜 and 바람, the junction 누리JC, the countryside of 나래군 and the
+# woods north of 나래, by day, and over the centre, 나래, the countryside and the woods by night
+# too; the centre in the bird's-eye view at the street levels turned to five headings from 285°
+# to 75°; and each facility layer at street levels over the centre. velko-drawcheck finds nothing
+# in any frame: no two texts over one another, every text at least 4.5:1 from what lies behind
+# it. And from level 3 on, the part of each frame of the centre, 나래, the countryside and the
+# woods that shows the region is at most 80% one colour: roads, land cover and water, not a
+# plain field.
 #   map_labels_test.sh DEVICE velko-mapshot velko-drawcheck
 set -u
 dev=$1
@@ -18,12 +20,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 export VELKO_DRAWLOG=1
 # Map units of the places (east, north km of the region's corner, through the network's units):
 # 가람시청 12.1, 11.2; 나래 4.5, 20.5; 다솜 24.5, 3.5; 바람 24.5, 22.5; 누리JC 21.0, 8.0; the
-# countryside 8.0, 24.0. The region, 30 x 28 km from its corner, in map units.
+# countryside 8.0, 24.0; the woods, on the country road north of 나래, 5.8, 22.7. The region, 30 x
+# 28 km from its corner, in map units.
 region=192000,520000,220928,550225
 # One line a frame: its name and velko-mapshot's options; frames whose name ends in "-bar" are
 # held to the one-colour bar.
 for place in hall:203668,532090:night narae:196339,542129:night country:199713,545907:night \
-             dasom:215625,523778: baram:215625,544288: jc:212250,528636:; do
+             woods:197579,544390:night dasom:215625,523778: baram:215625,544288: jc:212250,528636:; do
   name=${place%%:*} rest=${place#*:}
   at=${rest%%:*} night=${rest#*:}
   for level in 2 3 4 6 7 8 9 10 11; do
@@ -39,6 +42,17 @@ for place in hall:203668,532090:night narae:196339,542129:night country:199713,5
     done
   done
 done > "$dir/frames.txt"
+# The centre at the street levels in the bird's-eye view, turned from west-north-west through north
+# to east-north-east, by day and by night.
+for heading in 285 320 0 40 75; do
+  for level in 9 10 11; do
+    for time in day night; do
+      opts="--center 203668,532090 --level $level --bird --heading $heading"
+      [ "$time" = night ] && opts="$opts --night"
+      echo "hall-turned$heading-$time-$level-bar $opts"
+    done
+  done
+done >> "$dir/frames.txt"
 for layer in nearby:0 nearby:1 nearby:2 nearby:3 nearby:4 nearby:5 nearby:6 nearby:7 nearby:8 nearby:9 \
              poi:0 poi:1 poi:2 poi:3 poi:4 poi:5 poi:6; do
   for view in flat:9 flat:10 flat:11 bird:10; do

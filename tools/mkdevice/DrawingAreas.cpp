@@ -32,9 +32,16 @@ void Stage::LandCoverLayers() {
         streets.push_back({((double(a.x) + b.x) / 2 - kRegionNetX) * 0.27654 / 1000,
                            ((double(a.y) + b.y) / 2 - kRegionNetY) * 0.30879 / 1000});
     }
+    // The middles of the towns' blocks (the built-up land under them stays of one piece).
+    std::vector<KmPt> blocks;
+    for (const KmRing& ring : SampleRegionPlan().blocks) {
+        KmPt c{0, 0};
+        for (const KmPt& p : ring) c = {c.x + p.x / ring.size(), c.y + p.y / ring.size()};
+        if (!ring.empty()) blocks.push_back(c);
+    }
     for (const bool fine : {false, true}) {
         std::vector<LayerBuilder> cover(kCoverKinds, SizedLayer(3, fine ? 4000 : 16000));
-        for (const CoverPatch& p : PlanLandCover(streets, fine))
+        for (const CoverPatch& p : PlanLandCover(streets, blocks, fine))
             AddPoly(cover[static_cast<std::size_t>(p.cover)], KmLine(p.ring));
         for (int k = 0; k < kCoverKinds; ++k)
             Write(fine ? kCoverLayers[k].fineName : kCoverLayers[k].name, cover[static_cast<std::size_t>(k)]);
@@ -80,15 +87,15 @@ std::vector<std::string> Stage::Areas() {
     }
     for (const std::vector<MapPt>& pts : quads) {
         if (pts.size() != 4) continue;
-        const int cell = blocks.CellOf(pts.front());
-        if (cell < 0) continue;
-        ByteSink rec = PolyRecord(pts, blocks.CellOrigin(cell), true);
-        rec.I16(2);
-        rec.I16(0); // south and east sides: points 0 to 2
-        rec.I16(2);
-        rec.I16(3); // west side: point 3 back to point 0 (last == n wraps)
-        rec.I16(4);
-        blocks.Add(cell, rec, BoxOf(pts));
+        blocks.AddSpread(BoxOf(pts), [&](MapPt o) {
+            ByteSink rec = PolyRecord(pts, o, true);
+            rec.I16(2);
+            rec.I16(0); // south and east sides: points 0 to 2
+            rec.I16(2);
+            rec.I16(3); // west side: point 3 back to point 0 (last == n wraps)
+            rec.I16(4);
+            return rec;
+        });
     }
     Write("MAP\\BLOCK.MDC", blocks);
     return {"MAP\\WATER.MDC", "MAP\\PARK.MDC", "MAP\\BLOCK.MDC"};

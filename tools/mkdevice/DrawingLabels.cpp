@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace mkdev::drawing {
 
@@ -52,6 +53,8 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
         int level;
         std::uint16_t own;       // the rows a label leaves when it leaves the view
         std::vector<Part> parts; // smallest first; a label showing in one shows in those before it
+        // Whether the view's last part is its far backdrop: a meeting there alone is kept.
+        bool backdrop() const { return parts.size() > 1; }
     };
     std::vector<View> views;
     for (int level = 1; level < 16; ++level) {
@@ -61,31 +64,74 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
         const auto flat = static_cast<std::uint16_t>(1u << kFlatRow[level]);
         const auto far = static_cast<std::uint16_t>(1u << kFarRow[level]);
         views.push_back({level, flat, {{flat, scale}}});
+        // A label shows anywhere in a bird's-eye view by any of its rows (the far row's labels in
+        // the near parts too): it leaves the view by all three.
         views.push_back({level,
-                         static_cast<std::uint16_t>(near | flat),
+                         static_cast<std::uint16_t>(near | flat | far),
                          {{static_cast<std::uint16_t>(near | flat | far), 1.8 * scale},
                           {static_cast<std::uint16_t>(flat | far), 1.3 * scale},
                           {far, 0.5 * scale}}});
     }
-    constexpr int kCell = 64; // pixels a cell of the parts' indexes
+    // A label placed in a part of a view: its point in the part's pixels and its boxes around it.
+    // The map turns with the car (heading up, bird's-eye) while its texts and symbols stay
+    // upright: two labels meet where they meet at some heading, the one's point going round the
+    // other's at their distance.
+    struct Placed {
+        int x = 0, y = 0;
+        std::vector<PxBox> boxes;
+    };
+    constexpr int kCell = 128; // pixels a cell of the parts' indexes of placed points
     const auto cell = [](int v) { return v >= 0 ? v / kCell : -((kCell - 1 - v) / kCell); };
-    // Per view and part, the boxes of the labels placed so far that show there.
-    std::vector<std::vector<std::map<std::pair<int, int>, std::vector<PxBox>>>> placed(views.size());
+    const auto key = [](int cx, int cy) { return (std::int64_t(cx) << 32) ^ std::uint32_t(cy); };
+    // Per view and part, the labels placed so far that show there, by the cell of their point,
+    // and how far the farthest of their boxes reaches from its point.
+    struct PartIndex {
+        std::unordered_map<std::int64_t, std::vector<Placed>> byCell;
+        double reach = 0;
+    };
+    std::vector<std::vector<PartIndex>> placed(views.size());
     for (std::size_t v = 0; v < views.size(); ++v) placed[v].resize(views[v].parts.size());
-    const auto boxes = [&](const PendingLabel& p, std::pair<int, int> offset, double scale) {
-        const int x = static_cast<int>(std::lround(p.label.at.x * scale));
-        const int y = static_cast<int>(std::lround(-p.label.at.y * scale));
+    const auto pointAt = [](const PendingLabel& p, double scale) {
+        return std::pair{static_cast<int>(std::lround(p.label.at.x * scale)),
+                         static_cast<int>(std::lround(-p.label.at.y * scale))};
+    };
+    // The boxes of a label at a text offset, around its point.
+    const auto boxes = [](const PendingLabel& p, std::pair<int, int> offset) {
         std::vector<PxBox> out;
         // A text on a tinted box: the box reaches 2 pixels past it.
         const int m = p.label.boxStyle ? 3 : 1;
         if (!p.label.text.empty())
-            out.push_back({x + offset.first - m, y + offset.second - m,
-                           x + offset.first + LabelTextWidth(p.label.text) + m,
-                           y + offset.second + kLabelTextHeight + m});
+            out.push_back({offset.first - m, offset.second - m,
+                           offset.first + LabelTextWidth(p.label.text) + m,
+                           offset.second + kLabelTextHeight + m});
         if (!p.symbol.Empty())
-            out.push_back({x + p.symbol.left - 1, y + p.symbol.top - 1, x + p.symbol.right + 1,
-                           y + p.symbol.bottom + 1});
+            out.push_back({p.symbol.left - 1, p.symbol.top - 1, p.symbol.right + 1, p.symbol.bottom + 1});
         return out;
+    };
+    const auto reachOf = [](const std::vector<PxBox>& bs) {
+        double r = 0;
+        for (const PxBox& b : bs)
+            for (const int x : {b.left, b.right})
+                for (const int y : {b.top, b.bottom}) r = std::max(r, std::hypot(double(x), double(y)));
+        return r;
+    };
+    // Whether boxes a around one point and b around another d away meet at some heading: d turned
+    // round the first point meets the (open) range of offsets at which the two boxes overlap.
+    const auto meetTurned = [](const std::vector<PxBox>& a, const std::vector<PxBox>& b, int dx, int dy) {
+        const double r = std::hypot(double(dx), double(dy));
+        for (const PxBox& p : a)
+            for (const PxBox& q : b) {
+                const double x0 = p.left - q.right, x1 = p.right - q.left, y0 = p.top - q.bottom,
+                             y1 = p.bottom - q.top;
+                const double nearX = std::clamp(0.0, x0, x1), nearY = std::clamp(0.0, y0, y1);
+                const double nearest = std::hypot(nearX, nearY);
+                const double farthest =
+                    std::hypot(std::max(std::abs(x0), std::abs(x1)), std::max(std::abs(y0), std::abs(y1)));
+                if (r > nearest && r < farthest) return true;
+                // Points that coincide meet where their boxes overlap as they stand.
+                if (r == 0 && x0 < 0 && x1 > 0 && y0 < 0 && y1 > 0) return true;
+            }
+        return false;
     };
     // The parts of view v that show a label: the first `count` parts (none where its layer is off).
     const auto shownParts = [&](const PendingLabel& p, const View& v) {
@@ -98,17 +144,22 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
     // 0 meets nothing in view v, 1 only the backdrop of a bird's-eye view's far part, 2 more.
     const auto meets = [&](const PendingLabel& p, std::pair<int, int> offset, std::size_t v) {
         const View& view = views[v];
+        const std::vector<PxBox> mine = boxes(p, offset);
+        const double myReach = reachOf(mine);
         int worst = 0;
-        for (std::size_t k = 0; k < shownParts(p, view); ++k)
-            for (const PxBox& b : boxes(p, offset, view.parts[k].scale))
-                for (int cy = cell(b.top); cy <= cell(b.bottom); ++cy)
-                    for (int cx = cell(b.left); cx <= cell(b.right); ++cx) {
-                        auto it = placed[v][k].find({cx, cy});
-                        if (it == placed[v][k].end()) continue;
-                        for (const PxBox& o : it->second)
-                            if (b.left < o.right && o.left < b.right && b.top < o.bottom && o.top < b.bottom)
-                                worst = std::max(worst, (view.parts[k].rows & view.own) ? 2 : 1);
-                    }
+        for (std::size_t k = 0; k < shownParts(p, view) && worst < 2; ++k) {
+            const PartIndex& part = placed[v][k];
+            const auto [x, y] = pointAt(p, view.parts[k].scale);
+            const int r = static_cast<int>(std::ceil(myReach + part.reach)) + 1;
+            for (int cy = cell(y - r); cy <= cell(y + r); ++cy)
+                for (int cx = cell(x - r); cx <= cell(x + r); ++cx) {
+                    auto it = part.byCell.find(key(cx, cy));
+                    if (it == part.byCell.end()) continue;
+                    for (const Placed& o : it->second)
+                        if (meetTurned(mine, o.boxes, o.x - x, o.y - y))
+                            worst = std::max(worst, view.backdrop() && k + 1 == view.parts.size() ? 1 : 2);
+                }
+        }
         return worst;
     };
     std::vector<std::size_t> order(labels.size());
@@ -143,12 +194,15 @@ void ArrangeLabels(std::vector<PendingLabel>& labels) {
             p.label.dy = static_cast<std::int8_t>(p.offsets[best].second);
         }
         for (std::size_t v : bestLeaves) p.label.mask &= static_cast<std::uint16_t>(~views[v].own);
+        const std::vector<PxBox> mine = boxes(p, {p.label.dx, p.label.dy});
+        const double myReach = reachOf(mine);
         for (std::size_t v = 0; v < views.size(); ++v)
-            for (std::size_t k = 0; k < shownParts(p, views[v]); ++k)
-                for (const PxBox& b : boxes(p, {p.label.dx, p.label.dy}, views[v].parts[k].scale))
-                    for (int cy = cell(b.top); cy <= cell(b.bottom); ++cy)
-                        for (int cx = cell(b.left); cx <= cell(b.right); ++cx)
-                            placed[v][k][{cx, cy}].push_back(b);
+            for (std::size_t k = 0; k < shownParts(p, views[v]); ++k) {
+                const auto [x, y] = pointAt(p, views[v].parts[k].scale);
+                PartIndex& part = placed[v][k];
+                part.byCell[key(cell(x), cell(y))].push_back(Placed{x, y, mine});
+                part.reach = std::max(part.reach, myReach);
+            }
     }
 }
 

@@ -65,6 +65,7 @@ void PutBox16(ByteSink& s, const Box& b, MapPt o) {
 }
 
 ByteSink PolyRecord(const std::vector<MapPt>& pts, MapPt o, bool tiled) {
+    if (pts.size() > 32767) throw std::runtime_error("a line or area of more than 32767 points");
     ByteSink s;
     const Box b = BoxOf(pts);
     if (tiled) {
@@ -178,9 +179,7 @@ void Stage::WriteRaw(const std::string& rel, const std::vector<std::uint8_t>& by
 }
 
 void Stage::AddPoly(LayerBuilder& b, const std::vector<MapPt>& pts) {
-    const int cell = b.CellOf(pts.front());
-    if (cell < 0) return;
-    b.Add(cell, PolyRecord(pts, b.CellOrigin(cell), b.Tiled()), BoxOf(pts));
+    b.AddSpread(BoxOf(pts), [&](MapPt o) { return PolyRecord(pts, o, b.Tiled()); });
 }
 
 void Stage::AddLabel(LayerBuilder& b, const Label& l) {

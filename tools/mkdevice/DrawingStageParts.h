@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -94,12 +95,47 @@ public:
         if (!m_tiled) return {0, 0};
         return {m_ox + (cell / m_rows) * m_cellW, m_oy + (cell % m_rows) * m_cellH};
     }
+    // The cells a box reaches into, in index order: those the map window reads for a view that
+    // overlaps the box (it reads the cells holding the view's corners and those between them);
+    // none when the box lies wholly outside the grid. An untiled layer's one block is cell 0.
+    std::vector<int> CellsOf(const Box& box) const {
+        if (!m_tiled) return {0};
+        if (box.Empty()) return {};
+        const auto floorDiv = [](std::int64_t a, std::int64_t b) {
+            return a >= 0 ? a / b : -((b - 1 - a) / b);
+        };
+        const std::int64_t c0 = std::max<std::int64_t>(0, floorDiv(std::int64_t(box.minX) - m_ox, m_cellW));
+        const std::int64_t c1 =
+            std::min<std::int64_t>(m_columns - 1, floorDiv(std::int64_t(box.maxX) - m_ox, m_cellW));
+        const std::int64_t r0 = std::max<std::int64_t>(0, floorDiv(std::int64_t(box.minY) - m_oy, m_cellH));
+        const std::int64_t r1 =
+            std::min<std::int64_t>(m_rows - 1, floorDiv(std::int64_t(box.maxY) - m_oy, m_cellH));
+        std::vector<int> cells;
+        for (std::int64_t c = c0; c <= c1; ++c)
+            for (std::int64_t r = r0; r <= r1; ++r) cells.push_back(static_cast<int>(c * m_rows + r));
+        return cells;
+    }
     void Add(int cell, const ByteSink& record, const Box& extent) {
         auto& bytes = m_cells.at(static_cast<std::size_t>(cell));
         bytes.insert(bytes.end(), record.Data().begin(), record.Data().end());
         m_box.Add(extent);
         ++m_records;
     }
+    // Files a record of a line or an area in every cell its box reaches into, each copy with its
+    // coordinates from that cell's origin (make builds the record for an origin): whichever part
+    // of it a view shows, the map reads a copy. Where two cells in view both hold it, the copies
+    // are drawn one over the other, pixel for pixel the same.
+    void AddSpread(const Box& extent, const std::function<ByteSink(MapPt)>& make) {
+        for (int cell : CellsOf(extent)) {
+            const MapPt o = CellOrigin(cell);
+            const auto fits = [](std::int64_t v) { return v >= -32768 && v <= 32767; };
+            if (m_tiled && !(fits(std::int64_t(extent.minX) - o.x) && fits(std::int64_t(extent.maxX) - o.x) &&
+                             fits(std::int64_t(extent.minY) - o.y) && fits(std::int64_t(extent.maxY) - o.y)))
+                throw std::runtime_error("a record reaches farther from its cell than a 16-bit offset");
+            Add(cell, make(o), extent);
+        }
+    }
+    // Records in the file, a record filed in several cells counted in each.
     long Records() const { return m_records; }
     const Box& Extent() const { return m_box; }
     // Declares the layer's box (the header's) as given, whatever its records cover.
@@ -238,11 +274,13 @@ std::vector<std::pair<int, int>> BesideOffsets(const Label& l, const PxBox& symb
 // two thirds, about 1.8 times as large or more, the level's own (the flat row) in the near four
 // fifths, 1.3 times or more, and the level before's (the far row) anywhere up to the horizon,
 // where they shrink to half and less. Two labels meet in a bird's-eye view
-// where they meet at the scale of a part that shows both. A label that meets something at all its
+// where they meet at the scale of a part that shows both. The map turns with the car (heading
+// up, and every bird's-eye view) while texts and symbols stay upright, so two labels meet in a
+// view when they would at some heading. A label that meets something at all its
 // offsets keeps the one meeting it in the fewest views and leaves them (a bird's-eye view it
-// leaves by the rows of its own and the next level, and so the flat views of those levels too); a
-// bird's-eye view where it meets only the level before's labels in the far part it keeps (the
-// widest levels, whose rows are the same, have no such part).
+// leaves by all three rows, which show it anywhere up to the horizon, and so the flat views of
+// the level, the next and the one before too); a bird's-eye view where it meets others only in
+// the far part it keeps.
 void ArrangeLabels(std::vector<PendingLabel>& labels);
 
 // Splits a polyline into pieces that each fit well inside one cell's reach: long segments are
@@ -337,7 +375,7 @@ private:
 
     void WriteRaw(const std::string& rel, const std::vector<std::uint8_t>& bytes);
 
-    // Adds a polygon or line record to the cell of its first point.
+    // Adds a polygon or line record to every cell it reaches into (LayerBuilder::AddSpread).
     static void AddPoly(LayerBuilder& b, const std::vector<MapPt>& pts);
 
     static void AddLabel(LayerBuilder& b, const Label& l);
@@ -422,9 +460,11 @@ private:
     // Lines joined where one ends at the point where another begins (each start used once).
     static std::vector<std::vector<MapPt>> JoinEndToEnd(std::vector<std::vector<MapPt>> lines);
 
-    // Side-offset directions: the right-hand normal of the travel direction, 125 = one unit;
-    // the last pair points back to the road for the end tail.
+    // A traffic link's record in every cell it reaches into (LayerBuilder::AddSpread).
     static void AddTrafficRecord(LayerBuilder& b, const std::vector<MapPt>& pts, std::uint16_t index);
+    // Its record for a cell origin. Side-offset directions: the right-hand normal of the travel
+    // direction, 125 = one unit; the last pair points back to the road for the end tail.
+    static ByteSink TrafficRecord(const std::vector<MapPt>& pts, MapPt o, std::uint16_t index);
 
     void GuidePoints();
 

@@ -82,9 +82,12 @@ std::vector<std::vector<MapPt>> Stage::JoinEndToEnd(std::vector<std::vector<MapP
 }
 
 void Stage::AddTrafficRecord(LayerBuilder& b, const std::vector<MapPt>& pts, std::uint16_t index) {
-    const int cell = b.CellOf(pts.front());
-    if (cell < 0) return;
-    const MapPt o = b.CellOrigin(cell);
+    if (pts.size() < 2 || pts.size() > 0x7FFF)
+        throw std::runtime_error("a traffic link of 2 to 32767 points");
+    b.AddSpread(BoxOf(pts), [&](MapPt o) { return TrafficRecord(pts, o, index); });
+}
+
+ByteSink Stage::TrafficRecord(const std::vector<MapPt>& pts, MapPt o, std::uint16_t index) {
     auto normal = [](MapPt a, MapPt c) {
         const double dx = double(c.x) - a.x, dy = double(c.y) - a.y;
         const double len = std::hypot(dx, dy);
@@ -109,7 +112,7 @@ void Stage::AddTrafficRecord(LayerBuilder& b, const std::vector<MapPt>& pts, std
     auto [nx, ny] = normal(pts[pts.size() - 2], pts.back());
     s.U8(static_cast<std::uint8_t>(static_cast<std::int8_t>(-nx)));
     s.U8(static_cast<std::uint8_t>(static_cast<std::int8_t>(-ny)));
-    b.Add(cell, s, BoxOf(pts));
+    return s;
 }
 
 } // namespace mkdev::drawing

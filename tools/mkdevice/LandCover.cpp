@@ -54,10 +54,72 @@ double RiverDistance(double x, double y) {
     return std::abs(y - (14.72 + 0.3 * std::sin((x - 4.0) / 2.3)));
 }
 
+// Close up, the land is parcels: along each row of squares the squares of one kind of land are
+// cut into parcels of one or two squares, and every other parcel is of its second kind: dry fields
+// among the paddies and paddies among the fields, stands of hill wood among the woods and of woods
+// among the wooded hills, and gardens among a village's houses (the towns' blocks stand on built-up
+// land of one piece). The land's own kind keeps parcels of up to two squares, the second kind one,
+// and the rows begin their parcels each at its own place: whichever way a view of three squares
+// across turns, it shows both.
+void Parcels(std::vector<Cover>& cover, const std::vector<KmPt>& blockCentres, int columns, int rows,
+             double square) {
+    const auto at = [&](int i, int j) { return static_cast<std::size_t>(j * columns + i); };
+    std::vector<bool> town(cover.size(), false);
+    for (const KmPt& b : blockCentres) {
+        const int i = static_cast<int>(std::floor(b.x / square)),
+                  j = static_cast<int>(std::floor(b.y / square));
+        for (int dj = -1; dj <= 1; ++dj)
+            for (int di = -1; di <= 1; ++di)
+                if (i + di >= 0 && i + di < columns && j + dj >= 0 && j + dj < rows)
+                    town[at(i + di, j + dj)] = true;
+    }
+    // A kind's second kind: the other field, the other wood, and gardens (Field) among houses.
+    const auto second = [](Cover c) {
+        switch (c) {
+        case Cover::Field:
+            return Cover::Paddy;
+        case Cover::Forest:
+            return Cover::Hill;
+        case Cover::Hill:
+            return Cover::Forest;
+        default:
+            return Cover::Field;
+        }
+    };
+    // Fields, woods, houses.
+    const auto family = [](Cover c) {
+        return c == Cover::Field || c == Cover::Paddy ? 0 : c == Cover::Forest || c == Cover::Hill ? 1 : 2;
+    };
+    const std::vector<Cover> base = cover;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns;) {
+            const Cover own = base[at(i, j)];
+            if (town[at(i, j)] && family(own) == 2) {
+                ++i;
+                continue;
+            }
+            // The run of squares of the family, then its parcels.
+            int k = i + 1;
+            while (k < columns && family(base[at(k, j)]) == family(own) &&
+                   !(town[at(k, j)] && family(own) == 2))
+                ++k;
+            bool secondTurn = Hash(41, i, j) < 0.5;
+            for (int n = i; n < k;) {
+                const int length = secondTurn ? 1 : (Hash(43, n, j) < 0.5 ? 1 : 2);
+                for (int m = n; m < std::min(k, n + length); ++m)
+                    cover[at(m, j)] = secondTurn ? second(base[at(m, j)]) : base[at(m, j)];
+                n += length;
+                secondTurn = !secondTurn;
+            }
+            i = k;
+        }
+}
+
 } // namespace
 
-std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets, bool fine) {
-    const double kSquare = fine ? 0.25 : 0.5; // km
+std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets,
+                                      const std::vector<KmPt>& blockCentres, bool fine) {
+    const double kSquare = fine ? 0.125 : 0.5; // km
     const int kColumns = static_cast<int>(kRegionEastKm / kSquare);
     const int kRows = static_cast<int>(kRegionNorthKm / kSquare);
     std::vector<int> streets(static_cast<std::size_t>(kColumns * kRows), 0);
@@ -83,12 +145,6 @@ std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets, bool
             } else if (RiverDistance(x, y) < 1.3 || Noise(9, x, y, 2.0) > 0.6) {
                 c = Cover::Paddy;
             }
-            // Close up, the fields are parcels of dry field and paddy side by side, and the
-            // woods have clearings.
-            if (fine && c == Cover::Forest && Noise(31, x, y, 0.35) > 0.7)
-                c = Cover::Field;
-            else if (fine && (c == Cover::Field || c == Cover::Paddy) && Noise(33, x, y, 0.3) > 0.62)
-                c = c == Cover::Field ? Cover::Paddy : Cover::Field;
             cover[at(i, j)] = c;
         }
     // A square mostly surrounded by built-up land is built up too (a town's park or yard).
@@ -106,6 +162,7 @@ std::vector<CoverPatch> PlanLandCover(const std::vector<KmPt>& townStreets, bool
             if (filled[at(i, j)] == Cover::BuiltUp &&
                 Noise(13, (i + 0.5) * kSquare, (j + 0.5) * kSquare, 0.8) > 0.5)
                 filled[at(i, j)] = Cover::Centre;
+    if (fine) Parcels(filled, blockCentres, kColumns, kRows, kSquare);
     // Corners shifted up to 0.3 of a square (the region's edges stay straight).
     const auto corner = [&](int i, int j) {
         const double dx = (i == 0 || i == kColumns) ? 0 : (Hash(21, i, j) - 0.5) * 0.6 * kSquare;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -710,6 +711,27 @@ std::vector<std::uint8_t> DrawSkinImage(const SkinImageSpec& spec) {
     return std::vector<std::uint8_t>(png.begin(), png.end());
 }
 
+std::u16string CaptionGlyphsMissing(const std::u16string& caption) {
+    std::u16string missing;
+    if (caption.empty()) return missing;
+    Surface sf(1, 1);
+    // Captions are drawn in both weights of the caption face.
+    for (const int weight : {FW_NORMAL, FW_BOLD}) {
+        HFONT font = CreateFontW(-12, 0, 0, 0, weight, 0, 0, 0, HANGEUL_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
+                                 u"NORMAL");
+        HGDIOBJ of = SelectObject(sf.dc, font);
+        std::vector<WORD> index(caption.size());
+        const DWORD n = GetGlyphIndicesW(sf.dc, caption.c_str(), static_cast<int>(caption.size()),
+                                         index.data(), GGI_MARK_NONEXISTING_GLYPHS);
+        SelectObject(sf.dc, of);
+        DeleteObject(font);
+        for (std::size_t i = 0; i < caption.size(); ++i)
+            if ((n == GDI_ERROR || index[i] == 0xFFFF) && missing.find(caption[i]) == std::u16string::npos)
+                missing += caption[i];
+    }
+    return missing;
+}
+
 std::vector<std::string> SkinCaptionLines(const std::string& manifestDir) {
     std::vector<std::string> manifests;
     for (const auto& entry : std::filesystem::directory_iterator(manifestDir))
@@ -846,6 +868,13 @@ SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manife
             if (!seen.emplace(spec.name, path).second)
                 throw std::runtime_error("skin image " + spec.name + " twice (" + seen[spec.name] + ", " +
                                          path + ")");
+            // A character the font lacks would show as its missing-character box on the screen.
+            if (const std::u16string missing = CaptionGlyphsMissing(spec.caption); !missing.empty()) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing[0]));
+                throw std::runtime_error(path + ": skin image " + spec.name + ": the caption font has no " +
+                                         code + " (" + Utf16ToUtf8(missing.substr(0, 1)) + ")");
+            }
             images.emplace_back(
                 spec.name,
                 DrawSkinImage(groundMetresPerPixel ? TrueScaleBar(spec, *groundMetresPerPixel) : spec));

@@ -36,6 +36,11 @@ PackSkinArchive(const std::vector<std::pair<std::string, std::vector<std::uint8_
 // 40 ms of click at 22,050 Hz, mono, 16-bit PCM.
 std::vector<std::uint8_t> ClickWav();
 
+// The characters of a caption that the caption face (the Korean font, normal or bold) has no
+// glyph for, each once in order of appearance; empty when it draws them all. The skin stage
+// refuses an image whose caption has one.
+std::u16string CaptionGlyphsMissing(const std::u16string& caption);
+
 // The captions of every image of the manifests in the folder as the draw log records them, one
 // line each: the image's name (UTF-8), a tab, the record's line (its box in the image's pixels
 // and its font height; see platform/gdi/DrawLog.h).

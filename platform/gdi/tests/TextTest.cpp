@@ -120,6 +120,25 @@ TEST(BuiltinText, ExtentsAndMetrics) {
     DeleteObject(font);
 }
 
+TEST(BuiltinText, GlyphIndicesMarkWhatHasNoDesign) {
+    Canvas canvas(10, 10);
+    // The built-in font designs printable ASCII only: Hangul, the minus sign and a lone
+    // surrogate are drawn as its box.
+    const char16_t text[] = {u'+', u'-', u'서', 0x2212, 0xD800, u'~'};
+    WORD marked[6] = {}, plain[6] = {};
+    EXPECT_EQ(GetGlyphIndices(canvas.dc, text, 6, marked, GGI_MARK_NONEXISTING_GLYPHS), 6u);
+    EXPECT_EQ(GetGlyphIndices(canvas.dc, text, 6, plain, 0), 6u);
+    const bool present[6] = {true, true, false, false, false, true};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(marked[i] != 0xFFFF, present[i]) << i;
+        EXPECT_EQ(plain[i] != 0, present[i]) << i;
+    }
+    EXPECT_NE(marked[0], marked[1]);
+    EXPECT_EQ(GetGlyphIndices(canvas.dc, text, -1, marked, 0), GDI_ERROR);
+    EXPECT_EQ(GetGlyphIndices(nullptr, text, 1, marked, 0), GDI_ERROR);
+    EXPECT_EQ(GetGlyphIndices(canvas.dc, text, 0, nullptr, 0), 0u);
+}
+
 TEST(BuiltinText, DrawTextPlacesTheInkWhereTheFormatSays) {
     // "AB": both glyphs have ink in cell columns 0..4 and rows 1..7.
     struct Case {
@@ -227,6 +246,26 @@ TEST(FreeTypeText, HeightsFollowGdiCellAndEmRules) {
             grey = c != kWhite && c != RGB(0, 0, 0);
         }
     EXPECT_TRUE(grey);
+}
+
+TEST(FreeTypeText, GlyphIndicesComeFromTheFontFile) {
+    if (!NanumInstalled()) GTEST_SKIP() << "fonts-nanum is not installed";
+    Canvas canvas(10, 10);
+    GdiUseBuiltinFont(false);
+    HFONT font = CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    // Hangul and ASCII are in the Korean font; a private-use character is in none.
+    const char16_t text[] = {u'서', u'A', 0xE000};
+    WORD index[3] = {};
+    const DWORD n = GetGlyphIndices(canvas.dc, text, 3, index, GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+    GdiUseBuiltinFont(true);
+    EXPECT_EQ(n, 3u);
+    EXPECT_NE(index[0], 0xFFFF);
+    EXPECT_NE(index[1], 0xFFFF);
+    EXPECT_NE(index[0], index[1]);
+    EXPECT_EQ(index[2], 0xFFFF);
 }
 
 TEST(FreeTypeText, SizesShareOneFaceAndEachDrawsAtItsOwnSize) {
