@@ -262,7 +262,7 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             m_fileState = FileState::Read;
             // Corrected in the file they came from, so that the next start finds good values and
             // says nothing again.
-            if (TakeDefaultsOutOfRange())
+            if (TakeDefaultsOutOfRange() && !m_readOnly)
                 storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()), PackedSettings());
         } else {
             // The user's settings are not lost to the next save: the file is kept aside, and a
@@ -313,6 +313,7 @@ bool CNaviConfig::TakeDefaultsOutOfRange() {
 
 bool CNaviConfig::KeepRejectedFile() {
     if (m_rejectedFile.IsEmpty() || !m_rejectedCopy.IsEmpty()) return true;
+    if (m_readOnly) return false;
     // Kept under a name of its own: a copy kept at an earlier start is not overwritten.
     const CString copy = KeepDamagedFile(m_rejectedFile);
     if (copy.IsEmpty()) return false;
@@ -398,6 +399,7 @@ void CNaviConfig::ApplyOldValues(const std::int16_t o[45]) {
 }
 
 bool CNaviConfig::SaveSettings(int storage) {
+    if (m_readOnly) return false;
     // A rejected file that is still in place would be overwritten by this save.
     if (m_fileState == FileState::Rejected && !KeepRejectedFile()) return false;
     const CString path = GetItemPath(u"환경설정", storage);

@@ -48,6 +48,11 @@ public:
     // overwrites it, and the values it
     // still holds whole (a file cut short after a good mark) are kept over the defaults and saved.
     void Load(const char16_t* dataFolder);
+    // A store that only looks (velko-config printing): Load and SaveSettings then change no file.
+    // Settings outside their range are taken as their defaults but not corrected in the file, a
+    // rejected file stays where it is, old profile databases are read but not deleted, and
+    // SaveSettings fails.
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // Writes the settings file of the storage (-1 current, 0 memory, 1 card) aside and renames
     // it over the old one, making the storage folder when it is missing. False on failure, and
     // while a rejected settings file could not yet be moved out of the way.
@@ -153,4 +158,5 @@ private:
     CString m_rejectedFile;
     CString m_rejectedCopy;
     std::vector<int> m_outOfRange;
+    bool m_readOnly = false;
 };

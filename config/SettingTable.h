@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 enum class SettingId : int {
@@ -96,8 +97,10 @@ struct SettingRow {
     std::int32_t low;
     std::int32_t high;
     std::int32_t defaultValue;
+    const char* meaning; // one line, as velko-config --list says it
 
     constexpr int number() const { return SettingNumber(id); }
+    constexpr bool Takes(std::int32_t value) const { return value >= low && value <= high; }
 };
 
 // Every row, by number; settings no part of the system reads (13, 62, 63, 67-199) have none:
@@ -106,3 +109,6 @@ std::span<const SettingRow> SettingTable();
 // The row of a setting by number or by name; null for a number or a name no row has.
 const SettingRow* FindSetting(int number);
 const SettingRow* FindSetting(std::string_view name);
+// The values a row takes, as a message says them: "map_view_mode (setting 0) takes a whole number
+// from 0 to 2 (default 2)".
+std::string SettingRangeWords(const SettingRow& row);

@@ -1,17 +1,9 @@
-// velko: the navigator.
-//   velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--scale N] [--no-audio]
-//   [--builtin-font]
-// --root     the device root (default: the sample device the build makes)
-// --headless runs the script without a window and writes OUT/frames/, sounds.log, msgbox.log, host.log
-// --script   runs the script in the SDL window (presenting every step); its frames and logs go to
-//            --out DIR when given, else to the current folder
-// --out      in the window run by a person: DIR/msgbox.log lists the message boxes shown and
-//            their answers as they happen
-// --scale    the SDL window's pixels per screen pixel (default 2)
-// --no-audio no SDL audio device
-// --builtin-font  the small fixed font instead of the Korean system font (pixel-stable frames)
-// Exit code: the program's (0 when it ended normally or another instance runs on the root), 2 on
-// bad usage, 3 when a script failed.
+// velko: the navigator, in a window or headless. Its options are declared in main.
+// Exit codes (tools/common/CommandLine.h): the program's own (0 when it ended normally, or when
+// another velko runs on the root and its window was brought forward; 1 when it could not start on
+// the device), 2 a wrong command line (also no working copy, no display, an --out folder that
+// cannot be made), 3 a script that did not run through, 4 a driving trail that could not be
+// saved, 5 another velko on the device root, so that the script was not run.
 #include "app/shell/NaviApp.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/Gdi.h"
@@ -29,35 +21,6 @@
 #define VELKO_WORKING_DEVICE "device"
 #endif
 
-namespace {
-
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to,
-        "usage: velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--out DIR] [--scale N]\n"
-        "             [--no-audio] [--builtin-font]\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
-bool ToScale(const char* text, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < 1 || v > 8) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-} // namespace
-
-// The exit of a scripted run that found another velko on its device root.
-constexpr int kAnotherInstance = 3;
-// The exit of a run whose driving trail could not be saved as it ended (a full storage).
-constexpr int kTrailNotSaved = 4;
-
 // Said on the way out: the program's own notice needs the window, which is gone by then.
 bool TrailLost() {
     if (!navi::g_trailSaveFailed) return false;
@@ -66,38 +29,37 @@ bool TrailLost() {
 }
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko", "--root= --headless= --out= --script= --scale= --no-audio --builtin-font", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko",
+        "[--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--out DIR] [--scale N]\n"
+        "  [--no-audio] [--builtin-font]",
+        "The navigator, in a window (SDL) or headless, run by a script.");
     std::string root, headless, out, script;
     int scale = 2;
-    bool audio = true, builtinFont = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (a == "--no-audio")
-            audio = false;
-        else if (a == "--builtin-font")
-            builtinFont = true;
-        else if (!v)
-            return Usage();
-        else if (a == "--root")
-            root = argv[++i];
-        else if (a == "--headless")
-            headless = argv[++i];
-        else if (a == "--out")
-            out = argv[++i];
-        else if (a == "--script")
-            script = argv[++i];
-        else if (a == "--scale") {
-            if (!ToScale(argv[++i], scale)) return Usage();
-        } else
-            return Usage();
-    }
-    if (!headless.empty() && !script.empty()) return Usage();
-    if (!headless.empty() && out.empty()) return Usage();
+    bool noAudio = false, builtinFont = false;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root")
+        .Default("the working copy of the sample device that make run keeps");
+    cli.Option(
+        "--headless", headless, velko::Text("SCRIPT"),
+        "runs the script without a window, in simulated time: frames, sounds.log, msgbox.log and host.log "
+        "go to --out DIR");
+    cli.Option(
+        "--script", script, velko::Text("SCRIPT"),
+        "runs the script in the window; its frames and logs go to --out DIR, else to the current folder");
+    cli.Option("--out", out, velko::Text("DIR"),
+               "where a script's frames and logs go; in the window run by a person, DIR/msgbox.log lists the "
+               "message boxes shown and their answers");
+    cli.Option("--scale", scale, velko::Whole("N", 1, 8), "the window's pixels per screen pixel")
+        .Default("2");
+    cli.Flag("--no-audio", noAudio, "no sound device: runs silent");
+    cli.Flag("--builtin-font", builtinFont,
+             "the small built-in fixed font in place of the Korean system font");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    const bool audio = !noAudio;
+    if (!headless.empty() && !script.empty())
+        return cli.Refuse("give --headless SCRIPT or --script SCRIPT, not both");
+    if (!headless.empty() && out.empty())
+        return cli.Refuse("--headless SCRIPT needs --out DIR for its frames and logs");
     if (root.empty()) {
         // The user's working copy: the program writes the user's files (points, settings, trail,
         // registry) into its device, and the sample the build makes must stay as it was built.
@@ -108,7 +70,7 @@ int main(int argc, char** argv) {
                 stderr,
                 "velko: no working copy of the sample device in %s (make run makes it); or give --root DIR\n",
                 root.c_str());
-            return 2;
+            return velko::kExitUsage;
         }
     }
     DeviceRoot::SetRoot(root);
@@ -123,15 +85,18 @@ int main(int argc, char** argv) {
         HeadlessHost host(options);
         if (!host.Prepare(&error)) {
             std::fprintf(stderr, "velko: %s\n", error.c_str());
-            return 2;
+            return velko::kExitUsage;
         }
-        const int code = host.Run([] { return AfxWinMain(); });
-        if (host.Failed()) std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
-        if (TrailLost()) return code == 0 ? kTrailNotSaved : code;
+        int code = host.Run([] { return AfxWinMain(); });
+        if (host.Failed()) {
+            std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
+            code = velko::kExitScriptFailed;
+        }
+        if (TrailLost()) return code == 0 ? velko::kExitTrailNotSaved : code;
         // A script that did not run is no success: the caller's frames and logs are not there.
         if (app.FoundAnotherInstance()) {
             std::fprintf(stderr, "velko: another velko runs on %s: the script was not run\n", root.c_str());
-            return kAnotherInstance;
+            return velko::kExitAnotherVelko;
         }
         return code;
     }
@@ -147,16 +112,19 @@ int main(int argc, char** argv) {
         if (error.rfind("no display", 0) == 0)
             std::fprintf(stderr,
                          "velko: without a display run it headless: velko --headless SCRIPT --out DIR\n");
-        return 2;
+        return velko::kExitUsage;
     }
-    const int code = host.Run([] { return AfxWinMain(); });
-    if (!host.Failure().empty()) std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
-    if (TrailLost()) return code == 0 ? kTrailNotSaved : code;
+    int code = host.Run([] { return AfxWinMain(); });
+    if (!host.Failure().empty()) {
+        std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
+        code = velko::kExitScriptFailed;
+    }
+    if (TrailLost()) return code == 0 ? velko::kExitTrailNotSaved : code;
     // The window of the running one was brought forward; with a script, that script did not run.
     if (app.FoundAnotherInstance()) {
         std::fprintf(stderr, "velko: another velko runs on %s%s\n", root.c_str(),
                      script.empty() ? ": its window was brought forward" : ": the script was not run");
-        if (!script.empty()) return kAnotherInstance;
+        if (!script.empty()) return velko::kExitAnotherVelko;
     }
     return code;
 }

@@ -83,8 +83,12 @@ nobox "등록지점" "the start after the damaged point file"
 # class speeds on), then a route from the recent destinations: the defaults are taken, said once
 # and saved; the route runs (under the sanitizers: without overflow).
 fresh
-"$config" --root "$dir/dev" --set 21=2147483647 --set 22=0 --set 23=2147483647 > /dev/null ||
-  fail "velko-config --set"
+# (velko-config refuses such values: they are written into the file by hand, little-endian at
+# byte 4 + 4 x the setting's number.)
+"$config" --root "$dir/dev" --set 22=0 > /dev/null || fail "velko-config --set"
+for n in 21 23; do
+  printf '\377\377\377\177' | dd of="$settings" bs=1 seek=$((4 + 4 * n)) conv=notrunc 2> /dev/null
+done
 cat > "$dir/route.script" << SCRIPT
 answer ok
 wait 500

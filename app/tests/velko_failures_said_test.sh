@@ -1,7 +1,8 @@
 #!/bin/sh
 # Failures of velko that must not look like success, headless on copies of the sample device: a
-# scripted run that finds another velko on its device root says so and ends non-zero (it ran
-# nothing), and a damaged object-store database is kept aside, made again and said once, instead
+# scripted run that finds another velko on its device root says so and ends with exit 5 (it ran
+# nothing), a script that does not answer a message box ends with 3, an --out folder that cannot
+# be made with 2, and a damaged object-store database is kept aside, made again and said once, instead
 # of being refused with the same message at every start, and a driving trail that cannot be
 # saved as the program ends is said with a non-zero exit.
 set -u
@@ -42,7 +43,7 @@ holder=$!
 for i in $(seq 100); do [ -e "$dir/held" ] && break; sleep 0.1; done
 [ -e "$dir/held" ] || fail "the instance name could not be held"
 start told
-[ $code != 0 ] || fail "a run beside another velko exited 0"
+[ $code = 5 ] || fail "a run beside another velko: exit $code, 5 expected"
 grep -q "another velko runs on" "$dir/err.txt" || fail "a run beside another velko did not say so"
 [ -e "$dir/out/frames/start.png" ] && fail "a run beside another velko wrote frames"
 kill "$holder" 2> /dev/null
@@ -51,6 +52,14 @@ holder=
 start told
 [ $code = 0 ] || fail "the run after the other velko ended: exit $code"
 has_frame start
+
+# ---- An --out folder that cannot be made (a file stands where it would be): exit 2 at once, said
+# with the reason, and nothing run.
+: > "$dir/file"
+"$velko" --root "$dir/dev" --headless "$dir/told.script" --out "$dir/file/out" --builtin-font 2> "$dir/err.txt"
+code=$?
+[ $code = 2 ] || fail "an --out folder that cannot be made: exit $code, 2 expected"
+grep -q "^velko: cannot create $dir/file/out/frames: " "$dir/err.txt" || fail "the --out folder was not said"
 
 # ---- A damaged object-store database (made by a first start): kept aside, made again, said once.
 fresh
@@ -69,6 +78,13 @@ start told
 [ $code = 0 ] || fail "the start after: exit $code"
 grep -qF "손상" "$dir/out/msgbox.log" && fail "the database is damaged again at the next start"
 grep -qF "위치" "$dir/out/msgbox.log" && fail "a database message at the next start"
+# ---- A script that leaves a message box unanswered (the damaged database said at the start) did
+# not run through: exit 3, said.
+cp "$dir/damaged" "$db"
+printf 'wait 500\ntap 144 249\nwait 200\nsnapshot start\nquit\n' > "$dir/silent.script"
+start silent
+[ $code = 3 ] || fail "a message box the script does not answer: exit $code, 3 expected"
+grep -q "a message box the script does not answer" "$dir/err.txt" || fail "the unanswered box was not said"
 # ---- The driving trail cannot be saved as the program ends (a folder stands where its new file
 # is written, as a full or locked storage would refuse it): said, and the run ends non-zero.
 fresh

@@ -11,7 +11,7 @@ bool HeadlessHost::Prepare(std::string* error) {
     if (!LoadScript(m_options.script, commands, error)) return false;
     m_runner = std::make_unique<ScriptRunner>(std::move(commands), m_options.outDir);
     m_runner->framesEachStep = m_options.framesEachStep;
-    return true;
+    return m_runner->MakeFolders(error);
 }
 
 int HeadlessHost::Run(const std::function<int()>& app) {

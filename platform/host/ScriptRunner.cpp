@@ -14,6 +14,12 @@
 
 namespace {
 
+// VELKO_SOUNDS (set and not "0"): the sounds themselves are kept too, for telling what was said.
+bool KeepsSounds() {
+    const char* keep = std::getenv("VELKO_SOUNDS");
+    return keep && *keep && std::strcmp(keep, "0") != 0;
+}
+
 std::string Hex(std::uint64_t v, int width) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%0*llx", width, static_cast<unsigned long long>(v));
@@ -97,6 +103,20 @@ ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, std::string outD
 
 ScriptRunner::~ScriptRunner() = default;
 
+bool ScriptRunner::MakeFolders(std::string* error) const {
+    std::vector<std::string> folders = {m_outDir + "/frames"};
+    if (KeepsSounds()) folders.push_back(m_outDir + "/sounds");
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            if (error) *error = "cannot create " + folder + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ScriptRunner::Install(std::string* error) {
     // Each fed port is a line inside the process: a feed is queued whole at its moment of the
     // script, and the program's next read after that moment takes it, so that a run repeats.
@@ -106,21 +126,8 @@ bool ScriptRunner::Install(std::string* error) {
         AttachSerialLine(c.port, line);
         m_ports[c.port] = std::move(line);
     }
-    std::error_code ec;
-    std::filesystem::create_directories(m_outDir + "/frames", ec);
-    if (ec) {
-        if (error) *error = "cannot create " + m_outDir + "/frames";
-        return false;
-    }
-    // VELKO_SOUNDS (set and not "0"): the sounds themselves too, for telling what was said.
-    if (const char* keep = std::getenv("VELKO_SOUNDS"); keep && *keep && std::strcmp(keep, "0") != 0) {
-        std::filesystem::create_directories(m_outDir + "/sounds", ec);
-        if (ec) {
-            if (error) *error = "cannot create " + m_outDir + "/sounds";
-            return false;
-        }
-        m_recorder->WriteImagesTo(m_outDir + "/sounds");
-    }
+    if (!MakeFolders(error)) return false;
+    if (KeepsSounds()) m_recorder->WriteImagesTo(m_outDir + "/sounds");
     m_previousOutput = SoundGetOutput();
     SoundSetOutput(m_recorder);
     WinSetIdleHandler([this](int depth) { return Idle(depth); });

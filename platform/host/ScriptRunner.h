@@ -48,6 +48,10 @@ public:
     // Every command also writes a frame step-NNN.png.
     bool framesEachStep = false;
 
+    // Makes the output folder for the frames (and the sounds, with VELKO_SOUNDS); false with the
+    // folder and the reason when it cannot be made. Hosts call it before the program starts, so
+    // that a run with nowhere to write is refused at once.
+    bool MakeFolders(std::string* error) const;
     // Attaches an in-process line to each port the script feeds (SerialLine.h), installs the idle
     // handler on the calling thread, the message-box handler and the sound recorder.
     bool Install(std::string* error);

@@ -376,6 +376,22 @@ bool SdlHost::Open(std::string* error) {
             return false;
         }
         s.runner = std::make_unique<ScriptRunner>(std::move(commands), s.options.outDir);
+        if (!s.runner->MakeFolders(&why)) {
+            s.error = why;
+            if (error) *error = why;
+            return false;
+        }
+    }
+    // The folder of the message-box log, made now so that a run with nowhere to write it is
+    // refused at once.
+    if (!s.options.logDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(s.options.logDir, ec);
+        if (ec) {
+            s.error = "cannot create " + s.options.logDir + ": " + ec.message();
+            if (error) *error = s.error;
+            return false;
+        }
     }
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool driverAsked = asked && *asked;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -141,6 +142,22 @@ std::string CommDevicePath(int port) {
     std::string path = DeviceRoot::Setting(key);
     if (!path.empty()) return path[0] == '/' ? path : DeviceRoot::Root() + "/" + path;
     return DeviceRoot::Root() + "/dev/COM" + std::to_string(port);
+}
+
+std::string CommOpenProblem(int port) {
+    if (port <= 0) return "COM" + std::to_string(port) + ": is no port name";
+    if (AttachedSerialLine(port)) return {};
+    const std::string path = CommDevicePath(port);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return path + ": is a folder, not a port";
+    if (!S_ISCHR(st.st_mode)) return path + ": is not a serial port";
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return path + ": " + std::strerror(errno);
+    termios line{};
+    const bool terminal = ::tcgetattr(fd, &line) == 0;
+    ::close(fd);
+    return terminal ? std::string() : path + ": is not a terminal";
 }
 
 HANDLE CreateCommW(const char16_t* name, DWORD access, DWORD, void*, DWORD, DWORD, HANDLE) {

@@ -66,6 +66,11 @@ int CommPortNumber(const char16_t* name);
 // The host device path that "COMn:" maps to.
 std::string CommDevicePath(int port);
 
+// Why "COMn:" cannot be opened, in words, led by the host device path it maps to: nothing
+// there, a folder or a plain file, not a terminal, or the system's reason (no permission, ...).
+// Empty when it can be opened (or an in-process line is attached to it).
+std::string CommOpenProblem(int port);
+
 // Opens a serial port. Only OPEN_EXISTING makes sense for a port; the share mode, security,
 // flags and template are accepted and ignored. INVALID_HANDLE_VALUE on failure (last error:
 // ERROR_FILE_NOT_FOUND for an unknown name or missing device, ERROR_ACCESS_DENIED when the

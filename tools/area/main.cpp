@@ -19,29 +19,6 @@
 
 namespace {
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-area --root DIR [--gu] X,Y [X,Y ...]\n"
-                     "       velko-area --root DIR --nearby C --at X,Y\n"
-                     "  X,Y     map units (as velko-route --from takes them without --net)\n"
-                     "  --at    network units (1/100 arc-second, as velko-route --net takes them)\n"
-                     "  C       facility category 0..9; each hit= line gives x= y= in point-file units\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
-bool Pair(const std::string& text, long& x, long& y) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos) return false;
-    char* end = nullptr;
-    x = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + comma) return false;
-    y = std::strtol(text.c_str() + comma + 1, &end, 10);
-    return end && *end == 0;
-}
-
 std::string U8(const char* cp949) {
     return Cp949ToUtf8(std::string(cp949, strnlen(cp949, 25)));
 }
@@ -49,31 +26,28 @@ std::string U8(const char* cp949) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done =
-            velko::PrepareCommandLine(argc, argv, {"velko-area", "--root= --gu --nearby= --at=", PrintUsage});
-        done >= 0)
-        return done;
-    std::string root, at;
+    velko::CommandLine cli(
+        "velko-area", "--root DIR [--gu] X,Y [X,Y ...]\n--root DIR --nearby C --at X,Y",
+        "Names the district and neighbourhood of map points, or lists the ten facilities of "
+        "a category nearest a network position.");
+    std::string root;
     bool guOnly = false;
     int category = -1;
-    std::vector<std::string> points;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--root" && i + 1 < argc) {
-            root = argv[++i];
-        } else if (a == "--gu") {
-            guOnly = true;
-        } else if (a == "--nearby" && i + 1 < argc) {
-            category = std::atoi(argv[++i]);
-        } else if (a == "--at" && i + 1 < argc) {
-            at = argv[++i];
-        } else if (a.rfind("--", 0) == 0) {
-            return Usage();
-        } else {
-            points.push_back(a);
-        }
-    }
-    if (root.empty()) return Usage();
+    velko::NumberPair at;
+    std::vector<velko::NumberPair> points;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Flag("--gu", guOnly, "the district alone");
+    cli.Positionals(points, velko::MapPoint(), "map points to name (network units are for --at)");
+    cli.Option("--nearby", category, velko::Whole("C", 0, 9), "the facility category listed");
+    cli.Option("--at", at, velko::NetworkPoint(),
+               "the position the facilities are nearest (hit= lines give x= y= in point-file units)");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    const bool nearby = cli.Given("--nearby") || cli.Given("--at");
+    if (nearby && (!cli.Given("--nearby") || !cli.Given("--at")))
+        return cli.Refuse("--nearby C and --at X,Y go together");
+    if (nearby && (!points.empty() || guOnly))
+        return cli.Refuse("--nearby lists facilities; it names no points");
+    if (!nearby && points.empty()) return cli.Refuse("no map point X,Y to name");
     DeviceRoot::SetRoot(root);
     std::u16string folder;
     std::string error;
@@ -82,23 +56,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!at.empty()) {
-        long x = 0, y = 0;
-        if (!Pair(at, x, y) || !points.empty()) return Usage();
-        // A map position given here finds nothing near it: say which unit --at takes instead.
-        if (x < 45000000 || x > 47159999 || y < 11910000 || y > 13889999) {
-            std::fprintf(
-                stderr,
-                "velko-area: --at %s lies off the map (network units, 1/100 arc-second: X 45000000-47159999, "
-                "Y 11910000-13889999; map units are for X,Y)\n",
-                at.c_str());
-            return 2;
-        }
+    if (nearby) {
+        const long x = static_cast<long>(at.x), y = static_cast<long>(at.y);
         const char16_t* file = CNeighManage::CategoryFile(category);
-        if (!file) {
-            std::printf("error=no category %d\ncount=0\n", category);
-            return 1;
-        }
+        if (!file) return cli.Fail("the device has no facility file of category " + std::to_string(category));
         CNeighManage neigh;
         neigh.InitNeighManage(category, x, y, folder.c_str(), file);
         for (int i = 0; i < neigh.GetCount(); ++i) {
@@ -112,15 +73,11 @@ int main(int argc, char** argv) {
         std::printf("count=%d\n", neigh.GetCount());
         return 0;
     }
-    if (points.empty()) return Usage();
     CAdminSearch search;
-    if (!search.OpenTbl((Utf16ToCp949(folder) + "\\SearchDB\\").c_str())) {
-        std::printf("error=cannot open the area tables\n");
-        return 1;
-    }
-    for (const std::string& p : points) {
-        long x = 0, y = 0;
-        if (!Pair(p, x, y)) return Usage();
+    if (!search.OpenTbl((Utf16ToCp949(folder) + "\\SearchDB\\").c_str()))
+        return cli.Fail("cannot open the area tables in " + Utf16ToUtf8(folder) + "\\SearchDB");
+    for (const velko::NumberPair& p : points) {
+        const long x = static_cast<long>(p.x), y = static_cast<long>(p.y);
         char answer[25] = {}, gu[25] = {};
         const int found = guOnly ? search.GetGuName(x, y, answer) : search.DoSrch(x, y, answer);
         search.GetGuName(x, y, gu);

@@ -44,21 +44,28 @@ rc=$?
 set -e
 [ $rc -eq 2 ] || fail "an unknown setting name: exit $rc"
 "$config" --root "$dir/root" --set 16=45 > /dev/null
-# A settings file cut short is rejected and kept aside; the values it still holds whole (600 bytes
-# hold settings 0-148) are saved again at once, and later saves leave the kept file alone.
+# A settings file cut short is rejected; printing it changes no file, and prints the values it
+# still holds whole (600 bytes hold settings 0-148). A save keeps it aside first, saves those values
+# with the change, and later saves leave the kept file alone.
 cfg="$dir/root/Storage Card/VelkoData/config.bin"
 truncate -s 600 "$cfg"
 cp "$cfg" "$dir/cut"
 "$config" --root "$dir/root" > "$dir/out.txt" || fail "exit code for a cut file"
-grep -qx 'settings=rejected kept=Storage Card\\VelkoData\\config.bin.bad' "$dir/out.txt" || fail "cut file rejected"
+grep -qx 'settings=rejected' "$dir/out.txt" || fail "cut file rejected"
 grep -qx 'setting.0=1' "$dir/out.txt" || fail "setting 0 kept from the cut file"
 grep -qx 'setting.16=45' "$dir/out.txt" || fail "setting 16 kept from the cut file"
+cmp -s "$cfg" "$dir/cut" || fail "printing changed the cut file"
+[ -e "$cfg.bad" ] && fail "printing moved the cut file aside"
+"$config" --root "$dir/root" --set 9=20 > "$dir/out.txt" || fail "save after a cut file"
+grep -qx 'settings=rejected kept=Storage Card\\VelkoData\\config.bin.bad' "$dir/out.txt" || fail "cut file kept aside"
+cmp -s "$cfg.bad" "$dir/cut" || fail "the kept copy is not the cut file"
 [ "$(wc -c < "$cfg")" -eq 1004 ] || fail "the recovered values saved whole"
 "$config" --root "$dir/root" > "$dir/out.txt"
 grep -qx 'settings=read' "$dir/out.txt" || fail "recovered file read"
 grep -qx 'setting.16=45' "$dir/out.txt" || fail "setting 16 read from the recovered file"
-"$config" --root "$dir/root" --set 9=20 > "$dir/out.txt" || fail "save after a cut file"
+"$config" --root "$dir/root" --set 9=21 > "$dir/out.txt" || fail "a later save"
 cmp -s "$cfg.bad" "$dir/cut" || fail "kept copy changed by the save"
+"$config" --root "$dir/root" --set 9=20 > "$dir/out.txt" || fail "save after a cut file"
 "$config" --root "$dir/root" > "$dir/out.txt"
 grep -qx 'settings=read' "$dir/out.txt" || fail "saved file read"
 grep -qx 'setting.16=45' "$dir/out.txt" || fail "setting 16 after the save"
@@ -66,8 +73,37 @@ grep -qx 'setting.9=20' "$dir/out.txt" || fail "setting 9 after the save"
 # Random bytes: rejected, the defaults taken.
 head -c 1004 /dev/urandom | { printf 'XXXX'; tail -c +5; } > "$cfg"
 "$config" --root "$dir/root" > "$dir/out.txt"
-grep -q '^settings=rejected kept=' "$dir/out.txt" || fail "random file rejected"
+grep -qx 'settings=rejected' "$dir/out.txt" || fail "random file rejected"
 grep -qx 'setting.9=19' "$dir/out.txt" || fail "defaults for a random file"
+# A whole file with a value outside its setting's range (setting 0, map_view_mode, takes 0-2; the
+# file holds 9 at byte 4): printed as the default and named, the file left as it is.
+"$config" --root "$dir/root" --set 0=1 > /dev/null || fail "a good file again"
+printf '\011' | dd of="$cfg" bs=1 seek=4 conv=notrunc 2> /dev/null
+cp "$cfg" "$dir/out-of-range"
+"$config" --root "$dir/root" > "$dir/out.txt" || fail "exit code for a value out of range"
+grep -qx 'settings=read' "$dir/out.txt" || fail "a file with a value out of range is read"
+grep -qx 'out_of_range=0' "$dir/out.txt" || fail "setting 0 is not named out of range"
+grep -qx 'setting.0=2' "$dir/out.txt" || fail "setting 0 is not its default 2"
+cmp -s "$cfg" "$dir/out-of-range" || fail "printing rewrote the settings file"
+# --set refuses a value outside the setting's range, naming it, and saves nothing.
+set +e
+"$config" --root "$dir/root" --set map_view_mode=9 > "$dir/out.txt" 2> "$dir/err.txt"
+rc=$?
+set -e
+[ $rc -eq 2 ] || fail "--set map_view_mode=9: exit $rc, 2 expected"
+head -1 "$dir/err.txt" | grep -qx 'velko-config: --set map_view_mode=9: map_view_mode (setting 0) takes a whole number from 0 to 2 (default 2)' ||
+  fail "--set map_view_mode=9: the range is not named: $(head -1 "$dir/err.txt")"
+[ -s "$dir/out.txt" ] && fail "--set map_view_mode=9 printed"
+cmp -s "$cfg" "$dir/out-of-range" || fail "a refused --set changed the settings file"
+# --list: every named setting with its range, default and meaning, as the table holds them.
+"$config" --list > "$dir/out.txt" || fail "--list exit code"
+[ "$(grep -c '^setting=[0-9]* name=[a-z][a-z0-9_]* low=-\{0,1\}[0-9]* high=[0-9]* default=-\{0,1\}[0-9]* meaning=' "$dir/out.txt")" = 64 ] ||
+  fail "--list: 64 named settings"
+grep -qx "setting=0 name=map_view_mode low=0 high=2 default=2 meaning=\"the map's view: 0 north up, 1 heading up, 2 bird's-eye\"" "$dir/out.txt" ||
+  fail "--list: map_view_mode"
+grep -qx 'setting=48 name=nearby_category low=-1 high=9 default=-1 meaning="the facility category of the nearby search (-1 none)"' "$dir/out.txt" ||
+  fail "--list: nearby_category"
+grep -q '^unnamed=13,62-63,67-199 ' "$dir/out.txt" || fail "--list: the settings without a name"
 # One recent destination, by hand: count 1; name "home"; x 100, y 200, kind 8, values 0.
 printf '\001\000\000\000home\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000d\000\000\000\310\000\000\000\010\000\000\000' \
   > "$dir/root/My Documents/Velko/DestPosition"
@@ -81,7 +117,7 @@ cp "$dir/bad" "$dir/root/My Documents/Velko/DestPosition"
 grep -q '^recent=.* loaded=1 count=1$' "$dir/out.txt" || fail "whole record of a short list"
 grep -qx 'recent.0=home 100 200 8' "$dir/out.txt" || fail "record of a short list"
 # Refused arguments.
-for args in "--set 200=1" "--set 5" "--set x=1" "--device" "--bogus 1"; do
+for args in "--set 200=1" "--set 5" "--set x=1" "--device" "--bogus 1" "--set 0=3" "--set 16=61" "--list --set 0=1"; do
   # shellcheck disable=SC2086
   if "$config" --root "$dir/root" $args > /dev/null 2>&1; then fail "accepted: $args"; fi
   set +e

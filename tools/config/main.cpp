@@ -2,12 +2,14 @@
 // settings, the paths of the user-data items and the recent destinations), and changes settings.
 //
 //   velko-config [--root DIR] [--device TYPE] [--set N=V | --set NAME=V]...
+//   velko-config --list
 //
-// Prints settings=read|none|rejected (a rejected file also gives kept=PATH, where it was moved, or
-// kept=none), data=, setting.N= (0-199, each named one also as setting.NAME=), path.ITEM= and
-// recent.N=NAME X Y KIND lines. With --set the settings (by number or name) are changed and the
-// settings file of the current storage is saved (saved=1).
-// Exit codes: 0 done, 1 the save failed or no data folder, 2 bad arguments.
+// Prints settings=read|none|rejected, data=, setting.N= (0-199, each named one also as
+// setting.NAME=), path.ITEM= and recent.N=NAME X Y KIND lines, and changes no file. With --set
+// the settings (by number or name, each within its range) are changed and the settings file of
+// the current storage is saved (saved=1); a rejected file is first kept aside (kept=PATH, or
+// kept=none when it could not be moved). --list prints the settings table.
+// Exit codes: 0 done, 1 the save failed, 2 a wrong command line or no device root there.
 #include "app/points/RecentDestList.h"
 #include "config/NaviConfig.h"
 #include "config/SettingTable.h"
@@ -15,6 +17,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/KeyValue.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -27,81 +30,98 @@
 
 namespace {
 
-bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && end && *end == 0 && value >= low && value <= high;
+// One --set: a setting and its new value.
+struct Change {
+    int number = 0;
+    std::int32_t value = 0;
+    std::string given; // as the command line gave it
+};
+
+// --set N=V or NAME=V: a setting known by number (0-199) or by its name, and a 32-bit whole
+// number; its own range is checked once the setting is known.
+velko::Form<Change> SettingChange() {
+    return {
+        "N=V|NAME=V",
+        "a setting's number from 0 to " + std::to_string(CNaviConfig::kSettingCount - 1) +
+            " or its name (velko-config --list names them), and a whole number",
+        [](std::string_view text, Change& change) {
+            const std::size_t eq = text.find('=');
+            if (eq == std::string_view::npos) return false;
+            const std::string_view key = text.substr(0, eq);
+            long long number = -1, value = 0;
+            if (const SettingRow* named = FindSetting(key))
+                number = named->number();
+            else if (!velko::ReadWhole(key, 0, CNaviConfig::kSettingCount - 1, number))
+                return false;
+            if (!velko::ReadWhole(text.substr(eq + 1), INT32_MIN, INT32_MAX, value)) return false;
+            change = Change{static_cast<int>(number), static_cast<std::int32_t>(value), std::string(text)};
+            return true;
+        }};
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-config [--root DIR] [--device TYPE] [--set N=V | --set NAME=V]...\n"
-                     "  N is a setting's number (0-199), NAME its name as printed (setting.NAME=)\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
+// --list: every named setting with its range, default and meaning; the others by number.
+void ListSettings() {
+    for (const SettingRow& row : SettingTable())
+        std::printf("setting=%d name=%s low=%d high=%d default=%d meaning=%s\n", row.number(), row.name,
+                    row.low, row.high, row.defaultValue, velko::KeyValueText(row.meaning).c_str());
+    std::string unnamed;
+    int from = -1;
+    for (int n = 0; n <= CNaviConfig::kSettingCount; ++n) {
+        const bool free = n < CNaviConfig::kSettingCount && !FindSetting(n);
+        if (free && from < 0) from = n;
+        if (!free && from >= 0) {
+            if (!unnamed.empty()) unnamed += ',';
+            unnamed += std::to_string(from) + (n - 1 > from ? "-" + std::to_string(n - 1) : "");
+            from = -1;
+        }
+    }
+    std::printf("unnamed=%s low=%d high=%d meaning=%s\n", unnamed.c_str(), INT32_MIN, INT32_MAX,
+                velko::KeyValueText("read by no part of the system: kept as the file holds them").c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done =
-            velko::PrepareCommandLine(argc, argv, {"velko-config", "--root= --device= --set=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-config", "[--root DIR] [--device TYPE] [--set N=V | --set NAME=V]...\n--list",
+        "Prints the settings, the paths of the user-data items and the recent destinations of "
+        "a device root as the program loads them, and changes settings.");
     std::string root;
-    long long device = 0;
-    std::vector<std::pair<int, std::int32_t>> changes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
-        const std::string value = argv[++i];
-        if (arg == "--root") {
-            root = value;
-        } else if (arg == "--device") {
-            if (!ParseInt(value, 0, 0xFFFF, device)) {
-                std::fprintf(stderr, "velko-config: --device %s: a type from 0 to 65535 expected\n",
-                             value.c_str());
-                return Usage();
-            }
-        } else if (arg == "--set") {
-            const std::size_t eq = value.find('=');
-            long long index = 0, setting = 0;
-            const std::string key = value.substr(0, eq == std::string::npos ? 0 : eq);
-            if (const SettingRow* named = FindSetting(std::string_view(key))) {
-                index = named->number();
-            } else if (!ParseInt(key, 0, CNaviConfig::kSettingCount - 1, index)) {
-                index = -1;
-            }
-            if (eq == std::string::npos || index < 0 ||
-                !ParseInt(value.substr(eq + 1), INT32_MIN, INT32_MAX, setting)) {
-                std::fprintf(stderr,
-                             "velko-config: --set %s: N=V or NAME=V expected (setting 0..%d or its name as "
-                             "velko-config prints it, a 32-bit whole number)\n",
-                             value.c_str(), CNaviConfig::kSettingCount - 1);
-                return Usage();
-            }
-            changes.emplace_back(static_cast<int>(index), static_cast<std::int32_t>(setting));
-        } else {
-            return Usage();
-        }
+    int device = 0;
+    bool list = false;
+    std::vector<Change> changes;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Option("--device", device, velko::Whole("TYPE", 0, 0xFFFF),
+               "the device type, which chooses default paths")
+        .Default("0");
+    cli.Repeated("--set", changes, SettingChange(),
+                 "changes a setting within its range and saves the settings file of the current storage");
+    cli.Flag("--list", list, "lists every setting: its number, name, range, default and meaning");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (list) {
+        if (!changes.empty() || cli.Given("--root") || cli.Given("--device"))
+            return cli.Refuse("--list takes no other option");
+        ListSettings();
+        return velko::kExitDone;
     }
+    for (const Change& c : changes)
+        if (const SettingRow* row = FindSetting(c.number); row && !row->Takes(c.value))
+            return cli.Refuse("--set " + c.given + ": " + SettingRangeWords(*row));
     DeviceRoot::SetRoot(root.empty() ? DeviceRoot::DefaultRoot() : root);
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
         std::fprintf(stderr, "velko-config: no map data folder (%s)\n", error.c_str());
-        return 1;
+        return velko::kExitUsage;
     }
     // The store keeps its paths without the leading backslash.
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);
 
     CNaviConfig* config = CNaviConfig::GetInstance();
-    config->SetDeviceType(static_cast<int>(device));
+    config->SetDeviceType(device);
     config->SetKeyLayout(0);
+    // Printing changes no file; only --set saves.
+    config->SetReadOnly(changes.empty());
     config->Load(folder.c_str());
     switch (config->GetFileState()) {
     case CNaviConfig::FileState::Read:
@@ -111,12 +131,16 @@ int main(int argc, char** argv) {
         std::printf("settings=none\n");
         break;
     case CNaviConfig::FileState::Rejected:
-        std::printf("settings=rejected kept=%s\n", config->GetRejectedCopy().IsEmpty()
-                                                       ? "none"
-                                                       : config->GetRejectedCopy().ToUtf8().c_str());
+        // Left where it is when only printed; kept aside (or said not to be) before a save.
+        if (changes.empty())
+            std::printf("settings=rejected\n");
+        else
+            std::printf("settings=rejected kept=%s\n", config->GetRejectedCopy().IsEmpty()
+                                                           ? "none"
+                                                           : config->GetRejectedCopy().ToUtf8().c_str());
         break;
     }
-    // Settings the file held outside their range, taken as their defaults (and saved so).
+    // Settings the file held outside their range, taken as their defaults (and saved so with --set).
     if (!config->GetSettingsOutOfRange().empty()) {
         std::string numbers;
         for (int n : config->GetSettingsOutOfRange()) {
@@ -127,7 +151,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (!changes.empty()) {
-        for (auto [index, value] : changes) config->SetValue(SettingId{index}, value);
+        for (const Change& c : changes) config->SetValue(SettingId{c.number}, c.value);
         const bool saved = config->SaveSettings(-1);
         std::printf("saved=%d\n", saved ? 1 : 0);
         if (!saved) status = 1;
@@ -160,7 +184,7 @@ int main(int argc, char** argv) {
         std::printf("path.%s=%s\n", Utf16ToUtf8(item).c_str(),
                     config->GetItemPath(item, -1).ToUtf8().c_str());
     CRecentDestList& recent = CRecentDestList::Instance();
-    const CString recentPath = CRecentDestList::FilePath(static_cast<int>(device), *config);
+    const CString recentPath = CRecentDestList::FilePath(device, *config);
     const bool loaded = recent.LoadFrom(recentPath);
     std::printf("recent=%s loaded=%d count=%d\n", recentPath.ToUtf8().c_str(), loaded ? 1 : 0,
                 recent.GetCount());

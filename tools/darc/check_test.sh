@@ -105,7 +105,7 @@ links "$dir/mgot.txt" | cmp -s - "$dir/msent.txt" || fail "merged stream speeds"
 cmp -s "$dir/fix1.txt" "$dir/fix2.txt" || fail "the merged log decodes to other fixes"
 rm -f "$save"
 # A log cut short is still a unit log; stray frame starts, random bytes and a file of another
-# kind are refused at once with exit 2.
+# kind are refused at once: exit 1, the file named.
 head -c 1000 "$dir/unit.log" > "$dir/cut.log"
 timeout 60 "$synth" --root "$dir/root" --merge "$dir/cut.log" --out "$dir/x.bin" > /dev/null ||
   fail "a log cut short was refused"
@@ -118,7 +118,7 @@ for bad in stray random table; do
   code=0
   timeout 60 "$synth" --root "$dir/root" --merge "$dir/$bad.log" --out "$dir/x.bin" > /dev/null 2> "$dir/err.txt" ||
     code=$?
-  [ $code = 2 ] || fail "--merge of $bad bytes: exit $code, 2 expected"
+  [ $code = 1 ] || fail "--merge of $bad bytes: exit $code, 1 expected"
   grep -q "$bad.log: not a receiver-unit log" "$dir/err.txt" || fail "--merge of $bad bytes: $(cat "$dir/err.txt")"
 done
 rm -f "$save"

@@ -21,6 +21,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
+#include "platform/serial/Serial.h"
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
 #include "tools/common/CommandLine.h"
@@ -37,17 +38,6 @@
 namespace {
 
 constexpr std::uint64_t kMaxStreamBytes = 1ull << 30;
-
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to, "usage: velko-darc --root DIR (--stream FILE | --port COMn: [--com N=PATH] [--seconds N])\n"
-            "                  [--unit] [--links] [--news] [--short] [--stock CODE] [--weather GROUP,DAY]\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
 
 // One reception cycle's worth of work after bytes arrived: parse, then the scanner's commands
 // in the reception thread's order.
@@ -220,63 +210,42 @@ void PrintContent(bool news, bool shortTexts, long stockCode, int weatherGroup, 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-darc",
-             "--root= --stream= --port= --com= --seconds= --unit --links --news --short --stock= --weather=",
-             PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-darc",
+        "--root DIR (--stream FILE | --port COMn: [--com N=PATH] [--seconds N])\n"
+        "  [--unit] [--links] [--news] [--short] [--stock CODE] [--weather GROUP,DAY]",
+        "Runs the broadcast receiver over a device root, fed from a recorded stream or a live "
+        "port, and prints what it received and what the content stores hold.");
     std::string root, stream, port;
     double seconds = 10;
     bool unit = false, links = false, news = false, shortTexts = false;
     long stockCode = -1;
-    int weatherGroup = -1, weatherDay = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--root") {
-            if (!value(root)) return Usage();
-        } else if (a == "--stream") {
-            if (!value(stream)) return Usage();
-        } else if (a == "--port") {
-            if (!value(port)) return Usage();
-        } else if (a == "--com") {
-            std::size_t eq;
-            if (!value(v) || (eq = v.find('=')) == std::string::npos || eq == 0) return Usage();
-            DeviceRoot::OverrideSetting("com" + v.substr(0, eq), v.substr(eq + 1));
-        } else if (a == "--seconds") {
-            if (!value(v)) return Usage();
-            seconds = std::atof(v.c_str());
-            if (!(seconds > 0 && seconds <= 86400)) return Usage();
-        } else if (a == "--unit") {
-            unit = true;
-        } else if (a == "--links") {
-            links = true;
-        } else if (a == "--news") {
-            news = true;
-        } else if (a == "--short") {
-            shortTexts = true;
-        } else if (a == "--stock") {
-            char* end = nullptr;
-            if (!value(v) || (stockCode = std::strtol(v.c_str(), &end, 10), *end) || stockCode < 0 ||
-                stockCode > 65535)
-                return Usage();
-        } else if (a == "--weather") {
-            char tail = 0;
-            if (!value(v) || std::sscanf(v.c_str(), "%d,%d%c", &weatherGroup, &weatherDay, &tail) != 2 ||
-                weatherGroup < 0 || weatherGroup > 11 || weatherDay < 0 || weatherDay > 8)
-                return Usage();
-        } else {
-            return Usage();
-        }
-    }
-    if (root.empty() || stream.empty() == port.empty()) return Usage();
+    velko::NumberPair weatherAsked{-1, 0};
+    std::vector<velko::ComDevice> devices;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Option("--stream", stream, velko::Text("FILE"),
+               "a recorded receiver stream (velko-darcsynth writes one)");
+    cli.Option("--port", port, velko::ComPortName(), "a live receiver's port");
+    cli.Repeated("--com", devices, velko::ComPort(), "the host device of port COMN");
+    cli.Option("--seconds", seconds, velko::Real("N", 0.01, 86400, "seconds"), "how long the port is read")
+        .Default("10");
+    cli.Flag("--unit", unit,
+             "the bytes are the combined receiver unit's: only its pass-through bytes are the "
+             "broadcast's");
+    cli.Flag("--links", links, "also every link received, with its speed and colour");
+    cli.Flag("--news", news, "also the news texts");
+    cli.Flag("--short", shortTexts, "also the short texts");
+    cli.Option("--stock", stockCode, velko::Whole("CODE", 0L, 65535L), "also the quotation of this stock");
+    cli.Option("--weather", weatherAsked,
+               velko::Pair("GROUP,DAY", ',', 0, 11, 0, 8,
+                           "a region group from 0 to 11 and a "
+                           "day from 0 to 8"),
+               "also the weather report of this region group and day");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (stream.empty() == port.empty()) return cli.Refuse("give --stream FILE or --port COMn: (one of them)");
+    for (const velko::ComDevice& d : devices)
+        DeviceRoot::OverrideSetting("com" + std::to_string(d.port), d.path);
+    const int weatherGroup = static_cast<int>(weatherAsked.x), weatherDay = static_cast<int>(weatherAsked.y);
     DeviceRoot::SetRoot(root);
     std::u16string folder;
     std::string error;
@@ -301,12 +270,11 @@ int main(int argc, char** argv) {
 
     CSerialPort serial;
     if (!port.empty()) {
-        if (!serial.Open(Utf8ToUtf16(port).c_str(), GENERIC_READ | GENERIC_WRITE) ||
-            !serial.Setup(38400, 8, 0, 0)) {
-            std::fprintf(stderr, "velko-darc: cannot open %s (error %lu)\n", port.c_str(),
-                         static_cast<unsigned long>(serial.GetLastErrorCode()));
-            return 1;
-        }
+        const std::u16string name = Utf8ToUtf16(port);
+        if (!serial.Open(name.c_str(), GENERIC_READ | GENERIC_WRITE))
+            return cli.Fail("cannot open " + port + " (" + CommOpenProblem(CommPortNumber(name.c_str())) +
+                            ")");
+        if (!serial.Setup(38400, 8, 0, 0)) return cli.Fail("cannot set " + port + " to 38400 baud, 8N1");
     }
     Reception reception(port.empty() ? nullptr : &serial);
     Source source(reception, unit);

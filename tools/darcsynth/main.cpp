@@ -48,27 +48,45 @@
 
 namespace {
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-darcsynth --root DIR [--seconds N] [--bytes-per-second N] [--seed N]\n"
-                     "                       [--station CODE:RATE:NETID]... [--corrupt PERMILLE] [--merge "
-                     "UNITLOG] [--content]\n"
-                     "                       [--traffic INDEX=KMH]...\n"
-                     "                       (--out FILE | --serve)\n"
-                     "  --seconds N  the stream's length (default 10; --content needs several minutes: too\n"
-                     "               short a stream is refused, naming the seconds it takes)\n"
-                     "  --bytes-per-second N  200..100000 (default 1200)\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
 struct Station {
     int code = 36;
     int rate = 80;
     int networkId = 0x80; // -1: no channel information and no data
 };
+
+// --station CODE:RATE:NETID: a frequency code 1-255, a receive rate 0-100 %, and a network id 0-255
+// (decimal or 0x hexadecimal) or "-" for a station that sends nothing.
+velko::Form<Station> StationForm() {
+    return {
+        "CODE:RATE:NETID",
+        "a frequency code from 1 to 255, a receive rate in percent from 0 to 100, and a network id from 0 "
+        "to 255 (or 0xHH) or - for a station that sends no channel information and no data",
+        [](std::string_view text, Station& station) {
+            const std::size_t first = text.find(':');
+            const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+            if (second == std::string_view::npos) return false;
+            std::vector<long long> numbers;
+            if (!velko::ReadWholes(text.substr(0, second), ':', {{1, 255}, {0, 100}}, numbers)) return false;
+            const std::string_view net = text.substr(second + 1);
+            long long id = -1;
+            if (net != "-") {
+                unsigned long long hex = 0;
+                const bool isHex = net.size() > 2 && net[0] == '0' && (net[1] | 0x20) == 'x';
+                if (isHex) {
+                    const std::string digits(net.substr(2));
+                    char* end = nullptr;
+                    hex = std::strtoull(digits.c_str(), &end, 16);
+                    if (digits.empty() || digits[0] == '-' || *end || hex > 255) return false;
+                    id = static_cast<long long>(hex);
+                } else if (!velko::ReadWhole(net, 0, 255, id)) {
+                    return false;
+                }
+            }
+            station =
+                Station{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), static_cast<int>(id)};
+            return true;
+        }};
+}
 
 // A sentence from the unit: STX, type, the escaped payload and check byte, ETX.
 std::string Sentence(std::uint8_t type, const std::vector<std::uint8_t>& payload, bool corrupt) {
@@ -341,82 +359,49 @@ int MsUntil(std::chrono::steady_clock::time_point when) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done =
-            velko::PrepareCommandLine(argc, argv,
-                                      {"velko-darcsynth",
-                                       "--root= --seconds= --bytes-per-second= --seed= --station= --corrupt= "
-                                       "--merge= --content --traffic= --out= --serve",
-                                       PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-darcsynth",
+        "--root DIR [--seconds N] [--bytes-per-second N] [--seed N]\n"
+        "  [--station CODE:RATE:NETID]... [--corrupt PERMILLE] [--merge UNITLOG] [--content]\n"
+        "  [--traffic INDEX=KMH]...\n"
+        "  (--out FILE | --serve)",
+        "Writes the byte stream of a broadcast receiver unit for a device root to a file, or "
+        "plays it live on a new pseudo-terminal.");
     std::string root, out, merge;
     int seconds = 10, bytesPerSecond = 1200, corrupt = 0;
     std::uint32_t seed = 1;
     bool serve = false, content = false;
     std::vector<Station> stations;
+    std::vector<velko::NumberPair> traffic;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root whose broadcast link table is sent")
+        .Required();
+    cli.Option(
+           "--seconds", seconds, velko::Whole("N", 1, 86400, "seconds"),
+           "the stream's length (--content needs several minutes: too short a stream is refused, naming the "
+           "seconds it takes)")
+        .Default("10");
+    cli.Option("--bytes-per-second", bytesPerSecond, velko::Whole("N", 200, 100000), "the stream's byte rate")
+        .Default("1200");
+    cli.Option("--seed", seed, velko::Whole<std::uint32_t>("N", 0, 4294967295u), "the random seed")
+        .Default("1");
+    cli.Repeated("--station", stations, StationForm(),
+                 "a station (the first plays from the start; --serve tunes to the others on command)")
+        .Default("36:80:0x80");
+    cli.Option("--corrupt", corrupt, velko::Whole("PERMILLE", 0, 1000), "the share of sentences sent damaged")
+        .Default("0");
+    cli.Option("--merge", merge, velko::Text("UNITLOG"),
+               "puts the stream between the frames of this receiver-unit log in place of its filler");
+    cli.Flag("--content", content, "also news, short texts, stock quotations and weather, once each");
+    cli.Repeated("--traffic", traffic, velko::LinkSpeed(),
+                 "sends the link at this index of the broadcast link table at this speed every time");
+    cli.Option("--out", out, velko::Text("FILE"), "the stream file written");
+    cli.Flag("--serve", serve, "plays the unit live on a new pseudo-terminal (prints device=PATH)");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (serve == !out.empty()) return cli.Refuse("give --out FILE or --serve (one of them)");
+    if (serve && !merge.empty())
+        return cli.Refuse("--merge UNITLOG writes a file: it does not go with --serve");
     std::map<int, int> fixed;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--root") {
-            if (!value(root)) return Usage();
-        } else if (a == "--out") {
-            if (!value(out)) return Usage();
-        } else if (a == "--merge") {
-            if (!value(merge)) return Usage();
-        } else if (a == "--serve") {
-            serve = true;
-        } else if (a == "--content") {
-            content = true;
-        } else if (a == "--seconds" || a == "--bytes-per-second" || a == "--seed" || a == "--corrupt") {
-            if (!value(v)) return Usage();
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < 0) return Usage();
-            if (a == "--seconds") {
-                if (n < 1 || n > 86400) return Usage();
-                seconds = static_cast<int>(n);
-            } else if (a == "--bytes-per-second") {
-                if (n < 200 || n > 100000) return Usage();
-                bytesPerSecond = static_cast<int>(n);
-            } else if (a == "--seed") {
-                seed = static_cast<std::uint32_t>(n);
-            } else {
-                if (n > 1000) return Usage();
-                corrupt = static_cast<int>(n);
-            }
-        } else if (a == "--station") {
-            Station st;
-            char net[16] = {};
-            if (!value(v) || std::sscanf(v.c_str(), "%d:%d:%15s", &st.code, &st.rate, net) != 3 ||
-                st.code < 1 || st.code > 255 || st.rate < 0 || st.rate > 100)
-                return Usage();
-            if (std::strcmp(net, "-") == 0) {
-                st.networkId = -1;
-            } else {
-                char* end = nullptr;
-                long id = std::strtol(net, &end, 0);
-                if (*end || id < 0 || id > 255) return Usage();
-                st.networkId = static_cast<int>(id);
-            }
-            stations.push_back(st);
-        } else if (a == "--traffic") {
-            // INDEX=KMH: a speed of 255 is the broadcast's "no information".
-            int index = -1, speed = -1, used = 0;
-            if (!value(v) || std::sscanf(v.c_str(), "%d=%d%n", &index, &speed, &used) != 2 ||
-                used != static_cast<int>(v.size()) || index < 0 || index > 65535 || speed < 0 || speed > 255)
-                return Usage();
-            fixed[index] = speed;
-        } else {
-            return Usage();
-        }
-    }
-    if (root.empty() || serve == !out.empty() || (serve && !merge.empty())) return Usage();
+    for (const velko::NumberPair& t : traffic) fixed[static_cast<int>(t.x)] = static_cast<int>(t.y);
     if (std::string error; !serve && !CheckOutputPath(out, error)) {
         std::fprintf(stderr, "velko-darcsynth: --out %s\n", error.c_str());
         return 2;
@@ -451,7 +436,7 @@ int main(int argc, char** argv) {
         std::vector<std::vector<std::uint8_t>> packets;
         if (!darcsynth::MakeContentPackets(folder, packets, counts, error)) {
             std::fprintf(stderr, "velko-darcsynth: content tables: %s\n", error.c_str());
-            return 2;
+            return velko::kExitFailed;
         }
         unit.SetContent(std::move(packets));
     }
@@ -467,7 +452,7 @@ int main(int argc, char** argv) {
             }
             if (!Merge(log, unit, stations.front(), stream, error)) {
                 std::fprintf(stderr, "velko-darcsynth: %s: %s\n", merge.c_str(), error.c_str());
-                return 2;
+                return velko::kExitFailed;
             }
         } else {
             for (int s = 0; s < seconds; ++s) stream += unit.Second(stations.front());

@@ -17,7 +17,9 @@
 // 지체, 정체) and one "interest slot= name=" line per road of interest. --road prints, for every
 // link of the link table that lies on the named road, "link index= row= x= y= extent= code=
 // position=": the speed row the current-road page selects for it and the map move from that
-// row; then "links=N". Exit code 0 on success, 1 on a failure, 2 on bad usage.
+// row; then "links=N" (a road with none is said on standard error, exit 1). Exit codes: 0 done, 1 a
+// failure (a port, a stream that cannot be read, a road without links), 2 a wrong command line or a
+// stream that is no file, 3 a script that did not run through.
 #include "broadcast/Traffic.h"
 #include "broadcastpages/SheetStorage.h"
 #include "broadcastpages/TrafficRoadDB.h"
@@ -28,6 +30,7 @@
 #include "platform/files/MapDataFolder.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
+#include "platform/serial/Serial.h"
 #include "position/SerialPort.h"
 #include "tools/darcview/DarcViewApp.h"
 #include "tools/common/CommandLine.h"
@@ -37,19 +40,6 @@
 #include <string>
 
 namespace {
-
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to, "usage: velko-darcview --root DIR [--stream FILE] [--port COMn: [--com N=PATH] [--seconds N]]\n"
-            "                      [--match IDX1,IDX2] [--title TEXT] [--current] (--script FILE --out DIR "
-            "[--sdl] | --sdl)\n"
-            "       velko-darcview --root DIR --road NAME\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
 
 // The links of the link table that lie on the named road, found as the current-road page finds
 // the road of a matched link.
@@ -81,102 +71,85 @@ int ListRoadLinks(const std::u16string& mapFolder, const std::u16string& name) {
     }
     std::printf("links=%d\n", found);
     CTraffic::destruct();
-    return found > 0 ? 0 : 1;
-}
-
-bool ParseIndex(const std::string& text, unsigned long& out) {
-    if (text.empty() || text.size() > 5) return false;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text.c_str(), &end, 10);
-    if (!end || *end || v > 0xFFFF) return false;
-    out = v;
-    return true;
+    if (found == 0) {
+        std::fprintf(stderr, "velko-darcview: no link of the broadcast link table lies on a road named %s\n",
+                     Utf16ToUtf8(name).c_str());
+        return velko::kExitFailed;
+    }
+    return velko::kExitDone;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(argc, argv,
-                                                   {"velko-darcview",
-                                                    "--root= --stream= --port= --com= --seconds= --match= "
-                                                    "--title= --current --script= --out= --sdl --road=",
-                                                    PrintUsage});
-        done >= 0)
-        return done;
-    std::string root, script, out, road, port;
+    velko::CommandLine cli(
+        "velko-darcview",
+        "--root DIR [--stream FILE] [--port COMn: [--com N=PATH] [--seconds N]]\n"
+        "  [--match IDX1,IDX2] [--title TEXT] [--current] (--script FILE --out DIR [--sdl] | --sdl)\n"
+        "--root DIR --road NAME",
+        "The traffic-broadcast sheet over a device root fed by a receiver stream, as the "
+        "navigator hosts it; or the broadcast links of a road.");
+    std::string root, script, out, road, port, title;
     bool sdl = false;
     DarcViewOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--root") {
-            if (!value(root)) return Usage();
-        } else if (a == "--stream") {
-            if (!value(options.stream)) return Usage();
-        } else if (a == "--port") {
-            if (!value(port)) return Usage();
-        } else if (a == "--com") {
-            std::size_t eq;
-            if (!value(v) || (eq = v.find('=')) == std::string::npos || eq == 0) return Usage();
-            DeviceRoot::OverrideSetting("com" + v.substr(0, eq), v.substr(eq + 1));
-        } else if (a == "--seconds") {
-            if (!value(v)) return Usage();
-            options.seconds = std::atof(v.c_str());
-            if (!(options.seconds > 0 && options.seconds <= 3600)) return Usage();
-        } else if (a == "--match") {
-            std::size_t comma;
-            if (!value(v) || (comma = v.find(',')) == std::string::npos ||
-                !ParseIndex(v.substr(0, comma), options.matchFirst) ||
-                !ParseIndex(v.substr(comma + 1), options.matchSecond))
-                return Usage();
-            options.match = true;
-        } else if (a == "--title") {
-            if (!value(v)) return Usage();
-            options.title = CString(Utf8ToUtf16(v));
-        } else if (a == "--road") {
-            if (!value(road) || road.empty()) return Usage();
-        } else if (a == "--current") {
-            options.current = true;
-        } else if (a == "--script") {
-            if (!value(script)) return Usage();
-        } else if (a == "--out") {
-            if (!value(out)) return Usage();
-        } else if (a == "--sdl") {
-            sdl = true;
-        } else {
-            return Usage();
-        }
+    std::vector<velko::ComDevice> devices;
+    velko::NumberPair match;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Option("--stream", options.stream, velko::Text("FILE"),
+               "a recorded receiver stream fed to the stores");
+    cli.Option("--port", port, velko::ComPortName(), "a live receiver's port, read before the sheet opens");
+    cli.Repeated("--com", devices, velko::ComPort(), "the host device of port COMN");
+    cli.Option("--seconds", options.seconds, velko::Real("N", 0.01, 3600, "seconds"),
+               "how long the port is read")
+        .Default("5");
+    cli.Option(
+        "--match", match,
+        velko::Pair("IDX1,IDX2", ',', 0, 65535, 0, 65535, "two link-table indices, each from 0 to 65535"),
+        "the matched links reported to the receiver link, as the navigator's map matching does");
+    cli.Option("--title", title, velko::Text("TEXT"), "the sheet's title").Default("교통정보");
+    cli.Flag("--current", options.current, "the current-road page alone in place of the sheet");
+    cli.Option("--script", script, velko::Text("FILE"),
+               "a script that drives the sheet (headless unless --sdl)");
+    cli.Option("--out", out, velko::Text("DIR"), "where the script's frames and message-box log go");
+    cli.Flag("--sdl", sdl, "in an SDL window");
+    cli.Option("--road", road, velko::Text("NAME"), "lists the broadcast links that lie on the named road");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (!road.empty() && (!script.empty() || sdl || !options.stream.empty() || !port.empty()))
+        return cli.Refuse("--road NAME lists links: it opens no sheet");
+    if (road.empty() && script.empty() && !sdl)
+        return cli.Refuse("give --script FILE --out DIR, --sdl or --road NAME");
+    if (!script.empty() && out.empty())
+        return cli.Refuse("--script FILE needs --out DIR for its frames and logs");
+    for (const velko::ComDevice& d : devices)
+        DeviceRoot::OverrideSetting("com" + std::to_string(d.port), d.path);
+    if (cli.Given("--match")) {
+        options.match = true;
+        options.matchFirst = static_cast<unsigned long>(match.x);
+        options.matchSecond = static_cast<unsigned long>(match.y);
     }
-    if (root.empty() || (road.empty() && script.empty() && !sdl) || (!script.empty() && out.empty()))
-        return Usage();
+    if (cli.Given("--title")) options.title = CString(Utf8ToUtf16(title));
     DeviceRoot::SetRoot(root);
     std::string error;
     if (!FindMapDataFolder(options.mapFolder, error)) {
         std::fprintf(stderr, "velko-darcview: %s\n", error.c_str());
-        return 1;
+        return velko::kExitUsage;
     }
     if (!road.empty()) return ListRoadLinks(options.mapFolder, Utf8ToUtf16(road));
     if (!options.stream.empty()) {
         InputFile probe;
         if (!probe.Open(options.stream, 1ull << 30, error)) {
             std::fprintf(stderr, "velko-darcview: %s\n", error.c_str());
-            return 1;
+            return velko::kExitUsage;
         }
     }
     // The port is opened here, so that a missing one ends the program before the sheet is shown.
     CSerialPort serial;
     if (!port.empty()) {
-        if (!serial.Open(Utf8ToUtf16(port).c_str(), GENERIC_READ | GENERIC_WRITE) ||
-            !serial.Setup(38400, 8, 0, 0)) {
-            std::fprintf(stderr, "velko-darcview: cannot open %s (error %lu)\n", port.c_str(),
-                         static_cast<unsigned long>(serial.GetLastErrorCode()));
-            return 1;
-        }
+        const std::u16string name = Utf8ToUtf16(port);
+        if (!serial.Open(name.c_str(), GENERIC_READ | GENERIC_WRITE))
+            return cli.Fail("cannot open " + port + " (" + CommOpenProblem(CommPortNumber(name.c_str())) +
+                            ")");
+        if (!serial.Setup(38400, 8, 0, 0)) return cli.Fail("cannot set " + port + " to 38400 baud, 8N1");
         options.port = &serial;
     }
 
@@ -194,7 +167,7 @@ int main(int argc, char** argv) {
         code = headless.Run([] { return AfxWinMain(); });
         if (headless.Failed()) {
             std::fprintf(stderr, "velko-darcview: %s\n", headless.Failure().c_str());
-            return 1;
+            return velko::kExitScriptFailed;
         }
     } else {
         SdlHostOptions host;
@@ -204,12 +177,12 @@ int main(int argc, char** argv) {
         SdlHost window(host);
         if (!window.Open(&error)) {
             std::fprintf(stderr, "velko-darcview: %s\n", error.c_str());
-            return 1;
+            return velko::kExitUsage;
         }
         code = window.Run([] { return AfxWinMain(); });
         if (!window.Failure().empty()) {
             std::fprintf(stderr, "velko-darcview: %s\n", window.Failure().c_str());
-            return 1;
+            return velko::kExitScriptFailed;
         }
     }
     if (app.Failed()) {

@@ -153,8 +153,12 @@ set +e
 "$view" --root "$dir/root" --match 1 --script "$here/close.script" --out "$dir/run" > /dev/null 2>&1
 [ $? -eq 2 ] || fail "--match needs two indices"
 "$view" --root "$dir/root" --stream "$dir/missing.bin" --script "$here/close.script" --out "$dir/run" > /dev/null 2>&1
-[ $? -eq 1 ] || fail "a missing stream"
-"$view" --root "$dir/root" --port COM9: --com "9=$dir/nothing" --script "$here/close.script" --out "$dir/run" > /dev/null 2>&1
+[ $? -eq 2 ] || fail "a missing stream"
+# A port that cannot be opened: its host path and the reason named.
+"$view" --root "$dir/root" --port COM9: --com "9=$dir/nothing" --script "$here/close.script" --out "$dir/run" \
+  > /dev/null 2> "$dir/err.txt"
 [ $? -eq 1 ] || fail "a missing port"
+grep -q "^velko-darcview: cannot open COM9: ($dir/nothing: No such file or directory)" "$dir/err.txt" ||
+  fail "the missing port's path and reason: $(cat "$dir/err.txt")"
 set -e
 echo "darcview ok"

@@ -19,14 +19,16 @@
 // --set tab=N opens the system page on tab N, keys=N gives the handheld N keys, day=NAME and
 // night=NAME are the colour schemes in the settings before the run, and
 // receiver=PORT,SPEED,UNIT,SEPARATE is what the stand-in's receiver search finds.
-// Exit codes: 0 the script ran through, 1 the device cannot be used (or the route file cannot be
-// read), 2 bad arguments, 3 the script failed.
+// Exit codes: 0 the script ran through, 1 the dialog failed (a route file on the device that cannot
+// be read), 2 a wrong command line (also a device root that is not one, a route file outside it),
+// 3 the script did not run through.
 #include "app/points/RecentDestList.h"
 #include "app/points/SafePointList.h"
 #include "app/shell/NaviApp.h"
 #include "base/InputPanel.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
+#include "config/SettingTable.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
@@ -55,20 +57,28 @@ namespace {
 constexpr UINT kStarterTemplate = 4102;
 constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-dialog --root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... "
-                     "--script FILE --frames DIR [--sdl] [--route FILE] [--clock HH:MM:SS] [--steps N]\n");
-    std::fprintf(to, "pages: display safedrive route system savelocation sound\n");
-    std::fprintf(to, "dialogs:");
-    // The settings pages are reached through --page, not as a dialog of their own.
-    for (const DialogEntry& d : DialogTable())
-        if (std::string_view(d.name) != "page") std::fprintf(to, " %s", d.name);
-    std::fprintf(to, "\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
+// --set KEY=VALUE: a configuration setting by number with a whole number, or a key the dialog reads
+// (lower-case letters and digits) with any value.
+velko::Form<std::pair<std::string, std::string>> SessionSetting() {
+    return {"KEY=VALUE",
+            "a setting's number from 0 to 199 with a whole number, or a key the dialog reads (lower-case "
+            "letters and digits) with its value",
+            [](std::string_view text, std::pair<std::string, std::string>& value) {
+                const std::size_t eq = text.find('=');
+                if (eq == std::string_view::npos || eq == 0) return false;
+                const std::string_view key = text.substr(0, eq), given = text.substr(eq + 1);
+                long long n = 0;
+                if (key[0] >= '0' && key[0] <= '9') {
+                    if (!velko::ReadWhole(key, 0, CNaviConfig::kSettingCount - 1, n) ||
+                        !velko::ReadWhole(given, INT32_MIN, INT32_MAX, n))
+                        return false;
+                } else if (key.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") !=
+                           std::string_view::npos) {
+                    return false;
+                }
+                value = {std::string(key), std::string(given)};
+                return true;
+            }};
 }
 
 // Runs fn from a timer inside a plain full-screen dialog: the bare frame the dialog opens over.
@@ -142,11 +152,11 @@ int RunHosted(const std::string& script, const std::string& frames, bool sdl,
         HeadlessHost host(options);
         if (!host.Prepare(&error)) {
             std::fprintf(stderr, "velko-dialog: %s\n", error.c_str());
-            return 2;
+            return velko::kExitUsage;
         }
         const int code = host.Run(app);
         if (host.Failed()) std::fprintf(stderr, "velko-dialog: %s\n", host.Failure().c_str());
-        return host.Failed() ? 3 : code;
+        return host.Failed() ? velko::kExitScriptFailed : code;
     }
     SdlHostOptions options;
     options.script = script;
@@ -155,12 +165,12 @@ int RunHosted(const std::string& script, const std::string& frames, bool sdl,
     SdlHost host(options);
     if (!host.Open(&error)) {
         std::fprintf(stderr, "velko-dialog: %s\n", error.c_str());
-        return 2;
+        return velko::kExitUsage;
     }
     const int code = host.Run(app);
     if (!host.Failure().empty()) {
         std::fprintf(stderr, "velko-dialog: %s\n", host.Failure().c_str());
-        return 3;
+        return velko::kExitScriptFailed;
     }
     return code;
 }
@@ -196,81 +206,87 @@ bool DevicePathOfRoute(const fs::path& given, const fs::path& canonicalRoot, std
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-dialog",
-             "--root= --dialog= --page= --set= --script= --frames= --sdl --route= --clock= --steps=",
-             PrintUsage});
-        done >= 0)
-        return done;
-    std::string root, name, script, frames;
+    std::vector<std::string> dialogs;
+    for (const DialogEntry& d : DialogTable())
+        if (std::string_view(d.name) != "page") dialogs.push_back(d.name); // pages are run by --page
+    velko::CommandLine cli(
+        "velko-dialog",
+        "--root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... --script FILE --frames "
+        "DIR\n  [--sdl] [--route FILE] [--clock HH:MM:SS] [--steps N]",
+        "Runs one of the navigator's dialogs or settings pages over a bare frame, with the "
+        "device's skin, settings and stored lists, driven by a script.");
+    std::string root, name, page, script, frames, route;
+    std::vector<long long> clock;
+    int steps = 0;
     bool sdl = false;
+    std::vector<std::pair<std::string, std::string>> sets;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Option("--dialog", name, velko::OneOf("NAME", dialogs), "the dialog run");
+    cli.Option("--page", page,
+               velko::OneOf("PAGE", {"display", "safedrive", "route", "system", "savelocation", "sound"}),
+               "the settings page run in the common dialog over the device's settings file");
+    cli.Repeated("--set", sets, SessionSetting(),
+                 "N=V puts V into setting N before the run, outside its range too, so that a page can be "
+                 "tried on any value it may meet; other keys go to the dialog (failwrites=N makes the "
+                 "device's next N file changes fail)");
+    cli.Option("--script", script, velko::Text("FILE"), "the script that drives the dialog").Required();
+    cli.Option("--frames", frames, velko::Text("DIR"), "where the frames of every step and the logs go")
+        .Required();
+    cli.Flag("--sdl", sdl, "in an SDL window");
+    cli.Option(
+        "--route", route, velko::Text("FILE"),
+        "the route file of the route dialogs (routeinfo, waypoints, player, highway): its device path, or "
+        "its host path inside DIR as velko-route --save prints it");
+    cli.Option("--clock", clock,
+               velko::Wholes("HH:MM:SS", ':', {{0, 23}, {0, 59}, {0, 59}}, "a local time of day"),
+               "the time the information screen's clock reads");
+    cli.Option("--steps", steps, velko::Whole("N", 0, 100000),
+               "how many 700 ms drive steps the player takes (or seconds the highway panel stays)");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (name.empty() == page.empty()) return cli.Refuse("give --dialog NAME or --page PAGE (one of them)");
     DialogSession session;
     std::vector<std::pair<int, std::int32_t>> configChanges;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--sdl") {
-            sdl = true;
+    if (!page.empty()) {
+        name = "page";
+        session.settings["page"] = page;
+    }
+    for (const auto& [key, value] : sets) {
+        if (key[0] < '0' || key[0] > '9') {
+            session.settings[key] = value;
             continue;
         }
-        if (i + 1 >= argc) return Usage();
-        const std::string value = argv[++i];
-        if (arg == "--root") {
-            root = value;
-        } else if (arg == "--dialog") {
-            if (value == "page") return Usage();
-            name = value;
-        } else if (arg == "--page") {
-            // A settings page: display, safedrive, route, system, savelocation, sound.
-            name = "page";
-            session.settings["page"] = value;
-        } else if (arg == "--script") {
-            script = value;
-        } else if (arg == "--frames") {
-            frames = value;
-        } else if (arg == "--route" || arg == "--clock" || arg == "--steps") {
-            session.settings[arg.substr(2)] = value;
-        } else if (arg == "--set") {
-            const std::size_t eq = value.find('=');
-            if (eq == std::string::npos || eq == 0) return Usage();
-            const std::string key = value.substr(0, eq), text = value.substr(eq + 1);
-            if (key.find_first_not_of("0123456789") == std::string::npos) {
-                char* end = nullptr;
-                errno = 0;
-                const long index = std::strtol(key.c_str(), &end, 10);
-                const long long setting = std::strtoll(text.c_str(), &end, 10);
-                if (errno != 0 || text.empty() || *end != 0 || index >= CNaviConfig::kSettingCount ||
-                    setting < INT32_MIN || setting > INT32_MAX)
-                    return Usage();
-                configChanges.emplace_back(static_cast<int>(index), static_cast<std::int32_t>(setting));
-            } else {
-                session.settings[key] = text;
-            }
-        } else {
-            return Usage();
-        }
+        const int number = std::stoi(key);
+        const std::int32_t setting = static_cast<std::int32_t>(std::stoll(value));
+        configChanges.emplace_back(number, setting);
     }
+    if (!route.empty()) session.settings["route"] = route;
+    if (!clock.empty()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", clock[0], clock[1], clock[2]);
+        session.settings["clock"] = text;
+    }
+    if (cli.Given("--steps")) session.settings["steps"] = std::to_string(steps);
     const DialogEntry* entry = nullptr;
     for (const DialogEntry& d : DialogTable())
         if (name == d.name) entry = &d;
-    if (root.empty() || !entry || script.empty() || frames.empty()) return Usage();
     const std::string dialogName = entry->name;
     const bool routeDialog = dialogName == "routeinfo" || dialogName == "waypoints" ||
                              dialogName == "player" || dialogName == "highway";
-    if (routeDialog && session.settings.count("route") == 0) return Usage();
+    if (routeDialog && route.empty())
+        return cli.Refuse("the dialog " + dialogName + " shows a route: give --route FILE");
 
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
         std::fprintf(stderr, "velko-dialog: no device at %s\n", root.c_str());
-        return 1;
+        return velko::kExitUsage;
     }
     const fs::path givenRoot = root;
     root = fs::canonical(root, ec).string();
-    if (auto route = session.settings.find("route"); route != session.settings.end()) {
+    if (auto routeFile = session.settings.find("route"); routeFile != session.settings.end()) {
         std::string error;
-        if (!DevicePathOfRoute(givenRoot, root, route->second, error)) {
+        if (!DevicePathOfRoute(givenRoot, root, routeFile->second, error)) {
             std::fprintf(stderr, "velko-dialog: --route %s\n", error.c_str());
-            return 1;
+            return velko::kExitUsage;
         }
     }
     fs::create_directories(frames, ec);
@@ -286,7 +302,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
         std::fprintf(stderr, "velko-dialog: no map data folder (%s)\n", error.c_str());
-        return 1;
+        return velko::kExitUsage;
     }
     session.dataFolder = CString(folder.c_str());
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);

@@ -60,7 +60,7 @@ grep -q '^route.length=[1-9]' "$dir/by-host-path.txt" || fail "the route by its 
 cmp -s "$dir/by-device-path.txt" "$dir/by-host-path.txt" || fail "the route by its host path differs"
 cp "$dir/dev/Storage Card/VelkoData/가람-나루R.vkp" "$dir/outside.vkp"
 run waypoints "wait 300\n" --route "$dir/outside.vkp"
-[ $code = 1 ] || fail "a route outside the device: exit $code, 1 expected"
+[ $code = 2 ] || fail "a route outside the device: exit $code, 2 expected"
 grep -qF "$dir/outside.vkp is not inside the device" "$dir/err.txt" || fail "a route outside the device: not said"
 
 # ---- Waypoints: row 1 marked, "위치보기" closes with 11 and that row.

@@ -188,5 +188,5 @@ boxes | grep -qF "저장할 명칭을 입력하여 주십시요." || fail "the e
 "$tool" --root "$dev" --dialog nosuch --script "$dir/run.script" --frames "$dir/frames" > /dev/null 2>&1
 [ $? = 2 ] || fail "unknown dialog: exit 2"
 "$tool" --root "$dir/none" --dialog recent --script "$dir/run.script" --frames "$dir/frames" > /dev/null 2>&1
-[ $? = 1 ] || fail "no device: exit 1"
+[ $? = 2 ] || fail "no device: exit 2"
 echo "velko-dialog: all checks passed"

@@ -174,16 +174,6 @@ bool LoadPng(const std::string& path, GdiRgbaImage& image, std::string& error) {
     return true;
 }
 
-// A whole number from first to last, or false (no "1e9" read as 1, no overflow).
-bool ParseWhole(const char* text, long first, long last, int& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end || errno == ERANGE || v < first || v > last) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 // Every input must be a regular file under its limit before any of it is read: a pipe would hang
 // the check, /dev/zero would fill the memory. A frame's draw log may be missing (a finding), but
 // one that is there must be a file too.
@@ -397,7 +387,9 @@ bool LoadAllowList(const std::string& path, std::vector<Allowed>& out, std::stri
         while (std::getline(ss, f, '\t')) fields.push_back(f);
         // FRAME CHECK TEXT REASON, or FRAME CHECK TEXT OWNER REASON.
         if (fields.size() < 4 || fields.back().empty()) {
-            std::fprintf(stderr, "allow-list line without frame, check, text and reason: %s\n", line.c_str());
+            std::fprintf(stderr,
+                         "velko-drawcheck: allow-list line without frame, check, text and reason: %s\n",
+                         line.c_str());
             return false;
         }
         const bool owned = fields.size() >= 5;
@@ -414,8 +406,8 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
     for (std::size_t i = 0; i < frames.size(); ++i) {
         std::string error;
         if (!LoadPng(frames[i], images[i], error)) {
-            std::fprintf(stderr, "%s: %s\n", frames[i].c_str(), error.c_str());
-            return 2;
+            std::fprintf(stderr, "velko-drawcheck: %s: %s\n", frames[i].c_str(), error.c_str());
+            return velko::kExitFailed;
         }
         cellW = std::max(cellW, images[i].width);
         cellH = std::max(cellH, images[i].height);
@@ -461,73 +453,45 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
     DeleteObject(sheet);
     DeleteDC(dc);
     if (!ok) {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
-        return 2;
+        std::fprintf(stderr, "velko-drawcheck: cannot write %s\n", out.c_str());
+        return velko::kExitFailed;
     }
     std::printf("sheet=%s frames=%zu\n", out.c_str(), frames.size());
     return 0;
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to, "usage: velko-drawcheck [--min-height N] [--min-contrast R] [--captions FILE] [--labels FILE]\n"
-            "                      [--allow FILE] FRAME.png...\n"
-            "       velko-drawcheck --sheet OUT.png [--columns N] FRAME.png...\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-drawcheck",
-             "--min-height= --min-contrast= --captions= --labels= --allow= --sheet= --columns=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-drawcheck",
+        "[--min-height N] [--min-contrast R] [--captions FILE] [--labels FILE]\n"
+        "  [--allow FILE] FRAME.png...\n"
+        "--sheet OUT.png [--columns N] FRAME.png...",
+        "Checks frames against the draw logs written beside them (NAME.draw.txt), or lays them "
+        "out on a captioned contact sheet.");
     // The checker's own drawing (the sheet) is never logged.
     GdiDrawLogEnable(false);
     int minHeight = 11, columns = 6;
     double minContrast = 2.5;
     std::string allowPath, sheet, captionsPath, labelsPath;
     std::vector<std::string> frames;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--min-height" && i + 1 < argc) {
-            if (!ParseWhole(argv[++i], 1, 320, minHeight)) {
-                std::fprintf(stderr,
-                             "velko-drawcheck: --min-height %s: a height of 1 to 320 pixels expected\n",
-                             argv[i]);
-                return 2;
-            }
-        } else if (a == "--min-contrast" && i + 1 < argc) {
-            char* end = nullptr;
-            minContrast = std::strtod(argv[++i], &end);
-            if (!end || *end || !(minContrast >= 1.0 && minContrast <= 21.0)) return Usage();
-        } else if (a == "--allow" && i + 1 < argc) {
-            allowPath = argv[++i];
-        } else if (a == "--captions" && i + 1 < argc) {
-            captionsPath = argv[++i];
-        } else if (a == "--labels" && i + 1 < argc) {
-            labelsPath = argv[++i];
-        } else if (a == "--sheet" && i + 1 < argc) {
-            sheet = argv[++i];
-        } else if (a == "--columns" && i + 1 < argc) {
-            if (!ParseWhole(argv[++i], 1, 64, columns)) {
-                std::fprintf(stderr, "velko-drawcheck: --columns %s: 1 to 64 columns expected\n", argv[i]);
-                return 2;
-            }
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage();
-        } else {
-            frames.push_back(a);
-        }
-    }
-    if (frames.empty() || columns < 1 || minHeight < 1) return Usage();
+    cli.Option("--min-height", minHeight, velko::Whole("N", 1, 320, "pixels"),
+               "the least legible text height")
+        .Default("11");
+    cli.Option("--min-contrast", minContrast, velko::Real("R", 1, 21, "a contrast ratio R:1"),
+               "the least contrast of a text against its ground")
+        .Default("2.5");
+    cli.Option("--captions", captionsPath, velko::Text("FILE"),
+               "where the skin's images carry their captions (velko-mkdevice --skin-captions writes it)");
+    cli.Option("--labels", labelsPath, velko::Text("FILE"), "texts that are labels, one a line");
+    cli.Option("--allow", allowPath, velko::Text("FILE"),
+               "the findings expected, which do not fail the check");
+    cli.Option("--sheet", sheet, velko::Text("OUT.png"),
+               "lays the frames out on a contact sheet written here");
+    cli.Option("--columns", columns, velko::Whole("N", 1, 64), "the sheet's columns").Default("6");
+    cli.Positionals(frames, velko::Text("FRAME.png"), "the frames").Required();
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (!InputsUsable(frames, {allowPath, captionsPath, labelsPath}, sheet.empty())) return 2;
     if (!sheet.empty()) {
         if (std::string error; !CheckOutputPath(sheet, error)) {
@@ -540,20 +504,23 @@ int main(int argc, char** argv) {
     std::vector<Allowed> allowed;
     std::string error;
     if (!allowPath.empty() && !LoadAllowList(allowPath, allowed, error)) {
-        std::fprintf(stderr, "cannot read the allow-list %s %s\n", allowPath.c_str(), error.c_str());
-        return 2;
+        std::fprintf(stderr, "velko-drawcheck: cannot read the allow-list %s: %s\n", allowPath.c_str(),
+                     error.c_str());
+        return velko::kExitFailed;
     }
     Captions captions;
     if (!captionsPath.empty() && !LoadCaptions(captionsPath, captions, error)) {
-        std::fprintf(stderr, "cannot read the captions %s %s\n", captionsPath.c_str(), error.c_str());
-        return 2;
+        std::fprintf(stderr, "velko-drawcheck: cannot read the captions %s: %s\n", captionsPath.c_str(),
+                     error.c_str());
+        return velko::kExitFailed;
     }
     std::set<std::u16string> labels;
     if (!labelsPath.empty()) {
         std::istringstream in;
         if (!ReadText(labelsPath, in, error)) {
-            std::fprintf(stderr, "cannot read the labels %s %s\n", labelsPath.c_str(), error.c_str());
-            return 2;
+            std::fprintf(stderr, "velko-drawcheck: cannot read the labels %s: %s\n", labelsPath.c_str(),
+                         error.c_str());
+            return velko::kExitFailed;
         }
         std::string line;
         while (std::getline(in, line))

@@ -35,34 +35,18 @@ HBITMAP Enlarge(HBITMAP scene, int scale) {
     return big;
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fputs("usage: velko-gdidemo OUT.png [--builtin-font] [--scale 1..8]\n", to);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done =
-            velko::PrepareCommandLine(argc, argv, {"velko-gdidemo", "--builtin-font --scale=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli("velko-gdidemo", "OUT.png [--builtin-font] [--scale 1..8]",
+                           "Draws every drawing primitive and a Korean text line and writes them as PNG.");
     std::string out;
     bool builtin = false;
     int scale = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--builtin-font") == 0)
-            builtin = true;
-        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
-            scale = std::atoi(argv[++i]);
-        else if (out.empty())
-            out = argv[i];
-        else
-            out.clear(), argc = 0;
-    }
-    if (out.empty() || scale < 1 || scale > 8) {
-        PrintUsage(stderr);
-        return 2;
-    }
+    cli.Positional(out, velko::Text("OUT.png"), "the PNG file written").Required();
+    cli.Flag("--builtin-font", builtin, "the small built-in fixed font in place of the Korean system font");
+    cli.Option("--scale", scale, velko::Whole("N", 1, 8), "each pixel drawn as N x N pixels").Default("1");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (std::string error; !CheckOutputPath(out, error)) {
         std::fprintf(stderr, "velko-gdidemo: %s\n", error.c_str());
         return 2;

@@ -20,38 +20,19 @@ namespace {
 // blocks, so the limit is not one of memory).
 constexpr std::uint64_t kMaxLogBytes = 1ull << 30;
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-gpsdecode [--unit] [--no-datum-shift] LOG\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done =
-            velko::PrepareCommandLine(argc, argv, {"velko-gpsdecode", "--unit --no-datum-shift", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli("velko-gpsdecode", "[--unit] [--no-datum-shift] LOG",
+                           "Decodes a receiver log through the program's own decoders: one line per position "
+                           "record, in degrees.");
     bool unit = false;
     bool noShift = false;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--unit") == 0)
-            unit = true;
-        else if (std::strcmp(argv[i], "--no-datum-shift") == 0)
-            noShift = true;
-        else if (argv[i][0] == '-' && argv[i][1] != 0)
-            return Usage();
-        else if (!path)
-            path = argv[i];
-        else
-            return Usage();
-    }
-    if (!path) return Usage();
+    std::string path;
+    cli.Flag("--unit", unit, "the log holds the receiver unit's frames, not NMEA text");
+    cli.Flag("--no-datum-shift", noShift, "positions without the shift from WGS84 to the map's datum");
+    cli.Positional(path, velko::Text("LOG"), "the receiver log").Required();
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     InputFile log;
     std::string error;
     if (!log.Open(path, kMaxLogBytes, error)) {
@@ -60,7 +41,7 @@ int main(int argc, char** argv) {
     }
     CLogDecoder decoder(unit, noShift);
     if (!decoder.Run(log, stdout, error)) {
-        std::fprintf(stderr, "velko-gpsdecode: %s: %s\n", path, error.c_str());
+        std::fprintf(stderr, "velko-gpsdecode: %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
     // A log without a single position record (empty, or not a receiver log at all) is still a

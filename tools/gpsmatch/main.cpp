@@ -36,22 +36,11 @@ namespace {
 constexpr std::uint64_t kMaxLogBytes = 1ull << 30;
 constexpr std::size_t kBlockBytes = 1 << 20;
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-gpsmatch --root DIR [--unit] [--no-datum-shift] [--route FILE] "
-                     "[--guide [--wav DIR]] [--pedestrian] LOG\n"
-                     "       velko-gpsmatch --root DIR --voice WAV...\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
 // A voice prompt is some seconds of 16-bit samples: a few hundred kilobytes.
 constexpr std::uint64_t kMaxSoundBytes = 16u << 20;
 
 // --voice: the clips and words of each sound image.
-int NameVoices(const std::vector<const char*>& files) {
+int NameVoices(const std::vector<std::string>& files) {
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
@@ -64,7 +53,7 @@ int NameVoices(const std::vector<const char*>& files) {
         return 1;
     }
     int code = 0;
-    for (const char* file : files) {
+    for (const std::string& file : files) {
         std::vector<std::uint8_t> image;
         if (!InputFile::ReadAll(file, kMaxSoundBytes, image, error)) {
             std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
@@ -73,8 +62,8 @@ int NameVoices(const std::vector<const char*>& files) {
         }
         std::string clips, text;
         const bool whole = names->Name(image, clips, text);
-        std::printf("voice file=%s whole=%d clips=%s text=\"%s\"\n", file, whole ? 1 : 0, clips.c_str(),
-                    text.c_str());
+        std::printf("voice file=%s whole=%d clips=%s text=\"%s\"\n", file.c_str(), whole ? 1 : 0,
+                    clips.c_str(), text.c_str());
     }
     return code;
 }
@@ -89,52 +78,37 @@ void Print(const GpsPosRecord& f, const MatchResult& r, int dr) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-gpsmatch", "--root= --unit --no-datum-shift --route= --guide --wav= --pedestrian --voice",
-             PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli("velko-gpsmatch",
+                           "--root DIR [--unit] [--no-datum-shift] [--route FILE] [--guide [--wav DIR]] "
+                           "[--pedestrian] LOG\n"
+                           "--root DIR --voice WAV...",
+                           "Puts every fix of a receiver log on the road network of a device root (network "
+                           "units), guides along a route; or names the clips of sound images.");
     bool unit = false, noShift = false, pedestrian = false, guide = false, voice = false;
-    std::vector<const char*> voiceFiles;
-    const char* wavDir = nullptr;
-    const char* root = nullptr;
-    const char* routePath = nullptr;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--unit") == 0)
-            unit = true;
-        else if (std::strcmp(argv[i], "--no-datum-shift") == 0)
-            noShift = true;
-        else if (std::strcmp(argv[i], "--pedestrian") == 0)
-            pedestrian = true;
-        else if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc)
-            root = argv[++i];
-        else if (std::strcmp(argv[i], "--guide") == 0)
-            guide = true;
-        else if (std::strcmp(argv[i], "--wav") == 0 && i + 1 < argc)
-            wavDir = argv[++i];
-        else if (std::strcmp(argv[i], "--route") == 0 && i + 1 < argc)
-            routePath = argv[++i];
-        else if (std::strcmp(argv[i], "--voice") == 0)
-            voice = true;
-        else if (argv[i][0] == '-' && argv[i][1] != 0)
-            return Usage();
-        else if (voice)
-            voiceFiles.push_back(argv[i]);
-        else if (!path)
-            path = argv[i];
-        else
-            return Usage();
-    }
+    std::string root, wavDir, routePath;
+    std::vector<std::string> files;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Flag("--unit", unit, "the log holds the receiver unit's frames, not NMEA text");
+    cli.Flag("--no-datum-shift", noShift, "positions without the shift from WGS84 to the map's datum");
+    cli.Option("--route", routePath, velko::Text("FILE"), "follows a route saved by velko-route");
+    cli.Flag("--guide", guide, "also runs the guidance along --route and prints every voice prompt");
+    cli.Option("--wav", wavDir, velko::Text("DIR"),
+               "writes each prompt's sound image into DIR (with --guide)");
+    cli.Flag("--pedestrian", pedestrian, "the pedestrian's road locator in place of the car's map matching");
+    cli.Flag("--voice", voice,
+             "names the clips and text of sound images (--wav's, or a scripted run's sounds/)");
+    cli.Positionals(files, velko::Text("LOG|WAV"), "the receiver log; with --voice, the sound images");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (voice) {
-        if (!root || voiceFiles.empty() || path || routePath || guide || wavDir || unit || noShift ||
-            pedestrian)
-            return Usage();
+        if (files.empty() || !routePath.empty() || guide || !wavDir.empty() || unit || noShift || pedestrian)
+            return cli.Refuse("--voice takes only --root DIR and the sound images WAV...");
         DeviceRoot::SetRoot(root);
-        return NameVoices(voiceFiles);
+        return NameVoices(files);
     }
-    if (!path || !root || (guide && !routePath) || (wavDir && !guide)) return Usage();
+    if (files.size() != 1) return cli.Refuse("give one receiver log LOG");
+    if (guide && routePath.empty()) return cli.Refuse("--guide guides along --route FILE");
+    if (!wavDir.empty() && !guide) return cli.Refuse("--wav DIR keeps --guide's prompts");
+    const std::string path = files[0];
     DeviceRoot::SetRoot(root);
 
     InputFile log;
@@ -144,7 +118,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<CRouteLinkQuery> route;
-    if (routePath) {
+    if (!routePath.empty()) {
         int code = 0;
         route = LoadRouteFile(routePath, error, code);
         if (!route) {
@@ -172,7 +146,7 @@ int main(int argc, char** argv) {
     engine->SetRoutePath(route.get());
     std::unique_ptr<GuideRun> guideRun;
     if (guide) {
-        guideRun = GuideRun::Open(folder, routePath, wavDir ? wavDir : "", false, error);
+        guideRun = GuideRun::Open(folder, routePath, wavDir, false, error);
         if (!guideRun) {
             std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
             return 1;
@@ -195,7 +169,7 @@ int main(int argc, char** argv) {
         const long n = log.Read(block.data(), block.size());
         if (n < 0) {
             std::fflush(stdout);
-            std::fprintf(stderr, "velko-gpsmatch: %s: read error\n", path);
+            std::fprintf(stderr, "velko-gpsmatch: %s: read error\n", path.c_str());
             return 1;
         }
         if (n == 0) break;

@@ -171,20 +171,6 @@ private:
     int m_link = -2;
 };
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-gpsreader --root DIR [--com N=PATH]... [--mode 1|2|3] [--port N] "
-                     "[--speed CODE] [--seconds S] [--route FILE] [--scan]\n"
-                     "  --com N=PATH  the device of port COMN (a serial device or pseudo-terminal)\n"
-                     "  --port N      the GPS port: the COM number - 1 (default 1, COM2)\n"
-                     "  --speed CODE  0 2400, 1 4800 (default), 2 9600, 3 19200, 4 38400, 5 57600 baud\n"
-                     "  --seconds S   how long it reads (default 10)\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
 // A port path is a serial device (a pseudo-terminal's too) or nothing yet: anything else that is
 // there, such as a folder or a plain file, is refused.
 bool PortPathUsable(const std::string& path, std::string& error) {
@@ -195,66 +181,44 @@ bool PortPathUsable(const std::string& path, std::string& error) {
     return false;
 }
 
-bool Number(const char* text, int low, int high, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < low || v > high) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-gpsreader", "--root= --com= --mode= --port= --speed= --seconds= --route= --scan",
-             PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-gpsreader",
+        "--root DIR [--com N=PATH]... [--mode 1|2|3] [--port N] [--speed CODE] [--seconds S]\n"
+        "  [--route FILE] [--scan]",
+        "Runs the GPS reader on real ports (or pseudo-terminals) for a while, as the program "
+        "does, and prints the port it listens on, its states, fixes (degrees) and link resets.");
     ToolShell shell;
-    std::string root;
+    std::string root, routePath;
     int seconds = 10;
     bool scan = false;
-    const char* routePath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--scan") {
-            scan = true;
-            continue;
-        }
-        if (i + 1 >= argc) return Usage();
-        const char* v = argv[++i];
-        if (a == "--root") {
-            root = v;
-        } else if (a == "--com") {
-            const std::string s = v;
-            const std::size_t eq = s.find('=');
-            int n = 0;
-            if (eq == std::string::npos || !Number(s.substr(0, eq).c_str(), 1, 99, n)) return Usage();
-            std::string error;
-            if (!PortPathUsable(s.substr(eq + 1), error)) {
-                std::fprintf(stderr, "velko-gpsreader: --com %s\n", error.c_str());
-                return 2;
-            }
-            DeviceRoot::OverrideSetting("com" + std::to_string(n), s.substr(eq + 1));
-        } else if (a == "--mode") {
-            if (!Number(v, 1, 3, shell.mode)) return Usage();
-        } else if (a == "--port") {
-            if (!Number(v, 0, 98, shell.port)) return Usage();
-        } else if (a == "--speed") {
-            if (!Number(v, 0, 5, shell.speed)) return Usage();
-        } else if (a == "--route") {
-            routePath = v;
-        } else if (a == "--seconds") {
-            if (!Number(v, 1, 86400, seconds)) return Usage();
-        } else {
-            return Usage();
-        }
+    std::vector<velko::ComDevice> devices;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Repeated("--com", devices, velko::ComPort(),
+                 "the device of port COMN (a serial device or pseudo-terminal)");
+    cli.Option("--mode", shell.mode, velko::Whole("1|2|3", 1, 3), "the receiver mode").Default("2");
+    cli.Option("--port", shell.port, velko::Whole("N", 0, 98), "the GPS port, its COM number - 1")
+        .Default("1, COM2");
+    cli.Option("--speed", shell.speed, velko::Whole("CODE", 0, 5),
+               "the GPS port's speed code (0 2400, 1 4800, 2 9600, 3 19200, 4 38400, 5 57600 baud)")
+        .Default("1");
+    cli.Option("--seconds", seconds, velko::Whole("S", 1, 86400, "seconds"), "how long it reads")
+        .Default("10");
+    cli.Option("--route", routePath, velko::Text("FILE"),
+               "follows a route saved by velko-route with guidance and spoken prompts");
+    cli.Flag("--scan", scan, "probes the ports for receivers after the first second");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    for (const velko::ComDevice& d : devices) {
+        std::string error;
+        if (!PortPathUsable(d.path, error))
+            return cli.Refuse("--com " + std::to_string(d.port) + "=" + error);
+        DeviceRoot::OverrideSetting("com" + std::to_string(d.port), d.path);
     }
     if (root.empty()) root = DeviceRoot::DefaultRoot();
     DeviceRoot::SetRoot(root);
-    if (routePath) {
+    if (!routePath.empty()) {
         if (const int code = shell.FollowRoute(routePath)) return code;
     }
 
@@ -292,11 +256,13 @@ int main(int argc, char** argv) {
     workers.ShutdownDevices();
     shell.PrintSounds();
     if (shell.mode != 1 && !shell.portOpened) {
+        std::string why = CommOpenProblem(shell.port + 1);
+        if (why.empty()) why = portPath + ": it gave no answer";
         std::fprintf(
             stderr,
             "velko-gpsreader: the GPS port %s (%s) could not be opened: give its device with --com %d=PATH, "
             "or the port that has one with --port N (the COM number - 1)\n",
-            portName.c_str(), portPath.c_str(), shell.port + 1);
+            portName.c_str(), why.c_str(), shell.port + 1);
         return 1;
     }
     if (shell.networkFailed) {

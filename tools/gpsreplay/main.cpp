@@ -15,6 +15,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/InputFile.h"
 #include "platform/serial/PseudoTerminal.h"
+#include "platform/serial/Serial.h"
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
 #include "tools/common/CommandLine.h"
@@ -35,17 +36,6 @@ namespace {
 // The log is held in memory while it plays.
 constexpr std::uint64_t kMaxLogBytes = 512u << 20;
 constexpr double kMinRate = 1e-3, kMaxRate = 1000.0;
-
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to, "usage: velko-gpsreplay [--unit] [--rate FACTOR] [--loop] [--start-when FILE]\n"
-            "         (--pty [--link PATH] | --port COMn: [--root DIR] [--com N=PATH] [--baud B]) LOG\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
 
 struct Epoch {
     std::size_t begin, end;
@@ -137,65 +127,52 @@ void RemoveOwnLink(const std::string& path, const std::string& device) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-gpsreplay",
-             "--unit --rate= --loop --start-when= --pty --link= --port= --root= --com= --baud=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-gpsreplay",
+        "[--unit] [--rate FACTOR] [--loop] [--start-when FILE]\n"
+        "  (--pty [--link PATH] | --port COMn: [--root DIR] [--com N=PATH] [--baud B]) LOG",
+        "Plays a receiver log into a pseudo-terminal or a serial port at the pace it was "
+        "recorded.");
     bool unit = false, pty = false, loop = false;
     double rate = 1.0;
     std::string link, portName, root, logPath, startWhen;
     unsigned baud = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--unit")
-            unit = true;
-        else if (a == "--pty")
-            pty = true;
-        else if (a == "--loop")
-            loop = true;
-        else if (a == "--link") {
-            if (!value(link)) return Usage();
-        } else if (a == "--start-when") {
-            if (!value(startWhen)) return Usage();
-        } else if (a == "--port") {
-            if (!value(portName)) return Usage();
-        } else if (a == "--root") {
-            if (!value(root)) return Usage();
-        } else if (a == "--com") {
-            std::size_t eq;
-            if (!value(v) || (eq = v.find('=')) == std::string::npos || eq == 0) return Usage();
-            DeviceRoot::OverrideSetting("com" + v.substr(0, eq), v.substr(eq + 1));
-        } else if (a == "--rate") {
-            if (!value(v)) return Usage();
-            // Slower than a thousandth of the recorded pace, one record's wait (up to ten
-            // seconds of log) would no longer fit the clock's count of microseconds.
-            char* end = nullptr;
-            rate = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end != '\0' || !(rate >= kMinRate && rate <= kMaxRate)) {
-                std::fprintf(stderr, "velko-gpsreplay: --rate %s: a factor from 0.001 to 1000 expected\n",
-                             v.c_str());
-                return Usage();
-            }
-        } else if (a == "--baud") {
-            if (!value(v)) return Usage();
-            baud = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage();
-        } else if (logPath.empty()) {
-            logPath = a;
-        } else {
-            return Usage();
-        }
-    }
-    if (logPath.empty() || pty == !portName.empty()) return Usage();
+    std::vector<velko::ComDevice> devices;
+    cli.Flag("--unit", unit, "the log holds the receiver unit's frames, not NMEA text");
+    // Slower than a thousandth of the recorded pace, one record's wait (up to ten seconds of log)
+    // would no longer fit the clock's count of microseconds.
+    cli.Option("--rate", rate, velko::Real("FACTOR", kMinRate, kMaxRate, "times the recorded pace"),
+               "how much faster than recorded the log plays")
+        .Default("1");
+    cli.Flag("--loop", loop, "plays the log again from its start, until stopped");
+    cli.Option("--start-when", startWhen, velko::Text("FILE"),
+               "holds the first second back until FILE exists "
+               "(at most a minute)");
+    cli.Flag("--pty", pty, "plays into a new pseudo-terminal and prints its device path");
+    cli.Option("--link", link, velko::Text("PATH"),
+               "a symbolic link to the pseudo-terminal (only its own earlier link is ever replaced)");
+    cli.Option("--port", portName, velko::ComPortName(), "plays into this serial port of a device root");
+    cli.Option("--root", root, velko::Text("DIR"), "the device root whose COM ports --port opens");
+    cli.Repeated("--com", devices, velko::ComPort(), "the host device of port COMN");
+    cli.Option("--baud", baud,
+               velko::Choice<unsigned>("B", {{"1200", 1200u},
+                                             {"2400", 2400u},
+                                             {"4800", 4800u},
+                                             {"9600", 9600u},
+                                             {"19200", 19200u},
+                                             {"38400", 38400u},
+                                             {"57600", 57600u},
+                                             {"115200", 115200u}}),
+               "the port's speed in baud")
+        .Default("4800, 38400 with --unit");
+    cli.Positional(logPath, velko::Text("LOG"), "the receiver log").Required();
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (pty == !portName.empty()) return cli.Refuse("give --pty or --port COMn: (one of them)");
+    if (pty && (!root.empty() || !devices.empty() || baud != 0))
+        return cli.Refuse("--root, --com and --baud are for --port COMn:");
+    if (!pty && !link.empty()) return cli.Refuse("--link PATH links the pseudo-terminal of --pty");
+    for (const velko::ComDevice& d : devices)
+        DeviceRoot::OverrideSetting("com" + std::to_string(d.port), d.path);
     if (!link.empty() && !ReplaceableLink(link)) {
         std::fprintf(stderr,
                      "velko-gpsreplay: %s already exists and is not a link to a pseudo-terminal; "
@@ -238,12 +215,12 @@ int main(int argc, char** argv) {
     } else {
         if (!root.empty()) DeviceRoot::SetRoot(root);
         std::u16string name(portName.begin(), portName.end());
-        if (!port.Open(name.c_str(), GENERIC_READ | GENERIC_WRITE) ||
-            !port.Setup(baud ? baud : (unit ? 38400 : 4800), 8, 0, 0)) {
-            std::fprintf(stderr, "velko-gpsreplay: cannot open %s (error %u)\n", portName.c_str(),
-                         port.GetLastErrorCode());
-            return 1;
-        }
+        if (!port.Open(name.c_str(), GENERIC_READ | GENERIC_WRITE))
+            return cli.Fail("cannot open " + portName + " (" + CommOpenProblem(CommPortNumber(name.c_str())) +
+                            ")");
+        const unsigned speed = baud ? baud : (unit ? 38400 : 4800);
+        if (!port.Setup(speed, 8, 0, 0))
+            return cli.Fail("cannot set " + portName + " to " + std::to_string(speed) + " baud, 8N1");
     }
 
     if (!startWhen.empty()) {

@@ -14,14 +14,12 @@
 #include "route/RouteFile.h"
 #include "tools/common/CommandLine.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,49 +31,37 @@ constexpr std::int32_t kMaxMapY = 659999;
 constexpr double kMaxRouteMetres = 10000.0 * 1000.0;
 constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to,
-        "usage: velko-gpssynth (--route FILE | --points X,Y;X,Y;...) [--speed KMH] [--noise METRES]\n"
-        "                     [--outage FROM_M-TO_M]... [--stop SECONDS] [--unit] [--no-datum-shift] "
-        "[--seed N]\n"
-        "                     --out LOG\n"
-        "  --points  map units (X 0..575999, Y 0..659999, as velko-route --from takes them without --net)\n");
+// --points: map points parted by ';'.
+velko::Form<std::vector<velko::NumberPair>> MapPointList() {
+    const velko::Form<velko::NumberPair> point = velko::MapPoint();
+    return {"X,Y;X,Y;...", point.words + ", parted by ';'",
+            [point](std::string_view text, std::vector<velko::NumberPair>& points) {
+                std::vector<velko::NumberPair> read;
+                for (std::size_t at = 0;;) {
+                    const std::size_t end = std::min(text.find(';', at), text.size());
+                    velko::NumberPair p;
+                    if (!point.read(text.substr(at, end - at), p)) return false;
+                    read.push_back(p);
+                    if (end == text.size()) break;
+                    at = end + 1;
+                }
+                points = std::move(read);
+                return true;
+            }};
 }
 
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
-bool ParseNumber(const std::string& text, double lo, double hi, double& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != 0 || !(v >= lo && v <= hi)) return false;
-    out = v;
-    return true;
-}
-
-bool ParsePoints(const std::string& text, std::vector<std::pair<double, double>>& points) {
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        std::size_t end = text.find(';', at);
-        if (end == std::string::npos) end = text.size();
-        std::string pair = text.substr(at, end - at);
-        std::size_t comma = pair.find(',');
-        double x, y;
-        if (comma == std::string::npos || !ParseNumber(pair.substr(0, comma), 0, kMaxMapX, x) ||
-            !ParseNumber(pair.substr(comma + 1), 0, kMaxMapY, y))
-            return false;
-        std::int32_t netX, netY;
-        MapToNetCoord(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), netX, netY);
-        points.emplace_back(netX, netY);
-        at = end + 1;
-        if (end == text.size()) break;
-    }
-    return !points.empty();
+// --outage: metres along the line from FROM_M to TO_M, FROM_M below TO_M.
+velko::Form<std::pair<double, double>> Outage() {
+    return {"FROM_M-TO_M", "metres along the line, each from 0 to 1000000000, the first below the second",
+            [](std::string_view text, std::pair<double, double>& outage) {
+                const std::size_t dash = text.find('-', 1);
+                double from = 0, to = 0;
+                if (dash == std::string_view::npos || !velko::ReadReal(text.substr(0, dash), 0, 1e9, from) ||
+                    !velko::ReadReal(text.substr(dash + 1), 0, 1e9, to) || !(from < to))
+                    return false;
+                outage = {from, to};
+                return true;
+            }};
 }
 
 // The length in metres of a line through network points.
@@ -91,18 +77,19 @@ double LengthMetres(const std::vector<std::pair<double, double>>& points) {
 
 // The shape points of a route saved by velko-route (stored in map coordinates), in network
 // coordinates as the synthesiser takes them. Every point must lie on the map grid, as --points
-// requires, and the whole line must be a drive of sensible length. Returns the exit code (0 done).
+// requires, and the whole line must be a drive of sensible length. Returns the exit code: 0 done, 2
+// a file that cannot be read, 1 one that holds no such route.
 int LoadRoutePoints(const std::string& hostPath, std::vector<std::pair<double, double>>& points) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!InputFile::ReadAll(hostPath, kMaxRouteFileBytes, bytes, error)) {
         std::fprintf(stderr, "velko-gpssynth: %s\n", error.c_str());
-        return 2;
+        return velko::kExitUsage;
     }
     CRoutePath path;
     if (!ReadSavedRoutePath(bytes.data(), bytes.size(), path)) {
         std::fprintf(stderr, "velko-gpssynth: %s holds no route\n", hostPath.c_str());
-        return 2;
+        return velko::kExitFailed;
     }
     std::vector<std::pair<double, double>> line;
     for (const CPathPoint& p : path.Points().Items()) {
@@ -110,7 +97,7 @@ int LoadRoutePoints(const std::string& hostPath, std::vector<std::pair<double, d
             std::fprintf(stderr,
                          "velko-gpssynth: %s: route point (%d, %d) lies off the map (x 0-%d, y 0-%d)\n",
                          hostPath.c_str(), p.x, p.y, kMaxMapX, kMaxMapY);
-            return 2;
+            return velko::kExitFailed;
         }
         std::int32_t netX, netY;
         MapToNetCoord(p.x, p.y, netX, netY);
@@ -118,12 +105,12 @@ int LoadRoutePoints(const std::string& hostPath, std::vector<std::pair<double, d
     }
     if (line.empty()) {
         std::fprintf(stderr, "velko-gpssynth: %s: the route has no points\n", hostPath.c_str());
-        return 2;
+        return velko::kExitFailed;
     }
     if (LengthMetres(line) > kMaxRouteMetres) {
         std::fprintf(stderr, "velko-gpssynth: %s: the route is longer than %.0f km\n", hostPath.c_str(),
                      kMaxRouteMetres / 1000.0);
-        return 2;
+        return velko::kExitFailed;
     }
     points.insert(points.end(), line.begin(), line.end());
     return 0;
@@ -132,67 +119,42 @@ int LoadRoutePoints(const std::string& hostPath, std::vector<std::pair<double, d
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-gpssynth",
-             "--route= --points= --speed= --noise= --outage= --stop= --unit --no-datum-shift --seed= --out=",
-             PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-gpssynth",
+        "(--route FILE | --points X,Y;X,Y;...) [--speed KMH] [--noise METRES]\n"
+        "  [--outage FROM_M-TO_M]... [--stop SECONDS] [--unit] [--no-datum-shift] [--seed N]\n"
+        "  --out LOG",
+        "Synthesises a receiver log along a saved route or through map points: one epoch a "
+        "second, NMEA GGA, RMC, GSA and GSV, or the receiver unit's frames.");
     GpsSynthOptions o;
-    std::string out;
-    bool havePoints = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--unit") {
-            o.unit = true;
-        } else if (a == "--no-datum-shift") {
-            o.noDatumShift = true;
-        } else if (a == "--points") {
-            if (!value(v) || !ParsePoints(v, o.points)) {
-                std::fprintf(stderr, "velko-gpssynth: bad --points (map coordinates X,Y;X,Y;...)\n");
-                return 2;
-            }
-            havePoints = true;
-        } else if (a == "--route") {
-            if (!value(v)) return Usage();
-            if (const int code = LoadRoutePoints(v, o.points)) return code;
-            havePoints = true;
-        } else if (a == "--speed") {
-            if (!value(v) || !ParseNumber(v, 0.1, 400, o.speedKmh)) return Usage();
-        } else if (a == "--noise") {
-            if (!value(v) || !ParseNumber(v, 0, 1000, o.noiseMetres)) return Usage();
-        } else if (a == "--outage") {
-            std::size_t dash = value(v) ? v.find('-', 1) : std::string::npos;
-            double from, to;
-            if (dash == std::string::npos || !ParseNumber(v.substr(0, dash), 0, 1e9, from) ||
-                !ParseNumber(v.substr(dash + 1), 0, 1e9, to) || !(from < to)) {
-                std::fprintf(stderr, "velko-gpssynth: bad --outage (FROM_M-TO_M)\n");
-                return 2;
-            }
-            o.outages.emplace_back(from, to);
-        } else if (a == "--stop") {
-            double seconds;
-            if (!value(v) || !ParseNumber(v, 0, 86400, seconds) || seconds != std::floor(seconds))
-                return Usage();
-            o.stopSeconds = static_cast<int>(seconds);
-        } else if (a == "--seed") {
-            double seed;
-            if (!value(v) || !ParseNumber(v, 0, 4294967295.0, seed)) return Usage();
-            o.seed = static_cast<std::uint32_t>(seed);
-        } else if (a == "--out") {
-            if (!value(out)) return Usage();
-        } else {
-            return Usage();
-        }
+    std::string route, out;
+    std::vector<velko::NumberPair> points;
+    cli.Option("--route", route, velko::Text("FILE"), "the line of a route saved by velko-route");
+    cli.Option("--points", points, MapPointList(), "the line through these points");
+    cli.Option("--speed", o.speedKmh, velko::Real("KMH", 0.1, 400, "km/h"), "the car's speed").Default("50");
+    cli.Option("--noise", o.noiseMetres, velko::Real("METRES", 0, 1000, "metres"),
+               "the positions' scatter (standard deviation along each axis)")
+        .Default("0");
+    cli.Repeated("--outage", o.outages, Outage(), "no fix between these distances along the line (a tunnel)");
+    cli.Option("--stop", o.stopSeconds, velko::Whole("SECONDS", 0, 86400),
+               "epochs of the car standing at the end of the line")
+        .Default("0");
+    cli.Flag("--unit", o.unit, "the receiver unit's position and satellites frames in place of NMEA");
+    cli.Flag("--no-datum-shift", o.noDatumShift, "positions without the shift from the map's datum to WGS84");
+    cli.Option("--seed", o.seed, velko::Whole<std::uint32_t>("N", 0, 4294967295u), "the noise's random seed")
+        .Default("1");
+    cli.Option("--out", out, velko::Text("LOG"), "the log file written").Required();
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (route.empty() == points.empty())
+        return cli.Refuse("give --route FILE or --points X,Y;X,Y;... (one of them)");
+    if (!route.empty()) {
+        if (const int code = LoadRoutePoints(route, o.points)) return code;
     }
-    if (!havePoints || out.empty()) return Usage();
+    for (const velko::NumberPair& p : points) {
+        std::int32_t netX, netY;
+        MapToNetCoord(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y), netX, netY);
+        o.points.emplace_back(netX, netY);
+    }
     std::string error;
     if (!CheckOutputPath(out, error)) {
         std::fprintf(stderr, "velko-gpssynth: --out %s\n", error.c_str());

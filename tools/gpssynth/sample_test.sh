@@ -47,7 +47,7 @@ x=$(word $at)
 cp "$dir/r.vkp" "$dir/bad.vkp"
 printf '\377\377\377\177' | dd of="$dir/bad.vkp" bs=1 seek=$at conv=notrunc 2> /dev/null
 timeout 60 "$synth" --route "$dir/bad.vkp" --out "$dir/bad.nmea" 2> "$dir/err.txt"
-[ $? = 2 ] || fail "a damaged route point: exit 2 expected"
+[ $? = 1 ] || fail "a damaged route point: exit 1 expected"
 grep -q 'off the map' "$dir/err.txt" || fail "the damaged point is not named"
 [ -e "$dir/bad.nmea" ] && fail "a log was written from a damaged route"
 echo "velko-gpssynth sample-device checks passed"

@@ -53,7 +53,7 @@ struct Traffic {
 };
 
 struct Options {
-    std::string root, out, route, time;
+    std::string root, out, route;
     bool haveCentre = false, bird = false, night = false, builtin = false, skin = false;
     long cx = 0, cy = 0;
     int level = 11;
@@ -67,106 +67,14 @@ struct Options {
     int nearby = -1, poi = -1;
 };
 
-void PrintUsage(std::FILE* to) {
-    std::fputs("usage: velko-mapshot --root DIR [--center X,Y] [--level 1..16] [--bird] [--heading DEG]\n"
-               "                     [--night] [--time YYYY-MM-DDTHH:MM] [--route FILE]\n"
-               "                     [--traffic IDX=KMH]... [--drag DX,DY,TICKS] [--builtin-font]\n"
-               "                     [--skin] [--nearby 0..9] [--poi 0..6] [--probe X,Y]...\n"
-               "                     [--region X0,Y0,X1,Y1] --out PNG\n"
-               "  --center, --probe, --region  map units (as velko-route --from takes them without --net)\n"
-               "  --drag DX,DY                 screen pixels\n",
-               to);
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
-bool ParsePair(const char* text, long& a, long& b) {
-    char rest = 0;
-    return std::sscanf(text, "%ld,%ld%c", &a, &b, &rest) == 2;
-}
-
-// Names the option value that was refused, on the line before the usage text.
-bool Bad(const std::string& option, const char* value, const char* expected) {
-    std::cerr << "velko-mapshot: " << option << " " << value << ": " << expected << "\n";
-    return false;
-}
-
-bool ParseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "--root" && (v = next()))
-            o.root = v;
-        else if (a == "--out" && (v = next()))
-            o.out = v;
-        else if (a == "--center" && (v = next())) {
-            if (!ParsePair(v, o.cx, o.cy)) return Bad(a, v, "X,Y expected");
-            o.haveCentre = true;
-        } else if (a == "--level" && (v = next())) {
-            char rest = 0;
-            if (std::sscanf(v, "%d%c", &o.level, &rest) != 1 || o.level < 1 || o.level > 16)
-                return Bad(a, v, "a level from 1 to 16 expected");
-        } else if ((a == "--nearby" || a == "--poi") && (v = next())) {
-            char rest = 0;
-            int& which = a == "--nearby" ? o.nearby : o.poi;
-            if (std::sscanf(v, "%d%c", &which, &rest) != 1 || which < 0 || which > (a == "--nearby" ? 9 : 6))
-                return Bad(a, v,
-                           a == "--nearby" ? "a nearby category from 0 to 9 expected"
-                                           : "a point-of-interest layer from 0 to 6 expected");
-        } else if (a == "--bird")
-            o.bird = true;
-        else if (a == "--night")
-            o.night = true;
-        else if (a == "--builtin-font")
-            o.builtin = true;
-        else if (a == "--skin")
-            o.skin = true;
-        else if (a == "--heading" && (v = next()))
-            o.heading = std::atof(v);
-        else if (a == "--time" && (v = next()))
-            o.time = v;
-        else if (a == "--route" && (v = next()))
-            o.route = v;
-        else if (a == "--traffic" && (v = next())) {
-            Traffic t;
-            char rest = 0;
-            const int n = std::sscanf(v, "%d=%d%c", &t.index, &t.speed, &rest);
-            if (n != 2 || t.index < 0 || t.index > 0xFFFF || t.speed < 0 || t.speed > 255)
-                return Bad(a, v, "INDEX=KMH expected (index 0..65535, speed 0..255)");
-            o.traffic.push_back(t);
-        } else if (a == "--drag" && (v = next())) {
-            if (std::sscanf(v, "%d,%d,%d", &o.dragX, &o.dragY, &o.dragTicks) != 3 || o.dragTicks < 0 ||
-                o.dragTicks > 10000)
-                return Bad(a, v, "DX,DY,TICKS expected (ticks 0..10000)");
-            o.drag = true;
-        } else if (a == "--probe" && (v = next())) {
-            long x = 0, y = 0;
-            // Only pixels of the screen can be read back.
-            if (!ParsePair(v, x, y) || x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
-                return Bad(a, v, "a pixel X,Y of the 240 x 320 screen expected");
-            o.probes.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
-        } else if (a == "--region" && (v = next())) {
-            char rest = 0;
-            if (std::sscanf(v, "%ld,%ld,%ld,%ld%c", &o.regionX0, &o.regionY0, &o.regionX1, &o.regionY1,
-                            &rest) != 4 ||
-                o.regionX0 > o.regionX1 || o.regionY0 > o.regionY1)
-                return Bad(a, v, "a box X0,Y0,X1,Y1 of map units expected (X0 <= X1, Y0 <= Y1)");
-            o.region = true;
-        } else
-            return false;
-    }
-    return !o.root.empty() && !o.out.empty();
-}
-
 // Local civil time "YYYY-MM-DDTHH:MM" as UTC milliseconds; noon of 15 June 2026 by default.
 bool ParseTime(const std::string& text, std::int64_t& utcMs) {
     SYSTEMTIME t{};
-    int y = 2026, mo = 6, d = 15, h = 12, mi = 0;
-    if (!text.empty() && std::sscanf(text.c_str(), "%d-%d-%dT%d:%d", &y, &mo, &d, &h, &mi) != 5) return false;
+    int y = 2026, mo = 6, d = 15, h = 12, mi = 0, used = 0;
+    if (!text.empty() &&
+        (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &y, &mo, &d, &h, &mi, &used) != 5 ||
+         used != static_cast<int>(text.size())))
+        return false;
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || y < 1970 || y > 2100)
         return false;
     t.wYear = static_cast<WORD>(y);
@@ -194,6 +102,90 @@ bool RoutePath(const std::string& root, const std::string& file, std::u16string&
     return true;
 }
 
+// --time: a local civil time.
+velko::Form<std::int64_t> LocalTime() {
+    return {"YYYY-MM-DDTHH:MM", "local time, years 1970 to 2100",
+            [](std::string_view text, std::int64_t& utcMs) {
+                return !text.empty() && ParseTime(std::string(text), utcMs);
+            }};
+}
+
+// --region: a box of map units, X0 <= X1, Y0 <= Y1.
+velko::Form<std::vector<long long>> Region() {
+    const std::pair<long long, long long> x{0, velko::kMapMaxX}, y{0, velko::kMapMaxY};
+    const velko::Form<std::vector<long long>> numbers = velko::Wholes("X0,Y0,X1,Y1", ',', {x, y, x, y}, "");
+    return {numbers.placeholder, "a box of map units, X 0 to 575999, Y 0 to 659999, X0 <= X1, Y0 <= Y1",
+            [numbers](std::string_view text, std::vector<long long>& box) {
+                std::vector<long long> v;
+                if (!numbers.read(text, v) || v[0] > v[2] || v[1] > v[3]) return false;
+                box = v;
+                return true;
+            }};
+}
+
+// Reads the command line into o; -1 to go on, else the exit code.
+int ReadCommandLine(int argc, char** argv, Options& o, std::int64_t& utcMs) {
+    velko::CommandLine cli(
+        "velko-mapshot",
+        "--root DIR [--center X,Y] [--level 1..16] [--bird] [--heading DEG]\n"
+        "  [--night] [--time YYYY-MM-DDTHH:MM] [--route FILE]\n"
+        "  [--traffic IDX=KMH]... [--drag DX,DY,TICKS] [--builtin-font]\n"
+        "  [--skin] [--nearby 0..9] [--poi 0..6] [--probe X,Y]...\n"
+        "  [--region X0,Y0,X1,Y1] --out PNG",
+        "Renders the map of a device root in the map window, as the program sets it up, and "
+        "writes the screen as PNG.");
+    velko::NumberPair centre;
+    std::vector<velko::NumberPair> traffic, probes;
+    std::vector<long long> drag, region;
+    cli.Option("--root", o.root, velko::Text("DIR"), "the device root").Required();
+    cli.Option("--center", centre, velko::MapPoint(), "the map's centre")
+        .Default("the program's default position when the map covers it");
+    cli.Option("--level", o.level, velko::Whole("N", 1, 16), "the map level").Default("11");
+    cli.Flag("--bird", o.bird, "the bird's-eye view");
+    cli.Option("--heading", o.heading, velko::Real("DEG", 0, 360, "degrees clockwise from north"),
+               "the car's heading, which is up on the screen")
+        .Default("0");
+    cli.Flag("--night", o.night, "the night colours whatever the hour");
+    cli.Option("--time", utcMs, LocalTime(), "the clock's time").Default("2026-06-15T12:00");
+    cli.Option(
+        "--route", o.route, velko::Text("FILE"),
+        "a route file on the device drawn over the map (its device path, or its host path inside DIR)");
+    cli.Repeated("--traffic", traffic, velko::LinkSpeed("IDX=KMH"), "a broadcast link's speed");
+    cli.Option("--drag", drag,
+               velko::Wholes("DX,DY,TICKS", ',', {{-10000, 10000}, {-10000, 10000}, {0, 10000}},
+                             "screen pixels, each from -10000 to 10000, and 0 to 10000 ticks of 20 ms"),
+               "a drag of the map by the pen, drawn after that many ticks");
+    cli.Flag("--builtin-font", o.builtin, "the small built-in fixed font in place of the Korean system font");
+    cli.Flag("--skin", o.skin, "the map's symbols from the device's skin (said when the device has none)");
+    cli.Option("--nearby", o.nearby, velko::Whole("C", 0, 9), "the facilities of this nearby category shown");
+    cli.Option("--poi", o.poi, velko::Whole("P", 0, 6), "this point-of-interest layer shown");
+    cli.Repeated("--probe", probes, velko::ScreenPixel(), "prints the colour drawn at this pixel");
+    cli.Option("--region", region, Region(), "prints how much of this box of the map is one colour");
+    cli.Option("--out", o.out, velko::Text("PNG"), "the PNG file written").Required();
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    o.haveCentre = cli.Given("--center");
+    o.cx = static_cast<long>(centre.x);
+    o.cy = static_cast<long>(centre.y);
+    for (const velko::NumberPair& t : traffic)
+        o.traffic.push_back(Traffic{static_cast<int>(t.x), static_cast<int>(t.y)});
+    if (!drag.empty()) {
+        o.drag = true;
+        o.dragX = static_cast<int>(drag[0]);
+        o.dragY = static_cast<int>(drag[1]);
+        o.dragTicks = static_cast<int>(drag[2]);
+    }
+    for (const velko::NumberPair& p : probes)
+        o.probes.push_back(POINT{static_cast<LONG>(p.x), static_cast<LONG>(p.y)});
+    if (!region.empty()) {
+        o.region = true;
+        o.regionX0 = static_cast<long>(region[0]);
+        o.regionY0 = static_cast<long>(region[1]);
+        o.regionX1 = static_cast<long>(region[2]);
+        o.regionY1 = static_cast<long>(region[3]);
+    }
+    return -1;
+}
+
 CRouteManager* g_routes = nullptr;
 CMapWnd* g_map = nullptr;
 
@@ -209,23 +201,12 @@ class MapFrame : public CWnd {};
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-mapshot",
-             "--root= --center= --level= --bird --heading= --night --time= --route= --traffic= --drag= "
-             "--builtin-font --skin --nearby= --poi= --probe= --region= --out=",
-             PrintUsage});
-        done >= 0)
-        return done;
     Options o;
-    if (!ParseOptions(argc, argv, o)) return Usage();
+    std::int64_t utcMs = 0;
+    ParseTime("", utcMs);
+    if (const int code = ReadCommandLine(argc, argv, o, utcMs); code >= 0) return code;
     if (std::string error; !CheckOutputPath(o.out, error)) {
         std::fprintf(stderr, "velko-mapshot: --out %s\n", error.c_str());
-        return 2;
-    }
-    std::int64_t utcMs = 0;
-    if (!ParseTime(o.time, utcMs)) {
-        std::cerr << "velko-mapshot: bad --time (YYYY-MM-DDTHH:MM)\n";
         return 2;
     }
     SimulatedClock clock(utcMs, kLocalOffsetMinutes);

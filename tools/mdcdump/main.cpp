@@ -89,34 +89,16 @@ void PrintRecord(const LayerRecord& r) {
     }
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fputs("usage: velko-mdcdump [--root DIR] FILE [--max N]\n", to);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done =
-            velko::PrepareCommandLine(argc, argv, {"velko-mdcdump", "--root= --max=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli("velko-mdcdump", "[--root DIR] FILE [--max N]", "Prints a map layer file.");
     long limit = 1L << 40;
     std::string file, root;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--max" && i + 1 < argc)
-            limit = std::atol(argv[++i]);
-        else if (a == "--root" && i + 1 < argc)
-            root = argv[++i];
-        else if (file.empty() && !a.empty() && a[0] != '-')
-            file = a;
-        else
-            file.clear(), i = argc;
-    }
-    if (file.empty()) {
-        PrintUsage(stderr);
-        return 2;
-    }
+    cli.Option("--root", root, velko::Text("DIR"), "a device root: FILE is then a path inside its map data");
+    cli.Positional(file, velko::Text("FILE"), "the layer file").Required();
+    cli.Option("--max", limit, velko::Whole("N", 0L, 1L << 40), "prints at most N records").Default("all");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (!root.empty()) {
         DeviceRoot::SetRoot(root);
         std::u16string data;

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -19,17 +20,16 @@
 
 namespace {
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] "
-                     "[--voice-cache DIR] [--quiet]\n"
-                     "fixtures:");
-    for (const std::string& n : mkdev::FixtureNames()) std::fprintf(to, " %s", n.c_str());
-    std::fprintf(to, "\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
+// --network: the sample region, a fixture by name, or the national network.
+velko::Form<std::string> NetworkChoice() {
+    std::vector<std::string> names = {"sample", "national"};
+    std::string fixtures;
+    for (const std::string& n : mkdev::FixtureNames()) {
+        names.push_back("fixture:" + n);
+        fixtures += (fixtures.empty() ? "" : ", ") + n;
+    }
+    return velko::OneOf("sample|fixture:NAME|national", names,
+                        "sample, national, or fixture:NAME with NAME one of " + fixtures);
 }
 
 // What the navigator writes on a device, as cmake/device-copy.sh keeps it: the user folders of
@@ -96,58 +96,47 @@ int main(int argc, char** argv) {
     // A line a stage, each as it is done: through a pipe too (a log, a script reading the stages),
     // where standard output would otherwise hold every line until the end.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-mkdevice",
-             "--out= --network= --seed= --voice-cache= --quiet --skin-captions=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-mkdevice",
+        "--out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR] "
+        "[--quiet]\n--skin-captions FILE",
+        "Writes a device root: the road network, drawing layers and configuration, search "
+        "databases, the skin, voice clips and version files; or where the skin's images carry "
+        "their captions (for velko-drawcheck).");
     mkdev::DeviceOptions options;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--out") {
-            const char* v = value();
-            if (!v) return Usage();
-            options.outDir = v;
-        } else if (a == "--network") {
-            const char* v = value();
-            if (!v) return Usage();
-            options.network = v;
-        } else if (a == "--seed") {
-            const char* v = value();
-            if (!v) return Usage();
-            char* end = nullptr;
-            options.seed = std::strtoull(v, &end, 10);
-            if (!end || *end) return Usage();
-        } else if (a == "--voice-cache") {
-            const char* v = value();
-            if (!v) return Usage();
-            options.voiceCache = v;
-        } else if (a == "--quiet") {
-            options.quiet = true;
-        } else if (a == "--skin-captions") {
-            const char* v = value();
-            if (!v) return Usage();
-            try {
-                std::string text, error;
-                if (!CheckOutputPath(v, error)) {
-                    std::fprintf(stderr, "velko-mkdevice: --skin-captions %s\n", error.c_str());
-                    return 2;
-                }
-                for (const std::string& line : mkdev::SkinCaptionLines(mkdev::SkinManifestFolder()))
-                    text += line + '\n';
-                if (!WriteOutputFile(v, text.data(), text.size(), error)) throw std::runtime_error(error);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "velko-mkdevice: %s\n", e.what());
-                return 1;
+    std::string captions;
+    cli.Option("--out", options.outDir, velko::Text("DIR"),
+               "the device root written; the user's files of a device already there are kept");
+    cli.Option("--network", options.network, NetworkChoice(), "the road network").Default("sample");
+    cli.Option("--seed", options.seed, velko::Whole<std::uint64_t>("N", 0, UINT64_MAX),
+               "the generator's seed")
+        .Default("1");
+    cli.Option("--voice-cache", options.voiceCache, velko::Text("DIR"),
+               "where spoken clips are kept between builds, by text")
+        .Default("$VELKO_VOICE_CACHE when it is set");
+    cli.Flag("--quiet", options.quiet, "prints only what the user must know");
+    cli.Option("--skin-captions", captions, velko::Text("FILE"),
+               "writes where the skin's images carry their captions to FILE, and nothing else");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (!captions.empty()) {
+        if (!options.outDir.empty())
+            return cli.Refuse("--skin-captions FILE writes no device: give it without --out");
+        try {
+            std::string text, error;
+            if (!CheckOutputPath(captions, error)) {
+                std::fprintf(stderr, "velko-mkdevice: --skin-captions %s\n", error.c_str());
+                return 2;
             }
-            return 0;
-        } else {
-            return Usage();
+            for (const std::string& line : mkdev::SkinCaptionLines(mkdev::SkinManifestFolder()))
+                text += line + '\n';
+            if (!WriteOutputFile(captions, text.data(), text.size(), error)) throw std::runtime_error(error);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velko-mkdevice: %s\n", e.what());
+            return 1;
         }
+        return 0;
     }
-    if (options.outDir.empty()) return Usage();
+    if (options.outDir.empty()) return cli.Refuse("give --out DIR, the device root written");
     if (options.voiceCache.empty()) {
         const char* env = std::getenv("VELKO_VOICE_CACHE");
         if (env && *env) options.voiceCache = env;

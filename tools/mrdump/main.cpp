@@ -155,35 +155,19 @@ const char* const kWidth[8] = {"",        " overpass", " underpass", " tunnel",
                                " width4", " width5",   " width6",    " width7"};
 const char* const kOneWay[4] = {"both", "forward", "backward", "closed"};
 
-void PrintUsage(std::FILE* to) {
-    std::fputs("usage: velko-mrdump [--check] (--root DIR | MAPDATA)\n", to);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done =
-            velko::PrepareCommandLine(argc, argv, {"velko-mrdump", "--check --root=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli("velko-mrdump", "[--check] (--root DIR | MAPDATA)",
+                           "Lists a road network and, with --check, checks that it is coherent.");
     Reporter rep;
     std::string folder, root;
-    bool bad = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--check")
-            rep.check = true;
-        else if (a == "--root" && i + 1 < argc)
-            root = argv[++i];
-        else if (folder.empty() && !a.empty() && a[0] != '-')
-            folder = a;
-        else
-            bad = true;
-    }
-    if (bad || folder.empty() == root.empty()) {
-        PrintUsage(stderr);
-        return 2;
-    }
+    cli.Flag("--check", rep.check, "checks the network and reports every incoherence (exit 1 when any)");
+    cli.Option("--root", root, velko::Text("DIR"), "a device root, whose map data is read");
+    cli.Positional(folder, velko::Text("MAPDATA"), "a map data folder (holding MRData)");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (folder.empty() == root.empty())
+        return cli.Refuse("give --root DIR or a MAPDATA folder (one of them)");
     if (!root.empty()) {
         // The map data of a device, found as the device finds it.
         DeviceRoot::SetRoot(root);

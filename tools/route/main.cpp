@@ -35,9 +35,6 @@ constexpr const char16_t* kSavedRouteFolder = u"\\My Documents\\VelkoData\\SaveR
 
 // Route files hold a few thousand items and points: some hundred kilobytes.
 constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
-// Map coordinates cover the national grid.
-constexpr long kMaxMapX = 575999;
-constexpr long kMaxMapY = 659999;
 
 struct Options {
     std::string root, dump, save;
@@ -46,125 +43,74 @@ struct Options {
     std::vector<POINT> via;
     int kind = 1;
     std::vector<std::pair<int, int>> traffic;
-    std::string badPoint; // a point given outside the map
 };
 
-void PrintUsage(std::FILE* to) {
-    std::fputs(
-        "usage: velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
-        "                   [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]\n"
-        "       velko-route --dump FILE [--root DIR --darc]\n"
-        "  --from, --via, --to  map units (X 0..575999, Y 0..659999); with --net network units\n"
-        "                       (1/100 arc-second: X 45000000..47159999, Y 11910000..13889999)\n"
-        "  --save NAME          a route file in the device's SaveRoute folder (prints saved=HOSTPATH)\n",
-        to);
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
-bool ParseLong(const std::string& text, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && !*end;
-}
-
-bool ParsePair(const std::string& text, char separator, long& a, long& b) {
-    const std::size_t at = text.find(separator);
-    if (at == std::string::npos) return false;
-    char* end = nullptr;
-    const std::string first = text.substr(0, at), second = text.substr(at + 1);
-    a = std::strtol(first.c_str(), &end, 10);
-    if (first.empty() || *end) return false;
-    b = std::strtol(second.c_str(), &end, 10);
-    return !second.empty() && !*end;
-}
-
-bool ParsePoint(const std::string& text, POINT& p) {
-    long x = 0, y = 0;
-    if (!ParsePair(text, ',', x, y)) return false;
-    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) {
-        // Kept out of range, so that the check on the map grid refuses it.
-        x = x < 0 ? -1 : kMaxMapX * 100;
-        y = y < 0 ? -1 : kMaxMapY * 100;
+// Reads the command line into o; -1 to go on, else the exit code.
+int ReadCommandLine(int argc, char** argv, Options& o) {
+    velko::CommandLine cli("velko-route",
+                           "--root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
+                           "  [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]\n"
+                           "--dump FILE [--root DIR --darc]",
+                           "Plans a route over a device root through the route manager and prints it as "
+                           "key=value lines, or prints a saved route file.");
+    // A point's unit depends on --net: its range is checked once the whole line is read.
+    const velko::Form<velko::NumberPair> anyPoint =
+        velko::Pair("X,Y", ',', LLONG_MIN, LLONG_MAX, LLONG_MIN, LLONG_MAX,
+                    "map units, X 0 to 575999, Y 0 to 659999; network units with --net");
+    velko::NumberPair from, to;
+    std::vector<velko::NumberPair> via, traffic;
+    cli.Option("--root", o.root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Option("--from", from, anyPoint, "the start");
+    cli.Repeated("--via", via, anyPoint, "a waypoint");
+    cli.Option("--to", to, anyPoint, "the goal");
+    cli.Flag(
+        "--net", o.net,
+        "--from, --via and --to in network units (1/100 arc-second: X 45000000 to 47159999, Y 11910000 to "
+        "13889999)");
+    cli.Option("--kind", o.kind, velko::Whole("K", 1, 4), "the route kind the search optimises").Default("1");
+    cli.Repeated(
+        "--traffic", traffic, velko::LinkSpeed("LINKINDEX=KMH"),
+        "a broadcast link's speed, fed to the device's link-speed store (the indices --darc prints)");
+    cli.Option("--save", o.save, velko::Text("NAME"),
+               "saves the route as NAMER.vkp in the device's SaveRoute folder (prints saved=HOSTPATH)");
+    cli.Flag("--cost", o.cost,
+             "also the engine's cost of its route (cost=) and of the whole trip (trip_cost=)");
+    cli.Flag("--darc", o.darc, "also each item's broadcast link-table indices (darc i= fwd= back=)");
+    cli.Option("--dump", o.dump, velko::Text("FILE"),
+               "prints a saved route file (a .vkp route or RouteTbl.bin)");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (!o.dump.empty()) {
+        if (cli.Given("--from") || cli.Given("--to") || !via.empty() || !traffic.empty() || !o.save.empty() ||
+            o.cost || o.net || cli.Given("--kind"))
+            return cli.Refuse("--dump FILE prints a saved route: it takes only --root DIR and --darc");
+        return -1;
     }
-    p.x = static_cast<LONG>(x);
-    p.y = static_cast<LONG>(y);
-    return true;
-}
-
-// Names the option value that was refused, on the line before the usage text.
-bool Bad(const std::string& option, const std::string& value, const char* expected) {
-    std::cerr << "velko-route: " << option << " " << value << ": " << expected << "\n";
-    return false;
-}
-
-bool Parse(int argc, char** argv, Options& o) {
-    std::vector<std::pair<std::string, POINT>> points;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--root") {
-            if (!value(o.root)) return false;
-        } else if (arg == "--dump") {
-            if (!value(o.dump)) return false;
-        } else if (arg == "--save") {
-            if (!value(o.save) || o.save.empty()) return false;
-        } else if (arg == "--from") {
-            if (!value(v)) return false;
-            if (!ParsePoint(v, o.from)) return Bad(arg, v, "X,Y expected");
-            o.haveFrom = true;
-            points.emplace_back("--from " + v, o.from);
-        } else if (arg == "--to") {
-            if (!value(v)) return false;
-            if (!ParsePoint(v, o.to)) return Bad(arg, v, "X,Y expected");
-            o.haveTo = true;
-            points.emplace_back("--to " + v, o.to);
-        } else if (arg == "--via") {
-            POINT p;
-            if (!value(v)) return false;
-            if (!ParsePoint(v, p)) return Bad(arg, v, "X,Y expected");
-            o.via.push_back(p);
-            points.emplace_back("--via " + v, p);
-        } else if (arg == "--net") {
-            o.net = true;
-        } else if (arg == "--cost") {
-            o.cost = true;
-        } else if (arg == "--darc") {
-            o.darc = true;
-        } else if (arg == "--kind") {
-            if (!value(v)) return false;
-            long kind = 0;
-            if (!ParseLong(v, kind) || kind < 1 || kind > 4)
-                return Bad(arg, v, "a kind from 1 to 4 expected");
-            o.kind = static_cast<int>(kind);
-        } else if (arg == "--traffic") {
-            long index = 0, speed = 0;
-            if (!value(v)) return false;
-            if (!ParsePair(v, '=', index, speed) || index < 0 || index > 65535 || speed < 0 || speed > 255)
-                return Bad(arg, v, "INDEX=KMH expected (index 0..65535, speed 0..255)");
-            o.traffic.emplace_back(static_cast<int>(index), static_cast<int>(speed));
-        } else {
+    if (!cli.Given("--from") || !cli.Given("--to"))
+        return cli.Refuse("give --from X,Y and --to X,Y (or --dump FILE)");
+    // Every point must lie on the map grid, in the unit --net chose.
+    const velko::Form<velko::NumberPair> unit = o.net ? velko::NetworkPoint() : velko::MapPoint();
+    auto point = [&](const char* option, const velko::NumberPair& given, POINT& p) {
+        velko::NumberPair checked;
+        const std::string text = std::to_string(given.x) + "," + std::to_string(given.y);
+        if (!unit.read(text, checked)) {
+            cli.Refuse(std::string(option) + " " + text + " lies off the map: X,Y expected (" + unit.words +
+                       (o.net ? ")" : "; --net takes network units)"));
             return false;
         }
+        p.x = static_cast<LONG>(checked.x);
+        p.y = static_cast<LONG>(checked.y);
+        return true;
+    };
+    if (!point("--from", from, o.from) || !point("--to", to, o.to)) return velko::kExitUsage;
+    for (const velko::NumberPair& v : via) {
+        POINT p;
+        if (!point("--via", v, p)) return velko::kExitUsage;
+        o.via.push_back(p);
     }
-    // Every point must lie on the map grid (checked once --net is known).
-    for (const auto& [given, p] : points) {
-        const bool off = o.net ? p.x < 45000000 || p.x > 47159999 || p.y < 11910000 || p.y > 13889999
-                               : p.x < 0 || p.x > kMaxMapX || p.y < 0 || p.y > kMaxMapY;
-        if (off) {
-            o.badPoint = given;
-            break;
-        }
-    }
-    return !o.dump.empty() || (o.haveFrom && o.haveTo);
+    for (const velko::NumberPair& t : traffic)
+        o.traffic.emplace_back(static_cast<int>(t.x), static_cast<int>(t.y));
+    o.haveFrom = o.haveTo = true;
+    return -1;
 }
 
 // Map coordinates of a point given on the command line.
@@ -328,23 +274,8 @@ int Plan(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-route",
-             "--root= --from= --via= --to= --net --kind= --traffic= --save= --cost --darc --dump=",
-             PrintUsage});
-        done >= 0)
-        return done;
     Options o;
-    if (!Parse(argc, argv, o)) return Usage();
-    if (!o.badPoint.empty()) {
-        std::cerr << "velko-route: " << o.badPoint << " lies off the map ("
-                  << (o.net
-                          ? "network units with --net: X 45000000-47159999, Y 11910000-13889999"
-                          : "map units: X 0-575999, Y 0-659999; --net takes network units, 1/100 arc-second")
-                  << ")\n";
-        return 2;
-    }
+    if (const int code = ReadCommandLine(argc, argv, o); code >= 0) return code;
     if (!o.dump.empty()) return Dump(o);
     if (o.root.empty()) o.root = DeviceRoot::DefaultRoot();
     return Plan(o);

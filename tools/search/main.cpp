@@ -39,6 +39,7 @@
 #include "tools/common/CommandLine.h"
 #include "tools/common/KeyValue.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -49,54 +50,14 @@
 
 namespace {
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to,
-        "usage: velko-search --root DIR [--data CEPATH] COMMAND\n"
-        "  name TEXT [--expand]\n"
-        "  address [--path i,j,k,l] [--lot TEXT]\n"
-        "  category --path i,j,k,l [--find TEXT]\n"
-        "  poi N\n"
-        "  theme [--theme i --mode m --value v --text T --at X,Y]\n"
-        "  versions\n"
-        "  --ui poi N|name|address|category|nearby|theme [--ui-type T] [--point-type P] [--direct-route]\n"
-        "       [--at X,Y] [--no-mediator] [--prev FILE] [--script FILE --frames DIR [--sdl]]\n"
-        "  --at X,Y  the car's position in network units (1/100 arc-second, as velko-route --net takes\n"
-        "            them); for theme, network units / 10\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
 std::string U8(const char* cp949, std::size_t n = 4096) {
     return Cp949ToUtf8(std::string(cp949, tolvik::FieldLength(cp949, n)));
 }
 
-std::vector<int> Numbers(const std::string& text) {
-    std::vector<int> out;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t comma = text.find(',', at);
-        const std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        char* end = nullptr;
-        const long v = std::strtol(part.c_str(), &end, 10);
-        // A number outside int's range is refused rather than wrapped into another one.
-        if (part.empty() || !end || *end || v < INT_MIN || v > INT_MAX) return {};
-        out.push_back(static_cast<int>(v));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    return out;
-}
-
-// One whole number in int's range.
-bool OneNumber(const std::string& text, int& out) {
-    const std::vector<int> v = Numbers(text);
-    if (v.size() != 1) return false;
-    out = v[0];
-    return true;
+// Says why a search failed, on standard error; the exit code of a failed search.
+int Failed(const std::string& why) {
+    std::fprintf(stderr, "velko-search: %s\n", why.c_str());
+    return velko::kExitFailed;
 }
 
 // " code= dx= dy= x= y=": the stored position and the map point the program forms from it.
@@ -125,8 +86,7 @@ struct Paths {
 int NameCommand(const Paths& p, const std::string& text, bool expand) {
     CNameSearcher s;
     if (!s.Create() || !s.OpenOn(p.names.c_str(), p.admin.c_str())) {
-        std::printf("error=cannot open the name database\n");
-        return 1;
+        return Failed("cannot open the name database " + Utf16ToUtf8(p.names));
     }
     const std::string query = Utf8ToCp949(text);
     int code = 0;
@@ -162,15 +122,12 @@ void PrintAreaList(CSrchAddr& a, int level) {
 int AddressCommand(const Paths& p, const std::vector<int>& path, bool hasLot, const std::string& lot) {
     CSrchAddr a;
     if (!a.OpenOn(p.address.c_str(), p.admin.c_str())) {
-        std::printf("error=cannot open the address database\n");
-        return 1;
+        return Failed("cannot open the address database " + Utf16ToUtf8(p.address));
     }
-    if (path.size() > 4) return Usage();
     for (std::size_t level = 0; level < path.size(); ++level) {
         const int index = path[level];
         if (index < 0 || index >= a.GetListCount(static_cast<int>(level))) {
-            std::printf("error=no entry %d at level %zu\n", index, level);
-            return 1;
+            return Failed("--path: no entry " + std::to_string(index) + " at level " + std::to_string(level));
         }
         a.Search(static_cast<int>(level), index);
     }
@@ -192,8 +149,7 @@ int AddressCommand(const Paths& p, const std::vector<int>& path, bool hasLot, co
     unsigned char mountain = 0;
     int main = 0, sub = 0;
     if (!CSrchAddr::ParseLotText(Utf8ToCp949(lot), mountain, main, sub)) {
-        std::printf("error=empty parcel number\n");
-        return 1;
+        return Failed("--lot " + lot + ": no parcel number");
     }
     a.SetDepth(depth);
     const int result = a.Search(mountain, main, sub);
@@ -212,14 +168,12 @@ int AddressCommand(const Paths& p, const std::vector<int>& path, bool hasLot, co
 int CategoryCommand(const Paths& p, const std::vector<int>& path, bool hasFind, const std::string& find) {
     CCateIndex c;
     if (!c.OpenOn(p.names.c_str(), p.admin.c_str())) {
-        std::printf("error=cannot open the category tree\n");
-        return 1;
+        return Failed("cannot open the category tree " + Utf16ToUtf8(p.names));
     }
-    if (path.size() > 4) return Usage();
     for (std::size_t level = 0; level < path.size(); ++level) {
         if (!c.Select(static_cast<int>(level), path[level])) {
-            std::printf("error=no entry %d at level %zu\n", path[level], level);
-            return 1;
+            return Failed("--path: no entry " + std::to_string(path[level]) + " at level " +
+                          std::to_string(level));
         }
     }
     if (path.size() < 4) {
@@ -253,8 +207,7 @@ int CategoryCommand(const Paths& p, const std::vector<int>& path, bool hasFind, 
 int PoiCommand(const Paths& p, int n) {
     CPoiFile poi;
     if (!poi.Open(p.poi.c_str())) {
-        std::printf("error=cannot open the point-of-interest database\n");
-        return 1;
+        return Failed("cannot open the point-of-interest database " + Utf16ToUtf8(p.poi));
     }
     _POI_RESULT r;
     if (!poi.ReadPOI(n, r)) {
@@ -273,8 +226,7 @@ int ThemeCommand(const Paths& p, int theme, int mode, int value, const std::stri
                  long atY) {
     CThemeDB t;
     if (!t.Init(p.theme.c_str())) {
-        std::printf("error=no theme\n");
-        return 1;
+        return Failed("no theme files in " + Utf16ToUtf8(p.theme));
     }
     if (theme < 0) {
         std::printf("themes=%d\n", t.GetThemeCount());
@@ -288,8 +240,7 @@ int ThemeCommand(const Paths& p, int theme, int mode, int value, const std::stri
         return 0;
     }
     if (!t.LoadTheme(theme)) {
-        std::printf("error=cannot load theme %d\n", theme);
-        return 1;
+        return Failed("--theme " + std::to_string(theme) + ": cannot load the theme");
     }
     t.SetCurrentPos(static_cast<std::int32_t>(atX), static_cast<std::int32_t>(atY));
     const bool found = t.Search(value, Utf8ToCp949(text).c_str(), mode);
@@ -591,11 +542,6 @@ void PrintThemeRecord(const _THEME_RESULT& r) {
 
 // One search screen through the facade, as the program runs it, driven by a host script.
 int UiCommand(const Paths& p, const UiOptions& o) {
-    if (o.kind != "poi" && o.kind != "name" && o.kind != "address" && o.kind != "category" &&
-        o.kind != "nearby" && o.kind != "theme") {
-        std::fprintf(stderr, "velko-search: --ui %s is not available\n", o.kind.c_str());
-        return 2;
-    }
     NaviRcBuilder builder;
     builder.OpenSkin(u"\\Program Files\\Velko\\res");
     NaviMessageBox box;
@@ -707,8 +653,8 @@ int UiCommand(const Paths& p, const UiOptions& o) {
     }
     box.Destruct();
     if (!failure.empty()) {
-        std::printf("error=%s\n", failure.c_str());
-        return 1;
+        Failed(failure);
+        return velko::kExitScriptFailed;
     }
     std::printf("result=%d\n", code);
     if (o.kind == "name")
@@ -731,57 +677,134 @@ int UiCommand(const Paths& p, const UiOptions& o) {
 
 } // namespace
 
+// The options each command takes beyond --root and --data.
+struct CommandOptions {
+    const char* command;
+    std::vector<std::string> options;
+};
+const CommandOptions kCommandOptions[] = {
+    {"name", {"--expand"}},
+    {"address", {"--path", "--lot"}},
+    {"category", {"--path", "--find"}},
+    {"poi", {}},
+    {"theme", {"--theme", "--mode", "--value", "--text", "--at"}},
+    {"versions", {}},
+    {"--ui",
+     {"--ui", "--ui-type", "--point-type", "--direct-route", "--at", "--no-mediator", "--prev", "--script",
+      "--frames", "--sdl"}},
+};
+
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-search",
-             "--root= --data= --expand --path= --lot= --find= --theme= --mode= --value= --text= --at= --ui= "
-             "--ui-type= --point-type= --direct-route --no-mediator --prev= --script= --frames= --sdl",
-             PrintUsage});
-        done >= 0)
-        return done;
-    std::string root, data, command;
-    std::vector<std::string> args;
+    velko::CommandLine cli(
+        "velko-search",
+        "--root DIR [--data CEPATH] COMMAND\n"
+        "--root DIR name TEXT [--expand]\n"
+        "--root DIR address [--path i,j,k,l] [--lot TEXT]\n"
+        "--root DIR category --path i,j,k,l [--find TEXT]\n"
+        "--root DIR poi N\n"
+        "--root DIR theme [--theme i --mode m --value v --text T --at X,Y]\n"
+        "--root DIR versions\n"
+        "--root DIR --ui poi N|name|address|category|nearby|theme [--ui-type T] [--point-type P]\n"
+        "  [--direct-route] [--at X,Y] [--no-mediator] [--prev FILE] [--script FILE --frames DIR "
+        "[--sdl]]",
+        "Runs the searches of the search library over a device's search databases, or a search "
+        "screen through the library's entry point, and prints key=value lines.");
+    std::string root, data, lot, find, themeText;
+    std::vector<std::string> words;
+    std::vector<long long> path;
+    bool expand = false;
+    int theme = -1, mode = 0, value = 0;
+    velko::NumberPair at;
     UiOptions ui;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--ui" && i + 1 < argc) {
-            ui.kind = argv[++i];
-            if (i + 1 < argc && argv[i + 1][0] != '-' && !OneNumber(argv[++i], ui.number)) return Usage();
-        } else if (a == "--ui-type" && i + 1 < argc) {
-            if (!OneNumber(argv[++i], ui.uiType)) return Usage();
-        } else if (a == "--point-type" && i + 1 < argc) {
-            if (!OneNumber(argv[++i], ui.pointType)) return Usage();
-        } else if (a == "--at" && i + 1 < argc) {
-            const std::vector<int> at = Numbers(argv[++i]);
-            if (at.size() != 2 || at[0] < 0 || at[1] < 0) return Usage();
-            ui.atX = static_cast<unsigned long>(at[0]);
-            ui.atY = static_cast<unsigned long>(at[1]);
-            ui.hasAt = true;
-            args.push_back(a);
-            args.push_back(argv[i]);
-        } else if (a == "--no-mediator") {
-            ui.noMediator = true;
-        } else if (a == "--direct-route")
-            ui.directRoute = true;
-        else if (a == "--sdl")
-            ui.sdl = true;
-        else if (a == "--prev" && i + 1 < argc)
-            ui.prev = argv[++i];
-        else if (a == "--script" && i + 1 < argc)
-            ui.script = argv[++i];
-        else if (a == "--frames" && i + 1 < argc)
-            ui.frames = argv[++i];
-        else if (a == "--root" && i + 1 < argc)
-            root = argv[++i];
-        else if (a == "--data" && i + 1 < argc)
-            data = argv[++i];
-        else if (command.empty() && a.rfind("--", 0) != 0)
-            command = a;
-        else
-            args.push_back(a);
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Option("--data", data, velko::Text("CEPATH"), "the map data folder on the device")
+        .Default("the one the device finds");
+    cli.Positionals(
+        words, velko::Text("COMMAND"),
+        "the search and its word: name TEXT, address, category, poi N, theme, versions (with --ui, "
+        "the N of poi)");
+    cli.Flag("--expand", expand, "name: the word search in place of the prefix search");
+    cli.Option("--path", path,
+               velko::Form<std::vector<long long>>{
+                   "i,j,k,l", "one to four list indices from 0, parted by ','",
+                   [](std::string_view t, std::vector<long long>& v) {
+                       for (std::size_t n = 4; n >= 1; --n) {
+                           std::vector<std::pair<long long, long long>> r(n, {0, INT_MAX});
+                           if (velko::ReadWholes(t, ',', r, v)) return true;
+                       }
+                       return false;
+                   }},
+               "address, category: the entry chosen at each level");
+    cli.Option("--lot", lot, velko::Text("TEXT"), "address: the parcel number searched in the area chosen");
+    cli.Option("--find", find, velko::Text("TEXT"), "category: the first facility whose name begins so");
+    cli.Option("--theme", theme, velko::Whole("i", 0, INT_MAX), "theme: the theme searched");
+    cli.Option("--mode", mode, velko::Whole("m", 0, 2), "theme: 0 all places, 1 by region, 2 by distance")
+        .Default("0");
+    cli.Option("--value", value, velko::Whole("v", 0, INT_MAX),
+               "theme: the region number (mode 1) or the distance in km (mode 2, 0 no limit)")
+        .Default("0");
+    cli.Option("--text", themeText, velko::Text("T"), "theme: the text the places must hold");
+    cli.Option("--at", at,
+               velko::Pair("X,Y", ',', 0, INT_MAX, 0, INT_MAX,
+                           "network units (1/100 arc-second); for theme network units / 10"),
+               "the car's position")
+        .Default("가람시청 with --ui, 0,0 for theme");
+    cli.Option(
+        "--ui", ui.kind, velko::OneOf("KIND", {"poi", "name", "address", "category", "nearby", "theme"}),
+        "runs this search screen (poi takes N) and prints its code, the record and every call it made");
+    cli.Option("--ui-type", ui.uiType, velko::Whole("T", 0, 65535),
+               "the screens' user-interface type (2004 basic)")
+        .Default("2004");
+    cli.Option("--point-type", ui.pointType, velko::Whole("P", 0, 255), "the point type the record carries")
+        .Default("0");
+    cli.Flag("--direct-route", ui.directRoute, "the screen routes directly");
+    cli.Flag("--no-mediator", ui.noMediator, "leaves the program's mediator unset");
+    cli.Option("--prev", ui.prev, velko::Text("FILE"), "starts from a record printed before");
+    cli.Option("--script", ui.script, velko::Text("FILE"),
+               "a script that drives the screen (headless unless --sdl)");
+    cli.Option("--frames", ui.frames, velko::Text("DIR"), "where the script's frames and logs go")
+        .Default(".");
+    cli.Flag("--sdl", ui.sdl, "the script in an SDL window");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    const std::string command = ui.kind.empty() ? (words.empty() ? std::string() : words[0]) : "--ui";
+    const CommandOptions* taken = nullptr;
+    for (const CommandOptions& c : kCommandOptions)
+        if (command == c.command) taken = &c;
+    if (!taken) return cli.Refuse(command.empty() ? "no COMMAND or --ui KIND" : "unknown command " + command);
+    for (const CommandOptions& c : kCommandOptions)
+        for (const std::string& option : c.options)
+            if (cli.Given(option) &&
+                std::find(taken->options.begin(), taken->options.end(), option) == taken->options.end())
+                return cli.Refuse(option + " is not for " +
+                                  (command == "--ui" ? "--ui" : "the " + command + " command"));
+    // The words each command takes after its name.
+    const std::size_t given = ui.kind.empty() ? words.size() - 1 : words.size();
+    const std::size_t wanted =
+        command == "name" || command == "poi" || (command == "--ui" && ui.kind == "poi") ? 1 : 0;
+    if (given != wanted)
+        return cli.Refuse(wanted ? (command == "name" ? "name takes one TEXT" : "poi takes one number N")
+                                 : command + " takes no more words");
+    const std::string word = wanted ? words.back() : std::string();
+    int number = 0;
+    if ((command == "poi" || command == "--ui") && wanted &&
+        !cli.Check("poi", word, velko::Whole("N", 0, INT_MAX, "a point of interest's number"), number))
+        return velko::kExitUsage;
+    // --at: network units; a theme's positions are network units / 10.
+    const bool themeUnits = command == "theme" || ui.kind == "theme";
+    if (cli.Given("--at")) {
+        const velko::Form<velko::NumberPair> unit =
+            themeUnits ? velko::Pair("X,Y", ',', velko::kNetMinX / 10, velko::kNetMaxX / 10,
+                                     velko::kNetMinY / 10, velko::kNetMaxY / 10,
+                                     "network units / 10, X 4500000 to 4715999, Y 1191000 to "
+                                     "1388999")
+                       : velko::NetworkPoint();
+        const std::string text = std::to_string(at.x) + "," + std::to_string(at.y);
+        if (!cli.Check("--at", text, unit, at)) return velko::kExitUsage;
+        ui.atX = static_cast<unsigned long>(at.x);
+        ui.atY = static_cast<unsigned long>(at.y);
+        ui.hasAt = true;
     }
-    if (root.empty() || (command.empty() && ui.kind.empty())) return Usage();
+    ui.number = number;
     DeviceRoot::SetRoot(root);
     std::u16string folder = Utf8ToUtf16(data);
     std::string error;
@@ -791,60 +814,14 @@ int main(int argc, char** argv) {
     }
     const Paths paths(folder);
     if (!ui.kind.empty()) return UiCommand(paths, ui);
-
-    auto option = [&](const char* name, std::string& out) {
-        for (std::size_t i = 0; i + 1 < args.size(); ++i)
-            if (args[i] == name) {
-                out = args[i + 1];
-                return true;
-            }
-        return false;
-    };
-    auto flag = [&](const char* name) {
-        for (const std::string& a : args)
-            if (a == name) return true;
-        return false;
-    };
-    std::string value;
-    if (command == "name") {
-        if (args.empty() || args[0].rfind("--", 0) == 0) return Usage();
-        return NameCommand(paths, args[0], flag("--expand"));
-    }
-    if (command == "address") {
-        std::vector<int> path;
-        if (option("--path", value) && (path = Numbers(value)).empty()) return Usage();
-        std::string lot;
-        const bool hasLot = option("--lot", lot);
-        return AddressCommand(paths, path, hasLot, lot);
-    }
-    if (command == "category") {
-        std::vector<int> path;
-        if (option("--path", value) && (path = Numbers(value)).empty()) return Usage();
-        std::string find;
-        const bool hasFind = option("--find", find);
-        return CategoryCommand(paths, path, hasFind, find);
-    }
-    if (command == "poi") {
-        int n = 0;
-        if (args.empty() || !OneNumber(args[0], n)) return Usage();
-        return PoiCommand(paths, n);
-    }
-    if (command == "theme") {
-        int theme = -1, mode = 0, v = 0;
-        long x = 0, y = 0;
-        std::string text;
-        if (option("--theme", value)) theme = std::atoi(value.c_str());
-        if (option("--mode", value)) mode = std::atoi(value.c_str());
-        if (option("--value", value)) v = std::atoi(value.c_str());
-        option("--text", text);
-        if (option("--at", value)) {
-            const std::vector<int> at = Numbers(value);
-            if (at.size() != 2) return Usage();
-            x = at[0];
-            y = at[1];
-        }
-        return ThemeCommand(paths, theme, mode, v, text, x, y);
-    }
-    if (command == "versions") return VersionsCommand(paths);
-    return Usage();
+    std::vector<int> levels;
+    for (long long l : path) levels.push_back(static_cast<int>(l));
+    if (command == "name") return NameCommand(paths, word, expand);
+    if (command == "address") return AddressCommand(paths, levels, cli.Given("--lot"), lot);
+    if (command == "category") return CategoryCommand(paths, levels, cli.Given("--find"), find);
+    if (command == "poi") return PoiCommand(paths, number);
+    if (command == "theme")
+        return ThemeCommand(paths, theme, mode, value, themeText, static_cast<long>(at.x),
+                            static_cast<long>(at.y));
+    return VersionsCommand(paths);
 }

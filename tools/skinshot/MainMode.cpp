@@ -19,6 +19,7 @@
 //   near=NAME,METRES      the highway banner       poi=NAME              a nearby facility (two at most)
 #include "platform/files/OutputFile.h"
 #include "tools/skinshot/MainMode.h"
+#include "tools/common/CommandLine.h"
 
 #include "mapview/MapWnd.h"
 #include "platform/base/Clock.h"
@@ -59,9 +60,9 @@ namespace {
 
 constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 
-int Usage() {
-    PrintMainModeUsage(stderr);
-    return 2;
+// A failure of the main mode, on standard error.
+void Say(const std::string& why) {
+    std::fprintf(stderr, "velko-skinshot: %s\n", why.c_str());
 }
 
 std::string Utf8(const CString& text) {
@@ -103,11 +104,12 @@ struct State {
     int startMode = kCmdMenuAdvanced;
 };
 
-bool ReadState(const std::string& path, State& state) {
+// The exit code: 0 read, 2 a file that cannot be read, 1 one that is no state file.
+int ReadState(const std::string& path, State& state) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::printf("error=cannot read state file %s\n", path.c_str());
-        return false;
+        Say("cannot read the state file " + path);
+        return velko::kExitUsage;
     }
     std::string line;
     int number = 0;
@@ -117,20 +119,20 @@ bool ReadState(const std::string& path, State& state) {
         if (line.empty() || line[0] == '#') continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0) {
-            std::printf("error=state line %d is not key=value\n", number);
-            return false;
+            Say(path + ": state line " + std::to_string(number) + " is not key=value");
+            return velko::kExitFailed;
         }
         std::string key = line.substr(0, eq), value = line.substr(eq + 1);
         if (key == "mode") {
             if (!ToInt(value, state.startMode)) {
-                std::printf("error=state line %d: bad mode\n", number);
-                return false;
+                Say(path + ": state line " + std::to_string(number) + ": the mode is no whole number");
+                return velko::kExitFailed;
             }
             continue;
         }
         state.items.emplace_back(std::move(key), std::move(value));
     }
-    return true;
+    return velko::kExitDone;
 }
 
 void Main(NaviMainScreen& screen, int id, int p1 = -1, int p2 = -1, const CString& text = CString()) {
@@ -223,11 +225,11 @@ bool Apply(NaviMainScreen& screen, const State& state) {
                 poiBar->SetSelection(0);
             }
         } else {
-            std::printf("error=unknown state key %s\n", key.c_str());
+            Say("unknown state key " + key);
             return false;
         }
         if (!ok) {
-            std::printf("error=bad value for %s: %s\n", key.c_str(), value.c_str());
+            Say("bad value for the state key " + key + ": " + value);
             return false;
         }
     }
@@ -271,7 +273,7 @@ bool DrawMap(NaviSymbolManager* symbols, HDC dc, int w, int h) {
     CMapShotSetup setup;
     std::string error;
     if (!setup.Load(u"\\Storage Card\\MapData", &error)) {
-        std::printf("error=map: %s\n", error.c_str());
+        Say("map: " + error);
         return false;
     }
     MapFrame frame;
@@ -298,7 +300,7 @@ bool DrawMap(NaviSymbolManager* symbols, HDC dc, int w, int h) {
         SelectObject(source, old);
         DeleteDC(source);
     } else {
-        std::printf("error=cannot create the map window\n");
+        Say("cannot create the map window");
     }
     map->DestroyWindow();
     delete map;
@@ -462,64 +464,17 @@ void DumpControl(const std::string& name, NaviControl* c) {
 
 } // namespace
 
-void PrintMainModeUsage(std::FILE* to) {
-    std::fputs("usage: velko-skinshot --root DIR --main [--state FILE] (--out PNG [--dump] [--tap X,Y]... |\n"
-               "       --script FILE --out DIR [--sdl])\n",
-               to);
-}
-
-bool IsMainMode(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--main") == 0) return true;
-    return false;
-}
-
-int RunMainMode(int argc, char** argv) {
-    std::string root, statePath, out, script;
-    bool dump = false, sdl = false, withMap = false;
-    std::vector<std::pair<int, int>> taps, probes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "--main") continue;
-        if (a == "--dump")
-            dump = true;
-        else if (a == "--sdl")
-            sdl = true;
-        else if (a == "--map")
-            withMap = true;
-        else if (a == "--script" && (v = value()))
-            script = v;
-        else if (a == "--root" && (v = value()))
-            root = v;
-        else if (a == "--state" && (v = value()))
-            statePath = v;
-        else if (a == "--out" && (v = value()))
-            out = v;
-        else if (a == "--tap" && (v = value())) {
-            int x = 0, y = 0;
-            char extra = 0;
-            if (std::sscanf(v, "%d,%d%c", &x, &y, &extra) != 2) return Usage();
-            taps.emplace_back(x, y);
-        } else if (a == "--probe" && (v = value())) {
-            int x = 0, y = 0;
-            char extra = 0;
-            if (std::sscanf(v, "%d,%d%c", &x, &y, &extra) != 2) return Usage();
-            probes.emplace_back(x, y);
-        } else
-            return Usage();
-    }
-    if (root.empty() || out.empty()) return Usage();
-    if ((sdl && script.empty()) || (!script.empty() && (dump || withMap || !taps.empty() || !probes.empty())))
-        return Usage();
-    if (std::string error; script.empty() && !CheckOutputPath(out, error)) {
-        std::fprintf(stderr, "velko-skinshot: --out %s\n", error.c_str());
-        return 2;
-    }
+int RunMainMode(const MainModeOptions& options) {
+    const std::string& statePath = options.statePath;
+    const std::string& out = options.out;
+    const std::string& script = options.script;
+    const bool dump = options.dump, sdl = options.sdl, withMap = options.withMap;
+    const std::vector<std::pair<int, int>>& taps = options.taps;
+    const std::vector<std::pair<int, int>>& probes = options.probes;
     State state;
-    if (!statePath.empty() && !ReadState(statePath, state)) return 1;
-    DeviceRoot::SetRoot(root);
+    if (!statePath.empty()) {
+        if (const int code = ReadState(statePath, state)) return code;
+    }
     GdiUseBuiltinFont(true);
     if (!script.empty()) return RunScript(state, script, out, sdl);
     // Noon in June, local time: the top bar's clock and the map's day colours stay the same run to run.

@@ -1,12 +1,20 @@
 // velko-skinshot --main: the main screen's overlay on the device's skin.
 #pragma once
 
-#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
-// Writes the usage of the main-screen mode.
-void PrintMainModeUsage(std::FILE* to);
+struct MainModeOptions {
+    std::string statePath; // key=value lines of the screen's state, or empty
+    std::string out;       // the PNG written, or the folder of the script's frames
+    std::string script;    // a script that drives the screen, or empty
+    bool dump = false;     // also every control
+    bool sdl = false;      // the script in an SDL window
+    bool withMap = false;  // over the map, as the main view draws it
+    std::vector<std::pair<int, int>> taps, probes;
+};
 
-// True when the command line asks for the main screen.
-bool IsMainMode(int argc, char** argv);
-// Runs it: 0 on success, 1 on a failure, 2 on bad usage.
-int RunMainMode(int argc, char** argv);
+// Draws (or with a script runs) the main screen of the device root set before: 0 done, 1 a
+// failure, 2 a state file that cannot be read.
+int RunMainMode(const MainModeOptions& options);

@@ -36,6 +36,7 @@
 #include "tools/skinshot/SkinDialogRun.h"
 #include "tools/common/CommandLine.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,27 +47,6 @@
 namespace {
 
 constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
-
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: velko-skinshot --root DIR (--list | --image NAME --out PNG | --symbols --out PNG |\n"
-                 "       --screen NAME [--send TARGET,CONTROL,ID,P1[,TEXT]]... --out PNG [--dump] |\n"
-                 "       --screen NAME --script FILE --out DIR [--sdl] | --all --out DIR |\n"
-                 "       --message TEXT --type 3000|3001 --script FILE --out DIR |\n"
-                 "       --gallery FILE --out PNG [--tap X,Y]...)\n"
-                 "  --tap X,Y  screen pixels\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
-// Both modes' usage, for --help and a wrong option.
-void PrintHelp(std::FILE* to) {
-    PrintUsage(to);
-    PrintMainModeUsage(to);
-}
 
 std::string Utf8(const CString& text) {
     return Utf16ToUtf8(text.Str());
@@ -200,13 +180,13 @@ bool ParseSend(const std::string& text, NaviCommand& cmd) {
         f.push_back(text.substr(start, comma - start));
         start = comma + 1;
     }
+    long long id = 0, param = 0;
+    if (!velko::ReadWhole(f[2], INT_MIN, INT_MAX, id) || !velko::ReadWhole(f[3], INT_MIN, INT_MAX, param))
+        return false;
     cmd.target = CString(Utf8ToUtf16(f[0]));
     cmd.control = CString(Utf8ToUtf16(f[1]));
-    char* end = nullptr;
-    cmd.id = static_cast<int>(std::strtol(f[2].c_str(), &end, 10));
-    if (!end || *end) return false;
-    cmd.param1 = static_cast<int>(std::strtol(f[3].c_str(), &end, 10));
-    if (!end || *end) return false;
+    cmd.id = static_cast<int>(id);
+    cmd.param1 = static_cast<int>(param);
     if (start != std::string::npos) cmd.text = CString(Utf8ToUtf16(text.substr(start)));
     return true;
 }
@@ -279,82 +259,113 @@ int All(NaviRcBuilder& skinned, const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-skinshot",
-             "--root= --list --image= --out= --symbols --screen= --send= --dump --script= --sdl --all "
-             "--message= --type= --device-type= --buttons= --gallery= --tap= --probe= --main --state= --map",
-             PrintHelp});
-        done >= 0)
-        return done;
-    if (IsMainMode(argc, argv)) return RunMainMode(argc, argv);
-    std::string root, image, out, screen, script, gallery, message;
+    velko::CommandLine cli(
+        "velko-skinshot",
+        "--root DIR (--list | --image NAME --out PNG | --symbols --out PNG |\n"
+        "  --screen NAME [--send TARGET,CONTROL,ID,P1[,TEXT]]... [--device-type N --buttons N] [--probe "
+        "X,Y]...\n"
+        "  --out PNG [--dump] |\n"
+        "  --screen NAME --script FILE --out DIR [--sdl] [--device-type N --buttons N] | --all --out DIR |\n"
+        "  --message TEXT --type 3000|3001 --script FILE --out DIR |\n"
+        "  --gallery FILE --out PNG [--tap X,Y]...)\n"
+        "--root DIR --main [--state FILE] (--out PNG [--dump] [--map] [--tap X,Y]... [--probe X,Y]... |\n"
+        "  --script FILE --out DIR [--sdl])",
+        "Looks into a device's skin: lists the archive, draws an image, the map symbols or a laid-out "
+        "screen, runs "
+        "a screen or the message box from a script, lays out a gallery, or draws and drives the main "
+        "screen.");
+    std::string root, image, out, screen, script, gallery, message, statePath;
     int messageType = 0;
-    std::vector<std::pair<int, int>> taps, probes;
-    bool list = false, symbols = false, dump = false, sdl = false, all = false;
+    std::vector<velko::NumberPair> tapsGiven, probesGiven;
+    bool list = false, symbols = false, dump = false, sdl = false, all = false, mainScreen = false,
+         withMap = false;
     int deviceType = 0, buttons = 0;
     std::vector<NaviCommand> sends;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "--list")
-            list = true;
-        else if (a == "--symbols")
-            symbols = true;
-        else if (a == "--dump")
-            dump = true;
-        else if (a == "--all")
-            all = true;
-        else if (a == "--message" && (v = value()))
-            message = v;
-        else if (a == "--type" && (v = value()))
-            messageType = std::atoi(v);
-        else if (a == "--device-type" && (v = value()))
-            deviceType = std::atoi(v);
-        else if (a == "--buttons" && (v = value()))
-            buttons = std::atoi(v);
-        else if (a == "--sdl")
-            sdl = true;
-        else if (a == "--script" && (v = value()))
-            script = v;
-        else if (a == "--root" && (v = value()))
-            root = v;
-        else if (a == "--image" && (v = value()))
-            image = v;
-        else if (a == "--out" && (v = value()))
-            out = v;
-        else if (a == "--screen" && (v = value()))
-            screen = v;
-        else if (a == "--gallery" && (v = value()))
-            gallery = v;
-        else if (a == "--tap" && (v = value())) {
-            int x = 0, y = 0;
-            char extra = 0;
-            if (std::sscanf(v, "%d,%d%c", &x, &y, &extra) != 2) return Usage();
-            taps.emplace_back(x, y);
-        } else if (a == "--probe" && (v = value())) {
-            int x = 0, y = 0;
-            char extra = 0;
-            if (std::sscanf(v, "%d,%d%c", &x, &y, &extra) != 2) return Usage();
-            probes.emplace_back(x, y);
-        } else if (a == "--send" && (v = value())) {
-            NaviCommand cmd;
-            if (!ParseSend(v, cmd)) return Usage();
-            sends.push_back(cmd);
-        } else
-            return Usage();
+    const velko::Form<velko::NumberPair> pixel =
+        velko::Pair("X,Y", ',', 0, 1023, 0, 1023, "screen pixels, each from 0 to 1023");
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Flag("--list", list, "lists every archive entry: place, size, decoded form");
+    cli.Option("--image", image, velko::Text("NAME"), "draws this image of the archive, opaquely");
+    cli.Flag("--symbols", symbols, "draws a sheet of the map symbols through the symbol manager");
+    cli.Option("--screen", screen, velko::Text("NAME"),
+               "lays out this screen of the catalogue (drawn off screen, or run with --script)");
+    cli.Repeated(
+        "--send", sends,
+        velko::Form<NaviCommand>{
+            "TARGET,CONTROL,ID,P1[,TEXT]",
+            "a target and a control by name, a command id and its first parameter "
+            "(whole numbers), and a text",
+            [](std::string_view text, NaviCommand& cmd) { return ParseSend(std::string(text), cmd); }},
+        "sends this command to the screen before it is drawn");
+    cli.Option("--device-type", deviceType, velko::Whole("N", 0, 0xFFFF),
+               "the device type, which shapes the system page")
+        .Default("0");
+    cli.Option("--buttons", buttons, velko::Whole("N", 0, 16),
+               "the handheld's buttons, which shape the system page")
+        .Default("0");
+    cli.Repeated("--probe", probesGiven, pixel, "prints the colour drawn at this pixel (--screen, --main)");
+    cli.Flag("--dump", dump, "also prints every control of the screen");
+    cli.Option(
+        "--script", script, velko::Text("FILE"),
+        "runs the screen (or the message box, or the main screen) from this script (headless unless --sdl)");
+    cli.Flag("--sdl", sdl, "the script in an SDL window");
+    cli.Flag("--all", all,
+             "every catalogued screen with the skin and without any archive, in the built-in font");
+    cli.Option("--message", message, velko::Text("TEXT"),
+               "the skinned message box with this text; prints answer=");
+    cli.Option(
+        "--type", messageType,
+        velko::Choice<int>("3000|3001", {{"3000", 3000}, {"3001", 3001}}, "3000 a question, 3001 a notice"),
+        "the message box's type");
+    cli.Option("--gallery", gallery, velko::Text("FILE"),
+               "lays out the controls this file lists on one panel (tools/skinshot/gallery_*.txt)");
+    cli.Repeated("--tap", tapsGiven, pixel,
+                 "taps here and prints the hit codes and commands (--gallery, --main)");
+    cli.Flag("--main", mainScreen, "the main screen's overlay on the device's skin");
+    cli.Option("--state", statePath, velko::Text("FILE"), "the main screen's state: key=value lines");
+    cli.Flag("--map", withMap, "the main screen over the map, as the main view draws it");
+    cli.Option("--out", out, velko::Text("PNG|DIR"),
+               "the picture written, or the folder of a script's frames");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    std::vector<std::pair<int, int>> taps, probes;
+    for (const velko::NumberPair& t : tapsGiven)
+        taps.emplace_back(static_cast<int>(t.x), static_cast<int>(t.y));
+    for (const velko::NumberPair& p : probesGiven)
+        probes.emplace_back(static_cast<int>(p.x), static_cast<int>(p.y));
+    if (mainScreen) {
+        if (list || symbols || all || !image.empty() || !screen.empty() || !gallery.empty() ||
+            !message.empty() || !sends.empty())
+            return cli.Refuse("--main draws the main screen: it takes no other mode");
+        if (out.empty()) return cli.Refuse("--main needs --out PNG (or --out DIR with --script)");
+        if (sdl && script.empty()) return cli.Refuse("--sdl runs --script FILE in a window");
+        if (!script.empty() && (dump || withMap || !taps.empty() || !probes.empty()))
+            return cli.Refuse(
+                "--script FILE drives the main screen: --dump, --map, --tap and --probe draw it once");
+        if (std::string error; script.empty() && !CheckOutputPath(out, error)) {
+            std::fprintf(stderr, "velko-skinshot: --out %s\n", error.c_str());
+            return velko::kExitUsage;
+        }
+        DeviceRoot::SetRoot(root);
+        return RunMainMode(MainModeOptions{statePath, out, script, dump, sdl, withMap, taps, probes});
     }
+    if (!statePath.empty() || withMap) return cli.Refuse("--state and --map are for --main");
     const int modes = (list ? 1 : 0) + (symbols ? 1 : 0) + (image.empty() ? 0 : 1) +
                       (screen.empty() ? 0 : 1) + (gallery.empty() ? 0 : 1) + (all ? 1 : 0) +
                       (message.empty() ? 0 : 1);
-    if (!taps.empty() && gallery.empty()) return Usage();
-    if (!probes.empty() && screen.empty()) return Usage();
-    if (root.empty() || modes != 1 || (!list && out.empty())) return Usage();
-    if (!message.empty() && (script.empty() || (messageType != 3000 && messageType != 3001))) return Usage();
+    if (!taps.empty() && gallery.empty()) return cli.Refuse("--tap X,Y taps a --gallery (or --main)");
+    if (!probes.empty() && screen.empty()) return cli.Refuse("--probe X,Y reads a --screen (or --main)");
+    if (modes != 1)
+        return cli.Refuse(
+            "give one of --list, --image, --symbols, --screen, --all, --message, --gallery or --main");
+    if (!list && out.empty())
+        return cli.Refuse("give --out, the picture written or the folder of the frames");
+    if (!message.empty() && (script.empty() || messageType == 0))
+        return cli.Refuse("--message TEXT needs --type 3000|3001 and --script FILE");
     if ((!script.empty() || sdl) &&
         ((screen.empty() && message.empty()) || script.empty() || !sends.empty() || dump))
-        return Usage();
+        return cli.Refuse(
+            "--script FILE runs a --screen or a --message (--sdl in a window); --send and --dump "
+            "draw a screen once");
     // Only screens the catalogue lays out can be drawn or run; any other name would give an
     // empty panel that looks like a result.
     if (!screen.empty() && message.empty() && !FindScreenRow(CString(Utf8ToUtf16(screen)))) {

@@ -76,8 +76,10 @@ cmp -s "$dir/run/events.log" "$dir/want.log" || { diff "$dir/want.log" "$dir/run
 
 # Bad state files and options.
 printf 'mode=2005\ncolour=red\n' > "$dir/bad.txt"
-if "$shot" --root "$dir/root" --main --state "$dir/bad.txt" --out "$dir/x.png" > "$dir/out.txt"; then fail "unknown key"; fi
-grep -q '^error=unknown state key colour$' "$dir/out.txt" || fail "the key is named"
+if "$shot" --root "$dir/root" --main --state "$dir/bad.txt" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt"; then
+  fail "unknown key"
+fi
+grep -q '^velko-skinshot: unknown state key colour$' "$dir/err.txt" || fail "the key is named on standard error"
 printf 'route=9,1,1\n' > "$dir/bad.txt"
 if "$shot" --root "$dir/root" --main --state "$dir/bad.txt" --out "$dir/x.png" > "$dir/out.txt"; then fail "route 9"; fi
 printf 'slot=1,99999999999999999999\n' > "$dir/bad.txt"

@@ -70,14 +70,6 @@ private:
     bool m_open = false;
 };
 
-bool ParseInt(const std::string& text, long low, long high, long& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && end && *end == 0 && value >= low && value <= high;
-}
-
 // What a download that brought no traffic means, said on standard error; a failed exchange also
 // says why the server could not be reached, when it could not.
 void SayWhy(int result) {
@@ -111,59 +103,42 @@ void SayWhy(int result) {
                      host.c_str(), port, result);
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: velko-traffic [--root DIR] [--device TYPE] [--carrier N] [--answer yes|no]\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv, {"velko-traffic", "--root= --device= --carrier= --answer=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli("velko-traffic", "[--root DIR] [--device TYPE] [--carrier N] [--answer yes|no]",
+                           "Runs the highway traffic download of a device without the user interface: dials, "
+                           "result, records, validity.");
+    std::string root;
+    int device = 0, carrier = -1;
+    bool yes = true;
+    cli.Option("--root", root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Option("--device", device, velko::Whole("TYPE", 0, 0xFFFF), "the device type").Default("0");
+    cli.Option(
+        "--carrier", carrier, velko::Whole("N", 0, 1000),
+        "the mobile carrier of the data call in place of the settings' (0 011, 1 016, 2 017, 3 018, 4 019; "
+        "any other has no dial-up entry)");
+    cli.Option("--answer", yes, velko::Choice<bool>("yes|no", {{"yes", true}, {"no", false}}),
+               "the answer to the download's question")
+        .Default("yes");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     // Each line shows at once, so a slow exchange is seen waiting after its question.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::string root;
-    long device = 0, carrier = -1;
-    bool yes = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
-        const std::string value = argv[++i];
-        if (arg == "--root") {
-            root = value;
-        } else if (arg == "--device") {
-            if (!ParseInt(value, 0, 0xFFFF, device)) return Usage();
-        } else if (arg == "--carrier") {
-            if (!ParseInt(value, 0, 1000, carrier)) return Usage();
-        } else if (arg == "--answer") {
-            if (value != "yes" && value != "no") return Usage();
-            yes = value == "yes";
-        } else {
-            return Usage();
-        }
-    }
     DeviceRoot::SetRoot(root.empty() ? DeviceRoot::DefaultRoot() : root);
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
         std::fprintf(stderr, "velko-traffic: no map data folder (%s)\n", error.c_str());
-        return 1;
+        return velko::kExitUsage;
     }
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);
     CNaviConfig config;
-    config.SetDeviceType(static_cast<int>(device));
+    config.SetDeviceType(device);
     config.Load(folder.c_str());
-    if (carrier >= 0) config.SetValue(SettingId::MobileCarrier, static_cast<int>(carrier));
+    if (carrier >= 0) config.SetValue(SettingId::MobileCarrier, carrier);
 
     ConsoleView view(yes);
-    CTrafficDownload download(view, config, static_cast<int>(device));
+    CTrafficDownload download(view, config, device);
     const int result = download.DownloadTraffic();
     for (const std::string& dial : rasdial::DialLog()) std::printf("dial=%s\n", dial.c_str());
     std::printf("result=%d\n", result);

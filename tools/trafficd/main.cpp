@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,17 +50,6 @@ bool ParseUnsigned(const std::string& text, int base, unsigned long long limit, 
     errno = 0;
     value = std::strtoull(text.c_str(), &end, base);
     return errno == 0 && end && *end == 0 && text[0] != '-' && value <= limit;
-}
-
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: velko-trafficd [--port N] [--records FILE | --sample] [--reply 0|ffffffff|fffffffe] "
-                 "[--announce N] [--stall]\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
 }
 
 void PutCount(std::string& out, std::uint32_t n) {
@@ -120,39 +110,31 @@ std::string ReadRequest(int fd) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-trafficd", "--port= --records= --sample --reply= --announce= --stall", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-trafficd",
+        "[--port N] [--records FILE | --sample] [--reply 0|ffffffff|fffffffe] [--announce N] "
+        "[--stall]",
+        "A loopback stand-in for the highway traffic server (tests and demos): prints port= and "
+        "logs each request=.");
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        unsigned long long v = 0;
-        if (arg == "--stall" || arg == "--sample") {
-            (arg == "--stall" ? o.stall : o.sample) = true;
-            continue;
-        }
-        if (i + 1 >= argc) return Usage();
-        const std::string value = argv[++i];
-        if (arg == "--port") {
-            if (!ParseUnsigned(value, 10, 65535, v)) return Usage();
-            o.port = static_cast<long>(v);
-        } else if (arg == "--records") {
-            o.records = value;
-        } else if (arg == "--reply") {
-            if (value != "0" && value != "ffffffff" && value != "fffffffe") return Usage();
-            ParseUnsigned(value, 16, 0xFFFFFFFFull, v);
-            o.hasReply = true;
-            o.reply = static_cast<std::uint32_t>(v);
-        } else if (arg == "--announce") {
-            if (!ParseUnsigned(value, 10, 0xFFFFFFFFull, v)) return Usage();
-            o.hasAnnounce = true;
-            o.announce = static_cast<std::uint32_t>(v);
-        } else {
-            return Usage();
-        }
-    }
+    cli.Option("--port", o.port, velko::Whole("N", 0L, 65535L),
+               "the port served on 127.0.0.1 (0: any free one)")
+        .Default("15006");
+    cli.Option("--records", o.records, velko::Text("FILE"), "serves these \"linkId speed\" lines");
+    cli.Flag("--sample", o.sample,
+             "serves every expressway direction of the sample region, speeds 30-90 km/h");
+    cli.Option("--reply", o.reply,
+               velko::Choice<std::uint32_t>("0|ffffffff|fffffffe",
+                                            {{"0", 0u}, {"ffffffff", 0xFFFFFFFFu}, {"fffffffe", 0xFFFFFFFEu}},
+                                            "0 no traffic now, ffffffff not subscribed, fffffffe not paid"),
+               "sends only this count, the server's refusal");
+    cli.Option("--announce", o.announce, velko::Whole<std::uint32_t>("N", 0, 0xFFFFFFFFu),
+               "announces this count of records in place of the count sent");
+    cli.Flag("--stall", o.stall, "sends the count and then nothing");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    o.hasReply = cli.Given("--reply");
+    o.hasAnnounce = cli.Given("--announce");
+    if (o.sample && !o.records.empty()) return cli.Refuse("give --records FILE or --sample, not both");
     std::string records;
     std::uint32_t count = 0;
     if (!o.records.empty()) {
@@ -164,11 +146,10 @@ int main(int argc, char** argv) {
         if (!ParseRecords(text, records, count)) {
             std::fprintf(stderr, "velko-trafficd: cannot read %s as \"linkId speed\" lines\n",
                          o.records.c_str());
-            return 2;
+            return velko::kExitFailed;
         }
     }
     if (o.sample) {
-        if (!o.records.empty()) return Usage();
         // The broadcast link ids of the sample's expressway directions, as the device's link
         // table numbers them.
         mkdev::NetModel model = mkdev::BuildSampleRegion();
@@ -196,7 +177,8 @@ int main(int argc, char** argv) {
     a.sin_port = htons(static_cast<std::uint16_t>(o.port));
     if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::listen(listenFd, 8) != 0) {
-        std::fprintf(stderr, "velko-trafficd: cannot listen on port %ld\n", o.port);
+        std::fprintf(stderr, "velko-trafficd: cannot listen on 127.0.0.1 port %ld: %s\n", o.port,
+                     std::strerror(errno));
         return 1;
     }
     socklen_t length = sizeof a;

@@ -4,7 +4,8 @@
 //   velko-transit open FILE
 // Prints result=, routes=, one "route i= stops= total=" line per route and one
 // "stop route= i= name= x= y= line= [direction=]" line per stop (UTF-8, map units). Exit 0 with
-// routes, 1 when the server or the file gave none, 2 for a wrong command line.
+// routes, 1 when the server or the file gave none, 2 for a wrong command line (or a FILE that is no
+// file).
 #include "platform/files/OutputFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,71 +31,6 @@ struct Options {
     long long from[2] = {0, 0}, to[2] = {0, 0};
     bool haveFrom = false, haveTo = false;
 };
-
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to,
-        "usage: velko-transit bus|subway --host H --port P --from X,Y --to X,Y [--timeout S] "
-        "[--save FILE]\n       velko-transit open FILE\n"
-        "  --from, --to  map units (as velko-route --from takes them without --net); stops print map units\n"
-        "  --port P      the server's port (the device asks bus 19012, subway 29452)\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
-bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || !end || *end || errno || v < low || v > high) return false;
-    out = v;
-    return true;
-}
-
-// Map coordinates: positive and inside 32 bits (0 means "no point" to the servers).
-bool ParsePoint(const std::string& text, long long (&p)[2]) {
-    const std::size_t comma = text.find(',');
-    return comma != std::string::npos && ParseNumber(text.substr(0, comma), 1, 0xFFFFFFFFLL, p[0]) &&
-           ParseNumber(text.substr(comma + 1), 1, 0xFFFFFFFFLL, p[1]);
-}
-
-bool Parse(int argc, char** argv, Options& o) {
-    if (argc < 2) return false;
-    o.command = argv[1];
-    if (o.command == "open") {
-        if (argc != 3) return false;
-        o.file = argv[2];
-        return true;
-    }
-    if (o.command != "bus" && o.command != "subway") return false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (i + 1 >= argc) return false;
-        const std::string v = argv[++i];
-        long long n = 0;
-        if (a == "--host") {
-            o.host = v;
-        } else if (a == "--port") {
-            if (!ParseNumber(v, 1, 65535, n)) return false;
-            o.port = static_cast<int>(n);
-        } else if (a == "--timeout") {
-            if (!ParseNumber(v, 1, 3600, n)) return false;
-            o.timeout = static_cast<int>(n);
-        } else if (a == "--from") {
-            if (!(o.haveFrom = ParsePoint(v, o.from))) return false;
-        } else if (a == "--to") {
-            if (!(o.haveTo = ParsePoint(v, o.to))) return false;
-        } else if (a == "--save") {
-            o.save = v;
-        } else {
-            return false;
-        }
-    }
-    return o.port > 0 && o.haveFrom && o.haveTo;
-}
 
 // A host file as a device path: its folder becomes the device root.
 std::u16string DevicePath(const std::string& hostPath) {
@@ -238,12 +175,50 @@ int Open(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv, {"velko-transit", "--host= --port= --from= --to= --timeout= --save=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-transit",
+        "bus|subway --host H --port P --from X,Y --to X,Y [--timeout S] [--save FILE]\n"
+        "open FILE",
+        "Asks a bus or subway route server for routes between two map points, or opens a saved "
+        "answer, and prints the routes and their stops (map units).");
     Options o;
-    if (!Parse(argc, argv, o)) return Usage();
+    std::vector<std::string> words;
+    // Map units, positive and inside 32 bits (0 means "no point" to the servers).
+    const velko::Form<velko::NumberPair> point =
+        velko::Pair("X,Y", ',', 1, 0xFFFFFFFFLL, 1, 0xFFFFFFFFLL, "map units, each from 1 to 4294967295");
+    velko::NumberPair from, to;
+    cli.Positionals(words, velko::Text("COMMAND"),
+                    "bus or subway asks that route server; open FILE opens a saved answer");
+    cli.Option("--host", o.host, velko::Text("H"), "the server's host").Default("127.0.0.1");
+    cli.Option("--port", o.port, velko::Whole("P", 1, 65535),
+               "the server's port (the device asks bus 19012, subway 29452)");
+    cli.Option("--from", from, point, "the start");
+    cli.Option("--to", to, point, "the goal");
+    cli.Option("--timeout", o.timeout, velko::Whole("S", 1, 3600, "seconds"),
+               "how long the answer is awaited")
+        .Default(std::to_string(transit::kDefaultReplyTimeout));
+    cli.Option("--save", o.save, velko::Text("FILE"), "saves the answer to FILE");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (words.empty()) return cli.Refuse("give bus, subway or open FILE");
+    o.command = words[0];
+    if (o.command == "open") {
+        if (words.size() != 2) return cli.Refuse("open takes one FILE");
+        if (cli.Given("--host") || cli.Given("--port") || cli.Given("--from") || cli.Given("--to") ||
+            cli.Given("--timeout") || cli.Given("--save"))
+            return cli.Refuse("open FILE takes no option");
+        o.file = words[1];
+    } else if (o.command == "bus" || o.command == "subway") {
+        if (words.size() != 1) return cli.Refuse("unexpected argument " + words[1]);
+        if (!cli.Given("--port") || !cli.Given("--from") || !cli.Given("--to"))
+            return cli.Refuse(o.command + " needs --port P, --from X,Y and --to X,Y");
+        o.from[0] = from.x;
+        o.from[1] = from.y;
+        o.to[0] = to.x;
+        o.to[1] = to.y;
+        o.haveFrom = o.haveTo = true;
+    } else {
+        return cli.Refuse("unknown command " + o.command + ": give bus, subway or open FILE");
+    }
     transit::SetNoticeHandler(
         [](const char16_t* text) { std::fprintf(stderr, "message=\"%s\"\n", Utf16ToUtf8(text).c_str()); });
     if (o.command == "open") return Open(o);

@@ -247,23 +247,6 @@ bool ReadRequest(int fd, unsigned char* buffer, std::size_t n) {
     return true;
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to, "usage: velko-transitd [--bus-port N] [--subway-port N] [--seconds S] [--fault NAME]\n"
-            "  --bus-port N     the bus route server's port (default 19012, the device's; 0: any free port)\n"
-            "  --subway-port N  the subway route server's port (default 29452; 0: any free port)\n"
-            "  --seconds S      serve S seconds, then end (default: until SIGTERM or SIGINT, or until\n"
-            "                   standard input closes when it is a pipe)\n"
-            "faults:");
-    for (const auto& f : kFaults) std::fprintf(to, " %s", f.name);
-    std::fprintf(to, "\n");
-}
-
-int Usage() {
-    PrintUsage(stderr);
-    return 2;
-}
-
 // The device asks its route servers on these ports.
 constexpr int kBusPort = 19012;
 constexpr int kSubwayPort = 29452;
@@ -274,48 +257,29 @@ void Stop(int) {
     g_stop = 1;
 }
 
-bool ParsePort(const char* text, int& port) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || *end || v < 0 || v > 65535) return false;
-    port = static_cast<int>(v);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv, {"velko-transitd", "--bus-port= --subway-port= --seconds= --fault=", PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-transitd", "[--bus-port N] [--subway-port N] [--seconds S] [--fault NAME]",
+        "Loopback bus and subway route servers over a fictional network of the sample region, "
+        "for tests and demos.");
     int busPort = kBusPort, subwayPort = kSubwayPort;
     long seconds = 0;
+    std::vector<std::pair<std::string, Fault>> faults;
+    for (const auto& f : kFaults) faults.emplace_back(f.name, f.fault);
     Fault fault = Fault::None;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (i + 1 >= argc) return Usage();
-        const char* v = argv[++i];
-        if (a == "--bus-port") {
-            if (!ParsePort(v, busPort)) return Usage();
-        } else if (a == "--subway-port") {
-            if (!ParsePort(v, subwayPort)) return Usage();
-        } else if (a == "--seconds") {
-            char* end = nullptr;
-            seconds = std::strtol(v, &end, 10);
-            if (!*v || *end || seconds < 1 || seconds > 86400 * 365) return Usage();
-        } else if (a == "--fault") {
-            bool known = false;
-            for (const auto& f : kFaults)
-                if (f.name == std::string(v)) {
-                    fault = f.fault;
-                    known = true;
-                }
-            if (!known) return Usage();
-        } else {
-            return Usage();
-        }
-    }
+    cli.Option("--bus-port", busPort, velko::Whole("N", 0, 65535),
+               "the bus route server's port (0: any free one)")
+        .Default("19012, the device's");
+    cli.Option("--subway-port", subwayPort, velko::Whole("N", 0, 65535),
+               "the subway route server's port (0: any free one)")
+        .Default("29452, the device's");
+    cli.Option("--seconds", seconds, velko::Whole("S", 1L, 86400L * 365, "seconds"),
+               "serves S seconds, then ends")
+        .Default("until SIGTERM or SIGINT, or until standard input closes when it is a pipe");
+    cli.Option("--fault", fault, velko::Choice<Fault>("NAME", faults), "every answer misbehaves in this way");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     Server servers[2] = {{"bus", false, TransitNetwork::Bus()}, {"subway", true, TransitNetwork::Subway()}};
     servers[0].listenFd = Listen(busPort);
     servers[1].listenFd = Listen(subwayPort);

@@ -494,62 +494,34 @@ public:
     }
 };
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to, "usage: velko-uidemo [--headless SCRIPT | --script SCRIPT] [--out DIR] [--scale N] [--no-audio]\n"
-            "                    [--frames-each-step] [--nanum]\n"
-            "  without --headless the demo opens an SDL window (with --script the SDL window runs it)\n");
-}
-
-void Usage() {
-    PrintUsage(stderr);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int done = velko::PrepareCommandLine(
-            argc, argv,
-            {"velko-uidemo", "--headless= --script= --out= --scale= --no-audio --frames-each-step --nanum",
-             PrintUsage});
-        done >= 0)
-        return done;
+    velko::CommandLine cli(
+        "velko-uidemo",
+        "[--headless SCRIPT | --script SCRIPT] [--out DIR] [--scale N] [--no-audio]\n"
+        "  [--frames-each-step] [--nanum]",
+        "The window-system demo: in an SDL window, or run by a script (headless, or in the "
+        "window with --script).");
     std::string headlessScript;
     std::string sdlScript;
     std::string out = ".";
     int scale = 2;
-    bool audio = true;
+    bool noAudio = false;
     bool eachStep = false;
     bool nanum = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        if (a == "--headless") {
-            if (!value(headlessScript)) return Usage(), 2;
-        } else if (a == "--script") {
-            if (!value(sdlScript)) return Usage(), 2;
-        } else if (a == "--out") {
-            if (!value(out)) return Usage(), 2;
-        } else if (a == "--scale") {
-            std::string s;
-            if (!value(s)) return Usage(), 2;
-            scale = std::atoi(s.c_str());
-            if (scale < 1 || scale > 8) return Usage(), 2;
-        } else if (a == "--no-audio") {
-            audio = false;
-        } else if (a == "--frames-each-step") {
-            eachStep = true;
-        } else if (a == "--nanum") {
-            nanum = true;
-        } else {
-            Usage();
-            return 2;
-        }
-    }
+    cli.Option("--headless", headlessScript, velko::Text("SCRIPT"), "runs the script without a window");
+    cli.Option("--script", sdlScript, velko::Text("SCRIPT"), "runs the script in the SDL window");
+    cli.Option("--out", out, velko::Text("DIR"), "where the frames, the logs and events.log go").Default(".");
+    cli.Option("--scale", scale, velko::Whole("N", 1, 8), "the window's pixels per screen pixel")
+        .Default("2");
+    cli.Flag("--no-audio", noAudio, "no sound device: runs silent");
+    cli.Flag("--frames-each-step", eachStep, "a frame after every step of the headless script");
+    cli.Flag("--nanum", nanum, "the Korean system font in place of the small built-in fixed font");
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (!headlessScript.empty() && !sdlScript.empty())
+        return cli.Refuse("give --headless SCRIPT or --script SCRIPT, not both");
+    const bool audio = !noAudio;
     GdiUseBuiltinFont(!nanum);
     std::error_code ec;
     std::filesystem::create_directories(out, ec);

@@ -1,0 +1,208 @@
+// The command line every program reads through: each option declared once, its value read in its
+// form or refused by name with exit 2, --help listing every declared option.
+#include "tools/common/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using velko::CommandLine;
+
+TEST(CommandLineForms, TakeOnlyTextsOfTheirForm) {
+    struct Case {
+        const char* text;
+        bool taken;
+        long long value;
+    };
+    // A category 0-9: the whole text must be one decimal number in range.
+    const auto category = velko::Whole<int>("C", 0, 9);
+    const Case wholes[] = {{"0", true, 0},    {"9", true, 9},     {"10", false, 0},
+                           {"-1", false, 0},  {"fuel", false, 0}, {"3x", false, 0},
+                           {" 3", false, 0},  {"", false, 0},     {"+3", false, 0},
+                           {"0x3", false, 0}, {"-", false, 0},    {"99999999999999999999", false, 0}};
+    for (const Case& c : wholes) {
+        int v = -7;
+        EXPECT_EQ(category.read(c.text, v), c.taken) << c.text;
+        // A refused text leaves the value as it was.
+        EXPECT_EQ(v, c.taken ? c.value : -7) << c.text;
+    }
+    // A speed from 0.1 to 400 km/h: no unit suffix, no infinity or not-a-number spellings.
+    const auto speed = velko::Real("KMH", 0.1, 400, "km/h");
+    struct RealCase {
+        const char* text;
+        bool taken;
+        double value;
+    };
+    const RealCase reals[] = {{"60", true, 60},    {"0.1", true, 0.1}, {"1e2", true, 100}, {"0", false, 0},
+                              {"60kmh", false, 0}, {"nan", false, 0},  {"inf", false, 0},  {"0x10", false, 0},
+                              {"400.5", false, 0}, {"-5", false, 0},   {"", false, 0}};
+    for (const RealCase& c : reals) {
+        double v = 0;
+        EXPECT_EQ(speed.read(c.text, v), c.taken) << c.text;
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+    // Map units and network units: each refuses the other's numbers.
+    velko::NumberPair p;
+    EXPECT_TRUE(velko::MapPoint().read("203143,531663", p));
+    EXPECT_EQ(p.x, 203143);
+    EXPECT_EQ(p.y, 531663);
+    EXPECT_FALSE(velko::MapPoint().read("45735368,13536388", p));
+    EXPECT_FALSE(velko::MapPoint().read("576000,0", p));
+    EXPECT_FALSE(velko::MapPoint().read("1,2,3", p));
+    EXPECT_FALSE(velko::MapPoint().read("1;2", p));
+    EXPECT_FALSE(velko::MapPoint().read("1,", p));
+    EXPECT_TRUE(velko::NetworkPoint().read("45735368,13536388", p));
+    EXPECT_FALSE(velko::NetworkPoint().read("203143,531663", p));
+    // Separated fields, each in its own range.
+    std::vector<long long> drag;
+    const auto dragForm = velko::Wholes("DX,DY,TICKS", ',', {{-1000, 1000}, {-1000, 1000}, {0, 10000}}, "");
+    EXPECT_TRUE(dragForm.read("-10,20,3", drag));
+    EXPECT_EQ(drag, (std::vector<long long>{-10, 20, 3}));
+    EXPECT_FALSE(dragForm.read("-10,20", drag));
+    EXPECT_FALSE(dragForm.read("-10,20,3,4", drag));
+    EXPECT_FALSE(dragForm.read("1,2,-3", drag));
+    // Named choices.
+    bool yes = false;
+    const auto answer = velko::Choice<bool>("yes|no", {{"yes", true}, {"no", false}});
+    EXPECT_TRUE(answer.read("yes", yes));
+    EXPECT_TRUE(yes);
+    EXPECT_FALSE(answer.read("YES", yes));
+    EXPECT_EQ(answer.words, "one of yes, no");
+}
+
+// A small program: what it declares, and what a run of it read and said.
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+    std::string root;
+    double speed = 60;
+    int kind = 1;
+    bool unit = false;
+    bool yes = true;
+    std::vector<velko::NumberPair> via;
+    std::vector<std::string> files;
+};
+
+void Declare(CommandLine& cli, Outcome& r) {
+    cli.Option("--root", r.root, velko::Text("DIR"), "the device root").Required();
+    cli.Option("--speed", r.speed, velko::Real("KMH", 0.1, 400, "km/h"), "the car's speed").Default("60");
+    cli.Option("--kind", r.kind, velko::Whole<int>("K", 1, 4), "the route kind");
+    cli.Flag("--unit", r.unit, "the receiver unit's frames");
+    cli.Option("--answer", r.yes, velko::Choice<bool>("yes|no", {{"yes", true}, {"no", false}}),
+               "the answer");
+    cli.Repeated("--via", r.via, velko::MapPoint(), "a waypoint");
+    cli.Positionals(r.files, velko::Text("LOG"), "receiver logs");
+}
+
+Outcome Parse(std::vector<std::string> args) {
+    Outcome r;
+    CommandLine cli("velko-try",
+                    "--root DIR [--speed KMH] [--kind K] [--unit] [--answer yes|no]\n"
+                    "  [--via X,Y]... LOG...",
+                    "Tries the command line.");
+    Declare(cli, r);
+    args.insert(args.begin(), "velko-try");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    r.code = cli.Parse(static_cast<int>(args.size()), argv.data());
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+TEST(CommandLine, ReadsTheLineIntoWhatEachOptionDeclares) {
+    const Outcome r = Parse({"--root", "dev", "--speed=80.5", "a.log", "--kind", "3", "--via", "1,2",
+                             "--via=3,4", "--unit", "b.log", "--answer", "no"});
+    EXPECT_EQ(r.code, -1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.root, "dev");
+    EXPECT_DOUBLE_EQ(r.speed, 80.5);
+    EXPECT_EQ(r.kind, 3);
+    EXPECT_TRUE(r.unit);
+    EXPECT_FALSE(r.yes);
+    ASSERT_EQ(r.via.size(), 2u);
+    EXPECT_EQ(r.via[1].x, 3);
+    EXPECT_EQ(r.via[1].y, 4);
+    EXPECT_EQ(r.files, (std::vector<std::string>{"a.log", "b.log"}));
+    // Given twice, the last counts; a value that looks like an option is still the value.
+    const Outcome again = Parse({"--root", "a", "--root=--help", "x.log"});
+    EXPECT_EQ(again.code, -1) << again.err;
+    EXPECT_EQ(again.root, "--help");
+    EXPECT_EQ(again.out, "");
+    // Words after "--" are words, whatever they look like.
+    const Outcome words = Parse({"--root", "a", "--", "--unit"});
+    EXPECT_EQ(words.code, -1) << words.err;
+    EXPECT_FALSE(words.unit);
+    EXPECT_EQ(words.files, (std::vector<std::string>{"--unit"}));
+}
+
+TEST(CommandLine, RefusesAWrongLineByNameWithExitTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* said; // the first line on standard error
+    };
+    const Case cases[] = {
+        {{"--root", "d", "--speed", "60kmh"},
+         "velko-try: --speed 60kmh: KMH expected (km/h, a number from 0.1 to 400)"},
+        {{"--root", "d", "--speed=0"}, "velko-try: --speed 0: KMH expected (km/h, a number from 0.1 to 400)"},
+        {{"--root", "d", "--kind", "north"},
+         "velko-try: --kind north: K expected (a whole number from 1 to 4)"},
+        {{"--root", "d", "--answer", "maybe"}, "velko-try: --answer maybe: yes|no expected (one of yes, no)"},
+        {{"--root", "d", "--via", "45735368,13536388"},
+         "velko-try: --via 45735368,13536388: X,Y expected (map units, X 0 to 575999, Y 0 to 659999)"},
+        {{"--root", "d", "--no-such-option"}, "velko-try: unknown option --no-such-option"},
+        {{"--root", "d", "--no-such=3"}, "velko-try: unknown option --no-such"},
+        {{"--root", "d", "-x"}, "velko-try: unknown option -x"},
+        {{"--root", "d", "--unit=yes"}, "velko-try: option --unit takes no value"},
+        {{"--root", "d", "--kind"}, "velko-try: option --kind needs a value"},
+        {{"--root=", "a.log"}, "velko-try: option --root needs a value"},
+        {{"a.log"}, "velko-try: option --root DIR is missing"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Parse(c.args);
+        EXPECT_EQ(r.code, 2) << c.said;
+        EXPECT_EQ(FirstLine(r.err), c.said);
+        // Then the usage lines, and nothing on standard output.
+        EXPECT_NE(r.err.find("\nusage: velko-try --root DIR"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CommandLine, HelpListsEveryDeclaredOptionWithItsMeaning) {
+    const Outcome r = Parse({"--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    const std::string expected =
+        "usage: velko-try --root DIR [--speed KMH] [--kind K] [--unit] [--answer yes|no]\n"
+        "                  [--via X,Y]... LOG...\n"
+        "Tries the command line.\n"
+        "\n"
+        "  --root DIR            the device root\n"
+        "  --speed KMH           the car's speed: km/h, a number from 0.1 to 400 (default 60)\n"
+        "  --kind K              the route kind: a whole number from 1 to 4\n"
+        "  --unit                the receiver unit's frames\n"
+        "  --answer yes|no       the answer: one of yes, no\n"
+        "  --via X,Y...          a waypoint: map units, X 0 to 575999, Y 0 to 659999; may be "
+        "given again\n"
+        "  LOG ...               receiver logs\n"
+        "  --help                lists every option\n"
+        "  --version             prints the program's name and version\n";
+    EXPECT_EQ(r.out, expected);
+    const Outcome v = Parse({"--version"});
+    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.out, std::string("velko-try ") + velko::VelkoVersion() + "\n");
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#!/bin/sh
+# Wrong values and failed jobs, one table for every program: each row runs a program on the sample
+# device (or a copy, where it would write) and holds its exit code and the words its first line on
+# standard error must name. That line starts with the program's name. A refused command line (exit
+# 2) does nothing and prints nothing on standard output: no value is taken as another.
+set -u
+dev=$1
+bin=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+cp -R "$dev" "$dir/dev"
+printf '$GPGGA,0*00\n' > "$dir/log.nmea"
+printf 'wait 100\nquit\n' > "$dir/quit.script"
+config="$dir/dev/Storage Card/VelkoData/config.bin"
+"$bin/velko-config" --root "$dir/dev" --set 0=1 > /dev/null || fail "velko-config could not save the settings"
+cp "$config" "$dir/config.before"
+city=203143,531663
+hall=45763393,13506433
+
+# program | exit | words the first line names, parted by ';' | arguments (word-split; no spaces inside)
+cases="velko-area|2|--nearby fuel;C expected;0 to 9|--root $dev --nearby fuel --at $hall
+velko-area|2|45735368,13536388;map units|--root $dev 45735368,13536388
+velko-area|2|--at 203570,532144;network units|--root $dev --nearby 3 --at 203570,532144
+velko-area|2|no map point|--root $dev --gu
+velko-mapshot|2|--center 45735368,13536388;map units|--root $dev --center 45735368,13536388 --out $dir/m.png
+velko-mapshot|2|--heading north;degrees|--root $dev --heading north --out $dir/m.png
+velko-mapshot|2|--probe 240,10;240 x 320|--root $dev --probe 240,10 --out $dir/m.png
+velko-mapshot|2|--time 2026-13-01T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2026-13-01T10:00 --out $dir/m.png
+velko-gpssynth|2|--speed 0;km/h;0.1 to 400|--points $city;210000,540000 --speed 0 --out $dir/s.nmea
+velko-gpssynth|2|--speed 60kmh;km/h|--points $city;210000,540000 --speed 60kmh --out $dir/s.nmea
+velko-gpssynth|2|--noise -5;metres|--points $city;210000,540000 --noise -5 --out $dir/s.nmea
+velko-gpssynth|2|--points $hall;map units|--points $hall --out $dir/s.nmea
+velko-gpssynth|2|--route FILE or --points|--out $dir/s.nmea
+velko-gdidemo|2|--scale 9;1 to 8|--scale 9 $dir/g.png
+velko-darcsynth|2|--seconds 0;1 to 86400|--root $dev --seconds 0 --out $dir/d.bin
+velko-darcsynth|2|--station 36:80:300;CODE:RATE:NETID|--root $dev --station 36:80:300 --out $dir/d.bin
+velko|2|--scale 0;1 to 8|--root $dir/dev --scale 0
+velko|2|--headless SCRIPT needs --out DIR|--root $dir/dev --headless $dir/quit.script
+velko-config|2|--set map_view_mode=9;0 to 2|--root $dir/dev --set map_view_mode=9
+velko-config|2|--device north;TYPE|--root $dir/dev --device north
+velko-dialog|2|--set 0=x;KEY=VALUE|--root $dir/dev --dialog volume --set 0=x --script $dir/quit.script --frames $dir/f
+velko-dialog|2|--clock 25:00:00;HH:MM:SS|--root $dir/dev --dialog routeinfo --clock 25:00:00 --script $dir/quit.script --frames $dir/f
+velko-mkdevice|2|--network fixture:nope;fixture:NAME;tiny|--network fixture:nope --out $dir/new
+velko-mkdevice|2|--seed -1;N expected|--seed -1 --out $dir/new
+velko-route|2|--kind 5;1 to 4|--root $dev --from $city --to 210000,540000 --kind 5
+velko-route|2|--traffic 1=300;LINKINDEX=KMH|--root $dev --from $city --to 210000,540000 --traffic 1=300
+velko-route|2|--from 45761782,13504989 lies off the map;--net takes network units|--root $dev --from 45761782,13504989 --to 210000,540000
+velko-search|2|poi abc;N expected|--root $dev poi abc
+velko-search|2|--lot is not for the category command|--root $dev category --lot 12
+velko-search|2|--at 1,1;network units|--root $dev --ui nearby --at 1,1 --script $dir/quit.script --frames $dir/f
+velko-skinshot|2|--type 3002;3000|3001|--root $dev --message hi --type 3002 --script $dir/quit.script --out $dir/f
+velko-skinshot|2|--probe 5;X,Y expected|--root $dev --screen x --probe 5 --out $dir/s.png
+velko-gpsdecode|2|unexpected argument $dir/log.nmea|$dir/log.nmea $dir/log.nmea
+velko-gpsmatch|2|--guide guides along --route FILE|--root $dev --guide $dir/log.nmea
+velko-gpsreplay|2|--baud 1000;B expected|--port COM3: --baud 1000 $dir/log.nmea
+velko-gpsreplay|2|--port COM0:;COMn:|--port COM0: $dir/log.nmea
+velko-gpsreader|2|--mode 9;1 to 3|--root $dev --mode 9
+velko-gpsreader|2|--com 3;N=PATH|--root $dev --com 3
+velko-darc|2|--weather 12,0;GROUP,DAY|--root $dev --stream $dir/log.nmea --weather 12,0
+velko-darcview|2|--match 1;IDX1,IDX2|--root $dev --match 1 --script $dir/quit.script --out $dir/f
+velko-mdcdump|2|--max many;N expected|--root $dev NEIGH/LPG.MDC --max many
+velko-mrdump|2|--root DIR or a MAPDATA folder|--root $dev $dev
+velko-drawcheck|2|--min-contrast 0.5;1 to 21|--min-contrast 0.5 $dir/none.png
+velko-transit|2|--port 0;1 to 65535|bus --port 0 --from 1,1 --to 2,2
+velko-transit|2|--from 0,5;X,Y expected|bus --port 9 --from 0,5 --to 2,2
+velko-transitd|2|--fault nowhere;wrong-magic|--fault nowhere
+velko-trafficd|2|--reply 1;0|ffffffff|fffffffe|--reply 1
+velko-traffic|2|--answer maybe;yes|no|--root $dir/dev --answer maybe
+velko-uidemo|2|--scale 9;1 to 8|--scale 9
+velko-darcview|1|no link;nowhere|--root $dev --road nowhere
+velko-darc|1|cannot open COM7:;$dir/none: No such file or directory|--root $dev --port COM7: --com 7=$dir/none
+velko-gpsreplay|1|cannot open COM7:;$dir/none: No such file or directory|--port COM7: --root $dev --com 7=$dir/none $dir/log.nmea
+velko-search|1|--path: no entry 99 at level 0|--root $dev address --path 99"
+
+while IFS='|' read -r name code words args; do
+  # The choices a form names hold '|': the exit code and words are the fields before the arguments.
+  case $args in *'|'*) words="$words|${args%|*}"; args=${args##*|} ;; esac
+  # shellcheck disable=SC2086
+  (cd "$dir" && timeout 120 "$bin/$name" $args > "$dir/out" 2> "$dir/err")
+  rc=$?
+  what="$name $args"
+  [ "$rc" = "$code" ] || fail "$what: exit $rc, $code expected"
+  first=$(head -1 "$dir/err")
+  case $first in
+    "$name: "*) ;;
+    *) fail "$what: the first line on standard error does not start with '$name: ': $first" ;;
+  esac
+  saved_ifs=$IFS
+  IFS=';'
+  for word in $words; do
+    case $first in
+      *"$word"*) ;;
+      *) fail "$what: '$word' is not named: $first" ;;
+    esac
+  done
+  IFS=$saved_ifs
+  if [ "$code" = 2 ]; then
+    [ -s "$dir/out" ] && fail "$what: a refused command line printed: $(head -1 "$dir/out")"
+    grep -q "^usage: $name " "$dir/err" || fail "$what: no usage lines after the refusal"
+  fi
+done <<EOT
+$cases
+EOT
+
+# Nothing refused was written: the settings file as it was, no device, picture or log made.
+cmp -s "$config" "$dir/config.before" || fail "a refused velko-config or velko-dialog changed the settings"
+for made in new m.png s.nmea g.png d.bin s.png f; do
+  [ -e "$dir/$made" ] && fail "a refused command line made $made"
+done
+
+[ $failures = 0 ] || exit 1
+echo "every wrong value refused by name"
