@@ -314,30 +314,25 @@ void CNaviApp::NoteRemadeDatabases(const char16_t* name) {
 }
 
 void CNaviApp::NoteConfigDamage() {
+    // A whole file with a value outside its range is no damage: that value is read as its
+    // default and nothing is said.
+    if (m_config->GetFileState() != CNaviConfig::FileState::Rejected) return;
+    // What was taken from the damaged file, counted, so the user knows what to check.
+    const int read = m_config->GetValuesRead();
     CString note;
-    if (m_config->GetFileState() == CNaviConfig::FileState::Rejected) {
-        if (!m_config->GetRejectedCopy().IsEmpty())
-            note.Format(
-                u"환경설정: 읽을 수 있는 값을 불러오고 나머지는 기본값으로 두었습니다. 손상된 파일은 '%s'에 "
-                u"보관하였습니다.",
-                m_config->GetRejectedCopy().GetString());
-        else
-            note =
-                u"환경설정: 기본값으로 시작합니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
-        m_damagedLists.push_back(note);
-    }
-    const std::vector<int>& outside = m_config->GetSettingsOutOfRange();
-    if (!outside.empty()) {
-        CString numbers;
-        for (int n : outside) {
-            CString one;
-            one.Format(numbers.IsEmpty() ? u"%d" : u", %d", n);
-            numbers += one;
-        }
-        note.Format(u"환경설정: 범위를 벗어난 설정 %d개(%s번)를 기본값으로 바꾸었습니다.",
-                    static_cast<int>(outside.size()), numbers.GetString());
-        m_damagedLists.push_back(note);
-    }
+    if (read >= CNaviConfig::kSettingCount)
+        note.Format(u"환경설정: 설정 %d개를 모두 불러왔습니다.", read);
+    else if (read > 0)
+        note.Format(u"환경설정: 설정 %d개 중 %d개를 불러오고 나머지는 기본값으로 두었습니다.",
+                    CNaviConfig::kSettingCount, read);
+    else
+        note = u"환경설정: 읽을 수 있는 설정이 없어 기본값으로 시작합니다.";
+    CString where;
+    if (!m_config->GetRejectedCopy().IsEmpty())
+        where.Format(u" 손상된 파일은 '%s'에 보관하였습니다.", m_config->GetRejectedCopy().GetString());
+    else
+        where = u" 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
+    m_damagedLists.push_back(note + where);
 }
 
 void CNaviApp::SetStorageLocation() {
