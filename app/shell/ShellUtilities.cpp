@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 bool FolderExists(const char16_t* path) {
     if (!path) return false;
@@ -18,6 +19,18 @@ bool FolderExists(const char16_t* path) {
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool MakeFolderPath(const char16_t* path) {
+    if (!path || !*path) return false;
+    if (FolderExists(path)) return true;
+    // Each folder from the top down: a separator ends one ("\" and "/" both separate).
+    const std::u16string full(path);
+    for (std::size_t at = 1; at <= full.size(); ++at) {
+        if (at < full.size() && full[at] != u'\\' && full[at] != u'/') continue;
+        const std::u16string part = full.substr(0, at);
+        if (!FolderExists(part.c_str())) CreateDirectoryW(part.c_str(), nullptr);
+    }
+    return FolderExists(path);
+}
 bool GetFoundFileName(const char16_t* path, char16_t* name) {
     if (!path || !name) return false;
     WIN32_FIND_DATAW data;

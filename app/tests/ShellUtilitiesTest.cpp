@@ -71,6 +71,19 @@ TEST(ShellUtilities, FolderAndFileTests) {
     EXPECT_FALSE(GetFoundFileName(u"\\My Documents\\*.pos", name));
 }
 
+// A folder is made with every missing folder above it; a file in the way is left alone.
+TEST(ShellUtilities, MakeFolderPathMakesTheFoldersAboveToo) {
+    TempRoot root;
+    EXPECT_TRUE(MakeFolderPath(u"\\My Documents\\Velko"));
+    EXPECT_TRUE(FolderExists(u"\\My Documents\\Velko"));
+    EXPECT_TRUE(MakeFolderPath(u"Storage Card/VelkoData/SaveRoute"));
+    EXPECT_TRUE(FolderExists(u"\\Storage Card\\VelkoData\\SaveRoute"));
+    EXPECT_TRUE(MakeFolderPath(u"\\My Documents\\Velko")); // there already
+    root.MakeFile("Flash Disk", "a file");
+    EXPECT_FALSE(MakeFolderPath(u"\\Flash Disk\\VelkoData"));
+    EXPECT_EQ(root.Read("Flash Disk"), "a file");
+}
+
 TEST(ShellUtilities, DrawIconAtPutsTheCornerEightPixelsUpAndLeft) {
     std::uint32_t red[16 * 16];
     std::fill(red, red + 256, 0xFFFF0000u);
