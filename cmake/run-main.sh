@@ -39,6 +39,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   }
   trap cleanup EXIT
   saved="$sample/My Documents/VelkoData/SaveRoute/runfeedR.vkp"
+  # velko-route never saves over a route: one an earlier run left (stopped before it took it away)
+  # goes first.
+  rm -f "$saved"
   if "$build/bin/velko-route" --root "$sample" --net --from 45729040,13495908 \
        --to 45763755,13506271 --save runfeed > /dev/null 2>&1 && mv "$saved" "$feed/route.vkp" &&
      "$build/bin/velko-gpssynth" --route "$feed/route.vkp" --speed 60 --seed 1 \
