@@ -23,7 +23,9 @@ echo "user registry" > "$dir/dev/registry.reg"
 echo "user settings" > "$dir/dev/Storage Card/VelkoData/config.bin"
 mkdir -p "$dir/dev/objectstore" && echo "user store" > "$dir/dev/objectstore/pilot1.cedb"
 echo "damaged map" > "$dir/dev/Storage Card/MapData/level.bin"
-# The user's own servers, dial-up and a second card in device.ini.
+# The user's own servers, dial-up and a second card in device.ini (the traffic server in place of
+# the sample's).
+sed -i '/^trafficserver=/d' "$dir/dev/device.ini"
 printf 'trafficserver=10.1.2.3:15006\nbusserver=10.1.2.4\ndialup=fail:KT\ncard=SD Card\n' >> "$dir/dev/device.ini"
 mkdir -p "$dir/dev/SD Card/VelkoData" && echo "user card" > "$dir/dev/SD Card/VelkoData/config.bin"
 "$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt" || fail "velko-mkdevice over the device"
