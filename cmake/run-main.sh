@@ -11,6 +11,8 @@ build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
 sample="$build/sample"
 builder="$build/bin/velko-mkdevice"
+# The builder keeps its spoken clips in the build folder, so that building the sample again is quick.
+export VELKO_VOICE_CACHE="${VELKO_VOICE_CACHE:-$build/voice-cache}"
 velko="$build/bin/velko"
 # (Re)build the sample device when it is missing or older than its builder.
 if [ ! -f "$sample/device.ini" ] || [ "$builder" -nt "$sample/device.ini" ]; then

@@ -1,7 +1,7 @@
 // velko: the navigator.
 //   velko [--root DIR] [--headless SCRIPT --out DIR | --script SCRIPT] [--scale N] [--no-audio]
 //   [--builtin-font]
-// --root     the device root (default: the sample device the build makes)
+// --root     the device root (default: $VELKO_ROOT, else the working copy PREFIX/device)
 // --headless runs the script without a window and writes OUT/frames/, sounds.log, msgbox.log, host.log
 // --script   runs the script in the SDL window (presenting every step); its frames and logs go to
 //            --out DIR when given, else to the current folder
@@ -13,6 +13,7 @@
 // Exit code: the program's (0 when it ended normally or another instance runs on the root), 2 on
 // bad usage, 3 when a script failed.
 #include "app/shell/NaviApp.h"
+#include "app/shell/WorkingDevice.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HeadlessHost.h"
@@ -24,10 +25,6 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-
-#ifndef VELKO_WORKING_DEVICE
-#define VELKO_WORKING_DEVICE "device"
-#endif
 
 namespace {
 
@@ -101,13 +98,13 @@ int main(int argc, char** argv) {
     if (root.empty()) {
         // The user's working copy: the program writes the user's files (points, settings, trail,
         // registry) into its device, and the sample the build makes must stay as it was built.
-        root = VELKO_WORKING_DEVICE;
+        root = WorkingDeviceRoot();
         struct stat st {};
         if (::stat((root + "/device.ini").c_str(), &st) != 0) {
-            std::fprintf(
-                stderr,
-                "velko: no working copy of the sample device in %s (make run makes it); or give --root DIR\n",
-                root.c_str());
+            std::fprintf(stderr,
+                         "velko: no device in %s (make run makes a working copy of the sample there); give "
+                         "--root DIR or set VELKO_ROOT\n",
+                         root.c_str());
             return 2;
         }
     }

@@ -38,4 +38,9 @@ constexpr std::size_t kMaxMessageBytes = 102356;
 
 VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cacheDir);
 
+// Where spoken clips are kept between builds when no folder is given: $VELKO_VOICE_CACHE, else
+// the user's cache folder ($XDG_CACHE_HOME/velko/voice, else ~/.cache/velko/voice); empty (no
+// cache) when neither is known.
+std::string VoiceCacheFolder();
+
 } // namespace mkdev

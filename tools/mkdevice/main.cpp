@@ -88,9 +88,5 @@ int main(int argc, char** argv) {
         }
     }
     if (options.outDir.empty()) return Usage();
-    if (options.voiceCache.empty()) {
-        const char* env = std::getenv("VELKO_VOICE_CACHE");
-        if (env && *env) options.voiceCache = env;
-    }
     return mkdev::BuildKeepingUserFiles(options.outDir, [&] { mkdev::BuildDevice(options); });
 }
