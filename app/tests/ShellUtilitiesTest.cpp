@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 TEST(ShellUtilities, CodeToPositionTakesCornerBAndScalesX) {
     POINT p{123, 456};
@@ -76,6 +77,10 @@ TEST(ShellUtilities, MakeFolderPathMakesTheFoldersAboveToo) {
     TempRoot root;
     EXPECT_TRUE(MakeFolderPath(u"\\My Documents\\Velko"));
     EXPECT_TRUE(FolderExists(u"\\My Documents\\Velko"));
+    // A storage card that is not there is not made; on the card, the folders are.
+    EXPECT_FALSE(MakeFolderPath(u"Storage Card/VelkoData/SaveRoute"));
+    EXPECT_FALSE(FolderExists(u"\\Storage Card"));
+    std::filesystem::create_directory(root.Host("Storage Card"));
     EXPECT_TRUE(MakeFolderPath(u"Storage Card/VelkoData/SaveRoute"));
     EXPECT_TRUE(FolderExists(u"\\Storage Card\\VelkoData\\SaveRoute"));
     EXPECT_TRUE(MakeFolderPath(u"\\My Documents\\Velko")); // there already
