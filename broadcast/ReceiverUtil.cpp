@@ -53,6 +53,7 @@ std::uint32_t TimeMinusSpan(std::uint32_t time, std::uint32_t seconds) {
 }
 
 #include "platform/files/Files.h"
+#include "platform/files/NewFile.h"
 
 #include <string>
 
@@ -79,7 +80,7 @@ bool WriteFileAside(const char16_t* name, const std::vector<unsigned char>& byte
     for (std::size_t at = path.find(u'\\', 1); at != std::u16string::npos; at = path.find(u'\\', at + 1))
         CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
     std::u16string aside = path + u".new";
-    HANDLE file = CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateAsideFile(aside.c_str());
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = bytes.empty() ||

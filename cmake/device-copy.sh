@@ -15,22 +15,34 @@ while IFS= read -r line; do
   case "$line" in card=*) user_paths+=("${line#card=}/VelkoData") ;; esac
 done < "$sample/device.ini"
 [ -d "$sample/Storage Card" ] && user_paths+=("Storage Card/VelkoData")
-stamp="$work/.sample-stamp"
-if [ -f "$stamp" ] && [ ! "$sample/device.ini" -nt "$stamp" ]; then exit 0; fi
 new="$work.new"
 old="$work.old"
+# An earlier run cut short between its two moves left the user's copy as WORK.old and no WORK:
+# that copy is the user's, and it becomes WORK again before anything is removed.
+if [ ! -e "$work" ] && [ -d "$old" ]; then
+  mv "$old" "$work"
+  echo "device-copy: $work put back from $old, where an earlier run that was cut short left it"
+fi
+stamp="$work/.sample-stamp"
+if [ -f "$stamp" ] && [ ! "$sample/device.ini" -nt "$stamp" ]; then exit 0; fi
 rm -rf "$new" "$old"
 cp -r "$sample" "$new"
+kept=0
 if [ -d "$work" ]; then
   for p in "${user_paths[@]}"; do
     [ -e "$work/$p" ] || continue
     rm -rf "${new:?}/$p"
     mkdir -p "$(dirname "$new/$p")"
     cp -a "$work/$p" "$new/$p"
+    kept=$((kept + 1))
   done
   mv "$work" "$old"
 fi
 mv "$new" "$work"
 touch "$stamp"
 rm -rf "$old"
-echo "device-copy: $work is up to date with $sample (the user's files kept)"
+if [ "$kept" -gt 0 ]; then
+  echo "device-copy: $work is up to date with $sample (the user's files kept)"
+else
+  echo "device-copy: $work is a new copy of $sample"
+fi

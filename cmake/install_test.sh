@@ -1,29 +1,50 @@
 #!/bin/sh
-# `cmake --install` gives a tree that runs after it is moved: the programs find their versioned
-# shared libraries relative to themselves (no build path left in them), and velko-mkdevice builds
-# a device that velko-route plans on, from the moved tree alone.
+# `cmake --install` gives a tree that stands alone after it is moved: the programs find their
+# versioned shared libraries relative to themselves, no installed file names the build folder or
+# the source tree, and with the build folder moved out of the way velko-mkdevice builds a device
+# from the tree's own skin manifests (its spoken clips in the user's cache folder), velko-route
+# plans on it and velko runs on $VELKO_ROOT or on PREFIX/device.
+# The build folder is renamed while the moved tree runs: the test runs alone (RUN_SERIAL), every
+# program run meanwhile is bounded by `timeout` well within the test's own time, and the folder
+# is put back whatever happens.
 set -u
-build=$1
+build=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+hidden="$build.hidden-by-install-test"
+put_back() { if [ -d "$hidden" ] && [ ! -e "$build" ]; then mv "$hidden" "$build"; fi; }
+trap 'put_back; rm -rf "$dir"' EXIT
+trap 'exit 1' INT TERM HUP
 fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build" --prefix "$dir/first" > "$dir/install.txt" 2>&1 || { cat "$dir/install.txt"; fail "cmake --install"; }
 mv "$dir/first" "$dir/moved"
-tree=$dir/moved
-unset LD_LIBRARY_PATH
+tree=$(cd "$dir/moved" && pwd -P)
+unset LD_LIBRARY_PATH VELKO_ROOT VELKO_VOICE_CACHE
 
 [ -x "$tree/bin/velko" ] || fail "no bin/velko"
 [ -x "$tree/bin/velko-route" ] || fail "no bin/velko-route"
+[ -f "$tree/share/velko/skin/core.txt" ] || fail "no skin manifests in share/velko/skin"
 # Versioned libraries: the file, and the name the programs ask for (its SONAME) beside it.
 lib=$(ls "$tree"/lib/libvelkobase.so.*.*.* 2> /dev/null | head -1)
 [ -n "$lib" ] || fail "no versioned libvelkobase"
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 case "$soname" in libvelkobase.so.[0-9]*) ;; *) fail "libvelkobase's SONAME is '$soname'" ;; esac
 [ -e "$tree/lib/$soname" ] || fail "no $soname in lib/"
-for f in "$tree"/bin/* "$tree"/lib/*.so.*.*.*; do
-  readelf -d "$f" | grep -q "$build" && fail "$(basename "$f") still names the build folder"
-done
 readelf -d "$tree/bin/velko-mapshot" | grep -q 'R.*PATH.*\$ORIGIN/\.\./lib' || fail "velko-mapshot does not look in \$ORIGIN/../lib"
+# No installed file names the build folder or the source tree: not a library search path, not a
+# default folder built in. (A test build says where its sources were compiled, for a debugger and
+# in the sanitizers' reports: its debugging information and the names of its source files, which
+# the program never opens, are left out of the search.)
+find "$tree" -type f | while IFS= read -r f; do
+  if [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ]; then
+    objcopy --strip-debug "$f" "$dir/stripped" || fail "objcopy --strip-debug $f"
+    strings -a "$dir/stripped" > "$dir/strings.txt"
+  else
+    cp "$f" "$dir/strings.txt"
+  fi
+  named=$(grep -aF -e "$build" -e "$source" "$dir/strings.txt" | grep -avE '\.(c|cc|cpp|cxx|h|hh|hpp|inl|tcc)$' | head -3)
+  [ -z "$named" ] || fail "${f#"$tree"/} names the build or source tree: $named"
+done || exit 1
 # Every library a program needs is found, and each of ours in the moved tree.
 ldd "$tree/bin/velko-mapshot" > "$dir/ldd.txt"
 grep -q 'not found' "$dir/ldd.txt" && { cat "$dir/ldd.txt"; fail "velko-mapshot: a library is not found"; }
@@ -36,10 +57,39 @@ ldd "$tree/bin/velko-route" > "$dir/ldd-route.txt" 2>&1 || grep -q 'not a dynami
 readelf -d "$tree/bin/velko-route" | grep -q 'R.*PATH' && fail "velko-route carries a library search path it never uses"
 grep -q -e 'not found' -e "$tree/" "$dir/ldd-route.txt" && { cat "$dir/ldd-route.txt"; fail "velko-route loads a library of the tree or misses one"; }
 
-[ "$("$tree/bin/velko-route" --version)" = "velko-route $(sed -n 's/.*project(Velko VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||
+[ "$("$tree/bin/velko-route" --version)" = "velko-route $(sed -n 's/.*project(Velko VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")" ] ||
   fail "velko-route --version"
-"$tree/bin/velko-mkdevice" --out "$dir/device" --quiet > "$dir/mkdevice.txt" 2>&1 || { cat "$dir/mkdevice.txt"; fail "velko-mkdevice from the moved tree"; }
-"$tree/bin/velko-route" --root "$dir/device" --net --from 45735368,13536388 --to 45807691,13542865 > "$dir/route.txt" ||
+
+# ---- The moved tree alone: the build folder is out of the way while it runs.
+# The spoken clips go to the user's cache folder; the build's own clips are put there first, so
+# that nothing has to be spoken again.
+export XDG_CACHE_HOME="$dir/cache"
+mkdir -p "$XDG_CACHE_HOME/velko"
+[ -d "$build/voice-cache" ] && cp -r "$build/voice-cache" "$XDG_CACHE_HOME/velko/voice"
+mv "$build" "$hidden" || fail "the build folder cannot be moved out of the way"
+timeout 300 "$tree/bin/velko-mkdevice" --out "$dir/device" > "$dir/mkdevice.txt" 2>&1 || { cat "$dir/mkdevice.txt"; fail "velko-mkdevice from the moved tree"; }
+[ -e "$build" ] && fail "velko-mkdevice wrote into the build folder's place"
+grep -q '^voice: ' "$dir/mkdevice.txt" || fail "velko-mkdevice wrote no voice clips"
+[ -n "$(ls "$XDG_CACHE_HOME/velko/voice" 2> /dev/null)" ] || fail "no spoken clips in the user's cache folder"
+timeout 60 "$tree/bin/velko-route" --root "$dir/device" --net --from 45735368,13536388 --to 45807691,13542865 > "$dir/route.txt" ||
   fail "velko-route from the moved tree"
 head -1 "$dir/route.txt" | grep -q '^result=0 length=[1-9]' || fail "no route planned from the moved tree"
-echo "install: the moved tree runs"
+timeout 60 "$tree/bin/velko-mapshot" --root "$dir/device" --builtin-font --out "$dir/map.png" > "$dir/mapshot.txt" 2>&1 ||
+  { cat "$dir/mapshot.txt"; fail "velko-mapshot from the moved tree"; }
+[ -s "$dir/map.png" ] || fail "velko-mapshot from the moved tree wrote no picture"
+# velko on $VELKO_ROOT, then, without it, on PREFIX/device, where it says it looked when there is
+# none. Its first screen comes out from the device's skin.
+printf 'wait 500\nsnapshot start\nquit\n' > "$dir/start.script"
+VELKO_ROOT="$dir/device" timeout 60 "$tree/bin/velko" --headless "$dir/start.script" --out "$dir/run1" --builtin-font \
+  > "$dir/velko.txt" 2>&1 || { cat "$dir/velko.txt"; fail "velko on \$VELKO_ROOT"; }
+[ -s "$dir/run1/frames/start.png" ] || fail "velko on \$VELKO_ROOT drew no first screen"
+timeout 60 "$tree/bin/velko" --headless "$dir/start.script" --out "$dir/run2" > "$dir/velko.txt" 2>&1 &&
+  fail "velko ran without a device"
+grep -qF "$tree/device" "$dir/velko.txt" || { cat "$dir/velko.txt"; fail "velko without a device does not say where it looked"; }
+mv "$dir/device" "$tree/device"
+timeout 60 "$tree/bin/velko" --headless "$dir/start.script" --out "$dir/run3" --builtin-font > "$dir/velko.txt" 2>&1 ||
+  { cat "$dir/velko.txt"; fail "velko on PREFIX/device"; }
+[ -s "$dir/run3/frames/start.png" ] || fail "velko on PREFIX/device drew no first screen"
+[ -e "$build" ] && fail "something wrote into the build folder's place"
+put_back
+echo "install: the moved tree stands alone"

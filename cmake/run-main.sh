@@ -11,6 +11,8 @@ build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
 sample="$build/sample"
 builder="$build/bin/velko-mkdevice"
+# The builder keeps its spoken clips in the build folder, so that building the sample again is quick.
+export VELKO_VOICE_CACHE="${VELKO_VOICE_CACHE:-$build/voice-cache}"
 velko="$build/bin/velko"
 # (Re)build the sample device when it is missing or older than its builder.
 if [ ! -f "$sample/device.ini" ] || [ "$builder" -nt "$sample/device.ini" ]; then
@@ -39,6 +41,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   }
   trap cleanup EXIT
   saved="$sample/My Documents/VelkoData/SaveRoute/runfeedR.vkp"
+  # velko-route never saves over a route: one an earlier run left (stopped before it took it away)
+  # goes first.
+  rm -f "$saved"
   if "$build/bin/velko-route" --root "$sample" --net --from 45729040,13495908 \
        --to 45763755,13506271 --save runfeed > /dev/null 2>&1 && mv "$saved" "$feed/route.vkp" &&
      "$build/bin/velko-gpssynth" --route "$feed/route.vkp" --speed 60 --seed 1 \

@@ -8,6 +8,7 @@
 #include "platform/store/ObjectStore.h"
 #include "platform/store/StoreFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -246,6 +247,8 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
     m_fileState = FileState::None;
     m_rejectedFile.Empty();
     m_rejectedCopy.Empty();
+    m_outOfRange.clear();
+    m_valuesRead = 0;
     HANDLE file = path.IsEmpty()
                       ? INVALID_HANDLE_VALUE
                       : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -258,24 +261,26 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             total += got;
         }
         CloseHandle(file);
+        const int present = total < 8 ? 0 : std::min<int>(kSettingCount, static_cast<int>(total - 4) / 4);
         if (UnpackSettings(bytes, total)) {
             m_fileState = FileState::Read;
-            // Corrected in the file they came from, so that the next start finds good values and
-            // says nothing again.
-            if (TakeDefaultsOutOfRange() && !m_readOnly)
-                storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()), PackedSettings());
+            // A value no caller could use is read as its default; the file is left as it is (only
+            // a save writes it), and nothing in it is damaged.
+            TakeDefaultsOutOfRange();
         } else {
-            // The user's settings are not lost to the next save: the file is kept aside, and a
-            // file cut short after a good mark still gives the values it holds whole.
+            // The user's settings are not lost to the next save: the file is kept aside, and every
+            // value it holds whole is taken, whatever befell its mark or its tail (each still has
+            // to lie within its range).
             m_fileState = FileState::Rejected;
             m_rejectedFile = path;
-            const bool recovered = total >= 8 && GetLe32(bytes) == kFileMark;
-            if (recovered) UnpackCompleteFields(bytes, total);
+            UnpackCompleteFields(bytes, total);
             At(SettingId::PedestrianMode) = 0;
             TakeDefaultsOutOfRange();
-            // The recovered values are stored at once, or the next start would find no file.
-            if (KeepRejectedFile() && recovered) SaveSettings(-1);
+            // Stored at once in a whole file, so that the next start reads them and a change made
+            // meanwhile is saved over a good file.
+            if (KeepRejectedFile()) SaveSettings(-1);
         }
+        m_valuesRead = present - static_cast<int>(m_outOfRange.size());
     } else {
         ImportOldProfile();
     }

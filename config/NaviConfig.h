@@ -43,10 +43,11 @@ public:
 
     // Stores the data folder, finds and reads the settings file, or imports the old profile
     // databases (saving the settings before deleting them). Pedestrian mode is 0 afterwards.
-    // A settings file that cannot be read whole is rejected: it is renamed to "<name>.bad" beside
-    // itself ("<name>.bad2" and on when earlier copies are there) so that no later save
-    // overwrites it, and the values it
-    // still holds whole (a file cut short after a good mark) are kept over the defaults and saved.
+    // A value outside its setting's range is read as the default (the file is not written).
+    // A settings file that cannot be read whole (a damaged mark, a file cut short) is rejected: it
+    // is renamed to "<name>.bad" beside itself ("<name>.bad2" and on when earlier copies are
+    // there) so that no later save overwrites it, the values it still holds whole are kept over
+    // the defaults, and they are saved at once in a whole file.
     void Load(const char16_t* dataFolder);
     // A store that only looks (velko-config printing): Load and SaveSettings then change no file.
     // Settings outside their range are taken as their defaults but not corrected in the file, a
@@ -64,8 +65,11 @@ public:
     // Where a rejected file was kept (empty when it could not be moved).
     const CString& GetRejectedCopy() const { return m_rejectedCopy; }
     // The settings the last Load found outside their range (config/SettingTable.h) and took as
-    // their defaults, in number order; a file read whole was corrected at once.
+    // their defaults, in number order.
     const std::vector<int>& GetSettingsOutOfRange() const { return m_outOfRange; }
+    // How many of the kSettingCount settings the last Load took from the file: those it holds
+    // whole and within their range (0 when there was no file).
+    int GetValuesRead() const { return m_valuesRead; }
 
     // A setting, by its identifier (config/SettingTable.h); one outside 0-199 reads 0 and writes
     // nothing. There is no access by bare number.
@@ -159,4 +163,5 @@ private:
     CString m_rejectedCopy;
     std::vector<int> m_outOfRange;
     bool m_readOnly = false;
+    int m_valuesRead = 0;
 };

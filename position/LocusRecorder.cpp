@@ -4,6 +4,7 @@
 
 #include "platform/base/CString.h"
 #include "platform/files/Files.h"
+#include "platform/files/NewFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,8 +97,7 @@ bool CLocusRecorder::Save(const char16_t* path) const {
     Put32(bytes, m_count);
     const CString target(path);
     const CString temp = target + u".new";
-    HANDLE h = CreateFileW(temp.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h = CreateAsideFile(temp.GetString());
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&

@@ -3,6 +3,7 @@
 #include "base/TextTruncate.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
+#include "platform/files/NewFile.h"
 
 #include <cstring>
 #include <memory>
@@ -86,11 +87,14 @@ bool ReplaceFileContents(const CString& path, const std::vector<std::uint8_t>& b
     if (bytes.size() > 0x7fffffffu) return false;
     const CString temporary = path + u".new";
     {
-        CBinFile file;
-        if (file.Create(temporary) != 0) return false;
-        const int written = bytes.empty() ? 0 : file.Write(bytes.data(), static_cast<int>(bytes.size()));
-        file.Close();
-        if (static_cast<std::size_t>(written < 0 ? 0 : written) != bytes.size()) {
+        HANDLE file = CreateAsideFile(temporary);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        const bool ok = bytes.empty() ||
+                        (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                         written == bytes.size());
+        CloseHandle(file);
+        if (!ok) {
             DeleteFileW(temporary);
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/base/CString.h"
 #include "platform/files/Files.h"
+#include "platform/files/NewFile.h"
 #include "transit/TransitText.h"
 
 namespace transit {
@@ -57,8 +58,7 @@ TransitFileStatus WriteTransitFile(const char16_t* path, std::uint8_t kind,
     const CString aside = target + u".new";
     bool written = false;
     {
-        FileHandle file(CreateFileW(aside.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(CreateAsideFile(aside.GetString()));
         if (!file.Valid()) return TransitFileStatus::CannotOpen;
         DWORD count = 0;
         written = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&

@@ -6,6 +6,7 @@
 #include "platform/files/Files.h"
 #include "platform/window/Shell.h"
 #include "platform/window/Window.h"
+#include "route/SavedRouteName.h"
 #include "skinui/NaviCanvas.h"
 #include "skinui/NaviFrameWnd.h"
 #include "skinui/NaviPanel.h"
@@ -90,13 +91,7 @@ void CRouteSaveDlg::SetRouteFolder(const CString& folder) {
 }
 
 bool CRouteSaveDlg::IsValidRouteName(const CString& name) {
-    if (name.IsEmpty() || name[0] == u'.') return false;
-    for (int i = 0; i < name.GetLength(); ++i) {
-        const char16_t c = name[i];
-        if (c < 0x20 || c == 0x7F) return false;
-        if (std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos) return false;
-    }
-    return true;
+    return IsValidSavedRouteName(name);
 }
 
 std::vector<CString> CRouteSaveDlg::ListedRoutes() const {

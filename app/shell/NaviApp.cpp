@@ -162,7 +162,8 @@ BOOL CNaviApp::InitInstance() {
         navi::g_broadcastMessage = RegisterWindowMessageW(u"DOVADEDAD_BRODCAST_MESSAGE");
     // Sockets need no start-up on this system.
     if (!CheckMemory()) return FALSE;
-    if (!FolderExists(kUserFolder)) CreateDirectoryW(kUserFolder, nullptr);
+    // With the folders above it: the program writes its trail and last route there.
+    MakeFolderPath(kUserFolder);
     if (!FindMapDataFolder()) {
         StopBox(164);
         return FALSE;
@@ -300,44 +301,40 @@ bool CNaviApp::CreateConfigStore() {
     return true;
 }
 
-void CNaviApp::NoteRemadeDatabases(const char16_t* name) {
-    // A damaged database was kept aside and made again empty: said once, with where it went.
-    for (const std::string& kept : objectstore::TakeKeptDamagedFiles()) {
-        std::string shown = kept;
+void CNaviApp::NoteKeptStoreFiles(const std::vector<std::string>& kept, const char16_t* what,
+                                  const char16_t* done) {
+    // Said once, with where the damaged file went (inside the device, as the device names it).
+    for (const std::string& file : kept) {
+        std::string shown = file;
         const std::string& root = DeviceRoot::Root();
         if (!root.empty() && shown.compare(0, root.size(), root) == 0) shown = shown.substr(root.size());
         CString note;
-        note.Format(u"%s: 손상되어 새로 만들었습니다. 손상된 파일은 '%s'에 보관하였습니다.", name,
+        note.Format(u"%s: %s 손상된 파일은 '%s'에 보관하였습니다.", what, done,
                     CString::FromUtf8(shown).GetString());
         m_damagedLists.push_back(note);
     }
 }
 
 void CNaviApp::NoteConfigDamage() {
+    // A whole file with a value outside its range is no damage: that value is read as its
+    // default and nothing is said.
+    if (m_config->GetFileState() != CNaviConfig::FileState::Rejected) return;
+    // What was taken from the damaged file, counted, so the user knows what to check.
+    const int read = m_config->GetValuesRead();
     CString note;
-    if (m_config->GetFileState() == CNaviConfig::FileState::Rejected) {
-        if (!m_config->GetRejectedCopy().IsEmpty())
-            note.Format(
-                u"환경설정: 읽을 수 있는 값을 불러오고 나머지는 기본값으로 두었습니다. 손상된 파일은 '%s'에 "
-                u"보관하였습니다.",
-                m_config->GetRejectedCopy().GetString());
-        else
-            note =
-                u"환경설정: 기본값으로 시작합니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
-        m_damagedLists.push_back(note);
-    }
-    const std::vector<int>& outside = m_config->GetSettingsOutOfRange();
-    if (!outside.empty()) {
-        CString numbers;
-        for (int n : outside) {
-            CString one;
-            one.Format(numbers.IsEmpty() ? u"%d" : u", %d", n);
-            numbers += one;
-        }
-        note.Format(u"환경설정: 범위를 벗어난 설정 %d개(%s번)를 기본값으로 바꾸었습니다.",
-                    static_cast<int>(outside.size()), numbers.GetString());
-        m_damagedLists.push_back(note);
-    }
+    if (read >= CNaviConfig::kSettingCount)
+        note.Format(u"환경설정: 설정 %d개를 모두 불러왔습니다.", read);
+    else if (read > 0)
+        note.Format(u"환경설정: 설정 %d개 중 %d개를 불러오고 나머지는 기본값으로 두었습니다.",
+                    CNaviConfig::kSettingCount, read);
+    else
+        note = u"환경설정: 읽을 수 있는 설정이 없어 기본값으로 시작합니다.";
+    CString where;
+    if (!m_config->GetRejectedCopy().IsEmpty())
+        where.Format(u" 손상된 파일은 '%s'에 보관하였습니다.", m_config->GetRejectedCopy().GetString());
+    else
+        where = u" 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
+    m_damagedLists.push_back(note + where);
 }
 
 void CNaviApp::SetStorageLocation() {
@@ -379,7 +376,8 @@ bool CNaviApp::OpenPilotDatabases() {
         for (WORD i = 0; i < d.sortOrders; ++i)
             specs[i] = SORTORDERSPEC{(static_cast<CEPROPID>(i + 1) << 16) | CEVT_I4, 0};
         const CEOID made = CeCreateDatabase(d.name, 0, d.sortOrders, specs);
-        NoteRemadeDatabases(d.name);
+        // A damaged database was kept aside and made again empty.
+        NoteKeptStoreFiles(objectstore::TakeKeptDamagedFiles(), d.name, u"손상되어 새로 만들었습니다.");
         if (made == 0) {
             StopBox(155, MB_OK | MB_ICONEXCLAMATION);
             m_pilotReady = 0;
@@ -526,6 +524,10 @@ bool CNaviApp::StartMainWindow() {
         logo.Refresh();
     }
     SetupBluetoothPort();
+    // The registry is written from here on: one that held lines it could not read was kept aside
+    // first and written again with the rest.
+    NoteKeptStoreFiles(registryfile::TakeKeptDamagedFiles(), u"레지스트리",
+                       u"읽을 수 없는 줄이 있어 읽은 값으로 새로 썼습니다.");
     CInitGpsConfigDlg::RunInitialSetUp(
         view, view->GetMainScreen() ? view->GetMainScreen()->GetRcBuilder() : nullptr,
         [view] {

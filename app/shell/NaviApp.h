@@ -83,11 +83,12 @@ private:
     // Loads one of the user's stored lists (item: its name for the user); a missing file becomes
     // an empty one, a damaged one is kept aside and noted for TellDamagedLists.
     template <class List> void LoadList(List& list, const CString& path, const char16_t* item);
-    // Notes a settings file that was moved aside and settings taken as their defaults, for the
-    // same notice as the damaged lists.
+    // Notes a settings file that was moved aside, with how many of its settings were taken, for
+    // the same notice as the damaged lists.
     void NoteConfigDamage();
-    // Notes the object-store database files found damaged and kept aside while name was made.
-    void NoteRemadeDatabases(const char16_t* name);
+    // Notes damaged files of the stores that were kept aside (host paths) while what they held
+    // was written anew: what (a database's name, the registry) and what became of it.
+    void NoteKeptStoreFiles(const std::vector<std::string>& kept, const char16_t* what, const char16_t* done);
     // One notice for every damaged list found at start-up, once the main screen is up.
     void TellDamagedLists();
 

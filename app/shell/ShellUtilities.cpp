@@ -1,6 +1,8 @@
 #include "app/shell/ShellUtilities.h"
 
 #include "mapview/CodeRecord.h"
+#include "platform/base/Text.h"
+#include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/window/Shell.h"
 #include "position/Geometry.h"
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 bool FolderExists(const char16_t* path) {
     if (!path) return false;
@@ -18,6 +21,24 @@ bool FolderExists(const char16_t* path) {
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool MakeFolderPath(const char16_t* path) {
+    if (!path || !*path) return false;
+    if (FolderExists(path)) return true;
+    // Each folder from the top down: a separator ends one ("\" and "/" both separate).
+    const std::u16string full(path);
+    for (std::size_t at = 1; at <= full.size(); ++at) {
+        if (at < full.size() && full[at] != u'\\' && full[at] != u'/') continue;
+        const std::u16string part = full.substr(0, at);
+        if (FolderExists(part.c_str())) continue;
+        // A storage card that is not there is not made: a folder in its place would stand for it.
+        const std::size_t name = part.find_first_not_of(u"\\/");
+        if (name != std::u16string::npos && part.find_first_of(u"\\/", name) == std::u16string::npos &&
+            DeviceRoot::IsCardFolder(Utf16ToUtf8(part.substr(name))))
+            return false;
+        CreateDirectoryW(part.c_str(), nullptr);
+    }
+    return FolderExists(path);
+}
 bool GetFoundFileName(const char16_t* path, char16_t* name) {
     if (!path || !name) return false;
     WIN32_FIND_DATAW data;

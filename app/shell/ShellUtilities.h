@@ -12,6 +12,10 @@
 
 // True when the path exists and is a folder.
 bool FolderExists(const char16_t* path);
+// Makes the folder and every missing folder above it ("\My Documents" for
+// "\My Documents\Velko"), but never a missing storage card's own folder; true when it is a
+// folder afterwards.
+bool MakeFolderPath(const char16_t* path);
 // True when the path (or pattern) finds an entry; its name goes to name (MAX_PATH units).
 bool GetFoundFileName(const char16_t* path, char16_t* name);
 // The map position of a location code: corner B of the code's cell, x times 1.2 (single

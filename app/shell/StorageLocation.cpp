@@ -31,8 +31,7 @@ bool MoveEntry(const CString& source, const CString& target, bool isFolder) {
 
 bool EnsureStorageFolder(int which) {
     const CString folder = Item(u"현재저장위치", which);
-    if (!FolderExists(folder.GetString())) CreateDirectoryW(folder.GetString(), nullptr);
-    return FolderExists(folder.GetString());
+    return MakeFolderPath(folder.GetString());
 }
 
 bool StorageFolderMissing() {

@@ -5,6 +5,7 @@
 // cannot be made), 3 a script that did not run through, 4 a driving trail that could not be
 // saved, 5 another velko on the device root, so that the script was not run.
 #include "app/shell/NaviApp.h"
+#include "app/shell/WorkingDevice.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HeadlessHost.h"
@@ -17,9 +18,6 @@
 #include <string>
 #include <sys/stat.h>
 
-#ifndef VELKO_WORKING_DEVICE
-#define VELKO_WORKING_DEVICE "device"
-#endif
 
 // Said on the way out: the program's own notice needs the window, which is gone by then.
 bool TrailLost() {
@@ -38,7 +36,7 @@ int main(int argc, char** argv) {
     int scale = 2;
     bool noAudio = false, builtinFont = false;
     cli.Option("--root", root, velko::Text("DIR"), "the device root")
-        .Default("the working copy of the sample device that make run keeps");
+        .Default("$VELKO_ROOT, else the working copy device beside the program's bin folder");
     cli.Option(
         "--headless", headless, velko::Text("SCRIPT"),
         "runs the script without a window, in simulated time: frames, sounds.log, msgbox.log and host.log "
@@ -63,13 +61,13 @@ int main(int argc, char** argv) {
     if (root.empty()) {
         // The user's working copy: the program writes the user's files (points, settings, trail,
         // registry) into its device, and the sample the build makes must stay as it was built.
-        root = VELKO_WORKING_DEVICE;
+        root = WorkingDeviceRoot();
         struct stat st {};
         if (::stat((root + "/device.ini").c_str(), &st) != 0) {
-            std::fprintf(
-                stderr,
-                "velko: no working copy of the sample device in %s (make run makes it); or give --root DIR\n",
-                root.c_str());
+            std::fprintf(stderr,
+                         "velko: no device in %s (make run makes a working copy of the sample there); give "
+                         "--root DIR or set VELKO_ROOT\n",
+                         root.c_str());
             return velko::kExitUsage;
         }
     }

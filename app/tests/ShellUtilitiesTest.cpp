@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 TEST(ShellUtilities, CodeToPositionTakesCornerBAndScalesX) {
     POINT p{123, 456};
@@ -69,6 +70,23 @@ TEST(ShellUtilities, FolderAndFileTests) {
     ASSERT_TRUE(GetFoundFileName(u"\\My Documents\\VelkoData\\*.bin", name));
     EXPECT_EQ(std::u16string(name), u"config.bin");
     EXPECT_FALSE(GetFoundFileName(u"\\My Documents\\*.pos", name));
+}
+
+// A folder is made with every missing folder above it; a file in the way is left alone.
+TEST(ShellUtilities, MakeFolderPathMakesTheFoldersAboveToo) {
+    TempRoot root;
+    EXPECT_TRUE(MakeFolderPath(u"\\My Documents\\Velko"));
+    EXPECT_TRUE(FolderExists(u"\\My Documents\\Velko"));
+    // A storage card that is not there is not made; on the card, the folders are.
+    EXPECT_FALSE(MakeFolderPath(u"Storage Card/VelkoData/SaveRoute"));
+    EXPECT_FALSE(FolderExists(u"\\Storage Card"));
+    std::filesystem::create_directory(root.Host("Storage Card"));
+    EXPECT_TRUE(MakeFolderPath(u"Storage Card/VelkoData/SaveRoute"));
+    EXPECT_TRUE(FolderExists(u"\\Storage Card\\VelkoData\\SaveRoute"));
+    EXPECT_TRUE(MakeFolderPath(u"\\My Documents\\Velko")); // there already
+    root.MakeFile("Flash Disk", "a file");
+    EXPECT_FALSE(MakeFolderPath(u"\\Flash Disk\\VelkoData"));
+    EXPECT_EQ(root.Read("Flash Disk"), "a file");
 }
 
 TEST(ShellUtilities, DrawIconAtPutsTheCornerEightPixelsUpAndLeft) {

@@ -1,9 +1,10 @@
 #!/bin/sh
 # velko headless on copies of the sample device whose configuration files are damaged: the map's
 # level table and the voice index are checked at the start and their damage said, a settings
-# file that cannot be read is moved aside and said, settings outside their range are taken as
-# their defaults, said once and saved so, and a registered-point file with a damaged count keeps
-# its points, is moved aside and said.
+# file whose mark is damaged gives all its values, is moved aside, written whole again and said as
+# it happened, settings outside their range are taken as their defaults without a word (that is
+# no damage), and a registered-point file with a damaged count keeps its points, is moved aside
+# and said.
 set -u
 dev=$1
 velko=$2
@@ -47,16 +48,21 @@ start told
 box "음성 안내 데이터를 읽을 수 없습니다." "Wav.idx with 0xFF"
 has_frame start
 
-# ---- A settings file whose mark was damaged: moved aside, said with where it is, once.
+# ---- A settings file whose mark was damaged, its 200 values whole: every value is loaded, the
+# file moved aside, a whole one written with the same values, and that said with where the
+# damaged one is, once.
 fresh
-cp "$settings" "$dir/settings"
+"$config" --root "$dir/dev" | grep '^setting\.' > "$dir/values.txt" || fail "velko-config on the sample"
 printf '\145' | dd of="$settings" bs=1 seek=0 count=1 conv=notrunc 2> /dev/null
 cp "$settings" "$dir/damaged"
 start told
 box "$damaged" "damaged config.bin"
-box "환경설정: 읽을 수 있는 값을 불러오고" "damaged config.bin"
+box "환경설정: 설정 200개를 모두 불러왔습니다." "damaged config.bin"
 box "config.bin.bad" "damaged config.bin"
 cmp -s "$settings.bad" "$dir/damaged" || fail "the damaged settings file was not kept as it was"
+"$config" --root "$dir/dev" > "$dir/config.txt" || fail "velko-config after the start"
+grep -q '^settings=read$' "$dir/config.txt" || fail "no whole settings file was written"
+grep '^setting\.' "$dir/config.txt" | cmp -s - "$dir/values.txt" || fail "the settings are not those of the damaged file"
 start told
 nobox "환경설정" "the start after the damaged config.bin"
 
@@ -80,15 +86,13 @@ start told
 nobox "등록지점" "the start after the damaged point file"
 
 # ---- Settings outside their range (a minimum speed and a road-class speed of 2147483647 with the
-# class speeds on), then a route from the recent destinations: the defaults are taken, said once
-# and saved; the route runs (under the sanitizers: without overflow).
+# class speeds on, written into the file by hand), then a route from the recent destinations: the
+# defaults are taken, nothing is said and the file is not moved; the route runs (under the
+# sanitizers: without overflow).
 fresh
-# (velko-config refuses such values: they are written into the file by hand, little-endian at
-# byte 4 + 4 x the setting's number.)
-"$config" --root "$dir/dev" --set 22=0 > /dev/null || fail "velko-config --set"
-for n in 21 23; do
-  printf '\377\377\377\177' | dd of="$settings" bs=1 seek=$((4 + 4 * n)) conv=notrunc 2> /dev/null
-done
+# Setting n is the int32 at byte 4 + 4n: 21 at 88, 22 at 92, 23 at 96.
+printf '\377\377\377\177\000\000\000\000\377\377\377\177' |
+  dd of="$settings" bs=1 seek=88 count=12 conv=notrunc 2> /dev/null
 cat > "$dir/route.script" << SCRIPT
 answer ok
 wait 500
@@ -98,14 +102,12 @@ $route_to_recent
 quit
 SCRIPT
 start route
-box "$damaged" "settings out of range"
-box "환경설정: 범위를 벗어난 설정 2개(21, 23번)를 기본값으로 바꾸었습니다." "settings out of range"
+nobox "$damaged" "settings out of range"
+nobox "환경설정" "settings out of range"
+[ -e "$settings.bad" ] && fail "a settings file with values out of range was moved aside"
 "$config" --root "$dir/dev" > "$dir/config.txt" || fail "velko-config after the start"
 grep -q '^settings=read$' "$dir/config.txt" || fail "the settings file is not read whole"
-grep -q '^out_of_range=' "$dir/config.txt" && fail "the corrected settings were not saved"
 grep -q '^setting.21=0$' "$dir/config.txt" || fail "setting 21 is not its default 0"
 grep -q '^setting.22=0$' "$dir/config.txt" || fail "setting 22 (in range) was changed"
 grep -q '^setting.23=10$' "$dir/config.txt" || fail "setting 23 is not its default 10"
-start told
-nobox "범위를 벗어난" "the start after the corrected settings"
 echo "velko damaged-files checks passed"

@@ -2,9 +2,11 @@
 # Failures of velko that must not look like success, headless on copies of the sample device: a
 # scripted run that finds another velko on its device root says so and ends with exit 5 (it ran
 # nothing), a script that does not answer a message box ends with 3, an --out folder that cannot
-# be made with 2, and a damaged object-store database is kept aside, made again and said once, instead
-# of being refused with the same message at every start, and a driving trail that cannot be
-# saved as the program ends is said with a non-zero exit.
+# be made with 2; a damaged object-store database (also one cut short inside a line) is kept aside,
+# made again and said once, instead of being refused with the same message at every start; a
+# registry with lines it cannot read is kept aside before it is written again, and said; a
+# driving trail that cannot be saved as the program ends is said with a non-zero exit; and a
+# device without "My Documents" gets the folders the program writes into.
 set -u
 dev=$1
 velko=$2
@@ -78,6 +80,14 @@ start told
 [ $code = 0 ] || fail "the start after: exit $code"
 grep -qF "손상" "$dir/out/msgbox.log" && fail "the database is damaged again at the next start"
 grep -qF "위치" "$dir/out/msgbox.log" && fail "a database message at the next start"
+# Cut short inside its id's line (1048576 would read as 10): damaged as well, not another database.
+head -c "$(($(grep -b '^oid ' "$db" | cut -d: -f1) + 6))" "$db" > "$dir/cut" && mv "$dir/cut" "$db"
+cp "$db" "$dir/damaged"
+start told
+[ $code = 0 ] || fail "start with a database cut short: exit $code"
+grep -qF "Velko900 Pilot1: 손상되어 새로 만들었습니다." "$dir/out/msgbox.log" || fail "the database cut short was not said"
+cmp -s "$db.bad2" "$dir/damaged" || fail "the database cut short was not kept as it was"
+
 # ---- A script that leaves a message box unanswered (the damaged database said at the start) did
 # not run through: exit 3, said.
 cp "$dir/damaged" "$db"
@@ -85,6 +95,30 @@ printf 'wait 500\ntap 144 249\nwait 200\nsnapshot start\nquit\n' > "$dir/silent.
 start silent
 [ $code = 3 ] || fail "a message box the script does not answer: exit $code, 3 expected"
 grep -q "a message box the script does not answer" "$dir/err.txt" || fail "the unanswered box was not said"
+
+# ---- A registry with a line it cannot read: the program writes the registry at start (the
+# Bluetooth browser setting), so the file as it was is kept aside first, and said once.
+fresh
+printf '"Broken"=dword:zz\n' >> "$dir/dev/registry.reg"
+cp "$dir/dev/registry.reg" "$dir/damaged"
+start told
+[ $code = 0 ] || fail "start with a damaged registry: exit $code"
+grep -qF "레지스트리: 읽을 수 없는 줄이 있어 읽은 값으로 새로 썼습니다." "$dir/out/msgbox.log" ||
+  fail "the damaged registry was not said"
+grep -qF "registry.reg.bad" "$dir/out/msgbox.log" || fail "where the damaged registry was kept is not said"
+cmp -s "$dir/dev/registry.reg.bad" "$dir/damaged" || fail "the damaged registry was not kept as it was"
+grep -q 'Generic Serial' "$dir/dev/registry.reg" || fail "the registry lost the values it could read"
+start told
+grep -qF "레지스트리" "$dir/out/msgbox.log" && fail "the registry is said again at the next start"
+
+# ---- No "My Documents" on the device: the program makes the folders it writes into, runs and
+# saves its driving trail there.
+fresh
+rm -rf "$dir/dev/My Documents"
+start told
+[ $code = 0 ] || fail "a device without My Documents: exit $code"
+has_frame start
+[ -s "$dir/dev/My Documents/Velko/locus.bin" ] || fail "no trail saved on a device without My Documents"
 # ---- The driving trail cannot be saved as the program ends (a folder stands where its new file
 # is written, as a full or locked storage would refuse it): said, and the run ends non-zero.
 fresh

@@ -82,12 +82,22 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     ASSERT_TRUE(c->GetMapColorName(u"야간지도색상", name));
     EXPECT_EQ(std::u16string(name), u"야간");
 
+    // A file without a whole value leaves the defaults; one whose mark alone is damaged still
+    // gives its values.
     const std::string good = SettingsFile(100, {{0, 1}}, {}, {});
-    for (const std::string& broken : {SettingsFile(99, {{0, 1}}, {}, {}), good.substr(0, 3), std::string()}) {
-        root.MakeFile("My Documents/VelkoData/CONFIG.BIN", broken);
+    struct Broken {
+        std::string bytes;
+        std::int32_t mapViewMode, nightStartHour;
+    } broken[] = {
+        {good.substr(0, 3), 2, 19}, {std::string(), 2, 19}, {SettingsFile(99, {{0, 1}}, {}, {}), 1, 0}};
+    for (const Broken& b : broken) {
+        root.MakeFile("My Documents/VelkoData/CONFIG.BIN", b.bytes);
         auto d = Loaded();
-        EXPECT_EQ(d->GetValue(SettingId::MapViewMode), 2) << broken.size();
-        EXPECT_EQ(d->GetValue(SettingId::NightStartHour), 19);
+        EXPECT_EQ(d->GetFileState(), CNaviConfig::FileState::Rejected) << b.bytes.size();
+        EXPECT_EQ(d->GetValue(SettingId::MapViewMode), b.mapViewMode) << b.bytes.size();
+        EXPECT_EQ(d->GetValue(SettingId::NightStartHour), b.nightStartHour) << b.bytes.size();
+        // The damaged file kept aside and the one written with its values go.
+        std::filesystem::remove_all(root.Host("My Documents/VelkoData"));
     }
     // A name filling its whole field still ends within it.
     std::vector<std::uint8_t> full(100, 0x41);
@@ -100,8 +110,9 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     EXPECT_EQ(Loaded()->GetValue(SettingId::MapViewMode), 0);
 }
 
-// A value outside what its setting can mean (a flipped bit, a hand edit) is taken as the
-// default, named once and saved corrected; values inside their range stay as stored.
+// A value outside what its setting can mean (a flipped bit, a hand edit) is read as the default at
+// every load, the file left as it is (it is no damage: it is neither moved nor written); values
+// inside their range stay as stored.
 TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
     TempRoot root;
     struct Case {
@@ -144,6 +155,7 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
                                                             {12, 1}, {42, 1}, {48, -1}};
         values.emplace_back(c.setting, c.stored);
         root.MakeFile("My Documents/VelkoData/config.bin", SettingsFile(100, values, {}, {}));
+        const std::string file = root.Read("My Documents/VelkoData/config.bin");
         auto config = Loaded();
         EXPECT_EQ(config->GetFileState(), CNaviConfig::FileState::Read);
         EXPECT_EQ(config->GetValue(SettingId{c.setting}), c.loaded)
@@ -151,10 +163,12 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
         const bool outside = c.stored != c.loaded;
         EXPECT_EQ(config->GetSettingsOutOfRange(), outside ? std::vector<int>{c.setting} : std::vector<int>{})
             << "setting " << c.setting;
-        // Corrected on the disk: the next start reads it good and says nothing.
+        EXPECT_EQ(config->GetValuesRead(), outside ? 199 : 200) << "setting " << c.setting;
+        EXPECT_EQ(root.Read("My Documents/VelkoData/config.bin"), file) << "setting " << c.setting;
+        EXPECT_FALSE(root.Exists("My Documents/VelkoData/config.bin.bad"));
+        // The next start reads the same.
         auto again = Loaded();
         EXPECT_EQ(again->GetValue(SettingId{c.setting}), c.loaded);
-        EXPECT_TRUE(again->GetSettingsOutOfRange().empty()) << "setting " << c.setting;
     }
     // Device defaults: a port out of range on device type 16 takes that device's port 4.
     root.MakeFile(
@@ -167,10 +181,13 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
 }
 
 // A settings file that cannot be read whole is moved to "config.bin.bad" before any save can
-// overwrite it; a file cut after its mark still gives every value it holds whole.
+// overwrite it, and every value it still holds whole is taken, whatever befell its mark or its
+// tail (a value still has to lie within its range), and saved at once in a whole file.
 TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
     const std::string full = SettingsFile(100, {{0, 1}, {9, 22}, {64, 1}, {148, 5}, {149, 6}, {199, 8}},
                                           {0xFC, 0xC8, 0x04, 0xAC}, {0x7C, 0xC5, 0x04, 0xAC});
+    std::string wrongMark = full;
+    wrongMark[0] = 'x';
     std::string noise(1004, '\0');
     std::uint32_t state = 12345;
     for (char& b : noise) {
@@ -178,18 +195,45 @@ TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
         b = static_cast<char>(state >> 16);
     }
     noise[0] = 'x'; // not the mark 100
+    // The noise read as the store reads a file, worked out here: setting i is the int32 at byte
+    // 4 + 4i; a value outside its range (0-2 for setting 0, 0-24 for setting 9, 0-1 for setting
+    // 64) gives the default (2, 19, 1); the settings no part reads (148, 149, 199) have no range.
+    auto le32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(noise[at + static_cast<std::size_t>(i)]);
+        return static_cast<std::int32_t>(v);
+    };
+    auto within = [](std::int32_t v, std::int32_t low, std::int32_t high, std::int32_t fallback) {
+        return v >= low && v <= high ? v : fallback;
+    };
+    auto name = [&](std::size_t at) {
+        std::u16string text;
+        for (std::size_t i = 0; i < 49; ++i) {
+            const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(noise[at + 2 * i]) |
+                                                     static_cast<unsigned char>(noise[at + 2 * i + 1]) << 8);
+            if (!c) break;
+            text.push_back(c);
+        }
+        return text;
+    };
     struct Case {
         const char* what;
         std::string bytes;
-        int s0, s9, s148, s149, s199;
+        int s0, s9, s64, s148, s149, s199;
         std::u16string day, night;
+        int valuesRead; // -1: not worked out
     } cases[] = {
-        // Setting i ends at byte 8 + 4i: 600 bytes hold settings 0-148.
-        {"cut to 600", full.substr(0, 600), 1, 22, 5, 0, 0, u"", u""},
-        {"cut inside setting 149", full.substr(0, 603), 1, 22, 5, 0, 0, u"", u""},
-        {"cut inside the night name", full.substr(0, 950), 1, 22, 5, 6, 8, u"주간", u""},
-        {"random bytes", noise, 2, 19, 0, 0, 0, u"", u""},
-        {"wrong mark, whole size", SettingsFile(7, {{0, 1}}, {}, {}), 2, 19, 0, 0, 0, u"", u""},
+        // Setting i ends at byte 8 + 4i: 600 bytes hold settings 0-148. Of the zeros among them,
+        // settings 12 (1-4) and 42 (1-5) are out of range and take their defaults.
+        {"cut to 600", full.substr(0, 600), 1, 22, 1, 5, 0, 0, u"", u"", 147},
+        {"cut inside setting 149", full.substr(0, 603), 1, 22, 1, 5, 0, 0, u"", u"", 147},
+        {"cut inside the night name", full.substr(0, 950), 1, 22, 1, 5, 6, 8, u"주간", u"", 198},
+        {"a damaged mark, all values whole", wrongMark, 1, 22, 1, 5, 6, 8, u"주간", u"야간", 198},
+        {"a damaged mark, cut to 600", wrongMark.substr(0, 600), 1, 22, 1, 5, 0, 0, u"", u"", 147},
+        {"random bytes", noise, within(le32(4), 0, 2, 2), within(le32(40), 0, 24, 19),
+         within(le32(260), 0, 1, 1), le32(596), le32(600), le32(800), name(804), name(904), -1},
+        {"empty", std::string(), 2, 19, 1, 0, 0, 0, u"", u"", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -199,34 +243,36 @@ TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
         EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
         EXPECT_EQ(c->GetRejectedCopy(), CString(u"Storage Card\\VelkoData\\config.bin.bad"));
         EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), k.bytes);
+        if (k.valuesRead >= 0) {
+            EXPECT_EQ(c->GetValuesRead(), k.valuesRead);
+        }
         const int expected[][2] = {{0, k.s0},     {9, k.s9},     {148, k.s148},
-                                   {149, k.s149}, {199, k.s199}, {64, 1}};
+                                   {149, k.s149}, {199, k.s199}, {64, k.s64}};
         auto check = [&](CNaviConfig& config) {
             for (auto [index, value] : expected)
                 EXPECT_EQ(config.GetValue(SettingId{index}), value) << "setting " << index;
-            char16_t name[50];
-            ASSERT_TRUE(config.GetMapColorName(u"기본지도색상", name));
-            EXPECT_EQ(std::u16string(name), k.day);
-            ASSERT_TRUE(config.GetMapColorName(u"야간지도색상", name));
-            EXPECT_EQ(std::u16string(name), k.night);
+            char16_t text[50];
+            ASSERT_TRUE(config.GetMapColorName(u"기본지도색상", text));
+            EXPECT_EQ(std::u16string(text), k.day);
+            ASSERT_TRUE(config.GetMapColorName(u"야간지도색상", text));
+            EXPECT_EQ(std::u16string(text), k.night);
         };
         check(*c);
-        // Values recovered from a cut file are stored at once; nothing is written for a file
-        // that gave only the defaults.
-        const bool recovered = k.s0 != 2;
-        EXPECT_EQ(root.Exists("Storage Card/VelkoData/config.bin"), recovered);
-        if (recovered) {
-            auto reread = Loaded();
-            EXPECT_EQ(reread->GetFileState(), CNaviConfig::FileState::Read);
-            check(*reread);
-        }
+        // What was taken is stored at once in a whole file, in the storage it names.
+        const std::string stored =
+            k.s64 == 1 ? "Storage Card/VelkoData/config.bin" : "My Documents/VelkoData/config.bin";
+        EXPECT_EQ(root.Read(stored).size(), 1004u);
+        auto reread = Loaded();
+        EXPECT_EQ(reread->GetFileState(), CNaviConfig::FileState::Read);
+        check(*reread);
         // The next save writes a whole new file and leaves the kept one alone.
+        c->SetValue(SettingId::NightStartHour, 20);
         ASSERT_TRUE(c->SaveSettings(-1));
-        EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin").size(), 1004u);
+        EXPECT_EQ(root.Read(stored).size(), 1004u);
         EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), k.bytes);
         auto again = Loaded();
         EXPECT_EQ(again->GetFileState(), CNaviConfig::FileState::Read);
-        EXPECT_EQ(again->GetValue(SettingId::NightStartHour), k.s9);
+        EXPECT_EQ(again->GetValue(SettingId::NightStartHour), 20);
         EXPECT_EQ(again->GetValue(SettingId{148}), k.s148);
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
+#include "platform/files/NewFile.h"
 #include "platform/files/SystemInfo.h"
 
 #include <dirent.h>
@@ -528,6 +529,29 @@ HANDLE CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* /*
     const bool regular = S_ISREG(st.st_mode);
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return ToHandle(new FileObject(fd, access, shareMode, regular, path));
+}
+
+HANDLE CreateAsideFile(const char16_t* name) {
+    if (!name || !*name) {
+        SetLastError(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!ValidName(name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (FilesTakeInjectedFailure()) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string path = DeviceRoot::Resolve(name);
+    const int fd = CreateNewFile(path);
+    if (fd < 0) {
+        FailErrno(errno, path);
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return ToHandle(new FileObject(fd, GENERIC_WRITE, 0, true, path));
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* /*overlapped*/) {

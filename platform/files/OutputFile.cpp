@@ -1,5 +1,6 @@
 #include "platform/files/OutputFile.h"
 #include "platform/files/InputFile.h"
+#include "platform/files/NewFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -48,7 +49,7 @@ bool WriteOutputFile(const std::string& hostPath, const void* data, std::size_t 
     const std::string temp = hostPath + ".tmp";
     // A stale temporary file of an earlier run is replaced; anything else there is refused.
     if (!CheckOutputPath(temp, error)) return false;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = CreateNewFile(temp);
     if (fd < 0) {
         error = Failed(temp, "cannot be created", errno);
         return false;

@@ -118,6 +118,9 @@ std::string FileNameOf(const std::u16string& name) {
 
 bool Parse(const std::string& text, Database& db) {
     db = Database();
+    // Every line ends with its line break: a file cut short inside its last line (an id of
+    // 1048576 cut to 10) is damaged, not a database with other values.
+    if (text.empty() || text.back() != '\n') return false;
     std::size_t at = 0;
     bool first = true;
     Record* record = nullptr;
@@ -168,7 +171,8 @@ bool Parse(const std::string& text, Database& db) {
             return false;
         }
     }
-    return !first && !db.name.empty() && db.oid != 0;
+    // Ids are given from kFirstDatabaseId up.
+    return !first && !db.name.empty() && db.oid >= kFirstDatabaseId;
 }
 
 std::string Format(const Database& db) {

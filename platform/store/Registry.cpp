@@ -355,6 +355,13 @@ Registry LoadRegistry() {
     return ReadRegistry();
 }
 
+// Where SaveRegistry kept files whose unread lines a rewrite would have dropped, since the last
+// TakeKeptDamagedFiles. Used under Mutex().
+std::vector<std::string>& KeptDamaged() {
+    static std::vector<std::string>* kept = new std::vector<std::string>;
+    return *kept;
+}
+
 bool SaveRegistry(const Registry& r) {
     const std::string path = registryfile::HostPath();
     // A rewrite leaves out the lines that could not be read: the file as it was is kept first,
@@ -371,6 +378,7 @@ bool SaveRegistry(const Registry& r) {
                 return storefile::WriteReplacing(path, r.Format()); // kept already
         }
         if (kept.empty() || !storefile::WriteReplacing(kept, r.unreadSource)) return false;
+        KeptDamaged().push_back(kept);
     }
     return storefile::WriteReplacing(path, r.Format());
 }
@@ -396,6 +404,13 @@ HKEY NewHandle(const std::u16string& path) {
 } // namespace
 
 namespace registryfile {
+std::vector<std::string> TakeKeptDamagedFiles() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    std::vector<std::string> out;
+    out.swap(KeptDamaged());
+    return out;
+}
+
 std::string HostPath() {
     const std::string& root = DeviceRoot::Root();
     return (root.empty() ? std::string(".") : root) + "/registry.reg";

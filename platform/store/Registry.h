@@ -16,6 +16,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -57,4 +58,8 @@ LONG RegCloseKey(HKEY key);
 namespace registryfile {
 // Host path of the registry file of the current device root.
 std::string HostPath();
+// The registry files a change found with lines it could not read, since the last call: before
+// the registry was written again without them, each was kept as it was under "<file>.bad" (or
+// .bad2, .bad3, ...); the host paths they were kept at.
+std::vector<std::string> TakeKeptDamagedFiles();
 } // namespace registryfile

@@ -1,6 +1,7 @@
 #include "platform/store/StoreFile.h"
 
 #include "platform/files/Files.h"
+#include "platform/files/NewFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,7 +50,7 @@ bool WriteReplacing(const std::string& hostPath, const std::string& bytes) {
     const std::filesystem::path target(hostPath);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     const std::string temporary = hostPath + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = CreateNewFile(temporary);
     if (fd < 0) return false;
     std::size_t done = 0;
     bool ok = true;

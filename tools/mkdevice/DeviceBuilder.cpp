@@ -121,7 +121,7 @@ void BuildDevice(const DeviceOptions& options) {
             std::printf("voice: %d of %d texts, espeak-ng has spoken %d\n", done, total, spoken);
         };
         const VoiceSummary v = BuildVoiceStage(
-            layout, options.voiceCache.empty() ? VELKO_VOICE_CACHE_DEFAULT : options.voiceCache, progress);
+            layout, options.voiceCache.empty() ? VoiceCacheFolder() : options.voiceCache, progress);
         if (!options.quiet)
             std::printf("voice: %d clips, %d named clips, %d messages, %d spoken now\n", v.mainClips,
                         v.addClips, v.messages, v.synthesised);

@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PngDib.h"
+#include "platform/files/ProgramFolder.h"
 #include "skinui/controls/NaviDistBar.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/NetworkModel.h"
@@ -24,14 +25,11 @@
 namespace mkdev {
 
 std::string SkinManifestFolder() {
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const std::filesystem::path installed =
-            program.parent_path().parent_path() / "share" / "velko" / "skin";
-        if (std::filesystem::is_directory(installed, ec)) return installed.string();
-    }
-    return VELKO_SKIN_MANIFESTS;
+    const std::string folder = programfolder::FindAbove("share/velko/skin");
+    if (folder.empty())
+        throw std::runtime_error(
+            "the skin's manifests are not in share/velko/skin beside the program's folder");
+    return folder;
 }
 
 namespace {

@@ -46,8 +46,8 @@ std::u16string CaptionGlyphsMissing(const std::u16string& caption);
 // and its font height; see platform/gdi/DrawLog.h).
 std::vector<std::string> SkinCaptionLines(const std::string& manifestDir);
 
-// The folder of the skin manifests: share/velko/skin of an installed tree (beside the running
-// program's bin/), else the source tree's.
+// The folder of the skin manifests: share/velko/skin of the installed tree or build folder the
+// running program lies in (programfolder::FindAbove); throws std::runtime_error when there is none.
 std::string SkinManifestFolder();
 
 // A scale bar's distance and the pixels its end ticks stand apart.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,18 @@ Samples Trim(Samples s) {
 } // namespace
 
 Speaker::Speaker(std::string cacheDir) : m_cacheDir(std::move(cacheDir)) {
-    if (!m_cacheDir.empty()) std::filesystem::create_directories(m_cacheDir);
+    // A cache that cannot be made only costs time: every clip is spoken anew.
+    std::error_code ec;
+    if (!m_cacheDir.empty() && !std::filesystem::create_directories(m_cacheDir, ec) && ec) m_cacheDir.clear();
+}
+
+std::string VoiceCacheFolder() {
+    if (const char* given = std::getenv("VELKO_VOICE_CACHE"); given && *given) return given;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return std::string(cache) + "/velko/voice";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.cache/velko/voice";
+    return std::string();
 }
 
 Samples Speaker::Synthesise(const std::string& text, int wpm) {

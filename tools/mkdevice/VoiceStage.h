@@ -44,4 +44,9 @@ using VoiceProgress = std::function<void(int done, int total, int spoken)>;
 VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cacheDir,
                              const VoiceProgress& progress = nullptr);
 
+// Where spoken clips are kept between builds when no folder is given: $VELKO_VOICE_CACHE, else
+// the user's cache folder ($XDG_CACHE_HOME/velko/voice, else ~/.cache/velko/voice); empty (no
+// cache) when neither is known.
+std::string VoiceCacheFolder();
+
 } // namespace mkdev

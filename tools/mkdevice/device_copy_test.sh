@@ -21,7 +21,8 @@ sample() {
   echo "sample registry $1" > "$dir/sample/registry.reg"
 }
 sample 1
-bash "$copy" "$dir/sample" "$dir/work" > /dev/null || fail "first copy"
+bash "$copy" "$dir/sample" "$dir/work" > "$dir/out.txt" || fail "first copy"
+grep -q "kept" "$dir/out.txt" && fail "the first copy says the user's files were kept: $(cat "$dir/out.txt")"
 same "Storage Card/MapData/level.bin" "map 1"
 same "My Documents/Velko/DestPosition" "sample recent 1"
 # The user saves in the working copy.
@@ -44,6 +45,19 @@ same "Storage Card/VelkoData/config.bin" "user settings"
 same "objectstore/pilot1" "user position"
 same "registry.reg" "user registry"
 [ -e "$dir/work.new" ] || [ -e "$dir/work.old" ] && fail "a temporary copy was left"
+# A run cut short between its two moves left the user's copy as WORK.old beside a whole new copy
+# WORK.new, and no WORK: the next run takes the user's copy back, and the user's files are kept.
+mv "$dir/work" "$dir/work.old"
+cp -r "$dir/sample" "$dir/work.new"
+sleep 1
+sample 3
+bash "$copy" "$dir/sample" "$dir/work" > "$dir/out.txt" || fail "the run after the cut one"
+grep -q "the user's files kept" "$dir/out.txt" || fail "the run after the cut one says: $(cat "$dir/out.txt")"
+same "Storage Card/MapData/level.bin" "map 3"
+same "My Documents/Velko/DestPosition" "user recent"
+same "Storage Card/VelkoData/config.bin" "user settings"
+same "registry.reg" "user registry"
+[ -e "$dir/work.new" ] || [ -e "$dir/work.old" ] && fail "a temporary copy was left after the cut run"
 # No sample: refused.
 bash "$copy" "$dir/none" "$dir/work" > /dev/null 2>&1 && fail "a missing sample accepted"
 same "My Documents/Velko/DestPosition" "user recent"

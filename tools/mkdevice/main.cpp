@@ -4,6 +4,7 @@
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
+#include "tools/mkdevice/UserFiles.h"
 #include "tools/common/CommandLine.h"
 
 #include <fstream>
@@ -32,64 +33,6 @@ velko::Form<std::string> NetworkChoice() {
                         "sample, national, or fixture:NAME with NAME one of " + fixtures);
 }
 
-// What the navigator writes on a device, as cmake/device-copy.sh keeps it: the user folders of
-// the handheld's memory and of the storage cards, the flash disk, the object stores and the
-// registry.
-std::vector<std::string> UserPaths(const std::string& dir) {
-    std::vector<std::string> paths = {"My Documents", "Flash Disk", "objectstore", "registry.reg",
-                                      "Storage Card/VelkoData"};
-    std::ifstream ini(dir + "/device.ini");
-    std::string line;
-    while (std::getline(ini, line))
-        if (line.rfind("card=", 0) == 0 && line.size() > 5 && line.find("..") == std::string::npos) {
-            const std::string p = line.substr(5) + "/VelkoData";
-            if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
-        }
-    return paths;
-}
-
-// A device written over one that is there already keeps the user's files: they are moved into a
-// folder beside it while the device is written, then put back in place of the new ones.
-class KeptUserFiles {
-public:
-    explicit KeptUserFiles(const std::string& dir) : m_dir(dir), m_aside(dir + ".user-files") {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        if (!fs::exists(dir + "/device.ini", ec)) return;
-        if (fs::exists(m_aside, ec))
-            throw std::runtime_error(m_aside + " is there from an earlier run: put its files back into " +
-                                     dir + " first");
-        for (const std::string& p : UserPaths(dir)) {
-            if (!fs::exists(fs::symlink_status(dir + "/" + p, ec))) continue;
-            fs::create_directories(fs::path(m_aside + "/" + p).parent_path());
-            fs::rename(dir + "/" + p, m_aside + "/" + p);
-            m_kept.push_back(p);
-        }
-    }
-    ~KeptUserFiles() { PutBack(); }
-    void PutBack() {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        for (const std::string& p : m_kept) {
-            fs::remove_all(m_dir + "/" + p, ec);
-            fs::create_directories(fs::path(m_dir + "/" + p).parent_path(), ec);
-            fs::rename(m_aside + "/" + p, m_dir + "/" + p, ec);
-            if (ec) {
-                std::fprintf(stderr, "velko-mkdevice: %s could not be put back: it is in %s\n", p.c_str(),
-                             m_aside.c_str());
-                return;
-            }
-            std::printf("kept=%s\n", (m_dir + "/" + p).c_str());
-        }
-        if (!m_kept.empty()) fs::remove_all(m_aside, ec);
-        m_kept.clear();
-    }
-
-private:
-    std::string m_dir, m_aside;
-    std::vector<std::string> m_kept;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +56,7 @@ int main(int argc, char** argv) {
         .Default("1");
     cli.Option("--voice-cache", options.voiceCache, velko::Text("DIR"),
                "where spoken clips are kept between builds, by text")
-        .Default("$VELKO_VOICE_CACHE when it is set");
+        .Default("$VELKO_VOICE_CACHE, else $XDG_CACHE_HOME/velko/voice or ~/.cache/velko/voice");
     cli.Flag("--quiet", options.quiet, "prints only what the user must know");
     cli.Option("--skin-captions", captions, velko::Text("FILE"),
                "writes where the skin's images carry their captions to FILE, and nothing else");
@@ -137,17 +80,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.outDir.empty()) return cli.Refuse("give --out DIR, the device root written");
-    if (options.voiceCache.empty()) {
-        const char* env = std::getenv("VELKO_VOICE_CACHE");
-        if (env && *env) options.voiceCache = env;
-    }
-    try {
-        KeptUserFiles kept(options.outDir);
-        mkdev::BuildDevice(options);
-        kept.PutBack();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "velko-mkdevice: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return mkdev::BuildKeepingUserFiles(options.outDir, [&] { mkdev::BuildDevice(options); });
 }

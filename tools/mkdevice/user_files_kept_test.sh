@@ -1,14 +1,17 @@
 #!/bin/sh
 # What the user saved on a device is never replaced by the build's tools and targets:
-# velko-mkdevice written over an existing device keeps its user files (and says which), velko
-# without --root runs only on the working copy (never on the sample), and "make clean" keeps the
-# working copy, the builds' voice caches and the grown fuzz corpora.
+# velko-mkdevice written over an existing device keeps its user files (and says which) and the
+# user's lines of device.ini, also where the storage card lies on another file system and where
+# the build is stopped by a signal; files a killed run left aside come back at the next run;
+# velko without --root runs only on the working copy (never on the sample), and "make clean" keeps
+# the working copy, the builds' voice caches and the grown fuzz corpora.
 set -u
 mkdevice=$1
 velko=$2
 makefile=$3
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+card=
+trap 'rm -rf "$dir" ${card:+"$card"}' EXIT
 fail() { echo "FAIL: $*"; cat "$dir/out.txt" "$dir/err.txt" 2> /dev/null | tail -20; exit 1; }
 
 # ---- velko-mkdevice over a device the user has used.
@@ -20,6 +23,11 @@ echo "user registry" > "$dir/dev/registry.reg"
 echo "user settings" > "$dir/dev/Storage Card/VelkoData/config.bin"
 mkdir -p "$dir/dev/objectstore" && echo "user store" > "$dir/dev/objectstore/pilot1.cedb"
 echo "damaged map" > "$dir/dev/Storage Card/MapData/level.bin"
+# The user's own servers, dial-up and a second card in device.ini (the traffic server in place of
+# the sample's).
+sed -i '/^trafficserver=/d' "$dir/dev/device.ini"
+printf 'trafficserver=10.1.2.3:15006\nbusserver=10.1.2.4\ndialup=fail:KT\ncard=SD Card\n' >> "$dir/dev/device.ini"
+mkdir -p "$dir/dev/SD Card/VelkoData" && echo "user card" > "$dir/dev/SD Card/VelkoData/config.bin"
 "$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt" || fail "velko-mkdevice over the device"
 [ "$(cat "$dir/dev/My Documents/Velko/DestPosition")" = "user recent" ] || fail "DestPosition was replaced"
 [ "$(cat "$dir/dev/registry.reg")" = "user registry" ] || fail "registry.reg was replaced"
@@ -30,6 +38,63 @@ for p in "My Documents" registry.reg "Storage Card/VelkoData" objectstore; do
   grep -qxF "kept=$dir/dev/$p" "$dir/out.txt" || fail "kept=$dir/dev/$p not said"
 done
 [ -e "$dir/dev.user-files" ] && fail "the folder the user files waited in was left"
+[ "$(cat "$dir/dev/SD Card/VelkoData/config.bin")" = "user card" ] || fail "the second card's user folder was replaced"
+for line in 'trafficserver=10.1.2.3:15006' 'busserver=10.1.2.4' 'dialup=fail:KT' 'card=SD Card' 'card=Storage Card' \
+  'oem=hp iPAQ h2200'; do
+  grep -qxF "$line" "$dir/dev/device.ini" || fail "device.ini lost '$line': $(cat "$dir/dev/device.ini")"
+done
+[ "$(grep -c '^trafficserver=' "$dir/dev/device.ini")" = 1 ] || fail "device.ini sets the traffic server twice"
+
+# ---- Stopped by SIGTERM while it writes the device: the user's files are put back at once.
+"$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt" &
+pid=$!
+for _ in $(seq 200); do [ -d "$dir/dev.user-files" ] && break; sleep 0.05; done
+[ -d "$dir/dev.user-files" ] || fail "the user's files were not set aside"
+sleep 1
+kill -TERM "$pid"
+wait "$pid"
+code=$?
+[ $code = 143 ] || fail "velko-mkdevice stopped by SIGTERM: exit $code"
+grep -q "stopped by signal" "$dir/err.txt" || fail "the stop is not said"
+[ -e "$dir/dev.user-files" ] && fail "the user's files were left aside after SIGTERM"
+[ "$(cat "$dir/dev/My Documents/Velko/DestPosition")" = "user recent" ] || fail "DestPosition lost after SIGTERM"
+[ "$(cat "$dir/dev/registry.reg")" = "user registry" ] || fail "registry.reg lost after SIGTERM"
+grep -qxF 'busserver=10.1.2.4' "$dir/dev/device.ini" || fail "device.ini lost the user's lines after SIGTERM"
+
+# ---- Killed where nothing could put them back (SIGKILL): they wait aside, the build stops with
+# it, and the next run puts them back first.
+"$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt" &
+pid=$!
+for _ in $(seq 200); do [ -d "$dir/dev.user-files" ] && break; sleep 0.05; done
+sleep 1
+kill -KILL "$pid"
+wait "$pid" 2> /dev/null
+[ "$(cat "$dir/dev.user-files/My Documents/Velko/DestPosition" 2> /dev/null)" = "user recent" ] ||
+  fail "the killed run did not leave the user's files aside"
+sleep 1
+"$mkdevice" --out "$dir/dev" --network fixture:grid3x3 --quiet > "$dir/out.txt" 2> "$dir/err.txt" ||
+  fail "velko-mkdevice after a killed run: $(cat "$dir/err.txt")"
+grep -qxF "restored=$dir/dev/My Documents" "$dir/out.txt" || fail "the files of the killed run were not said restored"
+[ "$(cat "$dir/dev/My Documents/Velko/DestPosition")" = "user recent" ] || fail "DestPosition not restored"
+[ "$(cat "$dir/dev/Storage Card/VelkoData/config.bin")" = "user settings" ] || fail "config.bin not restored"
+[ -e "$dir/dev.user-files" ] && fail "the user's files were left aside after the restoring run"
+
+# ---- The storage card on another file system: its user folder is copied aside and back.
+shm=/dev/shm
+if [ -d "$shm" ] && [ "$(stat -c %d "$shm")" != "$(stat -c %d "$dir")" ]; then
+  card=$(mktemp -d "$shm/velko-card-XXXXXX")
+  rm -rf "$card"
+  mv "$dir/dev/Storage Card" "$card"
+  ln -s "$card" "$dir/dev/Storage Card"
+  "$mkdevice" --out "$dir/dev" --network fixture:grid3x3 --quiet > "$dir/out.txt" 2> "$dir/err.txt" ||
+    fail "velko-mkdevice with the card on another file system: $(cat "$dir/err.txt")"
+  [ "$(cat "$card/VelkoData/config.bin")" = "user settings" ] || fail "the card's config.bin was not kept"
+  [ -L "$dir/dev/Storage Card" ] || fail "the card's link was replaced"
+  [ -e "$dir/dev.user-files" ] && fail "the user's files were left aside with the card on another file system"
+  ls -d "$card"/*.copying "$dir"/dev/*.copying 2> /dev/null && fail "a copy was left"
+else
+  echo "(no second file system at $shm: the copy across file systems is not tried)"
+fi
 
 # ---- velko without --root: only on the working copy; without one it says so and writes nothing.
 printf 'quit\n' > "$dir/quit.script"

@@ -97,4 +97,32 @@ for args in "--traffic 1=abc" "--traffic 70000=5" "--kind 9" "--kind 2x" "--from
   [ $code -eq 2 ] || fail "exit code 2 for: $args"
   head -1 "$dir/err.txt" | grep -q -- "^velko-route: $args: " || fail "the value is not named: $args"
 done
+# --save takes a name as the program's save dialog does: one that would leave the SaveRoute folder
+# or name a device is refused before anything is planned, and so is the name of a route saved
+# before (names compare without regard to case on the device), which stays as it was.
+saved="$dir/root/My Documents/VelkoData/SaveRoute"
+cp "$saved/cityR.vkp" "$dir/city.before"
+for name in '../../x' '..\..\x' 'a/b' '.hidden' 'c:' 'x*' 'city' 'CITY'; do
+  set +e
+  "$route" --root "$dir/root" --net --from 45760754,13506271 --to 45763213,13506271 --save "$name" \
+    > "$dir/out.txt" 2> "$dir/err.txt"
+  code=$?
+  set -e
+  [ $code -eq 2 ] || fail "--save '$name': exit $code"
+  grep -qF -- "velko-route: --save $name: " "$dir/err.txt" || fail "--save '$name' is not named: $(cat "$dir/err.txt")"
+  [ -s "$dir/out.txt" ] && fail "--save '$name': a route was planned"
+done
+cmp -s "$dir/city.before" "$saved/cityR.vkp" || fail "a saved route was replaced"
+[ -z "$(find "$dir" -name '*xR.vkp')" ] || fail "a refused name wrote a file: $(find "$dir" -name '*xR.vkp')"
+# A device path with a line break in it stays on its saved= line, quoted with the break escaped.
+nl='
+'
+mkdir "$dir/two${nl}lines"
+mv "$dir/root" "$dir/two${nl}lines/root"
+"$route" --root "$dir/two${nl}lines/root" --net --from 45760754,13506271 --to 45763213,13506271 --save nl \
+  > "$dir/nl.txt" 2> /dev/null || fail "--save under a folder with a line break"
+grep -qxF "saved=\"$dir/two\\nlines/root/My Documents/VelkoData/SaveRoute/nlR.vkp\"" "$dir/nl.txt" ||
+  fail "the saved= line: $(grep -A1 '^saved=' "$dir/nl.txt")"
+grep -q '^lines/' "$dir/nl.txt" && fail "the path broke the saved= line"
+[ -s "$dir/two${nl}lines/root/My Documents/VelkoData/SaveRoute/nlR.vkp" ] || fail "no route under the folder with a line break"
 echo "velko-route checks passed"

@@ -19,6 +19,7 @@
 #include "route/MRReader.h"
 #include "route/RouteManager.h"
 #include "tools/route/RoutePrint.h"
+#include "tools/route/SavedRouteFile.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/KeyValue.h"
 
@@ -30,8 +31,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char16_t* kSavedRouteFolder = u"\\My Documents\\VelkoData\\SaveRoute";
 
 // Route files hold a few thousand items and points: some hundred kilobytes.
 constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
@@ -174,6 +173,8 @@ int Dump(const Options& o) {
 
 int Plan(const Options& o) {
     DeviceRoot::SetRoot(o.root);
+    if (!o.save.empty())
+        if (const int refused = routetool::CheckSaveName(o.save)) return refused;
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
@@ -258,10 +259,8 @@ int Plan(const Options& o) {
     if (!o.save.empty()) {
         CreateDirectoryW(u"\\My Documents", nullptr);
         CreateDirectoryW(u"\\My Documents\\VelkoData", nullptr);
-        CreateDirectoryW(kSavedRouteFolder, nullptr);
-        CString file;
-        const std::u16string name = Utf8ToUtf16(o.save);
-        file.Format(u"%s\\%sR.vkp", kSavedRouteFolder, name.c_str());
+        CreateDirectoryW(routetool::kSavedRouteFolder, nullptr);
+        const CString file = routetool::SavedRouteFile(o.save);
         if (!manager.SaveRouteFile(file)) {
             std::cerr << "velko-route: the route could not be saved\n";
             return 1;

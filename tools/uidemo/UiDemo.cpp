@@ -15,13 +15,13 @@
 #include "platform/window/Shell.h"
 #include "platform/window/WindowHost.h"
 #include "tools/uidemo/ControlsDemo.h"
+#include "tools/uidemo/EventsLog.h"
 #include "tools/common/CommandLine.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,15 +37,11 @@ constexpr UINT WM_DEMO_ASK = WM_APP + 1;    // sent by the worker; answers wPara
 constexpr UINT WM_DEMO_REDRAW = WM_APP + 2; // posted by the worker
 constexpr UINT kDialogTemplate = 200;
 
-std::mutex g_logMutex;
-std::ofstream g_log;
+EventsLog g_log;
 std::thread::id g_uiThread;
 
 void Log(const std::string& line) {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    if (!g_log) return;
-    g_log << TheClock().TickCount() << '\t' << line << '\n';
-    g_log.flush();
+    g_log.Write(std::to_string(TheClock().TickCount()) + '\t' + line);
 }
 
 std::string ClassOf(HWND hwnd) {
@@ -525,7 +521,6 @@ int main(int argc, char** argv) {
     GdiUseBuiltinFont(!nanum);
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
-    g_log.open(out + "/events.log", std::ios::trunc);
     CDemoApp app;
     int code = 0;
     if (!headlessScript.empty()) {
@@ -535,7 +530,7 @@ int main(int argc, char** argv) {
         options.framesEachStep = eachStep;
         HeadlessHost host(options);
         std::string error;
-        if (!host.Prepare(&error)) {
+        if (!host.Prepare(&error) || !g_log.Open(out + "/events.log", error)) {
             std::fprintf(stderr, "velko-uidemo: %s\n", error.c_str());
             return 2;
         }
@@ -550,13 +545,16 @@ int main(int argc, char** argv) {
         options.title = "Velko UI demo";
         SdlHost host(options);
         std::string error;
-        if (!host.Open(&error)) {
+        if (!host.Open(&error) || !g_log.Open(out + "/events.log", error)) {
             std::fprintf(stderr, "velko-uidemo: %s\n", error.c_str());
             return 2;
         }
         code = host.Run([] { return AfxWinMain(); });
         if (!host.Failure().empty()) std::fprintf(stderr, "velko-uidemo: %s\n", host.Failure().c_str());
     }
-    g_log.close();
+    if (std::string error; !g_log.Close(error)) {
+        std::fprintf(stderr, "velko-uidemo: %s\n", error.c_str());
+        if (code == 0) code = 1;
+    }
     return code;
 }

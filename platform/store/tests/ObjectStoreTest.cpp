@@ -123,11 +123,15 @@ TEST(ObjectStore, ReadsAHandWrittenDatabaseFileAndRefusesABrokenOne) {
     LocalFree(buffer);
     EXPECT_EQ(CeSeekDatabase(db, CEDB_SEEK_CURRENT, 1, nullptr), 0u);
     CloseHandle(db);
-    // Broken files are refused as a whole.
+    // Broken files are refused as a whole; so is a file cut short inside its last line (its id of
+    // 1048577 cut to 10, a property's value cut to its first byte) and one with an id no database
+    // is given.
     for (const std::string& broken :
          {head + first + "record 2\nprop " + std::to_string(p3) + " 41005c d5\n", head + "prop 1 00\n",
           head + first + "record 0\n", std::string("velko-cedb 2\nname Velko900 Config1\noid 1\n"),
-          head + first + "prop " + std::to_string(p1) + " " + std::string(2 * 70000, '0') + "\n"}) {
+          head + first + "prop " + std::to_string(p1) + " " + std::string(2 * 70000, '0') + "\n",
+          head.substr(0, head.find("oid 10") + 6), head + first.substr(0, first.size() - 3),
+          std::string("velko-cedb 1\nname Velko900 Config1\noid 10\n")}) {
         root.MakeFile("objectstore/velko900%20config1.cedb", broken);
         oid = 0;
         EXPECT_EQ(CeOpenDatabase(&oid, u"Velko900 Config1", 0, 0, nullptr), INVALID_HANDLE_VALUE);

@@ -257,9 +257,11 @@ TEST(Registry, BrokenLinesAreSkippedAndTheRestIsRead) {
 }
 
 // A write rewrites the whole file from what was read: lines that could not be read would be lost,
-// so the file as it was is kept first as "registry.reg.bad" (once; an earlier copy stays).
+// so the file as it was is kept first as "registry.reg.bad" (once; an earlier copy stays), and
+// where it was kept is told once, for the program to say.
 TEST(Registry, ARewriteKeepsTheFileWithUnreadableLinesAside) {
     TempRoot root;
+    registryfile::TakeKeptDamagedFiles();
     const std::string damaged = "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=dword:00000002\n\"w\"=dword:zz\n";
     root.MakeFile("registry.reg", damaged);
     root.MakeFile("registry.reg.bad", "earlier");
@@ -269,12 +271,14 @@ TEST(Registry, ARewriteKeepsTheFileWithUnreadableLinesAside) {
     ASSERT_EQ(RegSetValueExW(a, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
     EXPECT_EQ(root.Read("registry.reg.bad"), "earlier");
     EXPECT_EQ(root.Read("registry.reg.bad2"), damaged);
+    EXPECT_EQ(registryfile::TakeKeptDamagedFiles(), std::vector<std::string>{root.Host("registry.reg.bad2")});
     EXPECT_EQ(root.Read("registry.reg").find("dword:zz"), std::string::npos);
     EXPECT_EQ(QueryDword(a, u"v"), 1u);
     // The next write finds a file that reads whole: no further copy.
     const DWORD two = 2;
     ASSERT_EQ(RegSetValueExW(a, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4), ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(root.Host("registry.reg.bad3")));
+    EXPECT_TRUE(registryfile::TakeKeptDamagedFiles().empty());
     RegCloseKey(a);
     // A file that reads whole is rewritten without a copy.
     TempRoot clean;
@@ -282,6 +286,7 @@ TEST(Registry, ARewriteKeepsTheFileWithUnreadableLinesAside) {
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &a), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(a, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(clean.Host("registry.reg.bad")));
+    EXPECT_TRUE(registryfile::TakeKeptDamagedFiles().empty());
     RegCloseKey(a);
 }
 

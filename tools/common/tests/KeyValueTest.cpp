@@ -13,7 +13,7 @@ struct Case {
     const char* written;
 };
 
-TEST(KeyValueText, QuotesOnlyWhatASpaceWouldSplit) {
+TEST(KeyValueText, QuotesWhatASpaceOrALineBreakWouldSplit) {
     const Case cases[] = {
         {"", ""},
         {"시청동", "시청동"},
@@ -24,6 +24,11 @@ TEST(KeyValueText, QuotesOnlyWhatASpaceWouldSplit) {
         {"say \"hi\"", "\"say \\\"hi\\\"\""}, // quotes inside are escaped
         {"\"", "\"\\\"\""},
         {"\\My Documents\\a", "\"\\\\My Documents\\\\a\""}, // and so are backslashes once quoted
+        // A line break never reaches the line: a path with one is quoted with the break escaped.
+        {"/tmp/a\nsaved=x", "\"/tmp/a\\nsaved=x\""},
+        {"a\r\nb", "\"a\\r\\nb\""},
+        {"a\\nb", "a\\nb"}, // a backslash before an n is no line break
+        {"bell\x07 \x7f\x0b", "\"bell\\x07 \\x7f\\x0b\""},
     };
     for (const Case& c : cases) EXPECT_EQ(velko::KeyValueText(c.value), c.written) << "value: " << c.value;
 }

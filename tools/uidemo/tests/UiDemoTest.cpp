@@ -136,6 +136,36 @@ TEST(UiDemoLongWait, TimerTicksAreLoggedCompactly) {
     fs::remove_all(out);
 }
 
+// The events log of a run replaces the earlier one only once the run could start: a run that
+// fails its checks (a script that is not there, an out folder that is a file) leaves it as it was,
+// and a link at its name is replaced by the new log, never written through.
+TEST(UiDemoEventsLog, AnEarlierLogOrALinkedFileIsNotEmptied) {
+    const std::string out =
+        (fs::temp_directory_path() / ("velko-uidemo-log-" + std::to_string(::getpid()))).string();
+    fs::remove_all(out);
+    fs::create_directories(out);
+    {
+        std::ofstream(out + "/events.log") << "earlier\n";
+        std::ofstream(out + "/victim") << "the user's file\n";
+        std::ofstream(out + "/quit.script") << "wait 100\n";
+    }
+    EXPECT_EQ(RunDemo("--headless " + out + "/missing.script --out " + out), 2);
+    EXPECT_EQ(ReadAll(out + "/events.log"), "earlier\n");
+    fs::create_directory(out + "/logs");
+    fs::create_directory(out + "/logs/events.log");
+    EXPECT_EQ(RunDemo("--headless " + out + "/quit.script --out " + out + "/logs"), 2);
+    EXPECT_TRUE(fs::is_empty(out + "/logs/events.log"));
+
+    fs::remove(out + "/events.log");
+    fs::create_symlink(out + "/victim", out + "/events.log");
+    ASSERT_EQ(RunDemo("--headless " + out + "/quit.script --out " + out), 0);
+    EXPECT_EQ(ReadAll(out + "/victim"), "the user's file\n");
+    EXPECT_FALSE(fs::is_symlink(out + "/events.log"));
+    EXPECT_GE(FindEvent(ReadEvents(out + "/events.log"), "START"), 0);
+    EXPECT_FALSE(fs::exists(out + "/events.log.tmp"));
+    fs::remove_all(out);
+}
+
 TEST_F(UiDemoHeadless, TapsReachTheWindowUnderThePenButNotTheDisabledOwner) {
     const int open = FindEvent(s_events, "DIALOG OPEN");
     const int end = FindEvent(s_events, "DIALOG END result=1");

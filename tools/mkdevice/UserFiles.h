@@ -1,0 +1,36 @@
+// A device written over one the user has used keeps the user's files: what the navigator writes
+// on a device (the user folders of the handheld's memory and of the storage cards, the flash disk,
+// the object stores, the registry) and the device's own settings in device.ini (servers, cards,
+// dial-up, serial ports).
+//
+// They wait in "<DIR>.user-files" while the device is written: moved there, or copied and then
+// removed where a move cannot cross from one file system to another (a storage card mounted
+// elsewhere). The device is written by a child process; when it ends, however it ends (done,
+// failed, or stopped by Ctrl-C or SIGTERM, which are passed on to it), they take the place of
+// the new ones, and device.ini becomes the user's with the new lines it lacks. A run that was cut
+// short where nothing could put them back (SIGKILL, a power cut) left them in "<DIR>.user-files":
+// the next run puts them back first. What cannot be put back stays there, and the run says so.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mkdev {
+
+// The user's files of a device, as paths relative to its folder: the fixed ones and the
+// "VelkoData" folder of every storage card its device.ini (iniText) names.
+std::vector<std::string> UserPaths(const std::string& iniText);
+
+// The user's device.ini with the lines of the new one (built) that it lacks: a setting the user's
+// file does not set, a storage card it does not name. Everything of the user's stays as it was.
+std::string MergeDeviceIni(const std::string& users, const std::string& built);
+
+// Runs build (which writes the device in dir) in a child process, keeping the user's files of
+// a device that is there, as above. Prints "restored=PATH" for each file an earlier run had left
+// aside and "kept=PATH" for each kept one, on standard output. The exit code: the build's (0 done,
+// 1 failed), 1 when the user's files could not all be put back (said on standard error with
+// where they are), 128 + the signal when the run was stopped by one.
+int BuildKeepingUserFiles(const std::string& dir, const std::function<void()>& build);
+
+} // namespace mkdev
