@@ -71,7 +71,11 @@ void ListSettings() {
         if (free && from < 0) from = n;
         if (!free && from >= 0) {
             if (!unnamed.empty()) unnamed += ',';
-            unnamed += std::to_string(from) + (n - 1 > from ? "-" + std::to_string(n - 1) : "");
+            unnamed += std::to_string(from);
+            if (n - 1 > from) {
+                unnamed += '-';
+                unnamed += std::to_string(n - 1);
+            }
             from = -1;
         }
     }
