@@ -286,10 +286,10 @@ def pick(out, frames_dir, spoken, ticks):
     # Off the route: its message (spoken and shown), then the route planned again from the car.
     off = next((s for s in spoken if s[1] == OFF_ROUTE), None)
     if off:
-        # The message shows for a moment while the route is planned again; off the route the top
-        # bar has 0.0 km left until then.
+        # The message shows for a moment while the route is planned again; else the first frame
+        # off the route, the top bar holding the distance left where the car left it.
         f = after(off[0] - 3000, lambda f: f.message and "이탈" in f.message and f.tick < off[0] + 10000) or \
-            after(off[0] - 3000, lambda f: f.left == "0.0")
+            after(off[0], lambda f: f.tick < off[0] + 10000)
         if f:
             steps["12-off-route"] = (f, "off the route at %s: %s" % (clock(off[0], start), say(off)))
         back = after(off[0], lambda f: f.left and float(f.left) > 0 and f.turn_metres is not None)

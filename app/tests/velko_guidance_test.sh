@@ -200,12 +200,18 @@ arrow $north $up > "$dir/arrow.txt"
 bar $north $up > "$dir/bar.txt"
 [ "$(falls < "$dir/bar.txt")" -ge 15 ] || fail "live: the top bar's distance does not fall: $(tr '\n' ' ' < "$dir/bar.txt")"
 # Off the route the bar keeps the distance left where the car left it, never 0.0, until the
-# re-route gives the new route's (the detour lengthens the way): a rise.
+# re-route gives the new route's.
 awk '$1 == "0.0" { zero = 1 } zero && $1 != "-" && $1 != "0.0" { bad = 1 } END { exit bad }' "$dir/bar.txt" ||
   fail "live: the top bar read 0.0 km before the goal: $(tr '\n' ' ' < "$dir/bar.txt")"
-awk 'prev != "" && prev != "-" && $1 != "-" && $1 + 0 > prev + 0 { n++ } { prev = $1 } END { exit !(n >= 1) }' \
-  "$dir/bar.txt" || fail "live: no re-route after leaving the route: $(tr '\n' ' ' < "$dir/bar.txt")"
+# The detour leaves the route, and may leave each route planned again from the car as well; but
+# every departure is said once and answered by a route that is guided: no two off-route messages
+# without another prompt between them, and a prompt other than the arrival after the first.
 grep -q "	$offroute\$" "$dir/out/sounds.log" || fail "live: no off-route message"
+awk -F '\t' -v off="$offroute" -v end="$arrival" '
+  $6 == off { if (pending) bad = 1; pending = 1; seen = 1; next }
+  $0 ~ /\t00000016\t/ { pending = 0; if (seen && $6 != end) n++ }
+  END { exit bad || !(n >= 1) }' "$dir/out/sounds.log" ||
+  fail "live: an off-route message again without a prompt of the new route between ($(grep -c "	$offroute\$" "$dir/out/sounds.log") messages)"
 car $(mapframes $north) > "$dir/car.txt"
 grep -qx -- -1 "$dir/car.txt" && fail "live: a north-up frame without the car: $(tr '\n' ' ' < "$dir/car.txt")"
 [ "$(sort -u "$dir/car.txt" | wc -l)" -ge 3 ] || fail "live: the car never turned"
