@@ -18,7 +18,6 @@
 #include <string>
 #include <sys/stat.h>
 
-
 // Said on the way out: the program's own notice needs the window, which is gone by then.
 bool TrailLost() {
     if (!navi::g_trailSaveFailed) return false;
