@@ -155,7 +155,7 @@ shot --level 9 --center $hall --probe 111,160 --out "$dir/noskin.png"
 [ "$(probe 111,160)" = 138,26,106 ] || fail "without --skin: not the skin's landmark symbol"
 
 # Every facility category shows its picture on the map: for each nearby-facility layer (shown as
-# after a nearby search of its category) and each point-of-interest layer at level 10, the map
+# after a nearby search of its category) and each point-of-interest layer at level 10 (or 11), the map
 # centred on its first facility shown there (whose mask has bit 9: a facility that would lie on
 # another label at a level is left out of it) shows,
 # around the middle, the fill of the skin's picture that the record names (a landmark picture
@@ -166,11 +166,16 @@ k=0
 for layer in HOSP PHARM LPG OIL SERVICE PARKING BANK HOTEL FASTFOOD SUBWAY \
              POI_BANK POI_REST POI_HOTEL POI_SPORT POI_HOSP POI_CULTURE POI_CAR; do
   "$mdcdump" --root "$dir/root" "NEIGH\\$layer.MDC" > "$dir/layer.txt" || fail "velko-mdcdump $layer"
-  first=$(grep -E '^  (label|symbol)' "$dir/layer.txt" | while read -r line; do
-    mask=$(echo "$line" | sed 's/.* mask 0x\([0-9a-f]*\) .*/\1/')
-    if [ $((0x$mask & 512)) != 0 ]; then echo "$line"; break; fi
-  done)
-  [ -n "$first" ] || fail "no facility in $layer"
+  # A category whose facilities all stand by other labels at level 10 (labels are kept apart at
+  # every heading of the map) is looked at level 11, where one shows (mask bit 10).
+  for level in 10 11; do
+    first=$(grep -E '^  (label|symbol)' "$dir/layer.txt" | while read -r line; do
+      mask=$(echo "$line" | sed 's/.* mask 0x\([0-9a-f]*\) .*/\1/')
+      if [ $((0x$mask & (1 << (level - 1)))) != 0 ]; then echo "$line"; break; fi
+    done)
+    [ -n "$first" ] && break
+  done
+  [ -n "$first" ] || fail "no facility in $layer shown at level 10 or 11"
   first="  $first"
   code=$(echo "$first" | sed 's/^ *[a-z]*:* symbol:* \([0-9]*\).*/\1/')
   at=$(echo "$first" | sed 's/.* at (\([0-9]*\), \([0-9]*\)).*/\1,\2/')
@@ -182,7 +187,7 @@ for layer in HOSP PHARM LPG OIL SERVICE PARKING BANK HOTEL FASTFOOD SUBWAY \
   rgb="$((0x$1)) $((0x$2)) $((0x$3))"
   if [ $k -lt 10 ]; then show="--nearby $k"; else show="--poi $((k - 10))"; fi
   # shellcheck disable=SC2086
-  shot --skin --center "$at" $show --level 10 --out "$dir/facility-$layer.png"
+  shot --skin --center "$at" $show --level "$level" --out "$dir/facility-$layer.png"
   # shellcheck disable=SC2086
   n=$(python3 "$check" count "$dir/facility-$layer.png" 95 130 145 180 $rgb)
   [ "$n" -ge 40 ] || fail "$layer: $n pixels of $picture's $rgb around its facility at $at"
