@@ -31,6 +31,8 @@ constexpr int kPromptLatencyMs = 1500;
 constexpr int kHeldBehind = 10;
 constexpr int kWaypoint = 59;
 constexpr int kOffRouteMessage = 24;
+constexpr int kClose = PromptRequest::kCloseClip;
+constexpr int kNoDistance = PromptRequest::kNoDistance;
 
 int Straight(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const double dx = 0.27654 * (static_cast<double>(x2) - x1), dy = 0.30879 * (static_cast<double>(y2) - y1);
@@ -51,17 +53,17 @@ CGuideManager::CGuideManager(CMRNetReader* reader) : m_guidePoints(reader) {}
 int CGuideManager::TableWalk(int stage, int d, bool goal, bool expressway) {
     switch (stage) {
     case 0:
-        if (d < 1) return 2;
+        if (d < 1) return kNoDistance;
         if (d <= 380) {
             if (goal) {
-                if (d < kGoalNear) return 34;
+                if (d < kGoalNear) return kClose;
                 if (d < 151) return 12;
                 if (d < 201) return 13;
                 if (d < 251) return 14;
                 return d > 300 ? 16 : 15;
             }
-            if (expressway) return d > 280 ? 16 : 34;
-            if (d < 151) return 34;
+            if (expressway) return d > kCloseTopExpressway ? 16 : kClose;
+            if (d <= kCloseTopOther) return kClose;
             if (d < 201) return 13;
             if (d < 251) return 14;
             return d > 300 ? 16 : 15;
@@ -70,16 +72,16 @@ int CGuideManager::TableWalk(int stage, int d, bool goal, bool expressway) {
             const int q = (d - 200) / 100, r = (d - 200) % 100;
             return r < 81 ? q + 15 : q + 16;
         }
-        return 2;
+        return kNoDistance;
     case 1:
         if (d >= 1 && d <= 400) {
             if (goal) {
-                if (d < kGoalNear) return 34;
+                if (d < kGoalNear) return kClose;
                 if (d > 280) return 16;
             } else if (expressway) {
-                if (d >= 71 && d <= 280) return 34;
+                if (d >= kGoalNear && d <= kCloseTopExpressway) return kClose;
             } else {
-                if (d >= 71 && d <= 150) return 34;
+                if (d >= kGoalNear && d <= kCloseTopOther) return kClose;
                 if (d > 280) return 16;
             }
         }
@@ -277,7 +279,7 @@ bool CGuideManager::GuidePointWaits() const {
     if (m_distNext < bottom) return false;
     if (m_voice.LastPlayedIndex() == m_nextGuide1) {
         const PromptRequest said = m_voice.StoredRequest();
-        if (said.distanceClip == 34 || said.code == kGoalAhead) return false;
+        if (said.distanceClip == kClose || said.code == kGoalAhead) return false;
     }
     // The metres the car drives while the point's prompt sounds and the manoeuvre's prompt is
     // being asked for: the manoeuvre's close band must not begin in them.
@@ -453,10 +455,10 @@ void CGuideManager::Prompt(CRoutePath* route) {
     }
     PromptRequest r;
     bool second = true;
-    if (c1 == 2) {
+    if (c1 == kNoDistance) {
         code = 15;
         second = false;
-    } else if (c1 == 34 && code == kGoalCode) {
+    } else if (c1 == kClose && code == kGoalCode) {
         c1 = 0;
         code = kGoalAhead;
         second = false;
@@ -468,15 +470,15 @@ void CGuideManager::Prompt(CRoutePath* route) {
             r = PromptRequest{c1, code, d2 < 581 ? kConnector : 0, c2, m_turn2};
         } else if ((code == 7 || code == 8 || code == 15) && expressway) {
             r = PromptRequest{c1, code, d2 < 1101 ? kConnector : 0, c2, m_turn2};
-        } else if (c2 == 34) {
-            r = PromptRequest{c1, code, kConnector, 34, m_turn2};
+        } else if (c2 == kClose) {
+            r = PromptRequest{c1, code, kConnector, kClose, m_turn2};
         } else {
             r = PromptRequest{c1, code, 0, c2, m_turn2};
         }
     }
     // Facility names: the exit's interchange or the junction's direction.
     m_direction = HighwayRecord{};
-    if ((m_attr[0] & 0xE0) == 32 && c1 != 2 && r.code >= 3) {
+    if ((m_attr[0] & 0xE0) == 32 && c1 != kNoDistance && r.code >= 3) {
         if (r.code >= 3 && r.code <= 5) {
             int k = 0;
             RouteFacility f;

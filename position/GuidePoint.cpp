@@ -39,14 +39,14 @@ bool CGuidePoint::HeadingsMatch(int a, int b, int tolerance) {
 int CGuidePoint::DistanceClip(int d, bool expressway) {
     if (expressway) {
         if (d < 1) return 20;
-        if (d <= 280) return 34;
+        if (d <= 280) return PromptRequest::kCloseClip;
         if (d < 481) return 16;
         if (d < 781) return 18;
         if (d <= 950) return 20;
         return 23;
     }
     if (d < 1) return 20;
-    if (d <= 180) return 34;
+    if (d <= 180) return PromptRequest::kCloseClip;
     if (d < 481) return 16;
     if (d <= 780) return 18;
     return 20;
@@ -237,7 +237,7 @@ void CGuidePoint::SetLevel(int speed) {
     case 18:
         m_result.level = 1;
         break;
-    case 34:
+    case PromptRequest::kCloseClip:
         m_result.level = 3;
         break;
     case 20:

@@ -8,6 +8,10 @@
 // A manoeuvre prompt: distance clip, manoeuvre code, connector clip, second distance clip and
 // second manoeuvre code (prompt codes are the rows of the voice player's sequence table).
 struct PromptRequest {
+    // Distance clips with a meaning of their own: "잠시 후" (the manoeuvre is close), which stands
+    // in place of the row's first clip, and no distance phrase at all.
+    static constexpr std::int32_t kCloseClip = 34;
+    static constexpr std::int32_t kNoDistance = 2;
     std::int32_t distanceClip = 0;
     std::int32_t code = 0;
     std::int32_t connector = 0;

@@ -87,8 +87,8 @@ constexpr Row kRows[CVoicePlayer::kCodes] = {
     {4, {58, 185, 68, 70}}, // 66-68
 };
 
-constexpr int kCloseClip = 34; // "the manoeuvre is close": replaces the row's first clip
-constexpr int kNoDistance = 2; // no distance phrase: also drops the row's first clip
+constexpr int kCloseClip = PromptRequest::kCloseClip;
+constexpr int kNoDistance = PromptRequest::kNoDistance; // also drops the row's first clip
 constexpr int kFacilityLead = 36;
 constexpr int kNamesEnd = 184;
 constexpr int kFacilityKind2 = 187;
