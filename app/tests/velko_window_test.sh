@@ -12,7 +12,7 @@
 # "버전정보보기" (settings 39 = 2, 54 = 26), re-searching by hand (setting 17 = 0): the highway panel
 # covers the map; a tap on its lower part gives the map back with the "고속모드" button, which brings
 # the panel again, where Escape changes nothing; the menu opens, and its "버전정보보기", a name the
-# program has no command for, shows nothing and leaves the menu up;
+# program has no command for, shows no box (the menu closes on the tap as on any item's);
 # the re-search mark beside the status bubble takes its tap (the bubble's own tap would change the
 # status line's mode, setting 42). Standard error holds no line but the one without a sound device.
 # Exit 77 only when Xvfb cannot start. KEEP=1 keeps the captures (PNG) and logs.
