@@ -489,7 +489,10 @@ void CRoutePlanning::ShowRouteOverview() {
     const CRoute* route = m_routes.SelectedRoute();
     if (!route) return;
     m_host.TakePlanningLevelStep(route->zoomStep);
-    if (route->centreX >= 0 && route->centreY >= 0) m_host.MovePlanningMap(route->centreX, route->centreY);
+    if (route->centreX >= 0 && route->centreY >= 0) {
+        m_host.MovePlanningMap(route->centreX, route->centreY);
+        if (route->path) m_host.FitPlanningRoute(route->path->Points());
+    }
     if (NaviMainScreen* screen = m_host.PlanningScreen()) screen->SetRouteResultPending(true);
 }
 

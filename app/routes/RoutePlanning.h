@@ -10,6 +10,7 @@
 // weights a route, which the re-route worker reads from its own thread.
 #pragma once
 
+#include "base/RouteItemList.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -69,6 +70,8 @@ public:
     virtual void TakePlanningLevelStep(int step) = 0;
     virtual void TakePlanningLevel(int level) = 0;
     virtual void MovePlanningMap(std::int32_t x, std::int32_t y) = 0;
+    // A route's overview brought whole onto the turning or bird's-eye map (see CMainView).
+    virtual void FitPlanningRoute(const PointList& points) = 0;
     virtual void RedrawPlanningMap() = 0;
     // A chosen place shown: the map turned to the heading (degrees), the status line naming the
     // place, and the map moved there.

@@ -455,9 +455,11 @@ TEST_F(RouteViewTest, TheUsersSearchWaitsForABriefHold) {
     EXPECT_TRUE(std::filesystem::exists(table));
 }
 
-// A found route: the route result on the main screen, the whole route shown; then accepted and
-// cancelled.
+// A found route: the route result on the main screen, the whole route shown (north up, centred
+// on the route's box); then accepted and cancelled.
 TEST_F(RouteViewTest, SearchShowAcceptAndCancel) {
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    m_view->ApplyDisplaySettings(m_config->GetValue(SettingId::PedestrianMode), 0);
     ASSERT_GE(Start(10.6, 10.3), 1);
     ASSERT_GE(Goal(13.6, 12.7), 1);
     m_view->SetPointPickMode(CMainView::kPickGoal);
@@ -496,6 +498,52 @@ TEST_F(RouteViewTest, SearchShowAcceptAndCancel) {
     shown.clear();
     m_view->CancelRoute(false, false);
     EXPECT_EQ(Last(), u"탐색된 경로가 없습니다.");
+}
+
+// The route result shows the whole route in every map view: north up, turned to the car's
+// heading and in bird's-eye, where a route's box turned or seen in perspective can run past the
+// screen at the level that holds it north up. Every point of the route stands on the map: inside
+// the screen's sides, under the bird's-eye horizon and above the button row (the bottom 40 px).
+// North up the route's own level is kept.
+TEST_F(RouteViewTest, TheRouteResultShowsTheWholeRouteInEveryView) {
+    struct Drive {
+        double fromEast, fromNorth, toEast, toNorth;
+    };
+    const Drive drives[] = {{10.6, 10.3, 13.6, 12.7}, {4.25, 20.5, 24.25, 22.5}};
+    for (const Drive& drive : drives) {
+        for (const int mode : {0, 1, 2}) {
+            for (const int heading : {0, 90, 225}) {
+                SCOPED_TRACE(testing::Message() << "route from (" << drive.fromEast << ", " << drive.fromNorth
+                                                << ") km, view " << mode << ", heading " << heading);
+                m_config->SetValue(SettingId::MapViewMode, mode);
+                m_view->ApplyDisplaySettings(m_config->GetValue(SettingId::PedestrianMode), 0);
+                const POINT from = At(drive.fromEast, drive.fromNorth);
+                m_view->MoveMapTo(from.x, from.y, heading);
+                ASSERT_GE(Start(drive.fromEast, drive.fromNorth), 1);
+                ASSERT_GE(Goal(drive.toEast, drive.toNorth), 1);
+                m_view->SearchRouteAndShow();
+                const CRoute* route = Routes().SelectedRoute();
+                ASSERT_NE(route, nullptr);
+                ASSERT_TRUE(m_view->GetMainScreen()->IsRouteResultMode());
+                CMapWnd& map = m_view->GetMapWnd();
+                const MapViewState& view = map.ViewState(map.GetCurrentView());
+                const int top = view.mode == 1 ? view.horizonRow : 0;
+                int outside = 0;
+                for (const CPathPoint& p : route->path->Points().Items()) {
+                    std::int32_t x = p.x, y = p.y;
+                    map.PointToScreen(x, y);
+                    if (x < 0 || x >= view.width || y < top || y > view.height - 40) ++outside;
+                }
+                EXPECT_EQ(outside, 0)
+                    << "of " << route->path->Points().Count() << " points, level " << m_view->GetMapLevel();
+                // North up the route's own level and centre are kept.
+                if (mode == 0) {
+                    EXPECT_EQ(m_view->GetMapLevel(), m_view->StepToLevel(route->zoomStep));
+                }
+                m_view->AcceptRoute(0);
+            }
+        }
+    }
 }
 
 // Guidance on a new route opens the highway panel on its first page, not on the page (held by

@@ -902,6 +902,7 @@ private:
     void TakePlanningLevelStep(int step) override;
     void TakePlanningLevel(int level) override { TakeLevel(level); }
     void MovePlanningMap(std::int32_t x, std::int32_t y) override { MoveMapTo(x, y, m_heading); }
+    void FitPlanningRoute(const PointList& points) override;
     void RedrawPlanningMap() override;
     void ShowPlanningPlace(std::int32_t x, std::int32_t y, int heading, const CString& name) override;
     CNaviCommonDlg* PlanningCommonDlg() override { return m_commonDlg.get(); }

@@ -10,6 +10,10 @@
 #include "position/GuideManager.h"
 #include "skinui/main/NaviMainScreen.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 // ---- following the vehicle ----
 
 void CMainView::FollowVehicle() {
@@ -51,6 +55,60 @@ POINT CMainView::PlanningDocumentVehicle() {
 void CMainView::TakePlanningLevelStep(int step) {
     const int level = StepToLevel(step);
     if (level > 0) TakeLevel(level);
+}
+
+void CMainView::FitPlanningRoute(const PointList& points) {
+    // North up the route's level and centre hold its box. Turned with the car's heading, or seen
+    // in perspective from the bird's-eye camera, that box can run past the screen's sides and
+    // bottom: there the overview steps out a level at a time until every point of the route
+    // stands on the map between the horizon and the button row, its projected extent in the
+    // middle of that area.
+    if (m_viewMode == 0 || points.Count() < 2 || m_mapWnd.IsSplit()) return;
+    const MapViewState& view = m_mapWnd.ViewState(m_mapWnd.GetCurrentView());
+    constexpr int kSide = 8, kButtonRow = 44;
+    const int left = kSide, right = view.width - kSide, bottom = view.height - kButtonRow;
+    for (;;) {
+        bool fits = false;
+        // The projection is not linear in bird's-eye: a few moves bring the extent to the middle.
+        for (int move = 0; move < 4; ++move) {
+            const int top = std::max(kSide, (view.mode == 1 ? view.horizonRow : 0) + kSide);
+            std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+            bool shown = true;
+            for (const CPathPoint& p : points.Items()) {
+                std::int32_t sx = p.x, sy = p.y;
+                m_mapWnd.PointToScreen(sx, sy);
+                if (sx == -100 && sy == -100) {
+                    shown = false;
+                    break;
+                }
+                x0 = std::min(x0, sx);
+                x1 = std::max(x1, sx);
+                y0 = std::min(y0, sy);
+                y1 = std::max(y1, sy);
+            }
+            if (!shown) break;
+            fits = x0 >= left && x1 <= right && y0 >= top && y1 <= bottom;
+            const std::int32_t dx = (x0 + x1) / 2 - (left + right) / 2,
+                               dy = (y0 + y1) / 2 - (top + bottom) / 2;
+            if (fits && std::abs(dx) <= 2 && std::abs(dy) <= 2) break;
+            // Move the centre by the extent's offset from the area's middle, in screen pixels.
+            std::int32_t cx = 0, cy = 0;
+            m_mapWnd.GetCenter(cx, cy);
+            m_mapWnd.PointToScreen(cx, cy);
+            cx += dx;
+            cy += dy;
+            if (m_mapWnd.ScreenToMap(cx, cy) != 1) break;
+            MoveMapTo(cx, cy, m_heading);
+        }
+        if (fits) return;
+        const int wider = NextUsedLevel(m_mapLevel, -1);
+        if (wider < 1) return;
+        std::int32_t cx = 0, cy = 0;
+        m_mapWnd.GetCenter(cx, cy);
+        TakeLevel(wider);
+        m_lastHeading = -1; // the same centre again: the new level must still be drawn
+        MoveMapTo(cx, cy, m_heading);
+    }
 }
 
 void CMainView::RedrawPlanningMap() {

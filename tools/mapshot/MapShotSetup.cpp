@@ -4,6 +4,7 @@
 #include "platform/files/DeviceRoot.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,8 +19,12 @@ constexpr std::int32_t kTrafficOffset[17] = {1000, 1000, 1000, 700, 700, 700, 70
                                              165,  85,   50,   50,  50,  50,  50,  100};
 constexpr int kTrafficLowestLevel[4] = {0, 6, 8, 7};
 
+// The whole file; false when it is missing, not a plain file (a folder in its place) or unreadable.
 bool ReadHost(const std::u16string& cePath, std::vector<std::uint8_t>& out) {
-    std::ifstream in(DeviceRoot::Resolve(cePath), std::ios::binary);
+    const std::filesystem::path path = DeviceRoot::Resolve(cePath);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), {});
     return true;

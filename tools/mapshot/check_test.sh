@@ -130,6 +130,27 @@ code=0
 [ $code = 1 ] || fail "a missing route: exit $code, 1 expected"
 grep -q 'cannot load the route' "$dir/err.txt" || fail "a missing route is not said"
 ! grep -q 'LeakSanitizer' "$dir/err.txt" || fail "a missing route leaks: $(head -5 "$dir/err.txt")"
+# The saved route named however the user writes its path: through the root written another way,
+# absolute, or from another folder; a file outside the device root is refused and said so.
+(cd "$dir" && "$mapshot" --root ./root/ --builtin-font --route "$(pwd)/root/My Documents/VelkoData/SaveRoute/townR.vkp" \
+  --out "$dir/town2.png" > /dev/null) || fail "a route by its absolute path under --root ./root/"
+(cd "$dir/root/My Documents" && "$mapshot" --root ../ --builtin-font --route VelkoData/SaveRoute/townR.vkp \
+  --out "$dir/town3.png" > /dev/null) || fail "a route by a path relative to the current folder"
+cmp -s "$dir/town.png" "$dir/town2.png" && cmp -s "$dir/town.png" "$dir/town3.png" || fail "the route drawn differs by its path's form"
+cp "$dir/root/My Documents/VelkoData/SaveRoute/townR.vkp" "$dir/outside.vkp"
+code=0
+"$mapshot" --root "$dir/root" --route "$dir/outside.vkp" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
+[ $code = 1 ] && grep -q 'not a file under the device root' "$dir/err.txt" || fail "a route outside the root: exit $code, $(cat "$dir/err.txt")"
+# A folder where a colour or level file should be: the file is said to be missing, exit 1 (no abort).
+for name in "Storage Card/MapData/level.bin" "Storage Card/MapData/Color/para.bin"; do
+  mv "$dir/root/$name" "$dir/aside"
+  mkdir "$dir/root/$name"
+  code=0
+  "$mapshot" --root "$dir/root" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
+  rmdir "$dir/root/$name"
+  mv "$dir/aside" "$dir/root/$name"
+  [ $code = 1 ] && grep -q 'missing' "$dir/err.txt" || fail "a folder as $name: exit $code, $(head -3 "$dir/err.txt")"
+done
 
 # A flat drag of 10 pixels per tick for 25 ticks: the first snapshot (twice the window wide) is
 # used up after 240 pixels and the end of the drag adds the last 10, so the centre moves east by

@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
@@ -86,16 +87,22 @@ bool ParseTime(const std::string& text, std::int64_t& utcMs) {
     return true;
 }
 
-// The route file as a device path: a host path inside the root, or a device path as given.
+// The route file as a device path: a host path inside the root (however either is written:
+// relative, absolute, through a link), or a device path as given.
 bool RoutePath(const std::string& root, const std::string& file, std::u16string& out) {
     if (!file.empty() && file[0] == '\\') {
         out = Utf8ToUtf16(file);
         return true;
     }
-    std::string prefix = root;
-    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-    if (file.compare(0, prefix.size(), prefix) != 0) return false;
-    std::string rest = file.substr(prefix.size());
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::absolute(fs::path(root), ec), ec);
+    if (ec) return false;
+    const fs::path whole = fs::weakly_canonical(fs::absolute(fs::path(file), ec), ec);
+    if (ec) return false;
+    const fs::path inside = whole.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == "..") return false;
+    std::string rest = inside.generic_string();
     for (char& c : rest)
         if (c == '/') c = '\\';
     out = u"\\" + Utf8ToUtf16(rest);
@@ -276,8 +283,12 @@ int main(int argc, char** argv) {
 
         if (!o.route.empty()) {
             std::u16string path;
-            if (!RoutePath(o.root, o.route, path) || routes.Init(kDataFolder) != 1 ||
-                !routes.LoadRouteFile(path.c_str())) {
+            if (!RoutePath(o.root, o.route, path)) {
+                std::cerr << "velko-mapshot: cannot load the route " << o.route
+                          << ": not a file under the device root " << o.root << " nor a device path\n";
+                return finish(1);
+            }
+            if (routes.Init(kDataFolder) != 1 || !routes.LoadRouteFile(path.c_str())) {
                 std::cerr << "velko-mapshot: cannot load the route " << o.route << "\n";
                 return finish(1);
             }

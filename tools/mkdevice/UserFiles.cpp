@@ -57,8 +57,10 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The file's text; empty when it is missing or unreadable.
+// The file's text; empty when it is missing, not a plain file or unreadable.
 std::string ReadText(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
