@@ -47,6 +47,9 @@ velko-mkdevice|2|--seed -1;N expected|--seed -1 --out $dir/new
 velko-route|2|--kind 5;1 to 4|--root $dev --from $city --to 210000,540000 --kind 5
 velko-route|2|--traffic 1=300;LINKINDEX=KMH|--root $dev --from $city --to 210000,540000 --traffic 1=300
 velko-route|2|--from 45761782,13504989 lies off the map;--net takes network units|--root $dev --from 45761782,13504989 --to 210000,540000
+velko-route|2|--via given 6 times;at most 5 waypoints|--root $dev --from $city --via $city --via $city --via $city --via $city --via $city --via $city --to 215625,523778
+velko-route|1|waypoint 1 is the start's own place|--root $dev --from $city --via $city --to 215625,523778
+velko-route|1|the goal is waypoint 1's own place|--root $dev --from $city --via 215625,523778 --to 215625,523778
 velko-search|2|poi abc;N expected|--root $dev poi abc
 velko-search|2|--lot is not for the category command|--root $dev category --lot 12
 velko-search|2|--at 1,1;network units|--root $dev --ui nearby --at 1,1 --script $dir/quit.script --frames $dir/f

@@ -60,7 +60,7 @@ int ReadCommandLine(int argc, char** argv, Options& o) {
     std::vector<velko::NumberPair> via, traffic;
     cli.Option("--root", o.root, velko::Text("DIR"), "the device root").Default("the sample device");
     cli.Option("--from", from, anyPoint, "the start");
-    cli.Repeated("--via", via, anyPoint, "a waypoint");
+    cli.Repeated("--via", via, anyPoint, "a waypoint (at most 5, in the order given)");
     cli.Option("--to", to, anyPoint, "the goal");
     cli.Flag(
         "--net", o.net,
@@ -86,6 +86,9 @@ int ReadCommandLine(int argc, char** argv, Options& o) {
     }
     if (!cli.Given("--from") || !cli.Given("--to"))
         return cli.Refuse("give --from X,Y and --to X,Y (or --dump FILE)");
+    if (via.size() > static_cast<std::size_t>(CRoute::kMaxWaypoints))
+        return cli.Refuse("--via given " + std::to_string(via.size()) + " times: a route takes at most " +
+                          std::to_string(CRoute::kMaxWaypoints) + " waypoints");
     // Every point must lie on the map grid, in the unit --net chose.
     const velko::Form<velko::NumberPair> unit = o.net ? velko::NetworkPoint() : velko::MapPoint();
     auto point = [&](const char* option, const velko::NumberPair& given, POINT& p) {
@@ -216,22 +219,30 @@ int Plan(const Options& o) {
     int code = 0;
     if (manager.SetStart(from.x, from.y, u"출발지") < 1)
         std::cerr << "velko-route: the start is on no road\n";
+    // A point the route manager refuses: at a place the route already has, or on no road.
+    auto why = [&](const POINT& p, std::size_t before) -> std::string {
+        if (p.x == o.from.x && p.y == o.from.y) return "is the start's own place";
+        for (std::size_t k = 0; k < before; ++k)
+            if (p.x == o.via[k].x && p.y == o.via[k].y)
+                return "is waypoint " + std::to_string(k + 1) + "'s own place";
+        return "is on no road";
+    };
     for (std::size_t i = 0; i < o.via.size(); ++i) {
         const POINT v = ToMap(o, o.via[i]);
         CString name;
         name.Format(u"경유지%d", static_cast<int>(i + 1));
         const int r = manager.InsertWaypoint(v.x, v.y, name, static_cast<int>(i));
         if (r < 1 || r == CRouteManager::kRepeatedWaypoint) {
-            std::cerr << "velko-route: waypoint " << i + 1 << " refused (" << r << ")\n";
+            std::cerr << "velko-route: waypoint " << i + 1 << " " << why(o.via[i], i) << ": refused (" << r
+                      << ")\n";
             code = r == CRouteManager::kRepeatedWaypoint ? r : 6;
         }
     }
     if (manager.SetGoal(to.x, to.y, u"목적지") < 1) {
         // The route manager refuses a goal at the start's own place: there is no route to plan.
-        if (to.x == from.x && to.y == from.y)
-            std::cerr << "velko-route: the goal is the start's own place: no route to plan\n";
-        else
-            std::cerr << "velko-route: the goal is on no road\n";
+        const std::string reason = why(o.to, o.via.size());
+        std::cerr << "velko-route: the goal " << reason
+                  << (o.to.x == o.from.x && o.to.y == o.from.y ? ": no route to plan\n" : "\n");
     }
     if (code == 0) code = manager.SearchRoute();
     const double searchMs = manager.EditedRoute().searchMilliseconds;
