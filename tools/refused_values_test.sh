@@ -62,6 +62,8 @@ velko-gpsreplay|2|--port COM0:;COMn:|--port COM0: $dir/log.nmea
 velko-gpsreader|2|--mode 9;1 to 3|--root $dev --mode 9
 velko-gpsreader|2|--com 3;N=PATH|--root $dev --com 3
 velko-darc|2|--weather 12,0;GROUP,DAY|--root $dev --stream $dir/log.nmea --weather 12,0
+velko-darc|2|--com 1=$dir;is a folder, not a port|--root $dev --port COM1: --com 1=$dir --seconds 1
+velko-darc|2|--com 1=$dir/log.nmea;is not a serial port|--root $dev --port COM1: --com 1=$dir/log.nmea --seconds 1
 velko-darcview|2|--match 1;IDX1,IDX2|--root $dev --match 1 --script $dir/quit.script --out $dir/f
 velko-mdcdump|2|--max many;N expected|--root $dev NEIGH/LPG.MDC --max many
 velko-mrdump|2|--root DIR or a MAPDATA folder|--root $dev $dev

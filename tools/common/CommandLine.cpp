@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -207,6 +209,14 @@ Form<ComDevice> ComPort() {
                 value = ComDevice{static_cast<int>(n), std::string(text.substr(eq + 1))};
                 return true;
             }};
+}
+
+bool PortPathUsable(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return true; // no port there: the reader finds none
+    if (S_ISCHR(st.st_mode)) return true;
+    error = path + (S_ISDIR(st.st_mode) ? ": is a folder, not a port" : ": is not a serial port");
+    return false;
 }
 
 Form<std::string> ComPortName() {

@@ -134,6 +134,9 @@ struct ComDevice {
     std::string path;
 };
 Form<ComDevice> ComPort();
+// Whether a port's host path can be a serial device: missing (no receiver there yet) or a
+// character device; a folder or a plain file is not (error says which).
+bool PortPathUsable(const std::string& path, std::string& error);
 // A serial port's name, COMn: (1-99; "COMn" and any case taken), as "COMn:".
 Form<std::string> ComPortName();
 

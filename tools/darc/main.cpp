@@ -243,8 +243,12 @@ int main(int argc, char** argv) {
                "also the weather report of this region group and day");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (stream.empty() == port.empty()) return cli.Refuse("give --stream FILE or --port COMn: (one of them)");
-    for (const velko::ComDevice& d : devices)
+    for (const velko::ComDevice& d : devices) {
+        std::string error;
+        if (!velko::PortPathUsable(d.path, error))
+            return cli.Refuse("--com " + std::to_string(d.port) + "=" + error);
         DeviceRoot::OverrideSetting("com" + std::to_string(d.port), d.path);
+    }
     const int weatherGroup = static_cast<int>(weatherAsked.x), weatherDay = static_cast<int>(weatherAsked.y);
     DeviceRoot::SetRoot(root);
     std::u16string folder;

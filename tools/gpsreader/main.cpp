@@ -19,8 +19,6 @@
 #include "tools/gpsmatch/RouteFile.h"
 #include "tools/common/CommandLine.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -171,16 +169,6 @@ private:
     int m_link = -2;
 };
 
-// A port path is a serial device (a pseudo-terminal's too) or nothing yet: anything else that is
-// there, such as a folder or a plain file, is refused.
-bool PortPathUsable(const std::string& path, std::string& error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return true; // no port there: the reader finds none
-    if (S_ISCHR(st.st_mode)) return true;
-    error = path + (S_ISDIR(st.st_mode) ? ": is a folder, not a port" : ": is not a serial port");
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,7 +200,7 @@ int main(int argc, char** argv) {
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     for (const velko::ComDevice& d : devices) {
         std::string error;
-        if (!PortPathUsable(d.path, error))
+        if (!velko::PortPathUsable(d.path, error))
             return cli.Refuse("--com " + std::to_string(d.port) + "=" + error);
         DeviceRoot::OverrideSetting("com" + std::to_string(d.port), d.path);
     }
