@@ -57,6 +57,7 @@ velko-skinshot|2|--type 3002;3000|3001|--root $dev --message hi --type 3002 --sc
 velko-skinshot|2|--probe 5;X,Y expected|--root $dev --screen x --probe 5 --out $dir/s.png
 velko-gpsdecode|2|unexpected argument $dir/log.nmea|$dir/log.nmea $dir/log.nmea
 velko-gpsmatch|2|--guide guides along --route FILE|--root $dev --guide $dir/log.nmea
+velko-gpsmatch|2|--wav $dir/log.nmea;is not a folder|--root $dev --route $dir/none.vkp --guide --wav $dir/log.nmea $dir/log.nmea
 velko-gpsreplay|2|--baud 1000;B expected|--port COM3: --baud 1000 $dir/log.nmea
 velko-gpsreplay|2|--port COM0:;COMn:|--port COM0: $dir/log.nmea
 velko-gpsreader|2|--mode 9;1 to 3|--root $dev --mode 9

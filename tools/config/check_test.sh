@@ -95,6 +95,20 @@ head -1 "$dir/err.txt" | grep -qx 'velko-config: --set map_view_mode=9: map_view
   fail "--set map_view_mode=9: the range is not named: $(head -1 "$dir/err.txt")"
 [ -s "$dir/out.txt" ] && fail "--set map_view_mode=9 printed"
 cmp -s "$cfg" "$dir/out-of-range" || fail "a refused --set changed the settings file"
+# A folder where the settings file goes: the save fails, saying where (exit 1), and the folder stays.
+mv "$cfg" "$dir/aside"
+mkdir "$cfg"
+set +e
+"$config" --root "$dir/root" --set 9=22 > "$dir/out.txt" 2> "$dir/err.txt"
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "a folder as config.bin: exit $rc, 1 expected"
+grep -qx 'saved=0' "$dir/out.txt" || fail "a folder as config.bin: not saved=0"
+head -1 "$dir/err.txt" | grep -q '^velko-config: the settings could not be saved to .*/Storage Card/VelkoData/config.bin$' ||
+  fail "a folder as config.bin: the failed save is not said: $(head -1 "$dir/err.txt")"
+[ -d "$cfg" ] || fail "the folder in the settings file's place was removed"
+rmdir "$cfg"
+mv "$dir/aside" "$cfg"
 # --list: every named setting with its range, default and meaning, as the table holds them.
 "$config" --list > "$dir/out.txt" || fail "--list exit code"
 [ "$(grep -c '^setting=[0-9]* name=[a-z][a-z0-9_]* low=-\{0,1\}[0-9]* high=[0-9]* default=-\{0,1\}[0-9]* meaning=' "$dir/out.txt")" = 64 ] ||

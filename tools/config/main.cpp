@@ -158,7 +158,12 @@ int main(int argc, char** argv) {
         for (const Change& c : changes) config->SetValue(SettingId{c.number}, c.value);
         const bool saved = config->SaveSettings(-1);
         std::printf("saved=%d\n", saved ? 1 : 0);
-        if (!saved) status = 1;
+        if (!saved) {
+            status = 1;
+            const CString path = config->GetItemPath(u"환경설정", -1);
+            std::fprintf(stderr, "velko-config: the settings could not be saved to %s\n",
+                         DeviceRoot::Resolve(path.GetString()).c_str());
+        }
     }
     std::printf("data=%s\n", Utf16ToUtf8(config->GetDataFolder()).c_str());
     for (int i = 0; i < CNaviConfig::kSettingCount; ++i) {

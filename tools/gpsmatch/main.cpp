@@ -23,6 +23,7 @@
 #include "tools/common/CommandLine.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -108,6 +109,11 @@ int main(int argc, char** argv) {
     if (files.size() != 1) return cli.Refuse("give one receiver log LOG");
     if (guide && routePath.empty()) return cli.Refuse("--guide guides along --route FILE");
     if (!wavDir.empty() && !guide) return cli.Refuse("--wav DIR keeps --guide's prompts");
+    if (!wavDir.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(wavDir, ec) && !std::filesystem::is_directory(wavDir, ec))
+            return cli.Refuse("--wav " + wavDir + ": is there and is not a folder");
+    }
     const std::string path = files[0];
     DeviceRoot::SetRoot(root);
 
