@@ -72,7 +72,7 @@ done
 printf '\017xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' > "$work/car.vkp"
 "$transit" open "$work/car.vkp" > "$work/car.out" 2> "$work/car.err"; rc=$?
 [ $rc -eq 1 ] || { echo "FAIL car file exit $rc"; fail=1; }
-check car "$work/car.err" 'message="버스용 탐색데이타가 아닙니다."'
+check car "$work/car.err" '^velko-transit: message="버스용 탐색데이타가 아닙니다."$'
 "$transit" open "$work" > /dev/null 2>&1; rc=$?
 [ $rc -eq 2 ] || { echo "FAIL folder exit $rc"; fail=1; }
 stop_server

@@ -219,8 +219,9 @@ int main(int argc, char** argv) {
     } else {
         return cli.Refuse("unknown command " + o.command + ": give bus, subway or open FILE");
     }
-    transit::SetNoticeHandler(
-        [](const char16_t* text) { std::fprintf(stderr, "message=\"%s\"\n", Utf16ToUtf8(text).c_str()); });
+    transit::SetNoticeHandler([](const char16_t* text) {
+        std::fprintf(stderr, "velko-transit: message=\"%s\"\n", Utf16ToUtf8(text).c_str());
+    });
     if (o.command == "open") return Open(o);
     if (std::string error; !o.save.empty() && !CheckOutputPath(o.save, error)) {
         std::fprintf(stderr, "velko-transit: --save %s\n", error.c_str());
