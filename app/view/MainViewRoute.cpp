@@ -11,7 +11,7 @@
 #include "skinui/main/NaviMainScreen.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 // ---- following the vehicle ----
@@ -70,8 +70,10 @@ void CMainView::FitPlanningRoute(const PointList& points) {
     for (;;) {
         bool fits = false;
         // The projection is not linear in bird's-eye: a few moves bring the extent to the middle.
-        for (int move = 0; move < 4; ++move) {
-            const int top = std::max(kSide, (view.mode == 1 ? view.horizonRow : 0) + kSide);
+        // The last pass only measures, so that what is judged is what is shown.
+        constexpr int kMoves = 4;
+        for (int move = 0; move <= kMoves; ++move) {
+            const int top = (view.mode == 1 ? view.horizonRow : 0) + kSide;
             std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
             bool shown = true;
             for (const CPathPoint& p : points.Items()) {
@@ -90,14 +92,14 @@ void CMainView::FitPlanningRoute(const PointList& points) {
             fits = x0 >= left && x1 <= right && y0 >= top && y1 <= bottom;
             const std::int32_t dx = (x0 + x1) / 2 - (left + right) / 2,
                                dy = (y0 + y1) / 2 - (top + bottom) / 2;
-            if (fits && std::abs(dx) <= 2 && std::abs(dy) <= 2) break;
+            if (move == kMoves || (fits && std::abs(dx) <= 2 && std::abs(dy) <= 2)) break;
             // Move the centre by the extent's offset from the area's middle, in screen pixels.
             std::int32_t cx = 0, cy = 0;
             m_mapWnd.GetCenter(cx, cy);
             m_mapWnd.PointToScreen(cx, cy);
             cx += dx;
             cy += dy;
-            if (m_mapWnd.ScreenToMap(cx, cy) != 1) break;
+            if (m_mapWnd.ScreenToMap(cx, cy) != 1) break; // nothing moved: the measure stands
             MoveMapTo(cx, cy, m_heading);
         }
         if (fits) return;
