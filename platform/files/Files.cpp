@@ -5,6 +5,7 @@
 #include "platform/files/MemoryFiles.h"
 #include "platform/files/NewFile.h"
 #include "platform/files/SystemInfo.h"
+#include "platform/files/WholeFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -210,16 +211,6 @@ bool Match(std::u16string_view pattern, std::u16string_view name) {
     }
     while (p < pattern.size() && pattern[p] == u'*') ++p;
     return p == pattern.size();
-}
-
-// Renames from over nothing: fails with EEXIST when to exists. Returns 0 or an errno value.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    // File systems without the flag: check, then rename.
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int WriteAll(int fd, const char* data, std::size_t size) {
@@ -529,6 +520,20 @@ HANDLE CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* /*
     const bool regular = S_ISREG(st.st_mode);
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return ToHandle(new FileObject(fd, access, shareMode, regular, path));
+}
+
+BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, bool replace) {
+    if (!name || !*name) return Fail(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    if (!ValidName(name)) return Fail(ERROR_INVALID_NAME);
+    if (FilesTakeInjectedFailure()) return Fail(ERROR_WRITE_FAULT);
+    const std::string path = DeviceRoot::Resolve(name);
+    WholeFileWriter writer(path, replace ? WholeFileWriter::Mode::kReplace : WholeFileWriter::Mode::kCreate);
+    if (writer.Open() && writer.Write(data, size) && writer.Commit()) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    if (writer.Error() == EEXIST) return Fail(replace ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
+    return FailErrno(writer.Error(), path);
 }
 
 HANDLE CreateAsideFile(const char16_t* name) {

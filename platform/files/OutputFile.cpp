@@ -1,6 +1,6 @@
 #include "platform/files/OutputFile.h"
 #include "platform/files/InputFile.h"
-#include "platform/files/NewFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,33 +46,7 @@ bool CheckOutputPath(const std::string& hostPath, std::string& error) {
 
 bool WriteOutputFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error) {
     if (!CheckOutputPath(hostPath, error)) return false;
-    const std::string temp = hostPath + ".tmp";
     // A stale temporary file of an earlier run is replaced; anything else there is refused.
-    if (!CheckOutputPath(temp, error)) return false;
-    const int fd = CreateNewFile(temp);
-    if (fd < 0) {
-        error = Failed(temp, "cannot be created", errno);
-        return false;
-    }
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    int code = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            code = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    // Some file systems report a full disk only when the file is closed: that counts too.
-    if (::close(fd) != 0 && code == 0) code = errno;
-    if (code == 0 && ::rename(temp.c_str(), hostPath.c_str()) != 0) code = errno;
-    if (code != 0) {
-        ::unlink(temp.c_str());
-        error = Failed(hostPath, "cannot be written", code);
-        return false;
-    }
-    return true;
+    if (!CheckOutputPath(hostPath + ".tmp", error)) return false;
+    return WriteWholeFile(hostPath, data, size, error, WholeFileWriter::Mode::kReplace, ".tmp");
 }

@@ -1,0 +1,257 @@
+#include "platform/files/WholeFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// How long a writer waits for another writer of the same file before it gives up.
+constexpr auto kWaitForOtherWriter = std::chrono::seconds(30);
+constexpr auto kRetryPause = std::chrono::milliseconds(5);
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int OpenFolder(const std::string& folder) {
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool LockFolder(int fd) {
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        // A file system without locks: the writers do without.
+        return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+    }
+    return true;
+}
+
+// What lies at a new file's name when the writer finds it there: nothing, a leftover to be
+// removed (a new file whose writer has died, or anything placed there that is not a folder), a
+// new file another writer is still writing, or a folder (which is never removed).
+enum class Aside { kFree, kRemoved, kBusy, kFolder, kError };
+
+Aside ClearAside(const std::string& path, int& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Aside::kFree;
+        error = errno;
+        return Aside::kError;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = EEXIST;
+        return Aside::kFolder;
+    }
+    if (S_ISREG(st.st_mode)) {
+        // A writer holds a lock on its new file until it has been renamed: a file that can be
+        // locked has lost its writer. (Opened without following, and without waiting.)
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+            if (busy) return Aside::kBusy;
+        }
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        error = errno;
+        return Aside::kError;
+    }
+    return Aside::kRemoved;
+}
+
+} // namespace
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    // A file system without the flag: a file's hard link fails when the name is taken; a folder
+    // is checked, then renamed.
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) != 0) return errno;
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void SyncFolder(const std::string& hostFolder) {
+    const int fd = OpenFolder(hostFolder);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+WholeFileWriter::WholeFileWriter(std::string hostPath, Mode mode, std::string aside)
+    : m_path(std::move(hostPath)), m_mode(mode), m_aside(std::move(aside)) {}
+
+WholeFileWriter::~WholeFileWriter() {
+    Abandon();
+}
+
+bool WholeFileWriter::Fail(int error, const char* what) {
+    if (m_error == 0) {
+        m_error = error ? error : EIO;
+        m_what = what;
+    }
+    return false;
+}
+
+void WholeFileWriter::Unlock() {
+    if (m_folderFd >= 0) ::close(m_folderFd); // the folder's lock goes with its descriptor
+    m_folderFd = -1;
+}
+
+void WholeFileWriter::Abandon() {
+    Unlock();
+    if (m_fd >= 0) {
+        if (m_linked) ::unlink(m_temp.c_str());
+        ::close(m_fd);
+    }
+    m_fd = -1;
+    m_linked = false;
+}
+
+bool WholeFileWriter::Open() {
+    if (m_fd >= 0 || m_error) return m_fd >= 0;
+    if (m_path.empty() || m_path.back() == '/') return Fail(EISDIR, "cannot be written");
+    const std::string folder = FolderOf(m_path);
+    struct stat target {};
+    if (::lstat(m_path.c_str(), &target) == 0) {
+        // A rename would replace a device or a pipe named as the target: refused, left as it is.
+        if (S_ISDIR(target.st_mode)) return Fail(EISDIR, "is a folder, not a file");
+        if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return Fail(EINVAL, "is not a file");
+        if (m_mode == Mode::kCreate) return Fail(EEXIST, "exists already");
+    }
+    if (m_mode == Mode::kCreate) {
+        // An unnamed file, given the target's name only when it is whole: nothing of it is left
+        // behind when the program dies on the way.
+        m_fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
+        if (m_fd >= 0) return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return Fail(errno, "cannot be written");
+        m_temp = m_path + ".XXXXXX";
+        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        if (m_fd < 0) return Fail(errno, "cannot be written");
+        ::fchmod(m_fd, 0644);
+        m_linked = true;
+        return true;
+    }
+    m_temp = m_path + m_aside;
+    const auto giveUp = std::chrono::steady_clock::now() + kWaitForOtherWriter;
+    for (;;) {
+        m_folderFd = OpenFolder(folder);
+        if (m_folderFd < 0) return Fail(errno, "cannot be written");
+        if (!LockFolder(m_folderFd)) {
+            const int error = errno;
+            Unlock();
+            return Fail(error, "cannot be written");
+        }
+        int error = 0;
+        const Aside state = ClearAside(m_temp, error);
+        if (state == Aside::kFolder || state == Aside::kError) {
+            Unlock();
+            return Fail(error, "cannot be written");
+        }
+        if (state != Aside::kBusy) {
+            m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (m_fd < 0) {
+                error = errno;
+                Unlock();
+                return Fail(error, "cannot be written");
+            }
+            m_linked = true;
+            // Locked before the folder is let go: no other writer takes it for a leftover.
+            ::flock(m_fd, LOCK_EX | LOCK_NB);
+            Unlock();
+            return true;
+        }
+        Unlock();
+        if (std::chrono::steady_clock::now() > giveUp)
+            return Fail(EBUSY, "is being written by another program");
+        std::this_thread::sleep_for(kRetryPause);
+    }
+}
+
+bool WholeFileWriter::Write(const void* data, std::size_t size) {
+    if (m_fd < 0 && !Open()) return false;
+    if (m_error) return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(errno, "cannot be written");
+        if (n == 0) return Fail(ENOSPC, "cannot be written");
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WholeFileWriter::Commit() {
+    if (m_fd < 0 && !m_error) Open();
+    if (m_error) {
+        Abandon();
+        return false;
+    }
+    // On the disk before it takes the target's name; some file systems report a full disk only
+    // here or at the close.
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) {
+        Fail(errno, "cannot be written");
+        Abandon();
+        return false;
+    }
+    int error = 0;
+    if (!m_linked) {
+        // The unnamed file takes the target's name, or fails when the name is taken.
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, m_path.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+    } else if (m_mode == Mode::kCreate) {
+        if (::close(m_fd) != 0) error = errno;
+        m_fd = -1;
+        if (!error) error = RenameNoReplace(m_temp, m_path);
+    } else if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+        // Renamed while the new file is still open: its lock tells other writers it is no leftover.
+        error = errno;
+    }
+    // The bytes reached the disk at the flush above: a close that complains now changes nothing.
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (error) {
+        if (m_linked) ::unlink(m_temp.c_str());
+        m_linked = false;
+        return Fail(error, error == EEXIST ? "exists already" : "cannot be written");
+    }
+    m_linked = false;
+    SyncFolder(FolderOf(m_path));
+    return true;
+}
+
+std::string WholeFileWriter::Message() const {
+    if (!m_error) return std::string();
+    std::string text = m_path + ": " + m_what;
+    if (std::strcmp(m_what, "cannot be written") == 0)
+        text += std::string(" (") + std::strerror(m_error) + ")";
+    return text;
+}
+
+bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error,
+                    WholeFileWriter::Mode mode, const std::string& aside) {
+    WholeFileWriter writer(hostPath, mode, aside);
+    if (writer.Open() && writer.Write(data, size) && writer.Commit()) return true;
+    error = writer.Message();
+    return false;
+}

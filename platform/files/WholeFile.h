@@ -1,0 +1,75 @@
+// The one way a file is written, user data, caches and run outputs alike: the bytes go to a new
+// file beside the target (never through a link, never into a file that shares its data with
+// another), every write and the close are checked, the new file is flushed to the disk before it
+// is renamed over the target, and the folder is flushed after the rename. A power cut or a full
+// disk therefore leaves the old file or the new one, never a cut or empty one; a failure removes
+// the new file, leaves the target as it was and says why.
+//
+// Writers of one folder take turns (an advisory lock on the folder for the moment of the write),
+// so two saves of one file at once, from two threads or two programs, each leave a whole file.
+#pragma once
+
+#include "platform/base/Handle.h"
+
+#include <cstddef>
+#include <string>
+
+class WholeFileWriter {
+public:
+    enum class Mode {
+        kReplace, // an existing target is replaced
+        kCreate,  // the target is claimed: when it exists (or appears meanwhile) the write fails, EEXIST
+    };
+
+    // hostPath: the target (UTF-8). aside: the suffix of the new file's name beside it in replace
+    // mode (a leftover of an earlier write that did not finish is removed first).
+    explicit WholeFileWriter(std::string hostPath, Mode mode = Mode::kReplace, std::string aside = ".new");
+    ~WholeFileWriter(); // not committed: the new file is removed
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    // Creates the new file. False with Error() set when it cannot be made.
+    bool Open();
+    // Appends bytes; false once anything has failed.
+    bool Write(const void* data, std::size_t size);
+    bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+    // Flushes, closes and renames the new file over the target, then flushes the folder.
+    bool Commit();
+    // Drops the new file (also done by the destructor when Commit was not reached).
+    void Abandon();
+
+    int Error() const { return m_error; } // errno of the first failure, 0 when none
+    const std::string& Path() const { return m_path; }
+    // "PATH: cannot be written (No space left on device)": the failure as a user reads it.
+    std::string Message() const;
+
+private:
+    bool Fail(int error, const char* what);
+    void Unlock();
+
+    std::string m_path;
+    Mode m_mode;
+    std::string m_aside;
+    std::string m_temp;
+    int m_fd = -1;
+    int m_folderFd = -1;   // the folder, locked while the new file exists
+    bool m_linked = false; // the new file has a name in the folder (not an unnamed file)
+    int m_error = 0;
+    const char* m_what = "cannot be written";
+};
+
+// The whole of data written to hostPath as above. False with error set ("PATH: ... (reason)").
+bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error,
+                    WholeFileWriter::Mode mode = WholeFileWriter::Mode::kReplace,
+                    const std::string& aside = ".new");
+
+// The same for a device path (CE path under the device root): replaces the file, or with
+// replace = false claims a new one (ERROR_ALREADY_EXISTS when it exists). The parent folder
+// must exist. FALSE with the last error set on failure; honours the files' injected failures.
+BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, bool replace = true);
+
+// Flushes a folder's entries (a rename or a removal in it) to the disk; best effort.
+void SyncFolder(const std::string& hostFolder);
+
+// Renames from to to unless to exists (EEXIST). Returns 0 or an errno value.
+int RenameNoReplace(const std::string& from, const std::string& to);
