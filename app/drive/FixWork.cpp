@@ -116,6 +116,7 @@ void CFixWork::GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot
     if (path) {
         m_watch.NoteGuidedFix(path, guide->CarItem(), guide->OffRouteSumTotal(), guide->RemainingDistance());
         FillHighwayInfo(*guide, matched, path, snap);
+        snap.routeStep = true;
         snap.guiding = cont != 0;
         snap.guidanceEnded = m_guideState != 0 && cont == 0;
         if (snap.guidanceEnded) snap.arrived = true;

@@ -36,6 +36,7 @@ struct FixSnapshot {
     MatchResult vehicle{};                 // the matched vehicle record
     bool guided = false;                   // a guidance step ran
     bool guiding = false;                  // guidance runs (with a route)
+    bool routeStep = false;                // the guidance step followed the route
     CGuideInfo guide;                      // the turn and highway displays
     GuidePointNotice alert;                // the guide point ahead, for the safe-zone sign
     bool arrived = false;                  // the destination was reached

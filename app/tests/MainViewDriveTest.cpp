@@ -15,6 +15,7 @@
 #include "route/RouteManager.h"
 #include "skinui/NaviControl.h"
 #include "skinui/controls/NaviSafeZoneMark.h"
+#include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 #include "tools/mkdevice/testing/HostedDialogRun.h"
 
@@ -405,6 +406,49 @@ TEST_F(DriveTest, EveryStepTurnsTheMapWithTheCarAndShowsTheGuidance) {
     EXPECT_GT(arrowSteps, 3);
     EXPECT_GT(nearer, 2);
     EXPECT_GT(alerts, 0);
+}
+
+// A route into the expressway at 가람IC westbound, past the rest area 누리휴게소(하), its only
+// facility, off at 누리시점 and 11 km on to 나래. The top bar is handed the next facility at every
+// step: its banner while the rest area lies less than a kilometre ahead, and once it lies behind
+// the distance and time to the goal, to the end of the drive.
+TEST_F(DriveTest, TheTopBarShowsTheRestAreaAheadAndThenTheWayToTheGoal) {
+    Open();
+    CRouteManager& routes = m_view->GetRouteManager();
+    ASSERT_EQ(routes.Init(kDataFolder), 1);
+    routes.SetRouteKind(1);
+    ASSERT_GE(routes.SetStart(204000, 530500, u"출발"), 1);
+    ASSERT_GE(routes.SetGoal(193947, 535220, u"나래"), 1);
+    ASSERT_EQ(routes.SearchRoute(), 0);
+    ASSERT_EQ(routes.CommitRoute(), 1);
+    ASSERT_NE(Path(), nullptr);
+    ASSERT_EQ(m_view->LoadGuidanceData(kDataFolder), 0);
+    m_config->SetValue(SettingId::SimulationSpeedStep, 0);
+    auto* bar = dynamic_cast<NaviHighwayBar*>(m_view->GetMainScreen()->FindControl(u"TrackBar"));
+    ASSERT_NE(bar, nullptr);
+    // Each step: the bar's layout and facility.
+    std::vector<NaviHighwayBar::State> steps;
+    Drive([&](std::size_t turn) {
+        if (m_turns[turn].hasCar && m_turns[turn].car.status == 1) steps.push_back(bar->Snapshot());
+    });
+    ASSERT_GT(steps.size(), 150u);
+    std::size_t first = steps.size(), last = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (NaviHighwayBar::ChooseLayout(steps[i]) != NaviHighwayBar::kFacilityBanner) continue;
+        EXPECT_EQ(steps[i].next.name, u"누리휴게소(하)") << i;
+        first = std::min(first, i);
+        last = i;
+    }
+    // About a kilometre at 100 m a step on the expressway: the banner for 8 to 11 steps in a row.
+    ASSERT_LT(first, steps.size()) << "the rest area was never shown ahead";
+    EXPECT_GE(last - first + 1, 8u);
+    EXPECT_LE(last - first + 1, 11u);
+    // From the step the rest area lies behind, the bar shows the distance left, falling to the goal.
+    ASSERT_GT(steps.size() - last, 100u);
+    for (std::size_t i = last + 1; i < steps.size(); ++i) {
+        EXPECT_EQ(NaviHighwayBar::ChooseLayout(steps[i]), NaviHighwayBar::kDistanceBar) << i;
+        EXPECT_TRUE(steps[i].next.name.IsEmpty()) << i;
+    }
 }
 
 // Under the headless host a script goes on during the drive: its wait passes in the drive's

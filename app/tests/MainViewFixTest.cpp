@@ -46,6 +46,7 @@ public:
         out.heading = 90;
         out.moved = 5;
         mrformat::PutU32(out.link + 24, broadcastIndices.load());
+        out.link[10] = roadAttribute.load();
         out.speedKmh = speedKmh.load();
         out.speedMps = static_cast<std::int16_t>(out.speedKmh * 1000 / 3600);
         return 0;
@@ -71,6 +72,8 @@ public:
     // The link record's broadcast link-table indices: forward in the low half, reverse above.
     std::atomic<std::uint32_t> broadcastIndices{0};
     std::atomic<int> speedKmh{0};
+    // The link's first road-attribute byte (bits 5..7 the road class: 0x20 the expressway).
+    std::atomic<std::uint8_t> roadAttribute{0};
 };
 
 class MainViewFixTest : public MainViewTest {
@@ -715,6 +718,57 @@ TEST_F(MainViewFixTest, AHeldHighwayPanelKeepsItsFacilities) {
     panel->ProcessEvent(up);
     EXPECT_EQ(panel->GetPageIndex(), 1);
     EXPECT_EQ(panel->held, 1);
+}
+
+// The top bar is handed the next facility at every fix guided along the route, or none: a rest
+// area that was the route's last facility leaves the bar once it lies behind, and the bar goes
+// back to the distance and time to the goal.
+TEST_F(MainViewFixTest, TheBarIsHandedTheNextFacilityOrNoneAtEveryGuidedFix) {
+    OpenWithEngines();
+    PlanRoute();
+    ASSERT_NE(m_view->LoadGuidanceData(kDataFolder), CGuideManager::kVoiceFailed);
+    CHighwayPanel* panel = m_view->GetHighwayPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* bar = dynamic_cast<NaviHighwayBar*>(m_view->GetMainScreen()->FindControl(u"TrackBar"));
+    ASSERT_NE(bar, nullptr);
+    m_view->StartFollowing();
+    const auto layout = [&] { return NaviHighwayBar::ChooseLayout(bar->Snapshot()); };
+
+    // The car (off the highway: the engine's link has no road class) with the bar still holding
+    // a rest area 500 m ahead from the expressway: the next guided fix finds none ahead.
+    bar->SetNextFacility(u"누리휴게소(하)", u"0.5km", 0, 500, 1, 1, 0);
+    ASSERT_EQ(layout(), NaviHighwayBar::kFacilityBanner);
+    FeedFixes(1);
+    RunPosted();
+    EXPECT_EQ(layout(), NaviHighwayBar::kDistanceBar);
+    EXPECT_TRUE(bar->Snapshot().next.name.IsEmpty());
+
+    // A frozen panel keeps its facilities; on the highway the bar shows the one it keeps...
+    CGuideInfo kept;
+    kept.highway = true;
+    kept.facilityCount = 1;
+    kept.rows = 1;
+    kept.row[0].name = u"행복휴게소";
+    kept.hasNext = true;
+    kept.next.name = u"행복휴게소";
+    kept.next.distance = 700;
+    m_driving->roadAttribute = 0x20;
+    panel->held = 1;
+    FeedFixes(1);
+    RunPosted(); // the panel's state as the next fix reads it
+    m_view->SetGuideInfo(kept);
+    FeedFixes(1);
+    RunPosted();
+    EXPECT_EQ(layout(), NaviHighwayBar::kFacilityBanner);
+    EXPECT_EQ(bar->Snapshot().next.name, u"행복휴게소");
+    EXPECT_EQ(bar->Snapshot().next.distance, 700);
+    // ...and off it, none.
+    m_driving->roadAttribute = 0;
+    m_view->SetGuideInfo(kept);
+    FeedFixes(1);
+    RunPosted();
+    EXPECT_EQ(layout(), NaviHighwayBar::kDistanceBar);
+    panel->held = 0;
 }
 
 // Device clocks in zones across midnight from UTC: whatever the zone, the correction is the GPS

@@ -6,6 +6,11 @@ pixels) and how far its receiver log goes; moves a receiver log to another time 
       for each frame one line: the top bar's distance to the goal as its digit images spell it
       (the large digits and the point, left to right, as far as they are not covered), followed
       by " km" when the unit's image is there too; "-" when the bar shows no distance
+  drive_check.py topbar FRAME.png...
+      for each frame one line, what the top bar shows: "banner TEXT" (a facility's banner, its
+      text without the spaces that make room for the icons), "distance D km HH:MM" (the distance
+      to the goal as the large digits spell it and the time left as the small ones do), or "-"
+      when the bar is not drawn (hidden, or under a panel drawn over the whole screen)
   drive_check.py message TEXT FRAME.png...
       for each frame one line: 1 when a text equal to TEXT is shown uncovered, else 0
   drive_check.py arrows SAID FRAMES CODE=PICTURE.png...
@@ -95,6 +100,19 @@ def bar(frame):
     if not chars:
         return "-"
     return "".join(c for _, c in sorted(chars)) + (" km" if unit else "")
+
+
+def topbar(frame):
+    shown = [(kind, x0, text) for kind, x0, _y0, owner, hidden, text in records(frame)
+             if owner.endswith("/TrackBar") and not hidden]
+    if any(kind == "image" and text == "TrackBar\\고속모드_오른쪽" for kind, _x, text in shown):
+        return "banner " + " ".join(text.strip() for kind, _x, text in shown if kind == "text")
+    if not any(kind == "image" and text == "TrackBar\\목적지_오른쪽" for kind, _x, text in shown):
+        return "-"
+    small = "".join(c for _x, c in sorted((x, "：" if t.endswith("세미콜론") else t[-1]) for k, x, t in shown
+                                          if k == "image" and (t.startswith("Digit\\작은숫자\\") or
+                                                               t == "Digit\\기호\\세미콜론")))
+    return "distance %s %s" % (bar(frame), small.replace("：", ":"))
 
 
 def message(text, frame):
@@ -411,6 +429,9 @@ def main(argv):
     if len(argv) >= 2 and argv[0] == "bar":
         for frame in argv[1:]:
             print(bar(frame))
+    elif len(argv) >= 2 and argv[0] == "topbar":
+        for frame in argv[1:]:
+            print(topbar(frame))
     elif len(argv) >= 3 and argv[0] == "message":
         for frame in argv[2:]:
             print(message(argv[1], frame))

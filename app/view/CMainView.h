@@ -59,6 +59,7 @@
 class CHighwayMode;
 class CPosRecord;
 class CHighwayPanel;
+class NaviHighwayBar;
 class CGuideManager;
 class CLocusRecorder;
 class IHighwayView;
@@ -587,6 +588,8 @@ public:
     void OnHighwayPaging();
     // The guide point ahead as the safe-zone sign shows it (and the section deletion reads it);
     // the alert kind, 0 when no point is ahead.
+    // The next highway facility of the guidance record handed to the top bar (none clears it).
+    static void GiveNextFacilityToBar(NaviHighwayBar& bar, const CGuideInfo& info);
     static int ShowSafeZoneAlert(class NaviSafeZoneMark& mark, const struct GuidePointNotice& notice,
                                  int roadClass);
 

@@ -172,6 +172,9 @@ void CMainView::DriveGuide(CRoutePath& path, const MatchResult& car, int item, i
         }
         if (m_guideInfo.hasNext) m_highwayPanel->SetNextFacility(m_guideInfo.next.id);
     }
+    // The top bar is handed the next facility at every step, or none, as on a real drive.
+    if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(u"TrackBar")))
+        GiveNextFacilityToBar(*bar, m_guideInfo);
     // The speed-limit sign of the guide point ahead, as a real fix gives it.
     if (auto* mark = m_mainScreen ? dynamic_cast<NaviSafeZoneMark*>(m_mainScreen->FindControl(u"SafeZone"))
                                   : nullptr) {

@@ -151,11 +151,9 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
         SetVehicle(x, y, snap.vehicle.heading);
         if (bar) {
             bar->AddTravelled(snap.vehicle.moved);
-            if (snap.guided && snap.guide.hasNext) {
-                const CGuideInfo::Facility& f = snap.guide.next;
-                bar->SetNextFacility(CString(f.name.c_str()), CString(f.distanceText.c_str()), f.kind,
-                                     f.distance, f.brand, f.lpg, f.repair);
-            }
+            // Every fix guided along the route hands the bar the next facility, or none: past the
+            // last one the bar goes back to the distance and time left.
+            if (snap.guided && snap.routeStep) GiveNextFacilityToBar(*bar, m_guideInfo);
         }
         if (m_doc) {
             m_doc->vehicleX = x;
@@ -203,6 +201,17 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
             mark->TickBlink();
         }
     }
+}
+
+void CMainView::GiveNextFacilityToBar(NaviHighwayBar& bar, const CGuideInfo& info) {
+    // Off the highway no facility lies ahead, whatever a frozen highway panel still lists.
+    if (!info.highway || !info.hasNext) {
+        bar.ResetNextFacility();
+        return;
+    }
+    const CGuideInfo::Facility& f = info.next;
+    bar.SetNextFacility(CString(f.name.c_str()), CString(f.distanceText.c_str()), f.kind, f.distance, f.brand,
+                        f.lpg, f.repair);
 }
 
 // ---- the safe-zone sign ----
