@@ -4,7 +4,7 @@
 
 #include "platform/base/CString.h"
 #include "platform/files/Files.h"
-#include "platform/files/NewFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,19 +95,7 @@ bool CLocusRecorder::Save(const char16_t* path) const {
     Put32(bytes, m_segment);
     Put32(bytes, m_reserved);
     Put32(bytes, m_count);
-    const CString target(path);
-    const CString temp = target + u".new";
-    HANDLE h = CreateAsideFile(temp.GetString());
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size() && FlushFileBuffers(h);
-    CloseHandle(h);
-    if (!ok || !MoveFileExW(temp.GetString(), target.GetString(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.GetString());
-        return false;
-    }
-    return true;
+    return WriteDeviceFile(path, bytes.data(), bytes.size()) != FALSE;
 }
 
 bool CLocusRecorder::Load(const char16_t* path) {

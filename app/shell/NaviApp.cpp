@@ -21,6 +21,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/files/SystemInfo.h"
+#include "platform/files/WholeFile.h"
 #include "platform/sound/Sound.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/store/Registry.h"
@@ -391,8 +392,8 @@ template <class List> void CNaviApp::LoadList(List& list, const CString& path, c
     CBinFile file;
     if (file.Open(path.GetString(), CBinFile::kModeRead) != 0) {
         list.Clear();
-        file.Create(path.GetString()); // an empty list from now on
-        file.Close();
+        // An empty list from now on; a file that is there but cannot be read is left as it is.
+        WriteDeviceFile(path.GetString(), nullptr, 0, false);
         return;
     }
     file.Close();
