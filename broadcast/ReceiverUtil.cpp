@@ -53,7 +53,7 @@ std::uint32_t TimeMinusSpan(std::uint32_t time, std::uint32_t seconds) {
 }
 
 #include "platform/files/Files.h"
-#include "platform/files/NewFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <string>
 
@@ -79,16 +79,5 @@ bool WriteFileAside(const char16_t* name, const std::vector<unsigned char>& byte
     std::u16string path(name);
     for (std::size_t at = path.find(u'\\', 1); at != std::u16string::npos; at = path.find(u'\\', at + 1))
         CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
-    std::u16string aside = path + u".new";
-    HANDLE file = CreateAsideFile(aside.c_str());
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = bytes.empty() ||
-              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-               written == bytes.size());
-    ok = FlushFileBuffers(file) && ok;
-    CloseHandle(file);
-    if (ok) ok = MoveFileExW(aside.c_str(), name, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!ok) DeleteFileW(aside.c_str());
-    return ok;
+    return WriteDeviceFile(name, bytes.data(), bytes.size()) != FALSE;
 }

@@ -22,6 +22,7 @@ std::uint32_t TimeMinusSpan(std::uint32_t time, std::uint32_t seconds);
 
 // Reads a whole file (CE path); false when it cannot be opened or is larger than maxBytes.
 bool ReadWholeFile(const char16_t* name, std::vector<unsigned char>& bytes, std::size_t maxBytes);
-// Writes bytes beside name, then renames the new file over it; false on any failure (the old
+// Writes bytes through the files' one writer (WriteDeviceFile: a new file beside name, flushed to
+// the disk, renamed over it), making the missing folders first; false on any failure (the old
 // file then stays as it was).
 bool WriteFileAside(const char16_t* name, const std::vector<unsigned char>& bytes);

@@ -2,9 +2,10 @@
 
 #include "position/Geometry.h"
 
+#include "config/DamagedFile.h"
 #include "platform/base/CString.h"
 #include "platform/files/Files.h"
-#include "platform/files/NewFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,7 @@ bool CLocusRecorder::HasPoints() const {
 }
 
 bool CLocusRecorder::Save(const char16_t* path) const {
-    if (!path) return false;
+    if (!path || m_readOnly) return false;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(kFileSize);
     for (const auto& box : m_boxes)
@@ -95,24 +96,28 @@ bool CLocusRecorder::Save(const char16_t* path) const {
     Put32(bytes, m_segment);
     Put32(bytes, m_reserved);
     Put32(bytes, m_count);
-    const CString target(path);
-    const CString temp = target + u".new";
-    HANDLE h = CreateAsideFile(temp.GetString());
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size() && FlushFileBuffers(h);
-    CloseHandle(h);
-    if (!ok || !MoveFileExW(temp.GetString(), target.GetString(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.GetString());
-        return false;
-    }
-    return true;
+    return WriteDeviceFile(path, bytes.data(), bytes.size()) != FALSE;
 }
 
 bool CLocusRecorder::Load(const char16_t* path) {
     Clear();
+    m_damaged = false;
+    m_readOnly = false;
+    m_keptCopy.Empty();
     if (!path) return false;
+    if (Read(path)) return true;
+    // Whatever stands at the name and is no trail (cut short, damaged, unreadable) stays the
+    // user's: it is kept aside under a name of its own and the trail starts afresh. Where it
+    // cannot be moved, nothing may replace it. A missing file or a folder is no trail to keep.
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    m_damaged = true;
+    m_keptCopy = KeepDamagedFile(CString(path));
+    m_readOnly = m_keptCopy.IsEmpty();
+    return false;
+}
+
+bool CLocusRecorder::Read(const char16_t* path) {
     HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;

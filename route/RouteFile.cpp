@@ -3,7 +3,7 @@
 #include "base/TextTruncate.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
-#include "platform/files/NewFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <cstring>
 #include <memory>
@@ -85,25 +85,7 @@ void RouteHeader::SetName(char* field, const std::string& text, std::size_t maxB
 
 bool ReplaceFileContents(const CString& path, const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() > 0x7fffffffu) return false;
-    const CString temporary = path + u".new";
-    {
-        HANDLE file = CreateAsideFile(temporary);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        DWORD written = 0;
-        const bool ok = bytes.empty() ||
-                        (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                         written == bytes.size());
-        CloseHandle(file);
-        if (!ok) {
-            DeleteFileW(temporary);
-            return false;
-        }
-    }
-    if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temporary);
-        return false;
-    }
-    return true;
+    return WriteDeviceFile(path, bytes.data(), bytes.size()) != FALSE;
 }
 
 // ---- RouteFileRecord ----

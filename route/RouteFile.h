@@ -56,8 +56,8 @@ public:
     static void SetName(char* field, const std::string& text, std::size_t maxBytes = kNameSize);
 };
 
-// Writes bytes to path through a new file beside it that is then renamed over it; the old
-// file is untouched when anything fails.
+// Writes bytes to path through the files' one writer (WriteDeviceFile): a new file beside it,
+// flushed to the disk and renamed over it; the old file is untouched when anything fails.
 bool ReplaceFileContents(const CString& path, const std::vector<std::uint8_t>& bytes);
 
 // Reads the route object of a saved route: a route file (the 208-byte header, then the route

@@ -5,6 +5,7 @@
 #include "base/BinFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
+#include "platform/files/WholeFile.h"
 #include "platform/gdi/PngDib.h"
 
 #include <algorithm>
@@ -42,21 +43,6 @@ bool ReadWholeFile(const char16_t* path, std::vector<BYTE>& out) {
     file.Close();
     if (read < 0) return false;
     out.resize(static_cast<std::size_t>(read));
-    return true;
-}
-
-bool WriteWholeFile(const char16_t* path, const std::vector<BYTE>& data) {
-    // Written beside the target, then renamed over it.
-    std::u16string temp = std::u16string(path) + u".tmp";
-    CBinFile file(temp.c_str());
-    if (file.Create() < 0) return false;
-    const bool written = data.empty() || file.Write(data.data(), static_cast<int>(data.size())) ==
-                                             static_cast<int>(data.size());
-    file.Close();
-    if (!written || !MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
     return true;
 }
 
@@ -311,7 +297,7 @@ bool NaviBitmap::Save(const char* path) {
 
 bool NaviBitmap::Save(const char16_t* path) {
     std::vector<BYTE> data;
-    return path && Encode(data) && WriteWholeFile(path, data);
+    return path && Encode(data) && WriteDeviceFile(path, data.data(), data.size());
 }
 
 int NaviBitmap::GetPaletteSize() const {

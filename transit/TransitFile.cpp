@@ -2,7 +2,7 @@
 
 #include "platform/base/CString.h"
 #include "platform/files/Files.h"
-#include "platform/files/NewFile.h"
+#include "platform/files/WholeFile.h"
 #include "transit/TransitText.h"
 
 namespace transit {
@@ -54,24 +54,13 @@ TransitFileStatus WriteTransitFile(const char16_t* path, std::uint8_t kind,
     for (std::int32_t w : content.header) Put32(bytes, static_cast<std::uint32_t>(w));
     bytes += content.payload;
 
-    const CString target(path);
-    const CString aside = target + u".new";
-    bool written = false;
-    {
-        FileHandle file(CreateAsideFile(aside.GetString()));
-        if (!file.Valid()) return TransitFileStatus::CannotOpen;
-        DWORD count = 0;
-        written = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
-                  count == bytes.size() && FlushFileBuffers(file.Get());
-    }
-    if (!written) {
-        DeleteFileW(aside.GetString());
-        return TransitFileStatus::WriteError;
-    }
-    if (!MoveFileExW(aside.GetString(), target.GetString(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(aside.GetString());
-        return TransitFileStatus::WriteError;
-    }
+    // A new file that cannot be made is told apart from a write that fails: the user is told
+    // one or the other.
+    const std::string hostPath = DeviceFileToWrite(path);
+    if (hostPath.empty()) return TransitFileStatus::CannotOpen;
+    WholeFileWriter file(hostPath);
+    if (!file.Open()) return TransitFileStatus::CannotOpen;
+    if (!file.Write(bytes) || !file.Commit()) return TransitFileStatus::WriteError;
     return TransitFileStatus::Ok;
 }
 

@@ -23,8 +23,9 @@ struct TransitFileContent {
 
 enum class TransitFileStatus { Ok, CannotOpen, WrongKind, ReadError, TooShort, WriteError };
 
-// Writes the file beside the target and renames it over the target. `headerWords` words are
-// written; the payload follows.
+// Writes the file through the files' one writer (a new file beside the target, flushed to the
+// disk and renamed over it). `headerWords` words are written; the payload follows. CannotOpen
+// when the new file cannot be made, WriteError when it cannot be written whole or renamed.
 TransitFileStatus WriteTransitFile(const char16_t* path, std::uint8_t kind,
                                    const TransitFileContent& content);
 // Reads a file of `kind` whose header has `headerWords` words; `payloadLengthWord` is the index of

@@ -18,9 +18,11 @@
 #include "base/InputPanel.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Text.h"
+#include "position/LocusRecorder.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/files/SystemInfo.h"
+#include "platform/files/WholeFile.h"
 #include "platform/sound/Sound.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/store/Registry.h"
@@ -391,8 +393,8 @@ template <class List> void CNaviApp::LoadList(List& list, const CString& path, c
     CBinFile file;
     if (file.Open(path.GetString(), CBinFile::kModeRead) != 0) {
         list.Clear();
-        file.Create(path.GetString()); // an empty list from now on
-        file.Close();
+        // An empty list from now on; a file that is there but cannot be read is left as it is.
+        WriteDeviceFile(path.GetString(), nullptr, 0, false);
         return;
     }
     file.Close();
@@ -423,6 +425,18 @@ void CNaviApp::LoadRecentDestinations() {
 
 void CNaviApp::LoadSafePoints() {
     LoadList(CSafePointList::Added(), m_config->GetItemPath(u"안전운행지점", -1), u"안전운행지점");
+}
+
+void CNaviApp::NoteTrailDamage(const CLocusRecorder* trail) {
+    if (!trail || !trail->IsDamaged()) return;
+    CString note;
+    if (!trail->GetKeptCopy().IsEmpty())
+        note.Format(u"주행 궤적: 읽을 수 없어 새로 기록합니다. 손상된 파일은 '%s'에 보관하였습니다.",
+                    trail->GetKeptCopy().GetString());
+    else
+        note = u"주행 궤적: 읽을 수 없어 새로 기록합니다. 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 "
+               u"않습니다.";
+    m_damagedLists.push_back(note);
 }
 
 void CNaviApp::TellDamagedLists() {
@@ -546,6 +560,7 @@ bool CNaviApp::StartMainWindow() {
         return false;
     }
     DoWaitCursor(-1);
+    NoteTrailDamage(view->GetLocus());
     SetViewInitialised(true);
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CAboutDlg;
+class CLocusRecorder;
 class CNaviConfig;
 
 // The model row of an OEM string.
@@ -89,6 +90,9 @@ private:
     // Notes damaged files of the stores that were kept aside (host paths) while what they held
     // was written anew: what (a database's name, the registry) and what became of it.
     void NoteKeptStoreFiles(const std::vector<std::string>& kept, const char16_t* what, const char16_t* done);
+    // Notes a driving trail that was no trail when the view loaded it: kept aside (or, where it
+    // could not be moved, left and not written over) while a fresh trail starts.
+    void NoteTrailDamage(const CLocusRecorder* trail);
     // One notice for every damaged list found at start-up, once the main screen is up.
     void TellDamagedLists();
 

@@ -17,6 +17,8 @@
 #include "tools/mkdevice/Networks.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -231,13 +233,21 @@ TEST_F(MainViewDataTest, AMissingOrDamagedTrailLeavesItEmpty) {
     Scratch trail(u"\\My Documents\\Velko\\locus.bin");
     EXPECT_FALSE(m_view->LoadTrail()); // none
     EXPECT_FALSE(m_view->GetLocus()->HasPoints());
-    // Short, and of the right size but with a segment number out of range.
+    EXPECT_FALSE(m_view->GetLocus()->IsDamaged());
+    // Short, and of the right size but with a segment number out of range: each kept aside.
     std::string outOfRange(CLocusRecorder::kFileSize, '\0');
     outOfRange[24480] = 30;
     for (const std::string& bytes : {std::string(100, '\x01'), outOfRange}) {
         trail.Write(bytes);
         EXPECT_FALSE(m_view->LoadTrail());
         EXPECT_FALSE(m_view->GetLocus()->HasPoints());
+        ASSERT_TRUE(m_view->GetLocus()->IsDamaged());
+        const CString kept = m_view->GetLocus()->GetKeptCopy();
+        ASSERT_FALSE(kept.IsEmpty());
+        const std::string host = DeviceRoot::Resolve(kept.GetString());
+        std::ifstream in(host, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+        std::filesystem::remove(host);
     }
 }
 

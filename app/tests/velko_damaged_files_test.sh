@@ -4,7 +4,8 @@
 # file whose mark is damaged gives all its values, is moved aside, written whole again and said as
 # it happened, settings outside their range are taken as their defaults without a word (that is
 # no damage), and a registered-point file with a damaged count keeps its points, is moved aside
-# and said.
+# and said; a driving trail cut short or of the right size but no trail is kept aside, said, and a
+# fresh trail recorded and saved in its place.
 set -u
 dev=$1
 velko=$2
@@ -110,4 +111,53 @@ grep -q '^settings=read$' "$dir/config.txt" || fail "the settings file is not re
 grep -q '^setting.21=0$' "$dir/config.txt" || fail "setting 21 is not its default 0"
 grep -q '^setting.22=0$' "$dir/config.txt" || fail "setting 22 (in range) was changed"
 grep -q '^setting.23=10$' "$dir/config.txt" || fail "setting 23 is not its default 10"
+# ---- The driving trail (shown and recorded, setting 1 on) cut short, then of the right size but
+# 0xFF throughout (its segment and count -1): each kept aside as it was under a name of its own,
+# said with where it went, and the trail started afresh: the three fixes fed at one spot make one
+# point, saved as the program ends in a whole trail file the next start reads without a word.
+fresh
+trail="$dir/dev/My Documents/Velko/locus.bin"
+"$config" --root "$dir/dev" --set 1=1 > /dev/null || fail "velko-config --set 1=1"
+cp "$(dirname "$0")"/gps_feed/fix*.nmea "$dir/"
+cat > "$dir/trail.script" << 'SCRIPT'
+answer ok
+wait 500
+tap 144 249
+wait 200
+serial feed COM1 fix0.nmea
+wait 1000
+serial feed COM1 fix1.nmea
+wait 1000
+serial feed COM1 fix2.nmea
+wait 1000
+quit
+SCRIPT
+start told
+[ "$(wc -c < "$trail")" = 24492 ] || fail "no trail saved on the sample"
+head -c 5000 "$trail" > "$dir/cut"
+head -c 24492 /dev/zero | tr '\000' '\377' > "$dir/garbage"
+n=0
+for damage in cut garbage; do
+  n=$((n + 1))
+  kept="locus.bin.bad"
+  [ $n = 1 ] || kept="locus.bin.bad$n"
+  cp "$dir/$damage" "$trail"
+  start trail
+  box "$damaged" "$damage locus.bin"
+  box "주행 궤적: 읽을 수 없어 새로 기록합니다." "$damage locus.bin"
+  box "My Documents\\Velko\\$kept" "$damage locus.bin"
+  cmp -s "$dir/dev/My Documents/Velko/$kept" "$dir/$damage" || fail "the $damage trail was not kept as it was"
+  [ "$(wc -c < "$trail")" = 24492 ] || fail "$damage: no whole trail saved after it"
+  # Segment 0, one point (offsets 24480 and 24488), its box set (min x first).
+  [ "$(int32 "$trail" 24480)" = 0 ] || fail "$damage: the new trail's segment is $(int32 "$trail" 24480)"
+  [ "$(int32 "$trail" 24488)" = 1 ] || fail "$damage: the new trail holds $(int32 "$trail" 24488) points, 1 expected"
+  [ "$(int32 "$trail" 0)" != 0 ] || fail "$damage: the new trail's point has no box"
+done
+cmp -s "$dir/dev/My Documents/Velko/locus.bin.bad" "$dir/cut" || fail "the first kept trail was changed"
+cp "$trail" "$dir/saved"
+start told
+nobox "주행 궤적" "the start after the damaged trail"
+[ -e "$dir/dev/My Documents/Velko/locus.bin.bad3" ] && fail "the good new trail was taken for a damaged one"
+cmp -s "$trail" "$dir/saved" || fail "the trail read at the start was not saved back as it was"
+
 echo "velko damaged-files checks passed"

@@ -3,7 +3,6 @@
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MemoryFiles.h"
-#include "platform/files/NewFile.h"
 #include "platform/files/SystemInfo.h"
 #include "platform/files/WholeFile.h"
 
@@ -522,11 +521,25 @@ HANDLE CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* /*
     return ToHandle(new FileObject(fd, access, shareMode, regular, path));
 }
 
+std::string DeviceFileToWrite(const char16_t* name) {
+    if (!name || !*name) {
+        Fail(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return std::string();
+    }
+    if (!ValidName(name)) {
+        Fail(ERROR_INVALID_NAME);
+        return std::string();
+    }
+    if (FilesTakeInjectedFailure()) {
+        Fail(ERROR_WRITE_FAULT);
+        return std::string();
+    }
+    return DeviceRoot::Resolve(name);
+}
+
 BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, bool replace) {
-    if (!name || !*name) return Fail(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
-    if (!ValidName(name)) return Fail(ERROR_INVALID_NAME);
-    if (FilesTakeInjectedFailure()) return Fail(ERROR_WRITE_FAULT);
-    const std::string path = DeviceRoot::Resolve(name);
+    const std::string path = DeviceFileToWrite(name);
+    if (path.empty()) return FALSE;
     WholeFileWriter writer(path, replace ? WholeFileWriter::Mode::kReplace : WholeFileWriter::Mode::kCreate);
     if (writer.Open() && writer.Write(data, size) && writer.Commit()) {
         SetLastError(ERROR_SUCCESS);
@@ -534,29 +547,6 @@ BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, b
     }
     if (writer.Error() == EEXIST) return Fail(replace ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
     return FailErrno(writer.Error(), path);
-}
-
-HANDLE CreateAsideFile(const char16_t* name) {
-    if (!name || !*name) {
-        SetLastError(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (!ValidName(name)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (FilesTakeInjectedFailure()) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return INVALID_HANDLE_VALUE;
-    }
-    const std::string path = DeviceRoot::Resolve(name);
-    const int fd = CreateNewFile(path);
-    if (fd < 0) {
-        FailErrno(errno, path);
-        return INVALID_HANDLE_VALUE;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return ToHandle(new FileObject(fd, GENERIC_WRITE, 0, true, path));
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* /*overlapped*/) {

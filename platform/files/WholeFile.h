@@ -68,6 +68,12 @@ bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t s
 // must exist. FALSE with the last error set on failure; honours the files' injected failures.
 BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, bool replace = true);
 
+// The host path a WholeFileWriter writes for a device path, for a caller that streams its bytes or
+// tells a new file that cannot be made from a write that fails: the checks WriteDeviceFile makes
+// first (a name the device refuses, the files' injected failures). Empty with the last error set
+// when the file may not be written.
+std::string DeviceFileToWrite(const char16_t* name);
+
 // Flushes a folder's entries (a rename or a removal in it) to the disk; best effort.
 void SyncFolder(const std::string& hostFolder);
 

@@ -1,14 +1,13 @@
 #include "platform/store/StoreFile.h"
 
 #include "platform/files/Files.h"
-#include "platform/files/NewFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
 namespace storefile {
@@ -49,24 +48,8 @@ bool WriteReplacing(const std::string& hostPath, const std::string& bytes) {
     std::error_code ec;
     const std::filesystem::path target(hostPath);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    const std::string temporary = hostPath + ".new";
-    const int fd = CreateNewFile(temporary);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), hostPath.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    std::string error;
+    return WriteWholeFile(hostPath, bytes.data(), bytes.size(), error);
 }
 
 } // namespace storefile

@@ -2,11 +2,13 @@
 #include "position/LocusRecorder.h"
 #include "platform/gdi/AfxGdi.h"
 #include "route/RouteMapView.h"
+#include "platform/files/Files.h"
 #include "platform/files/tests/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -102,7 +104,7 @@ TEST_F(LocusTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(root.Read("My Documents/locus.bin"), bytes);
 }
 
-TEST_F(LocusTest, ACorruptFileGivesAnEmptyTrail) {
+TEST_F(LocusTest, ACorruptFileGivesAnEmptyTrailAndIsKeptAside) {
     auto trail = std::make_unique<CLocusRecorder>();
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(trail->AddPoint(kX + 100 * i, kY));
     ASSERT_TRUE(trail->Save(u"\\locus.bin"));
@@ -121,7 +123,13 @@ TEST_F(LocusTest, ACorruptFileGivesAnEmptyTrail) {
         withInt(24488, 101), // count out of range
         withInt(24488, 0x80000000),
     };
-    for (const std::string& bad : cases) {
+    // Each damaged file is kept under a name of its own, the earlier copies as they were.
+    const char* const kept[] = {"locus.bin.bad",  "locus.bin.bad2", "locus.bin.bad3", "locus.bin.bad4",
+                                "locus.bin.bad5", "locus.bin.bad6", "locus.bin.bad7"};
+    static_assert(std::size(kept) == std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string& bad = cases[i];
+        SCOPED_TRACE(i);
         root.MakeFile("locus.bin", bad);
         auto loaded = std::make_unique<CLocusRecorder>();
         CLocusRecorder::SetLastPoint(0, 0);
@@ -130,10 +138,56 @@ TEST_F(LocusTest, ACorruptFileGivesAnEmptyTrail) {
         EXPECT_FALSE(loaded->HasPoints());
         EXPECT_EQ(loaded->PointCount(), 0);
         EXPECT_EQ(loaded->CurrentSegment(), 0);
+        EXPECT_TRUE(loaded->IsDamaged());
+        EXPECT_FALSE(loaded->IsReadOnly());
+        EXPECT_EQ(TempRoot::Utf8(loaded->GetKeptCopy().GetString()), std::string("\\") + kept[i]);
+        EXPECT_FALSE(root.Exists("locus.bin"));
+        for (std::size_t k = 0; k <= i; ++k) EXPECT_EQ(root.Read(kept[k]), cases[k]) << kept[k];
     }
+    // No file, or a folder at the name: nothing to keep, nothing said.
     auto missing = std::make_unique<CLocusRecorder>();
     EXPECT_FALSE(missing->Load(u"\\nothing.bin"));
+    EXPECT_FALSE(missing->IsDamaged());
+    root.MakeFile("folder.bin/inside", "x");
+    EXPECT_FALSE(missing->Load(u"\\folder.bin"));
+    EXPECT_FALSE(missing->IsDamaged());
+    EXPECT_EQ(root.Read("folder.bin/inside"), "x");
+    EXPECT_FALSE(root.Exists("folder.bin.bad"));
     EXPECT_FALSE(trail->Save(u"\\no such folder\\locus.bin"));
+}
+
+// After a damaged trail was kept aside, the next save writes a whole fresh trail in its place;
+// a damaged trail that cannot be moved is never written over.
+TEST_F(LocusTest, ADamagedTrailGivesWayToAFreshOneOnlyOnceKept) {
+    const std::string garbage(CLocusRecorder::kFileSize, '\xFF'); // segment and count -1
+    root.MakeFile("My Documents/Velko/locus.bin", garbage);
+    auto trail = std::make_unique<CLocusRecorder>();
+    ASSERT_FALSE(trail->Load(u"\\My Documents\\Velko\\locus.bin"));
+    ASSERT_EQ(TempRoot::Utf8(trail->GetKeptCopy().GetString()), "\\My Documents\\Velko\\locus.bin.bad");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(trail->AddPoint(kX + 100 * i, kY));
+    ASSERT_TRUE(trail->Save(u"\\My Documents\\Velko\\locus.bin"));
+    EXPECT_EQ(root.Read("My Documents/Velko/locus.bin.bad"), garbage);
+    const std::string saved = root.Read("My Documents/Velko/locus.bin");
+    ASSERT_EQ(saved.size(), 24492u);
+    EXPECT_EQ(static_cast<unsigned char>(saved[24488]), 3); // three points in segment 0
+    auto back = std::make_unique<CLocusRecorder>();
+    EXPECT_TRUE(back->Load(u"\\My Documents\\Velko\\locus.bin"));
+    EXPECT_FALSE(back->IsDamaged());
+    EXPECT_EQ(back->PointCount(), 3);
+
+    // The move aside fails: the damaged file stays, and no save replaces it.
+    const std::string cut = saved.substr(0, 1000);
+    root.MakeFile("My Documents/Velko/locus.bin", cut);
+    FilesFailNextOperations(1);
+    EXPECT_FALSE(back->Load(u"\\My Documents\\Velko\\locus.bin"));
+    FilesFailNextOperations(0);
+    EXPECT_TRUE(back->IsDamaged());
+    EXPECT_TRUE(back->IsReadOnly());
+    EXPECT_TRUE(back->GetKeptCopy().IsEmpty());
+    ASSERT_TRUE(back->AddPoint(kX + 50000, kY));
+    EXPECT_FALSE(back->Save(u"\\My Documents\\Velko\\locus.bin"));
+    EXPECT_EQ(root.Read("My Documents/Velko/locus.bin"), cut);
+    EXPECT_FALSE(root.Exists("My Documents/Velko/locus.bin.bad2"));
 }
 
 } // namespace

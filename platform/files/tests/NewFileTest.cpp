@@ -1,8 +1,8 @@
 // A file written aside before it is renamed over its target is always made new: nothing that lies
-// at its name (a stale file, a link, a second name of another file) is written through.
+// at its name (a stale file, a link, a second name of another file) is written through. (The
+// device-path saves go through WholeFile.h; WholeFileTest covers them.)
 #include "platform/files/NewFile.h"
 
-#include "platform/files/Files.h"
 #include "platform/files/tests/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +23,12 @@ struct Case {
     std::function<void(const TempRoot&)> place;
 };
 
-// Writes "new" through the aside name, as a host path and as a device path.
+// Writes "new" through the aside name.
 bool WriteHost(const TempRoot& root) {
     const int fd = CreateNewFile(root.Host("x.new"));
     if (fd < 0) return false;
     const bool ok = ::write(fd, "new", 3) == 3;
     ::close(fd);
-    return ok;
-}
-
-bool WriteDevice(const TempRoot&) {
-    HANDLE h = CreateAsideFile(u"\\x.new");
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(h, "new", 3, &written, nullptr) && written == 3;
-    CloseHandle(h);
     return ok;
 }
 
@@ -52,21 +43,19 @@ TEST(NewFile, IsMadeNewWhateverLiesAtItsName) {
         {"a second name of another file",
          [](const TempRoot& r) { fs::create_hard_link(r.Host("victim"), r.Host("x.new")); }},
     };
-    for (const auto& write : {WriteHost, WriteDevice}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
-            TempRoot root;
-            root.MakeFile("victim", "victim");
-            c.place(root);
-            ASSERT_TRUE(write(root));
-            EXPECT_EQ(root.Read("victim"), "victim");
-            EXPECT_FALSE(root.Exists("absent"));
-            EXPECT_FALSE(fs::is_symlink(root.Host("x.new")));
-            EXPECT_EQ(root.Read("x.new"), "new");
-            struct stat st {};
-            ASSERT_EQ(::stat(root.Host("x.new").c_str(), &st), 0);
-            EXPECT_EQ(st.st_nlink, 1u);
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot root;
+        root.MakeFile("victim", "victim");
+        c.place(root);
+        ASSERT_TRUE(WriteHost(root));
+        EXPECT_EQ(root.Read("victim"), "victim");
+        EXPECT_FALSE(root.Exists("absent"));
+        EXPECT_FALSE(fs::is_symlink(root.Host("x.new")));
+        EXPECT_EQ(root.Read("x.new"), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(root.Host("x.new").c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
     }
 }
 
@@ -74,7 +63,6 @@ TEST(NewFile, AFolderAtItsNameIsRefusedAndKept) {
     TempRoot root;
     root.MakeFile("x.new/inside", "kept");
     EXPECT_LT(CreateNewFile(root.Host("x.new")), 0);
-    EXPECT_EQ(CreateAsideFile(u"\\x.new"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(root.Read("x.new/inside"), "kept");
 }
 

@@ -25,6 +25,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writes "new" to "x" below the root, as a host path and as a device path.
+bool WriteHost(const TempRoot& root) {
+    std::string error;
+    const bool ok = WriteWholeFile(root.Host("x"), "new", 3, error);
+    EXPECT_EQ(ok, error.empty()) << error;
+    return ok;
+}
+
+bool WriteDevice(const TempRoot&) {
+    return WriteDeviceFile(u"\\x", "new", 3) != FALSE;
+}
+
 TEST(WholeFile, ReplacesTheFileWhateverLiesAtTheNewFilesName) {
     struct Case {
         const char* what;
@@ -35,21 +47,29 @@ TEST(WholeFile, ReplacesTheFileWhateverLiesAtTheNewFilesName) {
         {"a file a save that died left", [](const TempRoot& r) { r.MakeFile("x.new", "stale and longer"); }},
         {"a link to another file",
          [](const TempRoot& r) { fs::create_symlink(r.Host("victim"), r.Host("x.new")); }},
+        {"a link to nothing",
+         [](const TempRoot& r) { fs::create_symlink(r.Host("absent"), r.Host("x.new")); }},
         {"a second name of another file",
          [](const TempRoot& r) { fs::create_hard_link(r.Host("victim"), r.Host("x.new")); }},
         {"a pipe", [](const TempRoot& r) { ASSERT_EQ(::mkfifo(r.Host("x.new").c_str(), 0644), 0); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempRoot root;
-        root.MakeFile("victim", "victim");
-        root.MakeFile("x", "old");
-        c.place(root);
-        std::string error;
-        ASSERT_TRUE(WriteWholeFile(root.Host("x"), "new", 3, error)) << error;
-        EXPECT_EQ(root.Read("x"), "new");
-        EXPECT_EQ(root.Read("victim"), "victim");
-        EXPECT_FALSE(root.Exists("x.new"));
+    for (const auto& write : {WriteHost, WriteDevice}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            TempRoot root;
+            root.MakeFile("victim", "victim");
+            root.MakeFile("x", "old");
+            c.place(root);
+            ASSERT_TRUE(write(root));
+            EXPECT_EQ(root.Read("x"), "new");
+            EXPECT_EQ(root.Read("victim"), "victim");
+            EXPECT_FALSE(root.Exists("absent"));
+            EXPECT_FALSE(root.Exists("x.new"));
+            struct stat st {};
+            ASSERT_EQ(::lstat(root.Host("x").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_nlink, 1u);
+        }
     }
 }
 
@@ -62,7 +82,11 @@ TEST(WholeFile, AFailedWriteLeavesTheOldFileAndSaysWhy) {
     EXPECT_FALSE(WriteWholeFile(root.Host("x"), "new", 3, error));
     EXPECT_NE(error.find(root.Host("x")), std::string::npos) << error;
     EXPECT_EQ(root.Read("x"), "old");
-    fs::remove(root.Host("x.new"));
+    root.MakeFile("x.new/inside", "kept");
+    EXPECT_FALSE(WriteDeviceFile(u"\\x", "new", 3));
+    EXPECT_EQ(root.Read("x"), "old");
+    EXPECT_EQ(root.Read("x.new/inside"), "kept");
+    fs::remove_all(root.Host("x.new"));
     // A pipe or a folder as the target is left as it is.
     ASSERT_EQ(::mkfifo(root.Host("pipe").c_str(), 0644), 0);
     EXPECT_FALSE(WriteWholeFile(root.Host("pipe"), "new", 3, error));
@@ -182,6 +206,13 @@ TEST(WholeFile, DevicePathsReplaceOrClaim) {
     FilesFailNextOperations(1);
     EXPECT_FALSE(WriteDeviceFile(u"\\My Documents\\a.bin", "x", 1));
     EXPECT_EQ(root.Read("My Documents/a.bin"), "new");
+    // A streaming writer's path: the same checks, then the host path.
+    EXPECT_EQ(DeviceFileToWrite(u"\\My Documents\\a.bin"), root.Host("My Documents/a.bin"));
+    EXPECT_EQ(DeviceFileToWrite(u"\\My Documents\\a?.bin"), "");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    FilesFailNextOperations(1);
+    EXPECT_EQ(DeviceFileToWrite(u"\\My Documents\\a.bin"), "");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
 }
 
 } // namespace
