@@ -3,6 +3,7 @@
 # to /dev/null, as "--out /dev/null" would be), a pipe or a folder at the path is refused with a
 # message naming it and exit 2, and stays what it was. A write that fails (a full disk, here the
 # file-size limit) is said with a failing exit and leaves neither the file nor its temporary copy.
+# A job that cannot be done is said, as is a script that cannot be used (its file and line).
 set -u
 dev=$1
 synth=$2
@@ -76,6 +77,68 @@ cp "$dir/frame.png" "$dir/old.png"
 [ $? = 1 ] || fail "velko-gdidemo over the size limit did not fail"
 cmp -s "$dir/old.png" "$dir/frame.png" || fail "velko-gdidemo changed the file it could not replace"
 [ -e "$dir/old.png.tmp" ] && fail "velko-gdidemo left its temporary file"
+# velko-skinshot's picture and velko-drawcheck's sheet over the limit: exit 1, the file and the
+# reason said on standard error, no file and no ".tmp" left.
+for tool in "$skinshot --root $dev --symbols --out $dir/full.png" \
+  "$drawcheck --sheet $dir/full.png $dir/frame.png $dir/frame.png"; do
+  (
+    trap '' XFSZ
+    ulimit -f 1
+    # shellcheck disable=SC2086
+    $tool
+  ) > /dev/null 2> "$dir/err.txt"
+  code=$?
+  [ $code = 1 ] || fail "$tool over the size limit: exit $code, 1 expected"
+  grep -qF "$dir/full.png: cannot be written (File too large)" "$dir/err.txt" || fail "$tool: the reason is not said"
+  [ -e "$dir/full.png" ] || [ -e "$dir/full.png.tmp" ] && fail "$tool left its picture or its temporary file"
+done
+# An image the skin archive does not hold: exit 1, said, nothing written.
+"$skinshot" --root "$dev" --image 'Logo\NoSuch' --out "$dir/nosuch.png" > /dev/null 2> "$dir/err.txt"
+code=$?
+[ $code = 1 ] || fail "velko-skinshot --image of no such image: exit $code, 1 expected"
+grep -qF "velko-skinshot: --image Logo\NoSuch: no image of that name in the skin archive" "$dir/err.txt" ||
+  fail "velko-skinshot --image of no such image did not say so"
+[ -e "$dir/nosuch.png" ] && fail "velko-skinshot wrote a picture of no image"
+# A contact sheet larger than a bitmap can be (1000 frames: 16384 pixels a side at most, and 256 MB
+# with 64 columns): refused before it is drawn, the limit named, exit 2, no file.
+frames=
+i=0
+while [ $i -lt 1000 ]; do
+  frames="$frames $dir/frame.png"
+  i=$((i + 1))
+done
+for columns in 6 64; do
+  # shellcheck disable=SC2086
+  "$drawcheck" --sheet "$dir/sheet.png" --columns $columns $frames > /dev/null 2> "$dir/err.txt"
+  code=$?
+  [ $code = 2 ] || fail "a sheet of 1000 frames in $columns columns: exit $code, 2 expected"
+  grep -q "velko-drawcheck: --sheet $dir/sheet.png: 1000 frames of .* in $columns columns make a sheet of .*; a sheet is at most 16384 pixels a side and 256 MB" \
+    "$dir/err.txt" || fail "a sheet of 1000 frames in $columns columns: the limit is not said: $(cat "$dir/err.txt")"
+  [ -e "$dir/sheet.png" ] && fail "a sheet over the limit was written"
+done
+
+# velko-skinshot's script modes write OUT/events.log through the same writer, once the script has
+# been read: a script that cannot be used leaves an earlier log as it was, and a link at the name is
+# replaced, never written through.
+mkdir "$dir/run"
+printf 'earlier\n' > "$dir/run/events.log"
+printf 'tap 10 10\nfly away\n' > "$dir/broken.script"
+for mode in "--main" "--screen NameSearch"; do
+  # shellcheck disable=SC2086
+  "$skinshot" --root "$dev" $mode --script "$dir/broken.script" --out "$dir/run" > /dev/null 2> "$dir/err.txt"
+  code=$?
+  [ $code = 2 ] || fail "velko-skinshot $mode with a broken script: exit $code, 2 expected"
+  grep -qF "$dir/broken.script:2: unknown command fly" "$dir/err.txt" || fail "velko-skinshot $mode: the script's line is not said"
+  [ "$(cat "$dir/run/events.log")" = earlier ] || fail "velko-skinshot $mode emptied events.log before its script ran"
+done
+printf 'the user file\n' > "$dir/victim"
+rm "$dir/run/events.log"
+ln -s "$dir/victim" "$dir/run/events.log"
+"$skinshot" --root "$dev" --screen NameSearch --script "$(dirname "$0")/skinshot/tap.script" --out "$dir/run" \
+  > /dev/null 2> "$dir/err.txt" || fail "velko-skinshot --script with a link at events.log"
+[ "$(cat "$dir/victim")" = "the user file" ] || fail "velko-skinshot wrote events.log through a link"
+[ ! -L "$dir/run/events.log" ] && grep -q '^closed ret=' "$dir/run/events.log" || fail "events.log is not the run's"
+[ -e "$dir/run/events.log.tmp" ] && fail "velko-skinshot left events.log.tmp"
 # A broadcast stream too short for the content asked of it is no result: exit 1 and no file.
 "$darcsynth" --root "$dev" --content --traffic 3=10 --out "$dir/content.bin" > /dev/null 2> "$dir/err.txt"
 [ $? = 1 ] || fail "velko-darcsynth with more content than its stream carries did not fail"

@@ -2,6 +2,9 @@
 
 #include "platform/window/Shell.h"
 
+#include <cerrno>
+#include <cstdio>
+
 HeadlessHost::HeadlessHost(HostOptions options) : m_options(std::move(options)) {}
 
 HeadlessHost::~HeadlessHost() = default;
@@ -9,7 +12,7 @@ HeadlessHost::~HeadlessHost() = default;
 bool HeadlessHost::Prepare(std::string* error) {
     std::vector<ScriptCommand> commands;
     if (!LoadScript(m_options.script, commands, error)) return false;
-    m_runner = std::make_unique<ScriptRunner>(std::move(commands), m_options.outDir);
+    m_runner = std::make_unique<ScriptRunner>(std::move(commands), m_options.outDir, m_options.script);
     m_runner->framesEachStep = m_options.framesEachStep;
     return m_runner->MakeFolders(error);
 }
@@ -38,6 +41,11 @@ int HeadlessHost::Run(const std::function<int()>& app) {
     m_runner->WriteLogs();
     ShellDestroyStandIns();
     if (ownClock) InstallClock(nullptr);
+    if (m_runner->WriteFailed()) {
+        // Said here, as no caller looks for it: the run's outputs are not all there.
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, m_runner->WriteFailure().c_str());
+        if (!m_runner->Failed()) return code == 0 ? 1 : code;
+    }
     return m_runner->Failed() ? 3 : code;
 }
 

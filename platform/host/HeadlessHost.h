@@ -22,9 +22,11 @@ public:
     ~HeadlessHost();
     // Reads the script; false with the reason when it cannot be used.
     bool Prepare(std::string* error);
-    // Runs app (which runs the message loop) on the calling thread; its exit code, or 3 when the
-    // script failed.
+    // Runs app (which runs the message loop) on the calling thread; its exit code, 3 when the
+    // script failed, or 1 when a file of the output folder could not be written (said on standard
+    // error, led by the program's name, as the run ends).
     int Run(const std::function<int()>& app);
+    // The script did not run through (the reason in Failure).
     bool Failed() const;
     std::string Failure() const;
     ScriptRunner* Runner() { return m_runner.get(); }

@@ -111,6 +111,10 @@ bool SafeName(const std::string& name) {
 
 } // namespace
 
+std::string ScriptPlace(const std::string& name, int line) {
+    return (name.empty() ? "line " : name + ":") + std::to_string(line) + ": ";
+}
+
 BYTE KeyFromName(const std::string& raw) {
     const std::string name = Upper(raw);
     static const std::map<std::string, BYTE> names = {
@@ -136,13 +140,13 @@ BYTE KeyFromName(const std::string& raw) {
 }
 
 bool ParseScript(const std::string& text, const std::string& baseDir, std::vector<ScriptCommand>& out,
-                 std::string* error) {
+                 std::string* error, const std::string& name) {
     std::istringstream in(text);
     std::string line;
     int number = 0;
     std::vector<ScriptCommand> commands;
     auto fail = [&](const std::string& why) {
-        if (error) *error = "line " + std::to_string(number) + ": " + why;
+        if (error) *error = ScriptPlace(name, number) + why;
         return false;
     };
     while (std::getline(in, line)) {
@@ -274,5 +278,5 @@ bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::s
     std::string base = path;
     const auto slash = base.find_last_of('/');
     base = slash == std::string::npos ? std::string(".") : base.substr(0, slash);
-    return ParseScript(text, base, out, error);
+    return ParseScript(text, base, out, error, path);
 }

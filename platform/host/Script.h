@@ -1,6 +1,8 @@
 // Host scripts: one command a line, '#' starts a comment.
 //   tap X Y                 pen down and up at a screen point
 //   pen down|move|up X Y    one pen event
+//                           (a point off the screen, 240 x 320 pixels from 0,0, is a step that
+//                           cannot be done: the run fails there, as the pen never reports one)
 //   key NAME [down|up]      a hardware key (LEFT, RETURN, APP1, A, 7, 0xC1 ...), pressed and released
 //   text "..."              characters straight to the focus (UTF-8, \" \\ \n escapes)
 //   wait MS                 lets MS milliseconds of simulated time pass, firing timers on the way
@@ -57,9 +59,13 @@ struct ScriptCommand {
     int hour = 0, minute = 0, second = 0;
 };
 
-// Parses a whole script; on failure error names the line and the problem.
+// Parses a whole script; on failure error names the place ("NAME:LINE: ", or "line LINE: " without
+// a name) and the problem.
 bool ParseScript(const std::string& text, const std::string& baseDir, std::vector<ScriptCommand>& out,
-                 std::string* error);
+                 std::string* error, const std::string& name = {});
+// Reads and parses the script at path; its errors are led by "PATH:LINE: ".
 bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string* error);
+// Where a script's line is, as its messages say it: "NAME:LINE: " ("line LINE: " without a name).
+std::string ScriptPlace(const std::string& name, int line);
 // The virtual key of a key name, 0 when unknown.
 BYTE KeyFromName(const std::string& name);

@@ -2,15 +2,20 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/files/OutputFile.h"
+#include "platform/host/PngFile.h"
 #include "platform/serial/SerialLine.h"
 #include "platform/threads/Threads.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -34,17 +39,23 @@ std::string Field(const std::u16string& text) {
     return s;
 }
 
-bool WriteText(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out.flush()) return false;
+// The files of the output folder are written as "NAME.tmp" beside their name and renamed over it;
+// anything at the name but a file (a pipe, a folder, a link to a device) is refused and left.
+bool WriteRunFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
+    return WriteOutputFile(path, data, size, error);
+}
+
+// Whether a file can be made in folder: an unnamed one is made and dropped, so nothing is left.
+bool FolderTakesFiles(const std::string& folder, std::string* error) {
+    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    // A file system without unnamed files: the writes themselves will tell.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return true;
+    if (error) *error = folder + ": no file can be made there (" + std::strerror(errno) + ")";
+    return false;
 }
 
 bool ReadFeedFile(const std::string& path, std::vector<BYTE>& out) {
@@ -69,6 +80,12 @@ class PlayedSoundLog : public SoundOutput {
 public:
     // Each sound's image also goes to FOLDER/NNNN.wav, NNNN its line in sounds.log from 0001.
     void WriteImagesTo(std::string folder) { m_folder = std::move(folder); }
+    // The first image that could not be written, with the reason (empty when none); after it no
+    // other image is written.
+    std::string WriteError() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_writeError;
+    }
     void Play(const SoundClip& clip) override {
         PlayedSound s;
         s.startTick = clip.startTick;
@@ -79,12 +96,10 @@ public:
         s.hash = SoundHash(clip.image);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sounds.push_back(std::move(s));
-        if (m_folder.empty()) return;
-        char name[16];
+        if (m_folder.empty() || !m_writeError.empty()) return;
+        char name[32];
         std::snprintf(name, sizeof name, "/%04zu.wav", m_sounds.size());
-        std::ofstream out(m_folder + name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(clip.image.data()),
-                  static_cast<std::streamsize>(clip.image.size()));
+        WriteRunFile(m_folder + name, clip.image.data(), clip.image.size(), m_writeError);
     }
     std::vector<PlayedSound> Sounds() const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -95,10 +110,18 @@ private:
     mutable std::mutex m_mutex;
     std::vector<PlayedSound> m_sounds;
     std::string m_folder;
+    std::string m_writeError;
 };
 
-ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, std::string outDir)
-    : m_commands(std::move(commands)), m_outDir(std::move(outDir)),
+namespace {
+
+// The logs the run writes into its output folder as it ends.
+const char* const kLogNames[] = {"sounds.log", "msgbox.log", "host.log"};
+
+} // namespace
+
+ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, std::string outDir, std::string scriptName)
+    : m_commands(std::move(commands)), m_outDir(std::move(outDir)), m_scriptName(std::move(scriptName)),
       m_recorder(std::make_shared<PlayedSoundLog>()) {}
 
 ScriptRunner::~ScriptRunner() = default;
@@ -111,6 +134,16 @@ bool ScriptRunner::MakeFolders(std::string* error) const {
         std::filesystem::create_directories(folder, ec);
         if (ec) {
             if (error) *error = "cannot create " + folder + ": " + ec.message();
+            return false;
+        }
+        if (!FolderTakesFiles(folder, error)) return false;
+    }
+    if (!FolderTakesFiles(m_outDir, error)) return false;
+    // A folder, a pipe or a device at a log's name would be found only as the run ends.
+    for (const char* name : kLogNames) {
+        std::string why;
+        if (!CheckOutputPath(m_outDir + "/" + name, why)) {
+            if (error) *error = why;
             return false;
         }
     }
@@ -139,9 +172,7 @@ bool ScriptRunner::Install(std::string* error) {
         const ScriptCommand& c = m_commands[m_next++];
         if (c.kind == ScriptCommand::Kind::Clock) {
             if (!SetClock(c)) {
-                if (error)
-                    *error =
-                        "line " + std::to_string(c.line) + ": the clock needs the script's simulated time";
+                if (error) *error = Place(c) + "the clock needs the script's simulated time";
                 return false;
             }
             continue;
@@ -195,20 +226,36 @@ bool ScriptRunner::SetClock(const ScriptCommand& c) {
     return true;
 }
 
-void ScriptRunner::Fail(const std::string& why) {
-    if (m_failure.empty()) m_failure = why;
-    Log("FAILED " + why);
-    PostQuitMessage(3);
+std::string ScriptRunner::Place(const ScriptCommand& c) const {
+    return ScriptPlace(m_scriptName, c.line);
+}
+
+void ScriptRunner::EndRun(int code) {
+    PostQuitMessage(code);
     m_quitPosted = true;
     m_next = m_commands.size();
     m_waitUntil = 0;
 }
 
+void ScriptRunner::Fail(const std::string& why) {
+    if (m_failure.empty()) m_failure = why;
+    Log("FAILED " + why);
+    EndRun(3);
+}
+
+void ScriptRunner::FailWrite(const std::string& why) {
+    if (m_writeFailure.empty()) m_writeFailure = why;
+    Log("WRITE FAILED " + why);
+    if (!m_quitPosted) EndRun(1);
+}
+
 bool ScriptRunner::Snapshot(const std::string& name) {
     const std::string path = m_outDir + "/frames/" + name + ".png";
     WinComposeScreen();
-    const bool ok = saveFrame ? saveFrame(path) : GdiSavePng(GdiGetScreenBitmap(), path);
+    std::string error;
+    const bool ok = saveFrame ? saveFrame(path, error) : WritePngFile(GdiGetScreenBitmap(), path, error);
     Log((ok ? "snapshot " : "snapshot FAILED ") + path);
+    if (!ok) FailWrite(error.empty() ? path + ": cannot be written" : error);
     return ok;
 }
 
@@ -261,6 +308,11 @@ bool ScriptRunner::Idle(int modalDepth) {
         return true;
     }
     if (!m_quitPosted) {
+        // A sound image that could not be written ends the run, as any write of its outputs does.
+        if (std::string why = m_recorder->WriteError(); !why.empty()) {
+            FailWrite(why);
+            return true;
+        }
         if (modalDepth > 0) {
             Fail("the script ended while a modal loop waits for input");
             return true;
@@ -276,9 +328,10 @@ bool ScriptRunner::Idle(int modalDepth) {
         Fail("the program keeps waiting after WM_QUIT");
         WriteLogs();
         std::fprintf(stderr, "velko host: %s\n", m_failure.c_str());
+        if (WriteFailed()) std::fprintf(stderr, "velko host: %s\n", m_writeFailure.c_str());
         std::_Exit(3);
     }
-    PostQuitMessage(Failed() ? 3 : 0);
+    PostQuitMessage(Failed() ? 3 : WriteFailed() ? 1 : 0);
     return true;
 }
 
@@ -316,9 +369,13 @@ void ScriptRunner::RunNext() {
     // In hosted simulated time a command runs once every worker sleeps: a worker that has just
     // started (the GPS reader opening its port) has done so before the command that feeds it.
     if (auto* sim = dynamic_cast<SimulatedClock*>(&TheClock()); sim && sim->IsHosted()) Settle(*sim);
+    if (std::string why = m_recorder->WriteError(); !why.empty()) {
+        FailWrite(why);
+        return;
+    }
     const ScriptCommand& c = m_commands[m_next++];
     Run(c);
-    if (framesEachStep && !Failed()) {
+    if (framesEachStep && !Failed() && !WriteFailed()) {
         char name[32];
         std::snprintf(name, sizeof name, "step-%03d", ++m_step);
         // The frame shows the state before this command's effects are handled; the next
@@ -353,6 +410,23 @@ void ScriptRunner::Sleep(DWORD ms) {
 
 void ScriptRunner::Run(const ScriptCommand& c) {
     const std::string where = "line " + std::to_string(c.line) + ": ";
+    // The pen touches the screen or nothing: a point off it is a step that cannot be done (a
+    // stroke dragged to the edge ends at the edge's last pixel).
+    if (c.kind == ScriptCommand::Kind::Tap || c.kind == ScriptCommand::Kind::PenDown ||
+        c.kind == ScriptCommand::Kind::PenMove || c.kind == ScriptCommand::Kind::PenUp) {
+        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        if (c.x < 0 || c.y < 0 || c.x >= width || c.y >= height) {
+            using Kind = ScriptCommand::Kind;
+            const char* verb = c.kind == Kind::Tap       ? "tap"
+                               : c.kind == Kind::PenDown ? "pen down"
+                               : c.kind == Kind::PenMove ? "pen move"
+                                                         : "pen up";
+            Fail(Place(c) + verb + " " + std::to_string(c.x) + " " + std::to_string(c.y) + ": off the " +
+                 std::to_string(width) + " x " + std::to_string(height) + " screen (X 0-" +
+                 std::to_string(width - 1) + ", Y 0-" + std::to_string(height - 1) + ")");
+            return;
+        }
+    }
     switch (c.kind) {
     case ScriptCommand::Kind::Tap: {
         HWND down = WinInjectPen(WM_LBUTTONDOWN, c.x, c.y);
@@ -381,7 +455,7 @@ void ScriptRunner::Run(const ScriptCommand& c) {
         if (c.ms) m_waitUntil = TheClock().TickCount() + c.ms;
         break;
     case ScriptCommand::Kind::Snapshot:
-        if (!Snapshot(c.name)) Fail(where + "cannot write frame " + c.name);
+        Snapshot(c.name);
         break;
     case ScriptCommand::Kind::Answer:
         m_answers.push_back(c.answer);
@@ -389,12 +463,12 @@ void ScriptRunner::Run(const ScriptCommand& c) {
     case ScriptCommand::Kind::SerialFeed: {
         std::vector<BYTE> bytes;
         if (!ReadFeedFile(c.file, bytes)) {
-            Fail(where + "cannot read " + c.file);
+            Fail(Place(c) + "cannot read " + c.file);
             break;
         }
         auto it = m_ports.find(c.port);
         if (it == m_ports.end()) {
-            Fail(where + "cannot feed COM" + std::to_string(c.port));
+            Fail(Place(c) + "cannot feed COM" + std::to_string(c.port));
             break;
         }
         it->second->Feed(bytes.data(), bytes.size());
@@ -402,14 +476,14 @@ void ScriptRunner::Run(const ScriptCommand& c) {
         break;
     }
     case ScriptCommand::Kind::Clock:
-        if (!SetClock(c)) Fail(where + "the clock needs the script's simulated time");
+        if (!SetClock(c)) Fail(Place(c) + "the clock needs the script's simulated time");
         break;
     case ScriptCommand::Kind::Activate: {
         const std::u16string name = Utf8ToUtf16(c.name);
         HWND h = FindWindowW(name.c_str(), nullptr);
         if (!h) h = FindWindowW(nullptr, name.c_str());
         if (!h) {
-            Fail(where + "no window " + c.name);
+            Fail(Place(c) + "no window " + c.name);
             break;
         }
         SetForegroundWindow(h);
@@ -428,7 +502,10 @@ std::vector<PlayedSound> ScriptRunner::Sounds() const {
     return m_recorder->Sounds();
 }
 
-bool ScriptRunner::WriteLogs() const {
+bool ScriptRunner::WriteLogs() {
+    // A sound image that failed after the last step is said as well.
+    if (std::string why = m_recorder->WriteError(); !why.empty() && m_writeFailure.empty())
+        m_writeFailure = why;
     std::string sounds;
     for (const PlayedSound& clip : m_recorder->Sounds()) {
         sounds += std::to_string(clip.startTick) + "\t" +
@@ -438,11 +515,21 @@ bool ScriptRunner::WriteLogs() const {
     }
     std::string boxes;
     for (const std::string& line : m_messageBoxes) boxes += line + "\n";
+    // Each log is tried, whatever became of the one before: a failed run's report needs them.
+    // host.log comes last, to say what failed before it.
+    bool ok = true;
+    auto write = [&](const char* name, const std::string& text) {
+        std::string error;
+        if (WriteRunFile(m_outDir + "/" + name, text.data(), text.size(), error)) return;
+        if (m_writeFailure.empty()) m_writeFailure = error;
+        ok = false;
+    };
+    write("sounds.log", sounds);
+    write("msgbox.log", boxes);
     std::string host;
     for (const std::string& line : m_hostLog) host += line + "\n";
     if (!m_failure.empty()) host += "FAILURE\t" + m_failure + "\n";
-    bool ok = WriteText(m_outDir + "/sounds.log", sounds);
-    ok = WriteText(m_outDir + "/msgbox.log", boxes) && ok;
-    ok = WriteText(m_outDir + "/host.log", host) && ok;
+    if (!m_writeFailure.empty()) host += "WRITE FAILURE\t" + m_writeFailure + "\n";
+    write("host.log", host);
     return ok;
 }

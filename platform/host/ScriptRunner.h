@@ -6,6 +6,11 @@
 // logs.
 // When the script is exhausted the run ends with WM_QUIT; when a modal loop is still waiting
 // for input at that point, the run fails instead of hanging.
+// Every file of the output folder is written whole or not at all (platform/files/WholeFile.h): a
+// new file beside its name, never through a link, every write checked, renamed over the name. The
+// logs are kept in memory and written once, as the run ends (also when it failed), so a long
+// drive does not rewrite a growing file at each line. A write that fails (a full disk, a pipe
+// placed at a frame's name) ends the run; the hosts then say why and end with exit code 1.
 #pragma once
 
 #include "platform/host/Script.h"
@@ -36,32 +41,39 @@ struct PlayedSound {
 
 class ScriptRunner {
 public:
-    ScriptRunner(std::vector<ScriptCommand> commands, std::string outDir);
+    // scriptName: the script's file, which leads its messages ("FILE:LINE: ...").
+    ScriptRunner(std::vector<ScriptCommand> commands, std::string outDir, std::string scriptName = {});
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // Writes the screen to a PNG file; set by the host.
-    std::function<bool(const std::string& path)> saveFrame;
+    // Writes the screen to a PNG file; set by the host. False with error set when it could not.
+    std::function<bool(const std::string& path, std::string& error)> saveFrame;
     // Called before each command (the SDL host presents and pumps its events here).
     std::function<void()> beforeStep;
     // Every command also writes a frame step-NNN.png.
     bool framesEachStep = false;
 
-    // Makes the output folder for the frames (and the sounds, with VELKO_SOUNDS); false with the
-    // folder and the reason when it cannot be made. Hosts call it before the program starts, so
-    // that a run with nowhere to write is refused at once.
+    // Makes the output folder for the frames (and the sounds, with VELKO_SOUNDS) and checks that
+    // files can be made there and that nothing but a file stands at a log's name; false with the
+    // folder or name and the reason when not. Hosts call it before the program starts, so that a
+    // run with nowhere to write is refused at once.
     bool MakeFolders(std::string* error) const;
     // Attaches an in-process line to each port the script feeds (SerialLine.h), installs the idle
     // handler on the calling thread, the message-box handler and the sound recorder.
     bool Install(std::string* error);
     void Uninstall();
 
+    // The script did not run through (a step could not be done, a box was not answered).
     bool Failed() const { return !m_failure.empty(); }
     const std::string& Failure() const { return m_failure; }
+    // A file of the output folder could not be written (the first such failure, with its reason).
+    bool WriteFailed() const { return !m_writeFailure.empty(); }
+    const std::string& WriteFailure() const { return m_writeFailure; }
     bool Finished() const { return m_next >= m_commands.size() && m_waitUntil == 0; }
-    // sounds.log, msgbox.log and host.log in the output folder.
-    bool WriteLogs() const;
+    // sounds.log, msgbox.log and host.log in the output folder; false (and WriteFailure set) when
+    // one could not be written.
+    bool WriteLogs();
     // Every sound played since Install, in order.
     std::vector<PlayedSound> Sounds() const;
 
@@ -85,7 +97,13 @@ private:
     // Waits until every worker of the hosted clock sleeps (logged when they do not in time).
     void Settle(SimulatedClock& clock);
     void Fail(const std::string& why);
+    // A file of the output folder could not be written: the run ends.
+    void FailWrite(const std::string& why);
+    // Posts the end of the run (once).
+    void EndRun(int code);
     void Log(const std::string& line);
+    // "FILE:LINE: " of a command, for its failures.
+    std::string Place(const ScriptCommand& c) const;
     int AnswerMessageBox(const std::u16string& text, const std::u16string& caption, UINT type);
     bool Snapshot(const std::string& name);
     // The clock command: the script's simulated clock set to the command's local date and time.
@@ -93,11 +111,13 @@ private:
 
     std::vector<ScriptCommand> m_commands;
     std::string m_outDir;
+    std::string m_scriptName;
     std::size_t m_next = 0;
     std::uint64_t m_waitUntil = 0;
     bool m_quitPosted = false;
     int m_idleAfterQuit = 0;
     std::string m_failure;
+    std::string m_writeFailure;
     std::deque<int> m_answers;
     std::vector<std::string> m_messageBoxes;
     int m_pendingBox = -1; // the line of a box left to its buttons

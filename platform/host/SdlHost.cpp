@@ -2,8 +2,11 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/files/OutputFile.h"
+#include "platform/files/WholeFile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/host/PngFile.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/sound/Sound.h"
 #include "platform/threads/Threads.h"
@@ -15,11 +18,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -141,7 +144,8 @@ std::string LogField(const std::u16string& text) {
 
 // The message boxes a person answers in the window, in the headless host's msgbox.log form
 // (tick, caption, text, type, answer); the answer stays empty while the box waits. The file is
-// written aside and renamed over, so a reader never sees half of it.
+// written whole at each box shown or answered (the files' one writer: aside, flushed, renamed
+// over), so a reader never sees half of it; boxes come at a person's pace, a few in a session.
 class BoxLog {
 public:
     void SetFolder(const std::string& folder) {
@@ -151,6 +155,8 @@ public:
         std::filesystem::create_directories(folder, ec);
         m_path = folder + "/msgbox.log";
     }
+    // The first write that failed, with the reason (empty when none).
+    const std::string& Failure() const { return m_failure; }
     void Shown(const std::u16string& text, const std::u16string& caption, UINT type) {
         const bool skinned = type == kSkinnedQuestion || type == kSkinnedNotice;
         char code[16];
@@ -168,20 +174,18 @@ public:
     }
 
 private:
-    void Write() const {
+    void Write() {
         if (m_path.empty()) return;
-        const std::string temp = m_path + ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) return;
-            for (const std::string& line : m_lines) out << line << '\n';
-            if (!out.flush()) return;
-        }
-        std::error_code ec;
-        std::filesystem::rename(temp, m_path, ec);
+        std::string text, error;
+        for (const std::string& line : m_lines) text += line + '\n';
+        if (!WriteWholeFile(m_path, text.data(), text.size(), error, WholeFileWriter::Mode::kReplace,
+                            ".tmp") &&
+            m_failure.empty())
+            m_failure = error;
     }
 
     std::string m_path;
+    std::string m_failure;
     std::vector<std::string> m_lines;
     std::vector<std::size_t> m_open; // boxes still waiting, innermost last
 };
@@ -375,7 +379,7 @@ bool SdlHost::Open(std::string* error) {
             if (error) *error = why;
             return false;
         }
-        s.runner = std::make_unique<ScriptRunner>(std::move(commands), s.options.outDir);
+        s.runner = std::make_unique<ScriptRunner>(std::move(commands), s.options.outDir, s.options.script);
         if (!s.runner->MakeFolders(&why)) {
             s.error = why;
             if (error) *error = why;
@@ -389,6 +393,11 @@ bool SdlHost::Open(std::string* error) {
         std::filesystem::create_directories(s.options.logDir, ec);
         if (ec) {
             s.error = "cannot create " + s.options.logDir + ": " + ec.message();
+            if (error) *error = s.error;
+            return false;
+        }
+        if (std::string why; !CheckOutputPath(s.options.logDir + "/msgbox.log", why)) {
+            s.error = why;
             if (error) *error = s.error;
             return false;
         }
@@ -491,18 +500,24 @@ int SdlHost::Run(const std::function<int()>& app) {
         // The script's recorder logs the sounds; they are not played aloud in a scripted run.
         (void)audio;
         s.runner->beforeStep = [&s] { s.PumpForScript(); };
-        s.runner->saveFrame = [&s](const std::string& path) {
+        s.runner->saveFrame = [&s](const std::string& path, std::string& why) {
             s.Present(true);
-            if (s.lastFrame.empty()) return false;
+            if (s.lastFrame.empty()) {
+                why = path + ": the window's picture could not be read back";
+                return false;
+            }
             HBITMAP frame = CreateCompatibleBitmap(nullptr, s.width, s.height);
             gdi::Bitmap* b = gdi::Resolve<gdi::Bitmap>(frame);
-            if (!b) return false;
+            if (!b) {
+                why = path + ": no bitmap for the frame";
+                return false;
+            }
             for (int y = 0; y < s.height; ++y)
                 for (int x = 0; x < s.width; ++x) {
                     const std::uint32_t p = s.lastFrame[static_cast<std::size_t>(y) * s.width + x];
                     b->SetColor(x, y, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
                 }
-            const bool ok = GdiSavePng(frame, path);
+            const bool ok = WritePngFile(frame, path, why);
             DeleteObject(frame);
             return ok;
         };
@@ -522,18 +537,26 @@ int SdlHost::Run(const std::function<int()>& app) {
     s.Present(true);
     const int code = app();
     int result = code;
+    std::string writeFailure;
     if (s.runner) {
         s.runner->Uninstall();
         s.runner->WriteLogs();
+        writeFailure = s.runner->WriteFailure();
         if (s.runner->Failed()) result = 3;
     } else {
         WinSetIdleHandler(nullptr);
         SetLoopSleepHook(nullptr);
         WinSetMessageBoxHandler(nullptr);
         WinSetMessageBoxAnswerObserver(nullptr);
+        writeFailure = s.boxes.Failure();
     }
     ShellDestroyStandIns();
     if (ownClock) InstallClock(nullptr);
+    if (!writeFailure.empty()) {
+        // Said here, as no caller looks for it: the run's outputs are not all there.
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, writeFailure.c_str());
+        if (result == 0) result = 1;
+    }
     return result;
 }
 

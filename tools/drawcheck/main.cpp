@@ -20,7 +20,8 @@
 // (lines `FRAME<TAB>CHECK<TAB>TEXT<TAB>reason`, or `FRAME<TAB>CHECK<TAB>TEXT<TAB>OWNER<TAB>reason` for
 // a text of that owner only; a trailing '*' matches any rest, a leading one any start) print as
 // `expected ...`.
-// Exit 0 when every finding is expected, 1 otherwise, 2 for bad arguments or unreadable files.
+// Exit 0 when every finding is expected, 1 otherwise (or when the sheet cannot be written), 2 for
+// bad arguments, unreadable files or a sheet larger than the largest (16384 pixels a side, 256 MB).
 #include "platform/files/InputFile.h"
 #include "platform/files/OutputFile.h"
 #include "platform/base/CString.h"
@@ -399,10 +400,18 @@ bool LoadAllowList(const std::string& path, std::vector<Allowed>& out, std::stri
     return true;
 }
 
+// The largest sheet: the drawing library's largest bitmap, in sides and in bytes (4 a pixel).
+constexpr long long kMaxSheetSide = 16384;
+constexpr long long kMaxSheetBytes = 256LL << 20;
+
 // The contact sheet: frames in a grid, each with its name below.
 int Sheet(const std::string& out, int columns, const std::vector<std::string>& frames) {
+    const int caption = 18, gap = 6;
+    const long long count = static_cast<long long>(frames.size());
+    const long long rows = (count + columns - 1) / columns;
     std::vector<GdiRgbaImage> images(frames.size());
     int cellW = 0, cellH = 0;
+    long long width = 0, height = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         std::string error;
         if (!LoadPng(frames[i], images[i], error)) {
@@ -411,20 +420,34 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
         }
         cellW = std::max(cellW, images[i].width);
         cellH = std::max(cellH, images[i].height);
+        // The sheet only grows with the frames read: one too large is refused at once.
+        width = columns * (cellW + gap + 0LL) + gap;
+        height = rows * (cellH + caption + gap + 0LL) + gap;
+        if (width > kMaxSheetSide || height > kMaxSheetSide || width * height * 4 > kMaxSheetBytes) {
+            std::fprintf(stderr,
+                         "velko-drawcheck: --sheet %s: %lld frames of %d x %d pixels in %d columns make a "
+                         "sheet of %lld x %lld pixels; a sheet is at most %lld pixels a side and %lld MB "
+                         "(give more --columns, up to 64, or fewer frames)\n",
+                         out.c_str(), count, cellW, cellH, columns, width, height, kMaxSheetSide,
+                         kMaxSheetBytes >> 20);
+            return velko::kExitUsage;
+        }
     }
-    const int caption = 18, gap = 6;
-    const int rows = (static_cast<int>(frames.size()) + columns - 1) / columns;
-    const int width = columns * (cellW + gap) + gap, height = rows * (cellH + caption + gap) + gap;
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAPINFO info{};
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP sheet = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dc || !sheet) return 2;
+    HBITMAP sheet = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!sheet) {
+        std::fprintf(stderr, "velko-drawcheck: --sheet %s: no memory for a sheet of %lld x %lld pixels\n",
+                     out.c_str(), width, height);
+        if (dc) DeleteDC(dc);
+        return velko::kExitFailed;
+    }
     HGDIOBJ old = SelectObject(dc, sheet);
-    RECT all{0, 0, width, height};
+    RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
     HBRUSH grey = CreateSolidBrush(RGB(96, 96, 96));
     FillRect(dc, &all, grey);
     DeleteObject(grey);
@@ -449,11 +472,14 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
     SelectObject(dc, oldFont);
     DeleteObject(font);
     SelectObject(dc, old);
-    const bool ok = GdiSavePng(sheet, out);
+    std::vector<BYTE> png;
+    std::string error;
+    const bool encoded = GdiEncodePng(sheet, png);
     DeleteObject(sheet);
     DeleteDC(dc);
-    if (!ok) {
-        std::fprintf(stderr, "velko-drawcheck: cannot write %s\n", out.c_str());
+    if (!encoded) error = out + ": the sheet cannot be encoded as PNG";
+    if (!encoded || !WriteOutputFile(out, png.data(), png.size(), error)) {
+        std::fprintf(stderr, "velko-drawcheck: %s\n", error.c_str());
         return velko::kExitFailed;
     }
     std::printf("sheet=%s frames=%zu\n", out.c_str(), frames.size());

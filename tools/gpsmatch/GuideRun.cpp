@@ -4,6 +4,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/files/InputFile.h"
+#include "platform/files/OutputFile.h"
 #include "platform/sound/Sound.h"
 #include "position/GuideInfo.h"
 #include "position/GuideManager.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -137,7 +137,7 @@ public:
         m_realTime = realTime;
         std::error_code ec;
         if (!wavDir.empty() && !std::filesystem::create_directories(wavDir, ec) && ec) {
-            error = "cannot make " + wavDir;
+            error = "cannot make " + wavDir + " (" + ec.message() + ")";
             return false;
         }
         std::vector<std::uint8_t> bytes;
@@ -202,6 +202,8 @@ public:
         for (const SoundClip& s : m_recorder->Take()) Print(s);
     }
 
+    std::string WriteError() const override { return m_writeError; }
+
 private:
     void Print(const SoundClip& s) {
         ++m_sounds;
@@ -211,12 +213,12 @@ private:
         std::printf("prompt t=%.1f kind=%s clips=%s text=\"%s\"\n",
                     static_cast<double>(s.startTick - m_startTick) / 1000.0, kind, clips.c_str(),
                     text.c_str());
-        if (!m_wavDir.empty()) {
+        if (!m_wavDir.empty() && m_writeError.empty()) {
             char name[64];
             std::snprintf(name, sizeof name, "/prompt-%03d.wav", m_sounds);
-            std::ofstream out(m_wavDir + name, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(s.image.data()),
-                      static_cast<std::streamsize>(s.image.size()));
+            // Whole or not at all: a new file beside the name, renamed over it; a pipe or a
+            // folder at the name is refused, a link there replaced, never written through.
+            WriteOutputFile(m_wavDir + name, s.image.data(), s.image.size(), m_writeError);
         }
     }
 
@@ -233,6 +235,7 @@ private:
     bool m_realTime = false;
     int m_sounds = 0;
     bool m_ended = false;
+    std::string m_writeError;
 };
 
 } // namespace

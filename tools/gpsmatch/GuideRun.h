@@ -28,6 +28,9 @@ public:
     virtual void ProcessVoice() = 0;
     // Prints the sounds played and not yet printed.
     virtual void PrintSounds() = 0;
+    // The first sound image that could not be written to the wav folder, with the reason ("PATH:
+    // cannot be written (No space left on device)"); empty when none. No image is written after it.
+    virtual std::string WriteError() const = 0;
 };
 
 // The clips of a map data's voice files (main, additional and message clips), to tell which clips

@@ -128,4 +128,53 @@ code=0
 [ "$code" = 2 ] || fail "--voice on a missing file: exit 2 expected, $code"
 # A drive without a route to follow is refused.
 if "$match" --root "$dev" --guide "$dir/drive.nmea" > /dev/null 2>&1; then fail "--guide without --route"; fi
+
+# --wav writes each prompt whole or not at all. A link at a prompt's name is replaced, never written
+# through; a pipe there is refused without waiting (exit 1, named); a full disk (the file-size limit,
+# 200 kB: the first prompt is 150 kB, the second 280 kB) ends the drive with exit 1 and the reason,
+# leaving the prompts written before whole and no cut prompt or ".tmp"; a --wav folder that cannot
+# be made is refused before the drive (exit 2).
+guide_wav() {
+  timeout 120 "$match" --root "$dev" --route "$saved" --guide --wav "$dir/$1" "$dir/drive.nmea" > /dev/null \
+    2> "$dir/err.txt"
+}
+[ "$(wc -c < "$dir/wav/prompt-001.wav")" -lt 200000 ] && [ "$(wc -c < "$dir/wav/prompt-002.wav")" -gt 210000 ] ||
+  fail "the first two prompts are no longer one under 200 kB and one over it"
+printf 'the user file\n' > "$dir/victim"
+mkdir "$dir/linked" "$dir/piped"
+ln -s "$dir/victim" "$dir/linked/prompt-001.wav"
+ln -s "$dir/victim" "$dir/linked/prompt-002.wav.tmp"
+guide_wav linked || fail "--wav with links at its names: exit $?"
+[ "$(cat "$dir/victim")" = "the user file" ] || fail "--wav wrote through a link"
+cmp -s "$dir/linked/prompt-001.wav" "$dir/wav/prompt-001.wav" && cmp -s "$dir/linked/prompt-002.wav" "$dir/wav/prompt-002.wav" ||
+  fail "--wav did not replace the links with the prompts"
+mkfifo "$dir/piped/prompt-003.wav"
+code=0
+guide_wav piped || code=$?
+[ $code = 1 ] || fail "a pipe at a prompt's name: exit $code, 1 expected"
+grep -qF "velko-gpsmatch: $dir/piped/prompt-003.wav: is a pipe" "$dir/err.txt" || fail "the pipe is not said: $(cat "$dir/err.txt")"
+[ -p "$dir/piped/prompt-003.wav" ] || fail "the pipe at a prompt's name was replaced"
+# ulimit -f counts blocks of 512 bytes in some shells, of 1024 in others: measured here.
+block=$( (
+  trap '' XFSZ
+  ulimit -f 1
+  head -c 4096 /dev/zero > "$dir/block" 2> /dev/null || true
+  wc -c < "$dir/block"
+))
+code=0
+(
+  trap '' XFSZ
+  ulimit -f $((200000 / block))
+  guide_wav full
+) || code=$?
+[ $code = 1 ] || fail "prompts on a full disk: exit $code, 1 expected"
+grep -qF "velko-gpsmatch: $dir/full/prompt-002.wav: cannot be written (File too large)" "$dir/err.txt" ||
+  fail "the full disk is not said: $(cat "$dir/err.txt")"
+[ "$(ls "$dir/full")" = prompt-001.wav ] || fail "a full disk left: $(ls "$dir/full" | tr '\n' ' ')"
+cmp -s "$dir/full/prompt-001.wav" "$dir/wav/prompt-001.wav" || fail "the prompt before the full disk is not whole"
+: > "$dir/file"
+code=0
+guide_wav file/wav || code=$?
+[ $code = 2 ] || fail "a --wav folder under a file: exit $code, 2 expected"
+grep -qF -- "--wav $dir/file/wav: the folder cannot be made" "$dir/err.txt" || fail "the --wav folder is not said"
 echo "velko-gpsmatch --guide checks passed"

@@ -113,6 +113,12 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (std::filesystem::exists(wavDir, ec) && !std::filesystem::is_directory(wavDir, ec))
             return cli.Refuse("--wav " + wavDir + ": is there and is not a folder");
+        // Made before the drive, so that a folder that cannot be made is said before any work.
+        if (std::filesystem::create_directories(wavDir, ec); ec) {
+            std::fprintf(stderr, "velko-gpsmatch: --wav %s: the folder cannot be made (%s)\n", wavDir.c_str(),
+                         ec.message().c_str());
+            return velko::kExitUsage;
+        }
     }
     const std::string path = files[0];
     DeviceRoot::SetRoot(root);
@@ -160,14 +166,19 @@ int main(int argc, char** argv) {
     }
 
     long fixes = 0;
+    std::string writeError;
     CReceiverLogDecoder decoder(unit, noShift, [&](const GpsPosRecord& fix) {
+        if (!writeError.empty()) return;
         ++fixes;
         MatchResult r;
         GpsPosRecord used;
         std::uint8_t dr = 0;
         engine->Match(fix, r, &dr, &used);
         Print(used, r, dr);
-        if (guideRun) guideRun->Fix(fix, r);
+        if (guideRun) {
+            guideRun->Fix(fix, r);
+            writeError = guideRun->WriteError();
+        }
     });
     // The log streams through in blocks: memory stays the same however long the drive.
     std::vector<char> block(kBlockBytes);
@@ -180,8 +191,15 @@ int main(int argc, char** argv) {
         }
         if (n == 0) break;
         decoder.Put(std::string_view(block.data(), static_cast<std::size_t>(n)));
+        if (!writeError.empty()) break;
     }
     decoder.Finish();
+    // A prompt that did not reach --wav whole ends the drive: the folder does not hold every prompt.
+    if (!writeError.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "velko-gpsmatch: %s\n", writeError.c_str());
+        return velko::kExitFailed;
+    }
     // A log without a single fix (empty, or not a receiver log at all) says so.
     if (fixes == 0) std::printf("records=0\n");
     return 0;

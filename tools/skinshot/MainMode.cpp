@@ -27,11 +27,13 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/AfxGdi.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/PngFile.h"
 #include "platform/host/SdlHost.h"
 #include "platform/window/Afx.h"
 #include "platform/window/WindowHost.h"
 #include "skinui/NaviSymbolManager.h"
 #include "tools/mapshot/MapShotSetup.h"
+#include "tools/uidemo/EventsLog.h"
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/controls/NaviCompass.h"
 #include "skinui/controls/NaviControlIds.h"
@@ -350,19 +352,17 @@ private:
 
 class EventFile : public NaviListener {
 public:
-    explicit EventFile(const std::string& path) : m_out(path, std::ios::trunc) {}
+    explicit EventFile(EventsLog& log) : m_log(log) {}
     void ProcessEvent(NaviCommand& cmd) override {
-        m_out << "event target=" << Utf8(cmd.target) << " control=" << Utf8(cmd.control)
-              << " text=" << Utf8(cmd.text) << " id=" << cmd.id << " p1=" << cmd.param1
-              << " p2=" << cmd.param2 << '\n';
-        m_out.flush();
+        m_log.Write("event target=" + Utf8(cmd.target) + " control=" + Utf8(cmd.control) +
+                    " text=" + Utf8(cmd.text) + " id=" + std::to_string(cmd.id) +
+                    " p1=" + std::to_string(cmd.param1) + " p2=" + std::to_string(cmd.param2));
         if (cmd.target == kTargetRefresh && view && view->m_hWnd) view->Invalidate(FALSE);
     }
-    bool Good() const { return static_cast<bool>(m_out); }
     CWnd* view = nullptr;
 
 private:
-    std::ofstream m_out;
+    EventsLog& m_log;
 };
 
 class MainApp : public CWinApp {
@@ -400,11 +400,10 @@ private:
 int RunScript(const State& state, const std::string& script, const std::string& outDir, bool sdl) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
-    EventFile events(outDir + "/events.log");
-    if (!events.Good()) {
-        std::fprintf(stderr, "velko-skinshot: cannot write %s/events.log\n", outDir.c_str());
-        return 2;
-    }
+    // The events log is opened once the script has been read: a run that cannot start leaves an
+    // earlier log as it was.
+    EventsLog log;
+    EventFile events(log);
     MainApp app(state, events);
     std::string error;
     int code = 0;
@@ -413,9 +412,9 @@ int RunScript(const State& state, const std::string& script, const std::string& 
         host.script = script;
         host.outDir = outDir;
         HeadlessHost headless(host);
-        if (!headless.Prepare(&error)) {
+        if (!headless.Prepare(&error) || !log.Open(outDir + "/events.log", error)) {
             std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
-            return 2;
+            return velko::kExitUsage;
         }
         code = headless.Run([] { return AfxWinMain(); });
         if (headless.Failed()) std::fprintf(stderr, "velko-skinshot: %s\n", headless.Failure().c_str());
@@ -424,13 +423,18 @@ int RunScript(const State& state, const std::string& script, const std::string& 
         host.script = script;
         host.outDir = outDir;
         host.title = "velko-skinshot";
+        host.program = "velko-skinshot";
         SdlHost window(host);
-        if (!window.Open(&error)) {
+        if (!window.Open(&error) || !log.Open(outDir + "/events.log", error)) {
             std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
-            return 2;
+            return velko::kExitUsage;
         }
         code = window.Run([] { return AfxWinMain(); });
         if (!window.Failure().empty()) std::fprintf(stderr, "velko-skinshot: %s\n", window.Failure().c_str());
+    }
+    if (!log.Close(error)) {
+        std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
+        if (code == velko::kExitDone) code = velko::kExitFailed;
     }
     return code;
 }
@@ -524,7 +528,9 @@ int RunMainMode(const MainModeOptions& options) {
         const COLORREF c = GetPixel(dc, x, y);
         std::printf("probe=%d,%d rgb=%d,%d,%d\n", x, y, GetRValue(c), GetGValue(c), GetBValue(c));
     }
-    const bool saved = drawn && GdiSavePng(bitmap, out);
+    std::string error;
+    const bool saved = drawn && WritePngFile(bitmap, out, error);
+    if (drawn && !saved) Say(error);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);

@@ -10,10 +10,11 @@
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/controls/NaviComboBox.h"
 #include "skinui/controls/NaviControlIds.h"
+#include "tools/common/CommandLine.h"
+#include "tools/uidemo/EventsLog.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 namespace {
@@ -28,9 +29,7 @@ constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 // question bar.
 class DialogRunner : public NaviListener {
 public:
-    DialogRunner(NaviRcBuilder* builder, const std::string& path)
-        : m_builder(builder), m_out(path, std::ios::trunc) {}
-    bool Good() const { return static_cast<bool>(m_out); }
+    DialogRunner(NaviRcBuilder* builder, EventsLog& log) : m_builder(builder), m_log(log) {}
 
     void Run(const CString& screen) {
         CNaviCommonDlg dialog(nullptr);
@@ -44,10 +43,10 @@ public:
     }
 
     void ProcessEvent(NaviCommand& cmd) override {
-        m_out << "event target=" << Utf16ToUtf8(cmd.target.Str())
-              << " control=" << Utf16ToUtf8(cmd.control.Str()) << " text=" << Utf16ToUtf8(cmd.text.Str())
-              << " id=" << cmd.id << " p1=" << cmd.param1 << " p2=" << cmd.param2 << '\n';
-        m_out.flush();
+        m_log.Write("event target=" + Utf16ToUtf8(cmd.target.Str()) +
+                    " control=" + Utf16ToUtf8(cmd.control.Str()) + " text=" + Utf16ToUtf8(cmd.text.Str()) +
+                    " id=" + std::to_string(cmd.id) + " p1=" + std::to_string(cmd.param1) +
+                    " p2=" + std::to_string(cmd.param2));
         if (cmd.id == kCmdComboTapped) {
             OpenPopup(NaviComboBox::FromHandle(static_cast<std::uint32_t>(cmd.param1)));
         } else if (cmd.id == kCmdComboDone) {
@@ -73,10 +72,7 @@ public:
     }
 
 private:
-    void Log(const char* what, const std::string& rest) {
-        m_out << what << ' ' << rest << '\n';
-        m_out.flush();
-    }
+    void Log(const char* what, const std::string& rest) { m_log.Write(std::string(what) + ' ' + rest); }
     void OpenPopup(NaviComboBox* combo) {
         // A combo deleted since its tap, or a popup already open, opens nothing.
         if (!combo || m_popup) return;
@@ -94,7 +90,7 @@ private:
     }
 
     NaviRcBuilder* m_builder;
-    std::ofstream m_out;
+    EventsLog& m_log;
     CNaviCommonDlg* m_screen = nullptr;
     CNaviCommonDlg* m_popup = nullptr;
 };
@@ -121,7 +117,9 @@ private:
     std::function<void()> m_fn;
 };
 
-int Host(const SkinDialogRunOptions& options, const std::function<void()>& body) {
+// Runs body under the host the options ask for. log, when given, is opened once the script has
+// been read (an earlier log stays when the run cannot start) and put in place as the run ends.
+int Host(const SkinDialogRunOptions& options, const std::function<void()>& body, EventsLog* log = nullptr) {
     auto main = [&] {
         DialogTemplateInfo info;
         info.rect = RECT{0, 0, 240, 320};
@@ -138,9 +136,9 @@ int Host(const SkinDialogRunOptions& options, const std::function<void()>& body)
         host.script = options.script;
         host.outDir = options.outDir;
         HeadlessHost headless(host);
-        if (!headless.Prepare(&error)) {
+        if (!headless.Prepare(&error) || (log && !log->Open(options.outDir + "/events.log", error))) {
             std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
-            return 2;
+            return velko::kExitUsage;
         }
         code = headless.Run(main);
         if (headless.Failed()) std::fprintf(stderr, "velko-skinshot: %s\n", headless.Failure().c_str());
@@ -149,13 +147,18 @@ int Host(const SkinDialogRunOptions& options, const std::function<void()>& body)
         host.script = options.script;
         host.outDir = options.outDir;
         host.title = "velko-skinshot";
+        host.program = "velko-skinshot";
         SdlHost sdl(host);
-        if (!sdl.Open(&error)) {
+        if (!sdl.Open(&error) || (log && !log->Open(options.outDir + "/events.log", error))) {
             std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
-            return 2;
+            return velko::kExitUsage;
         }
         code = sdl.Run(main);
         if (!sdl.Failure().empty()) std::fprintf(stderr, "velko-skinshot: %s\n", sdl.Failure().c_str());
+    }
+    if (log && !log->Close(error)) {
+        std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
+        if (code == velko::kExitDone) code = velko::kExitFailed;
     }
     return code;
 }
@@ -168,15 +171,15 @@ int RunSkinDialog(const SkinDialogRunOptions& options) {
     NaviRcBuilder builder;
     builder.SetDeviceType(options.deviceType);
     builder.SetButtonCount(options.buttons);
-    DialogRunner runner(&builder, options.outDir + "/events.log");
-    if (!runner.Good()) {
-        std::fprintf(stderr, "velko-skinshot: cannot write %s/events.log\n", options.outDir.c_str());
-        return 2;
-    }
-    return Host(options, [&] {
-        builder.OpenSkin(kSkinFolder);
-        runner.Run(CString(Utf8ToUtf16(options.screen)));
-    });
+    EventsLog log;
+    DialogRunner runner(&builder, log);
+    return Host(
+        options,
+        [&] {
+            builder.OpenSkin(kSkinFolder);
+            runner.Run(CString(Utf8ToUtf16(options.screen)));
+        },
+        &log);
 }
 
 int RunMessageBox(const SkinDialogRunOptions& options, const std::string& text, int type) {

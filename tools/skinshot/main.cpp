@@ -24,6 +24,7 @@
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/AfxGdi.h"
+#include "platform/host/PngFile.h"
 #include "skinui/NaviBitmap.h"
 #include "skinui/NaviPanel.h"
 #include "skinui/NaviRcBuilder.h"
@@ -40,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -50,6 +52,14 @@ constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 
 std::string Utf8(const CString& text) {
     return Utf16ToUtf8(text.Str());
+}
+
+// Writes bitmap as the PNG file path; false, with the reason said, when it could not.
+bool SavePicture(HBITMAP bitmap, const std::string& path) {
+    std::string error;
+    if (WritePngFile(bitmap, path, error)) return true;
+    std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
+    return false;
 }
 
 // A white 32-bit surface of the screen's size.
@@ -69,7 +79,7 @@ public:
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
-    bool Save(const std::string& path) { return GdiSavePng(bitmap, path); }
+    bool Save(const std::string& path) { return SavePicture(bitmap, path); }
     void Label(int x, int y, const char16_t* text) {
         HFONT font = CreateFontW(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, u"NORMAL");
         HGDIOBJ of = SelectObject(dc, font);
@@ -109,7 +119,16 @@ int Image(NaviRcBuilder& builder, const std::string& name, const std::string& ou
     std::unique_ptr<NaviBitmap> image(builder.LoadImage(CString(Utf8ToUtf16(name))));
     if (!image || image->IsEmpty()) {
         std::printf("image=%s found=0\n", name.c_str());
-        return 1;
+        NaviResArchive* archive = builder.GetArchive();
+        if (archive && archive->Find(CString(Utf8ToUtf16(name))))
+            std::fprintf(stderr, "velko-skinshot: --image %s: the skin archive's entry cannot be decoded\n",
+                         name.c_str());
+        else
+            std::fprintf(stderr,
+                         "velko-skinshot: --image %s: no image of that name in the skin archive (--list "
+                         "lists them; names match as written, case too)\n",
+                         name.c_str());
+        return velko::kExitFailed;
     }
     Sheet sheet(image->GetWidth(), image->GetHeight());
     image->SetTransparent(false);
@@ -245,11 +264,26 @@ int All(NaviRcBuilder& skinned, const std::string& dir) {
             char stem[16];
             std::snprintf(stem, sizeof stem, "%02d_", index);
             const std::string base = dir + "/" + stem + name + (withSkin ? "" : "_bare");
-            std::FILE* dump = std::fopen((base + ".txt").c_str(), "w");
-            if (!dump) return 1;
+            // The control list is gathered in memory and written whole beside the picture.
+            char* listed = nullptr;
+            std::size_t size = 0;
+            std::FILE* dump = ::open_memstream(&listed, &size);
+            if (!dump) {
+                std::fprintf(stderr, "velko-skinshot: %s.txt: no memory for the control list\n",
+                             base.c_str());
+                return velko::kExitFailed;
+            }
             std::fprintf(stdout, "skin=%d ", withSkin ? 1 : 0);
-            if (!Render(withSkin ? skinned : bare, name, {}, base + ".png", dump, stdout)) ++failed;
+            // A picture or list that cannot be written is said (SavePicture says the picture's).
+            bool written = Render(withSkin ? skinned : bare, name, {}, base + ".png", dump, stdout);
             std::fclose(dump);
+            const std::string text(listed ? listed : "", size);
+            std::free(listed);
+            if (std::string error; !WriteOutputFile(base + ".txt", text.data(), text.size(), error)) {
+                std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
+                written = false;
+            }
+            if (!written) ++failed;
         }
     }
     std::printf("screens=%d failed=%d\n", index, failed);
@@ -372,6 +406,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-skinshot: --screen %s: no such screen (--all draws every screen)\n",
                      screen.c_str());
         return 2;
+    }
+    // --all writes its pictures into a folder that must be there.
+    if (all) {
+        struct stat st {};
+        if (::stat(out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "velko-skinshot: --out %s: %s\n", out.c_str(),
+                         ::stat(out.c_str(), &st) != 0 ? "no such folder" : "is not a folder");
+            return velko::kExitUsage;
+        }
     }
     // A picture written to --out replaces only a regular file (the script and --all modes write a folder).
     if (!list && !all && script.empty()) {

@@ -1,49 +1,53 @@
 #include "tools/uidemo/EventsLog.h"
 
-#include "platform/files/NewFile.h"
 #include "platform/files/OutputFile.h"
+#include "platform/files/WholeFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
+namespace {
 
-EventsLog::~EventsLog() {
-    std::string ignored;
-    Close(ignored);
-}
+// Lines go to the new file in blocks of this size: a long run makes no write for each line.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+} // namespace
+
+EventsLog::EventsLog() = default;
+
+EventsLog::~EventsLog() = default;
 
 bool EventsLog::Open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!CheckOutputPath(path, error)) return false;
-    const std::string aside = path + ".tmp";
-    const int fd = CreateNewFile(aside);
-    if (fd >= 0) m_file = ::fdopen(fd, "w");
-    if (!m_file) {
-        error = aside + ": cannot be created (" + std::strerror(errno) + ")";
-        if (fd >= 0) ::close(fd);
+    auto writer = std::make_unique<WholeFileWriter>(path, WholeFileWriter::Mode::kReplace, ".tmp");
+    if (!writer->Open()) {
+        error = writer->Message();
         return false;
     }
-    m_path = path;
+    m_writer = std::move(writer);
+    m_buffer.clear();
     return true;
+}
+
+void EventsLog::Flush() {
+    if (m_buffer.empty()) return;
+    // A failed write is kept by the writer and said at Close.
+    m_writer->Write(m_buffer);
+    m_buffer.clear();
 }
 
 void EventsLog::Write(const std::string& line) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_file) return;
-    std::fputs(line.c_str(), m_file);
-    std::fputc('\n', m_file);
-    std::fflush(m_file);
+    if (!m_writer) return;
+    m_buffer += line;
+    m_buffer += '\n';
+    if (m_buffer.size() >= kBlockBytes) Flush();
 }
 
 bool EventsLog::Close(std::string& error) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_file) return true;
-    const std::string aside = m_path + ".tmp";
-    const bool written = !std::ferror(m_file);
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (written && closed && std::rename(aside.c_str(), m_path.c_str()) == 0) return true;
-    error = m_path + ": cannot be written (" + std::strerror(errno) + ")";
-    std::remove(aside.c_str());
-    return false;
+    if (!m_writer) return true;
+    Flush();
+    const bool done = m_writer->Commit();
+    if (!done) error = m_writer->Message();
+    m_writer.reset();
+    return done;
 }

@@ -346,7 +346,7 @@ TEST(HeadlessHost, FeedingAPipeFailsTheRunWithoutWaiting) {
     watchdog.join();
     EXPECT_FALSE(released.load()) << "the feed waited on the pipe";
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(host.Failure(), "line 1: cannot read " + pipe);
+    EXPECT_EQ(host.Failure(), (dir / "s.txt").string() + ":1: cannot read " + pipe);
     WinResetForTests();
     std::filesystem::remove_all(dir);
 }
