@@ -27,8 +27,8 @@
 namespace mkdev {
 
 DeviceLayout::DeviceLayout(const std::string& r)
-    : root(r), mapData(r + "/Storage Card/MapData"), mrData(mapData + "/MRData"),
-      searchDb(mapData + "/SearchDB"), programDir(r + "/Program Files/Velko"), resDir(programDir + "/res"),
+    : root(r), mapData(r + "/" + kMapDataFolder), mrData(mapData + "/MRData"),
+      searchDb(mapData + "/SearchDB"), programDir(r + "/" + kProgramFolder), resDir(programDir + "/res"),
       userDir(r + "/My Documents/Velko") {}
 
 namespace {
