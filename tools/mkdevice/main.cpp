@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     bool elsewhere = false;
     if (HoldDeviceRootName(options.outDir, kVelkoInstanceName, elsewhere) < 0 && elsewhere) {
         std::fprintf(stderr,
-                     "velko-mkdevice: a velko is running on %s: nothing was written (a device is not built "
-                     "under a running navigator; quit it first)\n",
+                     "velko-mkdevice: a velko is running on %s (or another velko-mkdevice is building it): "
+                     "nothing was written; a device is not built under a running navigator, quit it first\n",
                      options.outDir.c_str());
         return velko::kExitAnotherVelko;
     }

@@ -3,7 +3,7 @@
 # sample device, which waits and then registers a point: velko-mkdevice asked to build over that
 # root meanwhile refuses with the reason and exit 5, writes nothing, and the point velko saved is
 # there afterwards. A velko started while velko-mkdevice builds refuses as a second velko does
-# (exit 5), and the build keeps the point.
+# (exit 5), as does a second velko-mkdevice, and the build keeps the point.
 #   velko_beside_test.sh MKDEVICE VELKO
 set -u
 mkdevice=$1
@@ -13,7 +13,7 @@ navigator=
 builder=
 cleanup() {
   if [ -n "$navigator" ]; then kill -CONT "$navigator" 2> /dev/null; kill "$navigator" 2> /dev/null; fi
-  [ -n "$builder" ] && kill "$builder" 2> /dev/null
+  if [ -n "$builder" ]; then kill -CONT "$builder" 2> /dev/null; kill "$builder" 2> /dev/null; fi
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -35,14 +35,14 @@ PY
 )
 held() { grep -q "@$name\$" /proc/net/unix; }
 
-# ---- velko runs: it closes the start-up warning, waits (a minute of its simulated time), then
+# ---- velko runs: it closes the start-up warning, waits (two minutes of its simulated time), then
 # registers the map centre with "지점등록" and "저장" (the map moved off the car first: the
 # launcher "메뉴" (21, 299), "메뉴전환" (172, 221), "메뉴닫기" (60, 308), a tap on the map) and quits.
 cat > "$dir/register.script" << 'SCRIPT'
 wait 500
 tap 144 249
 wait 200
-wait 60000
+wait 120000
 tap 21 299
 wait 200
 tap 172 221
@@ -86,6 +86,8 @@ builder=$!
 for _ in $(seq 600); do [ -d "$dir/dev.user-files" ] && break; sleep 0.05; done
 [ -d "$dir/dev.user-files" ] || fail "velko-mkdevice did not begin its build"
 held || fail "velko-mkdevice does not hold velko's name on the device root while it builds"
+# Held still (its build may go on) while the others are tried: however fast the machine, it builds.
+kill -STOP "$builder"
 printf 'wait 500\nsnapshot start\nquit\n' > "$dir/quit.script"
 rm -rf "$dir/run"
 "$velko" --root "$dir/dev" --headless "$dir/quit.script" --out "$dir/run" --builtin-font 2> "$dir/velko.txt"
@@ -93,6 +95,12 @@ code=$?
 [ $code = 5 ] || fail "velko started while velko-mkdevice builds: exit $code, 5 expected"
 grep -q "another velko runs on" "$dir/velko.txt" || fail "velko did not say why it refused"
 [ -e "$dir/run/frames/start.png" ] && fail "velko ran its script during the build"
+# Nor does a second velko-mkdevice build the same root meanwhile.
+"$mkdevice" --out "$dir/dev" --quiet > "$dir/out2.txt" 2> "$dir/err2.txt"
+code=$?
+[ $code = 5 ] || fail "a second velko-mkdevice on the root: exit $code, 5 expected"
+grep -qF "another velko-mkdevice is building it" "$dir/err2.txt" || fail "the second velko-mkdevice did not say why"
+kill -CONT "$builder"
 wait "$builder"
 code=$?
 builder=
