@@ -453,18 +453,25 @@ template <class T, class Make> std::shared_ptr<T> NamedState(const char16_t* nam
     return created;
 }
 
-// A mutex name is also seen by the other processes on the same device root: the first process
-// to make it binds an abstract local socket named after the root and the mutex, which the
-// system releases when the process ends however it ends. Returns the socket, or -1 when
-// another process holds the name (elsewhere set) or no socket can be made (the name is then
-// this process's alone).
+// A mutex name is also seen by the other processes on the same device root (HoldDeviceRootName).
 int HoldProcessName(const char16_t* name, bool& elsewhere) {
+    return HoldDeviceRootName(DeviceRoot::Root(), name, elsewhere);
+}
+
+} // namespace
+
+int HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere) {
+    elsewhere = false;
     std::error_code ec;
-    std::filesystem::path root = std::filesystem::weakly_canonical(DeviceRoot::Root(), ec);
-    if (ec) root = DeviceRoot::Root();
+    std::filesystem::path root = std::filesystem::absolute(hostRoot, ec);
+    if (ec) root = hostRoot;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(root, ec);
+    if (!ec) root = canonical;
+    // A root not made yet is named as it will be: without a separator at its end.
     std::string key = root.string();
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
     key.push_back('\0');
-    key += Utf16ToUtf8(name);
+    key += Utf16ToUtf8(name ? name : u"");
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a
     for (unsigned char c : key) {
         hash ^= c;
@@ -485,8 +492,6 @@ int HoldProcessName(const char16_t* name, bool& elsewhere) {
     ::close(fd);
     return -1;
 }
-
-} // namespace
 
 HANDLE CreateEventW(void* /*security*/, BOOL manualReset, BOOL initialState, const char16_t* name) {
     std::shared_ptr<EventState> state = NamedState<EventState>(

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* argument);
 
@@ -48,6 +49,13 @@ BOOL ResetEvent(HANDLE event);
 // root, sets ERROR_ALREADY_EXISTS (waits and ownership stay within the process).
 HANDLE CreateMutexW(void* security, BOOL initialOwner, const char16_t* name);
 BOOL ReleaseMutex(HANDLE mutex);
+// The hold a process takes on a name on one device root, as a named mutex takes it on the current
+// root: an abstract local socket named after the root (made absolute and canonical) and the name,
+// which the system lets go when the process ends however it ends. A tool that writes a device
+// root takes the program's single-instance name there with it, so that the two never run on one
+// root at once. Returns the socket (closing it lets the name go), or -1 when another process holds
+// the name (elsewhere set) or no socket can be made (the name is then no one's to refuse).
+int HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere);
 
 // Waits in real time (timeouts in ms, INFINITE allowed).
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms);

@@ -27,8 +27,8 @@
 namespace mkdev {
 
 DeviceLayout::DeviceLayout(const std::string& r)
-    : root(r), mapData(r + "/Storage Card/MapData"), mrData(mapData + "/MRData"),
-      searchDb(mapData + "/SearchDB"), programDir(r + "/Program Files/Velko"), resDir(programDir + "/res"),
+    : root(r), mapData(r + "/" + kMapDataFolder), mrData(mapData + "/MRData"),
+      searchDb(mapData + "/SearchDB"), programDir(r + "/" + kProgramFolder), resDir(programDir + "/res"),
       userDir(r + "/My Documents/Velko") {}
 
 namespace {
@@ -110,21 +110,23 @@ void BuildDevice(const DeviceOptions& options) {
         if (!options.quiet)
             std::printf("areas: %d meshes, %ld cell records, %d districts, %d neighbourhoods\n", a.meshes,
                         a.cellRecords, a.districts, a.neighbourhoods);
-        // Speaking a clip takes a fifth of a second or so, all of them a minute and more: while the
-        // speech program works, a line every so many texts says how far the stage is. Clips read
-        // back from the cache say nothing until the summary.
+        // Speaking a clip takes a fifth of a second or so of a processor, all of them a minute and
+        // more: while espeak-ng works, a line every so many texts (in the texts' order) says how far
+        // the stage is. Clips read back from the cache say nothing until the summary.
         int toldSpoken = 0;
         const VoiceProgress progress = [&](int done, int total, int spoken) {
             if (options.quiet || spoken == toldSpoken || (done % kVoiceProgressEvery != 0 && done != total))
                 return;
             toldSpoken = spoken;
-            std::printf("voice: %d of %d texts, espeak-ng has spoken %d\n", done, total, spoken);
+            std::printf("voice: %d of %d texts, %d of them spoken by espeak-ng\n", done, total, spoken);
         };
         const VoiceSummary v = BuildVoiceStage(
             layout, options.voiceCache.empty() ? VoiceCacheFolder() : options.voiceCache, progress);
         if (!options.quiet)
-            std::printf("voice: %d clips, %d named clips, %d messages, %d spoken now\n", v.mainClips,
-                        v.addClips, v.messages, v.synthesised);
+            std::printf(
+                "voice: %d texts (%d clips, %d named clips, %d messages, the start sound), %d of them "
+                "spoken by espeak-ng, %d from the cache\n",
+                v.texts, v.mainClips, v.addClips, v.messages, v.spoken, v.texts - v.spoken);
     } else if (options.network == "national") {
         WriteNationalNames(layout.searchDb, options.seed);
         WriteNationalAreas(layout.searchDb, options.seed);

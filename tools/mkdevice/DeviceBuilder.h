@@ -20,6 +20,11 @@ struct DeviceOptions {
     std::string voiceCache;
 };
 
+// The folders of a device root that a build writes wholly (relative to the root): the map data
+// on the storage card and the program folder. Nothing in them is the user's.
+constexpr const char* kMapDataFolder = "Storage Card/MapData";
+constexpr const char* kProgramFolder = "Program Files/Velko";
+
 // Folders of a device root (host paths).
 struct DeviceLayout {
     explicit DeviceLayout(const std::string& root);

@@ -1,8 +1,9 @@
 #include "tools/mkdevice/UserFiles.h"
 
-#include "platform/files/NewFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
+#include <tuple>
 
 namespace mkdev {
 
@@ -65,26 +69,9 @@ std::string ReadText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Writes text beside path and renames it over path.
+// Writes text whole over path (the files' one writer).
 bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
-    const std::string aside = path.string() + ".tmp";
-    const int fd = CreateNewFile(aside);
-    bool ok = fd >= 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    const int code = ok ? 0 : errno;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok && std::rename(aside.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = path.string() + ": cannot be written (" + std::strerror(code ? code : errno) + ")";
-        ::unlink(aside.c_str());
-    }
-    return ok;
+    return WriteWholeFile(path.string(), text.data(), text.size(), error);
 }
 
 bool Exists(const fs::path& path) {
@@ -139,6 +126,63 @@ bool OnlyFolders(const fs::path& folder) {
     return !ec;
 }
 
+// A folder itself, not a link to one.
+bool IsFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+// What tells a file the build left in place from one that was put there since: where its data
+// lies and when it was last written.
+using Identity = std::tuple<dev_t, ino_t, off_t, std::int64_t, long>;
+bool IdentityOf(const fs::path& path, Identity& identity) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return true;
+}
+
+// The files (and links) under the user's folders of a device as a build left them there.
+class BuiltFiles {
+public:
+    // Everything under paths (of dir) as it is now.
+    void Take(const fs::path& dir, const std::vector<std::string>& paths) {
+        for (const std::string& p : paths) Add(dir / p);
+    }
+    // True when what is at path (all of it, for a folder) is as the build left it.
+    bool Holds(const fs::path& path) const {
+        if (IsFolder(path)) {
+            std::error_code ec;
+            for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
+                if (!Holds(e.path())) return false;
+            return !ec;
+        }
+        Identity now;
+        const auto it = m_files.find(path.string());
+        return it != m_files.end() && IdentityOf(path, now) && now == it->second;
+    }
+
+private:
+    void Add(const fs::path& path) {
+        if (IsFolder(path)) {
+            std::error_code ec;
+            for (const fs::directory_entry& e : fs::directory_iterator(path, ec)) Add(e.path());
+            return;
+        }
+        Identity identity;
+        if (IdentityOf(path, identity)) m_files[path.string()] = identity;
+    }
+    std::map<std::string, Identity> m_files;
+};
+
+// The first free name of "<path>.displaced", "<path>.displaced2", ...
+fs::path DisplacedName(const fs::path& path) {
+    for (int n = 1;; ++n) {
+        fs::path name = path.string() + ".displaced" + (n > 1 ? std::to_string(n) : std::string());
+        if (!Exists(name)) return name;
+    }
+}
+
 class UserFiles {
 public:
     explicit UserFiles(const std::string& dir) : m_shown(dir) {
@@ -170,9 +214,45 @@ public:
         return true;
     }
 
-    // Puts back everything that waits aside, each in place of what is in dir under its name, and
-    // device.ini merged; the folder aside goes once it is empty. Says each one (word=PATH).
-    bool PutBack(const char* word, std::string& error) {
+    // Removes everything in the folders (of dir) that a build writes wholly: a device built before
+    // leaves none of its files to the new one (the user's files are aside by now).
+    bool ClearBuiltFolders(const std::vector<std::string>& folders, std::string& error) const {
+        for (const std::string& f : folders) {
+            std::error_code ec;
+            // The folder stays (it may be a link to a card elsewhere); what it holds goes.
+            if (!fs::is_directory(m_dir / f, ec)) continue;
+            std::vector<fs::path> inside;
+            for (const fs::directory_entry& e : fs::directory_iterator(m_dir / f, ec))
+                inside.push_back(e.path());
+            if (ec) {
+                error = Failed(m_dir / f, "cannot be read", ec);
+                return false;
+            }
+            for (const fs::path& p : inside) {
+                fs::remove_all(p, ec);
+                if (ec) {
+                    error = Failed(p, "cannot be removed", ec);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The user's files of the device (as its device.ini names them) as they stand now in dir:
+    // what the build has left there.
+    BuiltFiles TakeBuiltFiles() const {
+        BuiltFiles built;
+        const fs::path userIni = m_aside / "device.ini";
+        built.Take(m_dir, UserPaths(ReadText(Exists(userIni) ? userIni : m_dir / "device.ini")));
+        return built;
+    }
+
+    // Puts back everything that waits aside, each in place of what the build left in dir under
+    // its name, and device.ini merged; the folder aside goes once it is empty. Says each one
+    // (word=PATH). A file in the way that the build did not leave there (built) is kept beside
+    // under a free "<name>.displaced" name, and said (displaced=PATH).
+    bool PutBack(const char* word, const BuiltFiles& built, std::string& error) {
         if (!HasAside()) return true;
         const fs::path userIni = m_aside / "device.ini";
         const bool haveIni = Exists(userIni);
@@ -184,12 +264,7 @@ public:
             fs::remove_all(from.string() + kCopying, ec);
             fs::remove_all(to.string() + kCopying, ec);
             if (!Exists(from)) continue;
-            fs::remove_all(to, ec);
-            if (ec) {
-                error = Failed(to, "cannot be replaced", ec);
-                return false;
-            }
-            if (!MoveEntry(from, to, error)) return false;
+            if (!PutBackEntry(from, to, built, error)) return false;
             std::printf("%s=%s/%s\n", word, m_shown.c_str(), p.c_str());
         }
         if (haveIni) {
@@ -208,6 +283,80 @@ public:
     }
 
 private:
+    // Puts the user's entry from (aside) at to. A folder on both sides is put back entry by entry,
+    // and what the build wrote there that the user's folder did not hold goes; anything else in
+    // the way goes when the build left it there, or else is kept beside it (Displace).
+    bool PutBackEntry(const fs::path& from, const fs::path& to, const BuiltFiles& built, std::string& error) {
+        std::error_code ec;
+        if (!Exists(to)) return MoveEntry(from, to, error);
+        if (IsFolder(from) && IsFolder(to)) {
+            std::set<fs::path> users;
+            for (const fs::directory_entry& e : fs::directory_iterator(from, ec))
+                users.insert(e.path().filename());
+            if (ec) {
+                error = Failed(from, "cannot be read", ec);
+                return false;
+            }
+            for (const fs::path& name : users)
+                if (!PutBackEntry(from / name, to / name, built, error)) return false;
+            std::vector<fs::path> others;
+            for (const fs::directory_entry& e : fs::directory_iterator(to, ec))
+                if (!users.count(e.path().filename())) others.push_back(e.path());
+            for (const fs::path& other : others)
+                if (!RemoveBuilt(other, built, error)) return false;
+            fs::permissions(to, fs::status(from, ec).permissions(), ec);
+            fs::remove(from, ec);
+            if (ec) {
+                error = Failed(from, "cannot be removed", ec);
+                return false;
+            }
+            return true;
+        }
+        if (built.Holds(to)) {
+            fs::remove_all(to, ec);
+            if (ec) {
+                error = Failed(to, "cannot be replaced", ec);
+                return false;
+            }
+        } else if (!Displace(to, error)) {
+            return false;
+        }
+        return MoveEntry(from, to, error);
+    }
+
+    // Removes what the build left at path; anything else there stays where it is.
+    bool RemoveBuilt(const fs::path& path, const BuiltFiles& built, std::string& error) {
+        std::error_code ec;
+        if (IsFolder(path)) {
+            std::vector<fs::path> inside;
+            for (const fs::directory_entry& e : fs::directory_iterator(path, ec)) inside.push_back(e.path());
+            for (const fs::path& p : inside)
+                if (!RemoveBuilt(p, built, error)) return false;
+            if (fs::is_empty(path, ec)) fs::remove(path, ec);
+            return true;
+        }
+        if (!built.Holds(path)) return true;
+        fs::remove(path, ec);
+        if (ec) {
+            error = Failed(path, "cannot be removed", ec);
+            return false;
+        }
+        return true;
+    }
+
+    // Keeps what is at path beside it under a free "<name>.displaced" name.
+    bool Displace(const fs::path& path, std::string& error) {
+        const fs::path name = DisplacedName(path);
+        std::error_code ec;
+        fs::rename(path, name, ec);
+        if (ec) {
+            error = Failed(path, "cannot be kept aside", ec);
+            return false;
+        }
+        std::printf("displaced=%s/%s\n", m_shown.c_str(), name.lexically_relative(m_dir).c_str());
+        return true;
+    }
+
     std::string m_shown; // dir as given, for what is printed
     fs::path m_dir;
     fs::path m_aside;
@@ -330,12 +479,14 @@ std::string MergeDeviceIni(const std::string& users, const std::string& built) {
     return merged;
 }
 
-int BuildKeepingUserFiles(const std::string& dir, const std::function<void()>& build) {
+int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>& builtFolders,
+                          const std::function<void()>& build) {
     StopSignals signals;
     UserFiles files(dir);
     std::string error;
-    // An earlier run that was cut short before it could put them back.
-    if (files.HasAside() && !files.PutBack("restored", error)) {
+    // An earlier run that was cut short before it could put them back: nothing in the way is
+    // known to be its build's.
+    if (files.HasAside() && !files.PutBack("restored", BuiltFiles(), error)) {
         std::fprintf(
             stderr,
             "velko-mkdevice: the user's files that an earlier run left in %s cannot be put back into %s "
@@ -350,9 +501,16 @@ int BuildKeepingUserFiles(const std::string& dir, const std::function<void()>& b
                      dir.c_str(), error.c_str());
         code = 1;
     } else if (!StopSignals::StopSignal()) {
-        code = RunBuild(build, signals);
+        if (!files.ClearBuiltFolders(builtFolders, error)) {
+            std::fprintf(stderr,
+                         "velko-mkdevice: the files of the device built before cannot be removed (%s)\n",
+                         error.c_str());
+            code = 1;
+        } else {
+            code = RunBuild(build, signals);
+        }
     }
-    if (!files.PutBack("kept", error)) {
+    if (!files.PutBack("kept", files.TakeBuiltFiles(), error)) {
         std::fprintf(
             stderr,
             "velko-mkdevice: %s: the user's files are in %s; the next run puts them back, or move them "

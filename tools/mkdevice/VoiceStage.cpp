@@ -1,20 +1,29 @@
 #include "tools/mkdevice/VoiceStage.h"
 
 #include "platform/base/Text.h"
+#include "platform/files/WholeFile.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/VoiceTexts.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -24,6 +33,9 @@ namespace {
 
 constexpr const char* kVoice = "ko";
 constexpr int kNormalSpeed = 160;
+// The sizes a WAV header holds when it is written to a stream, which cannot go back to fill them
+// in (espeak-ng's --stdout writes 0x7ffff024 and 0x7ffff000): the data runs to the stream's end.
+constexpr std::uint32_t kStreamedSize = 0x7ffff000;
 
 std::uint64_t Fnv(const std::string& s) {
     std::uint64_t h = 1469598103934665603ull;
@@ -39,29 +51,39 @@ std::vector<std::uint8_t> ReadAll(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The samples of a 22,050 Hz mono 16-bit PCM WAV file; throws when it is anything else.
+// The samples of a 22,050 Hz mono 16-bit PCM WAV image; throws when it is anything else or not
+// whole: sizes in its header that say more than is there, half a sample at its end, no sound.
 Samples WavSamples(const std::vector<std::uint8_t>& b) {
     auto u16 = [&b](std::size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); };
     auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | (u16(at + 2) << 16)); };
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         throw std::runtime_error("speech output is not a WAV file");
+    const auto cut = [&b](std::size_t said) {
+        return std::runtime_error("speech output is cut short: its header says " + std::to_string(said) +
+                                  " bytes, " + std::to_string(b.size()) + " came");
+    };
+    const std::uint32_t riff = u32(4);
+    const bool streamed = riff >= kStreamedSize;
+    if (!streamed && riff != b.size() - 8) throw cut(std::size_t{riff} + 8);
     bool format = false;
     for (std::size_t at = 12; at + 8 <= b.size();) {
         const std::uint32_t size = u32(at + 4);
         const std::size_t body = at + 8;
-        if (size > b.size() - body) {
-            // espeak-ng writing to a file fixes the sizes at the end; a streamed size runs to the end.
-            if (std::memcmp(b.data() + at, "data", 4) != 0) break;
-        }
+        const bool data = std::memcmp(b.data() + at, "data", 4) == 0;
+        // Only a streamed image's data may say more than there is: it runs to the end.
+        if (size > b.size() - body && !(streamed && data && size >= kStreamedSize)) throw cut(body + size);
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && size >= 16) {
             if (u16(body) != 1 || u16(body + 2) != 1 || u32(body + 4) != 22050 || u16(body + 14) != 16)
                 throw std::runtime_error("speech output is not 22,050 Hz mono 16-bit PCM");
             format = true;
-        } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
+        } else if (data) {
             if (!format) break;
-            const std::size_t n = std::min<std::size_t>(size, b.size() - body) / 2;
-            Samples s(n);
-            for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<std::int16_t>(u16(body + 2 * i));
+            const std::size_t bytes = std::min<std::size_t>(size, b.size() - body);
+            if (bytes % 2 != 0)
+                throw std::runtime_error("speech output is cut short: it ends in half a sample");
+            if (bytes == 0) throw std::runtime_error("speech output holds no sound");
+            Samples s(bytes / 2);
+            for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(u16(body + 2 * i));
             return s;
         }
         at = body + size + (size & 1);
@@ -81,6 +103,77 @@ Samples Trim(Samples s) {
     return Samples(s.begin() + static_cast<long>(first), s.begin() + static_cast<long>(last));
 }
 
+// espeak-ng's WAV image of text at wpm words a minute, read from its standard output through a
+// pipe: nothing goes through a disk on the way. Throws when espeak-ng cannot be started, fails or
+// is ended by a signal: what it wrote is then no whole clip.
+std::vector<std::uint8_t> SpeechImage(const std::string& text, int wpm) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("cannot start espeak-ng (") + std::strerror(errno) + ")");
+    std::vector<std::string> args = {"espeak-ng", "-v", kVoice, "-s", std::to_string(wpm), "--stdout", text};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int started = ::posix_spawnp(&pid, "espeak-ng", &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (started != 0) {
+        ::close(pipe[0]);
+        throw std::runtime_error(std::string("espeak-ng cannot be started (") + std::strerror(started) +
+                                 "): is it installed?");
+    }
+    std::vector<std::uint8_t> bytes;
+    int readError = 0;
+    for (;;) {
+        std::uint8_t chunk[65536];
+        const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("espeak-ng was lost for: " + text);
+    }
+    if (readError)
+        throw std::runtime_error(std::string("espeak-ng's speech cannot be read (") +
+                                 std::strerror(readError) + ") for: " + text);
+    if (WIFSIGNALED(status))
+        throw std::runtime_error("espeak-ng was ended by signal " + std::to_string(WTERMSIG(status)) +
+                                 " for: " + text);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("espeak-ng failed (exit " + std::to_string(WEXITSTATUS(status)) +
+                                 ") for: " + text);
+    return bytes;
+}
+
+// A text's clip: a message that would not fit the player's message buffer is spoken faster.
+Samples SpeakText(Speaker& speaker, const VoiceText& t, bool& spoken) {
+    Samples s = speaker.Say(t.text, 0, &spoken);
+    if (!t.message) return s;
+    for (int wpm = 200; s.size() * 2 > kMaxMessageBytes && wpm <= 320; wpm += 40) {
+        bool now = false;
+        s = speaker.Say(t.text, wpm, &now);
+        spoken = spoken || now;
+    }
+    if (s.size() * 2 > kMaxMessageBytes) throw std::runtime_error("message too long: " + t.text);
+    return s;
+}
+
+// The processors this process may run on.
+int Processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 Speaker::Speaker(std::string cacheDir) : m_cacheDir(std::move(cacheDir)) {
@@ -98,31 +191,8 @@ std::string VoiceCacheFolder() {
     return std::string();
 }
 
-Samples Speaker::Synthesise(const std::string& text, int wpm) {
-    char tmpl[] = "/tmp/velko-voice-XXXXXX";
-    const int fd = ::mkstemp(tmpl);
-    if (fd < 0) throw std::runtime_error("cannot make a temporary file for speech");
-    ::close(fd);
-    const std::string out = std::string(tmpl);
-    const std::string speed = std::to_string(wpm);
-    std::vector<std::string> args = {"espeak-ng", "-v", kVoice, "-s", speed, "-w", out, text};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    const int rc = ::posix_spawnp(&pid, "espeak-ng", nullptr, nullptr, argv.data(), environ);
-    if (rc != 0 || ::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::remove(out.c_str());
-        throw std::runtime_error("espeak-ng failed (is it installed?) for: " + text);
-    }
-    const std::vector<std::uint8_t> bytes = ReadAll(out);
-    std::remove(out.c_str());
-    ++m_synthesised;
-    return Trim(WavSamples(bytes));
-}
-
-Samples Speaker::Say(const std::string& text, int wpm) {
+Samples Speaker::Say(const std::string& text, int wpm, bool* spoken) {
+    if (spoken) *spoken = false;
     if (wpm <= 0) wpm = kNormalSpeed;
     const std::string key = std::string(kVoice) + "|" + std::to_string(wpm) + "|" + text;
     char name[32];
@@ -137,59 +207,112 @@ Samples Speaker::Say(const std::string& text, int wpm) {
             return s;
         }
     }
-    Samples s = Synthesise(text, wpm);
+    Samples s = Trim(WavSamples(SpeechImage(text, wpm)));
+    ++m_synthesised;
+    if (spoken) *spoken = true;
     if (!cached.empty()) {
-        std::vector<std::uint8_t> b;
+        std::string b;
+        b.reserve(s.size() * 2);
         for (std::int16_t v : s) {
-            b.push_back(static_cast<std::uint8_t>(v));
-            b.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+            b.push_back(static_cast<char>(v & 0xff));
+            b.push_back(static_cast<char>(static_cast<std::uint16_t>(v) >> 8));
         }
-        // Several builders may fill the cache at once: each writes aside and renames.
-        const std::string tmp = cached + "." + std::to_string(::getpid()) + ".tmp";
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        }
-        std::error_code ec;
-        std::filesystem::rename(tmp, cached, ec);
-        if (ec) std::filesystem::remove(tmp, ec);
+        // Whole or not at all (several builders may fill the cache at once): a clip cut short by
+        // a full disk would be read back by every later build.
+        std::string error;
+        if (!WriteWholeFile(cached, b.data(), b.size(), error))
+            throw std::runtime_error("the voice cache cannot keep a clip: " + error);
     }
     return s;
+}
+
+std::vector<Samples> SpeakTexts(Speaker& speaker, const std::vector<VoiceText>& texts,
+                                const VoiceProgress& progress, int& spoken) {
+    const std::size_t total = texts.size();
+    struct Result {
+        Samples clip;
+        bool spoken = false;
+        bool done = false;
+        std::exception_ptr failure;
+    };
+    std::vector<Result> results(total);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    bool stop = false;
+    auto work = [&] {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (stop || next == total) return;
+                i = next++;
+            }
+            Result r;
+            try {
+                r.clip = SpeakText(speaker, texts[i], r.spoken);
+            } catch (...) {
+                r.failure = std::current_exception();
+            }
+            r.done = true;
+            {
+                std::lock_guard lock(mutex);
+                // The texts after a failed one are not needed: the stage fails with it.
+                if (r.failure) stop = true;
+                results[i] = std::move(r);
+            }
+            changed.notify_all();
+        }
+    };
+    // However this ends, the workers take no new text (stopFirst goes first), then are joined.
+    std::vector<std::jthread> workers;
+    struct StopFirst {
+        std::mutex& mutex;
+        bool& stop;
+        ~StopFirst() {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+    };
+    const StopFirst stopFirst{mutex, stop};
+    const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Processors()), total));
+    for (int w = 0; w < count; ++w) workers.emplace_back(work);
+    std::vector<Samples> clips;
+    clips.reserve(total);
+    spoken = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return results[i].done; });
+        if (results[i].failure) std::rethrow_exception(results[i].failure);
+        spoken += results[i].spoken ? 1 : 0;
+        clips.push_back(std::move(results[i].clip));
+        lock.unlock();
+        if (progress) progress(static_cast<int>(i + 1), static_cast<int>(total), spoken);
+    }
+    return clips;
 }
 
 VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cacheDir,
                              const VoiceProgress& progress) {
     Speaker speaker(cacheDir);
+    // The clips, the named clips, the messages and the start sound, in that order.
+    std::vector<VoiceText> texts;
+    for (int id = 1; id <= kMainClipCount; ++id) texts.push_back({MainClipText(id), false});
+    for (const AddClipText& a : AddClipTexts()) texts.push_back({a.text, false});
+    for (int id = 1; id <= kMessageCount; ++id) texts.push_back({MessageText(id), true});
+    texts.push_back({"벨코 길 안내를 시작합니다", false});
     VoiceSummary summary;
-    // The clips, the named clips, the messages and the start sound.
-    const int total = kMainClipCount + static_cast<int>(AddClipTexts().size()) + kMessageCount + 1;
-    int done = 0;
-    auto told = [&] {
-        ++done;
-        if (progress) progress(done, total, speaker.Synthesised());
-    };
-    std::vector<Samples> main;
-    for (int id = 1; id <= kMainClipCount; ++id) {
-        main.push_back(speaker.Say(MainClipText(id)));
-        told();
-    }
+    std::vector<Samples> clips = SpeakTexts(speaker, texts, progress, summary.spoken);
+    auto clip = clips.begin();
+    const std::vector<Samples> main(std::make_move_iterator(clip),
+                                    std::make_move_iterator(clip + kMainClipCount));
+    clip += kMainClipCount;
     std::vector<NamedClip> add;
-    for (const AddClipText& a : AddClipTexts()) {
-        add.push_back({Utf16ToCp949(a.name), speaker.Say(a.text)});
-        told();
-    }
-    std::vector<Samples> messages;
-    for (int id = 1; id <= kMessageCount; ++id) {
-        // A message must fit the player's message buffer: a long one is spoken faster.
-        Samples s = speaker.Say(MessageText(id));
-        for (int wpm = 200; s.size() * 2 > kMaxMessageBytes && wpm <= 320; wpm += 40)
-            s = speaker.Say(MessageText(id), wpm);
-        if (s.size() * 2 > kMaxMessageBytes) throw std::runtime_error("message too long: " + MessageText(id));
-        messages.push_back(std::move(s));
-        told();
-    }
-    const Samples start = speaker.Say("벨코 길 안내를 시작합니다");
-    told();
+    for (const AddClipText& a : AddClipTexts()) add.push_back({Utf16ToCp949(a.name), std::move(*clip++)});
+    const std::vector<Samples> messages(std::make_move_iterator(clip),
+                                        std::make_move_iterator(clip + kMessageCount));
+    clip += kMessageCount;
+    const Samples start = std::move(*clip);
     // The message file starts with a WAV header; the other two are raw samples.
     WriteMainClips(layout.mapData, main, false);
     WriteAddClips(layout.mapData, add, false);
@@ -201,7 +324,7 @@ VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cach
     summary.mainClips = static_cast<int>(main.size());
     summary.addClips = static_cast<int>(add.size());
     summary.messages = static_cast<int>(messages.size());
-    summary.synthesised = speaker.Synthesised();
+    summary.texts = static_cast<int>(texts.size());
     return summary;
 }
 

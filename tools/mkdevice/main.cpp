@@ -1,16 +1,20 @@
 // velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR]
 // velko-mkdevice --skin-captions FILE: where the skin's images carry their captions (for velko-drawcheck)
 #include "platform/files/OutputFile.h"
+#include "platform/threads/Threads.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
 #include "tools/mkdevice/UserFiles.h"
 #include "tools/common/CommandLine.h"
 
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 #include <filesystem>
@@ -31,6 +35,27 @@ velko::Form<std::string> NetworkChoice() {
     }
     return velko::OneOf("sample|fixture:NAME|national", names,
                         "sample, national, or fixture:NAME with NAME one of " + fixtures);
+}
+
+// The name a running velko holds on its device root (its single-instance mutex): the builder holds
+// it there for the time of its build, so that the two never write one device at once.
+constexpr const char16_t* kVelkoInstanceName = u"Velko";
+
+// What stands at --out where a folder must be (or in the way of making one), in words; empty when
+// the path is a folder, or free to be made.
+std::string NotAFolder(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::string();
+        if (S_ISREG(st.st_mode)) return "is a file, not a folder";
+        if (S_ISFIFO(st.st_mode)) return "is a pipe, not a folder";
+        if (S_ISSOCK(st.st_mode)) return "is a socket, not a folder";
+        return "is a device, not a folder";
+    }
+    if (errno == ENOTDIR) return "lies under a file, where no folder can be made";
+    if (errno != ENOENT) return std::string("cannot be used (") + std::strerror(errno) + ")";
+    if (::lstat(path.c_str(), &st) == 0) return "is a link that leads nowhere";
+    return std::string();
 }
 
 } // namespace
@@ -80,5 +105,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.outDir.empty()) return cli.Refuse("give --out DIR, the device root written");
-    return mkdev::BuildKeepingUserFiles(options.outDir, [&] { mkdev::BuildDevice(options); });
+    if (const std::string what = NotAFolder(options.outDir); !what.empty()) {
+        std::fprintf(stderr, "velko-mkdevice: --out %s: %s\n", options.outDir.c_str(), what.c_str());
+        return velko::kExitUsage;
+    }
+    // Held until the program ends, by the build's process too; espeak-ng and other programs it
+    // starts do not inherit it.
+    bool elsewhere = false;
+    if (HoldDeviceRootName(options.outDir, kVelkoInstanceName, elsewhere) < 0 && elsewhere) {
+        std::fprintf(stderr,
+                     "velko-mkdevice: a velko is running on %s (or another velko-mkdevice is building it): "
+                     "nothing was written; a device is not built under a running navigator, quit it first\n",
+                     options.outDir.c_str());
+        return velko::kExitAnotherVelko;
+    }
+    return mkdev::BuildKeepingUserFiles(options.outDir, {mkdev::kMapDataFolder, mkdev::kProgramFolder},
+                                        [&] { mkdev::BuildDevice(options); });
 }

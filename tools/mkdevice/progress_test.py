@@ -8,8 +8,9 @@ The sample device is written with a copy of the build's voice cache (VOICE_CACHE
 tool tests' sample device) from which some clips were taken out, so that the voice stage speaks
 those again. Its standard output is a pipe, read line by line as the lines come: the lines must
 come as the stages end, seconds apart (held until the builder's exit they would all come at
-once), and the voice stage's progress lines must count the texts up to all of them, with the
-clips spoken so far, as many in the end as the stage's summary says.
+once), and the voice stage's progress lines must count the texts up to all of them, in order, with
+the texts espeak-ng has spoken so far; its summary counts the same texts: as many spoken as the
+last progress line says, the others read from the cache.
 """
 import os
 import re
@@ -50,11 +51,16 @@ def main():
     if len(came) < 2 or came[-1] - came[0] < 1.0:
         return fail("the lines came all at once (%.3f s apart), not stage by stage" % (came[-1] - came[0]))
     progress = [tuple(map(int, m.groups())) for m in
-                (re.fullmatch(r"voice: (\d+) of (\d+) texts, espeak-ng has spoken (\d+)", l) for l in lines) if m]
-    summary = [int(m.group(1)) for m in (re.fullmatch(r"voice: .*, (\d+) spoken now", l) for l in lines) if m]
+                (re.fullmatch(r"voice: (\d+) of (\d+) texts, (\d+) of them spoken by espeak-ng", l) for l in lines)
+                if m]
+    summary = [tuple(map(int, m.groups())) for m in
+               (re.fullmatch(r"voice: (\d+) texts \(.*\), (\d+) of them spoken by espeak-ng, (\d+) from the cache", l)
+                for l in lines) if m]
     if len(summary) != 1:
         return fail("no voice summary line")
-    spoken = summary[0]
+    texts, spoken, cached = summary[0]
+    if spoken + cached != texts:
+        return fail("the summary's %d spoken and %d from the cache are not its %d texts" % (spoken, cached, texts))
     if not 0 < spoken <= TAKEN_OUT:
         return fail("%d clips spoken with %d taken out of the cache" % (spoken, TAKEN_OUT))
     if not progress:
@@ -65,9 +71,9 @@ def main():
     for (a, _, sa), (b, _, sb) in zip(progress, progress[1:]):
         if not (a < b and sa < sb):
             return fail("progress does not go on: %d, %d spoken then %d, %d spoken" % (a, sa, b, sb))
-    if any(t != total for _, t, _ in progress):
-        return fail("the progress lines give different totals")
-    print("velko-mkdevice progress: %d lines, %d clips spoken, %d progress lines" % (len(lines), spoken, len(progress)))
+    if any(t != texts for _, t, _ in progress):
+        return fail("the progress lines give other totals than the summary's %d texts" % texts)
+    print("velko-mkdevice progress: %d lines, %d texts spoken, %d progress lines" % (len(lines), spoken, len(progress)))
     return 0
 
 

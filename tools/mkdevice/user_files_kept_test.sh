@@ -1,7 +1,9 @@
 #!/bin/sh
 # What the user saved on a device is never replaced by the build's tools and targets:
-# velko-mkdevice written over an existing device keeps its user files (and says which) and the
-# user's lines of device.ini, also where the storage card lies on another file system and where
+# velko-mkdevice refuses an --out where no folder can be and leaves it as it is; written over an
+# existing device it keeps its user files (and says which) and the user's lines of device.ini, and
+# nothing else of the old device (rebuilt with another network, it is that network's fresh device
+# with the user's files), also where the storage card lies on another file system and where
 # the build is stopped by a signal; files a killed run left aside come back at the next run;
 # velko without --root runs only on the working copy (never on the sample), and "make clean" keeps
 # the working copy, the builds' voice caches and the grown fuzz corpora.
@@ -13,6 +15,26 @@ dir=$(mktemp -d)
 card=
 trap 'rm -rf "$dir" ${card:+"$card"}' EXIT
 fail() { echo "FAIL: $*"; cat "$dir/out.txt" "$dir/err.txt" 2> /dev/null | tail -20; exit 1; }
+
+# ---- --out where no folder can be: a file, a pipe, a device, a path under a file. Refused as a
+# wrong command line (exit 2) before any work, naming the path and what stands there, which is
+# left as it is.
+echo "the user's notes" > "$dir/notes"
+mkfifo "$dir/pipe"
+for case in "notes|is a file" "pipe|is a pipe" "/dev/null|is a device" "notes/dev|lies under a file"; do
+  out=${case%%|*}
+  what=${case#*|}
+  case $out in /*) ;; *) out="$dir/$out" ;; esac
+  "$mkdevice" --out "$out" --quiet > "$dir/out.txt" 2> "$dir/err.txt"
+  code=$?
+  [ $code = 2 ] || fail "--out $out: exit $code, 2 expected"
+  grep -qF "velko-mkdevice: --out $out: $what" "$dir/err.txt" || fail "--out $out: not said: $(cat "$dir/err.txt")"
+  [ -e "$out.user-files" ] && fail "--out $out: files were set aside"
+done
+[ "$(cat "$dir/notes")" = "the user's notes" ] || fail "the file named as --out was changed"
+[ -p "$dir/pipe" ] || fail "the pipe named as --out was replaced"
+[ -c /dev/null ] || fail "/dev/null was replaced"
+rm -f "$dir/notes" "$dir/pipe"
 
 # ---- velko-mkdevice over a device the user has used.
 "$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt" || fail "first velko-mkdevice"
@@ -44,6 +66,29 @@ for line in 'trafficserver=10.1.2.3:15006' 'busserver=10.1.2.4' 'dialup=fail:KT'
   grep -qxF "$line" "$dir/dev/device.ini" || fail "device.ini lost '$line': $(cat "$dir/dev/device.ini")"
 done
 [ "$(grep -c '^trafficserver=' "$dir/dev/device.ini")" = 1 ] || fail "device.ini sets the traffic server twice"
+
+# ---- Rebuilt with another network: nothing of the sample's map is left (its search databases,
+# broadcast tables, land layers, clips), only what a fresh build of that network writes and the
+# user's files, byte for byte.
+rm -rf "$dir/used"
+cp -a "$dir/dev" "$dir/used"
+(cd "$dir/used" && for p in "My Documents" "Flash Disk" objectstore registry.reg "Storage Card/VelkoData" \
+  "SD Card/VelkoData"; do [ -e "$p" ] && find "$p"; done) > "$dir/user-paths"
+"$mkdevice" --out "$dir/dev" --network fixture:tiny --quiet > "$dir/out.txt" 2> "$dir/err.txt" ||
+  fail "velko-mkdevice --network fixture:tiny over the sample"
+"$mkdevice" --out "$dir/fresh" --network fixture:tiny --quiet > "$dir/out.txt" 2> "$dir/err.txt" ||
+  fail "velko-mkdevice --network fixture:tiny"
+# The fresh device's entries, the user's and the folder of the user's second card.
+(cd "$dir/fresh" && find . -mindepth 1 | sed 's|^\./||'; cat "$dir/user-paths"; echo "SD Card") | LC_ALL=C sort -u \
+  > "$dir/expected"
+(cd "$dir/dev" && find . -mindepth 1 | sed 's|^\./||') | LC_ALL=C sort > "$dir/found"
+cmp -s "$dir/expected" "$dir/found" ||
+  fail "the rebuilt device differs from a fresh one with the user's files: $(diff "$dir/expected" "$dir/found" | head -20)"
+while IFS= read -r p; do
+  [ -f "$dir/used/$p" ] || continue
+  cmp -s "$dir/used/$p" "$dir/dev/$p" || fail "the user's $p was not kept byte for byte"
+done < "$dir/user-paths"
+rm -rf "$dir/fresh" "$dir/used"
 
 # ---- Stopped by SIGTERM while it writes the device: the user's files are put back at once.
 "$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt" &

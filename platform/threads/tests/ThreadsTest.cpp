@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -646,6 +647,40 @@ TEST(Mutexes, NamesAreSeenByEveryProcessOnTheRoot) {
     EXPECT_EQ(process.Ask(other.Path(), "Velko"), 0);      // another device root has names of its own
     CloseHandle(mine);                                     // the last handle gives the name back
     EXPECT_EQ(process.Ask(root.Path(), "Velko"), 0);
+}
+
+// A tool that writes a device root holds the program's name there: the program started on that
+// root finds it taken, however the tool wrote the root (a folder not made yet, a link to it, a
+// relative path), and the name is free again once the tool lets it go.
+TEST(Mutexes, AToolHoldsTheProgramsNameOnARoot) {
+    TempRoot parent;
+    OtherProcess process;
+    const std::string device = parent.Path() + "/device";
+    std::filesystem::create_symlink(device, parent.Path() + "/link");
+    struct Case {
+        const char* what;
+        std::string held;
+    } cases[] = {
+        {"a root not made yet, a separator at its end", device + "/"},
+        {"a link to the root", parent.Path() + "/link"},
+        {"a relative path", std::filesystem::relative(device, std::filesystem::current_path()).string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool elsewhere = true;
+        const int held = HoldDeviceRootName(c.held, u"Velko", elsewhere);
+        ASSERT_GE(held, 0);
+        EXPECT_FALSE(elsewhere);
+        EXPECT_EQ(process.Ask(device, "Velko"), 1);
+        // Made while the name is held: the same root.
+        std::filesystem::create_directories(device);
+        EXPECT_EQ(process.Ask(device, "Velko"), 1);
+        bool again = false;
+        EXPECT_EQ(HoldDeviceRootName(device, u"Velko", again), -1);
+        EXPECT_TRUE(again);
+        ::close(held);
+        EXPECT_EQ(process.Ask(device, "Velko"), 0);
+    }
 }
 
 } // namespace

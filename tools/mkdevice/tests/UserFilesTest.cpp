@@ -1,6 +1,8 @@
 // velko-mkdevice over a device the user has used: the user's files wait aside while the device is
 // written and come back in place of the new ones however the build ends; device.ini keeps the
-// user's lines; files an earlier run left aside come back first; what cannot come back is said.
+// user's lines; nothing of the device built before is left in the folders a build writes; files an
+// earlier run left aside come back first, and what stands in their way is kept beside them; what
+// cannot come back is said.
 #include "tools/mkdevice/UserFiles.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,8 @@ protected:
     void Used() const {
         Write(m_dir + "/device.ini", "card=Storage Card\nbusserver=10.0.0.6\n");
         Write(m_dir + "/Storage Card/MapData/map.bin", "old map");
+        Write(m_dir + "/Storage Card/MapData/Search/names.db", "old names"); // of another network
+        Write(m_dir + "/dev/COM1", "the user's port");                       // no build writes it
         Write(m_dir + "/Storage Card/VelkoData/config.bin", "user settings");
         Write(m_dir + "/My Documents/Velko/DestPosition", "user recent");
         Write(m_dir + "/registry.reg", "user registry");
@@ -90,6 +94,7 @@ protected:
         Write(m_dir + "/device.ini", "card=Storage Card\noem=hp iPAQ h2200\n");
         Write(m_dir + "/Storage Card/MapData/map.bin", "new map");
         Write(m_dir + "/Storage Card/VelkoData/config.bin", "sample settings");
+        Write(m_dir + "/Storage Card/VelkoData/sample.vkp", "sample route"); // one the user removed
         Write(m_dir + "/My Documents/Velko/DestPosition", "sample recent");
         Write(m_dir + "/registry.reg", "sample registry");
     }
@@ -98,12 +103,13 @@ protected:
         EXPECT_EQ(Read(m_dir + "/My Documents/Velko/DestPosition"), "user recent");
         EXPECT_EQ(Read(m_dir + "/registry.reg"), "user registry");
         EXPECT_EQ(Read(m_dir + "/device.ini"), "card=Storage Card\nbusserver=10.0.0.6\noem=hp iPAQ h2200\n");
+        EXPECT_EQ(Read(m_dir + "/dev/COM1"), "the user's port");
         EXPECT_FALSE(fs::exists(m_dir + ".user-files"));
     }
     int Run(const std::function<void()>& build) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int code = mkdev::BuildKeepingUserFiles(m_dir, build);
+        const int code = mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, build);
         m_out = ::testing::internal::GetCapturedStdout();
         m_err = ::testing::internal::GetCapturedStderr();
         return code;
@@ -136,6 +142,11 @@ TEST_F(Device, TheUsersFilesComeBackHoweverTheBuildEnds) {
                   c.code);
         ExpectUsersFilesInPlace();
         EXPECT_EQ(Read(m_dir + "/Storage Card/MapData/map.bin"), "new map");
+        // The device built before left nothing the new build does not write, and what the build
+        // wrote in the user's folders does not come back with them.
+        EXPECT_FALSE(fs::exists(m_dir + "/Storage Card/MapData/Search"));
+        EXPECT_FALSE(fs::exists(m_dir + "/Storage Card/VelkoData/sample.vkp"));
+        EXPECT_EQ(m_out.find("displaced="), std::string::npos) << m_out;
         for (const char* p : {"My Documents", "registry.reg", "Storage Card/VelkoData", "device.ini"})
             EXPECT_NE(m_out.find("kept=" + m_dir + "/" + p + "\n"), std::string::npos) << p << "\n" << m_out;
         EXPECT_EQ(m_err.empty(), c.code == 0) << m_err;
@@ -144,7 +155,9 @@ TEST_F(Device, TheUsersFilesComeBackHoweverTheBuildEnds) {
 }
 
 // A run that could not put them back (killed where nothing could) left the user's files aside:
-// the next run puts them back before it writes anything.
+// the next run puts them back before it writes anything. What it finds in their way (the cut
+// build's files, or one a velko saved since: it cannot tell them apart) is not lost: a file in
+// place of one of the user's is kept beside it, and said; one the user's folders lack stays.
 TEST_F(Device, FilesAnEarlierRunLeftAsideComeBackFirst) {
     Used();
     fs::create_directories(m_dir + ".user-files/Storage Card");
@@ -152,6 +165,9 @@ TEST_F(Device, FilesAnEarlierRunLeftAsideComeBackFirst) {
     for (const char* p : {"My Documents", "registry.reg", "Storage Card/VelkoData"})
         fs::rename(m_dir + "/" + p, m_dir + ".user-files/" + p);
     Build(); // the earlier run's device, cut short
+    Write(m_dir + "/Storage Card/VelkoData/config.bin", "settings saved since");
+    Write(m_dir + "/Storage Card/VelkoData/config.bin.displaced", "kept by a run before");
+    Write(m_dir + "/My Documents/Velko/locus.bin", "trail saved since");
     // A copy that was cut short is no one's.
     Write(m_dir + ".user-files/objectstore.copying/pilot1", "half");
     // (The build runs in a process of its own: what it finds it tells by how it ends.)
@@ -165,6 +181,12 @@ TEST_F(Device, FilesAnEarlierRunLeftAsideComeBackFirst) {
     EXPECT_NE(m_out.find("restored=" + m_dir + "/registry.reg\n"), std::string::npos) << m_out;
     ExpectUsersFilesInPlace();
     EXPECT_FALSE(fs::exists(m_dir + "/objectstore"));
+    const std::string displaced = m_dir + "/Storage Card/VelkoData/config.bin.displaced2";
+    EXPECT_EQ(Read(displaced), "settings saved since");
+    EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/config.bin.displaced"), "kept by a run before");
+    EXPECT_NE(m_out.find("displaced=" + displaced + "\n"), std::string::npos) << m_out;
+    EXPECT_EQ(Read(m_dir + "/registry.reg.displaced"), "sample registry");
+    EXPECT_EQ(Read(m_dir + "/My Documents/Velko/locus.bin"), "trail saved since");
 }
 
 // What cannot be put back stays aside, and the run says where; the next run puts it back.
