@@ -78,7 +78,10 @@ velko-uidemo|2|--scale 9;1 to 8|--scale 9
 velko-darcview|1|no link;nowhere|--root $dev --road nowhere
 velko-darc|1|cannot open COM7:;$dir/none: No such file or directory|--root $dev --port COM7: --com 7=$dir/none
 velko-gpsreplay|1|cannot open COM7:;$dir/none: No such file or directory|--port COM7: --root $dev --com 7=$dir/none $dir/log.nmea
-velko-search|1|--path: no entry 99 at level 0|--root $dev address --path 99"
+velko-search|1|--path: no entry 99 at level 0|--root $dev address --path 99
+velko-mapshot|2|--time 2026-02-30T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2026-02-30T10:00 --out $dir/m.png
+velko-mapshot|2|--time 2100-02-29T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2100-02-29T10:00 --out $dir/m.png
+velko-mapshot|2|--out $dir/none/m.png;there is no folder $dir/none|--root $dev --out $dir/none/m.png"
 
 while IFS='|' read -r name code words args; do
   # The choices a form names hold '|': the exit code and words are the fields before the arguments.
