@@ -83,6 +83,8 @@ velko-dialog|2|--set levle=3;savedroutes reads no key levle;device, failwrites|-
 velko-dialog|2|--set levle=3;recent reads no key levle;row, type, direct|--root $dir/dev --dialog recent --set levle=3 --script $dir/quit.script --frames $dir/f
 velko-dialog|2|--set tab=1;the page display reads no key tab;day, night|--root $dir/dev --page display --set tab=1 --script $dir/quit.script --frames $dir/f
 velko-dialog|2|--set steps=3;--steps|--root $dir/dev --dialog player --set steps=3 --script $dir/quit.script --frames $dir/f
+velko-gpsreplay|2|--com 7=$dir/log.nmea;is not a serial port|--port COM7: --root $dev --com 7=$dir/log.nmea $dir/log.nmea
+velko-gpsreplay|2|--com 7=$dir;is a folder, not a port|--port COM7: --root $dev --com 7=$dir $dir/log.nmea
 velko-mapshot|2|--time 2026-02-30T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2026-02-30T10:00 --out $dir/m.png
 velko-mapshot|2|--time 2100-02-29T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2100-02-29T10:00 --out $dir/m.png
 velko-mapshot|2|--out $dir/none/m.png;there is no folder $dir/none|--root $dev --out $dir/none/m.png"
