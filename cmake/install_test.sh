@@ -3,7 +3,8 @@
 # versioned shared libraries relative to themselves, no installed file names the build folder or
 # the source tree, and with the build folder moved out of the way velko-mkdevice builds a device
 # from the tree's own skin manifests (its spoken clips in the user's cache folder), velko-route
-# plans on it and velko runs on $VELKO_ROOT or on PREFIX/device.
+# plans on it and velko runs on $VELKO_ROOT or on PREFIX/device (without one it names the tree's
+# velko-mkdevice, the command that makes it).
 # The build folder is renamed while the moved tree runs: the test runs alone (RUN_SERIAL), every
 # program run meanwhile is bounded by `timeout` well within the test's own time, and the folder
 # is put back whatever happens.
@@ -60,6 +61,17 @@ grep -q -e 'not found' -e "$tree/" "$dir/ldd-route.txt" && { cat "$dir/ldd-route
 [ "$("$tree/bin/velko-route" --version)" = "velko-route $(sed -n 's/.*project(Velko VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")" ] ||
   fail "velko-route --version"
 
+# velko without a device says how one comes there: in a build folder, the working copy that make
+# run makes (looked at only while the build has none).
+printf 'wait 500\nsnapshot start\nquit\n' > "$dir/start.script"
+built=$(cd "$build" && pwd -P)
+if [ ! -e "$built/device" ]; then
+  timeout 60 "$built/bin/velko" --headless "$dir/start.script" --out "$dir/run0" > "$dir/velko.txt" 2>&1 &&
+    fail "the build's velko ran without a device"
+  grep -qF "velko: no device in $built/device (make run makes a working copy of the sample there); " "$dir/velko.txt" ||
+    { cat "$dir/velko.txt"; fail "the build's velko without a device does not name make run"; }
+fi
+
 # ---- The moved tree alone: the build folder is out of the way while it runs.
 # The spoken clips go to the user's cache folder; the build's own clips are put there first, so
 # that nothing has to be spoken again.
@@ -79,14 +91,23 @@ timeout 60 "$tree/bin/velko-mapshot" --root "$dir/device" --builtin-font --out "
 [ -s "$dir/map.png" ] || fail "velko-mapshot from the moved tree wrote no picture"
 # velko on $VELKO_ROOT, then, without it, on PREFIX/device, where it says it looked when there is
 # none. Its first screen comes out from the device's skin.
-printf 'wait 500\nsnapshot start\nquit\n' > "$dir/start.script"
 VELKO_ROOT="$dir/device" timeout 60 "$tree/bin/velko" --headless "$dir/start.script" --out "$dir/run1" --builtin-font \
   > "$dir/velko.txt" 2>&1 || { cat "$dir/velko.txt"; fail "velko on \$VELKO_ROOT"; }
 [ -s "$dir/run1/frames/start.png" ] || fail "velko on \$VELKO_ROOT drew no first screen"
 timeout 60 "$tree/bin/velko" --headless "$dir/start.script" --out "$dir/run2" > "$dir/velko.txt" 2>&1 &&
   fail "velko ran without a device"
-grep -qF "$tree/device" "$dir/velko.txt" || { cat "$dir/velko.txt"; fail "velko without a device does not say where it looked"; }
-mv "$dir/device" "$tree/device"
+# It names where it looked and the command that makes a device there, the tree's own velko-mkdevice
+# (an installed tree has no Makefile); so it does for a $VELKO_ROOT without a device.
+grep -qF "velko: no device in $tree/device ($tree/bin/velko-mkdevice --out $tree/device makes one there); " "$dir/velko.txt" ||
+  { cat "$dir/velko.txt"; fail "velko without a device does not name where it looked and velko-mkdevice"; }
+grep -q 'make run' "$dir/velko.txt" && fail "velko in an installed tree names make run"
+VELKO_ROOT="$dir/nowhere" timeout 60 "$tree/bin/velko" --headless "$dir/start.script" --out "$dir/run2" > "$dir/velko.txt" 2>&1 &&
+  fail "velko ran on a \$VELKO_ROOT without a device"
+grep -qF "velko: no device in $dir/nowhere ($tree/bin/velko-mkdevice --out $dir/nowhere makes one there); " "$dir/velko.txt" ||
+  { cat "$dir/velko.txt"; fail "velko on a \$VELKO_ROOT without a device does not name velko-mkdevice"; }
+# The command it names makes the device it then runs on.
+timeout 300 "$tree/bin/velko-mkdevice" --out "$tree/device" > "$dir/mkdevice.txt" 2>&1 ||
+  { cat "$dir/mkdevice.txt"; fail "the command velko names, velko-mkdevice --out $tree/device"; }
 timeout 60 "$tree/bin/velko" --headless "$dir/start.script" --out "$dir/run3" --builtin-font > "$dir/velko.txt" 2>&1 ||
   { cat "$dir/velko.txt"; fail "velko on PREFIX/device"; }
 [ -s "$dir/run3/frames/start.png" ] || fail "velko on PREFIX/device drew no first screen"

@@ -78,7 +78,19 @@ velko-uidemo|2|--scale 9;1 to 8|--scale 9
 velko-darcview|1|no link;nowhere|--root $dev --road nowhere
 velko-darc|1|cannot open COM7:;$dir/none: No such file or directory|--root $dev --port COM7: --com 7=$dir/none
 velko-gpsreplay|1|cannot open COM7:;$dir/none: No such file or directory|--port COM7: --root $dev --com 7=$dir/none $dir/log.nmea
-velko-search|1|--path: no entry 99 at level 0|--root $dev address --path 99"
+velko-search|1|--path: no entry 99 at level 0|--root $dev address --path 99
+velko-dialog|2|--set levle=3;savedroutes reads no key levle;device, failwrites|--root $dir/dev --dialog savedroutes --set levle=3 --script $dir/quit.script --frames $dir/f
+velko-dialog|2|--set levle=3;recent reads no key levle;row, type, direct|--root $dir/dev --dialog recent --set levle=3 --script $dir/quit.script --frames $dir/f
+velko-dialog|2|--set tab=1;the page display reads no key tab;day, night|--root $dir/dev --page display --set tab=1 --script $dir/quit.script --frames $dir/f
+velko-dialog|2|--set steps=3;--steps|--root $dir/dev --dialog player --set steps=3 --script $dir/quit.script --frames $dir/f
+velko-gpsreplay|2|--com 7=$dir/log.nmea;is not a serial port|--port COM7: --root $dev --com 7=$dir/log.nmea $dir/log.nmea
+velko-gpsreplay|2|--com 7=$dir;is a folder, not a port|--port COM7: --root $dev --com 7=$dir $dir/log.nmea
+velko-transit|2|--from 45762670,13519224;map units, X 1 to 575999, Y 1 to 659999|bus --port 9 --from 45762670,13519224 --to 203378,532090
+velko-transit|2|--to 203378,4294967295;X,Y expected|bus --port 9 --from 203378,532090 --to 203378,4294967295
+velko-transit|2|--to 576000,532090;X,Y expected|subway --port 9 --from 203378,532090 --to 576000,532090
+velko-mapshot|2|--time 2026-02-30T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2026-02-30T10:00 --out $dir/m.png
+velko-mapshot|2|--time 2100-02-29T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2100-02-29T10:00 --out $dir/m.png
+velko-mapshot|2|--out $dir/none/m.png;there is no folder $dir/none|--root $dev --out $dir/none/m.png"
 
 while IFS='|' read -r name code words args; do
   # The choices a form names hold '|': the exit code and words are the fields before the arguments.

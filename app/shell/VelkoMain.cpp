@@ -7,6 +7,7 @@
 #include "app/shell/NaviApp.h"
 #include "app/shell/WorkingDevice.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
@@ -24,6 +25,35 @@ bool TrailLost() {
     std::fprintf(stderr, "velko: the driving trail could not be saved (\\My Documents\\Velko\\locus.bin)\n");
     return true;
 }
+
+namespace {
+
+// A path as a shell takes it: in single quotes when it holds anything but letters, digits and
+// / . _ - + , : @ %.
+std::string ShellWord(const std::string& path) {
+    const bool plain =
+        !path.empty() && path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "0123456789/._-+,:@%") == std::string::npos;
+    if (plain) return path;
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// How a device comes to be at root, the working copy velko looked for. In a build folder
+// (BUILD/CMakeCache.txt beside BUILD/bin) make run makes BUILD/device a working copy of the
+// sample; anywhere else, as in an installed tree, the tree's own velko-mkdevice makes one.
+std::string HowToMakeDevice(const std::string& root) {
+    const std::string prefix = programfolder::Prefix();
+    struct stat st {};
+    if (!prefix.empty() && root == prefix + "/device" &&
+        ::stat((prefix + "/CMakeCache.txt").c_str(), &st) == 0)
+        return "make run makes a working copy of the sample there";
+    const std::string tool = prefix.empty() ? std::string("velko-mkdevice") : prefix + "/bin/velko-mkdevice";
+    return ShellWord(tool) + " --out " + ShellWord(root) + " makes one there";
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     velko::CommandLine cli(
@@ -63,10 +93,8 @@ int main(int argc, char** argv) {
         root = WorkingDeviceRoot();
         struct stat st {};
         if (::stat((root + "/device.ini").c_str(), &st) != 0) {
-            std::fprintf(stderr,
-                         "velko: no device in %s (make run makes a working copy of the sample there); give "
-                         "--root DIR or set VELKO_ROOT\n",
-                         root.c_str());
+            std::fprintf(stderr, "velko: no device in %s (%s); give --root DIR or set VELKO_ROOT\n",
+                         root.c_str(), HowToMakeDevice(root).c_str());
             return velko::kExitUsage;
         }
     }

@@ -104,11 +104,33 @@ rc=$?
 set -e
 [ $rc -eq 1 ] || fail "a folder as config.bin: exit $rc, 1 expected"
 grep -qx 'saved=0' "$dir/out.txt" || fail "a folder as config.bin: not saved=0"
-head -1 "$dir/err.txt" | grep -q '^velko-config: the settings could not be saved to .*/Storage Card/VelkoData/config.bin$' ||
-  fail "a folder as config.bin: the failed save is not said: $(head -1 "$dir/err.txt")"
+head -1 "$dir/err.txt" | grep -q '^velko-config: the settings could not be saved to .*/Storage Card/VelkoData/config.bin (Is a directory)$' ||
+  fail "a folder as config.bin: the failed save and why are not said: $(head -1 "$dir/err.txt")"
+grep -qx 'setting.9=22' "$dir/out.txt" && fail "a folder as config.bin: the value not saved is printed"
 [ -d "$cfg" ] || fail "the folder in the settings file's place was removed"
 rmdir "$cfg"
 mv "$dir/aside" "$cfg"
+# A save that fails with the file in place (the file-size limit standing in for a full disk): saved=0,
+# the reason said, exit 1, the file as it was, and the settings printed are those it holds (setting
+# 16 still 45, not the 50 asked).
+"$config" --root "$dir/root" --set 16=45 > /dev/null || fail "--set 16=45"
+cp "$cfg" "$dir/before-full"
+# The limit holds for the tool alone: its lines go through a pipe to a file of any size.
+(
+  trap '' XFSZ
+  ulimit -f 1
+  code=0
+  "$config" --root "$dir/root" --set 16=50 2> "$dir/err.txt" || code=$?
+  echo $code > "$dir/rc"
+) | cat > "$dir/out.txt"
+rc=$(cat "$dir/rc")
+[ $rc -eq 1 ] || fail "a full disk: exit $rc, 1 expected"
+grep -qx 'saved=0' "$dir/out.txt" || fail "a full disk: not saved=0"
+head -1 "$dir/err.txt" | grep -q '^velko-config: the settings could not be saved to .*/Storage Card/VelkoData/config.bin (File too large)$' ||
+  fail "a full disk: the failed save and why are not said: $(head -1 "$dir/err.txt")"
+grep -qx 'setting.16=45' "$dir/out.txt" || fail "a full disk: setting 16 is not printed as the file holds it"
+grep -qx 'setting.traffic_research_minutes=45' "$dir/out.txt" || fail "a full disk: setting 16 by name"
+cmp -s "$cfg" "$dir/before-full" || fail "a full disk: the settings file changed"
 # --list: every named setting with its range, default and meaning, as the table holds them.
 "$config" --list > "$dir/out.txt" || fail "--list exit code"
 [ "$(grep -c '^setting=[0-9]* name=[a-z][a-z0-9_]* low=-\{0,1\}[0-9]* high=[0-9]* default=-\{0,1\}[0-9]* meaning=' "$dir/out.txt")" = 64 ] ||

@@ -8,7 +8,9 @@
 // setting.NAME=), path.ITEM= and recent.N=NAME X Y KIND lines, and changes no file. With --set
 // the settings (by number or name, each within its range) are changed and the settings file of
 // the current storage is saved (saved=1); a rejected file is first kept aside (kept=PATH, or
-// kept=none when it could not be moved). --list prints the settings table.
+// kept=none when it could not be moved). A save that fails (saved=0) is said on standard error with
+// its reason, and the settings then printed are those the device still holds. --list prints the
+// settings table.
 // Exit codes: 0 done, 1 the save failed, 2 a wrong command line or no device root there.
 #include "app/points/RecentDestList.h"
 #include "config/NaviConfig.h"
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -156,13 +159,29 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!changes.empty()) {
         for (const Change& c : changes) config->SetValue(SettingId{c.number}, c.value);
+        errno = 0;
         const bool saved = config->SaveSettings(-1);
+        const int why = errno;
         std::printf("saved=%d\n", saved ? 1 : 0);
         if (!saved) {
             status = 1;
             const CString path = config->GetItemPath(u"환경설정", -1);
-            std::fprintf(stderr, "velko-config: the settings could not be saved to %s\n",
-                         DeviceRoot::Resolve(path.GetString()).c_str());
+            std::string reason;
+            if (config->GetFileState() == CNaviConfig::FileState::Rejected &&
+                config->GetRejectedCopy().IsEmpty())
+                reason = "the damaged settings file could not be moved aside first";
+            else if (why != 0)
+                reason = std::strerror(why);
+            std::fprintf(stderr, "velko-config: the settings could not be saved to %s%s\n",
+                         DeviceRoot::Resolve(path.GetString()).c_str(),
+                         reason.empty() ? "" : (" (" + reason + ")").c_str());
+            // What follows is what the device holds, read again: not the changes that were not saved.
+            CNaviConfig::DestroyInstance();
+            config = CNaviConfig::GetInstance();
+            config->SetDeviceType(device);
+            config->SetKeyLayout(0);
+            config->SetReadOnly(true);
+            config->Load(folder.c_str());
         }
     }
     std::printf("data=%s\n", Utf16ToUtf8(config->GetDataFolder()).c_str());

@@ -29,15 +29,21 @@ struct DialogSession {
     void Print(const std::string& key, long long value) { Print(key, std::to_string(value)); }
 };
 
-// One application dialog the tool can run: its name on the command line and the function that
-// builds it over the session, runs it modally and reports its result and selection.
+// One application dialog the tool can run: its name on the command line, the function that
+// builds it over the session, runs it modally and reports its result and selection, and the keys
+// of --set KEY=VALUE it reads (besides those every run reads, RunKeys()).
 struct DialogEntry {
     const char* name;
     void (*run)(DialogSession& session);
+    std::vector<std::string> keys;
 };
 
 // The dialogs, one row each (Dialogs.cpp).
 const std::vector<DialogEntry>& DialogTable();
+// The keys every run reads: device= (the device type) and failwrites=N.
+const std::vector<std::string>& RunKeys();
+// The keys a settings page (--page NAME) reads (PageDialogs.cpp).
+std::vector<std::string> SettingsPageKeys(const std::string& page);
 
 // The dialogs' run functions.
 void RunRecentDialog(DialogSession& session);

@@ -137,6 +137,15 @@ const PageRow kPages[] = {
 
 } // namespace
 
+std::vector<std::string> SettingsPageKeys(const std::string& page) {
+    // day= and night= are the colour schemes the display page shows; tab= opens the system and
+    // sound pages on a tab; keys= and receiver= are the system page's.
+    if (page == "display") return {"day", "night"};
+    if (page == "system") return {"tab", "keys", "receiver"};
+    if (page == "sound") return {"tab"};
+    return {};
+}
+
 void RunSettingsPageDialog(DialogSession& session) {
     const std::string page = session.settings.count("page") ? session.settings.at("page") : std::string();
     const PageRow* row = nullptr;

@@ -6,9 +6,16 @@
 
 namespace {
 
-// Keeps the list's rows as they were at the last event, before the closing one takes the list away.
+// Keeps the list's rows as the screen last showed them: as the list was filled when the dialog
+// opened, and after each event but the closing one, which takes the list away. A run whose script
+// ends with the dialog open gets no event at all.
 class RowKeepingSaveDlg : public CRouteSaveDlg {
 public:
+    BOOL OnInitDialog() override {
+        const BOOL done = CRouteSaveDlg::OnInitDialog();
+        rows = ListedRoutes();
+        return done;
+    }
     void ProcessEvent(NaviCommand& cmd) override {
         rows = ListedRoutes();
         CRouteSaveDlg::ProcessEvent(cmd);

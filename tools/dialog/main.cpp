@@ -5,13 +5,13 @@
 //                [--sdl] [--route FILE] [--clock HH:MM:SS] [--steps N]
 //
 // --set N=V (N a number) changes configuration setting N before the run; other keys go to the
-// dialog (type=, row=, direct=, kind=, name=); failwrites=N makes the device's next N file
-// changes fail. Frames of every step, the message-box and sound logs go to the frames folder. The route
-// dialogs (routeinfo, waypoints, player, highway) work on --route, a route file on the device (its device
-// path, or its host path inside DIR as velko-route --save prints it); --clock makes the information screen's
-// clock read that local time; --steps bounds the player's drive steps (and the panel's seconds). Prints
-// result=, selection.*=, count.LIST= for each list, then written=PATH size=BYTES for every file of the device
-// the run created or changed.
+// dialog (type=, row=, direct=, kind=, name=: DialogTable says which each reads, and a key it does
+// not read is refused); failwrites=N makes the device's next N file changes fail. Frames of every step, the
+// message-box and sound logs go to the frames folder. The route dialogs (routeinfo, waypoints, player,
+// highway) work on --route, a route file on the device (its device path, or its host path inside DIR as
+// velko-route --save prints it); --clock makes the information screen's clock read that local time; --steps
+// bounds the player's drive steps (and the panel's seconds). Prints result=, selection.*=, count.LIST= for
+// each list, then written=PATH size=BYTES for every file of the device the run created or changed.
 // --page PAGE (display, safedrive, route, system, savelocation, sound) runs a settings page in
 // the common dialog over the device's settings file: the calls the page makes of the main view
 // go to a stand-in and are printed as view=...; then result=, changed=, the page's controls as
@@ -41,6 +41,7 @@
 #include "tools/dialog/DialogSession.h"
 #include "tools/common/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -228,7 +229,8 @@ int main(int argc, char** argv) {
     cli.Repeated("--set", sets, SessionSetting(),
                  "N=V puts V into setting N before the run, outside its range too, so that a page can be "
                  "tried on any value it may meet; other keys go to the dialog (failwrites=N makes the "
-                 "device's next N file changes fail)");
+                 "device's next N file changes fail), and a key the dialog does not read is refused, "
+                 "naming those it reads");
     cli.Option("--script", script, velko::Text("FILE"), "the script that drives the dialog").Required();
     cli.Option("--frames", frames, velko::Text("DIR"), "where the frames of every step and the logs go")
         .Required();
@@ -250,8 +252,25 @@ int main(int argc, char** argv) {
         name = "page";
         session.settings["page"] = page;
     }
+    const DialogEntry* entry = nullptr;
+    for (const DialogEntry& d : DialogTable())
+        if (name == d.name) entry = &d;
+    // The keys this dialog (or page) reads; a key it does not read would be taken and do nothing.
+    std::vector<std::string> keys = page.empty() ? entry->keys : SettingsPageKeys(page);
+    keys.insert(keys.end(), RunKeys().begin(), RunKeys().end());
     for (const auto& [key, value] : sets) {
         if (key[0] < '0' || key[0] > '9') {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                for (const char* own : {"route", "clock", "steps", "page"})
+                    if (key == own)
+                        return cli.Refuse("--set " + key + "=" + value + ": give --" + key + " " + value +
+                                          ", an option of its own");
+                std::string taken;
+                for (const std::string& k : keys) taken += (taken.empty() ? "" : ", ") + k;
+                const std::string what = page.empty() ? "the dialog " + name : "the page " + page;
+                return cli.Refuse("--set " + key + "=" + value + ": " + what + " reads no key " + key +
+                                  " (it takes " + taken + ", and N=V for setting N)");
+            }
             session.settings[key] = value;
             continue;
         }
@@ -266,9 +285,6 @@ int main(int argc, char** argv) {
         session.settings["clock"] = text;
     }
     if (cli.Given("--steps")) session.settings["steps"] = std::to_string(steps);
-    const DialogEntry* entry = nullptr;
-    for (const DialogEntry& d : DialogTable())
-        if (name == d.name) entry = &d;
     const std::string dialogName = entry->name;
     const bool routeDialog = dialogName == "routeinfo" || dialogName == "waypoints" ||
                              dialogName == "player" || dialogName == "highway";

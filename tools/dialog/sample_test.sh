@@ -144,6 +144,13 @@ has "row.2=이전경로R.vkp" "saved row 2"
 run savedroutes "wait 100\n$back" --set 64=0
 has result=3 "memory storage: back"
 has rows=0 "no saved routes in the handheld's memory"
+# A script that ends with the list still open (no tap, so no event reaches the dialog): the rows its
+# last frame shows, the three of the card (exit 3: the script did not close it).
+run savedroutes "wait 100\nsnapshot open\n"
+[ $code = 3 ] || fail "saved routes left open: exit $code, 3 expected"
+has rows=3 "the rows of a list left open"
+has "row.0=가람-나루R.vkp" "row 0 of a list left open"
+has "row.2=이전경로R.vkp" "row 2 of a list left open"
 run savedroutes "wait 100\nanswer yes\nanswer ok\ntap 30 72\ntap 112 268\nsnapshot deleted\n$back"
 has rows=2 "a row deleted"
 lacks "row.*=메모R.vkp" "메모R.vkp gone"

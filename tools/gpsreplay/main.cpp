@@ -171,8 +171,13 @@ int main(int argc, char** argv) {
     if (pty && (!root.empty() || !devices.empty() || baud != 0))
         return cli.Refuse("--root, --com and --baud are for --port COMn:");
     if (!pty && !link.empty()) return cli.Refuse("--link PATH links the pseudo-terminal of --pty");
-    for (const velko::ComDevice& d : devices)
+    for (const velko::ComDevice& d : devices) {
+        // A path that cannot be a serial device (a plain file, a folder) is a wrong command line;
+        // a missing one is found when the port is opened.
+        if (std::string error; !velko::PortPathUsable(d.path, error))
+            return cli.Refuse("--com " + std::to_string(d.port) + "=" + error);
         DeviceRoot::OverrideSetting("com" + std::to_string(d.port), d.path);
+    }
     if (!link.empty() && !ReplaceableLink(link)) {
         std::fprintf(stderr,
                      "velko-gpsreplay: %s already exists and is not a link to a pseudo-terminal; "

@@ -239,7 +239,17 @@ done << EOF
 --nearby 10
 --poi 7
 --nearby -1
+--time 2026-02-30T10:00
+--time 2026-02-29T10:00
+--time 2026-04-31T10:00
+--time 2100-02-29T10:00
+--time 2026-00-10T10:00
 EOF
+# The days the calendar has are taken: 29 February of a leap year (2024, and 2000 though a century),
+# the last of April and of December.
+for day in 2024-02-29 2000-02-29 2026-04-30 2026-12-31; do
+  shot --level 9 --center $lake --time "${day}T12:00" --out "$dir/day.png"
+done
 # The screen's last pixel can be read.
 shot --level 9 --center $lake --probe 239,319 --out "$dir/corner.png"
 [ -n "$(probe 239,319)" ] || fail "the corner pixel"
@@ -249,6 +259,35 @@ code=0
 [ $code != 0 ] || fail "a folder as output was accepted"
 grep -q 'is a folder, not a file' "$dir/err.txt" || fail "the unwritable output is not said"
 [ ! -s "$dir/out.txt" ] || fail "success printed for an unwritable output: $(cat "$dir/out.txt")"
+# An output in a folder that is not there is refused before the work (exit 2, as a path under a file
+# is): before the route below would be found missing, and with no picture or lines printed.
+for out in "$dir/missing/m.png" "$dir/flat-day.png/m.png"; do
+  code=0
+  "$mapshot" --root "$dir/root" --builtin-font --route "$dir/none.vkp" --out "$out" > "$dir/out.txt" 2> "$dir/err.txt" ||
+    code=$?
+  [ $code = 2 ] || fail "--out $out: exit $code, 2 expected: $(head -1 "$dir/err.txt")"
+  head -1 "$dir/err.txt" | grep -qF "velko-mapshot: --out $out: " || fail "--out $out is not named: $(head -1 "$dir/err.txt")"
+  [ ! -s "$dir/out.txt" ] || fail "--out $out: printed $(head -1 "$dir/out.txt")"
+done
+[ ! -e "$dir/missing" ] || fail "the missing folder was made"
+# A picture that cannot be written (the file-size limit standing in for a full disk): exit 1, the path
+# and the reason said, nothing printed, neither the picture nor its temporary file left.
+code=0
+(
+  trap '' XFSZ
+  ulimit -f 1
+  exec "$mapshot" --root "$dir/root" --builtin-font --level 9 --center $lake --out "$dir/full.png"
+) > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
+[ $code = 1 ] || fail "a write over the size limit: exit $code, 1 expected"
+grep -qxF "velko-mapshot: $dir/full.png: cannot be written (File too large)" "$dir/err.txt" ||
+  fail "the failed write does not say its path and reason: $(cat "$dir/err.txt")"
+[ ! -s "$dir/out.txt" ] || fail "a failed write printed $(head -1 "$dir/out.txt")"
+[ ! -e "$dir/full.png" ] && [ ! -e "$dir/full.png.tmp" ] || fail "a failed write left a file"
+# A root without map data is said as every tool says it, with exit 2.
 mkdir -p "$dir/empty"
-if "$mapshot" --root "$dir/empty" --out "$dir/x.png" > /dev/null 2>&1; then fail "an empty root"; fi
+code=0
+"$mapshot" --root "$dir/empty" --out "$dir/x.png" > /dev/null 2> "$dir/err.txt" || code=$?
+[ $code = 2 ] || fail "an empty root: exit $code, 2 expected"
+grep -q "^velko-mapshot: no MapData folder on the device $dir/empty " "$dir/err.txt" ||
+  fail "an empty root: $(head -1 "$dir/err.txt")"
 echo "velko-mapshot checks passed"

@@ -23,6 +23,8 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MapDataFolder.h"
+#include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/WindowHost.h"
@@ -44,7 +46,6 @@
 
 namespace {
 
-constexpr const char16_t* kDataFolder = u"\\Storage Card\\MapData";
 constexpr int kLocalOffsetMinutes = 9 * 60;
 // The screen the map window fills.
 constexpr int kScreenWidth = 240, kScreenHeight = 320;
@@ -76,8 +77,12 @@ bool ParseTime(const std::string& text, std::int64_t& utcMs) {
         (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &y, &mo, &d, &h, &mi, &used) != 5 ||
          used != static_cast<int>(text.size())))
         return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || y < 1970 || y > 2100)
-        return false;
+    if (mo < 1 || mo > 12 || h < 0 || h > 23 || mi < 0 || mi > 59 || y < 1970 || y > 2100) return false;
+    // A day the month has: 30 February or 31 April is no date (the clock would take it as a day of
+    // the next month). Leap years: every fourth, but not a century unless it divides by 400.
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d < 1 || d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
     t.wYear = static_cast<WORD>(y);
     t.wMonth = static_cast<WORD>(mo);
     t.wDay = static_cast<WORD>(d);
@@ -111,7 +116,7 @@ bool RoutePath(const std::string& root, const std::string& file, std::u16string&
 
 // --time: a local civil time.
 velko::Form<std::int64_t> LocalTime() {
-    return {"YYYY-MM-DDTHH:MM", "local time, years 1970 to 2100",
+    return {"YYYY-MM-DDTHH:MM", "a local date and time that exists, years 1970 to 2100",
             [](std::string_view text, std::int64_t& utcMs) {
                 return !text.empty() && ParseTime(std::string(text), utcMs);
             }};
@@ -128,6 +133,26 @@ velko::Form<std::vector<long long>> Region() {
                 box = v;
                 return true;
             }};
+}
+
+// Whether the picture can go to `out`: a new or regular file (never a device, folder or pipe) in a
+// folder that is there. A missing folder is found before the map is drawn, not after.
+bool OutputUsable(const std::string& out, std::string& error) {
+    if (!CheckOutputPath(out, error)) return false;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(out).parent_path();
+    if (folder.empty()) return true; // the current folder
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (status.type() == fs::file_type::not_found) {
+        error = out + ": there is no folder " + folder.string();
+        return false;
+    }
+    if (ec || status.type() != fs::file_type::directory) {
+        error = out + ": " + folder.string() + " is not a folder";
+        return false;
+    }
+    return true;
 }
 
 // Reads the command line into o; -1 to go on, else the exit code.
@@ -170,6 +195,7 @@ int ReadCommandLine(int argc, char** argv, Options& o, std::int64_t& utcMs) {
     cli.Option("--region", region, Region(), "prints how much of this box of the map is one colour");
     cli.Option("--out", o.out, velko::Text("PNG"), "the PNG file written").Required();
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (std::string error; !OutputUsable(o.out, error)) return cli.Refuse("--out " + error);
     o.haveCentre = cli.Given("--center");
     o.cx = static_cast<long>(centre.x);
     o.cy = static_cast<long>(centre.y);
@@ -205,6 +231,23 @@ void DrawOverlay(CDC* dc, int, int pass) {
 
 class MapFrame : public CWnd {};
 
+// Writes the screen as PNG (and, with the draw log on, what it shows beside it, NAME.draw.txt);
+// false with the path and the reason in error.
+bool SavePng(HBITMAP screen, const std::string& out, std::string& error) {
+    std::vector<BYTE> png;
+    if (!GdiEncodePng(screen, png)) {
+        error = out + ": the screen cannot be encoded as PNG";
+        return false;
+    }
+    if (!WriteOutputFile(out, png.data(), png.size(), error)) return false;
+    if (!GdiDrawLogEnabled()) return true;
+    const std::string log =
+        (out.size() > 4 && out.ends_with(".png") ? out.substr(0, out.size() - 4) : out) + ".draw.txt";
+    if (GdiDrawLogSave(screen, log)) return true;
+    error = log + ": the draw log cannot be written";
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,20 +255,23 @@ int main(int argc, char** argv) {
     std::int64_t utcMs = 0;
     ParseTime("", utcMs);
     if (const int code = ReadCommandLine(argc, argv, o, utcMs); code >= 0) return code;
-    if (std::string error; !CheckOutputPath(o.out, error)) {
-        std::fprintf(stderr, "velko-mapshot: --out %s\n", error.c_str());
-        return 2;
+    DeviceRoot::SetRoot(o.root);
+    // The map data where the device keeps it, as every tool finds it.
+    std::u16string dataFolder;
+    std::string error;
+    if (!FindMapDataFolder(dataFolder, error)) {
+        std::cerr << "velko-mapshot: " << error << "\n";
+        return velko::kExitUsage;
     }
     SimulatedClock clock(utcMs, kLocalOffsetMinutes);
     InstallClock(&clock);
     GdiUseBuiltinFont(o.builtin);
-    DeviceRoot::SetRoot(o.root);
 
     CMapShotSetup setup;
-    std::string error;
-    if (!setup.Load(kDataFolder, &error)) {
+    if (!setup.Load(dataFolder, &error)) {
         std::cerr << "velko-mapshot: " << error << "\n";
-        return 1;
+        InstallClock(nullptr);
+        return velko::kExitFailed;
     }
 
     MapFrame frame;
@@ -288,7 +334,7 @@ int main(int argc, char** argv) {
                           << ": not a file under the device root " << o.root << " nor a device path\n";
                 return finish(1);
             }
-            if (routes.Init(kDataFolder) != 1 || !routes.LoadRouteFile(path.c_str())) {
+            if (routes.Init(dataFolder.c_str()) != 1 || !routes.LoadRouteFile(path.c_str())) {
                 std::cerr << "velko-mapshot: cannot load the route " << o.route << "\n";
                 return finish(1);
             }
@@ -301,7 +347,7 @@ int main(int argc, char** argv) {
             // id at that table index (the link's id says whether it is a highway link). The save
             // file is not written back.
             CTraffic* traffic = CTraffic::instance();
-            traffic->openFile(CString(kDataFolder));
+            traffic->openFile(CString(dataFolder.c_str()));
             for (const Traffic& t : o.traffic) {
                 unsigned long id = 0;
                 if (!traffic->getDarcIDByIdx(static_cast<unsigned short>(t.index), id)) {
@@ -326,8 +372,8 @@ int main(int argc, char** argv) {
         }
         WinComposeScreen();
         HBITMAP screen = GdiGetScreenBitmap();
-        if (!GdiSavePng(screen, o.out)) {
-            std::cerr << "velko-mapshot: cannot write " << o.out << "\n";
+        if (std::string why; !SavePng(screen, o.out, why)) {
+            std::cerr << "velko-mapshot: " << why << "\n";
             if (o.drag) map->EndDragScroll();
             return finish(1);
         }

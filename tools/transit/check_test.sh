@@ -60,6 +60,21 @@ check outside "$work/out.out" '^result=-4$'
 check request "$work/ports" 'request kind=bus bytes=39 30 00 00 00 10 00 04 00 00 00 00 00 00 00 05 00 01 86 A0 00 06 DD D0 00 03 0D 40 00 07 04 E0 00 00 03 E8 00 00 03 E8'
 "$transit" subway --port "$subway" --from 120000,450000 --to 240000,460000 > /dev/null
 check request "$work/ports" 'request kind=subway bytes=00 00 00 05 00 00 00 05 00 00 00 18 00 00 30 39 00 01 86 A0 00 06 DD D0 00 03 0D 40 00 07 04 E0 00 00 03 E8 00 00 03 E8'
+# The map grid's far corner is the last point taken: its x goes out as 575999 x 10 / 12 = 479999
+# (00 07 52 FF), its y as it is (659999: 00 0A 12 1F); the server finds it outside the region.
+"$transit" bus --port "$bus" --from 575999,659999 --to 240000,460000 > "$work/corner.out"
+check corner "$work/corner.out" '^result=-4$'
+check corner-request "$work/ports" 'request kind=bus bytes=39 30 00 00 00 10 00 04 00 00 00 00 00 00 00 05 00 07 52 FF 00 0A 12 1F 00 03 0D 40 00 07 04 E0 00 00 03 E8 00 00 03 E8'
+# Points off the map grid, network units among them, are refused before any question (exit 2),
+# naming the form; the server hears nothing of them.
+requests=$(grep -c '^request ' "$work/ports")
+for p in 45762670,13519224 576000,532090 203378,660000 203378,4294967295 0,5; do
+  "$transit" subway --port "$subway" --from "$p" --to $DASOM > "$work/p.out" 2> "$work/p.err"; rc=$?
+  [ $rc -eq 2 ] || { echo "FAIL --from $p: exit $rc, 2 expected"; fail=1; }
+  check "--from $p" "$work/p.err" "^velko-transit: --from $p: X,Y expected (map units, X 1 to 575999, Y 1 to 659999"
+  [ -s "$work/p.out" ] && { echo "FAIL --from $p printed $(head -1 "$work/p.out")"; fail=1; }
+done
+[ "$(grep -c '^request ' "$work/ports")" = "$requests" ] || { echo "FAIL a refused point reached the server"; fail=1; }
 # Statuses: no stop near the start or the destination, no route.
 for c in "bus $EMPTY $DASOM -1" "bus $HALL $EMPTY -2" "bus $HALL $HALL -5" \
          "subway $EMPTY $DASOM -1073741822" "subway $HALL $EMPTY -1073741821" "subway $HALL $HALL -1073741819"; do

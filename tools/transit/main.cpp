@@ -183,9 +183,13 @@ int main(int argc, char** argv) {
         "answer, and prints the routes and their stops (map units).");
     Options o;
     std::vector<std::string> words;
-    // Map units, positive and inside 32 bits (0 means "no point" to the servers).
+    // A map point, as the program asks with the point it shows: the client sends its y as it is and
+    // its x in the servers' unit (x * 10 / 12), so the points the servers know are those of the map
+    // grid. 0 means "no point" to the servers.
     const velko::Form<velko::NumberPair> point =
-        velko::Pair("X,Y", ',', 1, 0xFFFFFFFFLL, 1, 0xFFFFFFFFLL, "map units, each from 1 to 4294967295");
+        velko::Pair("X,Y", ',', 1, velko::kMapMaxX, 1, velko::kMapMaxY,
+                    "map units, X 1 to " + std::to_string(velko::kMapMaxX) + ", Y 1 to " +
+                        std::to_string(velko::kMapMaxY) + "; not network units");
     velko::NumberPair from, to;
     cli.Positionals(words, velko::Text("COMMAND"),
                     "bus or subway asks that route server; open FILE opens a saved answer");
