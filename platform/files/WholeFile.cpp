@@ -250,8 +250,14 @@ std::string WholeFileWriter::Message() const {
 
 bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error,
                     WholeFileWriter::Mode mode, const std::string& aside) {
-    WholeFileWriter writer(hostPath, mode, aside);
-    if (writer.Open() && writer.Write(data, size) && writer.Commit()) return true;
-    error = writer.Message();
+    int why = 0;
+    {
+        WholeFileWriter writer(hostPath, mode, aside);
+        if (writer.Open() && writer.Write(data, size) && writer.Commit()) return true;
+        error = writer.Message();
+        why = writer.Error();
+    }
+    // The writer's clean-up may have touched errno; callers that only look at errno see the cause.
+    errno = why;
     return false;
 }

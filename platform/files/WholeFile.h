@@ -58,7 +58,8 @@ private:
     const char* m_what = "cannot be written";
 };
 
-// The whole of data written to hostPath as above. False with error set ("PATH: ... (reason)").
+// The whole of data written to hostPath as above. False with error set ("PATH: ... (reason)") and errno
+// set to the cause.
 bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error,
                     WholeFileWriter::Mode mode = WholeFileWriter::Mode::kReplace,
                     const std::string& aside = ".new");
