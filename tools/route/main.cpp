@@ -1,7 +1,7 @@
 // velko-route: plans a route over a device root through the route manager and prints it as
 // key=value lines, or prints a saved route file (a .vkp route or RouteTbl.bin).
 //
-//   velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]
+//   velko-route [--root DIR] --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]
 //               [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]
 //   velko-route --dump FILE [--root DIR --darc]
 //
@@ -47,7 +47,7 @@ struct Options {
 // Reads the command line into o; -1 to go on, else the exit code.
 int ReadCommandLine(int argc, char** argv, Options& o) {
     velko::CommandLine cli("velko-route",
-                           "--root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
+                           "[--root DIR] --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
                            "  [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]\n"
                            "--dump FILE [--root DIR --darc]",
                            "Plans a route over a device root through the route manager and prints it as "
@@ -58,7 +58,7 @@ int ReadCommandLine(int argc, char** argv, Options& o) {
                     "map units, X 0 to 575999, Y 0 to 659999; network units with --net");
     velko::NumberPair from, to;
     std::vector<velko::NumberPair> via, traffic;
-    cli.Option("--root", o.root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Root(o.root, velko::CommandLine::RootMissing::kEnvironment);
     cli.Option("--from", from, anyPoint, "the start");
     cli.Repeated("--via", via, anyPoint, "a waypoint (at most 5, in the order given)");
     cli.Option("--to", to, anyPoint, "the goal");
