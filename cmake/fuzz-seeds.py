@@ -177,7 +177,7 @@ def main():
         # A drive along a sample route: NMEA (piece sizes from the first byte) and the unit's frames.
         run([tool(build, "velko-route"), "--root", dev, "--net", "--from", "45735368,13536388",
              "--to", "45762670,13505493", "--save", "seeds"])
-        route = os.path.join(dev, "My Documents", "VelkoData", "SaveRoute", "seedsR.vkp")
+        route = os.path.join(dev, "Storage Card", "VelkoData", "seedsR.vkp")
         seeds.put("routefile", "fuzz_routefile", "sample-planned-route", read(route))
         nmea = os.path.join(work, "drive.nmea")
         run([tool(build, "velko-gpssynth"), "--route", route, "--speed", "60", "--seed", "1", "--out", nmea])

@@ -25,6 +25,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # The window runs on the user's working copy of the sample (BUILD/device): what the user saves
   # there (recent destinations, points, settings) stays across rebuilds of the sample.
   bash "$here/device-copy.sh" "$sample" "$build/device"
+  built=$sample
   sample="$build/device"
   # A drive along a sample route (eastbound on 누리고속도로, out at 가람IC and up into the town to
   # 가람시청), synthesised as NMEA at 60 km/h and replayed in a loop into COM1 (DIR/dev/COM1, where
@@ -40,11 +41,12 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     rm -rf "${feed:?}"
   }
   trap cleanup EXIT
-  saved="$sample/My Documents/VelkoData/SaveRoute/runfeedR.vkp"
-  # velko-route never saves over a route: one an earlier run left (stopped before it took it away)
-  # goes first.
+  # velko-route saves the route where the program lists its saved routes, on the build's own device
+  # (never among the user's routes on the working copy), and it is taken out of there at once. It
+  # never saves over a route: one an earlier run left (stopped before it took it away) goes first.
+  saved="$built/Storage Card/VelkoData/runfeedR.vkp"
   rm -f "$saved"
-  if "$build/bin/velko-route" --root "$sample" --net --from 45729040,13495908 \
+  if "$build/bin/velko-route" --root "$built" --net --from 45729040,13495908 \
        --to 45763755,13506271 --save runfeed > /dev/null 2>&1 && mv "$saved" "$feed/route.vkp" &&
      "$build/bin/velko-gpssynth" --route "$feed/route.vkp" --speed 60 --seed 1 \
        --out "$feed/drive.nmea" 2> /dev/null &&

@@ -93,7 +93,7 @@ def prepare(build, sample, out):
     if not goal:
         raise ToolFailed("velko-search finds no " + DESTINATION)
     # The drive: velko-route saves it among the device's own routes; it is taken out of there.
-    saved = os.path.join(device, "My Documents", "VelkoData", "SaveRoute", "showcasedriveR.vkp")
+    saved = os.path.join(device, "Storage Card", "VelkoData", "showcasedriveR.vkp")
     point = lambda p: "%d,%d" % p
     run([tool(build, "velko-route"), "--root", device, "--from", point(START), "--via", point(DETOUR),
          "--to", point(goal), "--save", "showcasedrive"])

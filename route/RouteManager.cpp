@@ -755,11 +755,16 @@ bool CRouteManager::SaveRouteFile(const char16_t* fileName) {
         CreateDirectoryW(u"\\My Documents", nullptr);
         CreateDirectoryW(u"\\My Documents\\Velko", nullptr);
     }
+    return ReplaceFileContents(table ? CString(kRouteTablePath) : CString(fileName), RouteFileBytes());
+}
+
+std::vector<std::uint8_t> CRouteManager::RouteFileBytes() const {
+    if (!m_selected) return {};
     std::vector<std::uint8_t> bytes(RouteHeader::kSize);
     m_selected->header->Write(bytes.data());
     const std::vector<std::uint8_t> stream = m_selected->path->Pack();
     bytes.insert(bytes.end(), stream.begin(), stream.end());
-    return ReplaceFileContents(table ? CString(kRouteTablePath) : CString(fileName), bytes);
+    return bytes;
 }
 
 bool CRouteManager::LoadRouteFile(const char16_t* fileName) {

@@ -161,6 +161,8 @@ public:
 
     // Route files.
     bool SaveRouteFile(const char16_t* fileName);
+    // The bytes SaveRouteFile writes for the selected route (empty when none is selected).
+    std::vector<std::uint8_t> RouteFileBytes() const;
     bool LoadRouteFile(const char16_t* fileName);
     bool RebindLoadedRoute();
     // The selected route was opened from a saved route file (not searched, not the route table).

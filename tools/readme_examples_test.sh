@@ -2,7 +2,8 @@
 # The README's examples, run as a newcomer runs them: every fenced sh block, in order, from a
 # folder laid out as the repository's top after `make run` (build/release/sample a copy of the
 # test's sample device, the programs from this build's bin folder). Each must exit 0 and print;
-# those of the tools that print key=value lines must print some. Every built program has one.
+# those of the tools that print key=value lines must print some. Every built program has one. The
+# sample device is only read, as the README says: it is the same, file for file, afterwards.
 set -u
 dev=$1
 bin=$2
@@ -18,6 +19,9 @@ prose=" velko velko-uidemo velko-mkdevice velko-mrdump velko-mdcdump "
 
 mkdir -p "$dir/top/build/release" "$dir/blocks"
 cp -R "$dev" "$dir/top/build/release/sample"
+# Every file of the sample with its checksum.
+sample_files() { (cd "$dir/top/build/release/sample" && find . -type f -exec md5sum {} + | sort -k 2); }
+sample_files > "$dir/sample.before"
 awk -v out="$dir/blocks" '/^```sh$/ { n++; f = sprintf("%s/%02d.sh", out, n); on = 1; next }
      on && /^```$/ { on = 0; close(f); next }
      on { print > f }' "$readme"
@@ -43,6 +47,10 @@ for block in "$dir/blocks"/*.sh; do
     *) grep -q '[a-z_.]=' "$block.out" || { fail "$what printed no key=value line"; sed 's/^/  | /' "$block.out"; } ;;
   esac
 done
+
+sample_files > "$dir/sample.after"
+cmp -s "$dir/sample.before" "$dir/sample.after" ||
+  fail "the examples changed the sample device: $(diff "$dir/sample.before" "$dir/sample.after" | grep '^[<>]' | head -5)"
 
 for prog in "$bin"/velko*; do
   name=$(basename "$prog")

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/shell/AppValues.h"
+#include "config/DeviceModel.h"
 #include "platform/base/CString.h"
 #include "platform/window/Afx.h"
 
@@ -19,15 +20,6 @@ class CAboutDlg;
 class CLocusRecorder;
 class CNaviConfig;
 
-// The model row of an OEM string.
-struct DeviceModel {
-    std::int16_t type = 10;
-    std::int16_t keyLayout = 3;
-    std::uint8_t gapiKeys = 1;
-};
-// The handheld model of an OEM string, the first matching row deciding; platformCheck is asked
-// only for the maker's own handheld (device type 21 when it answers true, else 9).
-DeviceModel ClassifyDevice(const std::u16string& oem, const std::function<bool()>& platformCheck);
 // The virtual-key codes of a device type's four application buttons, first to fourth (0: the
 // device has no such button); device type 10 takes GAPI's default keys A, B and C.
 std::array<std::uint16_t, 4> ApplicationKeysFor(int deviceType);

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     std::string root, headless, out, script;
     int scale = 2;
     bool noAudio = false, builtinFont = false;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root")
+    cli.Root(root, velko::CommandLine::RootMissing::kOptional)
         .Default("$VELKO_ROOT, else the working copy device beside the program's bin folder");
     cli.Option(
         "--headless", headless, velko::Text("SCRIPT"),

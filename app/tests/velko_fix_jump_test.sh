@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; tail -20 "$dir/out/host.log" "$dir/err.txt" 2> /dev/nu
 cp -r "$dev" "$dir/dev" || fail "copy the sample device"
 "$route" --root "$dir/dev" --net --from 45735368,13536388 --to 45762670,13505493 --save jump > /dev/null 2>&1 ||
   fail "velko-route --save"
-saved="$dir/dev/My Documents/VelkoData/SaveRoute/jumpR.vkp"
+saved="$dir/dev/Storage Card/VelkoData/jumpR.vkp"
 # The followed route is the device's current one when velko starts.
 cp "$saved" "$dir/dev/My Documents/Velko/RouteTbl.bin"
 "$synth" --route "$saved" --speed 60 --seed 1 --out "$dir/drive.nmea" 2> /dev/null || fail "velko-gpssynth"

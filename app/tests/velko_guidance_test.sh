@@ -32,7 +32,7 @@ start=45762671,13506270
 goal=45788706,13495907
 detour=45766287,13506270
 cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-saved="$dir/plan/My Documents/VelkoData/SaveRoute"
+saved="$dir/plan/Storage Card/VelkoData"
 "$route" --root "$dir/plan" --net --from $start --to $goal --save planned > "$dir/planned.txt" 2> /dev/null ||
   fail "velko-route planned"
 "$route" --root "$dir/plan" --net --from $start --via $detour --to $goal --save detour > /dev/null 2>&1 ||

@@ -33,7 +33,7 @@ start=45729040,13495908
 goal=45763755,13506271
 detour=45762100,13500525
 cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-saved="$dir/plan/My Documents/VelkoData/SaveRoute"
+saved="$dir/plan/Storage Card/VelkoData"
 "$route" --root "$dir/plan" --net --from $start --to $goal --save planned > "$dir/planned.txt" 2> /dev/null ||
   fail "velko-route planned"
 "$route" --root "$dir/plan" --net --from $start --via $detour --to $goal --save drive > "$dir/drive.txt" 2> /dev/null ||

@@ -29,7 +29,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 start=45795936,13508861
 goal=45774400,13508330
 cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-saved="$dir/plan/My Documents/VelkoData/SaveRoute"
+saved="$dir/plan/Storage Card/VelkoData"
 "$route" --root "$dir/plan" --net --from $start --to $goal --save planned > "$dir/planned.txt" 2> /dev/null ||
   fail "velko-route planned"
 # The route goes through the junction (its ramp), out at the interchange and through the roundabout.

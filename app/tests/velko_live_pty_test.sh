@@ -34,7 +34,7 @@ from=$(sed -n 's/^recent\.2=.* \([0-9]*\) \([0-9]*\) [0-9]*$/\1,\2/p' "$dir/conf
 to=$(sed -n 's/^recent\.1=.* \([0-9]*\) \([0-9]*\) [0-9]*$/\1,\2/p' "$dir/config.txt")
 [ -n "$from" ] && [ -n "$to" ] || fail "no recent destinations: $(grep '^recent' "$dir/config.txt")"
 "$route" --root "$dir/dev" --from "$from" --to "$to" --save pty > "$dir/planned.txt" 2>&1 || fail "velko-route"
-saved="$dir/dev/My Documents/VelkoData/SaveRoute/ptyR.vkp"
+saved="$dir/dev/Storage Card/VelkoData/ptyR.vkp"
 [ -s "$saved" ] || fail "no saved route: $(cat "$dir/planned.txt")"
 cp "$saved" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
 "$config" --root "$dir/dev" --set 0=0 > /dev/null 2>&1 || fail "velko-config --set 0=0"

@@ -26,7 +26,7 @@ fail() { echo "FAIL: $*"; tail -20 "$dir/err.txt" 2> /dev/null; exit 1; }
 # Network points of the region: the country road 5.8 km east and 22.7 km north of its corner, and
 # 6.2 km east, 17.4 km north, 900 m south of the sheets' border (13,530,000).
 cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-saved="$dir/plan/My Documents/VelkoData/SaveRoute"
+saved="$dir/plan/Storage Card/VelkoData"
 "$route" --root "$dir/plan" --net --from 45740921,13543170 --to 45737500,13526000 --save drive > "$dir/route.txt" \
   2> /dev/null || fail "velko-route"
 { grep -q ' map=2 ' "$dir/route.txt" && grep -q ' map=1 ' "$dir/route.txt"; } || fail "the route stays on one sheet"

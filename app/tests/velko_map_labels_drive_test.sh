@@ -18,7 +18,7 @@ fail() { echo "FAIL: $*"; tail -20 "$dir/err.txt" 2> /dev/null; exit 1; }
 
 # 서구청 and 북구청 in map units (their landmarks' points).
 cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-saved="$dir/plan/My Documents/VelkoData/SaveRoute"
+saved="$dir/plan/Storage Card/VelkoData"
 "$route" --root "$dir/plan" --from 199670,532106 --to 202785,536986 --save city > "$dir/route.txt" 2> /dev/null ||
   fail "velko-route"
 grep -q '^result=0 length=9[0-9][0-9][0-9] ' "$dir/route.txt" || fail "the route: $(head -1 "$dir/route.txt")"

@@ -24,7 +24,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/drive_common.sh"
 
 cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-saved="$dir/plan/My Documents/VelkoData/SaveRoute"
+saved="$dir/plan/Storage Card/VelkoData"
 
 # missed NAME KMH START VIA GOAL JUNCTION TURNCODE TURNCLIP FIXES
 #   the route START to GOAL turns first at JUNCTION (guide code TURNCODE, said with clip TURNCLIP);

@@ -28,7 +28,7 @@ top=$dir
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$top"' EXIT
 
 cp -r "$dev" "$top/plan" || fail "copy the sample device"
-saved="$top/plan/My Documents/VelkoData/SaveRoute"
+saved="$top/plan/Storage Card/VelkoData"
 
 # One drive: NAME FROM TO SPEED SEED. The route is planned into the device the drive starts with
 # (RouteTbl.bin), the receiver log synthesised along it, ending with eight fixes standing at the

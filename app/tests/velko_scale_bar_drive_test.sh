@@ -17,7 +17,7 @@ dir=$(mktemp -d)
 fail() { echo "FAIL: $*"; tail -20 "$dir/err.txt" 2> /dev/null; exit 1; }
 
 cp -r "$dev" "$dir/dev" || fail "copy the sample device"
-saved="$dir/dev/My Documents/VelkoData/SaveRoute"
+saved="$dir/dev/Storage Card/VelkoData"
 # From north-west of 가람시청 through the city's streets to it (2.3 km).
 "$route" --root "$dir/dev" --net --from 45762100,13500525 --to 45763755,13506271 --save drive > /dev/null 2>&1 ||
   fail "velko-route"

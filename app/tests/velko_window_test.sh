@@ -245,7 +245,7 @@ quiet run1
 # 60 km/h and replayed into COM1 at twice their pace once the program is up.
 cp -r "$dev" "$dir/dev2" || fail "copy the sample device"
 "$config" --root "$dir/dev2" --set 39=2 --set 54=26 --set 55=13 --set 17=0 > /dev/null || fail "velko-config run 2"
-saved="$dir/dev2/My Documents/VelkoData/SaveRoute/hwR.vkp"
+saved="$dir/dev2/Storage Card/VelkoData/hwR.vkp"
 table="$dir/dev2/My Documents/Velko/RouteTbl.bin"
 settings="$dir/dev2/Storage Card/VelkoData/config.bin"
 "$route" --root "$dir/dev2" --net --from 45729040,13495908 --to 45763755,13506271 --save hw > "$dir/route.txt" 2>&1 ||

@@ -140,11 +140,10 @@ std::vector<std::string> DrivePieces(const Device& device, int pieces) {
                          "--to", points[1], "--save", "benchdrive"},
                         device.root + "/route.txt");
     const std::string log = device.root + "/drive.nmea";
-    const benchchild::Result synth =
-        benchchild::Run({benchchild::Program("velko-gpssynth"), "--route",
-                         root + "/My Documents/VelkoData/SaveRoute/benchdriveR.vkp", "--speed", "60",
-                         "--seed", "1", "--out", log},
-                        device.root + "/synth.txt");
+    const benchchild::Result synth = benchchild::Run({benchchild::Program("velko-gpssynth"), "--route",
+                                                      root + "/Storage Card/VelkoData/benchdriveR.vkp",
+                                                      "--speed", "60", "--seed", "1", "--out", log},
+                                                     device.root + "/synth.txt");
     if (route.exitCode != 0 || synth.exitCode != 0) return {};
     std::ifstream in(log);
     std::vector<std::string> epochs;

@@ -75,8 +75,8 @@ std::string DriveLog(Device& d) {
                         d.root + "/save.txt");
     const benchchild::Result synth =
         benchchild::Run({benchchild::Program("velko-gpssynth"), "--route",
-                         d.root + "/device/My Documents/VelkoData/SaveRoute/benchtoolsR.vkp", "--speed", "60",
-                         "--seed", "1", "--out", log},
+                         d.root + "/device/Storage Card/VelkoData/benchtoolsR.vkp", "--speed", "60", "--seed",
+                         "1", "--out", log},
                         d.root + "/synth.txt");
     return route.exitCode == 0 && synth.exitCode == 0 ? log : std::string();
 }

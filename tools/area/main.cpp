@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     int category = -1;
     velko::NumberPair at;
     std::vector<velko::NumberPair> points;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Flag("--gu", guOnly, "the district alone");
     cli.Positionals(points, velko::MapPoint(), "map points to name (network units are for --at)");
     cli.Option("--nearby", category, velko::Whole("C", 0, 9), "the facility category listed");

@@ -1,5 +1,7 @@
 #include "tools/common/CommandLine.h"
 
+#include "tools/common/StandardOutput.h"
+
 #include <CLI/CLI.hpp>
 
 #include <sys/stat.h>
@@ -247,6 +249,7 @@ CommandLine::CommandLine(std::string program, std::string usage, std::string abo
     : m_program(std::move(program)), m_impl(std::make_unique<Impl>()) {
     m_impl->usage = std::move(usage);
     m_impl->about = std::move(about);
+    CheckStandardOutputAtExit(m_program.c_str());
     CLI::App& app = m_impl->app;
     app.name(m_program);
     app.set_help_flag("--help", "lists every option");
@@ -301,6 +304,15 @@ Declaration CommandLine::Add(const std::string& name, bool flag, bool repeated, 
     }
     m_impl->entries.push_back(std::move(entry));
     return Declaration(*e);
+}
+
+Declaration CommandLine::Root(std::string& target, RootMissing missing, const std::string& use) {
+    std::string meaning = "the device root, the folder that stands for the handheld's storage";
+    if (!use.empty()) meaning += "; " + use;
+    Declaration d = Option("--root", target, Text("DIR"), meaning);
+    if (missing == RootMissing::kRefused) d.Required();
+    if (missing == RootMissing::kEnvironment) d.Default("$VELKO_ROOT, else the current folder");
+    return d;
 }
 
 Declaration CommandLine::Flag(const std::string& name, bool& target, const std::string& meaning) {
@@ -369,6 +381,11 @@ int CommandLine::Parse(int argc, char** argv) {
             return Refuse("unknown option " + word.substr(0, word.find('=')));
         return Refuse("unexpected argument " + word);
     }
+    // One value: a second would silently take the place of the first.
+    for (const auto& e : s.entries)
+        if (!e->flag && !e->repeated && !e->positional && e->option->count() > 1)
+            return Refuse("option " + e->name + " given " + std::to_string(e->option->count()) +
+                          " times: it takes one value");
     for (const auto& e : s.entries)
         if (e->required && e->option->count() == 0)
             return Refuse(e->positional ? e->placeholder + " is missing"
@@ -433,6 +450,7 @@ std::string CommandLine::Help() const {
         std::string text = e->meaning;
         if (!e->words.empty()) text += ": " + e->words;
         if (!e->defaultText.empty()) text += " (default " + e->defaultText + ")";
+        if (e->required && !e->positional) text += " (required)";
         if (e->repeated && !e->positional) text += "; may be given again";
         row(left, text);
     }

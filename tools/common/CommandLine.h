@@ -7,7 +7,10 @@
 // The habits every program shares: --help lists every option on standard output, --version
 // prints the program's name and the project's version, --opt=value does what --opt value does,
 // and a wrong option or value is refused on standard error by a line that starts with the
-// program's name and names the option and the form it takes, with exit code 2.
+// program's name and names the option and the form it takes, with exit code 2; so is an option
+// that takes one value given twice. Every program that takes a device root declares --root
+// through Root, in the same words. And every program's standard output is checked as it exits
+// (tools/common/StandardOutput.h): what it printed reached its file, or it exits 1 saying why.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +38,8 @@ enum ExitCode : int {
     kExitScriptFailed = 3,
     // velko: the driving trail could not be saved as the program ended.
     kExitTrailNotSaved = 4,
-    // velko: another velko runs on the device root, so the script was not run.
+    // velko: another velko runs on the device root, so the script was not run; velko-mkdevice: a
+    // velko (or another velko-mkdevice) runs on the device root, so nothing was written.
     kExitAnotherVelko = 5,
 };
 
@@ -164,7 +168,7 @@ public:
     CommandLine(const CommandLine&) = delete;
     CommandLine& operator=(const CommandLine&) = delete;
 
-    // An option that takes a value; given again, the last one counts.
+    // An option that takes a value; given twice, the line is refused.
     template <class T>
     Declaration Option(const std::string& name, T& target, Form<T> form, const std::string& meaning) {
         const std::string placeholder = form.placeholder, words = form.words;
@@ -177,6 +181,15 @@ public:
         const std::string placeholder = form.placeholder, words = form.words;
         return Add(name, false, true, false, placeholder, words, meaning, Adder(target, std::move(form)));
     }
+    // How a program goes on when --root is not given.
+    enum class RootMissing {
+        kRefused,     // it needs a device root: --root is required
+        kEnvironment, // $VELKO_ROOT, else the current folder (DeviceRoot::DefaultRoot)
+        kOptional,    // it takes one only for some jobs (`use` says which) or has a Default of its own
+    };
+    // --root DIR, the device root: the one declaration of it that every program makes. `use`
+    // says what the program takes from the root, where that is not plain.
+    Declaration Root(std::string& target, RootMissing missing, const std::string& use = {});
     // An option without a value: target becomes true when it is given.
     Declaration Flag(const std::string& name, bool& target, const std::string& meaning);
     // The words that are no option, in order: one (Positional) or any number (Positionals).

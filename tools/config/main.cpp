@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     int device = 0;
     bool list = false;
     std::vector<Change> changes;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Root(root, velko::CommandLine::RootMissing::kEnvironment);
     cli.Option("--device", device, velko::Whole("TYPE", 0, 0xFFFF),
                "the device type, which chooses default paths")
         .Default("0");

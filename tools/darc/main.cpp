@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     long stockCode = -1;
     velko::NumberPair weatherAsked{-1, 0};
     std::vector<velko::ComDevice> devices;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Option("--stream", stream, velko::Text("FILE"),
                "a recorded receiver stream (velko-darcsynth writes one)");
     cli.Option("--port", port, velko::ComPortName(), "a live receiver's port");

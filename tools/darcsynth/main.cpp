@@ -32,6 +32,7 @@
 #include "route/MRReader.h"
 #include "tools/darcsynth/ContentPackets.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 
 #include <algorithm>
 #include <chrono>
@@ -373,8 +374,7 @@ int main(int argc, char** argv) {
     bool serve = false, content = false;
     std::vector<Station> stations;
     std::vector<velko::NumberPair> traffic;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root whose broadcast link table is sent")
-        .Required();
+    cli.Root(root, velko::CommandLine::RootMissing::kRefused, "its broadcast link table is sent");
     cli.Option(
            "--seconds", seconds, velko::Whole("N", 1, 86400, "seconds"),
            "the stream's length (--content needs several minutes: too short a stream is refused, naming the "
@@ -499,7 +499,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("device=%s\n", pty.DevicePath().c_str());
-    std::fflush(stdout);
+    velko::FlushStandardOutput();
     std::size_t current = 0;
     std::string commands;
     const auto start = std::chrono::steady_clock::now();
@@ -525,7 +525,7 @@ int main(int argc, char** argv) {
                 const auto* c = reinterpret_cast<const unsigned char*>(commands.data() + at);
                 if (c[1] == 0x35 && c[4] == 0x03 && static_cast<unsigned char>(c[1] + c[2] + c[3]) == 0) {
                     std::printf("command code=%d\n", c[2]);
-                    std::fflush(stdout);
+                    velko::FlushStandardOutput();
                     bool found = false;
                     for (std::size_t k = 0; k < stations.size(); ++k)
                         if (stations[k].code == c[2]) {

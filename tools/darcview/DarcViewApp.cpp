@@ -18,6 +18,7 @@
 #include "platform/files/InputFile.h"
 #include "position/SerialPort.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/common/StandardOutput.h"
 
 #include <chrono>
 #include <cstdio>
@@ -181,7 +182,7 @@ private:
                 if (slots[static_cast<std::size_t>(k)].IsUsed())
                     std::printf("interest slot=%d name=%s\n", k,
                                 Cp949ToUtf8(slots[static_cast<std::size_t>(k)].name).c_str());
-        std::fflush(stdout);
+        velko::FlushStandardOutput();
     }
 
     CString m_title;

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     DarcViewOptions options;
     std::vector<velko::ComDevice> devices;
     velko::NumberPair match;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Option("--stream", options.stream, velko::Text("FILE"),
                "a recorded receiver stream fed to the stores");
     cli.Option("--port", port, velko::ComPortName(), "a live receiver's port, read before the sheet opens");

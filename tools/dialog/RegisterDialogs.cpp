@@ -7,6 +7,7 @@
 #include "app/points/PositionStore.h"
 #include "app/points/SafePointList.h"
 #include "config/NaviConfig.h"
+#include "config/StorageFolder.h"
 #include "platform/base/Text.h"
 #include "tools/dialog/DialogSession.h"
 
@@ -23,7 +24,7 @@ CString Text(const DialogSession& session, const std::string& key) {
 
 void RunPointRegDialog(DialogSession& session) {
     CPositionStore& store = CPositionStore::Instance();
-    store.SetBaseFolder(CNaviConfig::GetInstance()->GetItemPath(u"현재저장위치", -1));
+    store.SetBaseFolder(CurrentStorageFolder(*CNaviConfig::GetInstance()));
     store.Reload();
     CPointRegDlg dialog(nullptr);
     dialog.SetPosition(session.Int("x", -1), session.Int("y", -1));
@@ -72,7 +73,7 @@ void RunPointRegDialog(DialogSession& session) {
 // (the point tab: 1 start, 2 destination, 3 waypoint, 4 move), direct=1 (a destination is set).
 void RunPointTabDialog(DialogSession& session) {
     CPositionStore& store = CPositionStore::Instance();
-    store.SetBaseFolder(CNaviConfig::GetInstance()->GetItemPath(u"현재저장위치", -1));
+    store.SetBaseFolder(CurrentStorageFolder(*CNaviConfig::GetInstance()));
     store.Reload();
     CPointTabDlg dialog(nullptr);
     CPointTabDlg::ListState state;

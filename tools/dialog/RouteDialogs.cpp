@@ -1,6 +1,7 @@
 // The route dialogs: saving a route under a name and the saved-routes list.
 #include "app/routes/RouteSaveDlg.h"
 #include "config/NaviConfig.h"
+#include "config/StorageFolder.h"
 #include "platform/base/Text.h"
 #include "tools/dialog/DialogSession.h"
 
@@ -27,7 +28,7 @@ public:
 void RunRouteSave(DialogSession& session, const char16_t* screen) {
     RowKeepingSaveDlg dialog;
     // The navigator keeps saved routes in the storage folder in use, as the device's settings say.
-    dialog.SetRouteFolder(CNaviConfig::GetInstance()->GetItemPath(u"현재저장위치", -1) + u"\\");
+    dialog.SetRouteFolder(CurrentStorageFolder(*CNaviConfig::GetInstance()) + u"\\");
     const auto name = session.settings.find("name");
     if (name != session.settings.end()) dialog.SetRouteName(CString(Utf8ToUtf16(name->second).c_str()));
     dialog.SetRcBuilder(session.builder);

@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     int steps = 0;
     bool sdl = false;
     std::vector<std::pair<std::string, std::string>> sets;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Option("--dialog", name, velko::OneOf("NAME", dialogs), "the dialog run");
     cli.Option("--page", page,
                velko::OneOf("PAGE", {"display", "safedrive", "route", "system", "savelocation", "sound"}),

@@ -4,6 +4,7 @@
 #include "position/NmeaParser.h"
 #include "position/ZarnReceiver.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -96,7 +97,10 @@ bool CLogDecoder::Run(InputFile& log, std::FILE* out, std::string& error) {
     std::vector<char> output(256 * 1024);
     std::size_t outUsed = 0;
     auto flush = [&]() {
-        if (outUsed && std::fwrite(output.data(), 1, outUsed, out) != outUsed) return false;
+        if (outUsed && std::fwrite(output.data(), 1, outUsed, out) != outUsed) {
+            m_writeError = errno;
+            return false;
+        }
         outUsed = 0;
         return true;
     };
@@ -160,6 +164,7 @@ bool CLogDecoder::Run(InputFile& log, std::FILE* out, std::string& error) {
         if (end) break;
     }
     if (writeFailed || !flush() || std::fflush(out) != 0) {
+        if (m_writeError == 0) m_writeError = errno;
         error = "write error";
         return false;
     }

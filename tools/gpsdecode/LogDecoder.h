@@ -22,6 +22,8 @@ public:
     // error; what was decoded before it has been written.
     bool Run(InputFile& log, std::FILE* out, std::string& error);
     long Records() const { return m_records; }
+    // The errno of the write to out that failed (0: none did).
+    int WriteError() const { return m_writeError; }
 
     // One record's line, as printf("date=%02u%02u%02u time=%02u%02u%02u status=%c lat=%.7f
     // lon=%.7f speed=%.1f course=%u alt=%.1f used=%d\n") would print it, with the latitude and
@@ -34,4 +36,5 @@ private:
     bool m_unit;
     bool m_noShift;
     long m_records = 0;
+    int m_writeError = 0;
 };

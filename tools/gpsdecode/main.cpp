@@ -9,6 +9,7 @@
 #include "platform/files/InputFile.h"
 #include "tools/gpsdecode/LogDecoder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
     }
     CLogDecoder decoder(unit, noShift);
     if (!decoder.Run(log, stdout, error)) {
+        // Standard output that failed is said, with its reason, as the program ends.
+        if (decoder.WriteError() != 0) {
+            velko::NoteStandardOutputError(decoder.WriteError());
+            return velko::kExitFailed;
+        }
         std::fprintf(stderr, "velko-gpsdecode: %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }

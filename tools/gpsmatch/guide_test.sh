@@ -20,7 +20,7 @@ cp -r "$dev" "$dir/dev"
 "$route" --root "$dir/dev" --net --from 45729040,13495908 --to 45764117,13502514 --save guidecheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route"
 saved="$dir/drive.vkp"
-cp "$dir/dev/My Documents/VelkoData/SaveRoute/guidecheckR.vkp" "$saved"
+cp "$dir/dev/Storage Card/VelkoData/guidecheckR.vkp" "$saved"
 # The route: 누리휴게소 (rest area 1) on its first item, out at 가람IC (exit right, code 3, with
 # interchange 3 on the same item), left at 가람IC남 onto 국도43호선, then right off it onto the main
 # road 남부대로, left into the goal's street at 12.2 km and the goal a few tens of metres after

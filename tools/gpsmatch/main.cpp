@@ -21,6 +21,7 @@
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     bool unit = false, noShift = false, pedestrian = false, guide = false, voice = false;
     std::string root, wavDir, routePath;
     std::vector<std::string> files;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Flag("--unit", unit, "the log holds the receiver unit's frames, not NMEA text");
     cli.Flag("--no-datum-shift", noShift, "positions without the shift from WGS84 to the map's datum");
     cli.Option("--route", routePath, velko::Text("FILE"), "follows a route saved by velko-route");
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     for (;;) {
         const long n = log.Read(block.data(), block.size());
         if (n < 0) {
-            std::fflush(stdout);
+            velko::FlushStandardOutput();
             std::fprintf(stderr, "velko-gpsmatch: %s: read error\n", path.c_str());
             return 1;
         }

@@ -11,7 +11,7 @@ trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; cat "$dir/err.txt" 2> /dev/null; exit 1; }
 # velko-route saves into a device of its own: the shared sample device is only read.
 cp -r "$dev" "$dir/dev"
-saved="$dir/dev/My Documents/VelkoData/SaveRoute/matchcheckR.vkp"
+saved="$dir/dev/Storage Card/VelkoData/matchcheckR.vkp"
 "$route" --root "$dir/dev" --net --from 45735368,13536388 --via 45763755,13508214 --to 45807691,13542865 \
   --save matchcheck > /dev/null 2>&1 || fail "velko-route --save"
 cp "$saved" "$dir/r.vkp"

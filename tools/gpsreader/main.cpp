@@ -1,6 +1,6 @@
 // velko-gpsreader: runs the GPS reader on real ports for a while, as the program does, with the
 // map matcher as the per-fix work, and prints what the loop reports.
-//   velko-gpsreader --root DIR [--com N=PATH]... [--mode 1|2|3] [--port N] [--speed CODE]
+//   velko-gpsreader [--root DIR] [--com N=PATH]... [--mode 1|2|3] [--port N] [--speed CODE]
 //                   [--seconds S] [--route FILE] [--scan]
 // --port is the GPS port's index (COM number - 1; default 1, COM2), --speed its speed code (0 2400, 1 4800,
 // 2 9600, 3 19200, 4 38400, 5 57600). Prints state=, link=, "fix <record> quality=",
@@ -18,6 +18,7 @@
 #include "tools/gpsmatch/GuideRun.h"
 #include "tools/gpsmatch/RouteFile.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 
 #include <atomic>
 #include <chrono>
@@ -70,7 +71,7 @@ public:
         std::lock_guard lock(m_print);
         std::printf("fix %.*s quality=%d\n", static_cast<int>(n), line, m_engine.GetFixQuality(fix));
         if (m_guide) m_guide->Fix(fix, result);
-        std::fflush(stdout);
+        velko::FlushStandardOutput();
     }
     // Follows the saved route: the matcher prefers its links and each fix is guided. Returns the
     // exit code on failure, 0 when the route is set.
@@ -94,7 +95,7 @@ public:
         if (!m_guide) return;
         std::lock_guard lock(m_print);
         m_guide->PrintSounds();
-        std::fflush(stdout);
+        velko::FlushStandardOutput();
     }
     int FixQuality(const GpsPosRecord& fix) override { return m_engine.GetFixQuality(fix); }
     int FixInterval() override { return m_engine.GetFixInterval(); }
@@ -156,7 +157,7 @@ public:
         va_start(args, format);
         std::vfprintf(stdout, format, args);
         va_end(args);
-        std::fflush(stdout);
+        velko::FlushStandardOutput();
     }
 
 private:
@@ -174,7 +175,7 @@ private:
 int main(int argc, char** argv) {
     velko::CommandLine cli(
         "velko-gpsreader",
-        "--root DIR [--com N=PATH]... [--mode 1|2|3] [--port N] [--speed CODE] [--seconds S]\n"
+        "[--root DIR] [--com N=PATH]... [--mode 1|2|3] [--port N] [--speed CODE] [--seconds S]\n"
         "  [--route FILE] [--scan]",
         "Runs the GPS reader on real ports (or pseudo-terminals) for a while, as the program "
         "does, and prints the port it listens on, its states, fixes (degrees) and link resets.");
@@ -183,10 +184,14 @@ int main(int argc, char** argv) {
     int seconds = 10;
     bool scan = false;
     std::vector<velko::ComDevice> devices;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Root(root, velko::CommandLine::RootMissing::kEnvironment);
     cli.Repeated("--com", devices, velko::ComPort(),
                  "the device of port COMN (a serial device or pseudo-terminal)");
-    cli.Option("--mode", shell.mode, velko::Whole("1|2|3", 1, 3), "the receiver mode").Default("2");
+    cli.Option(
+           "--mode", shell.mode, velko::Whole("1|2|3", 1, 3),
+           "how the receiver is attached: 1 the receiver unit alone on COM1, 2 a GPS receiver giving NMEA "
+           "on the GPS port, 3 both (fixes from the GPS port, the broadcast from the unit)")
+        .Default("2");
     cli.Option("--port", shell.port, velko::Whole("N", 0, 98), "the GPS port, its COM number - 1")
         .Default("1, COM2");
     cli.Option("--speed", shell.speed, velko::Whole("CODE", 0, 5),

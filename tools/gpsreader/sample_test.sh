@@ -83,7 +83,7 @@ wait $player 2> /dev/null
 cp -r "$dev" "$dir/dev"
 "$route" --root "$dir/dev" --net --from 45758000,13500000 --to 45763755,13506271 --save readercheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route"
-cp "$dir/dev/My Documents/VelkoData/SaveRoute/readercheckR.vkp" "$dir/town.vkp"
+cp "$dir/dev/Storage Card/VelkoData/readercheckR.vkp" "$dir/town.vkp"
 "$synth" --route "$dir/town.vkp" --speed 72 --seed 2 --out "$dir/town.nmea" 2> /dev/null || fail "velko-gpssynth --route"
 epochs=$(grep -c '^\$GPGGA' "$dir/town.nmea")
 "$replay" --pty --link "$dir/com2" --rate 4 --start-when "$dir/go3" "$dir/town.nmea" > /dev/null &

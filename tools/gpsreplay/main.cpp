@@ -19,6 +19,7 @@
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 
 #include <chrono>
 #include <cstdio>
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
     cli.Option("--link", link, velko::Text("PATH"),
                "a symbolic link to the pseudo-terminal (only its own earlier link is ever replaced)");
     cli.Option("--port", portName, velko::ComPortName(), "plays into this serial port of a device root");
-    cli.Option("--root", root, velko::Text("DIR"), "the device root whose COM ports --port opens");
+    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "the one whose COM ports --port opens");
     cli.Repeated("--com", devices, velko::ComPort(), "the host device of port COMN");
     cli.Option("--baud", baud,
                velko::Choice<unsigned>("B", {{"1200", 1200u},
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("%s\n", terminal.DevicePath().c_str());
-        std::fflush(stdout);
+        velko::FlushStandardOutput();
     } else {
         if (!root.empty()) DeviceRoot::SetRoot(root);
         std::u16string name(portName.begin(), portName.end());

@@ -10,7 +10,7 @@ trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; cat "$dir/err.txt" 2> /dev/null; exit 1; }
 # velko-route saves into a device of its own: the shared sample device is only read.
 cp -r "$dev" "$dir/dev"
-saved="$dir/dev/My Documents/VelkoData/SaveRoute/synthcheckR.vkp"
+saved="$dir/dev/Storage Card/VelkoData/synthcheckR.vkp"
 "$route" --root "$dir/dev" --net --from 45735368,13536388 --to 45762670,13505493 --save synthcheck \
   > "$dir/plan.txt" 2> /dev/null || fail "velko-route --save"
 cp "$saved" "$dir/r.vkp"

@@ -106,7 +106,7 @@ grep -q 'rgb=255,0,128$' "$dir/out.txt" && fail "a link without speed was drawn"
 # 9 and 7 pixels, outer, seven inner pixels, outer.
 "$route" --root "$dir/root" --net --from 45762670,13519224 --to 45762670,13521491 --save trip > /dev/null 2>&1 ||
   fail "velko-route"
-file="$dir/root/My Documents/VelkoData/SaveRoute/tripR.vkp"
+file="$dir/root/Storage Card/VelkoData/tripR.vkp"
 shot --level 8 --center $n43 --route "$file" --out "$dir/route.png"
 same "$dir/route.png" route.png
 shot --level 8 --center $n43 --route "$file" --probe 115,122 --probe 116,122 --probe 117,122 \
@@ -122,7 +122,7 @@ shot --level 8 --center $n43 --route "$file" --probe 115,122 --probe 116,122 --p
 "$route" --root "$dir/root" --net --from 45761786,13504989 --to 45736273,13536388 --save town > /dev/null 2>&1 ||
   fail "velko-route to 나래"
 check="$(dirname "$0")/../../app/tests/story_check.py"
-shot --route "$dir/root/My Documents/VelkoData/SaveRoute/townR.vkp" --out "$dir/town.png"
+shot --route "$dir/root/Storage Card/VelkoData/townR.vkp" --out "$dir/town.png"
 [ "$(python3 "$check" count "$dir/town.png" 0 0 240 320 255 68 68)" -ge 200 ] || fail "the route to 나래 is not on screen"
 # A route that cannot be loaded: exit 1, and the map window is still freed (no leak report).
 code=0
@@ -132,12 +132,12 @@ grep -q 'cannot load the route' "$dir/err.txt" || fail "a missing route is not s
 ! grep -q 'LeakSanitizer' "$dir/err.txt" || fail "a missing route leaks: $(head -5 "$dir/err.txt")"
 # The saved route named however the user writes its path: through the root written another way,
 # absolute, or from another folder; a file outside the device root is refused and said so.
-(cd "$dir" && "$mapshot" --root ./root/ --builtin-font --route "$(pwd)/root/My Documents/VelkoData/SaveRoute/townR.vkp" \
+(cd "$dir" && "$mapshot" --root ./root/ --builtin-font --route "$(pwd)/root/Storage Card/VelkoData/townR.vkp" \
   --out "$dir/town2.png" > /dev/null) || fail "a route by its absolute path under --root ./root/"
-(cd "$dir/root/My Documents" && "$mapshot" --root ../ --builtin-font --route VelkoData/SaveRoute/townR.vkp \
+(cd "$dir/root/Storage Card" && "$mapshot" --root ../ --builtin-font --route VelkoData/townR.vkp \
   --out "$dir/town3.png" > /dev/null) || fail "a route by a path relative to the current folder"
 cmp -s "$dir/town.png" "$dir/town2.png" && cmp -s "$dir/town.png" "$dir/town3.png" || fail "the route drawn differs by its path's form"
-cp "$dir/root/My Documents/VelkoData/SaveRoute/townR.vkp" "$dir/outside.vkp"
+cp "$dir/root/Storage Card/VelkoData/townR.vkp" "$dir/outside.vkp"
 code=0
 "$mapshot" --root "$dir/root" --route "$dir/outside.vkp" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
 [ $code = 1 ] && grep -q 'not a file under the device root' "$dir/err.txt" || fail "a route outside the root: exit $code, $(cat "$dir/err.txt")"

@@ -169,7 +169,7 @@ int ReadCommandLine(int argc, char** argv, Options& o, std::int64_t& utcMs) {
     velko::NumberPair centre;
     std::vector<velko::NumberPair> traffic, probes;
     std::vector<long long> drag, region;
-    cli.Option("--root", o.root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(o.root, velko::CommandLine::RootMissing::kRefused);
     cli.Option("--center", centre, velko::MapPoint(), "the map's centre")
         .Default("the program's default position when the map covers it");
     cli.Option("--level", o.level, velko::Whole("N", 1, 16), "the map level").Default("11");

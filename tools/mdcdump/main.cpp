@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     velko::CommandLine cli("velko-mdcdump", "[--root DIR] FILE [--max N]", "Prints a map layer file.");
     long limit = 1L << 40;
     std::string file, root;
-    cli.Option("--root", root, velko::Text("DIR"), "a device root: FILE is then a path inside its map data");
+    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "FILE is then a path inside its map data");
     cli.Positional(file, velko::Text("FILE"), "the layer file").Required();
     cli.Option("--max", limit, velko::Whole("N", 0L, 1L << 40), "prints at most N records").Default("all");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;

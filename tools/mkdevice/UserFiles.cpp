@@ -1,6 +1,7 @@
 #include "tools/mkdevice/UserFiles.h"
 
 #include "platform/files/WholeFile.h"
+#include "tools/common/StandardOutput.h"
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -421,7 +422,8 @@ int RunBuild(const std::function<void()>& build, StopSignals& signals) {
             code = 1;
         }
         std::fflush(nullptr);
-        ::_exit(code);
+        // The child prints the build's lines: its standard output is checked before it ends.
+        ::_exit(velko::CheckStandardOutput(code));
     }
     if (child < 0) {
         std::fprintf(stderr, "velko-mkdevice: cannot start the build (%s)\n", std::strerror(errno));

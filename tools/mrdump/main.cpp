@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     Reporter rep;
     std::string folder, root;
     cli.Flag("--check", rep.check, "checks the network and reports every incoherence (exit 1 when any)");
-    cli.Option("--root", root, velko::Text("DIR"), "a device root, whose map data is read");
+    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "its map data is read (or give MAPDATA)");
     cli.Positional(folder, velko::Text("MAPDATA"), "a map data folder (holding MRData)");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (folder.empty() == root.empty())

@@ -3,17 +3,23 @@
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
+#include "platform/files/WholeFile.h"
 #include "route/SavedRouteName.h"
 
+#include <cerrno>
 #include <iostream>
 
 namespace routetool {
 
-CString SavedRouteFile(const std::string& name) {
-    CString file;
-    file.Format(u"%s\\%sR.vkp", kSavedRouteFolder, Utf8ToUtf16(name).c_str());
-    return file;
+namespace {
+
+int RefuseTaken(const std::string& name, const CString& file) {
+    std::cerr << "velko-route: --save " << name << ": a route of that name is saved already ("
+              << DeviceRoot::Resolve(file.GetString()) << "); give another name or remove that file\n";
+    return 2;
 }
+
+} // namespace
 
 int CheckSaveName(const std::string& name) {
     if (!IsValidSavedRouteName(CString::FromUtf8(name))) {
@@ -23,14 +29,31 @@ int CheckSaveName(const std::string& name) {
                "none of \\ / : * ? \" < > |\n";
         return 2;
     }
-    // Names compare without regard to case on the device, as its files do.
-    const CString file = SavedRouteFile(name);
-    if (GetFileAttributesW(file.GetString()) != INVALID_FILE_ATTRIBUTES) {
-        std::cerr << "velko-route: --save " << name << ": a route of that name is saved already ("
-                  << DeviceRoot::Resolve(file.GetString()) << "); give another name or remove that file\n";
-        return 2;
-    }
     return 0;
+}
+
+CString SavedRouteFile(const CString& storageFolder, const std::string& name) {
+    CString file;
+    file.Format(u"%s\\%sR.vkp", storageFolder.GetString(), Utf8ToUtf16(name).c_str());
+    return file;
+}
+
+int CheckNameFree(const std::string& name, const CString& file) {
+    if (GetFileAttributesW(file.GetString()) != INVALID_FILE_ATTRIBUTES) return RefuseTaken(name, file);
+    return 0;
+}
+
+int SaveClaimingName(const std::string& name, const CString& file, const std::vector<std::uint8_t>& bytes) {
+    // The name was free before the search; a save of the same name may have taken it since. The
+    // claim and the write are one step (the new file is renamed to the name only when nothing
+    // holds it), so of two saves at once exactly one saves. A name held in another case resolves
+    // to the file that holds it.
+    const std::string path = DeviceRoot::Resolve(file.GetString());
+    WholeFileWriter writer(path, WholeFileWriter::Mode::kCreate);
+    if (writer.Open() && writer.Write(bytes.data(), bytes.size()) && writer.Commit()) return 0;
+    if (writer.Error() == EEXIST) return RefuseTaken(name, file);
+    std::cerr << "velko-route: the route could not be saved: " << writer.Message() << "\n";
+    return 1;
 }
 
 } // namespace routetool

@@ -28,7 +28,7 @@ grep '^item ' "$dir/plan.txt" | tail -1 | grep -q ' kind=3 ' || fail "goal item 
 grep -q '^guide .* code=60$' "$dir/plan.txt" || fail "goal guide code 60"
 grep -Eq '^guide .* code=(4[6-9]|5[0-7])$' "$dir/plan.txt" || fail "roundabout exit code"
 grep -q 'name=가람역사거리$' "$dir/plan.txt" || fail "Korean crossing name"
-"$route" --dump "$dir/root/My Documents/VelkoData/SaveRoute/tripR.vkp" > "$dir/dump.txt"
+"$route" --dump "$dir/root/Storage Card/VelkoData/tripR.vkp" > "$dir/dump.txt"
 grep -v '^search_ms=' "$dir/plan.txt" | grep -E '^(item|guide|facility) ' > "$dir/a.txt"
 grep -E '^(item|guide|facility) ' "$dir/dump.txt" > "$dir/b.txt"
 cmp -s "$dir/a.txt" "$dir/b.txt" || fail "--dump differs from the plan"
@@ -45,9 +45,9 @@ cmp -s "$dir/a.txt" "$dir/b.txt" || fail "--dump differs from the plan"
   > "$dir/city.txt" 2> /dev/null || fail "--darc"
 # --save says on standard output where the route went (saved=PATH, the host path in quotes as it
 # holds a space) and the file is there.
-[ "$(grep '^saved=' "$dir/city.txt")" = "saved=\"$dir/root/My Documents/VelkoData/SaveRoute/cityR.vkp\"" ] ||
+[ "$(grep '^saved=' "$dir/city.txt")" = "saved=\"$dir/root/Storage Card/VelkoData/cityR.vkp\"" ] ||
   fail "--save printed '$(grep '^saved=' "$dir/city.txt")'"
-[ -s "$dir/root/My Documents/VelkoData/SaveRoute/cityR.vkp" ] || fail "--save wrote no file"
+[ -s "$dir/root/Storage Card/VelkoData/cityR.vkp" ] || fail "--save wrote no file"
 [ "$(grep -c '^item ' "$dir/city.txt")" = 8 ] || fail "eight items along 시청로: $(grep -c '^item ' "$dir/city.txt")"
 grep '^darc ' "$dir/city.txt" | sed 's/^darc i=[0-9]* //' > "$dir/pairs.txt"
 [ "$(wc -l < "$dir/pairs.txt")" = 8 ] || fail "one darc line per item"
@@ -55,7 +55,7 @@ grep -q 65535 "$dir/pairs.txt" && fail "a 시청로 link without broadcast indic
 [ "$(sed -n 1,6p "$dir/pairs.txt" | sort -u | wc -l)" = 1 ] || fail "one stretch up to 시청사거리"
 [ "$(sed -n 6p "$dir/pairs.txt")" != "$(sed -n 7p "$dir/pairs.txt")" ] || fail "a new stretch after 시청사거리"
 [ "$(sed -n 7p "$dir/pairs.txt")" = "$(sed -n 8p "$dir/pairs.txt")" ] || fail "one stretch after 시청사거리"
-"$route" --dump "$dir/root/My Documents/VelkoData/SaveRoute/cityR.vkp" --root "$dir/root" --darc |
+"$route" --dump "$dir/root/Storage Card/VelkoData/cityR.vkp" --root "$dir/root" --darc |
   grep '^darc ' > "$dir/dumpdarc.txt" || fail "--dump --darc"
 grep '^darc ' "$dir/city.txt" | cmp -s - "$dir/dumpdarc.txt" || fail "--dump --darc differs from the plan"
 jammed=$(sed -n 1p "$dir/pairs.txt" | sed 's/fwd=\([0-9]*\) back=\([0-9]*\)/--traffic \1=5 --traffic \2=5/')
@@ -68,7 +68,7 @@ grep -q "^item .* $second " "$dir/jam.txt" && fail "the jammed link $second is s
   fail "the jammed indices elsewhere than on the start's link"
 # The saved route drives a synthesised receiver log that starts at the route's start.
 if [ -n "$synth" ]; then
-  "$synth" --route "$dir/root/My Documents/VelkoData/SaveRoute/tripR.vkp" --speed 60 --seed 3 \
+  "$synth" --route "$dir/root/Storage Card/VelkoData/tripR.vkp" --speed 60 --seed 3 \
     --out "$dir/trip.nmea" 2> /dev/null || fail "velko-gpssynth --route"
   "$decode" "$dir/trip.nmea" > "$dir/fixes.txt" || fail "velko-gpsdecode"
   [ "$(wc -l < "$dir/fixes.txt")" -gt 100 ] || fail "too few fixes from the saved route"
@@ -97,10 +97,10 @@ for args in "--traffic 1=abc" "--traffic 70000=5" "--kind 9" "--kind 2x" "--from
   [ $code -eq 2 ] || fail "exit code 2 for: $args"
   head -1 "$dir/err.txt" | grep -q -- "^velko-route: $args: " || fail "the value is not named: $args"
 done
-# --save takes a name as the program's save dialog does: one that would leave the SaveRoute folder
+# --save takes a name as the program's save dialog does: one that would leave the storage folder
 # or name a device is refused before anything is planned, and so is the name of a route saved
 # before (names compare without regard to case on the device), which stays as it was.
-saved="$dir/root/My Documents/VelkoData/SaveRoute"
+saved="$dir/root/Storage Card/VelkoData"
 cp "$saved/cityR.vkp" "$dir/city.before"
 for name in '../../x' '..\..\x' 'a/b' '.hidden' 'c:' 'x*' 'city' 'CITY'; do
   set +e
@@ -121,8 +121,8 @@ mkdir "$dir/two${nl}lines"
 mv "$dir/root" "$dir/two${nl}lines/root"
 "$route" --root "$dir/two${nl}lines/root" --net --from 45760754,13506271 --to 45763213,13506271 --save nl \
   > "$dir/nl.txt" 2> /dev/null || fail "--save under a folder with a line break"
-grep -qxF "saved=\"$dir/two\\nlines/root/My Documents/VelkoData/SaveRoute/nlR.vkp\"" "$dir/nl.txt" ||
+grep -qxF "saved=\"$dir/two\\nlines/root/Storage Card/VelkoData/nlR.vkp\"" "$dir/nl.txt" ||
   fail "the saved= line: $(grep -A1 '^saved=' "$dir/nl.txt")"
 grep -q '^lines/' "$dir/nl.txt" && fail "the path broke the saved= line"
-[ -s "$dir/two${nl}lines/root/My Documents/VelkoData/SaveRoute/nlR.vkp" ] || fail "no route under the folder with a line break"
+[ -s "$dir/two${nl}lines/root/Storage Card/VelkoData/nlR.vkp" ] || fail "no route under the folder with a line break"
 echo "velko-route checks passed"

@@ -1,7 +1,7 @@
 // velko-route: plans a route over a device root through the route manager and prints it as
 // key=value lines, or prints a saved route file (a .vkp route or RouteTbl.bin).
 //
-//   velko-route --root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]
+//   velko-route [--root DIR] --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]
 //               [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]
 //   velko-route --dump FILE [--root DIR --darc]
 //
@@ -10,6 +10,8 @@
 // indices --traffic takes.
 #include "base/Coords.h"
 #include "broadcast/Traffic.h"
+#include "config/NaviConfig.h"
+#include "config/StorageFolder.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
@@ -47,7 +49,7 @@ struct Options {
 // Reads the command line into o; -1 to go on, else the exit code.
 int ReadCommandLine(int argc, char** argv, Options& o) {
     velko::CommandLine cli("velko-route",
-                           "--root DIR --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
+                           "[--root DIR] --from X,Y [--via X,Y]... --to X,Y [--net] [--kind 1..4]\n"
                            "  [--traffic LINKINDEX=KMH]... [--save NAME] [--cost] [--darc]\n"
                            "--dump FILE [--root DIR --darc]",
                            "Plans a route over a device root through the route manager and prints it as "
@@ -58,7 +60,7 @@ int ReadCommandLine(int argc, char** argv, Options& o) {
                     "map units, X 0 to 575999, Y 0 to 659999; network units with --net");
     velko::NumberPair from, to;
     std::vector<velko::NumberPair> via, traffic;
-    cli.Option("--root", o.root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Root(o.root, velko::CommandLine::RootMissing::kEnvironment);
     cli.Option("--from", from, anyPoint, "the start");
     cli.Repeated("--via", via, anyPoint, "a waypoint (at most 5, in the order given)");
     cli.Option("--to", to, anyPoint, "the goal");
@@ -71,7 +73,8 @@ int ReadCommandLine(int argc, char** argv, Options& o) {
         "--traffic", traffic, velko::LinkSpeed("LINKINDEX=KMH"),
         "a broadcast link's speed, fed to the device's link-speed store (the indices --darc prints)");
     cli.Option("--save", o.save, velko::Text("NAME"),
-               "saves the route as NAMER.vkp in the device's SaveRoute folder (prints saved=HOSTPATH)");
+               "saves the route as NAMER.vkp in the device's storage folder in use, where the program lists "
+               "its saved routes, never over a saved route (prints saved=HOSTPATH)");
     cli.Flag("--cost", o.cost,
              "also the engine's cost of its route (cost=) and of the whole trip (trip_cost=)");
     cli.Flag("--darc", o.darc, "also each item's broadcast link-table indices (darc i= fwd= back=)");
@@ -184,6 +187,18 @@ int Plan(const Options& o) {
         std::cerr << "velko-route: " << error << "\n";
         return 2;
     }
+    // A route is saved where the program saves and lists its routes: the storage folder its
+    // settings choose. A name already saved there is refused before the search.
+    CNaviConfig settings;
+    CString savedFile;
+    if (!o.save.empty()) {
+        if (!LoadDeviceSettings(settings, error)) {
+            std::cerr << "velko-route: " << error << "\n";
+            return 2;
+        }
+        savedFile = routetool::SavedRouteFile(CurrentStorageFolder(settings), o.save);
+        if (const int refused = routetool::CheckNameFree(o.save, savedFile)) return refused;
+    }
     CRouteManager manager;
     if (!manager.Init(folder.c_str())) {
         std::cerr << "velko-route: no usable road network in " << DeviceRoot::Resolve(folder) << "\n";
@@ -268,15 +283,15 @@ int Plan(const Options& o) {
     // without waypoints.
     if (o.cost) std::printf("cost=%.1f\ntrip_cost=%.1f\n", searchCost, tripCost);
     if (!o.save.empty()) {
-        CreateDirectoryW(u"\\My Documents", nullptr);
-        CreateDirectoryW(u"\\My Documents\\VelkoData", nullptr);
-        CreateDirectoryW(routetool::kSavedRouteFolder, nullptr);
-        const CString file = routetool::SavedRouteFile(o.save);
-        if (!manager.SaveRouteFile(file)) {
-            std::cerr << "velko-route: the route could not be saved\n";
+        if (!MakeStorageFolder(settings)) {
+            std::cerr << "velko-route: the storage folder "
+                      << DeviceRoot::Resolve(CurrentStorageFolder(settings).GetString())
+                      << " cannot be made\n";
             return 1;
         }
-        std::printf("saved=%s\n", velko::KeyValueText(DeviceRoot::Resolve(file.GetString())).c_str());
+        if (const int code = routetool::SaveClaimingName(o.save, savedFile, manager.RouteFileBytes()))
+            return code;
+        std::printf("saved=%s\n", velko::KeyValueText(DeviceRoot::Resolve(savedFile.GetString())).c_str());
     }
     return 0;
 }

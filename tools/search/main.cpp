@@ -716,7 +716,7 @@ int main(int argc, char** argv) {
     int theme = -1, mode = 0, value = 0;
     velko::NumberPair at;
     UiOptions ui;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Option("--data", data, velko::Text("CEPATH"), "the map data folder on the device")
         .Default("the one the device finds");
     cli.Positionals(

@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
     std::vector<NaviCommand> sends;
     const velko::Form<velko::NumberPair> pixel =
         velko::Pair("X,Y", ',', 0, 1023, 0, 1023, "screen pixels, each from 0 to 1023");
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Flag("--list", list, "lists every archive entry: place, size, decoded form");
     cli.Option("--image", image, velko::Text("NAME"), "draws this image of the archive, opaquely");
     cli.Flag("--symbols", symbols, "draws a sheet of the map symbols through the symbol manager");

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     std::string root;
     int device = 0, carrier = -1;
     bool yes = true;
-    cli.Option("--root", root, velko::Text("DIR"), "the device root").Default("the sample device");
+    cli.Root(root, velko::CommandLine::RootMissing::kEnvironment);
     cli.Option("--device", device, velko::Whole("TYPE", 0, 0xFFFF), "the device type").Default("0");
     cli.Option(
         "--carrier", carrier, velko::Whole("N", 0, 1000),

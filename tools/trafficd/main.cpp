@@ -14,6 +14,7 @@
 #include "tools/mkdevice/BroadcastStage.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
     socklen_t length = sizeof a;
     ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &length);
     std::printf("port=%d\n", ntohs(a.sin_port));
-    std::fflush(stdout);
+    velko::FlushStandardOutput();
     for (;;) {
         const int c = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) {
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
             hex += byte;
         }
         std::printf("request=%s\n", hex.c_str());
-        std::fflush(stdout);
+        velko::FlushStandardOutput();
         SendAll(c, reply);
         if (o.stall) {
             // Hold the connection until the client gives up.

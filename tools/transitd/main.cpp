@@ -9,6 +9,7 @@
 #include "platform/base/Text.h"
 #include "tools/transitd/TransitNetwork.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 
 #include <algorithm>
 #include <chrono>
@@ -112,7 +113,7 @@ public:
         if (m_fault == Fault::Unavailable) status = m_s.subway ? 0xC0000004u : static_cast<std::uint32_t>(-3);
         std::printf("answer kind=%s status=%d routes=%zu\n", m_s.kind, static_cast<int>(status),
                     routes.size());
-        std::fflush(stdout);
+        velko::FlushStandardOutput();
         if (status != OkStatus()) routes.clear();
         return Frame(status, routes);
     }
@@ -302,7 +303,7 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &stop, nullptr);
     ::sigaction(SIGINT, &stop, nullptr);
     std::printf("bus_port=%d subway_port=%d\n", servers[0].port, servers[1].port);
-    std::fflush(stdout);
+    velko::FlushStandardOutput();
     std::string until =
         seconds > 0 ? "for " + std::to_string(seconds) + " seconds" : "until SIGTERM or SIGINT";
     if (watchInput) until += " or until standard input closes";
@@ -351,7 +352,7 @@ int main(int argc, char** argv) {
             std::printf(
                 "request kind=%s bytes=%s\n", servers[k].kind,
                 Hex(std::string(reinterpret_cast<char*>(request), whole ? sizeof request : 0)).c_str());
-            std::fflush(stdout);
+            velko::FlushStandardOutput();
             const bool valid =
                 whole && (servers[k].subway ? GetBE(request + 12) == static_cast<std::uint32_t>(kMagic)
                                             : request[0] == 0x39 && request[1] == 0x30);

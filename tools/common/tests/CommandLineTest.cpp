@@ -89,7 +89,7 @@ struct Outcome {
 };
 
 void Declare(CommandLine& cli, Outcome& r) {
-    cli.Option("--root", r.root, velko::Text("DIR"), "the device root").Required();
+    cli.Root(r.root, CommandLine::RootMissing::kRefused);
     cli.Option("--speed", r.speed, velko::Real("KMH", 0.1, 400, "km/h"), "the car's speed").Default("60");
     cli.Option("--kind", r.kind, velko::Whole<int>("K", 1, 4), "the route kind");
     cli.Flag("--unit", r.unit, "the receiver unit's frames");
@@ -136,8 +136,8 @@ TEST(CommandLine, ReadsTheLineIntoWhatEachOptionDeclares) {
     EXPECT_EQ(r.via[1].x, 3);
     EXPECT_EQ(r.via[1].y, 4);
     EXPECT_EQ(r.files, (std::vector<std::string>{"a.log", "b.log"}));
-    // Given twice, the last counts; a value that looks like an option is still the value.
-    const Outcome again = Parse({"--root", "a", "--root=--help", "x.log"});
+    // A value that looks like an option is still the value.
+    const Outcome again = Parse({"--root=--help", "x.log"});
     EXPECT_EQ(again.code, -1) << again.err;
     EXPECT_EQ(again.root, "--help");
     EXPECT_EQ(again.out, "");
@@ -169,6 +169,14 @@ TEST(CommandLine, RefusesAWrongLineByNameWithExitTwo) {
         {{"--root", "d", "--kind"}, "velko-try: option --kind needs a value"},
         {{"--root=", "a.log"}, "velko-try: option --root needs a value"},
         {{"a.log"}, "velko-try: option --root DIR is missing"},
+        // An option of one value given again is refused, whatever the values; one that may be
+        // repeated is not (--via twice above).
+        {{"--root", "a", "--root=--help", "x.log"},
+         "velko-try: option --root given 2 times: it takes one value"},
+        {{"--root", "d", "--kind", "2", "--kind=2"},
+         "velko-try: option --kind given 2 times: it takes one value"},
+        {{"--root", "d", "--kind", "9", "--kind", "1", "--kind", "1"},
+         "velko-try: option --kind given 3 times: it takes one value"},
     };
     for (const Case& c : cases) {
         const Outcome r = Parse(c.args);
@@ -189,7 +197,8 @@ TEST(CommandLine, HelpListsEveryDeclaredOptionWithItsMeaning) {
         "                  [--via X,Y]... LOG...\n"
         "Tries the command line.\n"
         "\n"
-        "  --root DIR            the device root\n"
+        "  --root DIR            the device root, the folder that stands for the handheld's storage\n"
+        "                        (required)\n"
         "  --speed KMH           the car's speed: km/h, a number from 0.1 to 400 (default 60)\n"
         "  --kind K              the route kind: a whole number from 1 to 4\n"
         "  --unit                the receiver unit's frames\n"
@@ -200,6 +209,16 @@ TEST(CommandLine, HelpListsEveryDeclaredOptionWithItsMeaning) {
         "  --help                lists every option\n"
         "  --version             prints the program's name and version\n";
     EXPECT_EQ(r.out, expected);
+    // --root says alike in every program what it is and what is taken without it.
+    std::string root;
+    CommandLine defaulted("velko-try", "[--root DIR]", "Tries --root.");
+    defaulted.Root(root, CommandLine::RootMissing::kEnvironment);
+    EXPECT_NE(
+        defaulted.Help().find("  --root DIR            the device root, the folder that stands for the "
+                              "handheld's storage (default\n                        $VELKO_ROOT, else the "
+                              "current folder)\n"),
+        std::string::npos)
+        << defaulted.Help();
     const Outcome v = Parse({"--version"});
     EXPECT_EQ(v.code, 0);
     EXPECT_EQ(v.out, std::string("velko-try ") + velko::VelkoVersion() + "\n");

@@ -1,0 +1,85 @@
+#include "tools/common/StandardOutput.h"
+
+#include "tools/common/CommandLine.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <unistd.h>
+
+namespace velko {
+
+namespace {
+
+// The program's name, kept in a plain array: the handler runs after the destructors of objects
+// made later than its registration, a std::string among them.
+char g_program[64];
+// The reason of the first flush that failed before the end (0: none failed).
+std::atomic<int> g_earlierError{0};
+
+// The reason standard output did not take all it was given; nullptr when it did.
+const char* OutputFailure() {
+    int error = 0;
+    bool failed = false;
+    // The C stream first: the C++ one, tied to it, would flush it and keep no reason.
+    if (std::fflush(stdout) != 0) {
+        error = errno;
+        failed = true;
+    }
+    std::cout.flush();
+    // An earlier write failed though the last flush did not (it had nothing left to write).
+    if (std::ferror(stdout) || std::cout.bad()) failed = true;
+    // Closing a copy leaves stdout usable for what runs after this (the C++ streams flush it).
+    const int copy = ::dup(STDOUT_FILENO);
+    if (copy >= 0 && ::close(copy) != 0 && errno != EINTR && !failed) {
+        error = errno;
+        failed = true;
+    }
+    if (!failed) return nullptr;
+    if (error == 0) error = g_earlierError.load();
+    return error != 0 ? std::strerror(error) : "a write to it failed";
+}
+
+void CheckOnExit(int status, void*) {
+    const char* why = OutputFailure();
+    if (!why) return;
+    std::fprintf(stderr, "%s: standard output could not be written: %s\n", g_program, why);
+    if (status != kExitDone) return;
+    // The exit code cannot be changed on the way out: end here, with every other stream flushed.
+    std::fflush(nullptr);
+    ::_exit(kExitFailed);
+}
+
+} // namespace
+
+void CheckStandardOutputAtExit(const char* program) {
+    static std::once_flag once;
+    std::call_once(once, [program] {
+        std::snprintf(g_program, sizeof g_program, "%s", program);
+        ::on_exit(CheckOnExit, nullptr);
+    });
+}
+
+bool FlushStandardOutput() {
+    if (std::fflush(stdout) == 0) return true;
+    NoteStandardOutputError(errno);
+    return false;
+}
+
+void NoteStandardOutputError(int error) {
+    int none = 0;
+    g_earlierError.compare_exchange_strong(none, error);
+}
+
+int CheckStandardOutput(int code) {
+    const char* why = OutputFailure();
+    if (!why) return code;
+    std::fprintf(stderr, "%s: standard output could not be written: %s\n", g_program, why);
+    return code == kExitDone ? kExitFailed : code;
+}
+
+} // namespace velko
