@@ -75,13 +75,6 @@ std::string Join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-std::string ParentOf(const std::string& hostPath) {
-    const std::size_t slash = hostPath.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return hostPath.substr(0, slash);
-}
-
 bool IsDirectory(const std::string& hostPath) {
     struct stat st;
     return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -90,7 +83,7 @@ bool IsDirectory(const std::string& hostPath) {
 DWORD ErrorFromErrno(int error, const std::string& hostPath) {
     switch (error) {
     case ENOENT:
-        return IsDirectory(ParentOf(hostPath)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+        return IsDirectory(HostFolderOf(hostPath)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -244,7 +237,7 @@ int CopyRegularFile(const std::string& src, const std::string& dst, bool replace
         ::close(in);
         return EACCES;
     }
-    std::string temp = Join(ParentOf(dst), ".velko-copy-XXXXXX");
+    std::string temp = Join(HostFolderOf(dst), ".velko-copy-XXXXXX");
     failedPath = dst;
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
@@ -395,7 +388,7 @@ BOOL MoveImpl(const char16_t* existing, const char16_t* target, bool replace) {
         std::u16string given(target);
         const std::size_t sep = given.find_last_of(u"\\/");
         if (sep != std::u16string::npos) given = given.substr(sep + 1);
-        const std::string renamed = Join(ParentOf(dst), Utf16ToUtf8(given));
+        const std::string renamed = Join(HostFolderOf(dst), Utf16ToUtf8(given));
         if (given.empty() || renamed == src) return TRUE;
         dst = renamed;
         dstExists = ::lstat(dst.c_str(), &dstStat) == 0;

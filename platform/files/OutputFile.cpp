@@ -48,5 +48,9 @@ bool WriteOutputFile(const std::string& hostPath, const void* data, std::size_t 
     if (!CheckOutputPath(hostPath, error)) return false;
     // A stale temporary file of an earlier run is replaced; anything else there is refused.
     if (!CheckOutputPath(hostPath + ".tmp", error)) return false;
-    return WriteWholeFile(hostPath, data, size, error, WholeFileWriter::Mode::kReplace, ".tmp");
+    WholeFileWriter writer(hostPath, WholeFileWriter::Mode::kReplace, ".tmp");
+    writer.SetFlushToDisk(false);
+    if (writer.Open() && writer.Write(data, size) && writer.Commit()) return true;
+    error = writer.Message();
+    return false;
 }

@@ -11,7 +11,8 @@
 // ("PATH: is a device, not a file", ...).
 bool CheckOutputPath(const std::string& hostPath, std::string& error);
 
-// Writes data to a new file beside hostPath ("<path>.tmp"), flushed to the disk, then renamed
-// over hostPath (the files' one writer, WholeFile.h). Any failure (a refused path, a full disk, a failed
-// close or rename) removes the new file, leaves hostPath as it was and returns false with error set.
+// Writes data to a new file beside hostPath ("<path>.tmp"), then renames it over hostPath (the
+// files' one writer, WholeFile.h, as for a run's outputs: not flushed to the disk one by one). Any failure (a
+// refused path, a full disk, a failed close or rename) removes the new file, leaves hostPath as it was and
+// returns false with error set.
 bool WriteOutputFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error);

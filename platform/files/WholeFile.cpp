@@ -16,13 +16,6 @@ namespace {
 constexpr auto kWaitForOtherWriter = std::chrono::seconds(30);
 constexpr auto kRetryPause = std::chrono::milliseconds(5);
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 int OpenFolder(const std::string& folder) {
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
@@ -87,6 +80,13 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+std::string HostFolderOf(const std::string& hostPath) {
+    const std::size_t slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return hostPath.substr(0, slash);
+}
+
 void SyncFolder(const std::string& hostFolder) {
     const int fd = OpenFolder(hostFolder);
     if (fd < 0) return;
@@ -127,7 +127,7 @@ void WholeFileWriter::Abandon() {
 bool WholeFileWriter::Open() {
     if (m_fd >= 0 || m_error) return m_fd >= 0;
     if (m_path.empty() || m_path.back() == '/') return Fail(EISDIR, "cannot be written");
-    const std::string folder = FolderOf(m_path);
+    const std::string folder = HostFolderOf(m_path);
     struct stat target {};
     if (::lstat(m_path.c_str(), &target) == 0) {
         // A rename would replace a device or a pipe named as the target: refused, left as it is.
@@ -208,7 +208,7 @@ bool WholeFileWriter::Commit() {
     }
     // On the disk before it takes the target's name; some file systems report a full disk only
     // here or at the close.
-    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) {
+    if (m_flush && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) {
         Fail(errno, "cannot be written");
         Abandon();
         return false;
@@ -236,7 +236,7 @@ bool WholeFileWriter::Commit() {
         return Fail(error, error == EEXIST ? "exists already" : "cannot be written");
     }
     m_linked = false;
-    SyncFolder(FolderOf(m_path));
+    if (m_flush) SyncFolder(HostFolderOf(m_path));
     return true;
 }
 

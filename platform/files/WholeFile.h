@@ -1,9 +1,10 @@
 // The one way a file is written, user data, caches and run outputs alike: the bytes go to a new
 // file beside the target (never through a link, never into a file that shares its data with
 // another), every write and the close are checked, the new file is flushed to the disk before it
-// is renamed over the target, and the folder is flushed after the rename. A power cut or a full
-// disk therefore leaves the old file or the new one, never a cut or empty one; a failure removes
-// the new file, leaves the target as it was and says why.
+// is renamed over the target, and the folder is flushed after the rename (a run's outputs skip the
+// two flushes, see SetFlushToDisk). A power cut or a full disk therefore leaves the old file or the
+// new one, never a cut or empty one; a failure removes the new file, leaves the target as it was
+// and says why.
 //
 // Writers of one folder take turns (an advisory lock on the folder for the moment of the write),
 // so two saves of one file at once, from two threads or two programs, each leave a whole file.
@@ -37,6 +38,10 @@ public:
     bool Commit();
     // Drops the new file (also done by the destructor when Commit was not reached).
     void Abandon();
+    // A run's outputs (frames, logs, pictures a tool draws) are made again by running again: they
+    // are still written whole and renamed, but not flushed to the disk one by one, which would make
+    // a run that writes a frame per fix many times slower. User data is always flushed.
+    void SetFlushToDisk(bool flush) { m_flush = flush; }
 
     int Error() const { return m_error; } // errno of the first failure, 0 when none
     const std::string& Path() const { return m_path; }
@@ -54,6 +59,7 @@ private:
     int m_fd = -1;
     int m_folderFd = -1;   // the folder, locked while the new file exists
     bool m_linked = false; // the new file has a name in the folder (not an unnamed file)
+    bool m_flush = true;
     int m_error = 0;
     const char* m_what = "cannot be written";
 };
@@ -74,6 +80,9 @@ BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, b
 // first (a name the device refuses, the files' injected failures). Empty with the last error set
 // when the file may not be written.
 std::string DeviceFileToWrite(const char16_t* name);
+
+// The folder a host path lies in: "." for a bare name, "/" for a name right under the root.
+std::string HostFolderOf(const std::string& hostPath);
 
 // Flushes a folder's entries (a rename or a removal in it) to the disk; best effort.
 void SyncFolder(const std::string& hostFolder);

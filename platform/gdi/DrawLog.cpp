@@ -485,9 +485,9 @@ bool GdiParseDrawRecordLine(const std::string& line, GdiDrawRecord& out) {
     return true;
 }
 
-bool GdiDrawLogSave(HBITMAP handle, const std::string& path) {
+bool GdiDrawLogSave(HBITMAP handle, const std::string& path, std::string& error) {
     const std::vector<GdiDrawRecord> records = GdiDrawLogRecords(handle);
-    std::string text, error;
+    std::string text;
     for (const GdiDrawRecord& r : records) text += GdiDrawRecordLine(r) + '\n';
     return WriteOutputFile(path, text.data(), text.size(), error);
 }

@@ -45,8 +45,9 @@ bool GdiDrawLogEnabled();
 // The records of a bitmap, oldest first.
 std::vector<GdiDrawRecord> GdiDrawLogRecords(HBITMAP bitmap);
 void GdiDrawLogClear(HBITMAP bitmap);
-// Writes a bitmap's records as text lines (see DrawLog.cpp) beside the frame; false on failure.
-bool GdiDrawLogSave(HBITMAP bitmap, const std::string& path);
+// Writes a bitmap's records as text lines (see DrawLog.cpp) beside the frame; false with the path
+// and the reason in error on failure.
+bool GdiDrawLogSave(HBITMAP bitmap, const std::string& path, std::string& error);
 // One record as a line, and back (tools read the log with it).
 std::string GdiDrawRecordLine(const GdiDrawRecord& record);
 bool GdiParseDrawRecordLine(const std::string& line, GdiDrawRecord& out);

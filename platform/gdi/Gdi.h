@@ -152,6 +152,9 @@ BOOL CopyRect(RECT* out, const RECT* in);
 // PNG output and input (host paths, UTF-8). The file is written beside the target and renamed
 // over it. Palette bitmaps are written in their colours; every PNG is 8-bit RGB.
 bool GdiSavePng(HBITMAP bitmap, const std::string& path);
+// As above; false with error set ("PATH: cannot be written (No space left on device)", "PATH: is a
+// pipe, not a file") when the picture or its draw log could not be written whole.
+bool GdiSavePng(HBITMAP bitmap, const std::string& path, std::string& error);
 bool GdiSaveDCPng(HDC dc, const std::string& path);
 bool GdiEncodePng(HBITMAP bitmap, std::vector<BYTE>& out);
 // A decoded PNG: 8-bit RGBA, top row first; alpha 255 for images without transparency.

@@ -85,18 +85,26 @@ bool GdiEncodePng(HBITMAP handle, std::vector<BYTE>& out) {
     return bitmap && Encode(*bitmap, out);
 }
 
-bool GdiSavePng(HBITMAP handle, const std::string& path) {
+bool GdiSavePng(HBITMAP handle, const std::string& path, std::string& error) {
     std::vector<BYTE> data;
-    std::string error;
+    if (!GdiEncodePng(handle, data)) {
+        error = path + ": the picture cannot be encoded as PNG";
+        return false;
+    }
     // Written aside and renamed over the path; a device or folder there is refused, never replaced.
-    if (!GdiEncodePng(handle, data) || !WriteOutputFile(path, data.data(), data.size(), error)) return false;
+    if (!WriteOutputFile(path, data.data(), data.size(), error)) return false;
     // With the draw log on, what the picture shows is written beside it (NAME.draw.txt).
     if (GdiDrawLogEnabled()) {
         const std::string stem =
             path.size() > 4 && path.ends_with(".png") ? path.substr(0, path.size() - 4) : path;
-        return GdiDrawLogSave(handle, stem + ".draw.txt");
+        return GdiDrawLogSave(handle, stem + ".draw.txt", error);
     }
     return true;
+}
+
+bool GdiSavePng(HBITMAP handle, const std::string& path) {
+    std::string error;
+    return GdiSavePng(handle, path, error);
 }
 
 bool GdiSaveDCPng(HDC handle, const std::string& path) {

@@ -2,8 +2,8 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/files/OutputFile.h"
-#include "platform/host/PngFile.h"
 #include "platform/serial/SerialLine.h"
 #include "platform/threads/Threads.h"
 
@@ -253,7 +253,7 @@ bool ScriptRunner::Snapshot(const std::string& name) {
     const std::string path = m_outDir + "/frames/" + name + ".png";
     WinComposeScreen();
     std::string error;
-    const bool ok = saveFrame ? saveFrame(path, error) : WritePngFile(GdiGetScreenBitmap(), path, error);
+    const bool ok = saveFrame ? saveFrame(path, error) : GdiSavePng(GdiGetScreenBitmap(), path, error);
     Log((ok ? "snapshot " : "snapshot FAILED ") + path);
     if (!ok) FailWrite(error.empty() ? path + ": cannot be written" : error);
     return ok;

@@ -3,10 +3,8 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/files/OutputFile.h"
-#include "platform/files/WholeFile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
-#include "platform/host/PngFile.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/sound/Sound.h"
 #include "platform/threads/Threads.h"
@@ -178,10 +176,7 @@ private:
         if (m_path.empty()) return;
         std::string text, error;
         for (const std::string& line : m_lines) text += line + '\n';
-        if (!WriteWholeFile(m_path, text.data(), text.size(), error, WholeFileWriter::Mode::kReplace,
-                            ".tmp") &&
-            m_failure.empty())
-            m_failure = error;
+        if (!WriteOutputFile(m_path, text.data(), text.size(), error) && m_failure.empty()) m_failure = error;
     }
 
     std::string m_path;
@@ -517,7 +512,7 @@ int SdlHost::Run(const std::function<int()>& app) {
                     const std::uint32_t p = s.lastFrame[static_cast<std::size_t>(y) * s.width + x];
                     b->SetColor(x, y, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
                 }
-            const bool ok = WritePngFile(frame, path, why);
+            const bool ok = GdiSavePng(frame, path, why);
             DeleteObject(frame);
             return ok;
         };

@@ -231,23 +231,6 @@ void DrawOverlay(CDC* dc, int, int pass) {
 
 class MapFrame : public CWnd {};
 
-// Writes the screen as PNG (and, with the draw log on, what it shows beside it, NAME.draw.txt);
-// false with the path and the reason in error.
-bool SavePng(HBITMAP screen, const std::string& out, std::string& error) {
-    std::vector<BYTE> png;
-    if (!GdiEncodePng(screen, png)) {
-        error = out + ": the screen cannot be encoded as PNG";
-        return false;
-    }
-    if (!WriteOutputFile(out, png.data(), png.size(), error)) return false;
-    if (!GdiDrawLogEnabled()) return true;
-    const std::string log =
-        (out.size() > 4 && out.ends_with(".png") ? out.substr(0, out.size() - 4) : out) + ".draw.txt";
-    if (GdiDrawLogSave(screen, log)) return true;
-    error = log + ": the draw log cannot be written";
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -372,7 +355,7 @@ int main(int argc, char** argv) {
         }
         WinComposeScreen();
         HBITMAP screen = GdiGetScreenBitmap();
-        if (std::string why; !SavePng(screen, o.out, why)) {
+        if (std::string why; !GdiSavePng(screen, o.out, why)) {
             std::cerr << "velko-mapshot: " << why << "\n";
             if (o.drag) map->EndDragScroll();
             return finish(1);

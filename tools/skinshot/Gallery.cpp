@@ -3,7 +3,7 @@
 #include "platform/base/Text.h"
 #include "platform/files/InputFile.h"
 #include "platform/gdi/AfxGdi.h"
-#include "platform/host/PngFile.h"
+#include "platform/gdi/Gdi.h"
 #include "skinui/NaviPanel.h"
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/controls/NaviAnimImage.h"
@@ -453,7 +453,7 @@ int RunGallery(NaviRcBuilder& builder, const std::string& file, const std::strin
         panel.DispatchPenUp(x, y);
         paint();
     }
-    if (std::string error; !WritePngFile(sheet.bitmap, out, error)) {
+    if (std::string error; !GdiSavePng(sheet.bitmap, out, error)) {
         std::printf("gallery=%s error=cannot write %s\n", file.c_str(), out.c_str());
         std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
         return 1;

@@ -24,10 +24,10 @@
 #include "mapview/MapWnd.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/AfxGdi.h"
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/PngFile.h"
 #include "platform/host/SdlHost.h"
 #include "platform/window/Afx.h"
 #include "platform/window/WindowHost.h"
@@ -529,7 +529,7 @@ int RunMainMode(const MainModeOptions& options) {
         std::printf("probe=%d,%d rgb=%d,%d,%d\n", x, y, GetRValue(c), GetGValue(c), GetBValue(c));
     }
     std::string error;
-    const bool saved = drawn && WritePngFile(bitmap, out, error);
+    const bool saved = drawn && GdiSavePng(bitmap, out, error);
     if (drawn && !saved) Say(error);
     SelectObject(dc, old);
     DeleteObject(bitmap);

@@ -22,9 +22,9 @@
 // Prints key=value lines; exit code 0 on success, 1 on a failure, 2 on bad usage.
 #include "platform/files/OutputFile.h"
 #include "platform/base/Text.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/gdi/AfxGdi.h"
-#include "platform/host/PngFile.h"
 #include "skinui/NaviBitmap.h"
 #include "skinui/NaviPanel.h"
 #include "skinui/NaviRcBuilder.h"
@@ -57,7 +57,7 @@ std::string Utf8(const CString& text) {
 // Writes bitmap as the PNG file path; false, with the reason said, when it could not.
 bool SavePicture(HBITMAP bitmap, const std::string& path) {
     std::string error;
-    if (WritePngFile(bitmap, path, error)) return true;
+    if (GdiSavePng(bitmap, path, error)) return true;
     std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
     return false;
 }

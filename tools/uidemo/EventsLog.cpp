@@ -18,6 +18,7 @@ bool EventsLog::Open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!CheckOutputPath(path, error)) return false;
     auto writer = std::make_unique<WholeFileWriter>(path, WholeFileWriter::Mode::kReplace, ".tmp");
+    writer->SetFlushToDisk(false);
     if (!writer->Open()) {
         error = writer->Message();
         return false;
