@@ -1,6 +1,7 @@
 #include "app/shell/NaviApp.h"
 
 #include "app/points/PositionStore.h"
+#include "app/shell/InstanceName.h"
 #include "app/shell/StorageLocation.h"
 #include "commondlg/NaviMessageBox.h"
 
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr const char16_t* kInstanceName = u"Velko";
 constexpr const char16_t* kUserFolder = u"\\My Documents\\Velko";
 constexpr UINT kMainTemplate = 128;
 constexpr DWORD kFolderAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY;
@@ -147,12 +147,12 @@ void CNaviApp::OnAppAbout() {
 }
 
 bool CNaviApp::TakeInstanceMutex() {
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, kInstanceName);
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, kVelkoInstanceName);
     if (!mutex) return true; // no name to hold: run alone
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         ReleaseMutex(mutex);
         CloseHandle(mutex);
-        if (HWND running = FindWindowW(nullptr, kInstanceName)) SetForegroundWindow(running);
+        if (HWND running = FindWindowW(nullptr, kVelkoInstanceName)) SetForegroundWindow(running);
         return false;
     }
     m_instanceMutex = mutex;

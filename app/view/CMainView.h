@@ -586,10 +586,10 @@ public:
     std::int32_t GetGpsClockOffset() const { return m_clock.Offset(); }
     // The user paged the highway panel: the panel holds that page and is filled at once.
     void OnHighwayPaging();
-    // The guide point ahead as the safe-zone sign shows it (and the section deletion reads it);
-    // the alert kind, 0 when no point is ahead.
     // The next highway facility of the guidance record handed to the top bar (none clears it).
     static void GiveNextFacilityToBar(NaviHighwayBar& bar, const CGuideInfo& info);
+    // The guide point ahead as the safe-zone sign shows it (and the section deletion reads it);
+    // the alert kind, 0 when no point is ahead.
     static int ShowSafeZoneAlert(class NaviSafeZoneMark& mark, const struct GuidePointNotice& notice,
                                  int roadClass);
 

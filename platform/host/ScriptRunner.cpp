@@ -39,12 +39,6 @@ std::string Field(const std::u16string& text) {
     return s;
 }
 
-// The files of the output folder are written as "NAME.tmp" beside their name and renamed over it;
-// anything at the name but a file (a pipe, a folder, a link to a device) is refused and left.
-bool WriteRunFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
-    return WriteOutputFile(path, data, size, error);
-}
-
 // Whether a file can be made in folder: an unnamed one is made and dropped, so nothing is left.
 bool FolderTakesFiles(const std::string& folder, std::string* error) {
     const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
@@ -99,7 +93,7 @@ public:
         if (m_folder.empty() || !m_writeError.empty()) return;
         char name[32];
         std::snprintf(name, sizeof name, "/%04zu.wav", m_sounds.size());
-        WriteRunFile(m_folder + name, clip.image.data(), clip.image.size(), m_writeError);
+        WriteOutputFile(m_folder + name, clip.image.data(), clip.image.size(), m_writeError);
     }
     std::vector<PlayedSound> Sounds() const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -520,7 +514,7 @@ bool ScriptRunner::WriteLogs() {
     bool ok = true;
     auto write = [&](const char* name, const std::string& text) {
         std::string error;
-        if (WriteRunFile(m_outDir + "/" + name, text.data(), text.size(), error)) return;
+        if (WriteOutputFile(m_outDir + "/" + name, text.data(), text.size(), error)) return;
         if (m_writeFailure.empty()) m_writeFailure = error;
         ok = false;
     };

@@ -142,7 +142,7 @@ std::string LogField(const std::u16string& text) {
 
 // The message boxes a person answers in the window, in the headless host's msgbox.log form
 // (tick, caption, text, type, answer); the answer stays empty while the box waits. The file is
-// written whole at each box shown or answered (the files' one writer: aside, flushed, renamed
+// written whole at each box shown or answered (the tools' output writer: aside, then renamed
 // over), so a reader never sees half of it; boxes come at a person's pace, a few in a session.
 class BoxLog {
 public:

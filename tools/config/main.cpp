@@ -124,12 +124,17 @@ int main(int argc, char** argv) {
     // The store keeps its paths without the leading backslash.
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);
 
-    CNaviConfig* config = CNaviConfig::GetInstance();
-    config->SetDeviceType(device);
-    config->SetKeyLayout(0);
+    // The device's settings, as the program reads them.
+    const auto loadSettings = [&](bool readOnly) {
+        CNaviConfig* loaded = CNaviConfig::GetInstance();
+        loaded->SetDeviceType(device);
+        loaded->SetKeyLayout(0);
+        loaded->SetReadOnly(readOnly);
+        loaded->Load(folder.c_str());
+        return loaded;
+    };
     // Printing changes no file; only --set saves.
-    config->SetReadOnly(changes.empty());
-    config->Load(folder.c_str());
+    CNaviConfig* config = loadSettings(changes.empty());
     switch (config->GetFileState()) {
     case CNaviConfig::FileState::Read:
         std::printf("settings=read\n");
@@ -177,11 +182,7 @@ int main(int argc, char** argv) {
                          reason.empty() ? "" : (" (" + reason + ")").c_str());
             // What follows is what the device holds, read again: not the changes that were not saved.
             CNaviConfig::DestroyInstance();
-            config = CNaviConfig::GetInstance();
-            config->SetDeviceType(device);
-            config->SetKeyLayout(0);
-            config->SetReadOnly(true);
-            config->Load(folder.c_str());
+            config = loadSettings(true);
         }
     }
     std::printf("data=%s\n", Utf16ToUtf8(config->GetDataFolder()).c_str());

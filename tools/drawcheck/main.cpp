@@ -472,13 +472,11 @@ int Sheet(const std::string& out, int columns, const std::vector<std::string>& f
     SelectObject(dc, oldFont);
     DeleteObject(font);
     SelectObject(dc, old);
-    std::vector<BYTE> png;
     std::string error;
-    const bool encoded = GdiEncodePng(sheet, png);
+    const bool saved = GdiSavePng(sheet, out, error);
     DeleteObject(sheet);
     DeleteDC(dc);
-    if (!encoded) error = out + ": the sheet cannot be encoded as PNG";
-    if (!encoded || !WriteOutputFile(out, png.data(), png.size(), error)) {
+    if (!saved) {
         std::fprintf(stderr, "velko-drawcheck: %s\n", error.c_str());
         return velko::kExitFailed;
     }

@@ -1,5 +1,6 @@
 // velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR]
 // velko-mkdevice --skin-captions FILE: where the skin's images carry their captions (for velko-drawcheck)
+#include "app/shell/InstanceName.h"
 #include "platform/files/OutputFile.h"
 #include "platform/threads/Threads.h"
 #include "tools/mkdevice/DeviceBuilder.h"
@@ -36,10 +37,6 @@ velko::Form<std::string> NetworkChoice() {
     return velko::OneOf("sample|fixture:NAME|national", names,
                         "sample, national, or fixture:NAME with NAME one of " + fixtures);
 }
-
-// The name a running velko holds on its device root (its single-instance mutex): the builder holds
-// it there for the time of its build, so that the two never write one device at once.
-constexpr const char16_t* kVelkoInstanceName = u"Velko";
 
 // What stands at --out where a folder must be (or in the way of making one), in words; empty when
 // the path is a folder, or free to be made.

@@ -1,9 +1,9 @@
 // A run's events log, OUT/events.log, one line per event (velko-uidemo's and velko-skinshot's). It
 // is opened only once the run can start (its script read) and written through the files' one
 // writer: into a new file beside its name ("events.log.tmp"), never through a link, every write
-// checked, flushed to the disk and renamed over the name when the run ends, whether the run went
-// through or failed. A run that does not start leaves an earlier log as it was; a link at the name
-// is replaced, never written through.
+// checked, and renamed over the name when the run ends, whether the run went through or failed
+// (a run's output: not flushed to the disk, see WholeFileWriter::SetFlushToDisk). A run that does not start
+// leaves an earlier log as it was; a link at the name is replaced, never written through.
 #pragma once
 
 #include <memory>
