@@ -56,6 +56,9 @@ struct CMapMatcher::Candidate {
     int junctionEntry = 0;
     int linkIndex = -1;
     bool reverse = false;
+    // Where the walk of the carried distance along this way ends: the link, its direction, the
+    // segment and what of it lies ahead (the car shown while the choice waits).
+    HeldSpot spot;
 };
 
 CMapMatcher::CMapMatcher(CMRNetReader* reader) : m_reader(reader ? reader : CMRNetReader::GetInstance()) {
@@ -586,17 +589,17 @@ void CMapMatcher::WalkAlong(const LinkView& v, bool reverse, int& k, int& remain
     remaining = std::max(remaining - metres, 0);
 }
 
-void CMapMatcher::ShowHeldCar(const GpsPosRecord& f, int mapId, int slot) {
+void CMapMatcher::ShowHeldCar(const GpsPosRecord& f) {
+    const HeldSpot& at = m_heldSpot;
     LinkView v;
-    if (!m_reader || !LoadLinkView(*m_reader, mapId, m_heldLink, v) || v.SegmentCount() < 1) return;
-    LinkPoint a, b;
-    v.Segment(m_heldReverse, 0, a, b);
-    int k = 0, remaining = Metric(a.x, a.y, b.x, b.y);
-    WalkAlong(v, m_heldReverse, k, remaining, s_carried);
+    if (!m_reader || at.linkIndex < 0 || !LoadLinkView(*m_reader, at.mapId, at.linkIndex, v) ||
+        v.SegmentCount() < 1)
+        return;
+    const int k = std::clamp(at.segment, 0, v.SegmentCount() - 1);
     m_shown = MatchResult();
-    FillFromLink(m_shown, v, m_heldReverse, k);
-    m_shown.slot = static_cast<std::int8_t>(slot);
-    PlaceOnSegment(m_shown, v, m_heldReverse, k, remaining, f, false);
+    FillFromLink(m_shown, v, at.reverse, k);
+    m_shown.slot = static_cast<std::int8_t>(at.slot);
+    PlaceOnSegment(m_shown, v, at.reverse, k, std::max(at.remaining, 0), f, false);
     m_shown.status = 1;
     m_shownValid = true;
 }
@@ -742,6 +745,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     if (count < 1 || !m_reader->GetNodeJunction(v.mapId, node, count, j)) return -1;
     Candidate cands[mrformat::kMaxJunctionLinks];
     const std::int16_t course = static_cast<std::int16_t>(f.course);
+    const bool routed = m_route && m_route->IsValid();
     for (int i = 0; i < j.count; ++i) {
         LinkView cv;
         if (!LoadLinkView(*m_reader, v.mapId, j.links[i], cv)) continue;
@@ -754,6 +758,14 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         int left = a;
         int k = 0;
         bool dropped = false, stopped = false;
+        // The car shown while the choice waits goes the same way, but never onto a link that
+        // leaves the route beyond the junction: it waits at that link's start.
+        bool spotKept = false;
+        HeldSpot spot;
+        const auto note = [&](int remaining) {
+            if (spotKept) return;
+            spot = {wv.mapId, wv.linkIndex, wr, k, remaining, ws};
+        };
         LinkPoint at{}, segA{}, segB{};
         for (int guard = 0; guard < kMaxJointSteps * 4; ++guard) {
             wv.Segment(wr, k, segA, segB);
@@ -762,10 +774,12 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
                 const double t = len > 0 ? static_cast<double>(left) / len : 0.0;
                 at = {wv.originX + segA.x + geo::TruncInt32((segB.x - segA.x) * t),
                       wv.originY + segA.y + geo::TruncInt32((segB.y - segA.y) * t)};
+                note(len - left);
                 break;
             }
             left -= len;
             at = {wv.originX + segB.x, wv.originY + segB.y};
+            note(0);
             if (k + 1 < wv.SegmentCount()) {
                 ++k;
                 continue;
@@ -811,6 +825,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
                 stopped = true;
                 break;
             }
+            if (routed && !OnRoute(cont.mapId, cont.linkIndex, contReverse)) spotKept = true;
             wv = cont;
             wr = contReverse;
             k = 0;
@@ -819,6 +834,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         Candidate& c = cands[i];
         c.valid = true;
         c.stopped = stopped;
+        c.spot = spot;
         c.linkIndex = j.links[i];
         c.reverse = cReverse;
         c.junctionEntry = i;
@@ -862,12 +878,11 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         const std::uint16_t sw = mrformat::U16(secondRec + 10);
         if (FieldA(sw) == 1 || FieldA(sw) == 2 || FieldB(sw) == 1 || FieldB(sw) == 2) margin = 45;
     }
-    const bool routed = m_route && m_route->IsValid();
     // The car waits for more of its way past the junction; meanwhile it is shown on the link
     // taken now, unless that link leaves the route the car is just entering the junction on.
     const auto holdOn = [&](const Candidate& c) {
         m_heldLink = c.linkIndex;
-        m_heldReverse = c.reverse;
+        m_heldSpot = c.spot;
         return 0;
     };
     int chosen = best;
@@ -1056,7 +1071,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     auto accept = [&] {
         w = st;
         w.status = 1;
-        if (held) ShowHeldCar(f, v.mapId, slot);
+        if (held) ShowHeldCar(f);
     };
     auto fail = [&] {
         w = st;

@@ -79,8 +79,10 @@ public:
 
     // The car as it is shown while the last fix left it waiting at a junction with a distance
     // carried into the next fix: on the link the junction choice would take now, as far along it
-    // as the carried distance goes (the matcher's own result stays at the end of the link it
-    // arrived on and the next fix starts from there). False when the last fix was not held at a
+    // as the carried distance goes, and on through a junction just beyond where that way goes on
+    // alone (a short link between two junctions), but not onto a link that leaves the route (the
+    // matcher's own result stays at the end of the link it arrived on and the next fix starts from
+    // there). False when the last fix was not held at a
     // junction, or held where no link is clearly taken (none near the course, two close ones, a
     // route whose link the best one is not and the car only just past the junction).
     bool HeldCarShown(MatchResult& shown) const;
@@ -114,8 +116,18 @@ private:
     // no further than the link's end: k and remaining become the segment reached and what of it
     // lies ahead.
     void WalkAlong(const LinkView& v, bool reverse, int& k, int& remaining, int metres) const;
-    // The car shown while it waits at a junction: the carried distance along the held link.
-    void ShowHeldCar(const GpsPosRecord& fix, int mapId, int slot);
+    // Where a car waiting at a junction is shown: the carried distance along the way the choice
+    // leans to, through the junctions just beyond where that way goes on alone.
+    struct HeldSpot {
+        int mapId = -1;
+        int linkIndex = -1;
+        bool reverse = false;
+        int segment = 0;
+        int remaining = 0;
+        int slot = 4;
+    };
+    // The car shown while it waits at a junction, at the held spot.
+    void ShowHeldCar(const GpsPosRecord& fix);
     void SetLinkPosition(MatchResult& r);
     void UpdateLookahead(const MatchResult& r);
     void WalkToJunction(LinkView v, bool reverse, int slot, int distance, JunctionLookahead& out);
@@ -149,7 +161,7 @@ private:
     int m_coasting = 0;
     // The link the junction choice would take while it waits (-1 none), and the car shown on it.
     int m_heldLink = -1;
-    bool m_heldReverse = false;
+    HeldSpot m_heldSpot;
     bool m_shownValid = false;
     MatchResult m_shown;
     // Working storage of the link search, kept so that a search allocates nothing.

@@ -195,6 +195,59 @@ TEST_F(TrackingTest, ACarWaitingAtACrossroadsIsShownOnTheLinkItGoesOn) {
     }
 }
 
+// Two junctions 6 m apart (a crossing of a dual carriageway): W (0) east into J1, the short link
+// S (1) from J1 to J2, E (2) on east from J2, a road north from J1 (3) and one south from J2 (4).
+// A car driving straight through at 30, 40 and 50 km/h, a fix a second exactly on the road, with
+// or without a route along W, S and E: the car the driving engine reports moves on at every fix
+// (the matcher waits at J1 and then again at J2, and meanwhile the car is shown on its way past
+// both), never by more than 20 m, and never more than 20 m from the fix.
+TEST_F(TrackingTest, ACarDrivingThroughTwoJunctionsCloseTogetherMovesAtEveryFix) {
+    constexpr std::int32_t j1 = kX0 + 18000, j2 = j1 + 22; // 22 units: 6 m
+    NetFixture net([](NetModel& m) {
+        const int a = m.AddNode(j1, kRoadY), b = m.AddNode(j2, kRoadY);
+        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), a, RoadType::NationalRoad);
+        m.AddLink(a, b, RoadType::NationalRoad);
+        m.AddLink(b, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
+        m.AddLink(a, m.AddNode(j1, kRoadY + 12000), RoadType::NationalRoad);
+        m.AddLink(b, m.AddNode(j2, kRoadY - 12000), RoadType::NationalRoad);
+    });
+    class StraightOn : public CRouteLinkQuery {
+    public:
+        bool IsValid() const override { return true; }
+        bool HasLink(int, int link, int against) const override { return against == 0 && link <= 2; }
+    } straightOn;
+    const CRouteLinkQuery* routes[] = {nullptr, &straightOn};
+    for (const int kmh : {30, 40, 50}) {
+        for (const CRouteLinkQuery* route : routes) {
+            SCOPED_TRACE(::testing::Message() << kmh << " km/h" << (route ? ", on a route" : ""));
+            CMapMatcher::SetCarried(0, false);
+            CMatchedPosSource engine(&net.reader);
+            engine.SetRoutePath(route);
+            const double step = kmh / 3.6; // metres a second
+            double lastShown = 0.0;
+            int held = 0;
+            // From 100 m before J1 to 100 m past J2.
+            for (int i = 0; step * i <= 206.0; ++i) {
+                const double metres = step * i - 100.0; // east of J1
+                const std::int32_t fx = j1 + static_cast<std::int32_t>(std::lround(metres / 0.27654));
+                MatchResult r;
+                ASSERT_EQ(engine.Match(Fix(fx, kRoadY, 90, kmh * 10, i), r), 1) << i;
+                if (CMapMatcher::CarriedDistance() != 0) ++held;
+                const double shown = (r.x - j1) * 0.27654; // metres east of J1
+                EXPECT_EQ(r.y, kRoadY) << i;
+                EXPECT_LE(std::abs(shown - metres), 20.0) << i << ": shown " << shown << " m, fix " << metres;
+                if (i > 0) {
+                    EXPECT_GT(shown, lastShown) << i << ": the car stands";
+                    EXPECT_LE(shown - lastShown, 20.0) << i << ": the car jumps";
+                }
+                lastShown = shown;
+            }
+            // The matcher did wait at the junctions.
+            EXPECT_GE(held, 2);
+        }
+    }
+}
+
 // A point further along a matched result's link: along its segments in the travel direction, no
 // further than the link's end, with the metres left to that end (each segment measured in whole
 // metres). The link runs 433 units (119.7 m) east from A to a bend, then north to B; it is driven
