@@ -6,7 +6,8 @@
 #              without a display (the test readme_showcase_picture_is_current holds the two alike)
 # make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
 #            those), printing their figures as the table the README shows; without BENCH also
-#            velko-route against Routino's router on one network, when Routino is installed
+#            velko-route against Routino's router on one network, when Routino is installed, and
+#            (also with BENCH naming search) velko-search against sqlite3's FTS5 trigram index
 JOBS ?= $(shell nproc)
 # WERROR=ON makes every compiler warning fail the build (CI sets it), WERROR=OFF undoes that; a build
 # folder keeps the choice until it is given again, so later builds in it stay incremental.
@@ -62,6 +63,7 @@ picture: build-release
 bench: build-release
 	@python3 cmake/bench.py --build build/release $(if $(BENCH),--only $(BENCH))
 	@$(if $(BENCH),true,python3 bench/router/compare.py --build build/release)
+	@$(if $(and $(BENCH),$(if $(findstring search,$(BENCH)),,x)),true,python3 bench/search/compare.py --build build/release)
 
 build-tsan: deps
 	cmake --preset tsan $(CONFIGURE_FLAGS) >/dev/null

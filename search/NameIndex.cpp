@@ -42,7 +42,7 @@ constexpr std::size_t kRecord = 40;
 void CNameIndex::Close() {
     m_file.Close();
     m_open = false;
-    m_sampleKeys.clear();
+    m_blockKeys.clear();
 }
 
 bool CNameIndex::Open(const char16_t* indexPath, tolvik::DbFile& names, const tolvik::DbHeader& header) {
@@ -59,7 +59,6 @@ bool CNameIndex::Open(const char16_t* indexPath, tolvik::DbFile& names, const to
     m_dirOffset = Le32(h + 36);
     m_postOffset = Le32(h + 40);
     m_postBytes = Le32(h + 44);
-    m_dirHash = Le32(h + 48);
     const std::uint64_t dirEnd =
         std::uint64_t{m_dirOffset} + std::uint64_t{m_entries} * tolvik::kNameIndexEntrySize;
     if (m_dirOffset != tolvik::kNameIndexHeaderSize || dirEnd != m_postOffset ||
@@ -83,13 +82,17 @@ bool CNameIndex::Open(const char16_t* indexPath, tolvik::DbFile& names, const to
         sampled = tolvik::Fnv1a(rec, sizeof rec, sampled);
     }
     if (sampled != Le32(h + 28)) return Close(), false;
-    if (!CheckDirectory()) return Close(), false;
+    // The directory is checked where a lookup reads it (Find), so that opening costs the same
+    // whatever the database's size.
+    if ((m_entries == 0) != (m_postBytes == 0)) return Close(), false;
+    m_blockKeys.assign((m_entries + kBlock - 1) / kBlock, kUnknownKey);
     m_open = true;
     return true;
 }
 
 bool CNameIndex::ReadEntries(std::uint32_t first, std::uint32_t n, std::vector<Entry>& out) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * tolvik::kNameIndexEntrySize);
+    std::vector<std::uint8_t>& bytes = m_bytes;
+    bytes.resize(static_cast<std::size_t>(n) * tolvik::kNameIndexEntrySize);
     if (!m_file.ReadAt(m_dirOffset + std::uint64_t{first} * tolvik::kNameIndexEntrySize, bytes.data(),
                        bytes.size()))
         return false;
@@ -102,53 +105,69 @@ bool CNameIndex::ReadEntries(std::uint32_t first, std::uint32_t n, std::vector<E
     return true;
 }
 
-// The whole directory once, in blocks: its hash, ascending distinct keys, lists that tile the
-// postings and hold at least one record each (a record number takes one to five bytes).
-bool CNameIndex::CheckDirectory() {
-    constexpr std::uint32_t kBlock = 4096;
-    std::uint32_t hash = 2166136261u, next = 0;
-    std::uint32_t lastKey = 0;
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t first = 0; first < m_entries; first += kBlock) {
-        const std::uint32_t n = std::min(kBlock, m_entries - first);
-        bytes.resize(static_cast<std::size_t>(n) * tolvik::kNameIndexEntrySize);
-        if (!m_file.ReadAt(m_dirOffset + std::uint64_t{first} * tolvik::kNameIndexEntrySize, bytes.data(),
-                           bytes.size()))
+bool CNameIndex::BlockKey(std::uint32_t block, std::uint32_t& key) {
+    std::uint64_t& known = m_blockKeys[block];
+    if (known > 0xFFFFFFFFu) {
+        std::uint8_t p[4];
+        if (!m_file.ReadAt(m_dirOffset + std::uint64_t{block} * kBlock * tolvik::kNameIndexEntrySize, p,
+                           sizeof p))
             return false;
-        hash = tolvik::Fnv1a(bytes.data(), bytes.size(), hash);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(i) * tolvik::kNameIndexEntrySize;
-            const std::uint32_t key = tolvik::Le32(p), offset = tolvik::Le32(p + 4),
-                                length = tolvik::Le32(p + 8), count = tolvik::Le32(p + 12);
-            if ((first + i > 0 && key <= lastKey) || offset != next || count == 0 || count > m_records ||
-                length < count || std::uint64_t{length} > std::uint64_t{count} * 5 ||
-                length > m_postBytes - next)
-                return false;
-            if ((first + i) % kSampleEvery == 0) m_sampleKeys.push_back(key);
-            lastKey = key;
-            next += length;
-        }
+        known = tolvik::Le32(p);
     }
-    return hash == m_dirHash && next == m_postBytes;
+    key = static_cast<std::uint32_t>(known);
+    return true;
 }
 
+// The directory is not read whole: a lookup reads the first keys of the blocks its binary search
+// visits and then one block of 64 entries with the first entry after it, and holds what it read
+// to the directory's rules (keys ascending and distinct, lists that tile the postings, each one
+// at least one record of one to five bytes). An entry that breaks them is reported unsound.
 bool CNameIndex::Find(std::uint32_t key, Entry& entry, bool& sound) {
     sound = true;
-    // The block of 64 entries whose first key is the last at or below the key.
-    const auto it = std::upper_bound(m_sampleKeys.begin(), m_sampleKeys.end(), key);
-    if (it == m_sampleKeys.begin()) return false;
-    const std::uint32_t block = static_cast<std::uint32_t>(it - m_sampleKeys.begin() - 1);
-    const std::uint32_t first = block * kSampleEvery, n = std::min(kSampleEvery, m_entries - first);
-    std::vector<Entry> entries;
-    if (!ReadEntries(first, n, entries)) return sound = false;
-    const auto e = std::lower_bound(entries.begin(), entries.end(), key,
-                                    [](const Entry& a, std::uint32_t k) { return a.key < k; });
-    if (e == entries.end() || e->key != key) return false;
-    // The directory was checked when opened; the file may have changed since, so the entry is
-    // held to the same bounds again.
-    if (e->count == 0 || e->count > m_records || e->bytes < e->count || e->bytes > m_postBytes ||
-        e->offset > m_postBytes - e->bytes)
+    const std::uint32_t blocks = static_cast<std::uint32_t>(m_blockKeys.size());
+    if (blocks == 0) return false;
+    // The last block whose first key is at or below the key. Every key read must lie between the
+    // keys read before it on either side.
+    std::uint32_t below = 0;
+    if (!BlockKey(0, below)) return sound = false;
+    if (key < below) return false;
+    std::uint64_t above = std::uint64_t{1} << 32;
+    std::uint32_t lo = 0, hi = blocks; // the block lies in [lo, hi)
+    while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        std::uint32_t k = 0;
+        if (!BlockKey(mid, k)) return sound = false;
+        if (k <= below || k >= above) return sound = false;
+        if (k <= key) {
+            lo = mid;
+            below = k;
+        } else {
+            hi = mid;
+            above = k;
+        }
+    }
+    const std::uint32_t first = lo * kBlock;
+    const std::uint32_t n = std::min(kBlock, m_entries - first);
+    const bool last = first + n == m_entries;
+    std::vector<Entry>& entries = m_entriesRead;
+    if (!ReadEntries(first, last ? n : n + 1, entries) || entries[0].key != below) return sound = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (e.count == 0 || e.count > m_records || e.bytes < e.count ||
+            std::uint64_t{e.bytes} > std::uint64_t{e.count} * 5 || e.bytes > m_postBytes ||
+            e.offset > m_postBytes - e.bytes)
+            return sound = false;
+        if (i > 0 &&
+            (e.key <= entries[i - 1].key || e.offset != entries[i - 1].offset + entries[i - 1].bytes))
+            return sound = false;
+    }
+    if ((first == 0 && entries.front().offset != 0) ||
+        (last && entries.back().offset + entries.back().bytes != m_postBytes) ||
+        (!last && entries.back().key != above))
         return sound = false;
+    const auto e = std::lower_bound(entries.begin(), entries.begin() + n, key,
+                                    [](const Entry& a, std::uint32_t k) { return a.key < k; });
+    if (e == entries.begin() + n || e->key != key) return false;
     entry = *e;
     return true;
 }

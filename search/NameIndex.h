@@ -29,9 +29,11 @@
 //   its difference from the one before, each as an unsigned LEB128 number.
 // Hashes are 32-bit FNV-1a.
 //
-// Nothing of the file is trusted before it is checked: the header, the directory and the
-// fingerprint of the name database when the index is opened, each list when it is read. A file
-// that fails a check is refused, and the search scans the records instead.
+// Nothing of the file is trusted before it is checked: the header and the fingerprint of the name
+// database when the index is opened, each block of directory entries and each list when a lookup
+// reads it (so that opening costs the same whatever the size of the database; the directory's
+// hash is left for tools that check the whole file). A file that fails a check is refused, and
+// the search scans the records instead.
 #pragma once
 
 #include "search/SearchFormat.h"
@@ -78,16 +80,20 @@ private:
     // The record numbers of an entry's list: false when the list is unsound.
     bool Decode(const Entry& entry, std::vector<std::uint32_t>& out);
     bool ReadEntries(std::uint32_t first, std::uint32_t n, std::vector<Entry>& out);
-    bool CheckDirectory();
+    // The key of a block's first entry, read once.
+    bool BlockKey(std::uint32_t block, std::uint32_t& key);
 
-    static constexpr std::uint32_t kSampleEvery = 64;
+    // A lookup reads the directory a block of 64 entries at a time.
+    static constexpr std::uint32_t kBlock = 64;
+    static constexpr std::uint64_t kUnknownKey = ~std::uint64_t{0};
 
     tolvik::DbFile m_file;
     bool m_open = false;
-    std::uint32_t m_records = 0, m_entries = 0, m_dirOffset = 0, m_postOffset = 0, m_postBytes = 0,
-                  m_dirHash = 0;
-    // The key of every 64th directory entry: a lookup reads one block of 64 entries.
-    std::vector<std::uint32_t> m_sampleKeys;
+    std::uint32_t m_records = 0, m_entries = 0, m_dirOffset = 0, m_postOffset = 0, m_postBytes = 0;
+    // The first key of every block of 64 directory entries, as lookups read them (kUnknownKey
+    // until then).
+    std::vector<std::uint64_t> m_blockKeys;
+    std::vector<Entry> m_entriesRead;
     // Buffers kept between lookups.
     std::vector<std::uint8_t> m_bytes;
     std::vector<std::uint32_t> m_list, m_both;

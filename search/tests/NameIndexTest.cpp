@@ -162,31 +162,58 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
                               static_cast<std::uint32_t>(static_cast<unsigned char>(sikdang[1])) << 16 |
                               static_cast<std::uint32_t>(static_cast<unsigned char>(sikdang[2])) << 8 |
                               static_cast<unsigned char>(sikdang[3]);
-    std::size_t listAt = 0;
+    std::size_t listAt = 0, entryAt = 0;
     for (std::uint32_t e = 0; e < entries; ++e) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(idx.data()) + 64 + 20 * e;
-        if (tolvik::Le32(p) == key) listAt = postings + tolvik::Le32(p + 4) + tolvik::Le32(p + 8) / 2;
+        if (tolvik::Le32(p) == key) {
+            listAt = postings + tolvik::Le32(p + 4) + tolvik::Le32(p + 8) / 2;
+            entryAt = 64 + 20 * e;
+        }
     }
     ASSERT_GT(listAt, 0u);
     auto flip = [](std::string s, std::size_t at) {
         s[at] = static_cast<char>(s[at] ^ 0x10);
         return s;
     };
+    // 식당's key given to the entry beside it in its block of 64 as well: two equal keys.
+    const std::size_t besideAt = (entryAt - 64) / 20 % 64 == 0 ? entryAt + 20 : entryAt - 20;
+    std::string twice = idx;
+    twice.replace(besideAt, 4, idx.substr(entryAt, 4));
+    // The last entry's list said to end short of the postings' end, in a block of the directory
+    // that no query below reads (every key of theirs lies before it): opening does not read the
+    // directory whole, so the damage goes unseen.
+    const std::size_t lastAt = 64 + 20 * (entries - 1);
+    const std::uint32_t lastBlockKey =
+        tolvik::Le32(reinterpret_cast<const std::uint8_t*>(idx.data()) + 64 + 20 * ((entries - 1) / 64 * 64));
+    for (const std::string& q : {K("들성"), K("식당"), K("약국"), K("가나 식당")})
+        for (std::size_t at = 0; at + 4 <= q.size(); ++at) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(q.data() + at);
+            ASSERT_LT(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3],
+                      lastBlockKey);
+        }
+    std::string shortLast = idx;
+    shortLast[lastAt + 8] = static_cast<char>(shortLast[lastAt + 8] - 1);
     struct Case {
         const char* what;
         std::string index, names;
-        bool opens; // refused only when a list is read
+        bool opens;   // refused, if at all, only when the damaged part is read
+        bool refused; // refused when the queries read the damaged part
     } cases[] = {
-        {"cut short", idx.substr(0, idx.size() - 1), db, false},
-        {"header only", idx.substr(0, 64), db, false},
-        {"empty", std::string(), db, false},
-        {"a header byte changed", flip(idx, 17), db, false},
-        {"a directory entry changed", flip(idx, 64 + 20 * 7 + 12), db, false},
-        {"a list byte changed", flip(idx, listAt), db, true},
-        {"the name database's version text changed", idx, flip(db, 3), false},
+        {"cut short", idx.substr(0, idx.size() - 1), db, false, true},
+        {"header only", idx.substr(0, 64), db, false, true},
+        {"empty", std::string(), db, false, true},
+        {"a header byte changed", flip(idx, 17), db, false, true},
+        {"the offset of 식당's list changed", flip(idx, entryAt + 4), db, true, true},
+        {"the length of 식당's list changed", flip(idx, entryAt + 8), db, true, true},
+        {"the record count of 식당's list changed", flip(idx, entryAt + 12), db, true, true},
+        {"the hash of 식당's list changed", flip(idx, entryAt + 16), db, true, true},
+        {"식당's key twice", twice, db, true, true},
+        {"a list byte changed", flip(idx, listAt), db, true, true},
+        {"the last entry's length changed", shortLast, db, true, false},
+        {"the name database's version text changed", idx, flip(db, 3), false, true},
         {"a name changed", idx,
-         flip(db, tolvik::Le32(reinterpret_cast<const std::uint8_t*>(db.data()) + 68) + 1), false},
-        {"the name database grew", idx, db + std::string(40, 'A'), false},
+         flip(db, tolvik::Le32(reinterpret_cast<const std::uint8_t*>(db.data()) + 68) + 1), false, true},
+        {"the name database grew", idx, db + std::string(40, 'A'), false, true},
     };
     // Queries of the index, 식당's list among them.
     const std::vector<std::string> queries = {K("들성"), K("식당"), K("약국"), K("가나 식당")};
@@ -204,8 +231,8 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
             refusedOnRead |= c.opens && !m.LastSearchIndexed();
         }
         if (c.opens) {
-            EXPECT_TRUE(refusedOnRead) << c.what << ": the changed list was never refused";
-            EXPECT_FALSE(m.HasIndex()) << c.what;
+            EXPECT_EQ(refusedOnRead, c.refused) << c.what;
+            EXPECT_EQ(m.HasIndex(), !c.refused) << c.what;
         }
     }
     // The same files again, whole: the index is taken.

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Times velko-search's word search against sqlite3 with an FTS5 trigram index over the same names, as
+whole processes, on the national-scale name database.
+
+  compare.py [--build DIR] [--runs N] [--work DIR]
+
+The names are those of the national name database that bench_search writes (about 1,000,000 seeded
+names, in $VELKO_BENCH_SEARCH, default "velko_bench_search" under the system's temporary folder); when
+it is not there yet, BUILD/bench/search/bench_search (BUILD default build/release) is run once to write
+it. Every record's name goes into an SQLite database under WORK (default BUILD/bench-results/search),
+a table of FTS5 with the trigram tokenizer, made again when the name database changes.
+
+The queries are words of three and four syllables cut from names picked at random (the start, the
+middle and the end of a name), each at least three characters, so that both indexes answer it. For
+each, `velko-search --root ROOT --data \\ name WORD --expand` prints its hits, and `sqlite3 -readonly DB
+"SELECT rowid, name FROM names WHERE names MATCH '\"WORD\"' LIMIT COUNT"` the same number of rows
+(COUNT: the hits velko-search printed), turn about, N rounds (default 10) after one round not counted.
+Each run is timed from its start to its exit (wall clock) and charged the processor time the kernel
+accounts to it.
+
+Prints a Markdown table: each program's median and minimum wall and processor time per run, and the
+median of the ratio velko-search / sqlite3 over the queries run back to back. Without the sqlite3
+program (Debian: apt-get install sqlite3) it says so and exits 0. The run asks for a raised priority
+(nice -5) and says whether it got it.
+"""
+import argparse
+import os
+import random
+import shutil
+import sqlite3
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+QUERIES = 30
+PICK_SEED = 11
+
+
+def run_timed(argv):
+    """(wall seconds, processor seconds, exit code, standard output) of one run."""
+    begin = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                       (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - begin
+    return wall, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
+
+
+def national_root(build):
+    """The folder of the national name database, written by bench_search when it is not there."""
+    root = os.environ.get("VELKO_BENCH_SEARCH") or os.path.join(tempfile.gettempdir(), "velko_bench_search")
+    db = os.path.join(root, "SearchDB")
+    if not (os.path.exists(os.path.join(db, "nVelko.db")) and os.path.exists(os.path.join(db, "nVelko.idx"))):
+        bench = os.path.join(build, "bench", "search", "bench_search")
+        print("writing the national name database with %s ..." % bench, file=sys.stderr)
+        subprocess.run([bench, "--benchmark_filter=ExpandedSearch"], check=True, stdout=subprocess.DEVNULL)
+    return root
+
+
+def read_names(path):
+    """The names of the name database's records, in record order (code page 949, 20 bytes each)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    base, end = struct.unpack_from("<I", data, 68)[0], struct.unpack_from("<I", data, 76)[0]
+    if end < base or end > len(data):
+        raise SystemExit("compare.py: %s: the record area lies outside the file" % path)
+    names = []
+    for at in range(base, end - 39, 40):
+        raw = data[at:at + 20].split(b"\0", 1)[0]
+        names.append(raw.decode("cp949", errors="replace"))
+    return names
+
+
+def sqlite_database(names_path, work):
+    """The FTS5 trigram table of the names under WORK, made again when the name database changed."""
+    os.makedirs(work, exist_ok=True)
+    path = os.path.join(work, "names.sqlite")
+    stat = os.stat(names_path)
+    stamp = "%d %d" % (stat.st_size, stat.st_mtime_ns)
+    stamp_path = path + ".from"
+    if os.path.exists(path) and os.path.exists(stamp_path) and open(stamp_path).read() == stamp:
+        return path
+    if os.path.exists(path):
+        os.remove(path)
+    names = read_names(names_path)
+    con = sqlite3.connect(path)
+    con.execute("CREATE VIRTUAL TABLE names USING fts5(name, tokenize='trigram')")
+    con.executemany("INSERT INTO names(rowid, name) VALUES (?, ?)", ((i + 1, n) for i, n in enumerate(names)))
+    con.commit()
+    con.execute("INSERT INTO names(names) VALUES ('optimize')")
+    con.commit()
+    con.close()
+    with open(stamp_path, "w") as f:
+        f.write(stamp)
+    return path
+
+
+def pick_words(names):
+    """Words of three and four syllables from names picked at random: a name's start, middle or end."""
+    rng = random.Random(PICK_SEED)
+    words = []
+    while len(words) < QUERIES:
+        name = names[rng.randrange(len(names))]
+        if len(name) < 4 or not all("\uac00" <= c <= "\ud7a3" for c in name):
+            continue
+        length = min(len(name), 3 + rng.randrange(2))
+        start = rng.choice((0, (len(name) - length) // 2, len(name) - length))
+        words.append(name[start:start + length])
+    return words
+
+
+def median_ms(values):
+    return "%.2f ms" % (statistics.median(values) * 1000)
+
+
+def min_ms(values):
+    return "%.2f ms" % (min(values) * 1000)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--work", default="")
+    o = parser.parse_args()
+    build = os.path.abspath(o.build)
+    sqlite = shutil.which("sqlite3")
+    if not sqlite:
+        print("sqlite3 is not installed (Debian: apt-get install sqlite3): the side-by-side name search "
+              "is skipped")
+        return 0
+    search = os.path.join(build, "bin", "velko-search")
+    if not os.access(search, os.X_OK):
+        print("no velko-search in %s/bin: build it first (make build-release)" % build, file=sys.stderr)
+        return 2
+    root = national_root(build)
+    names_path = os.path.join(root, "SearchDB", "nVelko.db")
+    db = sqlite_database(names_path, os.path.abspath(o.work or os.path.join(build, "bench-results", "search")))
+    names = read_names(names_path)
+    commands = []
+    for word in pick_words(names):
+        ours = [search, "--root", root, "--data", "\\", "name", word, "--expand"]
+        listed = subprocess.run(ours, capture_output=True, text=True)
+        if listed.returncode != 0 or not listed.stdout.startswith("query="):
+            print("velko-search failed on %s: %s" % (word, listed.stderr.strip()), file=sys.stderr)
+            return 1
+        count = int(listed.stdout.split(" count=", 1)[1].split()[0])
+        if count == 0:
+            print("velko-search found no name holding %s, cut from a name" % word, file=sys.stderr)
+            return 1
+        theirs = [sqlite, "-readonly", db,
+                  "SELECT rowid, name FROM names WHERE names MATCH '\"%s\"' LIMIT %d" % (word, count)]
+        commands.append((ours, theirs))
+
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, -5)
+        priority = "at nice -5"
+    except OSError:
+        priority = "at normal priority (nice -5 not permitted)"
+    ours_wall, ours_cpu, theirs_wall, theirs_cpu, ratios = [], [], [], [], []
+    for rnd in range(o.runs + 1):
+        for ours, theirs in commands:
+            a = run_timed(ours)
+            b = run_timed(theirs)
+            if a[2] != 0 or b[2] != 0:
+                print("a run failed: %s (%d), %s (%d)" % (ours, a[2], theirs, b[2]), file=sys.stderr)
+                return 1
+            if rnd == 0:
+                continue
+            ours_wall.append(a[0])
+            ours_cpu.append(a[1])
+            theirs_wall.append(b[0])
+            theirs_cpu.append(b[1])
+            ratios.append(a[0] / b[0])
+    runs = len(ours_wall)
+    print("%d words x %d rounds, %s; %d names" % (len(commands), o.runs, priority, len(names)))
+    print("| program (whole process) | names | runs | wall median | wall min | cpu median | cpu min |")
+    print("|---|---|---|---|---|---|---|")
+    for name, wall, cpu in (("velko-search name --expand", ours_wall, ours_cpu),
+                            ("sqlite3, FTS5 trigram", theirs_wall, theirs_cpu)):
+        print("| %s | %d | %d | %s | %s | %s | %s |"
+              % (name, len(names), runs, median_ms(wall), min_ms(wall), median_ms(cpu), min_ms(cpu)))
+    print("velko-search / sqlite3, wall, word by word: median %.2f" % statistics.median(ratios))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
