@@ -53,6 +53,12 @@ std::string TextToCp949(const CString& text) {
     return bytes.substr(0, strnlen(bytes.c_str(), bytes.size()));
 }
 
+bool WriteTable(CRouteTableFile* table, const std::vector<std::uint8_t>& bytes) {
+    if (table) return table->Write(bytes);
+    CRouteTableFile direct;
+    return direct.Write(bytes);
+}
+
 POINT NoPoint() {
     POINT p;
     p.x = -1;
@@ -153,10 +159,14 @@ int CRoute::Search() {
             code = CRouteManager::kResultFailed;
         } else {
             result.SetPrefix(prefix, RouteHeader::kSize);
-            if (result.Build(items.data(), static_cast<int>(items.size()), vehicleStart & 1))
-                blob = result.Blob();
-            else
+            // A search from the car keeps its result as the route table too: through the
+            // table's writer, which holds the write back while the route locks are held.
+            if (!result.Build(items.data(), static_cast<int>(items.size()), 0))
                 code = CRouteManager::kResultFailed;
+            else if ((vehicleStart & 1) && !WriteTable(table, result.Blob()))
+                code = CRouteManager::kResultFailed;
+            else
+                blob = result.Blob();
         }
         // The engine's line for a route it found but could not turn into a result.
         if (code == CRouteManager::kResultFailed)
@@ -476,6 +486,7 @@ int CRouteManager::CheckPoints() {
 
 int CRouteManager::Search(int vehicleStart) {
     m_edited->AttachEngine(EnsureEngine(), &m_mapBoxes);
+    m_edited->table = &m_table;
     m_edited->vehicleStart = vehicleStart;
     int code = CheckPoints();
     if (code != kOk) return code;
@@ -519,6 +530,7 @@ int CRouteManager::Reroute() {
     if (nearest >= 0) list.Erase(0, nearest + 1);
 
     m_edited->AttachEngine(EnsureEngine(), &m_mapBoxes);
+    m_edited->table = &m_table;
     m_edited->vehicleStart = 1;
     if (m_selected && m_selected != m_edited.get()) {
         m_edited->goal = m_selected->goal;
@@ -738,7 +750,7 @@ bool CRouteManager::ClearRoute() {
     m_pinnedName = CString();
     m_pinnedPos.Reset();
     m_loadedFromFile = false;
-    return DeleteFileW(kRouteTablePath) != 0;
+    return m_table.Remove();
 }
 
 void CRouteManager::SetPinnedPoint(int x, int y) {
@@ -750,12 +762,8 @@ void CRouteManager::SetPinnedPoint(int x, int y) {
 
 bool CRouteManager::SaveRouteFile(const char16_t* fileName) {
     if (!m_selected) return false;
-    const bool table = !fileName || !*fileName;
-    if (table) {
-        CreateDirectoryW(u"\\My Documents", nullptr);
-        CreateDirectoryW(u"\\My Documents\\Velko", nullptr);
-    }
-    return ReplaceFileContents(table ? CString(kRouteTablePath) : CString(fileName), RouteFileBytes());
+    if (!fileName || !*fileName) return m_table.Write(RouteFileBytes());
+    return ReplaceFileContents(CString(fileName), RouteFileBytes());
 }
 
 std::vector<std::uint8_t> CRouteManager::RouteFileBytes() const {
@@ -769,6 +777,8 @@ std::vector<std::uint8_t> CRouteManager::RouteFileBytes() const {
 
 bool CRouteManager::LoadRouteFile(const char16_t* fileName) {
     const CString name = fileName && *fileName ? CString(fileName) : CString(kRouteTablePath);
+    // A route table change still waiting is written first, so the file read is the last one.
+    if (!fileName || !*fileName) m_table.Settle();
     CRoute scratch;
     bool loaded = false;
     {

@@ -12,6 +12,7 @@
 #include "route/RouteMapView.h"
 #include "route/RoutePath.h"
 #include "route/RoutePlan.h"
+#include "route/RouteTableFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,8 @@ public:
     CString goalText;
     std::unique_ptr<RouteHeader> header;
     CRoutePlan* engine = nullptr;
+    // Where a search from the car keeps its result as the route table (none: written at once).
+    CRouteTableFile* table = nullptr;
     std::unique_ptr<CRoutePath> path;
     const std::vector<MapBox>* boxes = nullptr;
     std::int32_t zoomStep = 1;
@@ -167,6 +170,9 @@ public:
     bool RebindLoadedRoute();
     // The selected route was opened from a saved route file (not searched, not the route table).
     bool IsLoadedFromFile() const { return m_loadedFromFile; }
+    // The route table's writer: a thread that holds every route lock holds its writes back
+    // (Hold) and lets them go after the locks (Release).
+    CRouteTableFile& RouteTable() { return m_table; }
 
     // State.
     CRoute* SelectedRoute() const { return m_selected; }
@@ -231,4 +237,5 @@ private:
     LinkPos m_prevGoalPos;
     CString m_dataFolder;
     bool m_loadedFromFile = false;
+    CRouteTableFile m_table;
 };

@@ -72,6 +72,11 @@ void CReroute::Work(bool forTraffic) {
         if (forTraffic) m_host.MarkTrafficReroute(false);
         return;
     }
+    // The route table the new route is kept in is written after the locks are let go: the
+    // guidance, watch and drawing threads give up on the locks after a few milliseconds, and a
+    // storage card may take far longer to flush the file.
+    CRouteTableFile& table = m_routeManager.RouteTable();
+    table.Hold();
     m_host.SetRerouteRunning(true);
     // While it plans the countdown is stopped; it counts again from 0 for the route it leaves.
     m_host.SetRerouteCounter(-1);
@@ -114,6 +119,7 @@ void CReroute::Work(bool forTraffic) {
     // A route planned again answers any re-search offered for the traffic of the old one.
     if (found) m_offered = false;
     locks->Unlock(-1);
+    table.Release();
 
     // One snapshot for the user-interface thread, in order.
     queue->Post([this, found, waypoints] {

@@ -24,21 +24,27 @@ constexpr BYTE kKeepAwakeKey = 135;
 constexpr int kVoiceRoutesFound = 17;
 
 // Holds every entry of the route lock set for one scope: whatever way the scope is left, the set
-// is released.
+// is released. The route table's writes wait meanwhile and are written after the set is let go.
 class RouteLockHold {
 public:
-    explicit RouteLockHold(CLockSet* locks) : m_locks(locks), m_held(locks && locks->Lock(-1, kLockMs)) {}
+    RouteLockHold(CLockSet* locks, CRouteTableFile& table)
+        : m_locks(locks), m_table(table), m_held(locks && locks->Lock(-1, kLockMs)) {
+        if (m_held) m_table.Hold();
+    }
     ~RouteLockHold() { Release(); }
     RouteLockHold(const RouteLockHold&) = delete;
     RouteLockHold& operator=(const RouteLockHold&) = delete;
     bool Held() const { return m_held; }
     void Release() {
-        if (m_held) m_locks->Unlock(-1);
+        if (!m_held) return;
+        m_locks->Unlock(-1);
         m_held = false;
+        m_table.Release();
     }
 
 private:
     CLockSet* m_locks;
+    CRouteTableFile& m_table;
     bool m_held;
 };
 
@@ -76,7 +82,7 @@ void CMultiRoute::Search() {
         NaviMessageBox::ShowMessage(kNoMultiRoute, NaviMessageBox::kNotice);
         return;
     }
-    RouteLockHold hold(locks);
+    RouteLockHold hold(locks, m_routes.RouteTable());
     if (!hold.Held()) return;
 
     // The main screen in route-result mode on the current route.

@@ -89,6 +89,9 @@ bool CRoutePlanning::LockRouteForUser() {
     for (int attempt = 0; attempt < 100; ++attempt)
         if (locks->Lock(-1, 10)) {
             m_routeLockDepth = 1;
+            // The route table is written once the locks are let go (UnlockRoute), so that the
+            // drive's threads never wait on the disk for the route.
+            m_routes.RouteTable().Hold();
             return true;
         }
     return false;
@@ -97,7 +100,9 @@ bool CRoutePlanning::LockRouteForUser() {
 void CRoutePlanning::UnlockRoute() {
     CLockSet* locks = m_host.PlanningLocks();
     if (!locks || m_routeLockDepth == 0) return;
-    if (--m_routeLockDepth == 0) locks->Unlock(-1);
+    if (--m_routeLockDepth > 0) return;
+    locks->Unlock(-1);
+    m_routes.RouteTable().Release();
 }
 
 void CRoutePlanning::SetReceptionLevelSource(std::function<int()> source) {

@@ -573,11 +573,13 @@ void CViewRoutes::SearchReverseRoute() {
     }
     CLockSet* locks = m_host.RoutesLocks();
     if (!locks || !locks->Lock(-1, kRouteLockMs)) return;
+    m_routeManager.RouteTable().Hold();
     m_host.StopRoutesAutoReturn();
     m_routeManager.SetReverse(true);
     const bool found = m_host.RunRoutesSearch();
     m_routeManager.SetReverse(false);
     locks->Unlock(-1);
+    m_routeManager.RouteTable().Release();
     if (found) ShowRouteInfo(true, false, false);
 }
 

@@ -14,11 +14,17 @@
 #include "position/GuideManager.h"
 #include "position/PositionWorkers.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace mainview_test;
 
@@ -480,3 +486,94 @@ TEST_F(MainViewRerouteTest, LeavingTheRouteMakesTheProgramPlanAgainByItself) {
 }
 
 } // namespace
+
+// The same drive off the route on a slow disk: with the library SlowSync.cpp builds preloaded
+// (ctest runs it so), the route table's flush takes a second. The route planned again is written
+// to the table while the drive goes on: meanwhile the per-fix work takes its route entry as it does
+// at every fix (within 10 ms) and is never turned away, and afterwards the table holds the route
+// planned again, whole.
+TEST_F(MainViewRerouteTest, OnASlowDiskTheRouteTableIsWrittenWithoutHoldingTheDriveUp) {
+    auto* began = static_cast<long long*>(dlsym(RTLD_DEFAULT, "velko_slow_sync_began"));
+    auto* ended = static_cast<long long*>(dlsym(RTLD_DEFAULT, "velko_slow_sync_ended"));
+    auto* count = static_cast<long long*>(dlsym(RTLD_DEFAULT, "velko_slow_sync_count"));
+    if (!began || !ended || !count) GTEST_SKIP() << "runs with the slow disk library preloaded";
+    OpenGuided();
+    CRouteManager& routes = m_view->GetRouteManager();
+    CLockSet& locks = *m_view->GetLockSet();
+    CPositionWorkers* workers = m_view->GetPositionWorkers();
+    ASSERT_NE(workers, nullptr);
+    const long long flushesBefore = __atomic_load_n(count, __ATOMIC_SEQ_CST);
+
+    // The per-fix work's hold on the route, tried every few milliseconds as a fix would: the
+    // steady-clock times (ns) of the tries that were turned away.
+    std::atomic<bool> probing{true};
+    std::vector<long long> refused;
+    std::thread probe([&] {
+        while (probing) {
+            const long long t = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
+            if (locks.Lock(1, 10))
+                locks.Unlock(1);
+            else
+                refused.push_back(t);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    std::thread watch([workers] { workers->TrafficRerouteThread(); });
+    std::thread monitor([workers] { workers->RouteMonitorThread(); });
+    struct Join {
+        CPositionWorkers* workers;
+        std::atomic<bool>& probing;
+        std::thread& a;
+        std::thread& b;
+        std::thread& c;
+        ~Join() {
+            probing = false;
+            workers->Stop().Signal();
+            for (std::thread* t : {&a, &b, &c})
+                if (t->joinable()) t->join();
+        }
+    } join{workers, probing, watch, monitor, probe};
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+
+    m_view->SetGpsState(50);
+    OnRoute(15);
+    FeedFixes(3);
+    OffRoute(20);
+    FeedFixes(3);
+    EXPECT_TRUE(waitFor([&] { return m_view->IsOffRoute(); }));
+    // Planned again and its table flushed.
+    ASSERT_TRUE(waitFor([&] {
+        return __atomic_load_n(count, __ATOMIC_SEQ_CST) > flushesBefore && !m_view->IsResearchRunning();
+    }));
+    probing = false;
+    probe.join();
+    const long long from = __atomic_load_n(began, __ATOMIC_SEQ_CST);
+    const long long to = __atomic_load_n(ended, __ATOMIC_SEQ_CST);
+    ASSERT_GE(to - from, 900'000'000LL) << "the flush was not slow";
+    for (long long t : refused)
+        EXPECT_FALSE(t >= from && t <= to)
+            << "the route was held " << (t - from) / 1000000 << " ms into the flush";
+
+    // The table on the disk: the route planned again, whole (its route after the 208-byte header
+    // record, which the program fills again when it saves).
+    ASSERT_TRUE(locks.Lock(-1, 2000));
+    EXPECT_EQ(routes.GetStartName(), CString(u"현위치"));
+    const std::vector<std::uint8_t> want = routes.RouteFileBytes();
+    locks.Unlock(-1);
+    std::ifstream in(DeviceRoot::Resolve(u"\\My Documents\\Velko\\RouteTbl.bin"), std::ios::binary);
+    const std::vector<std::uint8_t> table((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(want.size(), 208u);
+    ASSERT_EQ(table.size(), want.size());
+    EXPECT_TRUE(std::equal(table.begin() + 208, table.end(), want.begin() + 208));
+    workers->Stop().Signal();
+    watch.join();
+    monitor.join();
+    WinDispatchPending();
+}

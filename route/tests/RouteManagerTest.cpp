@@ -674,3 +674,100 @@ TEST_F(SampleManagerRoutes, OneLinkAndNeighbouringLinkRoutes) {
 }
 
 } // namespace
+
+namespace {
+
+// While the route table's writes are held (a thread holds every route lock), its changes wait in
+// memory and reach the file when the hold ends, the last one standing for all before it; a read of
+// the table meanwhile sees the last change. The bytes written are those an unheld search writes.
+TEST_F(SampleManager, HeldRouteTableChangesReachTheFileWhenTheHoldEnds) {
+    const auto table = Root() / "My Documents" / "Velko" / "RouteTbl.bin";
+    AcrossTheRegion();
+    ASSERT_EQ(manager.SearchRouteFromCurrentPos(), 0);
+    const std::vector<std::uint8_t> searched = ReadHost(table.string());
+    ASSERT_GT(searched.size(), 280u);
+    const std::vector<std::uint8_t> old(300, 15);
+
+    enum Step { kSearch, kClear, kSave };
+    struct Case {
+        const char* what;
+        bool oldFile; // a table on disk before the hold
+        std::vector<Step> steps;
+        bool written; // the file after the hold: the search's bytes, or none
+    } cases[] = {
+        {"a search from the car", false, {kSearch}, true},
+        {"a search over an old table", true, {kSearch}, true},
+        {"a search, then the route cleared", true, {kSearch, kClear}, false},
+        {"the route cleared, then a search", true, {kClear, kSearch}, true},
+        {"a search, then the route kept in the table", false, {kSearch, kSave}, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(Root() / "My Documents");
+        if (c.oldFile) {
+            std::filesystem::create_directories(table.parent_path());
+            std::ofstream(table, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), 300);
+        }
+        manager.RouteTable().Hold();
+        for (Step s : c.steps) {
+            if (s == kSearch) {
+                AcrossTheRegion();
+                ASSERT_EQ(manager.SearchRouteFromCurrentPos(), 0) << c.what;
+                manager.ClearResults();
+                manager.CommitRoute();
+            } else if (s == kClear) {
+                manager.ClearRoute();
+            } else {
+                ASSERT_TRUE(manager.SaveRouteFile(nullptr)) << c.what;
+            }
+        }
+        // Nothing reaches the disk while held.
+        EXPECT_EQ(std::filesystem::exists(table), c.oldFile) << c.what;
+        if (c.oldFile) {
+            EXPECT_EQ(ReadHost(table.string()), old) << c.what;
+        }
+        manager.RouteTable().Release();
+        EXPECT_EQ(std::filesystem::exists(table), c.written) << c.what;
+        if (c.written) {
+            const std::vector<std::uint8_t> bytes = ReadHost(table.string());
+            ASSERT_EQ(bytes.size(), searched.size()) << c.what;
+            // The header's record may differ once the route is kept; the route itself is the same.
+            EXPECT_TRUE(std::equal(bytes.begin() + 208, bytes.end(), searched.begin() + 208)) << c.what;
+        }
+    }
+
+    // Read while held: the change still waiting is written first.
+    std::filesystem::remove_all(Root() / "My Documents");
+    manager.RouteTable().Hold();
+    AcrossTheRegion();
+    ASSERT_EQ(manager.SearchRouteFromCurrentPos(), 0);
+    ASSERT_FALSE(std::filesystem::exists(table));
+    EXPECT_TRUE(manager.LoadRouteFile(nullptr));
+    EXPECT_EQ(ReadHost(table.string()), searched);
+    manager.RouteTable().Release();
+}
+
+// A table that cannot be written while held is said in the log when the hold ends; the route the
+// search found stays.
+TEST_F(SampleManager, AHeldRouteTableThatCannotBeWrittenIsLoggedAndTheRouteStays) {
+    AcrossTheRegion();
+    std::filesystem::create_directories(Root() / "My Documents" / "Velko" / "RouteTbl.bin" / "x");
+    const auto log = Root() / "result_error.txt";
+    std::filesystem::remove(log);
+    ErrorLog::Instance().SetFileName("\\result_error.txt");
+    ErrorLog::Instance().SetEnabled(1);
+    manager.RouteTable().Hold();
+    const int code = manager.SearchRouteFromCurrentPos();
+    const bool loggedWhileHeld = std::filesystem::exists(log);
+    manager.RouteTable().Release();
+    ErrorLog::Instance().SetEnabled(0);
+    ErrorLog::Instance().SetFileName("./ErrorLog.txt");
+    EXPECT_EQ(code, CRouteManager::kOk);
+    EXPECT_EQ(manager.EditedRoute().hasResult, 1);
+    EXPECT_FALSE(loggedWhileHeld);
+    const auto bytes = ReadHost(log.string());
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("File Open Error"), std::string::npos) << text;
+    std::filesystem::remove_all(Root() / "My Documents");
+}
+
+} // namespace
