@@ -139,7 +139,8 @@ void CHighwayMode::FillPanel(const GpsPosRecord& fix) {
         row.name = f.name;
         row.distance = f.distanceText;
         row.brand = f.brand;
-        row.fuel = f.distance > 0 ? 1 : 0;
+        // The fuel badge only where the facility sells fuel (a brand given; 0 is none).
+        row.fuel = f.brand > 0 ? 1 : 0;
         row.lpg = f.lpg ? 1 : 0;
         row.repair = f.repair ? 1 : 0;
     }

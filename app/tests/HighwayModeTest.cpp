@@ -189,9 +189,21 @@ TEST_F(HighwayModeTest, EachFixFillsThePanelOnTheHighway) {
     ASSERT_EQ(panel.GetRows(), 2);
     EXPECT_EQ(panel.RowAt(0).name, u"만남의광장");
     EXPECT_EQ(panel.RowAt(0).distance, u"1.5");
-    EXPECT_EQ(panel.RowAt(0).fuel + 10 * panel.RowAt(0).lpg + 100 * panel.RowAt(0).repair, 11);
+    EXPECT_EQ(panel.RowAt(0).fuel + 10 * panel.RowAt(0).lpg + 100 * panel.RowAt(0).repair, 10); // no brand
     EXPECT_EQ(panel.RowAt(1).fuel + 10 * panel.RowAt(1).lpg + 100 * panel.RowAt(1).repair, 100);
     EXPECT_TRUE(panel.IsNotSimulating());
+
+    // The fuel badge goes with a station: a row whose facility names a brand (any value past 5
+    // too: a station of another brand), none where no fuel is sold, however far the facility.
+    struct FuelCase {
+        int brand, distance, fuel;
+    } fuelCases[] = {{0, 1500, 0}, {0, 0, 0}, {1, 1500, 1}, {5, 0, 1}, {9, 800, 1}};
+    for (const FuelCase& c : fuelCases) {
+        view.info.row[0].brand = c.brand;
+        view.info.row[0].distance = c.distance;
+        mode.UpdateHighwayPanel(fix);
+        EXPECT_EQ(panel.RowAt(0).fuel, c.fuel) << c.brand << " " << c.distance;
+    }
 
     // Off the highway guidance, in pedestrian mode, or before guidance: hidden.
     view.pedestrian = true;

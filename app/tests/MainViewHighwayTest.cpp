@@ -133,6 +133,7 @@ TEST_F(MainViewTest, HighwayPanelOnEachFixFilledWhileGuidingAndHiddenWhenWalking
     info.rows = 1;
     info.row[0].name = u"망향휴게소";
     info.row[0].distance = 1500;
+    info.row[0].brand = 2; // sells fuel
     m_view->SetGuideInfo(info);
     m_view->SetGuiding(true);
     GpsPosRecord fix{};

@@ -177,7 +177,7 @@ std::vector<RestAreaEntry> SampleRestAreas() {
         {1, 2, 1, 0, 0, 0, cp(u"누리휴게소(상)")}, // SK and LPG: "SK, LPG"
         {2, 0, 1, 1, 0, 0, cp(u"누리휴게소(하)")}, // no brand: "LPG, 정비"
         {3, 4, 0, 1, 2, 0, cp(u"가람IC")},
-        {4, 1, 0, 0, 1, 0, cp(u"누리JC")},
+        {4, 0, 0, 0, 1, 0, cp(u"누리JC")}, // a junction: no station
     };
 }
 
