@@ -31,10 +31,16 @@ help:
 	@echo "make clean          removes the builds, keeping the working device, the voice caches and the fuzz corpora"
 	@echo "JOBS=N              parallel build jobs (default: the number of cores)"
 	@echo "WERROR=ON           compiler warnings fail the build (as in CI)"
-# The compiler cache is shared by every clone of the project on this machine.
+# The compiler cache is shared by every clone of the project on this machine (ccache's own cache
+# folder). The builds of every configuration fill about 20 GB of it: where the user has set no limit
+# of their own (ccache's default of 5 GB), the project's builds keep up to 20 GB; a limit the user set
+# (in ccache.conf or CCACHE_MAXSIZE) stands as it is.
 export CCACHE_BASEDIR ?= $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
 export CCACHE_NOHASHDIR ?= 1
-export CCACHE_MAXSIZE ?= 20G
+CCACHE_DEFAULT_LIMIT := $(shell ccache --show-config 2>/dev/null | grep -c '^(default) max_size ')
+ifeq ($(CCACHE_DEFAULT_LIMIT),1)
+export CCACHE_MAXSIZE := 20G
+endif
 
 .PHONY: help deps run picture test bench build-release build-test build-tsan fuzz fuzz-long clean format format-check
 
@@ -42,11 +48,11 @@ deps:
 	@bash cmake/install-deps.sh
 
 build-release: deps
-	cmake --preset release $(CONFIGURE_FLAGS) >/dev/null
+	cmake --preset release $(CONFIGURE_FLAGS)
 	cmake --build --preset release -j $(JOBS)
 
 build-test: deps
-	cmake --preset test $(CONFIGURE_FLAGS) >/dev/null
+	cmake --preset test $(CONFIGURE_FLAGS)
 	cmake --build --preset test -j $(JOBS)
 	@ln -sfn build/test/compile_commands.json compile_commands.json
 
@@ -66,7 +72,7 @@ bench: build-release
 	@$(if $(and $(BENCH),$(if $(findstring search,$(BENCH)),,x)),true,python3 bench/search/compare.py --build build/release)
 
 build-tsan: deps
-	cmake --preset tsan $(CONFIGURE_FLAGS) >/dev/null
+	cmake --preset tsan $(CONFIGURE_FLAGS)
 	cmake --build --preset tsan -j $(JOBS)
 
 test: build-test build-tsan
@@ -74,7 +80,7 @@ test: build-test build-tsan
 	ctest --preset tsan -j $(JOBS)
 
 fuzz: deps
-	@if command -v clang++ >/dev/null; then cmake --preset fuzz $(CONFIGURE_FLAGS) >/dev/null && cmake --build --preset fuzz -j $(JOBS); \
+	@if command -v clang++ >/dev/null; then cmake --preset fuzz $(CONFIGURE_FLAGS) && cmake --build --preset fuzz -j $(JOBS); \
 	else echo "clang is not installed: fuzz targets skipped"; fi
 
 FUZZ_SECONDS ?= 21600

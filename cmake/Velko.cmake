@@ -66,14 +66,19 @@ function(velko_library name kind)
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 
-# velko_bench(NAME SOURCES ... LIBS ...)
+# velko_bench(NAME [DATA_SETS] SOURCES ... LIBS ...): DATA_SETS for a benchmark that caches the data
+# sets it writes (bench/common/DataSetCache.h, with the generator's stamp).
 function(velko_bench name)
   if(NOT VELKO_BENCH)
     return()
   endif()
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "DATA_SETS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  if(B_DATA_SETS)
+    add_dependencies(${name} bench_generator_stamp)
+    target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/bench/common)
+  endif()
   # The project's libraries are found relative to the benchmark (BUILD/bench/NAME/ -> BUILD/lib), as
   # the programs find theirs: a build folder copied elsewhere measures its own libraries.
   set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/../../lib" BUILD_WITH_INSTALL_RPATH ON)

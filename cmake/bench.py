@@ -7,8 +7,10 @@ Every program BUILD/bench/*/bench_* (DIR default build/release) runs in turn, it
 kept in OUT/NAME.txt and its results in OUT/NAME.json (OUT default BUILD/bench-results); --only
 runs the programs named (bench_map or map). The table has a row per benchmark: the program, the
 benchmark and its label, the wall time per iteration and the figures it reports (its counters, and
-items or bytes per second of that same wall time). A program that fails is named in the table and
-makes the exit code 1. Under the table a line says the machine and its load: the processors and
+items or bytes per second of that same wall time). A program that fails, or a benchmark that reports
+an error, is named in the table as failed, named again on standard error at the end, and makes the
+exit code 1. What a program says on standard error while it runs (such as the data sets it writes
+before it measures) is shown as it comes, and kept in OUT/NAME.txt with the rest of its output. Under the table a line says the machine and its load: the processors and
 the load averages at the start and at the end of the run.
 
 The benchmarks run the programs and tools of the build they lie in (BUILD/bin), so a build folder
@@ -103,8 +105,14 @@ def main():
         print("running %s" % name, file=sys.stderr, flush=True)
         begin = time.monotonic()
         with open(os.path.join(out, name + ".txt"), "w") as log:
-            code = subprocess.run([program, "--benchmark_out=" + results, "--benchmark_out_format=json"],
-                                  stdout=log, stderr=subprocess.STDOUT).returncode
+            child = subprocess.Popen([program, "--benchmark_out=" + results, "--benchmark_out_format=json"],
+                                     stdout=log, stderr=subprocess.PIPE, text=True, errors="replace")
+            for line in child.stderr:
+                log.write(line)
+                log.flush()
+                sys.stderr.write("  %s: %s" % (name, line))
+                sys.stderr.flush()
+            code = child.wait()
         print("%s took %.0f s" % (name, time.monotonic() - begin), file=sys.stderr, flush=True)
         try:
             with open(results) as f:
@@ -114,7 +122,9 @@ def main():
         if code != 0 or not benchmarks:
             failed.append(name)
             rows.append("| %s | | failed | exit %d, see %s |" % (name, code, os.path.join(out, name + ".txt")))
-        rows += [row(name, b) for b in benchmarks if b.get("run_type", "iteration") == "iteration"]
+        measured = [b for b in benchmarks if b.get("run_type", "iteration") == "iteration"]
+        failed += ["%s %s" % (name, b["name"]) for b in measured if b.get("error_occurred")]
+        rows += [row(name, b) for b in measured]
     print("| program | benchmark | time | figures |")
     print("|---|---|---|---|")
     for line in rows:
@@ -123,7 +133,10 @@ def main():
     print()
     print("Run on %d processors; load average (1/5/15 min) %s at the start, %s at the end." % (
         os.cpu_count(), load(load_before), load(os.getloadavg())))
-    return 1 if failed else 0
+    if failed:
+        print("failed: %s" % ", ".join(failed), file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":

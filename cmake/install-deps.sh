@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when one is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev zlib1g-dev libfreetype-dev fonts-nanum libsdl2-dev ccache espeak-ng python3 time
+          libpng-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-nanum libsdl2-dev ccache espeak-ng python3 time
           xvfb xdotool x11-apps libcli11-dev sqlite3)
 missing=()
 for p in "${packages[@]}"; do
@@ -11,9 +11,14 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
+  # apt-get shows what it fetches, unpacks and sets up as it goes: on a fresh machine this takes
+  # minutes.
+  echo "installing ${#missing[@]} Debian packages: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "apt-get update: reading the package lists"
+  $sudo apt-get update
+  echo "apt-get install: the packages and what they need"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  echo "installed: ${missing[*]}"
 fi

@@ -20,6 +20,7 @@ import re
 import shlex
 import shutil
 import subprocess
+import time
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -51,6 +52,41 @@ ROUTE_FOUND = "m17"
 OFF_ROUTE = "m24"
 
 
+def say(line):
+    """A progress line, shown at once (through a pipe too)."""
+    print(line, flush=True)
+
+
+def run_showing_frames(args, env, frames_dir):
+    """Runs velko and names each frame the script snapshots as it is written (the drive's own
+    frames counted by the minute of the drive they reach); velko's exit code."""
+    child = subprocess.Popen(args, env=env)
+    seen = set()
+    drive = 0
+
+    def look():
+        nonlocal drive
+        try:
+            names = sorted(n for n in os.listdir(frames_dir) if n.endswith(".png") and n not in seen)
+        except OSError:
+            return
+        for name in names:
+            seen.add(name)
+            if name.startswith("drive-"):
+                drive += 1
+                # A drive frame every fourth second of the drive: a line a minute.
+                if drive % 15 == 0:
+                    say("  the drive: %d min" % (drive // 15))
+            else:
+                say("  frame %s" % name[:-4])
+
+    while child.poll() is None:
+        time.sleep(0.25)
+        look()
+    look()
+    return child.returncode
+
+
 def tool(build, name):
     return os.path.join(build, "bin", name)
 
@@ -78,6 +114,7 @@ def fields(line):
 def prepare(build, sample, out):
     device = os.path.join(out, "device")
     inputs = os.path.join(out, "inputs")
+    say("inputs: a copy of the sample device, its settings, the destination as the name search finds it")
     shutil.copytree(sample, device, symlinks=True)
     os.makedirs(inputs)
     args = [tool(build, "velko-config"), "--root", device]
@@ -93,6 +130,7 @@ def prepare(build, sample, out):
     if not goal:
         raise ToolFailed("velko-search finds no " + DESTINATION)
     # The drive: velko-route saves it among the device's own routes; it is taken out of there.
+    say("inputs: the drive's route (velko-route) and its receiver log (velko-gpssynth)")
     saved = os.path.join(device, "Storage Card", "VelkoData", "showcasedriveR.vkp")
     point = lambda p: "%d,%d" % p
     run([tool(build, "velko-route"), "--root", device, "--from", point(START), "--via", point(DETOUR),
@@ -105,9 +143,11 @@ def prepare(build, sample, out):
     fixes = split_epochs(log, os.path.join(inputs, "fix"))
     # The broadcast: half a minute of the unit's stream, every link of its traffic table sent.
     stream = os.path.join(inputs, "broadcast.bin")
+    say("inputs: half a minute of the traffic broadcast (velko-darcsynth)")
     run([tool(build, "velko-darcsynth"), "--root", device, "--seconds", "30", "--out", stream])
     pieces = split_bytes(stream, os.path.join(inputs, "broadcast"))
     # The bus answer, saved where the program keeps its routes ("현재저장위치").
+    say("inputs: a bus answer from the loopback route server (velko-transitd, velko-transit)")
     ask_bus(build, os.path.join(device, "Storage Card", "VelkoData", BUS_FILE), goal)
     script = expand(open(os.path.join(HERE, "showcase.script"), encoding="utf-8").read(), out, fixes, pieces)
     with open(os.path.join(out, "showcase.script"), "w", encoding="utf-8") as f:
@@ -333,11 +373,12 @@ def main():
     except (ToolFailed, OSError) as e:
         print("showcase: the inputs could not be made: %s" % e, file=sys.stderr)
         return 2
-    print("main job: velko headless on a copy of the sample device, showcase script")
+    say("main job: velko headless on a copy of the sample device, showcase script (about half a minute)")
     env = dict(os.environ, VELKO_DRAWLOG="1", VELKO_SOUNDS="1")
-    code = subprocess.run([tool(o.build, "velko"), "--root", device, "--headless", os.path.join(out, "showcase.script"),
-                           "--out", out, "--no-audio"], env=env).returncode
     frames_dir = os.path.join(out, "frames")
+    code = run_showing_frames([tool(o.build, "velko"), "--root", device, "--headless",
+                               os.path.join(out, "showcase.script"), "--out", out, "--no-audio"], env, frames_dir)
+    say("the run's frames, prompts and sheet:")
     ticks = snapshots(out)
     try:
         log, spoken = sounds(o.build, device, out)

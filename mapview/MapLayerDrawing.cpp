@@ -3,6 +3,7 @@
 // the bird's-eye sky, and the labels and symbols (drawn at once in the flat view, collected by
 // depth and drawn after the sky in the bird's-eye view).
 #include "mapview/MapWnd.h"
+#include "mapview/NearestLabel.h"
 
 #include "base/LinkTraffic.h"
 #include "mapview/TintedBox.h"
@@ -60,24 +61,8 @@ bool CMapWnd::IsShieldLayer(const CMapLayerFile& layer) const {
 }
 
 CMapWnd::CellRange CMapWnd::VisibleCells(const MapLayerHeader& h, const ViewBox& area) const {
-    CellRange r;
-    if (h.cellWidth == 0 || h.cellHeight == 0 || h.columns == 0 || h.rows == 0) return r;
-    auto range = [](std::int64_t lo, std::int64_t hi, std::int64_t origin, std::int64_t size, int count,
-                    int& first, int& last) {
-        if (hi < origin) {
-            first = 0;
-            last = -1;
-            return;
-        }
-        first = lo < origin ? 0 : static_cast<int>(std::min<std::int64_t>((lo - origin) / size, count));
-        last = static_cast<int>(std::min<std::int64_t>((hi - origin) / size, count - 1));
-    };
-    // The grid origin is stored unsigned; it is read back as the signed map coordinate it encodes.
-    range(area.minX, area.maxX, static_cast<std::int32_t>(h.originX), h.cellWidth, h.columns, r.firstColumn,
-          r.lastColumn);
-    range(area.minY, area.maxY, static_cast<std::int32_t>(h.originY), h.cellHeight, h.rows, r.firstRow,
-          r.lastRow);
-    return r;
+    const LayerCellRange cells = LayerCellsInBox(h, area);
+    return CellRange{cells.firstColumn, cells.lastColumn, cells.firstRow, cells.lastRow};
 }
 
 bool CMapWnd::LoadCellWithRetry(CMapLayerFile& layer, std::int32_t cell) {

@@ -1,72 +1,32 @@
 // What lies at the map centre: the nearest place-name label (proposed as the name of a point the
 // user registers) and the two nearest objects of a symbol-and-text layer (the information bar).
 #include "mapview/MapWnd.h"
+#include "mapview/NearestLabel.h"
 
 #include "platform/base/Text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-// Copies at most max bytes of CP949 text without splitting a two-byte character, terminated.
-void CopyCp949(char* out, const std::string& text, std::size_t max) {
-    std::size_t n = 0;
-    while (n < text.size()) {
-        const std::size_t step = static_cast<unsigned char>(text[n]) >= 0x81 ? 2 : 1;
-        if (n + step > max || n + step > text.size()) break;
-        n += step;
-    }
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-
-} // namespace
+#include <vector>
 
 template <class F>
 void CMapWnd::VisitCells(CMapLayerFile& layer, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                          std::int32_t y1, F f) {
-    const MapLayerHeader& h = layer.GetHeader();
-    // Cells are counted signed from the grid origin and clamped to the grid.
-    const CellRange cells = VisibleCells(h, ViewBox{x0, y0, x1, y1});
-    const std::int64_t ox = static_cast<std::int32_t>(h.originX), oy = static_cast<std::int32_t>(h.originY);
-    for (int c = cells.firstColumn; c <= cells.lastColumn; ++c) {
-        for (int r = cells.firstRow; r <= cells.lastRow; ++r) {
-            if (c >= h.columns || r >= h.rows) continue;
-            if (!LoadCellWithRetry(layer, c * h.rows + r)) continue;
-            if (!layer.GetBlock()) continue;
-            CLayerRecordReader reader(layer.GetKind(), true, layer.GetBlock(), layer.GetBlockSize(),
-                                      static_cast<std::int32_t>(ox + std::int64_t(c) * h.cellWidth),
-                                      static_cast<std::int32_t>(oy + std::int64_t(r) * h.cellHeight));
-            LayerRecord rec;
-            while (reader.Next(rec)) f(rec);
-        }
-    }
+    VisitLayerCells(
+        layer, ViewBox{x0, y0, x1, y1},
+        [this](CMapLayerFile& l, std::int32_t cell) { return LoadCellWithRetry(l, cell); }, f);
 }
 
 int CMapWnd::GetNearestLabel(char* text21) {
     if (m_drag) return 0;
     std::int32_t cx = 0, cy = 0;
     GetCenter(cx, cy);
-    const std::int32_t x0 = cx - 500, y0 = cy - 500, x1 = cx + 500, y1 = cy + 500;
-    double best = 100000.0;
-    for (int i = 0; i <= m_highest && i < kMaxLayers; ++i) {
-        CMapLayerFile* layer = m_layers[i].get();
-        if (!layer || layer->GetKind() != layerkind::kLabel || !layer->GetHeader().IsTiled()) continue;
-        VisitCells(*layer, x0, y0, x1, y1, [&](const LayerRecord& r) {
-            if (r.symbol == 0) return;
-            if (r.at.x < x0 || r.at.x > x1 || r.at.y < y0 || r.at.y > y1) return;
-            // Labels that start with a digit 1 to 8 are not names.
-            if (!r.text.empty() && r.text[0] >= '1' && r.text[0] <= '8') return;
-            const double dx = double(r.at.x) - cx, dy = double(r.at.y) - cy;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            if (d < best) {
-                best = d;
-                if (text21) CopyCp949(text21, r.text, 20);
-            }
-        });
-    }
+    std::vector<CMapLayerFile*> layers;
+    for (int i = 0; i <= m_highest && i < kMaxLayers; ++i) layers.push_back(m_layers[i].get());
+    FindNearestLabel(
+        layers, cx, cy, [this](CMapLayerFile& l, std::int32_t cell) { return LoadCellWithRetry(l, cell); },
+        text21);
     return 1;
 }
 
@@ -103,9 +63,10 @@ int CMapWnd::FindNearestFeature(MapFeatureInfo* list, const char* layerName) {
         info.flags[2] = r.boxStyle;
         info.x = r.at.x;
         info.y = r.at.y;
-        CopyCp949(info.name, r.text, 20);
+        const std::string name = CutCp949(r.text, 20), text2 = CutCp949(r.text2, 20);
+        std::memcpy(info.name, name.c_str(), name.size() + 1);
         info.number = static_cast<std::int32_t>(r.number);
-        CopyCp949(info.text2, r.text2, 20);
+        std::memcpy(info.text2, text2.c_str(), text2.size() + 1);
         // The nearer record stays in front; of two at the same distance the later goes first.
         int found = -1;
         if (list[1].distance != -1 && list[1].distance < info.distance)

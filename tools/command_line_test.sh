@@ -20,7 +20,7 @@ velko-config|--root=$dev --device 2
 velko-darc|--root=$dev --stream=$dir/none.bin
 velko-darcsynth|--root=/nonexistent --seconds 1 --out=$dir/synth.bin
 velko-darcview|--root=$dev --road=none
-velko-dialog|--root=/nonexistent --dialog=none --script x --frames $dir/frames
+velko-dialog|--root=/nonexistent --dialog=none --script x --out $dir/frames
 velko-drawcheck|--min-height=0 $dir/none.png
 velko-gdidemo|--scale=9 $dir/demo.png
 velko-gpsdecode|

@@ -77,9 +77,9 @@ cp "$dir/frame.png" "$dir/old.png"
 [ $? = 1 ] || fail "velko-gdidemo over the size limit did not fail"
 cmp -s "$dir/old.png" "$dir/frame.png" || fail "velko-gdidemo changed the file it could not replace"
 [ -e "$dir/old.png.tmp" ] && fail "velko-gdidemo left its temporary file"
-# velko-skinshot's picture and velko-drawcheck's sheet over the limit: exit 1, the file and the
-# reason said on standard error, no file and no ".tmp" left.
-for tool in "$skinshot --root $dev --symbols --out $dir/full.png" \
+# velko-gdidemo's and velko-skinshot's pictures and velko-drawcheck's sheet over the limit: exit 1,
+# the file and the reason said on standard error, no file and no ".tmp" left.
+for tool in "$gdidemo --scale 4 --builtin-font $dir/full.png" "$skinshot --root $dev --symbols --out $dir/full.png" \
   "$drawcheck --sheet $dir/full.png $dir/frame.png $dir/frame.png"; do
   (
     trap '' XFSZ
@@ -91,6 +91,16 @@ for tool in "$skinshot --root $dev --symbols --out $dir/full.png" \
   [ $code = 1 ] || fail "$tool over the size limit: exit $code, 1 expected"
   grep -qF "$dir/full.png: cannot be written (File too large)" "$dir/err.txt" || fail "$tool: the reason is not said"
   [ -e "$dir/full.png" ] || [ -e "$dir/full.png.tmp" ] && fail "$tool left its picture or its temporary file"
+done
+# A picture or sheet named in a folder that is not there is refused before anything is drawn, the
+# folder named (exit 2).
+for tool in "$gdidemo $dir/nodir/x.png" "$skinshot --root $dev --symbols --out $dir/nodir/x.png" \
+  "$drawcheck --sheet $dir/nodir/x.png $dir/frame.png" "$synth --points 300000,300000;310000,300000 --out $dir/nodir/x.nmea"; do
+  # shellcheck disable=SC2086
+  $tool > /dev/null 2> "$dir/err.txt"
+  code=$?
+  [ $code = 2 ] || fail "$tool: exit $code, 2 expected"
+  grep -qF ": there is no folder $dir/nodir" "$dir/err.txt" || fail "$tool: the folder is not named: $(cat "$dir/err.txt")"
 done
 # An image the skin archive does not hold: exit 1, said, nothing written.
 "$skinshot" --root "$dev" --image 'Logo\NoSuch' --out "$dir/nosuch.png" > /dev/null 2> "$dir/err.txt"

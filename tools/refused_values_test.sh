@@ -40,8 +40,8 @@ velko|2|--scale 0;1 to 8|--root $dir/dev --scale 0
 velko|2|--headless SCRIPT needs --out DIR|--root $dir/dev --headless $dir/quit.script
 velko-config|2|--set map_view_mode=9;0 to 2|--root $dir/dev --set map_view_mode=9
 velko-config|2|--device north;TYPE|--root $dir/dev --device north
-velko-dialog|2|--set 0=x;KEY=VALUE|--root $dir/dev --dialog volume --set 0=x --script $dir/quit.script --frames $dir/f
-velko-dialog|2|--clock 25:00:00;HH:MM:SS|--root $dir/dev --dialog routeinfo --clock 25:00:00 --script $dir/quit.script --frames $dir/f
+velko-dialog|2|--set 0=x;KEY=VALUE|--root $dir/dev --dialog volume --set 0=x --script $dir/quit.script --out $dir/f
+velko-dialog|2|--clock 25:00:00;HH:MM:SS|--root $dir/dev --dialog routeinfo --clock 25:00:00 --script $dir/quit.script --out $dir/f
 velko-mkdevice|2|--network fixture:nope;fixture:NAME;tiny|--network fixture:nope --out $dir/new
 velko-mkdevice|2|--seed -1;N expected|--seed -1 --out $dir/new
 velko-route|2|--kind 5;1 to 4|--root $dev --from $city --to 210000,540000 --kind 5
@@ -52,7 +52,7 @@ velko-route|1|waypoint 1 is the start's own place|--root $dev --from $city --via
 velko-route|1|the goal is waypoint 1's own place|--root $dev --from $city --via 215625,523778 --to 215625,523778
 velko-search|2|poi abc;N expected|--root $dev poi abc
 velko-search|2|--lot is not for the category command|--root $dev category --lot 12
-velko-search|2|--at 1,1;network units|--root $dev --ui nearby --at 1,1 --script $dir/quit.script --frames $dir/f
+velko-search|2|--at 1,1;network units|--root $dev --ui nearby --at 1,1 --script $dir/quit.script --out $dir/f
 velko-skinshot|2|--type 3002;3000|3001|--root $dev --message hi --type 3002 --script $dir/quit.script --out $dir/f
 velko-skinshot|2|--probe 5;X,Y expected|--root $dev --screen x --probe 5 --out $dir/s.png
 velko-gpsdecode|2|unexpected argument $dir/log.nmea|$dir/log.nmea $dir/log.nmea
@@ -79,10 +79,16 @@ velko-darcview|1|no link;nowhere|--root $dev --road nowhere
 velko-darc|1|cannot open COM7:;$dir/none: No such file or directory|--root $dev --port COM7: --com 7=$dir/none
 velko-gpsreplay|1|cannot open COM7:;$dir/none: No such file or directory|--port COM7: --root $dev --com 7=$dir/none $dir/log.nmea
 velko-search|1|--path: no entry 99 at level 0|--root $dev address --path 99
-velko-dialog|2|--set levle=3;savedroutes reads no key levle;device, failwrites|--root $dir/dev --dialog savedroutes --set levle=3 --script $dir/quit.script --frames $dir/f
-velko-dialog|2|--set levle=3;recent reads no key levle;row, type, direct|--root $dir/dev --dialog recent --set levle=3 --script $dir/quit.script --frames $dir/f
-velko-dialog|2|--set tab=1;the page display reads no key tab;day, night|--root $dir/dev --page display --set tab=1 --script $dir/quit.script --frames $dir/f
-velko-dialog|2|--set steps=3;--steps|--root $dir/dev --dialog player --set steps=3 --script $dir/quit.script --frames $dir/f
+velko-search|1|nothing found: no name begins with \"없는이름\"|--root $dev name 없는이름
+velko-search|1|nothing found: no detail record 100000|--root $dev poi 100000
+velko-area|1|nothing found: the point lies in no district|--root $dev 100,100
+velko-gpsdecode|1|$dev/device.ini holds no position record: not a receiver log|$dev/device.ini
+velko-gpsmatch|1|$dev/device.ini holds no position record: not a receiver log|--root $dev $dev/device.ini
+velko-darc|1|$dev/device.ini holds no packet of the receiver unit: not a receiver stream|--root $dir/dev --stream $dev/device.ini
+velko-dialog|2|--set levle=3;savedroutes reads no key levle;device, failwrites|--root $dir/dev --dialog savedroutes --set levle=3 --script $dir/quit.script --out $dir/f
+velko-dialog|2|--set levle=3;recent reads no key levle;row, type, direct|--root $dir/dev --dialog recent --set levle=3 --script $dir/quit.script --out $dir/f
+velko-dialog|2|--set tab=1;the page display reads no key tab;day, night|--root $dir/dev --page display --set tab=1 --script $dir/quit.script --out $dir/f
+velko-dialog|2|--set steps=3;--steps|--root $dir/dev --dialog player --set steps=3 --script $dir/quit.script --out $dir/f
 velko-gpsreplay|2|--com 7=$dir/log.nmea;is not a serial port|--port COM7: --root $dev --com 7=$dir/log.nmea $dir/log.nmea
 velko-gpsreplay|2|--com 7=$dir;is a folder, not a port|--port COM7: --root $dev --com 7=$dir $dir/log.nmea
 velko-transit|2|--from 45762670,13519224;map units, X 1 to 575999, Y 1 to 659999|bus --port 9 --from 45762670,13519224 --to 203378,532090
@@ -90,9 +96,19 @@ velko-transit|2|--to 203378,4294967295;X,Y expected|bus --port 9 --from 203378,5
 velko-transit|2|--to 576000,532090;X,Y expected|subway --port 9 --from 203378,532090 --to 576000,532090
 velko-mapshot|2|--time 2026-02-30T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2026-02-30T10:00 --out $dir/m.png
 velko-mapshot|2|--time 2100-02-29T10:00;YYYY-MM-DDTHH:MM|--root $dev --time 2100-02-29T10:00 --out $dir/m.png
-velko-mapshot|2|--out $dir/none/m.png;there is no folder $dir/none|--root $dev --out $dir/none/m.png"
+velko-mapshot|2|--out $dir/none/m.png;there is no folder $dir/none|--root $dev --out $dir/none/m.png
+velko-config|2|--set nosuch=1: no setting is named or numbered nosuch;velko-config --list names every setting|--root $dir/dev --set nosuch=1
+velko-config|2|--set 999=1: no setting is named or numbered 999;0 to 199|--root $dir/dev --set 999=1"
 
-while IFS='|' read -r name code words args; do
+# Paths named on the command line that cannot be used (exit 2), said with what to do about them;
+# no usage lines follow (the command line itself was right). Run in $dir, which is no device.
+unusable="velko-route|2|no MapData folder on the device $dir;without --root DIR or \$VELKO_ROOT the device is the current folder;--root DIR or VELKO_ROOT=DIR|--from $city --to 210000,540000
+velko-config|2|no map data folder;without --root DIR or \$VELKO_ROOT the device is the current folder|
+velko-gdidemo|2|$dir/none/g.png: there is no folder $dir/none|$dir/none/g.png
+velko-gpssynth|2|$dir/none/s.nmea: there is no folder $dir/none|--points $city;210000,540000 --out $dir/none/s.nmea"
+
+run_case() {
+  name=$1 code=$2 words=$3 args=$4 usage=$5
   # The choices a form names hold '|': the exit code and words are the fields before the arguments.
   case $args in *'|'*) words="$words|${args%|*}"; args=${args##*|} ;; esac
   # shellcheck disable=SC2086
@@ -116,10 +132,21 @@ while IFS='|' read -r name code words args; do
   IFS=$saved_ifs
   if [ "$code" = 2 ]; then
     [ -s "$dir/out" ] && fail "$what: a refused command line printed: $(head -1 "$dir/out")"
-    grep -q "^usage: $name " "$dir/err" || fail "$what: no usage lines after the refusal"
+    if [ "$usage" = 1 ]; then
+      grep -q "^usage: $name " "$dir/err" || fail "$what: no usage lines after the refusal"
+    fi
   fi
+}
+while IFS='|' read -r name code words args; do
+  run_case "$name" "$code" "$words" "$args" 1
 done <<EOT
 $cases
+EOT
+unset VELKO_ROOT
+while IFS='|' read -r name code words args; do
+  run_case "$name" "$code" "$words" "$args" 0
+done <<EOT
+$unusable
 EOT
 
 # Nothing refused was written: the settings file as it was, no device, picture or log made.

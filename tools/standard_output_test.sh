@@ -5,8 +5,6 @@
 # write fails with ENOSPC), where it exits 1 and says on standard error, led by its name, that its
 # standard output could not be written and why. A job that prints nothing on standard output is
 # not failed by a full one. The table holds every program, and every program is in the table.
-# (velko-mkdevice prints its stages line by line from a child process, and the C library keeps no
-# reason for a line that failed: it says only that a write failed.)
 #   standard_output_test.sh DEVICE BIN
 set -u
 dev=$1
@@ -25,6 +23,9 @@ cp -R "$dev" "$dir/dev"
 "$bin/velko-darcsynth" --root "$dev" --seconds 2 --out "$dir/darc.bin" > /dev/null ||
   fail "velko-darcsynth could not write the stream velko-darc reads"
 printf 'wait 200\nquit\n' > "$dir/quit.script"
+# A drive long enough that its decoded lines fill a pipe many times over.
+"$bin/velko-gpssynth" --points '203143,531663;215625,523778' --out "$dir/long.nmea" 2> /dev/null ||
+  fail "velko-gpssynth could not write the long log"
 
 # program | prints (1: it prints on standard output, 0: nothing) | arguments, run in $dir (one word
 # a field; none holds a space)
@@ -34,7 +35,7 @@ velko-config|1|--root $dev
 velko-darc|1|--root $dir/dev --stream $dir/darc.bin
 velko-darcsynth|1|--root $dev --seconds 1 --out $dir/again.bin
 velko-darcview|1|--root $dev --road 누리고속도로
-velko-dialog|1|--root $dir/dev --dialog volume --script $dir/quit.script --frames $dir/frames
+velko-dialog|1|--root $dir/dev --dialog volume --script $dir/quit.script --out $dir/frames
 velko-drawcheck|1|--version
 velko-gdidemo|1|$dir/demo.png
 velko-gpsdecode|1|$dir/line.nmea
@@ -82,7 +83,6 @@ while IFS='|' read -r name prints args; do
   fi
   [ $rc = 1 ] || fail "$name $args: exit $rc into /dev/full, 1 expected"
   reason="No space left on device"
-  [ "$name" = velko-mkdevice ] && reason="a write to it failed"
   grep -qx "$name: standard output could not be written: $reason" "$dir/err" ||
     fail "$name $args: not said on standard error: $(head -3 "$dir/err")"
 done << EOT
@@ -110,6 +110,41 @@ rc=$?
 "$bin/velko-gpssynth" --points '203143,531663;204000,532000' --out "$dir/closed.nmea" >&- 2> "$dir/err"
 rc=$?
 [ $rc = 0 ] && ! grep -q "standard output" "$dir/err" || fail "velko-gpssynth into a closed output: exit $rc, $(cat "$dir/err")"
+
+# Programs that keep running (servers, a replay whose pseudo-terminal path its caller waits for, a
+# reader of live ports) end on a standard output that fails, at once, with exit 1 and the reason,
+# rather than serving on for nobody (timeout's 124: it kept running).
+printf '$GPGGA,0*00\n' > "$dir/one.nmea"
+# program | arguments (word-split)
+while IFS='|' read -r name args; do
+  # shellcheck disable=SC2086
+  (cd "$dir" && timeout 30 "$bin/$name" $args > /dev/full 2> "$dir/err" < /dev/null)
+  rc=$?
+  [ $rc = 1 ] || fail "$name $args into /dev/full: exit $rc, 1 expected"
+  grep -qx "$name: standard output could not be written: No space left on device" "$dir/err" ||
+    fail "$name $args into /dev/full: not said: $(head -3 "$dir/err")"
+done << EOT
+velko-gpsreplay|--pty --loop --link $dir/gps $dir/line.nmea
+velko-trafficd|--port 0 --sample
+velko-transitd|--bus-port 0 --subway-port 0
+velko-darcsynth|--root $dev --serve --seconds 60
+velko-gpsreader|--root $dev --seconds 60
+EOT
+[ -e "$dir/gps" ] || [ -L "$dir/gps" ] && fail "velko-gpsreplay left its link to a replay that did not run"
+
+# A pipe whose reader has gone (| head) ends the program writing into it by SIGPIPE, without a
+# word, as it ends other Unix tools: exit status 141 (128 + 13) in the shell.
+while IFS='|' read -r name args; do
+  # shellcheck disable=SC2086
+  { "$bin/$name" $args 2> "$dir/err"; echo $? > "$dir/rc"; } | head -1 > /dev/null
+  rc=$(cat "$dir/rc")
+  [ "$rc" = 141 ] || fail "$name $args into a pipe closed early: exit $rc, 141 (SIGPIPE) expected"
+  [ -s "$dir/err" ] && fail "$name $args into a pipe closed early said: $(head -2 "$dir/err")"
+done << EOT
+velko-mrdump|--root $dev
+velko-gpsdecode|$dir/long.nmea
+velko-gpsmatch|--root $dev $dir/long.nmea
+EOT
 
 [ $failures = 0 ] || exit 1
 echo "standard output: every program says when it cannot be written"

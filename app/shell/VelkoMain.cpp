@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         .Default("2");
     cli.Flag("--no-audio", noAudio, "no sound device: runs silent");
     cli.Flag("--builtin-font", builtinFont,
-             "the small built-in fixed font in place of the Korean system font");
+             "the small built-in fixed font (no Hangul) in place of the Korean font");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     const bool audio = !noAudio;
     if (!headless.empty() && !script.empty())

@@ -1,16 +1,18 @@
 #!/bin/sh
 # The README's picture is the contact sheet of the showcase as the program shows it now: SHEET, the
 # sheet velko_showcase_on_sample_device kept from its run on the test build's sample device (runs
-# are byte for byte the same, in the test build as in the release build), against PICTURE,
-# docs/showcase.png.
-#   showcase_picture_test.sh SHEET PICTURE
+# are the same pixel for pixel, in the test build as in the release build), against PICTURE,
+# docs/showcase.png. The pictures are compared by their decoded pixels, so another zlib or libpng
+# that writes the same pixels as other bytes does not fail it.
+#   showcase_picture_test.sh SHEET PICTURE PNG_PIXELS_PY
 set -u
 sheet=$1
 picture=$2
+compare=$3
 [ -s "$sheet" ] || { echo "FAIL: no contact sheet at $sheet (velko_showcase_on_sample_device keeps it)"; exit 1; }
-if ! cmp -s "$sheet" "$picture"; then
-  echo "FAIL: $picture is not the contact sheet the showcase makes now ($sheet):"
+if ! verdict=$(python3 "$compare" "$sheet" "$picture"); then
+  echo "FAIL: $picture does not show what the showcase shows now ($sheet): $verdict"
   echo "      what the program shows has changed; run 'make picture', look at docs/showcase.png and commit it"
   exit 1
 fi
-echo "docs/showcase.png is the showcase's contact sheet"
+echo "docs/showcase.png shows the showcase's contact sheet pixel for pixel"

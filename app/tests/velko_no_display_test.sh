@@ -26,5 +26,9 @@ check velko "$velko" --root "$dir/dev"
 head -1 "$dir/err.txt" | grep -q '^velko: no display' || fail "velko: its own message is not the first line"
 grep -q -- '--headless' "$dir/err.txt" || fail "velko: --headless not suggested"
 check velko-search "$search" --root "$dir/dev" --ui name
+grep -qx 'velko-search: without a display run it from a script, headless: --ui ... --script FILE --out DIR, without --sdl' \
+  "$dir/err.txt" || fail "velko-search: the headless run not suggested"
 check velko-uidemo "$uidemo"
+grep -qx 'velko-uidemo: without a display run it from a script, headless: velko-uidemo --headless SCRIPT --out DIR' \
+  "$dir/err.txt" || fail "velko-uidemo: --headless not suggested"
 echo "no-display checks passed"

@@ -30,6 +30,11 @@ steps="01-warning 02-map 03-name-search 04-chosen 05-detail 06-on-map 07-route 0
 for s in $steps; do [ -s "$f/$s.png" ] || fail "no frame $s"; done
 [ "$(ls "$f"/*.png | wc -l)" = 20 ] || fail "frames besides the steps': $(ls "$f")"
 grep -qx 'frames=20' "$dir/out.txt" && grep -qx 'exit=0' "$dir/out.txt" || fail "the summary lines"
+# While velko runs, each frame the script snapshots is named as it is written, in the script's order.
+[ "$(sed -n 's/^  frame //p' "$dir/out.txt" | tr '\n' ' ')" = "01-warning 02-map 03-name-search 04-chosen 05-detail \
+06-on-map 07-route 08-route-info 09-route-summary 17-birds-eye 18-night 19-traffic 20-bus " ] ||
+  fail "the frames were not named as the run took them: $(sed -n 's/^  frame //p' "$dir/out.txt" | tr '\n' ' ')"
+grep -q '^  the drive: 1 min$' "$dir/out.txt" || fail "the drive's progress was not shown"
 [ -s "$run/showcase.png" ] || fail "no contact sheet"
 # No two frames in a row alike.
 prev=""
@@ -78,11 +83,12 @@ for log in sounds.log msgbox.log prompts.txt; do
     fail "the second run's $log differs ($(wc -l < "$run/$log") and $(wc -l < "$again/$log") lines): $(diff "$run/$log" "$again/$log" | head -4)"
 done
 cmp -s "$run/showcase.png" "$again/showcase.png" || fail "the second run's contact sheet differs"
-# The host's log and the summary name the run's folder; otherwise the same.
+# The host's log and the summary name the run's folder; otherwise the same (the progress lines shown
+# while velko ran, led by two spaces, come as the machine's pace lets them).
 sed "s|$run|RUN|g" "$run/host.log" > "$dir/host1.txt"
 sed "s|$again|RUN|g" "$again/host.log" | cmp -s - "$dir/host1.txt" || fail "the second run's host.log differs"
-sed "s|$run|RUN|g" "$dir/out.txt" > "$dir/out1.txt"
-sed "s|$again|RUN|g" "$dir/again.txt" | diff "$dir/out1.txt" - > "$dir/differ.txt" ||
+sed "s|$run|RUN|g" "$dir/out.txt" | grep -v '^  ' > "$dir/out1.txt"
+sed "s|$again|RUN|g" "$dir/again.txt" | grep -v '^  ' | diff "$dir/out1.txt" - > "$dir/differ.txt" ||
   fail "the second run's summary differs: $(cat "$dir/differ.txt")"
 
 # ---- what the frames show, read with the skin's images ----

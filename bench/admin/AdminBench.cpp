@@ -2,6 +2,8 @@
 // $VELKO_BENCH_AREA, default a folder under the system's temporary folder): DoSrch at 100,000
 // seeded points over the whole grid; reports lookups per second. Also reported: the nearby
 // search of every category at 100 positions of the sample device (built once beside it).
+#include "bench/common/DataSetCache.h"
+#include "GeneratorStamp.h"
 #include "admin/AdminSearch.h"
 #include "platform/files/DeviceRoot.h"
 #include "search/NeighManage.h"
@@ -30,10 +32,11 @@ std::filesystem::path Root() {
 
 void NationalLookups(benchmark::State& state) {
     const std::filesystem::path root = Root();
-    const std::filesystem::path db = root / "SearchDB";
-    if (!std::filesystem::exists(db / "Admin.db")) {
-        std::fprintf(stderr, "writing the national area tables into %s ...\n", db.string().c_str());
-        mkdev::WriteNationalAreas(db.string(), kAreaSeed);
+    if (!benchdata::EnsureDataSet(
+            root / "SearchDB", "the national area tables", VELKO_BENCH_GENERATOR,
+            [](const std::filesystem::path& db) { mkdev::WriteNationalAreas(db.string(), kAreaSeed); })) {
+        state.SkipWithError("the national area tables could not be written");
+        return;
     }
     DeviceRoot::SetRoot(root.string());
     CAdminSearch search;
@@ -58,11 +61,15 @@ void NationalLookups(benchmark::State& state) {
 
 void NearbyOnTheSample(benchmark::State& state) {
     const std::filesystem::path root = Root() / "sample";
-    if (!std::filesystem::exists(root / "device.ini")) {
-        mkdev::DeviceOptions o;
-        o.outDir = root.string();
-        o.quiet = true;
-        mkdev::BuildDevice(o);
+    if (!benchdata::EnsureDataSet(root, "the sample device", VELKO_BENCH_GENERATOR,
+                                  [](const std::filesystem::path& dir) {
+                                      mkdev::DeviceOptions o;
+                                      o.outDir = dir.string();
+                                      o.quiet = true;
+                                      mkdev::BuildDevice(o);
+                                  })) {
+        state.SkipWithError("the sample device could not be written");
+        return;
     }
     DeviceRoot::SetRoot(root.string());
     std::mt19937 rng(kPointSeed);

@@ -4,6 +4,8 @@
 // routes failed on a limit (visits, memory guard, node pool, queue). The network is written
 // once into $VELKO_BENCH_NET (default: a folder under the system's temporary folder).
 // $VELKO_BENCH_PAIRS sets another seed for the random pairs, to try the network on other routes.
+#include "bench/common/DataSetCache.h"
+#include "GeneratorStamp.h"
 #include "base/ErrorLog.h"
 #include "platform/files/DeviceRoot.h"
 #include "route/RoutePlan.h"
@@ -30,13 +32,10 @@ std::filesystem::path NetworkRoot() {
     const char* env = std::getenv("VELKO_BENCH_NET");
     std::filesystem::path root =
         env ? env : (std::filesystem::temp_directory_path() / "velko_bench_national");
-    std::filesystem::path mr = root / "MapData" / "MRData";
-    if (!std::filesystem::exists(mr / "MRManage.bin")) {
-        std::fprintf(stderr, "writing the national network into %s ...\n", root.string().c_str());
-        std::filesystem::create_directories(mr);
-        mkdev::BuildNational(kNetworkSeed).Write(mr.string());
-    }
-    return root;
+    const bool whole = benchdata::EnsureDataSet(
+        root / "MapData" / "MRData", "the national network", VELKO_BENCH_GENERATOR,
+        [](const std::filesystem::path& mr) { mkdev::BuildNational(kNetworkSeed).Write(mr.string()); });
+    return whole ? root : std::filesystem::path();
 }
 
 double MetresApart(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -53,7 +52,12 @@ int RoadKind(CRoutePlan& engine, const LinkPos& pos) {
 }
 
 void NationalRoutes(benchmark::State& state) {
-    DeviceRoot::SetRoot(NetworkRoot().string());
+    const std::filesystem::path root = NetworkRoot();
+    if (root.empty()) {
+        state.SkipWithError("the national network could not be written");
+        return;
+    }
+    DeviceRoot::SetRoot(root.string());
     const char* pairs = std::getenv("VELKO_BENCH_PAIRS");
     std::mt19937 rng(pairs ? static_cast<std::uint32_t>(std::strtoul(pairs, nullptr, 10)) : kPairSeed);
     std::uniform_int_distribution<std::int32_t> px(45000000, 47159999), py(11910000, 13889999);

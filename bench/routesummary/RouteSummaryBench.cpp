@@ -4,6 +4,8 @@
 // user opens it (the link reader and road names opened, every link read, every page laid out).
 // Reports the median and the worst time per route. The network is shared with the route
 // benchmark: $VELKO_BENCH_NET (default: a folder under the system's temporary folder).
+#include "bench/common/DataSetCache.h"
+#include "GeneratorStamp.h"
 #include "app/routes/RouteSummary.h"
 #include "app/view/CMainView.h"
 #include "base/Coords.h"
@@ -33,13 +35,10 @@ std::filesystem::path NetworkRoot() {
     const char* env = std::getenv("VELKO_BENCH_NET");
     std::filesystem::path root =
         env ? env : (std::filesystem::temp_directory_path() / "velko_bench_national");
-    std::filesystem::path mr = root / "MapData" / "MRData";
-    if (!std::filesystem::exists(mr / "MRManage.bin")) {
-        std::fprintf(stderr, "writing the national network into %s ...\n", root.string().c_str());
-        std::filesystem::create_directories(mr);
-        mkdev::BuildNational(kNetworkSeed).Write(mr.string());
-    }
-    return root;
+    const bool whole = benchdata::EnsureDataSet(
+        root / "MapData" / "MRData", "the national network", VELKO_BENCH_GENERATOR,
+        [](const std::filesystem::path& mr) { mkdev::BuildNational(kNetworkSeed).Write(mr.string()); });
+    return whole ? root : std::filesystem::path();
 }
 
 double MetresApart(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -53,7 +52,12 @@ CString RoadNumberName(int number) {
 }
 
 void RouteSummaries(benchmark::State& state) {
-    DeviceRoot::SetRoot(NetworkRoot().string());
+    const std::filesystem::path root = NetworkRoot();
+    if (root.empty()) {
+        state.SkipWithError("the national network could not be written");
+        return;
+    }
+    DeviceRoot::SetRoot(root.string());
     const CString dataFolder(u"\\MapData");
     std::mt19937 rng(kPairSeed);
     std::uniform_int_distribution<std::int32_t> px(45000000, 47159999), py(11910000, 13889999);

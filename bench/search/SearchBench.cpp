@@ -7,6 +7,8 @@
 // syllables cut from the names at their starts, middles and ends, searched at every syllable
 // from the second on, through the word index that the device builder writes beside the name
 // database.
+#include "bench/common/DataSetCache.h"
+#include "GeneratorStamp.h"
 #include "platform/files/DeviceRoot.h"
 #include "search/NameSearcher.h"
 #include "search/SearchFormat.h"
@@ -35,16 +37,13 @@ std::filesystem::path Root() {
     const char* env = std::getenv("VELKO_BENCH_SEARCH");
     const std::filesystem::path root =
         env ? env : (std::filesystem::temp_directory_path() / "velko_bench_search");
-    const std::filesystem::path db = root / "SearchDB";
-    if (!std::filesystem::exists(db / "nVelko.db")) {
-        std::fprintf(stderr, "writing the national name database into %s ...\n", db.string().c_str());
-        mkdev::WriteNationalNames(db.string(), kNameSeed);
-    }
-    if (!std::filesystem::exists(db / "nVelko.idx")) {
-        std::fprintf(stderr, "writing the word index into %s ...\n", db.string().c_str());
-        mkdev::WriteNameIndex(db.string());
-    }
-    return root;
+    const bool whole =
+        benchdata::EnsureDataSet(root / "SearchDB", "the national name database and its word index",
+                                 VELKO_BENCH_GENERATOR, [](const std::filesystem::path& db) {
+                                     mkdev::WriteNationalNames(db.string(), kNameSeed);
+                                     mkdev::WriteNameIndex(db.string());
+                                 });
+    return whole ? root : std::filesystem::path();
 }
 
 // 1,000 names picked at random from the database's records.
@@ -75,6 +74,10 @@ double Percentile(std::vector<double> v, double p) {
 // skipped) when the database cannot be opened.
 bool OpenNames(benchmark::State& state, CNameSearcher& searcher, std::vector<std::string>& names) {
     const std::filesystem::path root = Root();
+    if (root.empty()) {
+        state.SkipWithError("the national name database could not be written");
+        return false;
+    }
     DeviceRoot::SetRoot(root.string());
     names = PickNames(root / "SearchDB" / "nVelko.db");
     if (!searcher.Create() || !searcher.OpenOn(u"SearchDB\\nVelko.db", u"SearchDB\\AdminName.db")) {

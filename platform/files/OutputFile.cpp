@@ -32,6 +32,13 @@ bool CheckOutputPath(const std::string& hostPath, std::string& error) {
                 error = hostPath + ": is a link to nothing, not a file";
                 return false;
             }
+            // A new file needs its folder: one that is not there is said before anything is made.
+            const std::string folder = HostFolderOf(hostPath);
+            struct stat dir {};
+            if (::stat(folder.c_str(), &dir) != 0 && errno == ENOENT) {
+                error = hostPath + ": there is no folder " + folder;
+                return false;
+            }
             return true;
         }
         error = Failed(hostPath, "cannot be checked", errno);

@@ -8,7 +8,7 @@
 #include <string>
 
 // True when hostPath (UTF-8) is free or names a regular file; otherwise false with error set
-// ("PATH: is a device, not a file", ...).
+// ("PATH: is a device, not a file", "PATH: there is no folder F", ...).
 bool CheckOutputPath(const std::string& hostPath, std::string& error);
 
 // Writes data to a new file beside hostPath ("<path>.tmp"), then renames it over hostPath (the

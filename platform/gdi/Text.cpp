@@ -1,7 +1,8 @@
-// Fonts and text: faces from FreeType (NanumGothic, NanumGothicBold for bold weights, antialiased;
-// one face per font file, sized per request) or the built-in fixed font; ExtTextOut, DrawText, text extents
-// and metrics.
+// Fonts and text: faces from FreeType (the Korean font FontLookup finds: NanumGothic, NanumGothicBold
+// for bold weights, antialiased; one face per font file, sized per request) or the built-in fixed font;
+// ExtTextOut, DrawText, text extents and metrics.
 #include "platform/gdi/DrawLogHooks.h"
+#include "platform/gdi/FontLookup.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <ft2build.h>
@@ -26,14 +27,6 @@ using namespace gdi;
 namespace {
 
 std::atomic<bool> g_builtin{false};
-
-const char* const kRegularPath = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
-const char* const kBoldPath = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
-
-bool FileExists(const char* path) {
-    struct stat st;
-    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::mutex& FreeTypeMutex() {
     static std::mutex mutex;
@@ -253,14 +246,16 @@ std::shared_ptr<FontFace> ResolveFace(const LOGFONTW& font) {
     std::lock_guard lock(mutex);
     auto& slot = faces[{bold, font.lfHeight}];
     if (!slot) {
-        const char* path = bold && FileExists(kBoldPath) ? kBoldPath : kRegularPath;
+        const KoreanFontFiles& fonts = KoreanFonts();
+        const std::string& path = bold ? fonts.bold : fonts.regular;
         std::shared_ptr<FreeTypeFace> face =
-            FileExists(path) ? FreeTypeFace::Open(path, font.lfHeight) : nullptr;
+            path.empty() ? nullptr : FreeTypeFace::Open(path.c_str(), font.lfHeight);
         if (face) {
             face->SetAverageWidth(face->GetGlyph(U'x').advance);
             slot = face;
         } else {
-            // Without the font package the text is still drawn, with the built-in font.
+            // Without a Korean font the text is still drawn, with the built-in font (KoreanFonts has
+            // said that its Hangul comes out as empty boxes).
             slot = BuiltinFace(BuiltinScale(font.lfHeight), bold);
         }
     }

@@ -17,6 +17,13 @@ fail() { echo "FAIL: $*"; cat "$dir/out.txt"; exit 1; }
 grep -qx 'x=203143 y=531663 found=1 gu="가람시 중구" dong=시청동 answer="가람시 중구 시청동"' "$dir/out.txt" || fail "default position"
 grep -qx 'x=100 y=100 found=0 gu= dong= answer=' "$dir/out.txt" || fail "outside the meshes"
 grep -qx 'x=300000 y=400000 found=0 gu= dong= answer=' "$dir/out.txt" || fail "a mesh without data"
+# Points that none lie in a district: nothing found, said, exit 1 (the lines printed all the same).
+code=0
+"$area" --root "$dir/root" 100,100 300000,400000 > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
+[ $code = 1 ] || fail "no point named: exit $code, 1 expected"
+grep -qx 'x=100 y=100 found=0 gu= dong= answer=' "$dir/out.txt" || fail "no point named: its line"
+grep -qx 'velko-area: nothing found: none of the points lies in a district of the area tables' "$dir/err.txt" ||
+  fail "no point named: $(cat "$dir/err.txt")"
 "$area" --root "$dir/root" --gu 203143,531663 > "$dir/out.txt"
 grep -qx 'x=203143 y=531663 found=1 gu="가람시 중구" dong= answer="가람시 중구"' "$dir/out.txt" || fail "district alone"
 

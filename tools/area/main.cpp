@@ -9,6 +9,7 @@
 #include "platform/files/MapDataFolder.h"
 #include "search/NeighManage.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 #include "tools/common/KeyValue.h"
 
 #include <cstdio>
@@ -71,15 +72,22 @@ int main(int argc, char** argv) {
                         velko::KeyValueText(U8(name)).c_str(), brand, distance, bearing, level, hx, hy);
         }
         std::printf("count=%d\n", neigh.GetCount());
+        if (neigh.GetCount() == 0) {
+            velko::FlushStandardOutput();
+            return cli.Fail("nothing found: no facility of category " + std::to_string(category) + " near " +
+                            std::to_string(x) + "," + std::to_string(y));
+        }
         return 0;
     }
     CAdminSearch search;
     if (!search.OpenTbl((Utf16ToCp949(folder) + "\\SearchDB\\").c_str()))
         return cli.Fail("cannot open the area tables in " + Utf16ToUtf8(folder) + "\\SearchDB");
+    int named = 0;
     for (const velko::NumberPair& p : points) {
         const long x = static_cast<long>(p.x), y = static_cast<long>(p.y);
         char answer[25] = {}, gu[25] = {};
         const int found = guOnly ? search.GetGuName(x, y, answer) : search.DoSrch(x, y, answer);
+        if (found) ++named;
         search.GetGuName(x, y, gu);
         std::string dong;
         const std::string whole = U8(answer), district = U8(gu);
@@ -87,6 +95,13 @@ int main(int argc, char** argv) {
         std::printf("x=%ld y=%ld found=%d gu=%s dong=%s answer=%s\n", x, y, found,
                     velko::KeyValueText(found ? district : "").c_str(), velko::KeyValueText(dong).c_str(),
                     velko::KeyValueText(found ? whole : "").c_str());
+    }
+    // Nothing found is a failed job; one point of several named is a job done.
+    if (named == 0) {
+        velko::FlushStandardOutput();
+        return cli.Fail(points.size() == 1
+                            ? "nothing found: the point lies in no district of the area tables"
+                            : "nothing found: none of the points lies in a district of the area tables");
     }
     return 0;
 }

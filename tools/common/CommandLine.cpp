@@ -463,4 +463,21 @@ const char* VelkoVersion() {
     return VELKO_VERSION;
 }
 
+std::string DefaultRootNote(bool rootGiven) {
+    if (rootGiven) return {};
+    if (const char* env = std::getenv("VELKO_ROOT"); env && *env)
+        return std::string("; the device is $VELKO_ROOT (") + env + "): give another with --root DIR";
+    return "; without --root DIR or $VELKO_ROOT the device is the current folder: give the device with "
+           "--root DIR "
+           "or VELKO_ROOT=DIR";
+}
+
+int WindowNotOpened(const char* program, const std::string& error, const std::string& headless) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    if (error.rfind("no display", 0) == 0)
+        std::fprintf(stderr, "%s: without a display run it from a script, headless: %s\n", program,
+                     headless.c_str());
+    return kExitUsage;
+}
+
 } // namespace velko

@@ -26,12 +26,15 @@ namespace velko {
 enum ExitCode : int {
     // The job was done.
     kExitDone = 0,
-    // The job was tried and failed: what it read was damaged, not of its kind or held nothing
-    // that was asked for, a write failed, a port, server or pseudo-terminal failed.
+    // The job was tried and failed: what it read was damaged; a file not of its kind (nothing of
+    // the kind the program reads in it: "FILE holds no ...: not a ..."); nothing found (a search,
+    // lookup or plan that found nothing at all of what was asked: "nothing found: ..."); a write
+    // failed; a port, server or pseudo-terminal failed.
     kExitFailed = 1,
     // A wrong command line: an option or value the program does not take, or a path named on it
     // that cannot be used as given (missing, a folder or pipe where a file is read or written, a
-    // device root without map data); a window asked for where there is no display, too.
+    // device root without map data); a script that cannot be read or holds an error (none of it
+    // runs); a window asked for where there is no display, too.
     kExitUsage = 2,
     // A scripted run did not run through: a step could not be done, or a message box came up that
     // the script does not answer.
@@ -259,5 +262,15 @@ private:
 
 // The project's version, e.g. "1.0.0".
 const char* VelkoVersion();
+
+// For a program whose --root DIR defaults to $VELKO_ROOT, else the current folder: said after a
+// device that lacks what the program needs, how that device was chosen and how to give another;
+// empty when --root was given.
+std::string DefaultRootNote(bool rootGiven);
+
+// Says why a program's window could not be opened ("PROGRAM: ERROR"); where there is no display,
+// also how to run it without one ("PROGRAM: without a display run it from a script, headless:
+// HEADLESS"). Returns kExitUsage.
+int WindowNotOpened(const char* program, const std::string& error, const std::string& headless);
 
 } // namespace velko

@@ -41,6 +41,16 @@ const char* OutputFailure() {
     }
     if (!failed) return nullptr;
     if (error == 0) error = g_earlierError.load();
+    if (error == 0) {
+        // A line-buffered program's failed line was dropped by the C library with its reason (the
+        // library keeps none): one more byte, a line break into an output that has already lost
+        // lines, asks the output itself why.
+        ssize_t n;
+        do {
+            n = ::write(STDOUT_FILENO, "\n", 1);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) error = errno;
+    }
     return error != 0 ? std::strerror(error) : "a write to it failed";
 }
 
@@ -68,6 +78,10 @@ bool FlushStandardOutput() {
     if (std::fflush(stdout) == 0) return true;
     NoteStandardOutputError(errno);
     return false;
+}
+
+bool StandardOutputFailed() {
+    return g_earlierError.load() != 0 || std::ferror(stdout);
 }
 
 void NoteStandardOutputError(int error) {

@@ -16,6 +16,10 @@ void CheckStandardOutputAtExit(const char* program);
 // reason is kept for the check at the end (the C library keeps none once its buffer is dropped).
 bool FlushStandardOutput();
 
+// Whether a write to standard output has failed so far (a program that keeps running, such as a
+// server that logs each request, ends on it: what it prints is what its caller waits for).
+bool StandardOutputFailed();
+
 // Keeps the reason (an errno value) of a write to standard output that failed past the C stream's
 // buffer (a program that writes its own large blocks), for the check at the end.
 void NoteStandardOutputError(int error);

@@ -52,10 +52,12 @@ velko::Form<Change> SettingChange() {
             if (eq == std::string_view::npos) return false;
             const std::string_view key = text.substr(0, eq);
             long long number = -1, value = 0;
+            // A key that names no setting is taken here (number -1) and refused by name afterwards.
+            if (key.empty()) return false;
             if (const SettingRow* named = FindSetting(key))
                 number = named->number();
             else if (!velko::ReadWhole(key, 0, CNaviConfig::kSettingCount - 1, number))
-                return false;
+                number = -1;
             if (!velko::ReadWhole(text.substr(eq + 1), INT32_MIN, INT32_MAX, value)) return false;
             change = Change{static_cast<int>(number), static_cast<std::int32_t>(value), std::string(text)};
             return true;
@@ -111,6 +113,14 @@ int main(int argc, char** argv) {
         ListSettings();
         return velko::kExitDone;
     }
+    for (const Change& c : changes) {
+        if (c.number < 0) {
+            const std::string key = c.given.substr(0, c.given.find('='));
+            return cli.Refuse("--set " + c.given + ": no setting is named or numbered " + key +
+                              " (the numbers go from 0 to " + std::to_string(CNaviConfig::kSettingCount - 1) +
+                              "; velko-config --list names every setting)");
+        }
+    }
     for (const Change& c : changes)
         if (const SettingRow* row = FindSetting(c.number); row && !row->Takes(c.value))
             return cli.Refuse("--set " + c.given + ": " + SettingRangeWords(*row));
@@ -118,7 +128,8 @@ int main(int argc, char** argv) {
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-config: no map data folder (%s)\n", error.c_str());
+        std::fprintf(stderr, "velko-config: no map data folder (%s)%s\n", error.c_str(),
+                     velko::DefaultRootNote(cli.Given("--root")).c_str());
         return velko::kExitUsage;
     }
     // The store keeps its paths without the leading backslash.

@@ -25,6 +25,7 @@
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 
 #include <chrono>
 #include <cstdio>
@@ -349,5 +350,14 @@ int main(int argc, char** argv) {
     CDARC::destruct();
     CTraffic::destruct();
     CFreqScanner::destruct();
+    // A recorded stream without a single packet of the unit (empty, or no receiver stream at all)
+    // is not of the kind the tool reads. A live port that stayed silent is only a quiet receiver.
+    if (!stream.empty() && reception.Packets() == 0) {
+        velko::FlushStandardOutput();
+        std::fprintf(stderr, "velko-darc: %s holds no packet of the receiver unit: not a receiver stream%s\n",
+                     stream.c_str(),
+                     unit ? "" : " (velko-darcsynth writes one; --unit reads the unit's frames)");
+        return velko::kExitFailed;
+    }
     return 0;
 }

@@ -375,10 +375,10 @@ int main(int argc, char** argv) {
     std::vector<Station> stations;
     std::vector<velko::NumberPair> traffic;
     cli.Root(root, velko::CommandLine::RootMissing::kRefused, "its broadcast link table is sent");
-    cli.Option(
-           "--seconds", seconds, velko::Whole("N", 1, 86400, "seconds"),
-           "the stream's length (--content needs several minutes: too short a stream is refused, naming the "
-           "seconds it takes)")
+    cli.Option("--seconds", seconds, velko::Whole("N", 1, 86400, "seconds"),
+               "the stream's length (--content takes 17 seconds at the default byte rate, more at a lower "
+               "one: too "
+               "short a stream is refused, naming the seconds it takes)")
         .Default("10");
     cli.Option("--bytes-per-second", bytesPerSecond, velko::Whole("N", 200, 100000), "the stream's byte rate")
         .Default("1200");
@@ -499,7 +499,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("device=%s\n", pty.DevicePath().c_str());
-    velko::FlushStandardOutput();
+    // The path is what the caller waits for, and each command is a line it reads: a standard output
+    // that fails ends the play, said as it ends.
+    if (!velko::FlushStandardOutput()) return velko::kExitFailed;
     std::size_t current = 0;
     std::string commands;
     const auto start = std::chrono::steady_clock::now();
@@ -525,7 +527,7 @@ int main(int argc, char** argv) {
                 const auto* c = reinterpret_cast<const unsigned char*>(commands.data() + at);
                 if (c[1] == 0x35 && c[4] == 0x03 && static_cast<unsigned char>(c[1] + c[2] + c[3]) == 0) {
                     std::printf("command code=%d\n", c[2]);
-                    velko::FlushStandardOutput();
+                    if (!velko::FlushStandardOutput()) return velko::kExitFailed;
                     bool found = false;
                     for (std::size_t k = 0; k < stations.size(); ++k)
                         if (stations[k].code == c[2]) {

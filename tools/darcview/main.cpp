@@ -175,10 +175,8 @@ int main(int argc, char** argv) {
         host.outDir = out.empty() ? "." : out;
         host.title = "velko-darcview";
         SdlHost window(host);
-        if (!window.Open(&error)) {
-            std::fprintf(stderr, "velko-darcview: %s\n", error.c_str());
-            return velko::kExitUsage;
-        }
+        if (!window.Open(&error))
+            return velko::WindowNotOpened("velko-darcview", error, "--script FILE --out DIR, without --sdl");
         code = window.Run([] { return AfxWinMain(); });
         if (!window.Failure().empty()) {
             std::fprintf(stderr, "velko-darcview: %s\n", window.Failure().c_str());

@@ -23,7 +23,7 @@ run() {
   rm -rf "$dir/dev" "$dir/frames"
   cp -r "$dev" "$dir/dev"
   printf '%b' "$text" > "$dir/run.script"
-  "$tool" --root "$dir/dev" "--$kind" "$name" "$@" --script "$dir/run.script" --frames "$dir/frames" \
+  "$tool" --root "$dir/dev" "--$kind" "$name" "$@" --script "$dir/run.script" --out "$dir/frames" \
     > "$dir/out.txt" 2> "$dir/err.txt"
   code=$?
   [ $code = 0 ] || fail "$name: exit $code"

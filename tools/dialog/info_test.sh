@@ -15,7 +15,7 @@ run() {
   shift 2
   rm -rf "$dir/frames"
   printf '%b' "$text" > "$dir/run.script"
-  "$tool" --root "$dir/dev" --dialog "$name" "$@" --script "$dir/run.script" --frames "$dir/frames" \
+  "$tool" --root "$dir/dev" --dialog "$name" "$@" --script "$dir/run.script" --out "$dir/frames" \
     > "$dir/out.txt" 2> "$dir/err.txt"
   code=$?
 }

@@ -1,7 +1,7 @@
 // velko-dialog: runs one application dialog of the navigator over a bare frame, with the device's
 // skin, configuration and stored lists as the program loads them, driven by a host script.
 //
-//   velko-dialog --root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... --script FILE --frames DIR
+//   velko-dialog --root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... --script FILE --out DIR
 //                [--sdl] [--route FILE] [--clock HH:MM:SS] [--steps N]
 //
 // --set N=V (N a number) changes configuration setting N before the run; other keys go to the
@@ -164,10 +164,9 @@ int RunHosted(const std::string& script, const std::string& frames, bool sdl,
     options.outDir = frames;
     options.title = "velko-dialog";
     SdlHost host(options);
-    if (!host.Open(&error)) {
-        std::fprintf(stderr, "velko-dialog: %s\n", error.c_str());
-        return velko::kExitUsage;
-    }
+    if (!host.Open(&error))
+        return velko::WindowNotOpened("velko-dialog", error,
+                                      "the same command without --sdl (frames in --out DIR)");
     const int code = host.Run(app);
     if (!host.Failure().empty()) {
         std::fprintf(stderr, "velko-dialog: %s\n", host.Failure().c_str());
@@ -212,7 +211,7 @@ int main(int argc, char** argv) {
         if (std::string_view(d.name) != "page") dialogs.push_back(d.name); // pages are run by --page
     velko::CommandLine cli(
         "velko-dialog",
-        "--root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... --script FILE --frames "
+        "--root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... --script FILE --out "
         "DIR\n  [--sdl] [--route FILE] [--clock HH:MM:SS] [--steps N]",
         "Runs one of the navigator's dialogs or settings pages over a bare frame, with the "
         "device's skin, settings and stored lists, driven by a script.");
@@ -232,7 +231,7 @@ int main(int argc, char** argv) {
                  "device's next N file changes fail), and a key the dialog does not read is refused, "
                  "naming those it reads");
     cli.Option("--script", script, velko::Text("FILE"), "the script that drives the dialog").Required();
-    cli.Option("--frames", frames, velko::Text("DIR"), "where the frames of every step and the logs go")
+    cli.Option("--out", frames, velko::Text("DIR"), "where the frames of every step and the logs go")
         .Required();
     cli.Flag("--sdl", sdl, "in an SDL window");
     cli.Option(

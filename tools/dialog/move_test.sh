@@ -17,7 +17,7 @@ run() {
   shift 2
   rm -rf "$dir/frames"
   printf '%b' "$text" > "$dir/run.script"
-  "$tool" --root "$dev" --dialog "$name" "$@" --script "$dir/run.script" --frames "$dir/frames" \
+  "$tool" --root "$dev" --dialog "$name" "$@" --script "$dir/run.script" --out "$dir/frames" \
     > "$dir/out.txt" 2> "$dir/err.txt"
   code=$?
   [ $code = 0 ] || fail "$name: exit $code"

@@ -18,7 +18,7 @@ run() {
   shift 2
   rm -rf "$dir/frames"
   printf '%b' "$text" > "$dir/run.script"
-  "$tool" --root "$dir/dev" --page "$page" "$@" --script "$dir/run.script" --frames "$dir/frames" \
+  "$tool" --root "$dir/dev" --page "$page" "$@" --script "$dir/run.script" --out "$dir/frames" \
     > "$dir/out.txt" 2> "$dir/err.txt"
   code=$?
   [ $code = 0 ] || fail "$page: exit $code"
@@ -152,6 +152,6 @@ has result=4 "left"
 
 # An unknown page is refused.
 printf 'wait 100\n' > "$dir/run.script"
-"$tool" --root "$dir/dev" --page nothing --script "$dir/run.script" --frames "$dir/frames" > "$dir/out.txt" 2> "$dir/err.txt"
+"$tool" --root "$dir/dev" --page nothing --script "$dir/run.script" --out "$dir/frames" > "$dir/out.txt" 2> "$dir/err.txt"
 [ $? = 2 ] || fail "unknown page accepted"
 echo "settings pages ok"

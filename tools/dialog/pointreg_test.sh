@@ -24,7 +24,7 @@ run() {
   shift
   fresh
   printf '%b' "$text" > "$dir/run.script"
-  "$tool" --root "$dir/dev" --dialog pointreg "$@" --script "$dir/run.script" --frames "$dir/frames" \
+  "$tool" --root "$dir/dev" --dialog pointreg "$@" --script "$dir/run.script" --out "$dir/frames" \
     > "$dir/out.txt" 2> "$dir/err.txt"
   code=$?
   [ $code = 0 ] || fail "exit $code"

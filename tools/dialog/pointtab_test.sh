@@ -12,7 +12,7 @@ has() { grep -qxF -- "$1" "$dir/out.txt" || fail "$2: no line '$1'"; }
 run() {
   rm -rf "$dir/frames"
   printf '%b' "$1" > "$dir/run.script"
-  "$tool" --root "$dev" --dialog pointtab --script "$dir/run.script" --frames "$dir/frames" \
+  "$tool" --root "$dev" --dialog pointtab --script "$dir/run.script" --out "$dir/frames" \
     > "$dir/out.txt" 2> "$dir/err.txt"
   code=$?
   [ $code = 0 ] || fail "exit $code"

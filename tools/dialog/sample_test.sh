@@ -27,7 +27,7 @@ run() {
   shift 2
   fresh
   printf '%b' "$text" > "$dir/run.script"
-  "$tool" --root "$dir/dev" --dialog "$name" "$@" --script "$dir/run.script" --frames "$dir/frames" \
+  "$tool" --root "$dir/dev" --dialog "$name" "$@" --script "$dir/run.script" --out "$dir/frames" \
     > "$dir/out.txt" 2> "$dir/err.txt"
   code=$?
 }
@@ -192,8 +192,8 @@ has result=3 "an empty name stays open"
 boxes | grep -qF "저장할 명칭을 입력하여 주십시요." || fail "the empty name notice"
 
 # Bad use: an unknown dialog, no script.
-"$tool" --root "$dev" --dialog nosuch --script "$dir/run.script" --frames "$dir/frames" > /dev/null 2>&1
+"$tool" --root "$dev" --dialog nosuch --script "$dir/run.script" --out "$dir/frames" > /dev/null 2>&1
 [ $? = 2 ] || fail "unknown dialog: exit 2"
-"$tool" --root "$dir/none" --dialog recent --script "$dir/run.script" --frames "$dir/frames" > /dev/null 2>&1
+"$tool" --root "$dir/none" --dialog recent --script "$dir/run.script" --out "$dir/frames" > /dev/null 2>&1
 [ $? = 2 ] || fail "no device: exit 2"
 echo "velko-dialog: all checks passed"

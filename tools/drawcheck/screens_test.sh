@@ -41,7 +41,7 @@ dlg() {
   shift 2
   rm -rf "$art/dlg"
   printf 'wait 400\nsnapshot shot\n' > "$art/dlg.script"
-  "$dialog" --root "$art/dialog-dev" "$kind" "$name" "$@" --script "$art/dlg.script" --frames "$art/dlg" \
+  "$dialog" --root "$art/dialog-dev" "$kind" "$name" "$@" --script "$art/dlg.script" --out "$art/dlg" \
     > "$art/out.txt" 2> "$art/err.txt"
   # The script ends with the dialog still open, which the tool reports; the frame is what counts.
   [ -f "$art/dlg/frames/shot.png" ] || fail "$kind $name drew no frame"
@@ -67,7 +67,7 @@ srch() {
   rm -rf "$art/search"
   printf '%b' "$script" > "$art/search.script"
   # A script that ends with the screen still open is reported as such; the frames are what count.
-  "$search" --root "$dev" --ui "$@" --script "$art/search.script" --frames "$art/search" \
+  "$search" --root "$dev" --ui "$@" --script "$art/search.script" --out "$art/search" \
     > "$art/out.txt" 2> "$art/err.txt"
   ls "$art"/search/frames/*.png > /dev/null 2>&1 || fail "search $* drew no frame"
   for f in "$art"/search/frames/*.png; do

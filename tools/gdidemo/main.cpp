@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     bool builtin = false;
     int scale = 1;
     cli.Positional(out, velko::Text("OUT.png"), "the PNG file written").Required();
-    cli.Flag("--builtin-font", builtin, "the small built-in fixed font in place of the Korean system font");
+    cli.Flag("--builtin-font", builtin,
+             "the small built-in fixed font (no Hangul) in place of the Korean font");
     cli.Option("--scale", scale, velko::Whole("N", 1, 8), "each pixel drawn as N x N pixels").Default("1");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (std::string error; !CheckOutputPath(out, error)) {
@@ -66,10 +67,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const bool saved = GdiSavePng(scene, out);
+    std::string error;
+    const bool saved = GdiSavePng(scene, out, error);
     DeleteObject(scene);
     if (!saved) {
-        std::fprintf(stderr, "velko-gdidemo: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "velko-gdidemo: %s\n", error.c_str());
         return 1;
     }
     std::printf("out=%s\n", velko::KeyValueText(out).c_str());

@@ -5,7 +5,7 @@
 //
 // LOG holds NMEA text, or the receiver unit's frames with --unit; the program's raw log is
 // recognised by its "Start_Log" header, which is skipped. A log that holds no position record
-// prints "records=0".
+// prints "records=0" and, as a file not of its kind, exits 1 saying so.
 #include "platform/files/InputFile.h"
 #include "tools/gpsdecode/LogDecoder.h"
 #include "tools/common/CommandLine.h"
@@ -50,8 +50,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-gpsdecode: %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
-    // A log without a single position record (empty, or not a receiver log at all) is still a
-    // log: its result is said rather than left as empty output.
-    if (decoder.Records() == 0) std::printf("records=0\n");
+    // A file without a single position record (empty, or not a receiver log at all) is not of the
+    // kind the tool reads: its result is said, and so is why it failed.
+    if (decoder.Records() == 0) {
+        std::printf("records=0\n");
+        velko::FlushStandardOutput();
+        std::fprintf(stderr, "velko-gpsdecode: %s holds no position record: not a receiver log (%s)\n",
+                     path.c_str(),
+                     unit ? "the receiver unit's frames, as --unit reads"
+                          : "NMEA text; --unit reads the receiver unit's frames");
+        return velko::kExitFailed;
+    }
     return 0;
 }

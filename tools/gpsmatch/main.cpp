@@ -1,6 +1,7 @@
 // velko-gpsmatch: decodes a receiver log as velko-gpsdecode does and puts every fix on the road
 // network of a device root, printing one line per fix: the fix actually used (a dead-reckoned
-// fix shows its own position) and the match result; "records=0" when the log holds no fix.
+// fix shows its own position) and the match result; "records=0" when the log holds no fix (exit 1: not a
+// receiver log).
 //
 //   velko-gpsmatch --root DIR [--unit] [--no-datum-shift] [--route FILE [--guide [--wav DIR]]]
 //                  [--pedestrian] LOG
@@ -197,11 +198,20 @@ int main(int argc, char** argv) {
     decoder.Finish();
     // A prompt that did not reach --wav whole ends the drive: the folder does not hold every prompt.
     if (!writeError.empty()) {
-        std::fflush(stdout);
+        velko::FlushStandardOutput();
         std::fprintf(stderr, "velko-gpsmatch: %s\n", writeError.c_str());
         return velko::kExitFailed;
     }
-    // A log without a single fix (empty, or not a receiver log at all) says so.
-    if (fixes == 0) std::printf("records=0\n");
+    // A file without a single fix (empty, or not a receiver log at all) is not of the kind the
+    // tool reads: its result is said, and so is why it failed.
+    if (fixes == 0) {
+        std::printf("records=0\n");
+        velko::FlushStandardOutput();
+        std::fprintf(stderr, "velko-gpsmatch: %s holds no position record: not a receiver log (%s)\n",
+                     path.c_str(),
+                     unit ? "the receiver unit's frames, as --unit reads"
+                          : "NMEA text; --unit reads the receiver unit's frames");
+        return velko::kExitFailed;
+    }
     return 0;
 }

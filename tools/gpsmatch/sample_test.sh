@@ -37,8 +37,8 @@ mkdir -p "$dir/empty"
 "$match" --root "$dir/empty" "$dir/drive.nmea" > /dev/null 2> "$dir/err.txt"
 [ $? = 2 ] || fail "no map data: exit 2 expected"
 grep -q "$dir/empty/Storage Card/MapData, $dir/empty/MapData" "$dir/err.txt" || fail "the folders are not named"
-# A log without a position record (empty, or bytes that are no receiver log) is still a log:
-# "records=0" and exit 0, in both formats.
+# A file without a position record (empty, or bytes that are no receiver log) is not a receiver
+# log: "records=0", exit 1 and why on standard error, in both formats.
 : > "$dir/empty.log"
 i=0
 while [ $i -lt 200 ]; do printf '\002\141\377\033\003garbage$GPRMC,\n'; i=$((i + 1)); done > "$dir/junk.log"
@@ -46,8 +46,10 @@ for log in empty junk; do
   for unit in "" --unit; do
     "$match" --root "$dev" $unit "$dir/$log.log" > "$dir/none.txt" 2> "$dir/err.txt"
     code=$?
-    [ $code = 0 ] || fail "velko-gpsmatch $unit on the $log log: exit $code"
+    [ $code = 1 ] || fail "velko-gpsmatch $unit on the $log log: exit $code, 1 expected"
     [ "$(cat "$dir/none.txt")" = records=0 ] || fail "velko-gpsmatch $unit on the $log log: $(head -3 "$dir/none.txt")"
+    grep -qx "velko-gpsmatch: $dir/$log.log holds no position record: not a receiver log (.*)" "$dir/err.txt" ||
+      fail "velko-gpsmatch $unit on the $log log said: $(cat "$dir/err.txt")"
   done
 done
 echo "velko-gpsmatch sample-device checks passed: $on of $fixes fixes on the road"

@@ -230,6 +230,12 @@ int main(int argc, char** argv) {
     bool scanned = false;
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // What it reads is printed as it comes: a standard output that fails ends the run (said as
+        // it ends) rather than reading on for nobody.
+        if (velko::StandardOutputFailed()) {
+            workers.ShutdownDevices();
+            return velko::kExitFailed;
+        }
         shell.PrintSounds();
         CTrafficRing& ring = workers.TrafficRing();
         if (ring.Deliveries() != lastDeliveries) {

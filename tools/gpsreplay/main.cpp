@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     cli.Option("--link", link, velko::Text("PATH"),
                "a symbolic link to the pseudo-terminal (only its own earlier link is ever replaced)");
     cli.Option("--port", portName, velko::ComPortName(), "plays into this serial port of a device root");
-    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "the one whose COM ports --port opens");
+    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "the one whose COM ports --port opens")
+        .Default("$VELKO_ROOT, else the current folder");
     cli.Repeated("--com", devices, velko::ComPort(), "the host device of port COMN");
     cli.Option("--baud", baud,
                velko::Choice<unsigned>("B", {{"1200", 1200u},
@@ -217,7 +218,14 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("%s\n", terminal.DevicePath().c_str());
-        velko::FlushStandardOutput();
+        // The path is what the caller waits for: without it there is no replay to make.
+        if (!velko::FlushStandardOutput()) {
+            if (!link.empty()) {
+                std::error_code ec;
+                std::filesystem::remove(link, ec);
+            }
+            return velko::kExitFailed;
+        }
     } else {
         if (!root.empty()) DeviceRoot::SetRoot(root);
         std::u16string name(portName.begin(), portName.end());

@@ -187,7 +187,8 @@ int ReadCommandLine(int argc, char** argv, Options& o, std::int64_t& utcMs) {
                velko::Wholes("DX,DY,TICKS", ',', {{-10000, 10000}, {-10000, 10000}, {0, 10000}},
                              "screen pixels, each from -10000 to 10000, and 0 to 10000 ticks of 20 ms"),
                "a drag of the map by the pen, drawn after that many ticks");
-    cli.Flag("--builtin-font", o.builtin, "the small built-in fixed font in place of the Korean system font");
+    cli.Flag("--builtin-font", o.builtin,
+             "the small built-in fixed font (no Hangul) in place of the Korean font");
     cli.Flag("--skin", o.skin, "the map's symbols from the device's skin (said when the device has none)");
     cli.Option("--nearby", o.nearby, velko::Whole("C", 0, 9), "the facilities of this nearby category shown");
     cli.Option("--poi", o.poi, velko::Whole("P", 0, 6), "this point-of-interest layer shown");

@@ -20,6 +20,7 @@
 #include "route/MRFormat.h"
 #include "route/MRReader.h"
 #include "route/RouteManager.h"
+#include "tools/route/PointNames.h"
 #include "tools/route/RoutePrint.h"
 #include "tools/route/SavedRouteFile.h"
 #include "tools/common/CommandLine.h"
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <climits>
 #include <iostream>
 #include <string>
@@ -40,6 +42,7 @@ constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
 struct Options {
     std::string root, dump, save;
     bool haveFrom = false, haveTo = false, net = false, cost = false, darc = false;
+    bool rootGiven = false; // --root given (else $VELKO_ROOT or the current folder)
     POINT from, to;
     std::vector<POINT> via;
     int kind = 1;
@@ -165,7 +168,7 @@ int Dump(const Options& o) {
         DeviceRoot::SetRoot(o.root.empty() ? DeviceRoot::DefaultRoot() : o.root);
         std::u16string folder;
         if (!FindMapDataFolder(folder, error)) {
-            std::cerr << "velko-route: " << error << "\n";
+            std::cerr << "velko-route: " << error << velko::DefaultRootNote(o.rootGiven) << "\n";
             return 2;
         }
         if (!PrintBroadcastIndices(folder, *route.path)) {
@@ -184,7 +187,7 @@ int Plan(const Options& o) {
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
-        std::cerr << "velko-route: " << error << "\n";
+        std::cerr << "velko-route: " << error << velko::DefaultRootNote(o.rootGiven) << "\n";
         return 2;
     }
     // A route is saved where the program saves and lists its routes: the storage folder its
@@ -231,8 +234,17 @@ int Plan(const Options& o) {
         manager.SetUseTraffic(1);
     }
     const POINT from = ToMap(o, o.from), to = ToMap(o, o.to);
+    // A saved route names its points as the program names points set on the map; a point with
+    // neither a label near it nor a named road under it keeps the word for what it is.
+    std::unique_ptr<CPointNames> names;
+    if (!o.save.empty()) names = std::make_unique<CPointNames>(folder);
+    auto nameOf = [&](CPointNames::Kind kind, const POINT& p, const CString& otherwise) {
+        if (!names) return otherwise;
+        const CString name = names->Name(kind, p.x, p.y);
+        return name.IsEmpty() ? otherwise : name;
+    };
     int code = 0;
-    if (manager.SetStart(from.x, from.y, u"출발지") < 1)
+    if (manager.SetStart(from.x, from.y, nameOf(CPointNames::kStart, from, u"출발지")) < 1)
         std::cerr << "velko-route: the start is on no road\n";
     // A point the route manager refuses: at a place the route already has, or on no road.
     auto why = [&](const POINT& p, std::size_t before) -> std::string {
@@ -244,16 +256,17 @@ int Plan(const Options& o) {
     };
     for (std::size_t i = 0; i < o.via.size(); ++i) {
         const POINT v = ToMap(o, o.via[i]);
-        CString name;
-        name.Format(u"경유지%d", static_cast<int>(i + 1));
-        const int r = manager.InsertWaypoint(v.x, v.y, name, static_cast<int>(i));
+        CString word;
+        word.Format(u"경유지%d", static_cast<int>(i + 1));
+        const int r =
+            manager.InsertWaypoint(v.x, v.y, nameOf(CPointNames::kWaypoint, v, word), static_cast<int>(i));
         if (r < 1 || r == CRouteManager::kRepeatedWaypoint) {
             std::cerr << "velko-route: waypoint " << i + 1 << " " << why(o.via[i], i) << ": refused (" << r
                       << ")\n";
             code = r == CRouteManager::kRepeatedWaypoint ? r : 6;
         }
     }
-    if (manager.SetGoal(to.x, to.y, u"목적지") < 1) {
+    if (manager.SetGoal(to.x, to.y, nameOf(CPointNames::kGoal, to, u"목적지")) < 1) {
         // The route manager refuses a goal at the start's own place: there is no route to plan.
         const std::string reason = why(o.to, o.via.size());
         std::cerr << "velko-route: the goal " << reason
@@ -301,7 +314,9 @@ int Plan(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (const int code = ReadCommandLine(argc, argv, o); code >= 0) return code;
+    o.rootGiven = !o.root.empty();
     if (!o.dump.empty()) return Dump(o);
+    o.rootGiven = !o.root.empty();
     if (o.root.empty()) o.root = DeviceRoot::DefaultRoot();
     return Plan(o);
 }

@@ -14,12 +14,15 @@
 # ("저장정보관리" and "경로저장" at y 126); the saved-route list's rows from (60, 54) every 13
 # pixels, sorted by name, and "보기" (45, 268); the route information's "안내시작" (45, 238); the
 # save screen's name field (100, 100) and "저장" (118, 136).
-#   saved_routes_test.sh DEVICE VELKO-ROUTE VELKO VELKO-CONFIG
+# - the route's points are named as the program names a point set on the map, and its route screen
+#   shows those names: the nearest place label, else the name of the road under the point.
+#   saved_routes_test.sh DEVICE VELKO-ROUTE VELKO VELKO-CONFIG VELKO-MDCDUMP
 set -u
 dev=$1
 route=$2
 velko=$3
 config=$4
+mdcdump=$5
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
 fail() {
@@ -31,6 +34,30 @@ fail() {
 plan() { "$route" --root "$dir/dev" --net --from 45763393,13506433 --to 45735368,13536388 "$@"; }
 # The item, guide and facility lines of a route file, as velko-route --dump prints them.
 items() { "$route" --dump "$1" 2> /dev/null | grep -E '^(item|guide|facility) '; }
+
+# The place label nearest map point X,Y as the program proposes a point's name, worked out from the
+# label layers velko-mdcdump lists (every layer of the drawing configuration that holds labels): in
+# the 1000 x 1000 square around the point, a label with a symbol whose text does not start with a
+# digit 1 to 8, the nearest (the first met of two as near), its text cut to 20 bytes of code page
+# 949 (the labels here are shorter).
+nearest_label() {
+  for layer in $(tr -c '[:print:]' '\n' < "$dev/Storage Card/MapData/Color/para.bin" | grep -i '\.MDC$'); do
+    file=$(printf '%s' "$layer" | tr '\\' /)
+    "$mdcdump" --root "$dev" "$file" --max 1 2> /dev/null | grep -q '^version [0-9]* kind 1 tiled ' &&
+      "$mdcdump" --root "$dev" "$file" --max 100000000 2> /dev/null
+  done | awk -v px="$1" -v py="$2" '
+    /^  label: symbol / {
+      if ($3 == 0) next
+      match($0, /at \(-?[0-9]+, -?[0-9]+\)/); split(substr($0, RSTART + 4, RLENGTH - 5), at, ", ")
+      x = at[1] + 0; y = at[2] + 0
+      if (x < px - 500 || x > px + 500 || y < py - 500 || y > py + 500) next
+      match($0, /"[^"]*"$/); text = substr($0, RSTART + 1, RLENGTH - 2)
+      if (text ~ /^[1-8]/) next
+      d = (x - px) * (x - px) + (y - py) * (y - py)
+      if (!found || d < best) { best = d; name = text; found = 1 }
+    }
+    END { if (found) print name }'
+}
 
 # check STORAGE FOLDER ROW: the tool's route "도구" saved on a fresh copy whose storage setting is
 # STORAGE, in FOLDER; row ROW of the program's list (by name among the routes there).
@@ -95,6 +122,44 @@ SCRIPT
 check 1 "Storage Card/VelkoData" 1
 # The memory's folder holds no route but the tool's.
 check 0 "My Documents/VelkoData" 0
+
+# The names of a saved route's points, as the route screen shows them when the program opens it:
+# from 가람시청 (map 203570,532144) through a point on national road 43 (201333,538779, more than 500
+# map units from every label, between its labels "국도43호선") to 나래군청 (196098,542129).
+start=$(nearest_label 203570 532144)
+goal=$(nearest_label 196098 542129)
+[ "$start" = 가람시청 ] && [ "$goal" = 나래군청 ] || fail "the labels nearest the start and goal: $start, $goal"
+[ -z "$(nearest_label 201333 538779)" ] || fail "a label lies near the waypoint: $(nearest_label 201333 538779)"
+rm -rf "$dir/dev" "$dir/out"
+cp -R "$dev" "$dir/dev" || fail "copy the sample device"
+"$route" --root "$dir/dev" --from 203570,532144 --via 201333,538779 --to 196098,542129 --save 이름 > /dev/null 2> "$dir/err.txt" ||
+  fail "velko-route --save 이름: exit $?"
+# The saved routes 가람-나루, 메모, 이름, 이전경로: 이름 is the third by name.
+cat > "$dir/names.script" << SCRIPT
+wait 500
+tap 144 249
+wait 200
+tap 21 299
+wait 200
+tap 172 221
+wait 200
+tap 65 132
+wait 200
+tap 179 126
+wait 500
+tap 60 $((54 + 13 * 2))
+wait 100
+tap 45 268
+wait 500
+snapshot opened
+quit
+SCRIPT
+VELKO_DRAWLOG=1 "$velko" --root "$dir/dev" --headless "$dir/names.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt" ||
+  fail "velko on the route with names: exit $?"
+for shown in "출발지 : $start" "경유지 : 국도43호선" "목적지 : $goal"; do
+  grep -qF "text=\"$shown\"" "$dir/out/frames/opened.draw.txt" ||
+    fail "the route screen does not show \"$shown\": $(grep -o 'text="[^"]* : [^"]*"' "$dir/out/frames/opened.draw.txt")"
+done
 
 # Twelve saves of one name at once.
 rm -rf "$dir/dev"

@@ -30,10 +30,23 @@ run name 똠
 grep -q '^hit=0 name=똠양꿍식당 ' "$dir/out.txt" || fail "a name outside KS X 1001"
 run name LG주
 grep -q '^hit=0 name=LG주유소 ' "$dir/out.txt" || fail "Latin letters then Hangul"
-run name ㄱㄹ
+# Nothing found, as every search says it: the result printed, exit 1 and why on standard error.
+nothing() {
+  words=$1
+  shift
+  code=0
+  "$search" --root "$dir/root" "$@" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
+  [ $code = 1 ] || fail "$* found nothing: exit $code, 1 expected"
+  grep -q "^velko-search: nothing found: .*$words" "$dir/err.txt" || fail "$* found nothing: $(cat "$dir/err.txt")"
+}
+nothing 'does not take "ㄱㄹ"' name ㄱㄹ
 grep -q '^query=ㄱㄹ mode=prefix code=0 count=0$' "$dir/out.txt" || fail "bare consonants are refused"
-run name 없는이름
+nothing 'no name begins with "없는이름"' name 없는이름
 grep -q 'code=-1 count=0$' "$dir/out.txt" || fail "nothing found"
+nothing 'no detail record 100000' poi 100000
+grep -qx 'poi=100000 found=0' "$dir/out.txt" || fail "a number past the records"
+nothing 'no facility of the category begins with "없는"' category --path 4,3,0,0 --find 없는
+grep -qx 'find=없는 index=-1' "$dir/out.txt" || fail "no facility found"
 run name "가람 병원" --expand
 grep -q '^hit=0 name=가람[^ ]*병원 ' "$dir/out.txt" || fail "both words rank first"
 
@@ -80,7 +93,7 @@ grep -q '^place=0 name=바람손칼국수 text=누리시 바람군 ' "$dir/out.t
 # The detail screen of point of interest 1 (가람시청) through the facade in the headless host.
 # Bottom row y 256-283: "<< 이전" x 13-81, "위치보기" 86-154, "바로탐색" 159-227; "현위치" top right.
 ui() { script=$1; shift; printf "$script" > "$dir/ui.script"; rm -rf "$dir/frames"
-       "$search" --root "$dir/root" --ui "$@" --script "$dir/ui.script" --frames "$dir/frames" > "$dir/out.txt"; }
+       "$search" --root "$dir/root" --ui "$@" --script "$dir/ui.script" --out "$dir/frames" > "$dir/out.txt"; }
 ui 'wait 300\nsnapshot poi\ntap 120 269\nwait 100\n' poi 1 --point-type 2
 grep -qx 'result=1' "$dir/out.txt" && grep -qx 'point_type=2' "$dir/out.txt" && grep -qx 'route_directly=0' "$dir/out.txt" ||
   fail "위치보기 takes the point"
@@ -120,11 +133,11 @@ grep -q '검색 문자열을 먼저 입력하여 주십시오.	3001' "$dir/frame
 ui 'tap 175 18\nwait 100\n' name
 grep -qx 'result=2' "$dir/out.txt" || fail "이전 from the name search"
 # Without the name database nothing is shown and the record stays as it was.
-"$search" --root "$dir/root" --data '\Nowhere' --ui name --script "$dir/ui.script" --frames "$dir/frames" > "$dir/out.txt"
+"$search" --root "$dir/root" --data '\Nowhere' --ui name --script "$dir/ui.script" --out "$dir/frames" > "$dir/out.txt"
 grep -qx 'result=0' "$dir/out.txt" && grep -qx 'row=-1' "$dir/out.txt" || fail "no name database"
 # A point number beyond the integers is refused, not wrapped into another point.
 code=0
-"$search" --root "$dir/root" --ui poi 99999999999 --script "$dir/ui.script" --frames "$dir/frames" > /dev/null 2>&1 ||
+"$search" --root "$dir/root" --ui poi 99999999999 --script "$dir/ui.script" --out "$dir/frames" > /dev/null 2>&1 ||
   code=$?
 [ $code = 2 ] || fail "a huge point number is not refused"
 
@@ -134,7 +147,7 @@ ui "${type}snapshot typed\ntap 175 18\nwait 100\n" name
 cp "$dir/frames/frames/typed.png" "$dir/headless.png"
 rm -rf "$dir/frames"
 if SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
-   "$search" --root "$dir/root" --ui name --script "$dir/ui.script" --frames "$dir/frames" --sdl > "$dir/out.txt" 2>&1; then
+   "$search" --root "$dir/root" --ui name --script "$dir/ui.script" --out "$dir/frames" --sdl > "$dir/out.txt" 2>&1; then
   cmp -s "$dir/headless.png" "$dir/frames/frames/typed.png" || fail "the SDL host's frame differs"
 else
   echo "SDL offscreen driver not available: window run skipped"
@@ -155,7 +168,7 @@ admin=$(find "$dir/cut" -iname AdminName.db | head -1)
 truncate -s 40 "$admin"
 printf 'wait 300\nsnapshot name_unreadable\ntap 60 149\nwait 100\ntap 120 269\nwait 100\n' > "$dir/ui.script"
 rm -rf "$dir/frames"
-timeout 120 "$search" --root "$dir/cut" --ui name --prev "$dir/prev.txt" --script "$dir/ui.script" --frames "$dir/frames" \
+timeout 120 "$search" --root "$dir/cut" --ui name --prev "$dir/prev.txt" --script "$dir/ui.script" --out "$dir/frames" \
   > "$dir/out.txt" || fail "the name search over unreadable regions did not end"
 grep -qx 'result=1' "$dir/out.txt" && grep -qx 'row=3' "$dir/out.txt" && grep -qx 'name=가람시청' "$dir/out.txt" ||
   fail "row 3 restored past unreadable hits"
@@ -260,7 +273,7 @@ grep -qx 'result=2' "$dir/out.txt" || fail "a minor class past the list"
 ui "answer ok\n${clinics}${findName}tap 175 18\nwait 100\n" category
 grep -q '검색 문자열을 먼저 입력하여 주십시오.	3001' "$dir/frames/msgbox.log" || fail "category search without text"
 # Without the name database nothing is shown and the record stays as it was.
-"$search" --root "$dir/root" --data '\Nowhere' --ui category --script "$dir/ui.script" --frames "$dir/frames" > "$dir/out.txt"
+"$search" --root "$dir/root" --data '\Nowhere' --ui category --script "$dir/ui.script" --out "$dir/frames" > "$dir/out.txt"
 grep -qx 'result=0' "$dir/out.txt" && grep -qx 'index=-1,-1,-1,-1,-1' "$dir/out.txt" || fail "no name database"
 
 # The nearby search from 가람시청. Categories in two columns from (40, 75), 35 apart; "검색" and
@@ -362,7 +375,7 @@ grep -qx 'result=1' "$dir/out.txt" && grep -qx 'name=가람호수공원' "$dir/o
 ui 'answer ok\nwait 300\ntap 119 137\nwait 100\ntap 175 18\nwait 100\n' theme
 grep -qx 'result=2' "$dir/out.txt" || fail "이전 from the theme search"
 grep -q '서비스가 아직 준비되지 않았습니다. 차기 버젼을 기대해주세요.	3001' "$dir/frames/msgbox.log" || fail "지역별여행"
-"$search" --root "$dir/root" --data '\Nowhere' --ui theme --script "$dir/ui.script" --frames "$dir/frames" > "$dir/out.txt"
+"$search" --root "$dir/root" --data '\Nowhere' --ui theme --script "$dir/ui.script" --out "$dir/frames" > "$dir/out.txt"
 grep -qx 'result=0' "$dir/out.txt" || fail "no theme files"
 
 if "$search" --root "$dir/root" nonsense > /dev/null 2>&1; then fail "an unknown command exited with 0"; fi
@@ -370,7 +383,7 @@ if "$search" --root "$dir/root" nonsense > /dev/null 2>&1; then fail "an unknown
 mkdir "$dir/folder"
 for bad in folder missing.txt; do
   code=0
-  "$search" --root "$dir/root" --ui name --prev "$dir/$bad" --script "$dir/ui.script" --frames "$dir/frames" \
+  "$search" --root "$dir/root" --ui name --prev "$dir/$bad" --script "$dir/ui.script" --out "$dir/frames" \
     > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
   [ $code = 2 ] || fail "--prev $bad: exit $code, 2 expected"
   grep -q "$dir/$bad" "$dir/err.txt" || fail "--prev $bad: the message does not name it"

@@ -7,7 +7,7 @@
 //   theme [--theme i --mode m --value v --text T --at X,Y]   themes and their places
 //   versions                                  the version texts of the databases
 //   --ui poi N|name|address|category|nearby|theme [--ui-type T] [--point-type P] [--direct-route]
-//        [--at X,Y] [--no-mediator] [--prev FILE] [--script FILE --frames DIR [--sdl]]
+//        [--at X,Y] [--no-mediator] [--prev FILE] [--script FILE --out DIR [--sdl]]
 //                                             runs one search screen through the search facade
 //                                             and prints its code, the record, then every call
 //                                             the screen made to the program's mediator and map
@@ -37,6 +37,7 @@
 #include "search/ThemeDB.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 #include "tools/common/KeyValue.h"
 
 #include <algorithm>
@@ -93,7 +94,14 @@ int NameCommand(const Paths& p, const std::string& text, bool expand) {
     const bool ok = expand ? s.SearchExpanded(query.c_str(), code) : s.SearchPrefix(query.c_str(), code);
     std::printf("query=%s mode=%s code=%d count=%d\n", text.c_str(), expand ? "expanded" : "prefix", code,
                 ok ? s.GetCount() : 0);
-    if (!ok) return 0;
+    if (!ok || s.GetCount() == 0) {
+        velko::FlushStandardOutput();
+        return Failed(code == 0 ? "nothing found: the name search does not take \"" + text +
+                                      "\" (empty, or with a bare consonant)"
+                                : "nothing found: no name " +
+                                      std::string(expand ? "holds the words of" : "begins with") + " \"" +
+                                      text + "\"");
+    }
     for (int i = 0; i < s.GetCount(); ++i) {
         NameHit hit;
         if (!s.GetHit(i, hit)) {
@@ -201,6 +209,10 @@ int CategoryCommand(const Paths& p, const std::vector<int>& path, bool hasFind, 
             velko::KeyValueText(U8(hit.text, 52)).c_str(), Position(hit.pos).c_str(), c.GetDetailNumber(i));
     }
     if (hasFind) std::printf("find=%s index=%d\n", find.c_str(), found);
+    if (hasFind && found < 0) {
+        velko::FlushStandardOutput();
+        return Failed("nothing found: no facility of the category begins with \"" + find + "\"");
+    }
     return 0;
 }
 
@@ -212,7 +224,8 @@ int PoiCommand(const Paths& p, int n) {
     _POI_RESULT r;
     if (!poi.ReadPOI(n, r)) {
         std::printf("poi=%d found=0\n", n);
-        return 1;
+        velko::FlushStandardOutput();
+        return Failed("nothing found: no detail record " + std::to_string(n));
     }
     std::printf("poi=%d found=1 name=%s first=%d second=%d items=%zu\n", n, U8(r.name, 20).c_str(), r.first,
                 r.second, r.items.size());
@@ -246,7 +259,11 @@ int ThemeCommand(const Paths& p, int theme, int mode, int value, const std::stri
     const bool found = t.Search(value, Utf8ToCp949(text).c_str(), mode);
     std::printf("theme=%d mode=%d value=%d found=%d count=%d regions=%d\n", theme, mode, value, found ? 1 : 0,
                 found || mode == 0 ? t.GetCount() : 0, t.GetRegionCount());
-    if (!found && mode != 0) return 0;
+    if (!found && mode != 0) {
+        velko::FlushStandardOutput();
+        return Failed("nothing found: no place of theme " + std::to_string(theme) + " answers mode " +
+                      std::to_string(mode));
+    }
     for (int i = 0; i < t.GetCount(); ++i) {
         ThemeRow row;
         if (!t.GetRow(i, row)) {
@@ -634,10 +651,9 @@ int UiCommand(const Paths& p, const UiOptions& o) {
         options.outDir = o.frames.empty() ? "." : o.frames;
         options.title = "velko-search";
         SdlHost host(options);
-        if (!host.Open(&failure)) {
-            std::fprintf(stderr, "velko-search: %s\n", failure.c_str());
-            return 2;
-        }
+        if (!host.Open(&failure))
+            return velko::WindowNotOpened("velko-search", failure,
+                                          "--ui ... --script FILE --out DIR, without --sdl");
         if (host.Run(run) == 3) failure = host.Failure();
     } else {
         HostOptions options;
@@ -691,7 +707,7 @@ const CommandOptions kCommandOptions[] = {
     {"versions", {}},
     {"--ui",
      {"--ui", "--ui-type", "--point-type", "--direct-route", "--at", "--no-mediator", "--prev", "--script",
-      "--frames", "--sdl"}},
+      "--out", "--sdl"}},
 };
 
 int main(int argc, char** argv) {
@@ -705,7 +721,7 @@ int main(int argc, char** argv) {
         "--root DIR theme [--theme i --mode m --value v --text T --at X,Y]\n"
         "--root DIR versions\n"
         "--root DIR --ui poi N|name|address|category|nearby|theme [--ui-type T] [--point-type P]\n"
-        "  [--direct-route] [--at X,Y] [--no-mediator] [--prev FILE] [--script FILE --frames DIR "
+        "  [--direct-route] [--at X,Y] [--no-mediator] [--prev FILE] [--script FILE --out DIR "
         "[--sdl]]",
         "Runs the searches of the search library over a device's search databases, or a search "
         "screen through the library's entry point, and prints key=value lines.");
@@ -762,8 +778,7 @@ int main(int argc, char** argv) {
     cli.Option("--prev", ui.prev, velko::Text("FILE"), "starts from a record printed before");
     cli.Option("--script", ui.script, velko::Text("FILE"),
                "a script that drives the screen (headless unless --sdl)");
-    cli.Option("--frames", ui.frames, velko::Text("DIR"), "where the script's frames and logs go")
-        .Default(".");
+    cli.Option("--out", ui.frames, velko::Text("DIR"), "where the script's frames and logs go").Default(".");
     cli.Flag("--sdl", ui.sdl, "the script in an SDL window");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     const std::string command = ui.kind.empty() ? (words.empty() ? std::string() : words[0]) : "--ui";

@@ -425,7 +425,10 @@ int RunScript(const State& state, const std::string& script, const std::string& 
         host.title = "velko-skinshot";
         host.program = "velko-skinshot";
         SdlHost window(host);
-        if (!window.Open(&error) || !log.Open(outDir + "/events.log", error)) {
+        if (!window.Open(&error))
+            return velko::WindowNotOpened("velko-skinshot", error,
+                                          "--main --script FILE --out DIR, without --sdl");
+        if (!log.Open(outDir + "/events.log", error)) {
             std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
             return velko::kExitUsage;
         }

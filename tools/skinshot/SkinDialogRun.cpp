@@ -149,7 +149,10 @@ int Host(const SkinDialogRunOptions& options, const std::function<void()>& body,
         host.title = "velko-skinshot";
         host.program = "velko-skinshot";
         SdlHost sdl(host);
-        if (!sdl.Open(&error) || (log && !log->Open(options.outDir + "/events.log", error))) {
+        if (!sdl.Open(&error))
+            return velko::WindowNotOpened("velko-skinshot", error,
+                                          "the same command without --sdl (frames in --out DIR)");
+        if (log && !log->Open(options.outDir + "/events.log", error)) {
             std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
             return velko::kExitUsage;
         }

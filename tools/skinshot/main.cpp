@@ -3,13 +3,13 @@
 //   --root DIR --image NAME --out PNG      one image, drawn opaquely
 //   --root DIR --symbols --out PNG         a sheet of the map symbols drawn by the symbol manager
 //   --root DIR --screen NAME [--send TARGET,CONTROL,ID,P1[,TEXT]]... --out PNG [--dump]
-//        [--device-type N --buttons N]     the screen the builder lays out, rendered off screen (the
+//        [--device TYPE --buttons N]     the screen the builder lays out, rendered off screen (the
 //                                          device type and button count shape the system page)
 //        [--probe X,Y]...                  each probe prints the drawn colour there
 //   --root DIR --all --out DIR             every catalogued screen with the skin and without any
 //                                          archive, in the built-in font: NN_NAME.png/.txt and
 //                                          NN_NAME_bare.png/.txt
-//   --root DIR --screen NAME --script FILE --out DIR [--sdl] [--device-type N --buttons N]
+//   --root DIR --screen NAME --script FILE --out DIR [--sdl] [--device TYPE --buttons N]
 //                                          the screen in the skinned common dialog under the headless
 //                                          host (or the SDL host); OUT/events.log gets every command it
 //                                          reports; a combo's tap opens its popup list
@@ -296,10 +296,10 @@ int main(int argc, char** argv) {
     velko::CommandLine cli(
         "velko-skinshot",
         "--root DIR (--list | --image NAME --out PNG | --symbols --out PNG |\n"
-        "  --screen NAME [--send TARGET,CONTROL,ID,P1[,TEXT]]... [--device-type N --buttons N] [--probe "
+        "  --screen NAME [--send TARGET,CONTROL,ID,P1[,TEXT]]... [--device TYPE --buttons N] [--probe "
         "X,Y]...\n"
         "  --out PNG [--dump] |\n"
-        "  --screen NAME --script FILE --out DIR [--sdl] [--device-type N --buttons N] | --all --out DIR |\n"
+        "  --screen NAME --script FILE --out DIR [--sdl] [--device TYPE --buttons N] | --all --out DIR |\n"
         "  --message TEXT --type 3000|3001 --script FILE --out DIR |\n"
         "  --gallery FILE --out PNG [--tap X,Y]...)\n"
         "--root DIR --main [--state FILE] (--out PNG [--dump] [--map] [--tap X,Y]... [--probe X,Y]... |\n"
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
             "(whole numbers), and a text",
             [](std::string_view text, NaviCommand& cmd) { return ParseSend(std::string(text), cmd); }},
         "sends this command to the screen before it is drawn");
-    cli.Option("--device-type", deviceType, velko::Whole("N", 0, 0xFFFF),
+    cli.Option("--device", deviceType, velko::Whole("TYPE", 0, 0xFFFF),
                "the device type, which shapes the system page")
         .Default("0");
     cli.Option("--buttons", buttons, velko::Whole("N", 0, 16),

@@ -1,7 +1,7 @@
 #!/bin/sh
 # velko-skinshot on the catalogued screens of a freshly built sample device: --all renders every row
 # with the skin and without an archive (same controls both ways), each skinned control list and
-# picture matches its reviewed golden (built-in font); the system page's rows follow --device-type
+# picture matches its reviewed golden (built-in font); the system page's rows follow --device
 # and --buttons; probes read the drawn colours. UPDATE_GOLDENS=1 rewrites the goldens.
 set -eu
 mkdevice=$1
@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; cat "$dir/out.txt" 2> /dev/null || true; exit 1; }
 "$mkdevice" --out "$dir/root" > "$dir/make.txt"
 
 mkdir "$dir/all"
-"$shot" --root "$dir/root" --all --out "$dir/all" --device-type 3 --buttons 4 > "$dir/out.txt" || fail "--all"
+"$shot" --root "$dir/root" --all --out "$dir/all" --device 3 --buttons 4 > "$dir/out.txt" || fail "--all"
 grep -q '^screens=43 failed=0$' "$dir/out.txt" || fail "43 screens"
 [ "$(grep -c '^skin=1 screen=' "$dir/out.txt")" = 43 ] || fail "43 skinned"
 [ "$(grep -c '^skin=0 screen=' "$dir/out.txt")" = 43 ] || fail "43 bare"
@@ -41,7 +41,7 @@ fi
 # The system page's button rows: four icons on device 5 leave the empty fourth out, device 10
 # letters three rows, six buttons on device 3 make four rows.
 rows() {
-  "$shot" --root "$dir/root" --screen '환경설정-시스템' --device-type "$1" --buttons "$2" --out "$dir/s.png" --dump \
+  "$shot" --root "$dir/root" --screen '환경설정-시스템' --device "$1" --buttons "$2" --out "$dir/s.png" --dump \
     > "$dir/out.txt" || fail "system page $1/$2"
   grep -c '^control path=/환경설정패널들/PDA버튼패널/Button설정[0-9] ' "$dir/out.txt" || true
 }

@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-traffic: no map data folder (%s)\n", error.c_str());
+        std::fprintf(stderr, "velko-traffic: no map data folder (%s)%s\n", error.c_str(),
+                     velko::DefaultRootNote(cli.Given("--root")).c_str());
         return velko::kExitUsage;
     }
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);

@@ -185,7 +185,9 @@ int main(int argc, char** argv) {
     socklen_t length = sizeof a;
     ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &length);
     std::printf("port=%d\n", ntohs(a.sin_port));
-    velko::FlushStandardOutput();
+    // What it prints (its port, each request) is what its caller waits for: a standard output that
+    // fails ends the server, said as it ends.
+    if (!velko::FlushStandardOutput()) return velko::kExitFailed;
     for (;;) {
         const int c = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) {
@@ -200,7 +202,10 @@ int main(int argc, char** argv) {
             hex += byte;
         }
         std::printf("request=%s\n", hex.c_str());
-        velko::FlushStandardOutput();
+        if (!velko::FlushStandardOutput()) {
+            ::close(c);
+            return velko::kExitFailed;
+        }
         SendAll(c, reply);
         if (o.stall) {
             // Hold the connection until the client gives up.

@@ -303,7 +303,9 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &stop, nullptr);
     ::sigaction(SIGINT, &stop, nullptr);
     std::printf("bus_port=%d subway_port=%d\n", servers[0].port, servers[1].port);
-    velko::FlushStandardOutput();
+    // What it prints (its ports, each request and answer) is what its caller waits for: a standard
+    // output that fails ends the servers, said as they end.
+    if (!velko::FlushStandardOutput()) return velko::kExitFailed;
     std::string until =
         seconds > 0 ? "for " + std::to_string(seconds) + " seconds" : "until SIGTERM or SIGINT";
     if (watchInput) until += " or until standard input closes";
@@ -352,7 +354,10 @@ int main(int argc, char** argv) {
             std::printf(
                 "request kind=%s bytes=%s\n", servers[k].kind,
                 Hex(std::string(reinterpret_cast<char*>(request), whole ? sizeof request : 0)).c_str());
-            velko::FlushStandardOutput();
+            if (!velko::FlushStandardOutput()) {
+                ::close(c);
+                return velko::kExitFailed;
+            }
             const bool valid =
                 whole && (servers[k].subway ? GetBE(request + 12) == static_cast<std::uint32_t>(kMagic)
                                             : request[0] == 0x39 && request[1] == 0x30);
@@ -373,6 +378,11 @@ int main(int argc, char** argv) {
             }
             ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(c);
+            // The answer's line (printed as it was made) did not reach standard output.
+            if (velko::StandardOutputFailed()) {
+                for (int h : held) ::close(h);
+                return velko::kExitFailed;
+            }
         }
     }
     for (int h : held) ::close(h);

@@ -496,7 +496,7 @@ int main(int argc, char** argv) {
     velko::CommandLine cli(
         "velko-uidemo",
         "[--headless SCRIPT | --script SCRIPT] [--out DIR] [--scale N] [--no-audio]\n"
-        "  [--frames-each-step] [--nanum]",
+        "  [--frames-each-step] [--builtin-font]",
         "The window-system demo: in an SDL window, or run by a script (headless, or in the "
         "window with --script).");
     std::string headlessScript;
@@ -505,7 +505,7 @@ int main(int argc, char** argv) {
     int scale = 2;
     bool noAudio = false;
     bool eachStep = false;
-    bool nanum = false;
+    bool builtinFont = false;
     cli.Option("--headless", headlessScript, velko::Text("SCRIPT"), "runs the script without a window");
     cli.Option("--script", sdlScript, velko::Text("SCRIPT"), "runs the script in the SDL window");
     cli.Option("--out", out, velko::Text("DIR"), "where the frames, the logs and events.log go").Default(".");
@@ -513,12 +513,13 @@ int main(int argc, char** argv) {
         .Default("2");
     cli.Flag("--no-audio", noAudio, "no sound device: runs silent");
     cli.Flag("--frames-each-step", eachStep, "a frame after every step of the headless script");
-    cli.Flag("--nanum", nanum, "the Korean system font in place of the small built-in fixed font");
+    cli.Flag("--builtin-font", builtinFont,
+             "the small built-in fixed font (no Hangul) in place of the Korean font");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (!headlessScript.empty() && !sdlScript.empty())
         return cli.Refuse("give --headless SCRIPT or --script SCRIPT, not both");
     const bool audio = !noAudio;
-    GdiUseBuiltinFont(!nanum);
+    if (builtinFont) GdiUseBuiltinFont(true);
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     CDemoApp app;
@@ -545,7 +546,9 @@ int main(int argc, char** argv) {
         options.title = "Velko UI demo";
         SdlHost host(options);
         std::string error;
-        if (!host.Open(&error) || !g_log.Open(out + "/events.log", error)) {
+        if (!host.Open(&error))
+            return velko::WindowNotOpened("velko-uidemo", error, "velko-uidemo --headless SCRIPT --out DIR");
+        if (!g_log.Open(out + "/events.log", error)) {
             std::fprintf(stderr, "velko-uidemo: %s\n", error.c_str());
             return 2;
         }

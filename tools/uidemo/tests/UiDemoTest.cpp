@@ -44,8 +44,9 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
+// The demo with the built-in font, so that its frames depend on no font package.
 int RunDemo(const std::string& args, const std::string& env = "") {
-    const std::string command = env + " " + UIDEMO_PATH + " " + args + " > /dev/null 2>&1";
+    const std::string command = env + " " + UIDEMO_PATH + " --builtin-font " + args + " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
