@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <poll.h>
 #include <unistd.h>
 
 namespace velko {
@@ -41,6 +42,12 @@ const char* OutputFailure() {
     }
     if (!failed) return nullptr;
     if (error == 0) error = g_earlierError.load();
+    // A line-buffered stream keeps no reason for a line it could not write; a pipe whose reader
+    // has gone still tells it.
+    if (error == 0) {
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        if (::poll(&out, 1, 0) == 1 && (out.revents & POLLERR)) error = EPIPE;
+    }
     return error != 0 ? std::strerror(error) : "a write to it failed";
 }
 
