@@ -27,7 +27,8 @@ bool TrailLost() {
                                 ? "a damaged trail file stands at its name and could not be kept aside"
                             : error > 0 ? std::strerror(error)
                                         : "the reason is not known";
-    std::fprintf(stderr, "velko: the driving trail could not be saved (\\My Documents\\Velko\\locus.bin): %s\n",
+    std::fprintf(stderr,
+                 "velko: the driving trail could not be saved (\\My Documents\\Velko\\locus.bin): %s\n",
                  why.c_str());
     return true;
 }

@@ -540,7 +540,8 @@ BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, b
     }
     int why = 0;
     {
-        WholeFileWriter writer(path, replace ? WholeFileWriter::Mode::kReplace : WholeFileWriter::Mode::kCreate);
+        WholeFileWriter writer(path,
+                               replace ? WholeFileWriter::Mode::kReplace : WholeFileWriter::Mode::kCreate);
         if (writer.Open() && writer.Write(data, size) && writer.Commit()) {
             SetLastError(ERROR_SUCCESS);
             return TRUE;

@@ -82,9 +82,9 @@ void ObserveWrittenFiles(WrittenFileObserver observer);
 // What the writer may use of the file system, for tests that take the last step (see above)
 // without a FAT card: the flags given are taken as missing wherever the writer looks for them.
 enum WholeFileFeature : unsigned {
-    kUnnamedFiles = 1,   // O_TMPFILE
+    kUnnamedFiles = 1,    // O_TMPFILE
     kRenameNoReplace = 2, // renameat2(RENAME_NOREPLACE)
-    kHardLinks = 4,      // link()
+    kHardLinks = 4,       // link()
 };
 void PretendMissingFileFeatures(unsigned features);
 
@@ -100,9 +100,9 @@ bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t s
                     const std::string& aside = ".new");
 
 // The same for a device path (CE path under the device root): replaces the file (left as it is when
-// it holds these bytes already), or with replace = false claims a new one (ERROR_ALREADY_EXISTS when it exists). The parent folder
-// must exist. FALSE with the last error set on failure (and errno, when the file could not be
-// written, to the cause); honours the files' injected failures.
+// it holds these bytes already), or with replace = false claims a new one (ERROR_ALREADY_EXISTS when it
+// exists). The parent folder must exist. FALSE with the last error set on failure (and errno, when the file
+// could not be written, to the cause); honours the files' injected failures.
 BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, bool replace = true);
 
 // The host path a WholeFileWriter writes for a device path, for a caller that streams its bytes or

@@ -119,7 +119,8 @@ void BuildDevice(const DeviceOptions& options) {
         int toldSpoken = 0;
         const auto again = [](int bad) {
             return bad == 0 ? std::string()
-                            : " (" + std::to_string(bad) + " of them again: the cache held them cut short or not as files)";
+                            : " (" + std::to_string(bad) +
+                                  " of them again: the cache held them cut short or not as files)";
         };
         const VoiceProgress progress = [&](int done, int total, int spoken, int bad) {
             if (options.quiet || spoken == toldSpoken || (done % kVoiceProgressEvery != 0 && done != total))

@@ -176,8 +176,8 @@ public:
             long nsec = 0;
             std::string rest;
             if (fields >> dev >> ino >> size >> sec >> nsec && !(fields >> rest))
-                built.m_files.insert({static_cast<dev_t>(dev), static_cast<ino_t>(ino), static_cast<off_t>(size),
-                                      static_cast<std::int64_t>(sec), nsec});
+                built.m_files.insert({static_cast<dev_t>(dev), static_cast<ino_t>(ino),
+                                      static_cast<off_t>(size), static_cast<std::int64_t>(sec), nsec});
         }
         return built;
     }

@@ -62,7 +62,7 @@ struct VoiceSummary {
     int mainClips = 0;
     int addClips = 0;
     int messages = 0;
-    int texts = 0;  // every text of the stage: the clips, the named clips, the messages, the start sound
+    int texts = 0;      // every text of the stage: the clips, the named clips, the messages, the start sound
     int spoken = 0;     // of those, spoken by espeak-ng now (not found in the cache)
     int badInCache = 0; // of those, found in the cache cut short or not a file, spoken again
 };

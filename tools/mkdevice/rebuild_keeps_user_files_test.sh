@@ -22,7 +22,7 @@ fail() {
   cat "$dir/out.txt" "$dir/err.txt" 2> /dev/null | tail -20
   exit 1
 }
-build() { "$mkdevice" --out "$dir/dev" --network fixture:tiny --quiet "$@" > "$dir/out.txt" 2> "$dir/err.txt"; }
+build() { "$mkdevice" --out "$dir/dev" --quiet "$@" > "$dir/out.txt" 2> "$dir/err.txt"; }
 
 # used: a fresh device the user has used. The settings folder's position gets bytes appended, a
 # route the build also writes (이전경로R.vkp) and one of the user's own are saved, the recent
@@ -78,7 +78,7 @@ grep -q '^displaced=' "$dir/out.txt" && fail "files of folders in another case w
 # ---- Output cut by head -1: exit 1 with the reason, every user file back.
 used
 snapshot before
-{ "$mkdevice" --out "$dir/dev" --network fixture:tiny 2> "$dir/err.txt"; echo $? > "$dir/code"; } | head -1 > "$dir/out.txt"
+{ "$mkdevice" --out "$dir/dev" 2> "$dir/err.txt"; echo $? > "$dir/code"; } | head -1 > "$dir/out.txt"
 [ "$(cat "$dir/code")" = 1 ] || fail "a build cut by head -1: exit $(cat "$dir/code"), 1 expected"
 grep -q "standard output could not be written: Broken pipe" "$dir/err.txt" || fail "the cut output's reason is not said"
 [ -e "$dir/dev.user-files" ] && fail "a build cut by head -1 left the user's files aside"

@@ -3,8 +3,8 @@
 # through FUSE with fusefat, or with a loop mount where the kernel has vfat): such a file system has
 # no unnamed files, no RENAME_NOREPLACE and no hard links, and the save still claims its name
 # whole: saved and read back, a second save of the name refused as taken (exit 2) with the first
-# file left as it was, and nothing left beside it. Without the tools or the right to mount, the test
-# says why and is skipped (exit 77).
+# file left as it was, and nothing left beside it (a name in Latin letters: fusefat takes no other).
+# Without the tools or the right to mount, the test says why and is skipped (exit 77).
 #   fat_card_test.sh DEVICE VELKO-ROUTE
 set -u
 dev=$1
@@ -48,16 +48,16 @@ ln "$dir/card.img" "$mnt/VelkoData/link" 2> /dev/null && fail "the card takes ha
 
 # From 가람시청 (network 45763393,13506433) to 나래 (45735368,13536388).
 plan() { "$route" --root "$dir/dev" --net --from 45763393,13506433 --to 45735368,13536388 "$@"; }
-plan --save 카드 > "$dir/out.txt" 2> "$dir/err.txt" || fail "velko-route --save on a FAT card ($mounted): exit $?"
-file="$dir/dev/Storage Card/VelkoData/카드R.vkp"
+plan --save card > "$dir/out.txt" 2> "$dir/err.txt" || fail "velko-route --save on a FAT card ($mounted): exit $?"
+file="$dir/dev/Storage Card/VelkoData/cardR.vkp"
 grep -qxF "saved=\"$file\"" "$dir/out.txt" || fail "saved= does not name $file"
-[ -s "$mnt/VelkoData/카드R.vkp" ] || fail "the route is not on the card"
+[ -s "$mnt/VelkoData/cardR.vkp" ] || fail "the route is not on the card"
 "$route" --dump "$file" > "$dir/dump.txt" 2>&1 || fail "the saved route does not read back: $(cat "$dir/dump.txt")"
 grep -q '^item ' "$dir/dump.txt" || fail "the saved route reads back without items"
-cp "$mnt/VelkoData/카드R.vkp" "$dir/first.vkp"
-plan --save 카드 > "$dir/out.txt" 2> "$dir/err.txt"
+cp "$mnt/VelkoData/cardR.vkp" "$dir/first.vkp"
+plan --save card > "$dir/out.txt" 2> "$dir/err.txt"
 code=$?
 [ $code = 2 ] || fail "a second save of the name on a FAT card: exit $code, 2 expected"
-cmp -s "$dir/first.vkp" "$mnt/VelkoData/카드R.vkp" || fail "the first save was changed by the refused one"
-[ "$(ls -A "$mnt/VelkoData")" = "카드R.vkp" ] || fail "left on the card: $(ls -A "$mnt/VelkoData")"
+cmp -s "$dir/first.vkp" "$mnt/VelkoData/cardR.vkp" || fail "the first save was changed by the refused one"
+[ "$(ls -A "$mnt/VelkoData")" = "cardR.vkp" ] || fail "left on the card: $(ls -A "$mnt/VelkoData")"
 echo "velko-route saves on a FAT card ($mounted)"

@@ -186,44 +186,44 @@ const FileSystem kFileSystems[] = {
 // A new name claimed by many at once: exactly one claim holds, the others are told the name is
 // taken, and the file is the winner's whole.
 TEST(WholeFile, AClaimOfANewNameIsWonOnce) {
-  for (const FileSystem& fileSystem : kFileSystems) {
-    SCOPED_TRACE(fileSystem.what);
-    const MissingFeatures missing(fileSystem.missing);
-    TempRoot root;
-    const std::string target = root.Host("claimed");
-    constexpr int kClaims = 12;
-    std::vector<int> errors(kClaims, -1);
-    std::vector<std::thread> claims;
-    for (int c = 0; c < kClaims; ++c) {
-        claims.emplace_back([&, c] {
-            WholeFileWriter writer(target, WholeFileWriter::Mode::kCreate);
-            const std::string content(20000, static_cast<char>('a' + c));
-            writer.Write(content);
-            writer.Commit();
-            errors[c] = writer.Error();
-        });
+    for (const FileSystem& fileSystem : kFileSystems) {
+        SCOPED_TRACE(fileSystem.what);
+        const MissingFeatures missing(fileSystem.missing);
+        TempRoot root;
+        const std::string target = root.Host("claimed");
+        constexpr int kClaims = 12;
+        std::vector<int> errors(kClaims, -1);
+        std::vector<std::thread> claims;
+        for (int c = 0; c < kClaims; ++c) {
+            claims.emplace_back([&, c] {
+                WholeFileWriter writer(target, WholeFileWriter::Mode::kCreate);
+                const std::string content(20000, static_cast<char>('a' + c));
+                writer.Write(content);
+                writer.Commit();
+                errors[c] = writer.Error();
+            });
+        }
+        for (std::thread& t : claims) t.join();
+        int won = 0;
+        for (int e : errors) {
+            if (e == 0)
+                ++won;
+            else
+                EXPECT_EQ(e, EEXIST);
+        }
+        EXPECT_EQ(won, 1);
+        const std::string seen = root.Read("claimed");
+        ASSERT_EQ(seen.size(), 20000u);
+        EXPECT_EQ(seen.find_first_not_of(seen[0]), std::string::npos);
+        // Nothing else is left in the folder.
+        EXPECT_EQ(std::distance(fs::directory_iterator(root.Path()), fs::directory_iterator()), 1);
+        // A name that is taken stays as it was; a device path's claim says so.
+        EXPECT_FALSE(WriteDeviceFile(u"\\claimed", "other", 5, false));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        EXPECT_EQ(root.Read("claimed"), seen);
+        EXPECT_TRUE(WriteDeviceFile(u"\\second", "second", 6, false));
+        EXPECT_EQ(root.Read("second"), "second");
     }
-    for (std::thread& t : claims) t.join();
-    int won = 0;
-    for (int e : errors) {
-        if (e == 0)
-            ++won;
-        else
-            EXPECT_EQ(e, EEXIST);
-    }
-    EXPECT_EQ(won, 1);
-    const std::string seen = root.Read("claimed");
-    ASSERT_EQ(seen.size(), 20000u);
-    EXPECT_EQ(seen.find_first_not_of(seen[0]), std::string::npos);
-    // Nothing else is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(root.Path()), fs::directory_iterator()), 1);
-    // A name that is taken stays as it was; a device path's claim says so.
-    EXPECT_FALSE(WriteDeviceFile(u"\\claimed", "other", 5, false));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(root.Read("claimed"), seen);
-    EXPECT_TRUE(WriteDeviceFile(u"\\second", "second", 6, false));
-    EXPECT_EQ(root.Read("second"), "second");
-  }
 }
 
 // A save that would write the bytes the file holds leaves the file as it is: nothing renamed,

@@ -160,9 +160,9 @@ TEST_F(Device, TheUsersFilesComeBackHoweverTheBuildEnds) {
         EXPECT_FALSE(fs::exists(m_dir + "/Storage Card/VelkoData/sample.vkp"));
         EXPECT_EQ(m_out.find("displaced="), std::string::npos) << m_out;
         // A path with a blank is quoted, as the tools' key=value lines quote a value.
-        for (const std::string& line : {"kept=\"" + m_dir + "/My Documents\"", "kept=" + m_dir + "/registry.reg",
-                                        "kept=\"" + m_dir + "/Storage Card/VelkoData\"",
-                                        "kept=" + m_dir + "/device.ini"})
+        for (const std::string& line :
+             {"kept=\"" + m_dir + "/My Documents\"", "kept=" + m_dir + "/registry.reg",
+              "kept=\"" + m_dir + "/Storage Card/VelkoData\"", "kept=" + m_dir + "/device.ini"})
             EXPECT_NE(m_out.find(line + "\n"), std::string::npos) << line << "\n" << m_out;
         EXPECT_EQ(m_err.empty(), c.code == 0) << m_err;
         fs::remove_all(m_dir);
@@ -274,8 +274,8 @@ TEST_F(Device, TheRebuiltDeviceReadsTheUsersFilesWhateverTheRootHolds) {
     } cases[] = {
         {"device.ini", "device.ini", "Storage Card/VelkoData", "My Documents/Velko", "registry.reg"},
         {"no device.ini", nullptr, "Storage Card/VelkoData", "My Documents/Velko", "registry.reg"},
-        {"the card's user folder in another case", "device.ini", "Storage Card/velkodata", "My Documents/Velko",
-         "registry.reg"},
+        {"the card's user folder in another case", "device.ini", "Storage Card/velkodata",
+         "My Documents/Velko", "registry.reg"},
         {"the card in another case", "device.ini", "storage card/VelkoData", "My Documents/Velko",
          "registry.reg"},
         {"every name in another case, no device.ini", nullptr, "STORAGE CARD/velkodata", "my documents/VELKO",

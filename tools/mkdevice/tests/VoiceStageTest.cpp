@@ -267,14 +267,14 @@ TEST(Speaker, WhatTheCacheCannotVouchForIsSpokenAgain) {
     struct Case {
         const char* what;
         std::function<void(const std::string&)> place; // at the clip's name in the cache
-        bool used;                                      // the cached clip is taken
-        bool replaced;                                  // the spoken clip takes its place
+        bool used;                                     // the cached clip is taken
+        bool replaced;                                 // the spoken clip takes its place
     } cases[] = {
         {"a whole clip", [&](const std::string& p) { WriteFile(p, Wav(36 + 6, 6, keptBytes)); }, true, false},
-        {"cut to two bytes", [&](const std::string& p) { WriteFile(p, Wav(36 + 6, 6, keptBytes).substr(0, 2)); },
-         false, true},
-        {"its samples cut", [&](const std::string& p) { WriteFile(p, Wav(36 + 6, 6, keptBytes.substr(0, 4))); },
-         false, true},
+        {"cut to two bytes",
+         [&](const std::string& p) { WriteFile(p, Wav(36 + 6, 6, keptBytes).substr(0, 2)); }, false, true},
+        {"its samples cut",
+         [&](const std::string& p) { WriteFile(p, Wav(36 + 6, 6, keptBytes.substr(0, 4))); }, false, true},
         {"ending in half a sample",
          [&](const std::string& p) { WriteFile(p, Wav(36 + 5, 5, keptBytes.substr(0, 5))); }, false, true},
         {"silence", [&](const std::string& p) { WriteFile(p, Wav(36 + 4, 4, std::string(4, '\0'))); }, false,
@@ -354,7 +354,8 @@ TEST(SpeakTexts, EveryClipInItsPlaceToldInOrderEachTextCountedOnce) {
     for (int i = 0; i < 20; ++i) syllables += "말";
     texts[13] = {syllables, true};
     // One clip is in the cache already: two samples of 700.
-    WriteFile(cache.Path() + "/" + CacheName(texts[29].text), Wav(36 + 4, 4, std::string("\xbc\x02\xbc\x02", 4)));
+    WriteFile(cache.Path() + "/" + CacheName(texts[29].text),
+              Wav(36 + 4, 4, std::string("\xbc\x02\xbc\x02", 4)));
     // Another is there cut short: spoken again, and told so.
     WriteFile(cache.Path() + "/" + CacheName(texts[31].text), Wav(36 + 4, 4, std::string("\xbc\x02", 2)));
     mkdev::Speaker speaker(cache.Path());
@@ -377,7 +378,8 @@ TEST(SpeakTexts, EveryClipInItsPlaceToldInOrderEachTextCountedOnce) {
     ASSERT_EQ(told.size(), texts.size());
     for (std::size_t i = 0; i < told.size(); ++i) {
         const int before = i == 0 ? 0 : std::get<2>(told[i - 1]);
-        EXPECT_EQ(told[i], std::make_tuple(static_cast<int>(i + 1), 40, before + (i == 29 ? 0 : 1), i >= 31 ? 1 : 0))
+        EXPECT_EQ(told[i],
+                  std::make_tuple(static_cast<int>(i + 1), 40, before + (i == 29 ? 0 : 1), i >= 31 ? 1 : 0))
             << i;
     }
 }
