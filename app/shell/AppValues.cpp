@@ -12,5 +12,6 @@ UINT g_broadcastMessage = 0;
 CFrameWnd* g_mainFrame = nullptr;
 CView* g_mainView = nullptr;
 std::atomic<bool> g_trailSaveFailed{false};
+std::atomic<int> g_trailSaveError{0};
 std::function<void()> g_restoreBtBrowser;
 } // namespace navi

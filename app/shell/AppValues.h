@@ -23,6 +23,10 @@ extern UINT g_broadcastMessage;             // "DOVADEDAD_BRODCAST_MESSAGE" on d
 extern CFrameWnd* g_mainFrame;              // set by the main frame
 extern CView* g_mainView;                   // set by the main view
 extern std::atomic<bool> g_trailSaveFailed; // the view's last trail save failed (said at the end)
+// Why it failed: an errno value, kTrailInTheWay (a damaged trail at its name could not be kept
+// aside, so nothing may replace it), 0 unknown.
+constexpr int kTrailInTheWay = -1;
+extern std::atomic<int> g_trailSaveError;
 // The application object's "BtBrowserEnabled" put back as it was found, set while the object
 // lives (empty without one): the GPS workers' end calls it.
 extern std::function<void()> g_restoreBtBrowser;

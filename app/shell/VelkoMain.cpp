@@ -22,7 +22,14 @@
 // Said on the way out: the program's own notice needs the window, which is gone by then.
 bool TrailLost() {
     if (!navi::g_trailSaveFailed) return false;
-    std::fprintf(stderr, "velko: the driving trail could not be saved (\\My Documents\\Velko\\locus.bin)\n");
+    const int error = navi::g_trailSaveError;
+    const std::string why = error == navi::kTrailInTheWay
+                                ? "a damaged trail file stands at its name and could not be kept aside"
+                            : error > 0 ? std::strerror(error)
+                                        : "the reason is not known";
+    std::fprintf(stderr,
+                 "velko: the driving trail could not be saved (\\My Documents\\Velko\\locus.bin): %s\n",
+                 why.c_str());
     return true;
 }
 

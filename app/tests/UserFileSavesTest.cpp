@@ -142,6 +142,9 @@ TEST(UserFileSaves, AFailedWriteKeepsTheOldFileAndIsSaid) {
         TempRoot root;
         MakeFolders(root);
         ASSERT_TRUE(w.save());
+        // A save of the bytes a file holds already writes nothing; a second name of the file
+        // (which the save never writes through) makes it write them.
+        fs::create_hard_link(root.Host(w.file), root.Host(std::string(w.file) + ".second"));
         const std::string old = root.Read(w.file);
         ASSERT_GT(old.size(), 1u);
         const pid_t child = ::fork();

@@ -120,12 +120,15 @@ start told
 has_frame start
 [ -s "$dir/dev/My Documents/Velko/locus.bin" ] || fail "no trail saved on a device without My Documents"
 # ---- The driving trail cannot be saved as the program ends (a folder stands where its new file
-# is written, as a full or locked storage would refuse it): said, and the run ends non-zero.
+# is written, as a full or locked storage would refuse it): said with the reason, and the run ends
+# non-zero. (No trail file before: a save of the bytes a file holds already writes nothing.)
 fresh
+rm -f "$dir/dev/My Documents/Velko/locus.bin"
 mkdir -p "$dir/dev/My Documents/Velko/locus.bin.new"
 start told
 [ $code = 4 ] || fail "a trail that could not be saved: exit $code, 4 expected"
-grep -q "driving trail could not be saved" "$dir/err.txt" || fail "the failed trail save was not said"
+grep -q "driving trail could not be saved (.*locus.bin): File exists$" "$dir/err.txt" ||
+  fail "the failed trail save was not said with its reason: $(cat "$dir/err.txt")"
 rmdir "$dir/dev/My Documents/Velko/locus.bin.new"
 start told
 [ $code = 0 ] || fail "the trail saved again: exit $code"

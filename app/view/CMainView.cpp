@@ -29,6 +29,7 @@
 #include "skinui/controls/NaviLevelTable.h"
 #include "skinui/main/NaviMainScreen.h"
 
+#include <cerrno>
 #include <cstdarg>
 
 IMPLEMENT_DYNCREATE(CMainView, CView)
@@ -365,7 +366,10 @@ void CMainView::SaveTrail() {
     std::lock_guard trail(m_locusLock);
     if (!m_locus) return;
     m_trailSaveFailed = !m_locus->Save(kTrailFile);
-    if (m_trailSaveFailed) navi::g_trailSaveFailed = true;
+    if (m_trailSaveFailed) {
+        navi::g_trailSaveError = m_locus->IsReadOnly() ? navi::kTrailInTheWay : errno;
+        navi::g_trailSaveFailed = true;
+    }
 }
 
 void CMainView::ShutdownDevices() {

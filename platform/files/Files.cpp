@@ -533,13 +533,28 @@ std::string DeviceFileToWrite(const char16_t* name) {
 BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, bool replace) {
     const std::string path = DeviceFileToWrite(name);
     if (path.empty()) return FALSE;
-    WholeFileWriter writer(path, replace ? WholeFileWriter::Mode::kReplace : WholeFileWriter::Mode::kCreate);
-    if (writer.Open() && writer.Write(data, size) && writer.Commit()) {
+    // Bytes the file holds already: the disk is left as it is.
+    if (replace && FileHoldsExactly(path, data, size)) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
-    if (writer.Error() == EEXIST) return Fail(replace ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
-    return FailErrno(writer.Error(), path);
+    int why = 0;
+    {
+        WholeFileWriter writer(path,
+                               replace ? WholeFileWriter::Mode::kReplace : WholeFileWriter::Mode::kCreate);
+        if (writer.Open() && writer.Write(data, size) && writer.Commit()) {
+            SetLastError(ERROR_SUCCESS);
+            return TRUE;
+        }
+        why = writer.Error();
+    }
+    if (why == EEXIST)
+        Fail(replace ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
+    else
+        FailErrno(why, path);
+    // errno too holds the cause, for a caller that says it in words.
+    errno = why;
+    return FALSE;
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* /*overlapped*/) {

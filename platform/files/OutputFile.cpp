@@ -53,8 +53,8 @@ bool CheckOutputPath(const std::string& hostPath, std::string& error) {
 
 bool WriteOutputFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error) {
     if (!CheckOutputPath(hostPath, error)) return false;
-    // A stale temporary file of an earlier run is replaced; anything else there is refused.
-    if (!CheckOutputPath(hostPath + ".tmp", error)) return false;
+    // Whatever lies at "<path>.tmp" but a folder (a file an earlier run left, a link, a pipe) is
+    // removed by the writer, which never writes into it or waits on it.
     WholeFileWriter writer(hostPath, WholeFileWriter::Mode::kReplace, ".tmp");
     writer.SetFlushToDisk(false);
     if (writer.Open() && writer.Write(data, size) && writer.Commit()) return true;

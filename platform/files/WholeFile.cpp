@@ -1,16 +1,37 @@
 #include "platform/files/WholeFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
+
+std::atomic<unsigned> g_missing{0};
+
+struct Observer {
+    std::mutex mutex;
+    WrittenFileObserver told;
+};
+
+Observer& TheObserver() {
+    // Never destroyed: a writer on another thread may still finish while the process exits.
+    static Observer* observer = new Observer;
+    return *observer;
+}
+
+bool Missing(unsigned feature) {
+    return (g_missing.load() & feature) != 0;
+}
 
 // How long a writer waits for another writer of the same file before it gives up.
 constexpr auto kWaitForOtherWriter = std::chrono::seconds(30);
@@ -64,17 +85,101 @@ Aside ClearAside(const std::string& path, int& error) {
 
 } // namespace
 
+void ObserveWrittenFiles(WrittenFileObserver observer) {
+    Observer& o = TheObserver();
+    std::lock_guard lock(o.mutex);
+    o.told = std::move(observer);
+}
+
+void PretendMissingFileFeatures(unsigned features) {
+    g_missing = features;
+}
+
+bool FileHoldsExactly(const std::string& hostPath, const void* data, std::size_t size) {
+    struct stat st {};
+    if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        static_cast<std::size_t>(st.st_size) != size)
+        return false;
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    bool same = ::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev &&
+                S_ISREG(opened.st_mode);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    unsigned char chunk[65536];
+    while (same && done < size) {
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || std::memcmp(chunk, bytes + done, static_cast<std::size_t>(n)) != 0) same = false;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    // Nothing more than the bytes: a file that grew meanwhile is not the same.
+    if (same) {
+        ssize_t n = 0;
+        while ((n = ::read(fd, chunk, 1)) < 0 && errno == EINTR) {
+        }
+        same = n == 0;
+    }
+    ::close(fd);
+    return same;
+}
+
+namespace {
+
+// The last way to give a file a name without taking another's, on a file system without
+// RENAME_NOREPLACE and hard links (FAT): under the folder's lock the name is claimed by creating
+// it (which fails when it is taken, on every file system), then the whole file is renamed over the
+// claim. Only an empty claim could be left behind by a program that dies in between.
+int ClaimThenRename(const std::string& from, const std::string& to) {
+    const int folder = OpenFolder(HostFolderOf(to));
+    if (folder < 0) return errno;
+    if (!LockFolder(folder)) {
+        const int error = errno;
+        ::close(folder);
+        return error;
+    }
+    int error = 0;
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (claim < 0) {
+        error = errno;
+    } else {
+        ::close(claim);
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            error = errno;
+            ::unlink(to.c_str());
+        }
+    }
+    ::close(folder); // the lock goes with the descriptor
+    return error;
+}
+
+// link() failing for want of hard links on the file system, not for the name or the rights.
+bool NoHardLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+} // namespace
+
 int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    // A file system without the flag: a file's hard link fails when the name is taken; a folder
-    // is checked, then renamed.
+    if (!Missing(kRenameNoReplace)) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    }
+    // A file system without the flag: a file's hard link fails when the name is taken (and where
+    // there are no links either, the name is claimed first); a folder is checked, then renamed.
     struct stat st {};
     if (::lstat(from.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) {
-        if (::link(from.c_str(), to.c_str()) != 0) return errno;
-        ::unlink(from.c_str());
-        return 0;
+        const int linked = Missing(kHardLinks) ? EPERM : (::link(from.c_str(), to.c_str()) == 0 ? 0 : errno);
+        if (linked == 0) {
+            ::unlink(from.c_str());
+            return 0;
+        }
+        if (!NoHardLinks(linked)) return linked;
+        // EPERM is also what a name that is taken gives on some file systems: that one is said.
+        if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+        return ClaimThenRename(from, to);
     }
     if (::lstat(to.c_str(), &st) == 0) return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -138,9 +243,9 @@ bool WholeFileWriter::Open() {
     if (m_mode == Mode::kCreate) {
         // An unnamed file, given the target's name only when it is whole: nothing of it is left
         // behind when the program dies on the way.
-        m_fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
+        m_fd = Missing(kUnnamedFiles) ? -1 : ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
         if (m_fd >= 0) return true;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        if (!Missing(kUnnamedFiles) && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return Fail(errno, "cannot be written");
         m_temp = m_path + ".XXXXXX";
         m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
@@ -213,6 +318,9 @@ bool WholeFileWriter::Commit() {
         Abandon();
         return false;
     }
+    // What the file is as it takes its name, for an observer of the written files.
+    struct stat written {};
+    const bool known = ::fstat(m_fd, &written) == 0;
     int error = 0;
     if (!m_linked) {
         // The unnamed file takes the target's name, or fails when the name is taken.
@@ -237,6 +345,16 @@ bool WholeFileWriter::Commit() {
     }
     m_linked = false;
     if (m_flush) SyncFolder(HostFolderOf(m_path));
+    if (known) {
+        WrittenFileObserver told;
+        {
+            Observer& o = TheObserver();
+            std::lock_guard lock(o.mutex);
+            told = o.told;
+        }
+        // Outside the lock: an observer may write a file of its own.
+        if (told) told(m_path, written);
+    }
     return true;
 }
 
@@ -250,6 +368,7 @@ std::string WholeFileWriter::Message() const {
 
 bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error,
                     WholeFileWriter::Mode mode, const std::string& aside) {
+    if (mode == WholeFileWriter::Mode::kReplace && FileHoldsExactly(hostPath, data, size)) return true;
     int why = 0;
     {
         WholeFileWriter writer(hostPath, mode, aside);

@@ -8,11 +8,19 @@
 //
 // Writers of one folder take turns (an advisory lock on the folder for the moment of the write),
 // so two saves of one file at once, from two threads or two programs, each leave a whole file.
+//
+// A new name is claimed with an unnamed file linked in, else a file beside it renamed without
+// replacing (RENAME_NOREPLACE, else a hard link). A file system that has none of these (a FAT
+// storage card, through FUSE or not) gets a last step: under the folder's lock the name is claimed
+// by creating it, then the whole new file is renamed over that claim.
 #pragma once
 
 #include "platform/base/Handle.h"
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class WholeFileWriter {
@@ -64,15 +72,37 @@ private:
     const char* m_what = "cannot be written";
 };
 
-// The whole of data written to hostPath as above. False with error set ("PATH: ... (reason)") and errno
+// Told of every file a writer of this process has put in place: its path as the writer was given it
+// and what fstat said of it as it took its name. A program that must later tell the files it wrote
+// from files others put there meanwhile keeps these as it goes. Empty: nobody is told (the
+// default). Called on the writing thread; the observer does its own locking.
+using WrittenFileObserver = std::function<void(const std::string& hostPath, const struct stat& written)>;
+void ObserveWrittenFiles(WrittenFileObserver observer);
+
+// What the writer may use of the file system, for tests that take the last step (see above)
+// without a FAT card: the flags given are taken as missing wherever the writer looks for them.
+enum WholeFileFeature : unsigned {
+    kUnnamedFiles = 1,    // O_TMPFILE
+    kRenameNoReplace = 2, // renameat2(RENAME_NOREPLACE)
+    kHardLinks = 4,       // link()
+};
+void PretendMissingFileFeatures(unsigned features);
+
+// True when hostPath is a regular file of its own (no second name) holding exactly size bytes of
+// data: a save of them would change nothing on the disk. Never waits (a pipe is no such file).
+bool FileHoldsExactly(const std::string& hostPath, const void* data, std::size_t size);
+
+// The whole of data written to hostPath as above. A file that holds these bytes already is left as
+// it is (nothing written, nothing flushed, true). False with error set ("PATH: ... (reason)") and errno
 // set to the cause.
 bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size, std::string& error,
                     WholeFileWriter::Mode mode = WholeFileWriter::Mode::kReplace,
                     const std::string& aside = ".new");
 
-// The same for a device path (CE path under the device root): replaces the file, or with
-// replace = false claims a new one (ERROR_ALREADY_EXISTS when it exists). The parent folder
-// must exist. FALSE with the last error set on failure; honours the files' injected failures.
+// The same for a device path (CE path under the device root): replaces the file (left as it is when
+// it holds these bytes already), or with replace = false claims a new one (ERROR_ALREADY_EXISTS when it
+// exists). The parent folder must exist. FALSE with the last error set on failure (and errno, when the file
+// could not be written, to the cause); honours the files' injected failures.
 BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, bool replace = true);
 
 // The host path a WholeFileWriter writes for a device path, for a caller that streams its bytes or

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <poll.h>
 #include <unistd.h>
 
 namespace velko {
@@ -41,10 +42,14 @@ const char* OutputFailure() {
     }
     if (!failed) return nullptr;
     if (error == 0) error = g_earlierError.load();
+    // A line-buffered stream keeps no reason for a line it could not write: a pipe whose reader
+    // has gone still tells it, and otherwise one more byte, a line break into an output that has
+    // already lost lines, asks the output itself why.
     if (error == 0) {
-        // A line-buffered program's failed line was dropped by the C library with its reason (the
-        // library keeps none): one more byte, a line break into an output that has already lost
-        // lines, asks the output itself why.
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        if (::poll(&out, 1, 0) == 1 && (out.revents & POLLERR)) error = EPIPE;
+    }
+    if (error == 0) {
         ssize_t n;
         do {
             n = ::write(STDOUT_FILENO, "\n", 1);

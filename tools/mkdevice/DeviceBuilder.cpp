@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace mkdev {
 
@@ -113,20 +114,29 @@ void BuildDevice(const DeviceOptions& options) {
         // Speaking a clip takes a fifth of a second or so of a processor, all of them a minute and
         // more: while espeak-ng works, a line every so many texts (in the texts' order) says how far
         // the stage is. Clips read back from the cache say nothing until the summary.
+        // Clips the cache held cut short (or something there that is no file) are spoken again,
+        // and said so.
         int toldSpoken = 0;
-        const VoiceProgress progress = [&](int done, int total, int spoken) {
+        const auto again = [](int bad) {
+            return bad == 0 ? std::string()
+                            : " (" + std::to_string(bad) +
+                                  " of them again: the cache held them cut short or not as files)";
+        };
+        const VoiceProgress progress = [&](int done, int total, int spoken, int bad) {
             if (options.quiet || spoken == toldSpoken || (done % kVoiceProgressEvery != 0 && done != total))
                 return;
             toldSpoken = spoken;
-            std::printf("voice: %d of %d texts, %d of them spoken by espeak-ng\n", done, total, spoken);
+            std::printf("voice: %d of %d texts, %d of them spoken by espeak-ng%s\n", done, total, spoken,
+                        again(bad).c_str());
         };
         const VoiceSummary v = BuildVoiceStage(
             layout, options.voiceCache.empty() ? VoiceCacheFolder() : options.voiceCache, progress);
         if (!options.quiet)
             std::printf(
                 "voice: %d texts (%d clips, %d named clips, %d messages, the start sound), %d of them "
-                "spoken by espeak-ng, %d from the cache\n",
-                v.texts, v.mainClips, v.addClips, v.messages, v.spoken, v.texts - v.spoken);
+                "spoken by espeak-ng%s, %d from the cache\n",
+                v.texts, v.mainClips, v.addClips, v.messages, v.spoken, again(v.badInCache).c_str(),
+                v.texts - v.spoken);
     } else if (options.network == "national") {
         WriteNationalNames(layout.searchDb, options.seed);
         WriteNationalAreas(layout.searchDb, options.seed);

@@ -3,12 +3,12 @@
 #include "tools/mkdevice/ByteSink.h"
 
 #include "platform/base/Text.h"
+#include "platform/files/WholeFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -112,17 +112,12 @@ std::uint32_t PolylineMetres(const std::vector<NetPoint>& points) {
 }
 
 void WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot create " + tmp);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + tmp);
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) throw std::runtime_error("cannot rename " + tmp + ": " + ec.message());
+    // The files' one writer; a device is written again by building it again, so its files are not
+    // flushed to the disk one by one.
+    WholeFileWriter writer(path, WholeFileWriter::Mode::kReplace, ".tmp");
+    writer.SetFlushToDisk(false);
+    if (!(writer.Open() && writer.Write(bytes.data(), bytes.size()) && writer.Commit()))
+        throw std::runtime_error(writer.Message());
 }
 
 NetPoint NetModel::OffGrid(NetPoint p) const {

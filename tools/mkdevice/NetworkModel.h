@@ -122,7 +122,8 @@ private:
 // Length of a polyline in metres, 0.27654 m per x unit and 0.30879 m per y unit, rounded up, at least 1.
 std::uint32_t PolylineMetres(const std::vector<NetPoint>& points);
 
-// Writes a file: the bytes go to NAME.tmp beside it, which is then renamed over NAME.
+// Writes a file through the files' one writer: the bytes go to NAME.tmp beside it, which is then
+// renamed over NAME; throws with the reason when it cannot be written.
 void WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace mkdev

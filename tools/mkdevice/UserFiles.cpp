@@ -1,6 +1,9 @@
 #include "tools/mkdevice/UserFiles.h"
 
+#include "platform/base/Text.h"
+#include "platform/files/DeviceRoot.h"
 #include "platform/files/WholeFile.h"
+#include "tools/common/KeyValue.h"
 #include "tools/common/StandardOutput.h"
 
 #include <sys/prctl.h>
@@ -17,7 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -31,6 +35,11 @@ namespace {
 
 // A copy that is not yet whole carries this after its name; only a whole one is renamed to it.
 constexpr const char* kCopying = ".copying";
+// Beside the user's files aside: what the build has written in the device's user folders (and
+// beside them), one line a file, added by the build as it writes each one, so that a file put
+// there by anything else is never taken for the build's, also by the run after one that was
+// killed. No user's file is named so.
+constexpr const char* kBuiltList = ".built-files";
 // The signals that stop a build from the outside and are passed on to it.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -133,24 +142,46 @@ bool IsFolder(const fs::path& path) {
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-// What tells a file the build left in place from one that was put there since: where its data
-// lies and when it was last written.
+// What tells a file the build wrote from one that was put there since: where its data lies and
+// when it was last written.
 using Identity = std::tuple<dev_t, ino_t, off_t, std::int64_t, long>;
+Identity IdentityOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
 bool IdentityOf(const fs::path& path, Identity& identity) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
-    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    identity = IdentityOf(st);
     return true;
 }
 
-// The files (and links) under the user's folders of a device as a build left them there.
+std::string IdentityLine(const Identity& id) {
+    return std::to_string(std::get<0>(id)) + ' ' + std::to_string(std::get<1>(id)) + ' ' +
+           std::to_string(std::get<2>(id)) + ' ' + std::to_string(std::get<3>(id)) + ' ' +
+           std::to_string(std::get<4>(id)) + '\n';
+}
+
+// The files the build wrote, as it told them in its list (kBuiltList).
 class BuiltFiles {
 public:
-    // Everything under paths (of dir) as it is now.
-    void Take(const fs::path& dir, const std::vector<std::string>& paths) {
-        for (const std::string& p : paths) Add(dir / p);
+    BuiltFiles() = default;
+    // The list at path; a line that cannot be read (a list cut by a power failure) names nothing.
+    static BuiltFiles Read(const fs::path& path) {
+        BuiltFiles built;
+        std::istringstream in(ReadText(path));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            unsigned long long dev = 0, ino = 0, sec = 0;
+            long long size = 0;
+            long nsec = 0;
+            std::string rest;
+            if (fields >> dev >> ino >> size >> sec >> nsec && !(fields >> rest))
+                built.m_files.insert({static_cast<dev_t>(dev), static_cast<ino_t>(ino),
+                                      static_cast<off_t>(size), static_cast<std::int64_t>(sec), nsec});
+        }
+        return built;
     }
-    // True when what is at path (all of it, for a folder) is as the build left it.
+    // True when what is at path (all of it, for a folder) is as the build wrote it.
     bool Holds(const fs::path& path) const {
         if (IsFolder(path)) {
             std::error_code ec;
@@ -159,22 +190,124 @@ public:
             return !ec;
         }
         Identity now;
-        const auto it = m_files.find(path.string());
-        return it != m_files.end() && IdentityOf(path, now) && now == it->second;
+        return IdentityOf(path, now) && m_files.count(now) != 0;
     }
 
 private:
-    void Add(const fs::path& path) {
-        if (IsFolder(path)) {
-            std::error_code ec;
-            for (const fs::directory_entry& e : fs::directory_iterator(path, ec)) Add(e.path());
-            return;
-        }
-        Identity identity;
-        if (IdentityOf(path, identity)) m_files[path.string()] = identity;
-    }
-    std::map<std::string, Identity> m_files;
+    std::set<Identity> m_files;
 };
+
+// Keeps the list of what the build writes (kBuiltList) as it writes it: every file the files'
+// one writer puts in place under dir, but in the folders a build writes wholly (nothing the user
+// keeps is there, and they hold most of the device). Set in the build's own process.
+class BuiltFilesList {
+public:
+    BuiltFilesList(fs::path list, const fs::path& dir, const std::vector<std::string>& builtFolders)
+        : m_list(std::move(list)), m_under(dir.string() + "/") {
+        for (const std::string& f : builtFolders) m_skipped.push_back((dir / f).string() + "/");
+    }
+    void Add(const std::string& hostPath, const struct stat& st) {
+        std::error_code ec;
+        const std::string path = fs::absolute(hostPath, ec).lexically_normal().string();
+        if (path.compare(0, m_under.size(), m_under) != 0) return;
+        for (const std::string& skipped : m_skipped)
+            if (path.compare(0, skipped.size(), skipped) == 0) return;
+        std::lock_guard lock(m_mutex);
+        m_text += IdentityLine(IdentityOf(st));
+        // The whole list each time, through the one writer: a list cut short names nothing
+        // wrongly. What it cannot keep is only not known as the build's (kept beside, displaced).
+        WholeFileWriter writer(m_list.string());
+        writer.SetFlushToDisk(false);
+        if (writer.Open() && writer.Write(m_text)) writer.Commit();
+    }
+
+private:
+    fs::path m_list;
+    std::string m_under;
+    std::vector<std::string> m_skipped;
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+// Names as the device compares them: case aside.
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && DeviceRoot::SameNameIgnoringCase(Utf8ToUtf16(a), Utf8ToUtf16(b));
+}
+
+std::vector<std::string> Parts(const std::string& relative) {
+    std::vector<std::string> parts;
+    std::istringstream in(relative);
+    for (std::string part; std::getline(in, part, '/');)
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+std::string Join(const std::string& a, const std::string& b) {
+    return a.empty() ? b : a + "/" + b;
+}
+
+// Every path under base that spells relative in some case: each of its parts an entry of the
+// folder before it whose name equals that part ignoring case. In byte order.
+std::vector<std::string> Spellings(const fs::path& base, const std::string& relative) {
+    std::vector<std::string> found = {std::string()};
+    for (const std::string& part : Parts(relative)) {
+        std::vector<std::string> next;
+        for (const std::string& f : found) {
+            std::error_code ec;
+            const fs::path folder = f.empty() ? base : base / f;
+            // A folder on the way may be a link (a card mounted elsewhere).
+            if (!fs::is_directory(folder, ec)) continue;
+            for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+                const std::string name = e.path().filename().string();
+                if (SameName(name, part)) next.push_back(Join(f, name));
+            }
+        }
+        std::sort(next.begin(), next.end());
+        found = std::move(next);
+    }
+    if (found.size() == 1 && found[0].empty()) return {};
+    return found;
+}
+
+// The path under base that the device reads for relative (its paths resolve as in DeviceRoot):
+// at each part the entry of that very name, else the smallest name equal to it ignoring case;
+// from the first part that is not there on, the parts as given, or as spelled in rest (relative
+// in another case) when it is given.
+std::string ReadSpelling(const fs::path& base, const std::string& relative, const std::string& rest = {}) {
+    std::string path;
+    bool there = true;
+    const std::vector<std::string> parts = Parts(relative), spelled = Parts(rest);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        std::string name = i < spelled.size() ? spelled[i] : part;
+        if (there) {
+            const fs::path folder = path.empty() ? base : base / path;
+            if (Exists(folder / part)) {
+                name = part;
+            } else {
+                std::string best;
+                std::error_code ec;
+                if (fs::is_directory(folder, ec))
+                    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+                        const std::string candidate = e.path().filename().string();
+                        if (SameName(candidate, part) && (best.empty() || candidate < best)) best = candidate;
+                    }
+                if (best.empty())
+                    there = false;
+                else
+                    name = best;
+            }
+        }
+        path = Join(path, name);
+    }
+    return path;
+}
+
+// Prints a line on standard output; a line that cannot be written (a reader that has gone) is
+// noted for the check as the program ends, and nothing else stops for it.
+void Say(const std::string& line) {
+    if (std::fputs((line + "\n").c_str(), stdout) < 0) velko::NoteStandardOutputError(errno);
+}
 
 // The first free name of "<path>.displaced", "<path>.displaced2", ...
 fs::path DisplacedName(const fs::path& path) {
@@ -197,28 +330,50 @@ public:
     const fs::path& Aside() const { return m_aside; }
     bool HasAside() const { return Exists(m_aside); }
 
-    // Moves the user's files aside, with a copy of device.ini. Nothing to do where dir is no
-    // device. On failure, what was moved is still aside (PutBack brings it back).
+    // Moves the user's files aside (every spelling of their folders the device could read, each
+    // under its own spelling), with a copy of device.ini under its own spelling. A root without
+    // device.ini has them too: the handheld's own folders and the default card's. On failure, what
+    // was moved is still aside (PutBack brings it back).
     bool SetAside(std::string& error) {
-        const fs::path ini = m_dir / "device.ini";
-        if (!Exists(ini)) return true;
         std::error_code ec;
+        const std::string ini = ReadSpelling(m_dir, "device.ini");
+        const bool haveIni = fs::is_regular_file(m_dir / ini, ec);
+        const std::string text = haveIni ? ReadText(m_dir / ini) : std::string();
+        std::vector<std::string> moved;
+        for (const std::string& p : UserPaths(text))
+            for (const std::string& v : Spellings(m_dir, p)) moved.push_back(v);
+        // A new device: nothing to keep.
+        if (!haveIni && moved.empty()) return true;
         fs::create_directories(m_aside, ec);
         if (ec) {
             error = Failed(m_aside, "cannot be made", ec);
             return false;
         }
-        const std::string text = ReadText(ini);
-        if (!WriteText(m_aside / "device.ini", text, error)) return false;
-        for (const std::string& p : UserPaths(text))
-            if (Exists(m_dir / p) && !MoveEntry(m_dir / p, m_aside / p, error)) return false;
+        if (haveIni && !WriteText(m_aside / ini, text, error)) return false;
+        for (const std::string& v : moved)
+            if (!MoveEntry(m_dir / v, m_aside / v, error)) return false;
         return true;
     }
+
+    // Has the build (run in a process of its own) list each file it writes as it writes it, where
+    // the user's files wait aside (in a new device all it writes is the device's own).
+    void ListBuiltFiles(const std::vector<std::string>& builtFolders) const {
+        if (!HasAside()) return;
+        auto list = std::make_shared<BuiltFilesList>(m_aside / kBuiltList, m_dir, builtFolders);
+        ObserveWrittenFiles([list](const std::string& path, const struct stat& st) { list->Add(path, st); });
+    }
+
+    // What the build listed as it wrote it (that of a run cut short too).
+    BuiltFiles ListedBuiltFiles() const { return BuiltFiles::Read(m_aside / kBuiltList); }
 
     // Removes everything in the folders (of dir) that a build writes wholly: a device built before
     // leaves none of its files to the new one (the user's files are aside by now).
     bool ClearBuiltFolders(const std::vector<std::string>& folders, std::string& error) const {
-        for (const std::string& f : folders) {
+        std::vector<std::string> spellings;
+        // Each spelling of them: the device could read any of them.
+        for (const std::string& f : folders)
+            for (const std::string& v : Spellings(m_dir, f)) spellings.push_back(v);
+        for (const std::string& f : spellings) {
             std::error_code ec;
             // The folder stays (it may be a link to a card elsewhere); what it holds goes.
             if (!fs::is_directory(m_dir / f, ec)) continue;
@@ -240,41 +395,44 @@ public:
         return true;
     }
 
-    // The user's files of the device (as its device.ini names them) as they stand now in dir:
-    // what the build has left there.
-    BuiltFiles TakeBuiltFiles() const {
-        BuiltFiles built;
-        const fs::path userIni = m_aside / "device.ini";
-        built.Take(m_dir, UserPaths(ReadText(Exists(userIni) ? userIni : m_dir / "device.ini")));
-        return built;
-    }
-
     // Puts back everything that waits aside, each in place of what the build left in dir under
     // its name, and device.ini merged; the folder aside goes once it is empty. Says each one
-    // (word=PATH). A file in the way that the build did not leave there (built) is kept beside
-    // under a free "<name>.displaced" name, and said (displaced=PATH).
+    // (word=PATH). A file in the way that the build did not write (built) is kept beside under a
+    // free "<name>.displaced" name, and said (displaced=PATH). The spelling of a user's folder
+    // that the device read goes into the folder the device reads now (the build's spelling where
+    // it made one: else the build's would hide it); any other spelling comes back as it was.
     bool PutBack(const char* word, const BuiltFiles& built, std::string& error) {
         if (!HasAside()) return true;
-        const fs::path userIni = m_aside / "device.ini";
-        const bool haveIni = Exists(userIni);
-        const std::string users = ReadText(haveIni ? userIni : m_dir / "device.ini");
+        const std::string userIni = ReadSpelling(m_aside, "device.ini");
+        const bool haveIni = Exists(m_aside / userIni);
+        const std::string builtIni = ReadSpelling(m_dir, "device.ini");
+        const std::string users = ReadText(haveIni ? m_aside / userIni : m_dir / builtIni);
         std::error_code ec;
         for (const std::string& p : UserPaths(users)) {
-            const fs::path from = m_aside / p, to = m_dir / p;
             // Copies that were cut short are no one's.
-            fs::remove_all(from.string() + kCopying, ec);
-            fs::remove_all(to.string() + kCopying, ec);
-            if (!Exists(from)) continue;
-            if (!PutBackEntry(from, to, built, error)) return false;
-            std::printf("%s=%s/%s\n", word, m_shown.c_str(), p.c_str());
+            for (const fs::path& base : {m_aside, m_dir})
+                for (const std::string& v : Spellings(base, p + kCopying)) fs::remove_all(base / v, ec);
+            std::vector<std::string> spellings = Spellings(m_aside, p);
+            // The one the device read first, into the folder it reads now (the user's spelling
+            // where nothing is there yet); the others after it, as they were.
+            const std::string read = ReadSpelling(m_aside, p);
+            std::stable_partition(spellings.begin(), spellings.end(),
+                                  [&](const std::string& v) { return v == read; });
+            for (const std::string& v : spellings) {
+                const std::string to = v == read ? ReadSpelling(m_dir, p, v) : v;
+                if (!PutBackEntry(m_aside / v, m_dir / to, built, error)) return false;
+                Say(std::string(word) + "=" + velko::KeyValueText(m_shown + "/" + to));
+            }
         }
         if (haveIni) {
-            if (!WriteText(m_dir / "device.ini", MergeDeviceIni(users, ReadText(m_dir / "device.ini")),
-                           error))
+            // Under the user's spelling; the build's, where it is another, goes.
+            if (!WriteText(m_dir / userIni, MergeDeviceIni(users, ReadText(m_dir / builtIni)), error))
                 return false;
-            fs::remove(userIni, ec);
-            std::printf("%s=%s/device.ini\n", word, m_shown.c_str());
+            if (builtIni != userIni && built.Holds(m_dir / builtIni)) fs::remove(m_dir / builtIni, ec);
+            fs::remove(m_aside / userIni, ec);
+            Say(std::string(word) + "=" + velko::KeyValueText(m_shown + "/" + userIni));
         }
+        fs::remove(m_aside / kBuiltList, ec);
         if (!OnlyFolders(m_aside)) {
             error = m_aside.string() + " still holds files that are not the user's files of a device";
             return false;
@@ -354,7 +512,7 @@ private:
             error = Failed(path, "cannot be kept aside", ec);
             return false;
         }
-        std::printf("displaced=%s/%s\n", m_shown.c_str(), name.lexically_relative(m_dir).c_str());
+        Say("displaced=" + velko::KeyValueText(m_shown + "/" + name.lexically_relative(m_dir).string()));
         return true;
     }
 
@@ -374,10 +532,16 @@ void PassOn(int signal) {
 
 // While it lives, a stop signal that reaches this process is noted (StopSignal) and passed on to
 // the build, so that the user's files are put back before the process ends; a signal the caller
-// has it ignore (a job started in the background) stays ignored.
+// has it ignore (a job started in the background) stays ignored. A reader of standard output
+// that goes away (`| head -1`) ends nothing: the writes fail, the build goes on to its end, the
+// files come back, and the failed output is said as the program ends (exit 1).
 class StopSignals {
 public:
     StopSignals() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &m_pipe);
         g_stopSignal = 0;
         for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
             ::sigaction(kStopSignals[i], nullptr, &m_earlier[i]);
@@ -389,9 +553,13 @@ public:
             ::sigaction(kStopSignals[i], &passOn, nullptr);
         }
     }
-    ~StopSignals() { Restore(); }
+    ~StopSignals() {
+        Restore();
+        ::sigaction(SIGPIPE, &m_pipe, nullptr);
+    }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
+    // The stop signals as they were (the build's process: SIGPIPE stays ignored there too).
     void Restore() {
         for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
             ::sigaction(kStopSignals[i], &m_earlier[i], nullptr);
@@ -400,6 +568,7 @@ public:
 
 private:
     struct sigaction m_earlier[std::size(kStopSignals)] = {};
+    struct sigaction m_pipe = {};
 };
 
 // Runs build in a child process and waits for it to end. The build's exit code, or 1 when it
@@ -454,7 +623,9 @@ std::vector<std::string> UserPaths(const std::string& iniText) {
             value.find("..") != std::string::npos)
             continue;
         const std::string p = value + "/VelkoData";
-        if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
+        // The device reads a card named in another case as the same folder.
+        if (std::none_of(paths.begin(), paths.end(), [&](const std::string& q) { return SameName(q, p); }))
+            paths.push_back(p);
     }
     return paths;
 }
@@ -486,9 +657,9 @@ int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>
     StopSignals signals;
     UserFiles files(dir);
     std::string error;
-    // An earlier run that was cut short before it could put them back: nothing in the way is
-    // known to be its build's.
-    if (files.HasAside() && !files.PutBack("restored", BuiltFiles(), error)) {
+    // An earlier run that was cut short before it could put them back: what its build listed as
+    // written goes; anything else in the way is kept beside.
+    if (files.HasAside() && !files.PutBack("restored", files.ListedBuiltFiles(), error)) {
         std::fprintf(
             stderr,
             "velko-mkdevice: the user's files that an earlier run left in %s cannot be put back into %s "
@@ -509,10 +680,15 @@ int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>
                          error.c_str());
             code = 1;
         } else {
-            code = RunBuild(build, signals);
+            code = RunBuild(
+                [&] {
+                    files.ListBuiltFiles(builtFolders);
+                    build();
+                },
+                signals);
         }
     }
-    if (!files.PutBack("kept", files.TakeBuiltFiles(), error)) {
+    if (!files.PutBack("kept", files.ListedBuiltFiles(), error)) {
         std::fprintf(
             stderr,
             "velko-mkdevice: %s: the user's files are in %s; the next run puts them back, or move them "

@@ -1,19 +1,21 @@
 // A device written over one the user has used keeps the user's files: what the navigator writes
 // on a device (the user folders of the handheld's memory and of the storage cards, the flash disk,
 // the object stores, the registry) and the device's own settings in device.ini (servers, cards,
-// dial-up, serial ports). Nothing else of the device written before is left: what the folders a
-// build writes wholly (the map data, the program folder) held is removed before the build, so the
-// new device answers only with what its own build wrote.
+// dial-up, serial ports). A root without device.ini has them too (the navigator runs on one), and
+// a folder spelled in another case is the same folder to the device. Nothing else of the device
+// written before is left: what the folders a build writes wholly (the map data, the program
+// folder, in any spelling) held is removed before the build, so the new device answers only with
+// what its own build wrote.
 //
 // They wait in "<DIR>.user-files" while the device is written: moved there, or copied and then
 // removed where a move cannot cross from one file system to another (a storage card mounted
-// elsewhere). The device is written by a child process; when it ends, however it ends (done,
-// failed, or stopped by Ctrl-C or SIGTERM, which are passed on to it), they take the place of
-// the new ones, and device.ini becomes the user's with the new lines it lacks. Only what the
-// build left in their way is replaced: a file put there otherwise is kept beside under
-// "<name>.displaced". A run that was cut short where nothing could put them back (SIGKILL, a
-// power cut) left them in "<DIR>.user-files": the next run puts them back first (and keeps what
-// it finds in their way beside them, since it cannot tell the cut build's files from others).
+// elsewhere). The device is written by a child process, which lists each file it writes as it
+// writes it; when it ends, however it ends (done, failed, or stopped by Ctrl-C or SIGTERM, which
+// are passed on to it, or with its standard output gone), they take the place of the new ones,
+// and device.ini becomes the user's with the new lines it lacks. Only what the build listed as
+// its own is replaced: a file put there otherwise is kept beside under "<name>.displaced". A run
+// that was cut short where nothing could put them back (SIGKILL, a power cut) left them in
+// "<DIR>.user-files" with the build's list: the next run puts them back first, by the same rule.
 // What cannot be put back stays there, and the run says so.
 #pragma once
 
@@ -34,7 +36,8 @@ std::string MergeDeviceIni(const std::string& users, const std::string& built);
 // Runs build (which writes the device in dir) in a child process, keeping the user's files of
 // a device that is there, as above; builtFolders (relative to dir) are emptied before it. Prints
 // "restored=PATH" for each file an earlier run had left aside, "kept=PATH" for each kept one and
-// "displaced=PATH" for each file kept beside one of them, on standard output. The exit code: the
+// "displaced=PATH" for each file kept beside one of them, on standard output (PATH quoted as the
+// tools' key=value lines quote a value). The exit code: the
 // build's (0 done, 1 failed), 1 when the user's files could not all be put back (said on standard
 // error with where they are) or the folders not emptied, 128 + the signal when the run was
 // stopped by one.

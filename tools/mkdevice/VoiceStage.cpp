@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
@@ -46,9 +46,42 @@ std::uint64_t Fnv(const std::string& s) {
     return h;
 }
 
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A clip in the cache is a few hundred kilobytes at most; anything far larger is no clip.
+constexpr std::size_t kMaxCachedBytes = 16u << 20;
+// Below this a sample is silence (espeak-ng's pauses; the trimming of a clip's ends).
+constexpr int kQuiet = 200;
+
+// What a cache holds under a clip's name.
+enum class Cached {
+    kNone,     // nothing
+    kRead,     // a regular file, read
+    kLink,     // a link: never followed; the writer puts a file in its place
+    kNotAFile, // anything else (a pipe, a device, a folder): never opened or waited on, left there
+};
+
+// The bytes of the regular file at path (bytes), read without waiting on anything else there.
+Cached ReadCached(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Cached::kNone : Cached::kNotAFile;
+    if (S_ISLNK(st.st_mode)) return Cached::kLink;
+    if (!S_ISREG(st.st_mode)) return Cached::kNotAFile;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Cached::kNone : Cached::kNotAFile;
+    // Swapped for something else between the look and the open: refused as well.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Cached::kNotAFile;
+    }
+    bytes.clear();
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || bytes.size() > kMaxCachedBytes) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return Cached::kRead;
 }
 
 // The samples of a 22,050 Hz mono 16-bit PCM WAV image; throws when it is anything else or not
@@ -91,9 +124,21 @@ Samples WavSamples(const std::vector<std::uint8_t>& b) {
     throw std::runtime_error("speech output has no PCM data");
 }
 
+// A clip to keep: throws when it holds no sound (every sample silence).
+Samples Audible(Samples s) {
+    if (std::none_of(s.begin(), s.end(), [](std::int16_t v) { return std::abs(v) >= kQuiet; }))
+        throw std::runtime_error("speech output holds no sound");
+    return s;
+}
+
+// The WAV image a clip is kept in, in the cache: its header tells a clip cut short from a whole one.
+std::string CacheImage(const Samples& s) {
+    const std::vector<std::uint8_t> image = WavImage(s);
+    return std::string(image.begin(), image.end());
+}
+
 // Drops the leading and trailing silence espeak-ng adds, keeping 20 ms on each side.
 Samples Trim(Samples s) {
-    constexpr int kQuiet = 200;
     std::size_t first = 0, last = s.size();
     while (first < s.size() && std::abs(s[first]) < kQuiet) ++first;
     while (last > first && std::abs(s[last - 1]) < kQuiet) --last;
@@ -154,13 +199,14 @@ std::vector<std::uint8_t> SpeechImage(const std::string& text, int wpm) {
 }
 
 // A text's clip: a message that would not fit the player's message buffer is spoken faster.
-Samples SpeakText(Speaker& speaker, const VoiceText& t, bool& spoken) {
-    Samples s = speaker.Say(t.text, 0, &spoken);
+Samples SpeakText(Speaker& speaker, const VoiceText& t, bool& spoken, bool& bad) {
+    Samples s = speaker.Say(t.text, 0, &spoken, &bad);
     if (!t.message) return s;
     for (int wpm = 200; s.size() * 2 > kMaxMessageBytes && wpm <= 320; wpm += 40) {
-        bool now = false;
-        s = speaker.Say(t.text, wpm, &now);
+        bool now = false, badNow = false;
+        s = speaker.Say(t.text, wpm, &now, &badNow);
         spoken = spoken || now;
+        bad = bad || badNow;
     }
     if (s.size() * 2 > kMaxMessageBytes) throw std::runtime_error("message too long: " + t.text);
     return s;
@@ -191,47 +237,55 @@ std::string VoiceCacheFolder() {
     return std::string();
 }
 
-Samples Speaker::Say(const std::string& text, int wpm, bool* spoken) {
+Samples Speaker::Say(const std::string& text, int wpm, bool* spoken, bool* badInCache) {
     if (spoken) *spoken = false;
+    if (badInCache) *badInCache = false;
     if (wpm <= 0) wpm = kNormalSpeed;
     const std::string key = std::string(kVoice) + "|" + std::to_string(wpm) + "|" + text;
     char name[32];
-    std::snprintf(name, sizeof name, "%016llx.pcm", static_cast<unsigned long long>(Fnv(key)));
-    const std::string cached = m_cacheDir.empty() ? std::string() : m_cacheDir + "/" + name;
-    if (!cached.empty() && std::filesystem::exists(cached)) {
-        const std::vector<std::uint8_t> b = ReadAll(cached);
-        if (b.size() >= 2 && b.size() % 2 == 0) {
-            Samples s(b.size() / 2);
-            for (std::size_t i = 0; i < s.size(); ++i)
-                s[i] = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
-            return s;
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv(key)));
+    const std::string cached = m_cacheDir.empty() ? std::string() : m_cacheDir + "/" + name + ".wav";
+    Cached held = Cached::kNone;
+    if (!cached.empty()) {
+        std::vector<std::uint8_t> b;
+        held = ReadCached(cached, b);
+        // A clip from the cache passes the checks of one just spoken: its header matches its
+        // bytes, whole samples, some sound. One that does not is spoken again and replaced.
+        if (held == Cached::kRead) {
+            try {
+                return Audible(WavSamples(b));
+            } catch (const std::runtime_error&) {
+            }
         }
+        if (held != Cached::kNone && badInCache) *badInCache = true;
     }
-    Samples s = Trim(WavSamples(SpeechImage(text, wpm)));
+    Samples s = Audible(Trim(WavSamples(SpeechImage(text, wpm))));
     ++m_synthesised;
     if (spoken) *spoken = true;
-    if (!cached.empty()) {
-        std::string b;
-        b.reserve(s.size() * 2);
-        for (std::int16_t v : s) {
-            b.push_back(static_cast<char>(v & 0xff));
-            b.push_back(static_cast<char>(static_cast<std::uint16_t>(v) >> 8));
-        }
+    // What is not a file is left as it is (the writer replaces no pipe or device): the clip is
+    // spoken again at every build until it is removed.
+    if (!cached.empty() && held != Cached::kNotAFile) {
         // Whole or not at all (several builders may fill the cache at once): a clip cut short by
         // a full disk would be read back by every later build.
+        const std::string image = CacheImage(s);
         std::string error;
-        if (!WriteWholeFile(cached, b.data(), b.size(), error))
+        if (!WriteWholeFile(cached, image.data(), image.size(), error))
             throw std::runtime_error("the voice cache cannot keep a clip: " + error);
+        // The headerless clip an earlier builder kept under the text's name, unchecked, goes.
+        const std::string old = m_cacheDir + "/" + name + ".pcm";
+        struct stat st {};
+        if (::lstat(old.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(old.c_str());
     }
     return s;
 }
 
 std::vector<Samples> SpeakTexts(Speaker& speaker, const std::vector<VoiceText>& texts,
-                                const VoiceProgress& progress, int& spoken) {
+                                const VoiceProgress& progress, int& spoken, int& badInCache) {
     const std::size_t total = texts.size();
     struct Result {
         Samples clip;
         bool spoken = false;
+        bool bad = false;
         bool done = false;
         std::exception_ptr failure;
     };
@@ -250,7 +304,7 @@ std::vector<Samples> SpeakTexts(Speaker& speaker, const std::vector<VoiceText>& 
             }
             Result r;
             try {
-                r.clip = SpeakText(speaker, texts[i], r.spoken);
+                r.clip = SpeakText(speaker, texts[i], r.spoken, r.bad);
             } catch (...) {
                 r.failure = std::current_exception();
             }
@@ -280,14 +334,16 @@ std::vector<Samples> SpeakTexts(Speaker& speaker, const std::vector<VoiceText>& 
     std::vector<Samples> clips;
     clips.reserve(total);
     spoken = 0;
+    badInCache = 0;
     for (std::size_t i = 0; i < total; ++i) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return results[i].done; });
         if (results[i].failure) std::rethrow_exception(results[i].failure);
         spoken += results[i].spoken ? 1 : 0;
+        badInCache += results[i].bad ? 1 : 0;
         clips.push_back(std::move(results[i].clip));
         lock.unlock();
-        if (progress) progress(static_cast<int>(i + 1), static_cast<int>(total), spoken);
+        if (progress) progress(static_cast<int>(i + 1), static_cast<int>(total), spoken, badInCache);
     }
     return clips;
 }
@@ -302,7 +358,7 @@ VoiceSummary BuildVoiceStage(const DeviceLayout& layout, const std::string& cach
     for (int id = 1; id <= kMessageCount; ++id) texts.push_back({MessageText(id), true});
     texts.push_back({"벨코 길 안내를 시작합니다", false});
     VoiceSummary summary;
-    std::vector<Samples> clips = SpeakTexts(speaker, texts, progress, summary.spoken);
+    std::vector<Samples> clips = SpeakTexts(speaker, texts, progress, summary.spoken, summary.badInCache);
     auto clip = clips.begin();
     const std::vector<Samples> main(std::make_move_iterator(clip),
                                     std::make_move_iterator(clip + kMainClipCount));

@@ -25,7 +25,7 @@ TAKEN_OUT = 30
 
 def main():
     mkdevice, cache = sys.argv[1], sys.argv[2]
-    clips = sorted(f for f in os.listdir(cache) if f.endswith(".pcm")) if os.path.isdir(cache) else []
+    clips = sorted(f for f in os.listdir(cache) if f.endswith(".wav")) if os.path.isdir(cache) else []
     if len(clips) < 2 * TAKEN_OUT:
         print("FAIL: the voice cache %s holds %d clips: the sample device was not written" % (cache, len(clips)))
         return 1

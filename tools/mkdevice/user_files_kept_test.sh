@@ -56,8 +56,10 @@ mkdir -p "$dir/dev/SD Card/VelkoData" && echo "user card" > "$dir/dev/SD Card/Ve
 [ "$(cat "$dir/dev/Storage Card/VelkoData/config.bin")" = "user settings" ] || fail "config.bin was replaced"
 [ "$(cat "$dir/dev/objectstore/pilot1.cedb")" = "user store" ] || fail "the object store was replaced"
 cmp -s "$dir/dev/Storage Card/MapData/level.bin" "$dir/level.bin" || fail "the map data was not written again"
-for p in "My Documents" registry.reg "Storage Card/VelkoData" objectstore; do
-  grep -qxF "kept=$dir/dev/$p" "$dir/out.txt" || fail "kept=$dir/dev/$p not said"
+# A path with a blank is quoted, as every key=value line of the tools quotes a value.
+for line in "kept=\"$dir/dev/My Documents\"" "kept=$dir/dev/registry.reg" "kept=\"$dir/dev/Storage Card/VelkoData\"" \
+  "kept=$dir/dev/objectstore"; do
+  grep -qxF "$line" "$dir/out.txt" || fail "$line not said"
 done
 [ -e "$dir/dev.user-files" ] && fail "the folder the user files waited in was left"
 [ "$(cat "$dir/dev/SD Card/VelkoData/config.bin")" = "user card" ] || fail "the second card's user folder was replaced"
@@ -119,7 +121,9 @@ wait "$pid" 2> /dev/null
 sleep 1
 "$mkdevice" --out "$dir/dev" --network fixture:grid3x3 --quiet > "$dir/out.txt" 2> "$dir/err.txt" ||
   fail "velko-mkdevice after a killed run: $(cat "$dir/err.txt")"
-grep -qxF "restored=$dir/dev/My Documents" "$dir/out.txt" || fail "the files of the killed run were not said restored"
+grep -qxF "restored=\"$dir/dev/My Documents\"" "$dir/out.txt" || fail "the files of the killed run were not said restored"
+# What the killed run's build wrote is known as its own: none of it is kept beside the user's files.
+grep -q '^displaced=' "$dir/out.txt" && fail "the killed run's own files were kept beside: $(grep '^displaced=' "$dir/out.txt")"
 [ "$(cat "$dir/dev/My Documents/Velko/DestPosition")" = "user recent" ] || fail "DestPosition not restored"
 [ "$(cat "$dir/dev/Storage Card/VelkoData/config.bin")" = "user settings" ] || fail "config.bin not restored"
 [ -e "$dir/dev.user-files" ] && fail "the user's files were left aside after the restoring run"

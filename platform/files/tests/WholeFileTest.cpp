@@ -160,37 +160,166 @@ TEST(WholeFile, WritersOfOneFileTakeTurns) {
     EXPECT_FALSE(root.Exists("x.new"));
 }
 
+// Takes away, while it lives, what the writer may use of the file system.
+class MissingFeatures {
+public:
+    explicit MissingFeatures(unsigned features) { PretendMissingFileFeatures(features); }
+    ~MissingFeatures() { PretendMissingFileFeatures(0); }
+    MissingFeatures(const MissingFeatures&) = delete;
+    MissingFeatures& operator=(const MissingFeatures&) = delete;
+};
+
+// The file systems a new name is claimed on: every way there, without unnamed files, and a FAT
+// card's (no unnamed files, no RENAME_NOREPLACE, no hard links), where the writer's last step
+// claims the name by creating it, then renames the whole file over the claim.
+struct FileSystem {
+    const char* what;
+    unsigned missing;
+};
+const FileSystem kFileSystems[] = {
+    {"every feature", 0},
+    {"no unnamed files", kUnnamedFiles},
+    {"no RENAME_NOREPLACE", kUnnamedFiles | kRenameNoReplace},
+    {"FAT: none of them", kUnnamedFiles | kRenameNoReplace | kHardLinks},
+};
+
 // A new name claimed by many at once: exactly one claim holds, the others are told the name is
 // taken, and the file is the winner's whole.
 TEST(WholeFile, AClaimOfANewNameIsWonOnce) {
+    for (const FileSystem& fileSystem : kFileSystems) {
+        SCOPED_TRACE(fileSystem.what);
+        const MissingFeatures missing(fileSystem.missing);
+        TempRoot root;
+        const std::string target = root.Host("claimed");
+        constexpr int kClaims = 12;
+        std::vector<int> errors(kClaims, -1);
+        std::vector<std::thread> claims;
+        for (int c = 0; c < kClaims; ++c) {
+            claims.emplace_back([&, c] {
+                WholeFileWriter writer(target, WholeFileWriter::Mode::kCreate);
+                const std::string content(20000, static_cast<char>('a' + c));
+                writer.Write(content);
+                writer.Commit();
+                errors[c] = writer.Error();
+            });
+        }
+        for (std::thread& t : claims) t.join();
+        int won = 0;
+        for (int e : errors) {
+            if (e == 0)
+                ++won;
+            else
+                EXPECT_EQ(e, EEXIST);
+        }
+        EXPECT_EQ(won, 1);
+        const std::string seen = root.Read("claimed");
+        ASSERT_EQ(seen.size(), 20000u);
+        EXPECT_EQ(seen.find_first_not_of(seen[0]), std::string::npos);
+        // Nothing else is left in the folder.
+        EXPECT_EQ(std::distance(fs::directory_iterator(root.Path()), fs::directory_iterator()), 1);
+        // A name that is taken stays as it was; a device path's claim says so.
+        EXPECT_FALSE(WriteDeviceFile(u"\\claimed", "other", 5, false));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        EXPECT_EQ(root.Read("claimed"), seen);
+        EXPECT_TRUE(WriteDeviceFile(u"\\second", "second", 6, false));
+        EXPECT_EQ(root.Read("second"), "second");
+    }
+}
+
+// A save that would write the bytes the file holds leaves the file as it is: nothing renamed,
+// nothing flushed, not even a new file made beside it. Anything else is written: other bytes, or
+// a file that is not one of its own (a link, a second name of another file).
+TEST(WholeFile, BytesTheFileHoldsAlreadyAreNotWrittenAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempRoot&)> place; // "x", beside "other"
+        std::string bytes;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the same bytes", [](const TempRoot& r) { r.MakeFile("x", "same"); }, "same", false},
+        {"nothing, as nothing", [](const TempRoot& r) { r.MakeFile("x", ""); }, "", false},
+        {"other bytes of the length", [](const TempRoot& r) { r.MakeFile("x", "same"); }, "sane", true},
+        {"more bytes", [](const TempRoot& r) { r.MakeFile("x", "same"); }, "same!", true},
+        {"fewer bytes", [](const TempRoot& r) { r.MakeFile("x", "same"); }, "sam", true},
+        {"no file", [](const TempRoot&) {}, "same", true},
+        {"a link to a file of the bytes",
+         [](const TempRoot& r) {
+             r.MakeFile("other", "same");
+             fs::create_symlink(r.Host("other"), r.Host("x"));
+         },
+         "same", true},
+        {"a second name of a file of the bytes",
+         [](const TempRoot& r) {
+             r.MakeFile("other", "same");
+             fs::create_hard_link(r.Host("other"), r.Host("x"));
+         },
+         "same", true},
+    };
+    for (const bool device : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (device ? ", a device path" : ", a host path"));
+            TempRoot root;
+            c.place(root);
+            struct stat before {};
+            const bool existed = ::lstat(root.Host("x").c_str(), &before) == 0;
+            struct stat folderBefore {};
+            ASSERT_EQ(::stat(root.Path().c_str(), &folderBefore), 0);
+            ::usleep(20000); // a write would show in the times
+            std::string error;
+            if (device)
+                ASSERT_TRUE(WriteDeviceFile(u"\\x", c.bytes.data(), c.bytes.size()));
+            else
+                ASSERT_TRUE(WriteWholeFile(root.Host("x"), c.bytes.data(), c.bytes.size(), error)) << error;
+            EXPECT_EQ(root.Read("x"), c.bytes);
+            struct stat after {};
+            ASSERT_EQ(::lstat(root.Host("x").c_str(), &after), 0);
+            struct stat folderAfter {};
+            ASSERT_EQ(::stat(root.Path().c_str(), &folderAfter), 0);
+            const bool same = existed && after.st_ino == before.st_ino &&
+                              after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+                              after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                              folderAfter.st_mtim.tv_nsec == folderBefore.st_mtim.tv_nsec &&
+                              folderAfter.st_mtim.tv_sec == folderBefore.st_mtim.tv_sec;
+            EXPECT_EQ(same, !c.written);
+            if (c.written) {
+                EXPECT_TRUE(S_ISREG(after.st_mode) && after.st_nlink == 1u);
+            }
+            if (std::string(c.what).find("of the bytes") != std::string::npos) {
+                EXPECT_EQ(root.Read("other"), "same");
+            }
+        }
+    }
+}
+
+// A program that must tell the files it wrote from files others put there is told of each one
+// as it takes its name, with what the file is then; a save that writes nothing, or fails, tells
+// nothing.
+TEST(WholeFile, AnObserverIsToldOfEveryFileWritten) {
     TempRoot root;
-    const std::string target = root.Host("claimed");
-    constexpr int kClaims = 12;
-    std::vector<int> errors(kClaims, -1);
-    std::vector<std::thread> claims;
-    for (int c = 0; c < kClaims; ++c) {
-        claims.emplace_back([&, c] {
-            WholeFileWriter writer(target, WholeFileWriter::Mode::kCreate);
-            const std::string content(20000, static_cast<char>('a' + c));
-            writer.Write(content);
-            writer.Commit();
-            errors[c] = writer.Error();
-        });
+    root.MakeFile("kept", "same");
+    std::vector<std::pair<std::string, struct stat>> told;
+    ObserveWrittenFiles([&](const std::string& path, const struct stat& st) { told.emplace_back(path, st); });
+    std::string error;
+    EXPECT_TRUE(WriteWholeFile(root.Host("a"), "a", 1, error));
+    EXPECT_TRUE(WriteDeviceFile(u"\\b", "bb", 2, false));
+    EXPECT_TRUE(WriteWholeFile(root.Host("kept"), "same", 4, error)); // the same bytes: not written
+    EXPECT_FALSE(WriteWholeFile(root.Host("absent/c"), "c", 1, error));
+    ObserveWrittenFiles(nullptr);
+    EXPECT_TRUE(WriteWholeFile(root.Host("d"), "d", 1, error));
+    ASSERT_EQ(told.size(), 2u);
+    const std::string names[] = {root.Host("a"), root.Host("b")};
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(told[i].first, names[i]);
+        struct stat now {};
+        ASSERT_EQ(::lstat(names[i].c_str(), &now), 0);
+        EXPECT_EQ(told[i].second.st_ino, now.st_ino);
+        EXPECT_EQ(told[i].second.st_dev, now.st_dev);
+        EXPECT_EQ(told[i].second.st_size, static_cast<off_t>(i + 1));
+        EXPECT_EQ(told[i].second.st_mtim.tv_sec, now.st_mtim.tv_sec);
+        EXPECT_EQ(told[i].second.st_mtim.tv_nsec, now.st_mtim.tv_nsec);
     }
-    for (std::thread& t : claims) t.join();
-    int won = 0;
-    for (int e : errors) {
-        if (e == 0)
-            ++won;
-        else
-            EXPECT_EQ(e, EEXIST);
-    }
-    EXPECT_EQ(won, 1);
-    const std::string seen = root.Read("claimed");
-    ASSERT_EQ(seen.size(), 20000u);
-    EXPECT_EQ(seen.find_first_not_of(seen[0]), std::string::npos);
-    // Nothing else is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(root.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(WholeFile, DevicePathsReplaceOrClaim) {

@@ -2,7 +2,7 @@
 # What a scripted run writes into its --out folder (frames, host.log, sounds.log, msgbox.log and,
 # with VELKO_SOUNDS=1, sounds/NNNN.wav), seen through velko --headless on a copy of the sample
 # device: a link placed at a file's name (or at the name of its new file beside it) is replaced,
-# never written through; a pipe at a name never holds the run up; a full disk (the file-size limit
+# never written through, and a pipe at a new file's name removed; a pipe at a name never holds the run up; a full disk (the file-size limit
 # stands in for it) ends the run with exit 1 and the reason on standard error, leaves no cut file
 # and no ".tmp", and the logs are still there for the failed run's report; a name the run cannot
 # use is refused before it starts. A script's errors name its file and line, and a tap or pen event
@@ -45,6 +45,8 @@ ln -s "$dir/victim" "$dir/out/host.log"
 ln -s "$dir/victim" "$dir/out/sounds.log.tmp"
 ln -s "$dir/victim" "$dir/out/sounds/0001.wav"
 ln -s "$dir/victim" "$dir/out/frames/start.png.tmp"
+# A pipe at a new file's name is no file of anyone's: removed, never opened or waited on.
+mkfifo "$dir/out/msgbox.log.tmp"
 start
 [ $code = 0 ] || fail "a run with links in its folder: exit $code"
 [ "$(cat "$dir/victim")" = "the user file" ] || fail "a file was written through a link"
@@ -52,6 +54,7 @@ for f in host.log sounds.log sounds/0001.wav frames/start.png; do
   [ -f "$dir/out/$f" ] && [ ! -L "$dir/out/$f" ] || fail "$f is not a file of its own"
 done
 grep -q '	line 6: quit$' "$dir/out/host.log" || fail "host.log does not hold the run"
+[ -f "$dir/out/msgbox.log" ] && [ ! -e "$dir/out/msgbox.log.tmp" ] || fail "the pipe at msgbox.log.tmp held msgbox.log up"
 [ "$(head -c 4 "$dir/out/sounds/0001.wav")" = RIFF ] || fail "the sound's image was not written"
 no_tmp "a run with links"
 

@@ -5,9 +5,14 @@
 // cannot come back is said.
 #include "tools/mkdevice/UserFiles.h"
 
+#include "platform/base/Text.h"
+#include "platform/files/DeviceRoot.h"
+#include "platform/files/WholeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -71,9 +76,16 @@ protected:
         fs::remove_all(m_top, ec);
     }
 
+    // A file written as anything but the build writes it (the user, another program).
     static void Write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
+    }
+    // A file written as the build writes its files: through the files' one writer.
+    static void Built(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::string error;
+        if (!WriteWholeFile(p.string(), text.data(), text.size(), error)) throw std::runtime_error(error);
     }
     static std::string Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -91,12 +103,12 @@ protected:
     }
     // What the builder writes.
     void Build() const {
-        Write(m_dir + "/device.ini", "card=Storage Card\noem=hp iPAQ h2200\n");
-        Write(m_dir + "/Storage Card/MapData/map.bin", "new map");
-        Write(m_dir + "/Storage Card/VelkoData/config.bin", "sample settings");
-        Write(m_dir + "/Storage Card/VelkoData/sample.vkp", "sample route"); // one the user removed
-        Write(m_dir + "/My Documents/Velko/DestPosition", "sample recent");
-        Write(m_dir + "/registry.reg", "sample registry");
+        Built(m_dir + "/device.ini", "card=Storage Card\noem=hp iPAQ h2200\n");
+        Built(m_dir + "/Storage Card/MapData/map.bin", "new map");
+        Built(m_dir + "/Storage Card/VelkoData/config.bin", "sample settings");
+        Built(m_dir + "/Storage Card/VelkoData/sample.vkp", "sample route"); // one the user removed
+        Built(m_dir + "/My Documents/Velko/DestPosition", "sample recent");
+        Built(m_dir + "/registry.reg", "sample registry");
     }
     void ExpectUsersFilesInPlace() const {
         EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/config.bin"), "user settings");
@@ -147,8 +159,11 @@ TEST_F(Device, TheUsersFilesComeBackHoweverTheBuildEnds) {
         EXPECT_FALSE(fs::exists(m_dir + "/Storage Card/MapData/Search"));
         EXPECT_FALSE(fs::exists(m_dir + "/Storage Card/VelkoData/sample.vkp"));
         EXPECT_EQ(m_out.find("displaced="), std::string::npos) << m_out;
-        for (const char* p : {"My Documents", "registry.reg", "Storage Card/VelkoData", "device.ini"})
-            EXPECT_NE(m_out.find("kept=" + m_dir + "/" + p + "\n"), std::string::npos) << p << "\n" << m_out;
+        // A path with a blank is quoted, as the tools' key=value lines quote a value.
+        for (const std::string& line :
+             {"kept=\"" + m_dir + "/My Documents\"", "kept=" + m_dir + "/registry.reg",
+              "kept=\"" + m_dir + "/Storage Card/VelkoData\"", "kept=" + m_dir + "/device.ini"})
+            EXPECT_NE(m_out.find(line + "\n"), std::string::npos) << line << "\n" << m_out;
         EXPECT_EQ(m_err.empty(), c.code == 0) << m_err;
         fs::remove_all(m_dir);
     }
@@ -184,7 +199,7 @@ TEST_F(Device, FilesAnEarlierRunLeftAsideComeBackFirst) {
     const std::string displaced = m_dir + "/Storage Card/VelkoData/config.bin.displaced2";
     EXPECT_EQ(Read(displaced), "settings saved since");
     EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/config.bin.displaced"), "kept by a run before");
-    EXPECT_NE(m_out.find("displaced=" + displaced + "\n"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find("displaced=\"" + displaced + "\"\n"), std::string::npos) << m_out;
     EXPECT_EQ(Read(m_dir + "/registry.reg.displaced"), "sample registry");
     EXPECT_EQ(Read(m_dir + "/My Documents/Velko/locus.bin"), "trail saved since");
 }
@@ -231,6 +246,128 @@ TEST_F(Device, AFolderOnAnotherFileSystemIsCopied) {
     EXPECT_TRUE(fs::is_symlink(m_dir + "/Storage Card"));
     EXPECT_FALSE(fs::exists(card / "VelkoData.copying"));
     fs::remove_all(card, ec);
+}
+
+// The file the device reads at a CE path of the root dir; "(none)" when there is none.
+std::string ReadAsTheDevice(const std::string& dir, const char16_t* cePath) {
+    const std::string saved = DeviceRoot::Root();
+    DeviceRoot::SetRoot(dir);
+    const std::string host = DeviceRoot::Resolve(cePath);
+    DeviceRoot::SetRoot(saved);
+    std::error_code ec;
+    if (!fs::is_regular_file(host, ec)) return "(none)";
+    std::ifstream in(host, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whatever the root holds, the rebuilt device reads the user's files where it read them before:
+// with device.ini or without (the navigator and the tools run on such a root), and with the
+// user's folders spelled in another case (the device's paths ignore case, so the build's own
+// spelling would otherwise hide them). Read back as the device reads them.
+TEST_F(Device, TheRebuiltDeviceReadsTheUsersFilesWhateverTheRootHolds) {
+    struct Case {
+        const char* what;
+        const char* ini; // the user's device.ini as named in the root; nullptr: none
+        const char* settings;
+        const char* documents;
+        const char* registry;
+    } cases[] = {
+        {"device.ini", "device.ini", "Storage Card/VelkoData", "My Documents/Velko", "registry.reg"},
+        {"no device.ini", nullptr, "Storage Card/VelkoData", "My Documents/Velko", "registry.reg"},
+        {"the card's user folder in another case", "device.ini", "Storage Card/velkodata",
+         "My Documents/Velko", "registry.reg"},
+        {"the card in another case", "device.ini", "storage card/VelkoData", "My Documents/Velko",
+         "registry.reg"},
+        {"every name in another case, no device.ini", nullptr, "STORAGE CARD/velkodata", "my documents/VELKO",
+         "Registry.REG"},
+        {"device.ini in another case", "Device.INI", "Storage Card/VelkoData", "My Documents/Velko",
+         "registry.reg"},
+    };
+    const std::string route = "이전경로R.vkp";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ini) Write(m_dir + "/" + c.ini, "card=Storage Card\nbusserver=10.0.0.6\n");
+        Write(m_dir + "/" + c.settings + "/config.bin", "user settings");
+        Write(m_dir + "/" + c.settings + "/" + route, "user route");
+        Write(m_dir + "/" + c.documents + "/DestPosition", "user recent");
+        Write(m_dir + "/" + c.registry, "user registry");
+        ASSERT_EQ(Run([&] {
+                      Build();
+                      Built(m_dir + "/Storage Card/VelkoData/" + route, "sample route");
+                  }),
+                  0)
+            << m_err;
+        EXPECT_EQ(ReadAsTheDevice(m_dir, u"\\Storage Card\\VelkoData\\config.bin"), "user settings");
+        EXPECT_EQ(ReadAsTheDevice(m_dir, (u"\\Storage Card\\VelkoData\\" + Utf8ToUtf16(route)).c_str()),
+                  "user route");
+        EXPECT_EQ(ReadAsTheDevice(m_dir, u"\\My Documents\\Velko\\DestPosition"), "user recent");
+        EXPECT_EQ(ReadAsTheDevice(m_dir, u"\\registry.reg"), "user registry");
+        // What the build wrote in the user's folders that they did not hold is gone with the
+        // build's spelling of them.
+        EXPECT_EQ(ReadAsTheDevice(m_dir, u"\\Storage Card\\VelkoData\\sample.vkp"), "(none)");
+        const std::string saved = DeviceRoot::Root();
+        DeviceRoot::SetRoot(m_dir);
+        EXPECT_EQ(DeviceRoot::Setting("oem"), "hp iPAQ h2200");
+        EXPECT_EQ(DeviceRoot::Setting("busserver"), c.ini ? "10.0.0.6" : "");
+        DeviceRoot::SetRoot(saved);
+        EXPECT_EQ(m_out.find("displaced="), std::string::npos) << m_out;
+        EXPECT_NE(m_out.find("kept="), std::string::npos) << m_out;
+        EXPECT_FALSE(fs::exists(m_dir + ".user-files"));
+        fs::remove_all(m_dir);
+    }
+}
+
+// Only what the build wrote is its own: a file another program saved in the user's folders while
+// the device was written (here written past the files' writer of the build) is still there
+// afterwards, or kept beside the user's file of its name.
+TEST_F(Device, AFileSavedDuringTheBuildIsNotTakenForTheBuilds) {
+    Used();
+    EXPECT_EQ(Run([&] {
+                  Build();
+                  Write(m_dir + "/Storage Card/VelkoData/duringR.vkp", "saved during the build");
+                  Write(m_dir + "/My Documents/Velko/DestPosition", "saved over the build's");
+              }),
+              0)
+        << m_err;
+    ExpectUsersFilesInPlace();
+    EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/duringR.vkp"), "saved during the build");
+    EXPECT_EQ(Read(m_dir + "/My Documents/Velko/DestPosition.displaced"), "saved over the build's");
+    EXPECT_FALSE(fs::exists(m_dir + "/Storage Card/VelkoData/sample.vkp"));
+}
+
+// A run killed where nothing could put the user's files back (SIGKILL of velko-mkdevice; its build
+// ends with it): the next run puts them back and removes what the killed build wrote, keeping
+// none of it beside them. Killed again and again, no copies pile up.
+TEST_F(Device, AKilledBuildsOwnFilesAreNotKeptBeside) {
+    Used();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            // velko-mkdevice, killed by the build once it has written the device.
+            std::freopen("/dev/null", "w", stdout);
+            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
+                Build();
+                ::kill(::getppid(), SIGKILL);
+                ::pause();
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(fs::exists(m_dir + ".user-files/registry.reg"));
+        // Its build ends with it (told by the parent's death).
+        ::usleep(100000);
+    }
+    EXPECT_EQ(Run([&] { Build(); }), 0) << m_err;
+    ExpectUsersFilesInPlace();
+    EXPECT_EQ(m_out.find("displaced="), std::string::npos) << m_out;
+    std::vector<std::string> beside;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(m_dir))
+        if (e.path().string().find(".displaced") != std::string::npos) beside.push_back(e.path().string());
+    EXPECT_TRUE(beside.empty()) << beside.front();
 }
 
 } // namespace

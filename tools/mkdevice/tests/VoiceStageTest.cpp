@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -206,7 +207,8 @@ TEST(Speaker, OnlyAWholeClipFromEspeakNgEntersTheCache) {
             EXPECT_TRUE(spoken);
             const std::vector<std::string> files = FilesIn(cache.Path());
             ASSERT_EQ(files.size(), 1u);
-            EXPECT_EQ(ReadFile(files[0]), kLoud);
+            // Kept with a header of its sizes: 36 bytes of header and format, 12 of samples.
+            EXPECT_EQ(ReadFile(files[0]), Wav(36 + 12, 12, kLoud));
             // Read back from the cache, not spoken again.
             speech.Speaks("", "1");
             EXPECT_EQ(speaker.Say("말", 0, &spoken), kLoudSamples);
@@ -245,14 +247,72 @@ TEST(Speaker, AClipTheCacheCannotHoldWholeFailsNamingTheDisk) {
 }
 
 // The name a clip is cached under: a 64-bit FNV-1a hash of "ko|PACE|TEXT" (from the offset
-// 1469598103934665603, which the caches already filled were named with), in hex.
-std::string CacheName(const std::string& text) {
+// 1469598103934665603, which the caches already filled were named with), in hex, then ".wav";
+// earlier builders kept the bare samples under ".pcm".
+std::string CacheName(const std::string& text, const char* suffix = ".wav") {
     std::uint64_t h = 1469598103934665603ull;
     const std::string key = std::string("ko|160|") + text;
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
     char name[32];
-    std::snprintf(name, sizeof name, "%016llx.pcm", static_cast<unsigned long long>(h));
+    std::snprintf(name, sizeof name, "%016llx%s", static_cast<unsigned long long>(h), suffix);
     return name;
+}
+
+// What the cache holds under a clip's name is used only when it passes the checks of a clip just
+// spoken; anything else is spoken again and replaced, and said. What is not a file there is never
+// opened (a pipe would hold the build up for ever) and is left as it is.
+TEST(Speaker, WhatTheCacheCannotVouchForIsSpokenAgain) {
+    const mkdev::Samples kept = {700, -700, 700}; // what a whole clip in the cache holds
+    const std::string keptBytes("\xbc\x02\x44\xfd\xbc\x02", 6);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> place; // at the clip's name in the cache
+        bool used;                                     // the cached clip is taken
+        bool replaced;                                 // the spoken clip takes its place
+    } cases[] = {
+        {"a whole clip", [&](const std::string& p) { WriteFile(p, Wav(36 + 6, 6, keptBytes)); }, true, false},
+        {"cut to two bytes",
+         [&](const std::string& p) { WriteFile(p, Wav(36 + 6, 6, keptBytes).substr(0, 2)); }, false, true},
+        {"its samples cut",
+         [&](const std::string& p) { WriteFile(p, Wav(36 + 6, 6, keptBytes.substr(0, 4))); }, false, true},
+        {"ending in half a sample",
+         [&](const std::string& p) { WriteFile(p, Wav(36 + 5, 5, keptBytes.substr(0, 5))); }, false, true},
+        {"silence", [&](const std::string& p) { WriteFile(p, Wav(36 + 4, 4, std::string(4, '\0'))); }, false,
+         true},
+        {"no samples", [&](const std::string& p) { WriteFile(p, Wav(36, 0, "")); }, false, true},
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, false, false},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, false, false},
+        {"a link to a whole clip",
+         [&](const std::string& p) {
+             WriteFile(p + ".elsewhere", Wav(36 + 6, 6, keptBytes));
+             fs::create_symlink(p + ".elsewhere", p);
+         },
+         false, true},
+    };
+    const FakeSpeech speech;
+    speech.Speaks(Wav(36 + 12, 12, kLoud));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder cache;
+        const std::string name = cache.Path() + "/" + CacheName("말");
+        c.place(name);
+        mkdev::Speaker speaker(cache.Path());
+        bool spoken = false, bad = false;
+        EXPECT_EQ(speaker.Say("말", 0, &spoken, &bad), c.used ? kept : kLoudSamples);
+        EXPECT_EQ(spoken, !c.used);
+        EXPECT_EQ(bad, !c.used);
+        if (c.replaced) {
+            EXPECT_EQ(ReadFile(name), Wav(36 + 12, 12, kLoud));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+        }
+    }
+    // A clip an earlier builder kept bare (no header to check it by) is not taken; the clip
+    // spoken in its place is kept checked, and the bare one goes.
+    TempFolder cache;
+    WriteFile(cache.Path() + "/" + CacheName("말", ".pcm"), keptBytes);
+    mkdev::Speaker speaker(cache.Path());
+    EXPECT_EQ(speaker.Say("말"), kLoudSamples);
+    EXPECT_EQ(FilesIn(cache.Path()), std::vector<std::string>{cache.Path() + "/" + CacheName("말")});
 }
 
 // A speech program in a folder of its own that takes a little while, longer for some texts than
@@ -293,26 +353,34 @@ TEST(SpeakTexts, EveryClipInItsPlaceToldInOrderEachTextCountedOnce) {
     std::string syllables;
     for (int i = 0; i < 20; ++i) syllables += "말";
     texts[13] = {syllables, true};
-    // One clip is in the cache already: two samples.
-    WriteFile(cache.Path() + "/" + CacheName(texts[29].text), std::string("\x07\x00\x07\x00", 4));
+    // One clip is in the cache already: two samples of 700.
+    WriteFile(cache.Path() + "/" + CacheName(texts[29].text),
+              Wav(36 + 4, 4, std::string("\xbc\x02\xbc\x02", 4)));
+    // Another is there cut short: spoken again, and told so.
+    WriteFile(cache.Path() + "/" + CacheName(texts[31].text), Wav(36 + 4, 4, std::string("\xbc\x02", 2)));
     mkdev::Speaker speaker(cache.Path());
-    std::vector<std::tuple<int, int, int>> told;
-    int spoken = -1;
+    std::vector<std::tuple<int, int, int, int>> told;
+    int spoken = -1, bad = -1;
     const std::vector<mkdev::Samples> clips = mkdev::SpeakTexts(
-        speaker, texts, [&](int done, int total, int now) { told.emplace_back(done, total, now); }, spoken);
+        speaker, texts,
+        [&](int done, int total, int now, int again) { told.emplace_back(done, total, now, again); }, spoken,
+        bad);
     ASSERT_EQ(clips.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(texts[i].text);
         const std::size_t samples = i == 13 ? 48000 : i == 29 ? 2 : texts[i].text.size() * 1000;
-        EXPECT_EQ(clips[i], mkdev::Samples(samples, i == 29 ? 7 : 1000));
+        EXPECT_EQ(clips[i], mkdev::Samples(samples, i == 29 ? 700 : 1000));
     }
     // The message spoken twice (two paces) is one text; the cached one none.
     EXPECT_EQ(spoken, 39);
+    EXPECT_EQ(bad, 1);
     EXPECT_EQ(speaker.Synthesised(), 40);
     ASSERT_EQ(told.size(), texts.size());
     for (std::size_t i = 0; i < told.size(); ++i) {
         const int before = i == 0 ? 0 : std::get<2>(told[i - 1]);
-        EXPECT_EQ(told[i], std::make_tuple(static_cast<int>(i + 1), 40, before + (i == 29 ? 0 : 1))) << i;
+        EXPECT_EQ(told[i],
+                  std::make_tuple(static_cast<int>(i + 1), 40, before + (i == 29 ? 0 : 1), i >= 31 ? 1 : 0))
+            << i;
     }
 }
 
@@ -323,9 +391,9 @@ TEST(SpeakTexts, TheFirstFailureInTheTextsOrderIsThrown) {
     for (int i = 0; i < 30; ++i) texts.push_back({i == 11 || i == 20 ? "fails" : std::to_string(i), false});
     mkdev::Speaker speaker("");
     std::vector<int> told;
-    int spoken = 0;
+    int spoken = 0, bad = 0;
     EXPECT_THROW(mkdev::SpeakTexts(
-                     speaker, texts, [&](int done, int, int) { told.push_back(done); }, spoken),
+                     speaker, texts, [&](int done, int, int, int) { told.push_back(done); }, spoken, bad),
                  std::runtime_error);
     EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
