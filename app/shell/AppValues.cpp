@@ -12,5 +12,6 @@ UINT g_broadcastMessage = 0;
 CFrameWnd* g_mainFrame = nullptr;
 CView* g_mainView = nullptr;
 std::atomic<bool> g_trailSaveFailed{false};
+std::string g_dataProblem;
 std::function<void()> g_restoreBtBrowser;
 } // namespace navi

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // Process-wide values, written only by the start-up.
 namespace navi {
@@ -23,6 +24,9 @@ extern UINT g_broadcastMessage;             // "DOVADEDAD_BRODCAST_MESSAGE" on d
 extern CFrameWnd* g_mainFrame;              // set by the main frame
 extern CView* g_mainView;                   // set by the main view
 extern std::atomic<bool> g_trailSaveFailed; // the view's last trail save failed (said at the end)
+// Why the view's first loading could not use the device's data (empty while it could), for the
+// start-up to say on standard error when it stops there.
+extern std::string g_dataProblem;
 // The application object's "BtBrowserEnabled" put back as it was found, set while the object
 // lives (empty without one): the GPS workers' end calls it.
 extern std::function<void()> g_restoreBtBrowser;
