@@ -86,17 +86,16 @@ writers="route config darc dialog darcview transit traffic"
 
 # The lock velko holds on a root: an abstract socket named after the FNV-1a hash of the canonical
 # root, a zero byte and "Velko".
-held() {
-  name=$(python3 - "$1" << 'PY'
+lock_name() {
+  python3 - "$1" << 'PY'
 import os, sys
 h = 14695981039346656037
 for c in os.path.realpath(sys.argv[1]).encode() + b"\0Velko":
     h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
 print("velko-mutex-%016x" % h)
 PY
-)
-  grep -q "@$name\$" /proc/net/unix
 }
+held() { grep -q "@$1\$" /proc/net/unix; }
 
 # refused HOLDER ROOT QUIET: every writer, the root held meanwhile (its holder stopped, so that it
 # holds it however slow the machine), refuses with exit 5 and the root named, and writes nothing:
@@ -131,8 +130,9 @@ printf 'wait 500\ntap 144 249\nwait 200\nwait 120000\ntap 21 299\nwait 200\ntap 
 "$bin/velko" --root "$dev" --headless "$dir/register.script" --out "$dir/velko" --builtin-font 2> "$dir/velko.err" &
 navigator=$!
 pids="$pids $navigator"
-for _ in $(seq 600); do held "$dev" && break; sleep 0.05; done
-held "$dev" || stop "velko does not hold its device root"
+name=$(lock_name "$dev")
+for _ in $(seq 600); do held "$name" && break; sleep 0.05; done
+held "$name" || stop "velko does not hold its device root ($(cat "$dir/velko.err"))"
 kill -STOP "$navigator"
 stopped=$navigator
 refused velko "$dev" quiet
@@ -153,8 +153,9 @@ sed -i "s/^trafficserver=.*/trafficserver=127.0.0.1:$traffic/" "$build/device.in
 "$bin/velko-mkdevice" --out "$build" --quiet > "$dir/mkdevice.out" 2> "$dir/mkdevice.err" &
 builder=$!
 pids="$pids $builder"
-for _ in $(seq 600); do held "$build" && break; sleep 0.05; done
-held "$build" || stop "velko-mkdevice does not hold the root it builds"
+name=$(lock_name "$build")
+for _ in $(seq 600); do held "$name" && break; sleep 0.05; done
+held "$name" || stop "velko-mkdevice does not hold the root it builds ($(cat "$dir/mkdevice.err"))"
 kill -STOP "$builder"
 stopped=$builder
 refused mkdevice "$build" building
