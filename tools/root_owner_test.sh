@@ -120,13 +120,13 @@ refused() {
   done
 }
 
-# ---- velko runs: it closes the start-up warning, waits (two minutes of its simulated time), then
+# ---- velko runs: it closes the start-up warning, waits (ten minutes of its simulated time), then
 # registers the map centre ("메뉴" (21, 299), "메뉴전환" (172, 221), "메뉴닫기" (60, 308), a tap on the
 # map, "지점등록", "저장") and quits. Every writer tried meanwhile is refused; velko's point is saved.
 points="$dev/Storage Card/VelkoData/position"
 count() { od -An -t d4 -N 4 "$points" | tr -d ' '; }
 before=$(count)
-printf 'wait 500\ntap 144 249\nwait 200\nwait 120000\ntap 21 299\nwait 200\ntap 172 221\nwait 200\ntap 60 308\nwait 200\ntap 150 170\nwait 300\ntap 189 299\nwait 300\ntap 185 66\nwait 300\nquit\n' > "$dir/register.script"
+printf 'wait 500\ntap 144 249\nwait 200\nwait 600000\ntap 21 299\nwait 200\ntap 172 221\nwait 200\ntap 60 308\nwait 200\ntap 150 170\nwait 300\ntap 189 299\nwait 300\ntap 185 66\nwait 300\nquit\n' > "$dir/register.script"
 "$bin/velko" --root "$dev" --headless "$dir/register.script" --out "$dir/velko" --builtin-font 2> "$dir/velko.err" &
 navigator=$!
 pids="$pids $navigator"
