@@ -78,6 +78,9 @@ public:
 
     CString GetItemPath(const char16_t* item, int storage) const;
     const char16_t* GetDataFolder() const { return m_dataFolder; }
+    // The settings file Load reads: the first found of the memory's and the card's (empty when
+    // neither holds one).
+    CString FindSettingsFile() const;
 
     void SetMapColorName(const char16_t* key, const char16_t* name);
     // Copies the 100-byte name into buffer; false (buffer untouched) for any other key.
@@ -120,7 +123,6 @@ private:
     std::int32_t At(SettingId id) const;
     void SetDefaultPaths();
     void SetDefaults();
-    CString FindSettingsFile() const;
     bool ImportOldProfile();
     const char16_t* RootOf(int storage) const;
     // Takes the complete fields of a settings file cut short after its mark.

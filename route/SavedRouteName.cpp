@@ -9,5 +9,5 @@ bool IsValidSavedRouteName(const CString& name) {
         if (c < 0x20 || c == 0x7F) return false;
         if (std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos) return false;
     }
-    return true;
+    return name.ToUtf8().size() <= static_cast<std::size_t>(kMaxSavedRouteNameBytes);
 }

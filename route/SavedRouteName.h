@@ -4,6 +4,11 @@
 
 #include "platform/base/CString.h"
 
-// False for an empty name, one led by '.', and one with a control character or any of
-// \ / : * ? " < > | in it: nothing that would leave the folder, name a device or match other files.
+// The longest name in bytes of UTF-8, as the disk holds it: its file name "<name>R.vkp" is then at
+// most 255 bytes, the longest file name the device's file systems take.
+inline constexpr int kMaxSavedRouteNameBytes = 250;
+
+// False for an empty name, one led by '.', one with a control character or any of
+// \ / : * ? " < > | in it (nothing that would leave the folder, name a device or match other
+// files), and one longer than kMaxSavedRouteNameBytes (its file could not be made).
 bool IsValidSavedRouteName(const CString& name);

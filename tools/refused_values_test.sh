@@ -44,6 +44,8 @@ velko-dialog|2|--set 0=x;KEY=VALUE|--root $dir/dev --dialog volume --set 0=x --s
 velko-dialog|2|--clock 25:00:00;HH:MM:SS|--root $dir/dev --dialog routeinfo --clock 25:00:00 --script $dir/quit.script --out $dir/f
 velko-mkdevice|2|--network fixture:nope;fixture:NAME;tiny|--network fixture:nope --out $dir/new
 velko-mkdevice|2|--seed -1;N expected|--seed -1 --out $dir/new
+velko-mkdevice|2|--seed N changes only the national network;the fixture:tiny network takes no seed|--network fixture:tiny --seed 7 --out $dir/new
+velko-mkdevice|2|--seed N changes only the national network;the sample network|--seed 7 --out $dir/new
 velko-route|2|--kind 5;1 to 4|--root $dev --from $city --to 210000,540000 --kind 5
 velko-route|2|--traffic 1=300;LINKINDEX=KMH|--root $dev --from $city --to 210000,540000 --traffic 1=300
 velko-route|2|--from 45761782,13504989 lies off the map;--net takes network units|--root $dev --from 45761782,13504989 --to 210000,540000

@@ -13,5 +13,6 @@ CFrameWnd* g_mainFrame = nullptr;
 CView* g_mainView = nullptr;
 std::atomic<bool> g_trailSaveFailed{false};
 std::atomic<int> g_trailSaveError{0};
+std::string g_dataProblem;
 std::function<void()> g_restoreBtBrowser;
 } // namespace navi

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // Process-wide values, written only by the start-up.
 namespace navi {
@@ -27,6 +28,9 @@ extern std::atomic<bool> g_trailSaveFailed; // the view's last trail save failed
 // aside, so nothing may replace it), 0 unknown.
 constexpr int kTrailInTheWay = -1;
 extern std::atomic<int> g_trailSaveError;
+// Why the view's first loading could not use the device's data (empty while it could), for the
+// start-up to say on standard error when it stops there.
+extern std::string g_dataProblem;
 // The application object's "BtBrowserEnabled" put back as it was found, set while the object
 // lives (empty without one): the GPS workers' end calls it.
 extern std::function<void()> g_restoreBtBrowser;

@@ -1,6 +1,7 @@
 #include "app/shell/NaviApp.h"
 
 #include "app/points/PositionStore.h"
+#include "app/shell/AppValues.h"
 #include "app/shell/InstanceName.h"
 #include "app/shell/StorageLocation.h"
 #include "commondlg/NaviMessageBox.h"
@@ -91,12 +92,14 @@ CNaviApp::~CNaviApp() {
 
 BOOL CNaviApp::InitInstance() {
     m_exitCode = kStartFailed;
+    m_startFailure.clear();
     if (!TakeInstanceMutex()) {
         m_exitCode = 0; // the running instance carries on: nothing went wrong
         m_anotherInstance = true;
         return FALSE;
     }
     if (!IsKoreanSupported()) {
+        m_startFailure = "the system does not support Korean (code page 949)";
         AfxMessageBox(u"This system does not support Korean language.\nPlease install the Korean support "
                       u"program first.",
                       MB_OK);
@@ -106,10 +109,14 @@ BOOL CNaviApp::InitInstance() {
     if (navi::g_deviceType == 7 || navi::g_deviceType == 23)
         navi::g_broadcastMessage = RegisterWindowMessageW(u"DOVADEDAD_BRODCAST_MESSAGE");
     // Sockets need no start-up on this system.
-    if (!CheckMemory()) return FALSE;
+    if (!CheckMemory()) {
+        m_startFailure = "too little free memory, and the user chose to stop";
+        return FALSE;
+    }
     // With the folders above it: the program writes its trail and last route there.
     MakeFolderPath(kUserFolder);
     if (!FindMapDataFolder()) {
+        m_startFailure = "no map data: no folder of the device holds a MapData folder";
         StopBox(164);
         return FALSE;
     }
@@ -118,7 +125,12 @@ BOOL CNaviApp::InitInstance() {
     OpenPilotDatabases();
     LoadDeletedSafePoints();
     LoadRecentDestinations();
-    if (!StartMainWindow()) return FALSE;
+    navi::g_dataProblem.clear();
+    if (!StartMainWindow()) {
+        if (m_startFailure.empty()) m_startFailure = navi::g_dataProblem;
+        if (m_startFailure.empty()) m_startFailure = "the main window could not be made";
+        return FALSE;
+    }
     m_exitCode = 0;
     return TRUE;
 }
@@ -228,6 +240,7 @@ bool CNaviApp::FindMapDataFolder() {
 bool CNaviApp::CreateConfigStore() {
     m_config = CNaviConfig::GetInstance();
     if (!m_config) {
+        m_startFailure = "the settings could not be set up";
         StopBox(151, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -240,6 +253,8 @@ bool CNaviApp::CreateConfigStore() {
     const CString storage = m_config->GetItemPath(u"현재저장위치", -1);
     if (StorageFolderMissing()) MoveSavedDataFolders();
     if (!FolderExists(storage.GetString())) {
+        m_startFailure = "the storage folder " + DeviceRoot::Resolve(storage.GetString()) +
+                         " is not a folder and cannot be made";
         AfxMessageBox(AfxLoadString(61219).GetString(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -467,6 +482,7 @@ bool CNaviApp::StartMainWindow() {
     view->SetUpSkinnedUi();
     DoWaitCursor(-1);
     if (!view->IsSkinReady()) {
+        m_startFailure = "the skin in the program folder (Program Files\\Velko\\res) cannot be used";
         // No menu, no buttons: nothing could be done on such a screen. The skinned box has no
         // skin to draw with, so the system's own box says it.
         AfxMessageBox(kSkinUnusable, MB_OK | MB_ICONSTOP);

@@ -65,6 +65,8 @@ public:
 
     // Whether the start ended because another instance runs on this device root.
     bool FoundAnotherInstance() const { return m_anotherInstance; }
+    // Why the start stopped (kStartFailed), in words for standard error; empty when it did not.
+    const std::string& StartFailure() const { return m_startFailure; }
 
     // Set by a document template's view once its first loading has run.
     void SetViewInitialised(bool on) { m_viewInitialised = on; }
@@ -96,5 +98,6 @@ private:
     HANDLE m_instanceMutex = nullptr;
     bool m_viewInitialised = false;
     bool m_anotherInstance = false;
+    std::string m_startFailure;
     std::vector<CString> m_damagedLists;
 };

@@ -3,7 +3,8 @@
 // another velko runs on the root and its window was brought forward; 1 when it could not start on
 // the device), 2 a wrong command line (also no working copy, no display, an --out folder that
 // cannot be made), 3 a script that did not run through, 4 a driving trail that could not be
-// saved, 5 another velko on the device root, so that the script was not run.
+// saved, 5 the device root held by another program (another velko, a velko-mkdevice building it, a
+// tool writing into it), so that the script was not run.
 #include "app/shell/NaviApp.h"
 #include "app/shell/WorkingDevice.h"
 #include "platform/files/DeviceRoot.h"
@@ -58,6 +59,21 @@ std::string HowToMakeDevice(const std::string& root) {
         return "make run makes a working copy of the sample there";
     const std::string tool = prefix.empty() ? std::string("velko-mkdevice") : prefix + "/bin/velko-mkdevice";
     return ShellWord(tool) + " --out " + ShellWord(root) + " makes one there";
+}
+
+// Whoever holds the root's one lock: another velko, a velko-mkdevice building the device, or a
+// tool writing into it (tools/common/RootHold.h).
+std::string HeldRootWords(const std::string& root) {
+    return "another velko runs on " + root +
+           " (or a velko-mkdevice builds it, or a tool writes into it); quit that velko, or start again "
+           "once the other program is done";
+}
+
+// A start that stopped is said on standard error too: the program's own box is gone with its
+// window (and a headless run shows none).
+void StartFailed(const CNaviApp& app, const std::string& root, int code) {
+    if (code == CNaviApp::kStartFailed && !app.StartFailure().empty())
+        std::fprintf(stderr, "velko: cannot start on %s: %s\n", root.c_str(), app.StartFailure().c_str());
 }
 
 } // namespace
@@ -124,11 +140,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
             code = velko::kExitScriptFailed;
         }
+        StartFailed(app, root, code);
         if (TrailLost()) return code == 0 ? velko::kExitTrailNotSaved : code;
         // A script that did not run is no success: the caller's frames and logs are not there.
         if (app.FoundAnotherInstance()) {
-            std::fprintf(stderr, "velko: another velko runs on %s: the script was not run\n", root.c_str());
-            return velko::kExitAnotherVelko;
+            std::fprintf(stderr, "velko: %s: the script was not run\n", HeldRootWords(root).c_str());
+            return velko::kExitRootHeld;
         }
         return code;
     }
@@ -151,12 +168,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko: %s\n", host.Failure().c_str());
         code = velko::kExitScriptFailed;
     }
+    StartFailed(app, root, code);
     if (TrailLost()) return code == 0 ? velko::kExitTrailNotSaved : code;
     // The window of the running one was brought forward; with a script, that script did not run.
     if (app.FoundAnotherInstance()) {
-        std::fprintf(stderr, "velko: another velko runs on %s%s\n", root.c_str(),
-                     script.empty() ? ": its window was brought forward" : ": the script was not run");
-        if (!script.empty()) return velko::kExitAnotherVelko;
+        std::fprintf(stderr, "velko: %s%s\n", HeldRootWords(root).c_str(),
+                     script.empty() ? "; a velko's window was brought forward" : ": the script was not run");
+        if (!script.empty()) return velko::kExitRootHeld;
     }
     return code;
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -220,6 +221,16 @@ TEST_F(RouteSaveTest, ARouteNameMustMakeAFileName) {
         EXPECT_FALSE(CRouteSaveDlg::IsValidRouteName(bad)) << Utf16ToUtf8(bad);
     for (const char16_t* good : {u"출근길", u"가람-나루", u"집 2", u"a.b"})
         EXPECT_TRUE(CRouteSaveDlg::IsValidRouteName(good)) << Utf16ToUtf8(good);
+    // The file name "<name>R.vkp" must fit the 255 bytes a file name may hold on the disk: 250
+    // bytes of UTF-8 at most (83 syllables of 3 bytes, 84 too many), counted as the disk holds them.
+    struct Length {
+        std::u16string name;
+        bool taken;
+    };
+    for (const Length& l :
+         {Length{std::u16string(250, u'a'), true}, Length{std::u16string(251, u'a'), false},
+          Length{std::u16string(83, u'길'), true}, Length{std::u16string(84, u'길'), false}})
+        EXPECT_EQ(CRouteSaveDlg::IsValidRouteName(CString(l.name.c_str())), l.taken) << l.name.size();
 }
 
 } // namespace

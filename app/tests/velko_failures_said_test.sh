@@ -5,8 +5,9 @@
 # be made with 2; a damaged object-store database (also one cut short inside a line) is kept aside,
 # made again and said once, instead of being refused with the same message at every start; a
 # registry with lines it cannot read is kept aside before it is written again, and said; a
-# driving trail that cannot be saved as the program ends is said with a non-zero exit; and a
-# device without "My Documents" gets the folders the program writes into.
+# driving trail that cannot be saved as the program ends is said with a non-zero exit; a device
+# without "My Documents" gets the folders the program writes into; and a start that stops on the
+# device's data (a file where the storage folder should be, map data it cannot use) says why.
 set -u
 dev=$1
 velko=$2
@@ -133,4 +134,21 @@ rmdir "$dir/dev/My Documents/Velko/locus.bin.new"
 start told
 [ $code = 0 ] || fail "the trail saved again: exit $code"
 [ -s "$dir/dev/My Documents/Velko/locus.bin" ] || fail "no trail file after a good save"
+# ---- A start that stops on the device's data says why on standard error too (exit 1): the box
+# that says it is gone with the program, and a headless run shows none.
+for c in storage mapdata; do
+  fresh
+  case $c in
+    storage)
+      rm -rf "$dir/dev/Storage Card/VelkoData"
+      : > "$dir/dev/Storage Card/VelkoData"
+      why="the storage folder $dir/dev/Storage Card/VelkoData is not a folder and cannot be made" ;;
+    mapdata)
+      rm -f "$dir/dev/Storage Card/MapData/MRData/"*
+      why="the map data $dir/dev/Storage Card/MapData cannot be used: " ;;
+  esac
+  start told
+  [ $code = 1 ] || fail "a start on a device with $c unusable: exit $code, 1 expected"
+  grep -qF "velko: cannot start on $dir/dev: $why" "$dir/err.txt" || fail "$c: the reason is not said: $(cat "$dir/err.txt")"
+done
 echo "velko failures-said checks passed"

@@ -8,6 +8,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/threads/Threads.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -60,6 +61,10 @@ std::string CTrafficDownload::CarrierText(int carrier) {
     return carrier >= 0 && carrier < 5 ? texts[carrier] : "";
 }
 
+const char16_t* CTrafficDownload::TrafficFile() {
+    return kTrafficFile;
+}
+
 void CTrafficDownload::ServerAddress(std::string& host, int& port) {
     const std::string setting = DeviceRoot::Setting("trafficserver", kDefaultServer);
     host = setting;
@@ -83,10 +88,14 @@ std::uint32_t CTrafficDownload::ReplyTimeout() {
 
 bool CTrafficDownload::Store(CTrafficConnect& connection) {
     // The records still go to the traffic store when the file cannot be written: the user is told.
-    if (connection.GetItemCount() <= 0)
+    m_saveError = 0;
+    errno = 0;
+    if (connection.GetItemCount() <= 0) {
         m_view.ShowPlainMessage(kNoInfoText);
-    else if (!connection.Save(kTrafficFile))
+    } else if (!connection.Save(kTrafficFile)) {
+        m_saveError = errno != 0 ? errno : EIO;
         m_view.ShowPlainMessage(kSaveFailedText);
+    }
     if (!m_view.BroadcastStoresOpen()) m_view.OpenBroadcastStoresHeld();
     m_view.LoadHighWayTraffic(connection);
     m_view.PlayMessage(17);

@@ -50,6 +50,10 @@ public:
     // the client's own 30 s.
     static std::uint32_t ReplyTimeout();
     bool HasDownload() const { return m_haveDownload; }
+    // The records' file on the device, and the errno of the last download's save of it that
+    // failed (0 when it was saved, or nothing was to be saved).
+    static const char16_t* TrafficFile();
+    int SaveError() const { return m_saveError; }
     int LastRecordCount() const { return m_lastRecords; }
     // Local wall time of the last download (for texts only).
     const SYSTEMTIME& DownloadLocalTime() const { return m_downloadLocal; }
@@ -64,5 +68,6 @@ private:
     bool m_haveDownload = false;
     std::uint64_t m_downloadTick = 0;
     int m_lastRecords = 0;
+    int m_saveError = 0;
     SYSTEMTIME m_downloadLocal;
 };

@@ -4,10 +4,12 @@
 // by the caller (InitViewFirstTime).
 #include "app/view/CMainView.h"
 
+#include "app/shell/AppValues.h"
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/files/DeviceRoot.h"
 #include "platform/window/Afx.h"
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
@@ -39,6 +41,22 @@ UINT HeaderMessage(int result) {
     }
 }
 
+// The same, in words for standard error.
+const char* HeaderProblem(int result) {
+    switch (result) {
+    case 0:
+        return "its route data is of an older version or wrongly installed";
+    case -3:
+        return "its map information cannot be read";
+    case -5:
+        return "its route data is missing";
+    case -6:
+        return "its search data is missing";
+    default:
+        return "";
+    }
+}
+
 } // namespace
 
 void CGuideManagerDeleter::operator()(CGuideManager* guide) const {
@@ -50,8 +68,11 @@ bool CMainView::OpenRouteData(const CString& dataFolder) {
     // answers that it failed); the header below is what judges the data set.
     m_routeManager.Init(dataFolder);
     CMapDataHeader header;
-    const UINT message = HeaderMessage(header.Open(dataFolder.GetString()));
+    const int result = header.Open(dataFolder.GetString());
+    const UINT message = HeaderMessage(result);
     if (message == 0) return true;
+    navi::g_dataProblem = "the map data " + DeviceRoot::Resolve(dataFolder.GetString()) +
+                          " cannot be used: " + HeaderProblem(result);
     AfxMessageBox(message, MB_OK | MB_ICONSTOP);
     return false;
 }

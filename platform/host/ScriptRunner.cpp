@@ -133,10 +133,16 @@ bool ScriptRunner::MakeFolders(std::string* error) const {
         if (!FolderTakesFiles(folder, error)) return false;
     }
     if (!FolderTakesFiles(m_outDir, error)) return false;
-    // A folder, a pipe or a device at a log's name would be found only as the run ends.
-    for (const char* name : kLogNames) {
+    // A folder, a pipe or a device at a log's name would be found only as the run ends, and at
+    // a frame's name only at its step: each is refused before the run, alike.
+    std::vector<std::string> outputs;
+    for (const char* name : kLogNames) outputs.push_back(m_outDir + "/" + name);
+    for (const ScriptCommand& c : m_commands)
+        if (c.kind == ScriptCommand::Kind::Snapshot)
+            outputs.push_back(m_outDir + "/frames/" + c.name + ".png");
+    for (const std::string& output : outputs) {
         std::string why;
-        if (!CheckOutputPath(m_outDir + "/" + name, why)) {
+        if (!CheckOutputPath(output, why)) {
             if (error) *error = why;
             return false;
         }

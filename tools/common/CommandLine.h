@@ -41,9 +41,11 @@ enum ExitCode : int {
     kExitScriptFailed = 3,
     // velko: the driving trail could not be saved as the program ended.
     kExitTrailNotSaved = 4,
-    // velko: another velko runs on the device root, so the script was not run; velko-mkdevice: a
-    // velko (or another velko-mkdevice) runs on the device root, so nothing was written.
-    kExitAnotherVelko = 5,
+    // The device root is held by another program that writes into it (a velko running on it, a
+    // velko-mkdevice building it, another tool saving there), so nothing was written (velko: the
+    // script was not run). tools/common/RootHold.h takes the root for a tool.
+    kExitRootHeld = 5,
+    kExitAnotherVelko = kExitRootHeld,
 };
 
 // The form an option's value takes.

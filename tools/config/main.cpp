@@ -11,8 +11,12 @@
 // kept=none when it could not be moved). A save that fails (saved=0) is said on standard error with
 // its reason, and the settings then printed are those the device still holds. --list prints the
 // settings table.
-// Exit codes: 0 done, 1 the save failed, 2 a wrong command line or no device root there.
+// With --set the root is held from the read to the save (tools/common/RootHold.h): while another
+// program holds it, velko-config waits up to 5 seconds, then refuses with nothing written.
+// Exit codes: 0 done, 1 the save failed, 2 a wrong command line or no device root there, 5 the
+// root held by another program.
 #include "app/points/RecentDestList.h"
+#include "app/shell/StorageLocation.h"
 #include "config/NaviConfig.h"
 #include "config/SettingTable.h"
 #include "platform/base/Text.h"
@@ -20,6 +24,7 @@
 #include "platform/files/MapDataFolder.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/KeyValue.h"
+#include "tools/common/RootHold.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -88,6 +93,24 @@ void ListSettings() {
                 velko::KeyValueText("read by no part of the system: kept as the file holds them").c_str());
 }
 
+// Where the device reads its settings after a save: empty when it reads the file just written,
+// else why the changes would not be seen there (another copy that its lookup finds first).
+std::string NotReadBack(const CNaviConfig& saved, const char16_t* folder, int device) {
+    CNaviConfig again;
+    again.SetDeviceType(device);
+    again.SetKeyLayout(0);
+    again.SetReadOnly(true);
+    again.Load(folder);
+    const std::string written = DeviceRoot::Resolve(saved.GetItemPath(u"환경설정", -1).GetString());
+    const CString found = again.FindSettingsFile();
+    const std::string read = found.IsEmpty() ? std::string() : DeviceRoot::Resolve(found.GetString());
+    if (read == written) return std::string();
+    return "the settings were written to " + written + ", but the device reads " +
+           (read.empty() ? std::string("no settings file") : read + " first") +
+           ": the changes would not be seen (a copy left in the other storage folder is read first; "
+           "remove it)";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,8 +126,12 @@ int main(int argc, char** argv) {
     cli.Option("--device", device, velko::Whole("TYPE", 0, 0xFFFF),
                "the device type, which chooses default paths")
         .Default("0");
-    cli.Repeated("--set", changes, SettingChange(),
-                 "changes a setting within its range and saves the settings file of the current storage");
+    cli.Repeated(
+        "--set", changes, SettingChange(),
+        "changes a setting within its range and saves the settings file of the current storage "
+        "(current_storage moves the user's files to the other storage folder first, as the program's "
+        "storage page does); a device root another program holds (a running velko, a build) is waited "
+        "for up to 5 s, then refused (exit 5)");
     cli.Flag("--list", list, "lists every setting: its number, name, range, default and meaning");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (list) {
@@ -124,7 +151,13 @@ int main(int argc, char** argv) {
     for (const Change& c : changes)
         if (const SettingRow* row = FindSetting(c.number); row && !row->Takes(c.value))
             return cli.Refuse("--set " + c.given + ": " + SettingRangeWords(*row));
-    DeviceRoot::SetRoot(root.empty() ? DeviceRoot::DefaultRoot() : root);
+    if (root.empty()) root = DeviceRoot::DefaultRoot();
+    DeviceRoot::SetRoot(root);
+    // A change is read, made and saved under the root's one lock, so that no other program's
+    // save falls between the read and the write (and none is lost to this one).
+    velko::RootHold hold;
+    if (!changes.empty() && !hold.Take("velko-config", root, velko::kShortWriterWait))
+        return velko::kExitRootHeld;
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
@@ -174,13 +207,31 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (!changes.empty()) {
+        const std::int32_t storageBefore = config->GetValue(SettingId::CurrentStorage);
         for (const Change& c : changes) config->SetValue(SettingId{c.number}, c.value);
+        // A new storage location is taken as the program's storage page takes it: the user's
+        // files move from the old storage folder to the new one, and the settings follow.
+        const bool switching = (config->GetValue(SettingId::CurrentStorage) != 0) != (storageBefore != 0);
+        const CString from = config->GetItemPath(u"현재저장위치", storageBefore != 0 ? 1 : 0);
+        const CString to = config->GetItemPath(u"현재저장위치", -1);
         errno = 0;
-        const bool saved = config->SaveSettings(-1);
+        bool saved = switching ? ChangeStorageLocation(storageBefore) : config->SaveSettings(-1);
         const int why = errno;
-        std::printf("saved=%d\n", saved ? 1 : 0);
-        if (!saved) {
-            status = 1;
+        // Saved is what the device reads back: the settings file it finds first holds the changes.
+        std::string unread;
+        if (saved) unread = NotReadBack(*config, folder.c_str(), device);
+        std::printf("saved=%d\n", saved && unread.empty() ? 1 : 0);
+        if (!unread.empty()) {
+            saved = false;
+            std::fprintf(stderr, "velko-config: %s\n", unread.c_str());
+        } else if (!saved && switching) {
+            std::fprintf(
+                stderr,
+                "velko-config: --set current_storage: the user's files could not be moved from %s to "
+                "%s%s; they are back where they were, and the storage in use is as it was\n",
+                DeviceRoot::Resolve(from.GetString()).c_str(), DeviceRoot::Resolve(to.GetString()).c_str(),
+                why != 0 ? (std::string(" (") + std::strerror(why) + ")").c_str() : "");
+        } else if (!saved) {
             const CString path = config->GetItemPath(u"환경설정", -1);
             std::string reason;
             if (config->GetFileState() == CNaviConfig::FileState::Rejected &&
@@ -191,6 +242,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velko-config: the settings could not be saved to %s%s\n",
                          DeviceRoot::Resolve(path.GetString()).c_str(),
                          reason.empty() ? "" : (" (" + reason + ")").c_str());
+        }
+        if (!saved) {
+            status = 1;
             // What follows is what the device holds, read again: not the changes that were not saved.
             CNaviConfig::DestroyInstance();
             config = loadSettings(true);

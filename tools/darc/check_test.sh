@@ -178,4 +178,17 @@ fi
 # A folder is no stream: refused with exit code 2.
 rc=0; "$darc" --root "$dir/root" --stream "$dir" > /dev/null 2>&1 || rc=$?
 [ $rc = 2 ] || fail "a folder as the stream gave exit code $rc"
+# Stores that cannot be written back (a file where their folder should be): each is named with
+# the reason on standard error, and the run fails (exit 1), its report still printed.
+mv "$dir/root/My Documents/Velko" "$dir/velko-folder"
+touch "$dir/root/My Documents/Velko"
+rc=0; "$darc" --root "$dir/root" --stream "$dir/s.bin" > "$dir/unsaved.txt" 2> "$dir/unsaved.err" || rc=$?
+rm "$dir/root/My Documents/Velko"
+mv "$dir/velko-folder" "$dir/root/My Documents/Velko"
+[ $rc = 1 ] || fail "stores that cannot be written gave exit code $rc"
+for store in MDSStore STSStore SIMStore WIMStore STIStore; do
+  grep -qxF "velko-darc: the broadcast store $dir/root/My Documents/Velko/$store.bin could not be written (Not a directory)" \
+    "$dir/unsaved.err" || fail "$store not said: $(cat "$dir/unsaved.err")"
+done
+grep -q '^received=[1-9]' "$dir/unsaved.txt" || fail "the report of a run whose stores were not saved"
 echo "velko-darc checks passed"

@@ -26,7 +26,9 @@
 #include "position/ZarnReceiver.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/StandardOutput.h"
+#include "tools/common/RootHold.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +210,17 @@ void PrintContent(bool news, bool shortTexts, long stockCode, int weatherGroup, 
     }
 }
 
+// Closes a store, which writes its save file (a store that was never opened writes nothing).
+// One that could not be written adds "the broadcast store PATH could not be written (reason)".
+template <class Close> void CloseStore(const char16_t* file, Close close, std::vector<std::string>& unsaved) {
+    SetLastError(ERROR_SUCCESS);
+    errno = 0;
+    if (close() != 0 || GetLastError() == ERROR_SUCCESS) return;
+    const int why = errno;
+    unsaved.push_back("the broadcast store " + DeviceRoot::Resolve(file) + " could not be written" +
+                      (why != 0 ? std::string(" (") + std::strerror(why) + ")" : std::string()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -216,7 +229,10 @@ int main(int argc, char** argv) {
         "--root DIR (--stream FILE | --port COMn: [--com N=PATH] [--seconds N])\n"
         "  [--unit] [--links] [--news] [--short] [--stock CODE] [--weather GROUP,DAY]",
         "Runs the broadcast receiver over a device root, fed from a recorded stream or a live "
-        "port, and prints what it received and what the content stores hold.");
+        "port, and prints what it received and what the content stores hold. The stores are read "
+        "and written back under the device root's one lock: a root another program holds (a running "
+        "velko, a build) is waited for up to 5 s, then refused (exit 5); a store that cannot be "
+        "written is named with the reason (exit 1).");
     std::string root, stream, port;
     double seconds = 10;
     bool unit = false, links = false, news = false, shortTexts = false;
@@ -263,6 +279,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-darc: %s\n", error.c_str());
         return 2;
     }
+
+    // The stores are read from their save files and written back as the run ends: the root is
+    // held from the one to the other, so that no other program's save is lost between them.
+    velko::RootHold hold;
+    if (!hold.Take("velko-darc", root, velko::kShortWriterWait)) return velko::kExitRootHeld;
 
     CTraffic* traffic = CTraffic::instance();
     CFreqScanner* scanner = CFreqScanner::instance();
@@ -337,19 +358,27 @@ int main(int argc, char** argv) {
                 received, scanner->IsScanMode(), scanner->IsSearching(), reception.Commands());
     for (const std::string& l : lines) std::printf("%s\n", l.c_str());
     PrintContent(news, shortTexts, stockCode, weatherGroup, weatherDay);
-    CMarkup::instance()->close();
-    CShortText::instance()->close();
-    CStock::instance()->close();
-    CWeather::instance()->close();
+    // Each store written back to its save file; one that could not be is named with the reason.
+    std::vector<std::string> unsaved;
+    CloseStore(
+        u"\\My Documents\\Velko\\MDSStore.bin", [] { return CMarkup::instance()->close(); }, unsaved);
+    CloseStore(
+        u"\\My Documents\\Velko\\STSStore.bin", [] { return CShortText::instance()->close(); }, unsaved);
+    CloseStore(
+        u"\\My Documents\\Velko\\SIMStore.bin", [] { return CStock::instance()->close(); }, unsaved);
+    CloseStore(
+        u"\\My Documents\\Velko\\WIMStore.bin", [] { return CWeather::instance()->close(); }, unsaved);
     CMarkup::destruct();
     CShortText::destruct();
     CStock::destruct();
     CWeather::destruct();
-    traffic->close();
+    CloseStore(
+        u"\\My Documents\\Velko\\STIStore.bin", [traffic] { return traffic->close(); }, unsaved);
     scanner->close();
     CDARC::destruct();
     CTraffic::destruct();
     CFreqScanner::destruct();
+    for (const std::string& why : unsaved) std::fprintf(stderr, "velko-darc: %s\n", why.c_str());
     // A recorded stream without a single packet of the unit (empty, or no receiver stream at all)
     // is not of the kind the tool reads. A live port that stayed silent is only a quiet receiver.
     if (!stream.empty() && reception.Packets() == 0) {
@@ -359,5 +388,5 @@ int main(int argc, char** argv) {
                      unit ? "" : " (velko-darcsynth writes one; --unit reads the unit's frames)");
         return velko::kExitFailed;
     }
-    return 0;
+    return unsaved.empty() ? velko::kExitDone : velko::kExitFailed;
 }

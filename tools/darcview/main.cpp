@@ -34,6 +34,7 @@
 #include "position/SerialPort.h"
 #include "tools/darcview/DarcViewApp.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/RootHold.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
         "  [--match IDX1,IDX2] [--title TEXT] [--current] (--script FILE --out DIR [--sdl] | --sdl)\n"
         "--root DIR --road NAME",
         "The traffic-broadcast sheet over a device root fed by a receiver stream, as the "
-        "navigator hosts it; or the broadcast links of a road.");
+        "navigator hosts it; or the broadcast links of a road. A sheet run holds the device root as "
+        "the program does, and refuses a root another program holds (exit 5).");
     std::string root, script, out, road, port, title;
     bool sdl = false;
     DarcViewOptions options;
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
         return velko::kExitUsage;
     }
     if (!road.empty()) return ListRoadLinks(options.mapFolder, Utf8ToUtf16(road));
+    // The sheet saves the roads and stocks of interest the user picks, as the program's does: a
+    // sheet run holds the root's one lock, and refuses a root another program holds.
+    velko::RootHold hold;
+    if (!hold.Take("velko-darcview", root, std::chrono::milliseconds(0))) return velko::kExitRootHeld;
     if (!options.stream.empty()) {
         InputFile probe;
         if (!probe.Open(options.stream, 1ull << 30, error)) {

@@ -21,7 +21,7 @@
 // receiver=PORT,SPEED,UNIT,SEPARATE is what the stand-in's receiver search finds.
 // Exit codes: 0 the script ran through, 1 the dialog failed (a route file on the device that cannot
 // be read), 2 a wrong command line (also a device root that is not one, a route file outside it),
-// 3 the script did not run through.
+// 3 the script did not run through, 5 the device root held by another program (nothing run).
 #include "app/points/RecentDestList.h"
 #include "app/points/SafePointList.h"
 #include "app/shell/NaviApp.h"
@@ -40,6 +40,7 @@
 #include "skinui/NaviRcBuilder.h"
 #include "tools/dialog/DialogSession.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/RootHold.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -214,7 +215,8 @@ int main(int argc, char** argv) {
         "--root DIR (--dialog NAME | --page PAGE) [--set KEY=VALUE]... --script FILE --out "
         "DIR\n  [--sdl] [--route FILE] [--clock HH:MM:SS] [--steps N]",
         "Runs one of the navigator's dialogs or settings pages over a bare frame, with the "
-        "device's skin, settings and stored lists, driven by a script.");
+        "device's skin, settings and stored lists, driven by a script. It holds the device root as "
+        "the program does, and refuses a root another program holds (exit 5).");
     std::string root, name, page, script, frames, route;
     std::vector<long long> clock;
     int steps = 0;
@@ -304,6 +306,11 @@ int main(int argc, char** argv) {
             return velko::kExitUsage;
         }
     }
+    // The dialogs save as the program's do (settings, points, routes, lists), from what they read
+    // as they open: the run holds the root's one lock from the first read to the last write, and
+    // refuses a root another program holds, as a second velko does.
+    velko::RootHold hold;
+    if (!hold.Take("velko-dialog", root, std::chrono::milliseconds(0))) return velko::kExitRootHeld;
     fs::create_directories(frames, ec);
     const std::string framesAbsolute = fs::absolute(frames, ec).string();
     DeviceRoot::SetRoot(root);

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
                "the device root written; the user's files of a device already there are kept");
     cli.Option("--network", options.network, NetworkChoice(), "the road network").Default("sample");
     cli.Option("--seed", options.seed, velko::Whole<std::uint64_t>("N", 0, UINT64_MAX),
-               "the generator's seed")
+               "the national network generator's seed (with --network national only: the sample and the "
+               "fixtures are made the same every time)")
         .Default("1");
     cli.Option("--voice-cache", options.voiceCache, velko::Text("DIR"),
                "where spoken clips are kept between builds, by text")
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.outDir.empty()) return cli.Refuse("give --out DIR, the device root written");
+    if (cli.Given("--seed") && options.network != "national")
+        return cli.Refuse("--seed N changes only the national network (--network national); the " +
+                          options.network + " network takes no seed");
     if (const std::string what = NotAFolder(options.outDir); !what.empty()) {
         std::fprintf(stderr, "velko-mkdevice: --out %s: %s\n", options.outDir.c_str(), what.c_str());
         return velko::kExitUsage;

@@ -22,6 +22,17 @@ int RefuseTaken(const std::string& name, const CString& file) {
 } // namespace
 
 int CheckSaveName(const std::string& name) {
+    // A name is saved as it is given: bytes that are not UTF-8 would come out as other letters.
+    if (Utf16ToUtf8(Utf8ToUtf16(name)) != name) {
+        std::cerr << "velko-route: --save " << name << ": the name is not valid UTF-8\n";
+        return 2;
+    }
+    if (name.size() > static_cast<std::size_t>(kMaxSavedRouteNameBytes)) {
+        std::cerr << "velko-route: --save " << name << ": the name is " << name.size()
+                  << " bytes long; a route name holds at most " << kMaxSavedRouteNameBytes
+                  << " bytes (its file name NAMER.vkp at most 255)\n";
+        return 2;
+    }
     if (!IsValidSavedRouteName(CString::FromUtf8(name))) {
         std::cerr
             << "velko-route: --save " << name

@@ -102,7 +102,11 @@ done
 # before (names compare without regard to case on the device), which stays as it was.
 saved="$dir/root/Storage Card/VelkoData"
 cp "$saved/cityR.vkp" "$dir/city.before"
-for name in '../../x' '..\..\x' 'a/b' '.hidden' 'c:' 'x*' 'city' 'CITY'; do
+# So are a name that is not UTF-8 (it would be saved as other letters) and one too long for its file
+# (a route name holds at most 250 bytes).
+bad_utf8=$(printf 'bad\377x')
+overlong=$(printf '%0300d' 0 | tr 0 x)
+for name in '../../x' '..\..\x' 'a/b' '.hidden' 'c:' 'x*' 'city' 'CITY' "$bad_utf8" "$overlong"; do
   set +e
   "$route" --root "$dir/root" --net --from 45760754,13506271 --to 45763213,13506271 --save "$name" \
     > "$dir/out.txt" 2> "$dir/err.txt"

@@ -23,6 +23,7 @@
 #include "tools/route/PointNames.h"
 #include "tools/route/RoutePrint.h"
 #include "tools/route/SavedRouteFile.h"
+#include "tools/common/RootHold.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/KeyValue.h"
 
@@ -77,7 +78,8 @@ int ReadCommandLine(int argc, char** argv, Options& o) {
         "a broadcast link's speed, fed to the device's link-speed store (the indices --darc prints)");
     cli.Option("--save", o.save, velko::Text("NAME"),
                "saves the route as NAMER.vkp in the device's storage folder in use, where the program lists "
-               "its saved routes, never over a saved route (prints saved=HOSTPATH)");
+               "its saved routes, never over a saved route (prints saved=HOSTPATH); a device root another "
+               "program holds (a running velko, a build) is waited for up to 5 s, then refused (exit 5)");
     cli.Flag("--cost", o.cost,
              "also the engine's cost of its route (cost=) and of the whole trip (trip_cost=)");
     cli.Flag("--darc", o.darc, "also each item's broadcast link-table indices (darc i= fwd= back=)");
@@ -184,6 +186,11 @@ int Plan(const Options& o) {
     DeviceRoot::SetRoot(o.root);
     if (!o.save.empty())
         if (const int refused = routetool::CheckSaveName(o.save)) return refused;
+    // A save holds the root's one lock from the settings that say where routes go to the saved
+    // file; a plan alone only reads.
+    velko::RootHold hold;
+    if (!o.save.empty() && !hold.Take("velko-route", o.root, velko::kShortWriterWait))
+        return velko::kExitRootHeld;
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {

@@ -120,8 +120,8 @@ SCRIPT
 
 # The sample's own routes are on the card (가람-나루, 메모, 이전경로): 도구 is the second by name.
 check 1 "Storage Card/VelkoData" 1
-# The memory's folder holds no route but the tool's.
-check 0 "My Documents/VelkoData" 0
+# The switch to the memory took the card's routes along: 도구 is the second by name there too.
+check 0 "My Documents/VelkoData" 1
 
 # The names of a saved route's points, as the route screen shows them when the program opens it:
 # from 가람시청 (map 203570,532144) through a point on national road 43 (201333,538779, more than 500

@@ -26,6 +26,7 @@
 #include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/InputFile.h"
 #include "platform/gdi/AfxGdi.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
@@ -52,7 +53,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -106,13 +107,18 @@ struct State {
     int startMode = kCmdMenuAdvanced;
 };
 
-// The exit code: 0 read, 2 a file that cannot be read, 1 one that is no state file.
+// A state file is a few dozen lines: anything larger is no state file.
+constexpr std::uint64_t kMaxStateBytes = 1 << 20;
+
+// The exit code: 0 read, 2 a file that cannot be read (also a pipe, a device, a folder or a file
+// past kMaxStateBytes, refused before anything is read), 1 one that is no state file.
 int ReadState(const std::string& path, State& state) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Say("cannot read the state file " + path);
+    std::string text, error;
+    if (!InputFile::ReadAll(path, kMaxStateBytes, text, error)) {
+        Say("cannot read the state file " + error);
         return velko::kExitUsage;
     }
+    std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

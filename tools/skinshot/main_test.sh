@@ -92,5 +92,18 @@ set +e
 [ $? = 2 ] || fail "a tap needs X,Y"
 "$shot" --root "$dir/root" --main --out "$dir/x.png" --sdl > /dev/null 2>&1
 [ $? = 2 ] || fail "--sdl needs a script"
+# A state that is no regular file, or more than a state file can be, is refused before it is read
+# (exit 2), the reason said: a pipe with no writer would hang the run, an endless file fill memory.
+mkfifo "$dir/pipe.txt"
+head -c 1100000 /dev/zero | tr '\0' '#' > "$dir/huge.txt"
+for c in "$dir/pipe.txt:is a pipe, not a file" "/dev/zero:is a device, not a file" \
+  "$dir/huge.txt:1100000 bytes, more than the 1048576 this input may hold"; do
+  state=${c%%:*}
+  timeout 60 "$shot" --root "$dir/root" --main --state "$state" --out "$dir/x.png" > /dev/null 2> "$dir/err.txt"
+  code=$?
+  [ $code = 2 ] || fail "--state $state: exit $code, 2 expected"
+  grep -qxF "velko-skinshot: cannot read the state file $state: ${c#*:}" "$dir/err.txt" ||
+    fail "--state $state: $(cat "$dir/err.txt")"
+done
 set -e
 echo "main ok"

@@ -16,11 +16,13 @@
 #include "platform/files/MapDataFolder.h"
 #include "platform/net/RasDial.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/RootHold.h"
 #include "tools/common/Reachable.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -106,9 +108,12 @@ void SayWhy(int result) {
 } // namespace
 
 int main(int argc, char** argv) {
-    velko::CommandLine cli("velko-traffic", "[--root DIR] [--device TYPE] [--carrier N] [--answer yes|no]",
-                           "Runs the highway traffic download of a device without the user interface: dials, "
-                           "result, records, validity.");
+    velko::CommandLine cli(
+        "velko-traffic", "[--root DIR] [--device TYPE] [--carrier N] [--answer yes|no]",
+        "Runs the highway traffic download of a device without the user interface: dials, "
+        "result, records, validity. The records are saved under the device root's one lock: a root "
+        "another program holds (a running velko, a build) is waited for up to 5 s, then refused "
+        "(exit 5).");
     std::string root;
     int device = 0, carrier = -1;
     bool yes = true;
@@ -124,7 +129,11 @@ int main(int argc, char** argv) {
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     // Each line shows at once, so a slow exchange is seen waiting after its question.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    DeviceRoot::SetRoot(root.empty() ? DeviceRoot::DefaultRoot() : root);
+    if (root.empty()) root = DeviceRoot::DefaultRoot();
+    DeviceRoot::SetRoot(root);
+    // The download replaces the device's traffic records: it holds the root's one lock.
+    velko::RootHold hold;
+    if (!hold.Take("velko-traffic", root, velko::kShortWriterWait)) return velko::kExitRootHeld;
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
@@ -152,5 +161,11 @@ int main(int argc, char** argv) {
                     until.wHour, until.wMinute);
     }
     if (result != CTrafficConnect::kReceived) SayWhy(result);
+    if (download.SaveError() != 0) {
+        std::fprintf(stderr, "velko-traffic: the traffic records could not be saved to %s (%s)\n",
+                     DeviceRoot::Resolve(CTrafficDownload::TrafficFile()).c_str(),
+                     std::strerror(download.SaveError()));
+        return velko::kExitFailed;
+    }
     return result == CTrafficConnect::kReceived ? 0 : 1;
 }

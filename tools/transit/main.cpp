@@ -14,10 +14,13 @@
 #include "transit/SubConnect.h"
 #include "transit/TransitFile.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/RootHold.h"
 #include "tools/common/Reachable.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -201,7 +204,9 @@ int main(int argc, char** argv) {
     cli.Option("--timeout", o.timeout, velko::Whole("S", 1, 3600, "seconds"),
                "how long the answer is awaited")
         .Default(std::to_string(transit::kDefaultReplyTimeout));
-    cli.Option("--save", o.save, velko::Text("FILE"), "saves the answer to FILE");
+    cli.Option("--save", o.save, velko::Text("FILE"),
+               "saves the answer to FILE; a device root above FILE that another program holds (a running "
+               "velko, a build) is waited for up to 5 s, then refused (exit 5)");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (words.empty()) return cli.Refuse("give bus, subway or open FILE");
     o.command = words[0];
@@ -234,22 +239,39 @@ int main(int argc, char** argv) {
 
     int result = 0;
     bool saved = true;
+    // The file may lie in a device root (where the program keeps its saved routes): the save
+    // holds the lock of every folder above it, any of which may be that root.
+    velko::RootHold hold;
+    int why = 0;
+    const auto save = [&](auto&& write) {
+        if (!hold.TakeAbove("velko-transit", o.save, velko::kShortWriterWait)) return false;
+        errno = 0;
+        saved = write(DevicePath(o.save).c_str()) == 1;
+        why = errno;
+        hold.Release();
+        return true;
+    };
     if (o.command == "bus") {
         CBusConnect c;
         result = Ask(c, o);
         if (result == 0) {
             PrintBus(c);
-            if (!o.save.empty()) saved = c.SaveRouteBus(DevicePath(o.save).c_str()) == 1;
+            if (!o.save.empty() && !save([&](const char16_t* path) { return c.SaveRouteBus(path); }))
+                return velko::kExitRootHeld;
         }
     } else {
         CSubConnect c;
         result = Ask(c, o);
         if (result == 0) {
             PrintSubway(c);
-            if (!o.save.empty()) saved = c.SaveRouteSub(DevicePath(o.save).c_str()) == 1;
+            if (!o.save.empty() && !save([&](const char16_t* path) { return c.SaveRouteSub(path); }))
+                return velko::kExitRootHeld;
         }
     }
     if (!o.save.empty() && result == 0) std::printf("saved=%d\n", saved ? 1 : 0);
+    if (!saved)
+        std::fprintf(stderr, "velko-transit: the answer could not be saved to %s%s\n", o.save.c_str(),
+                     why != 0 ? (std::string(" (") + std::strerror(why) + ")").c_str() : "");
     if (result != 0) SayWhy(o, result);
     return result == 0 && saved ? 0 : 1;
 }

@@ -5,8 +5,9 @@
 # never written through, and a pipe at a new file's name removed; a pipe at a name never holds the run up; a full disk (the file-size limit
 # stands in for it) ends the run with exit 1 and the reason on standard error, leaves no cut file
 # and no ".tmp", and the logs are still there for the failed run's report; a name the run cannot
-# use is refused before it starts. A script's errors name its file and line, and a tap or pen event
-# off the 240 x 320 screen is a step that cannot be done (exit 3).
+# use (a log's, or a frame's that the script names) is refused before it starts. A script's errors
+# name its file and line, and a tap or pen event off the 240 x 320 screen is a step that cannot be
+# done (exit 3).
 set -u
 dev=$1
 velko=$2
@@ -91,6 +92,20 @@ for log in host.log sounds.log msgbox.log; do
     esac || fail "the $bad at $log was changed"
     [ -e "$dir/out/frames/start.png" ] && fail "a run refused for its $log wrote a frame"
   done
+done
+# The same at a frame the script names (frames/start.png): refused before the run alike, exit 2,
+# not found only when the frame is written (which would end the run with 1).
+for bad in pipe folder device; do
+  fresh_out
+  case $bad in
+    pipe) mkfifo "$dir/out/frames/start.png" ;;
+    folder) mkdir "$dir/out/frames/start.png" ;;
+    device) ln -s /dev/null "$dir/out/frames/start.png" ;;
+  esac
+  start
+  [ $code = 2 ] || fail "a $bad at frames/start.png: exit $code, 2 expected"
+  said "$dir/out/frames/start.png: " "a $bad at frames/start.png"
+  [ -e "$dir/out/host.log" ] && fail "a run refused for its frame ran"
 done
 # A file where the output folder's frames would go: said, exit 2.
 rm -rf "$dir/out"
