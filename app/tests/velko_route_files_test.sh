@@ -135,6 +135,36 @@ run undragged
 set -- $(pilot)
 near "$1" "$goal_x" 1000 && near "$2" "$goal_y" 1000 && fail "the undragged car at $1 $2 is already by the goal"
 
+# A drive, then the sample's saved route "가람-나루" opened (row 0, "보기"): its route information
+# shows the time left that the route itself gives ("잔여시간값", "M분 S초" under an hour, read from
+# the frame's draw log), not what the top bar reckoned for the drive before.
+garam="$dev/Storage Card/VelkoData/가람-나루R.vkp"
+own=$("$route" --dump "$garam" 2> /dev/null | head -1 | sed -n 's/.* time=\([0-9]*\) .*/\1/p')
+[ -n "$own" ] && [ "$own" -gt 0 ] && [ "$own" -lt 3600 ] || fail "the time of 가람-나루: '$own'"
+left() {
+  grep '^text .*owner="[^"]*잔여시간값"' "$dir/out/frames/$1.draw.txt" | tail -1 | sed 's/.* text="\(.*\)"$/\1/'
+}
+fresh
+cat > "$dir/after-drive.script" << SCRIPT
+$planned
+$drive
+wait 3000
+tap 12 303
+wait 1000
+$saved_routes
+$(row 0)
+tap 45 268
+wait 500
+snapshot opened-info
+quit
+SCRIPT
+export VELKO_DRAWLOG=1
+run after-drive
+unset VELKO_DRAWLOG
+has_frame opened-info
+[ "$(left opened-info)" = "$((own / 60))분 $((own % 60))초" ] ||
+  fail "가람-나루 opened after a drive shows $(left opened-info) left, its own time is $own s"
+
 # The sample's saved routes, each opened from its row of the program's list: the earlier-format
 # file and the text are refused with their notices (the menu stays, and its "저장정보관리" (179, 126)
 # opens the list again); the car route is shown, taken onto the map and saved again under another
