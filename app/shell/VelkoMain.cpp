@@ -3,14 +3,18 @@
 // another velko runs on the root and its window was brought forward; 1 when it could not start on
 // the device), 2 a wrong command line (also no working copy, no display, an --out folder that
 // cannot be made), 3 a script that did not run through, 4 a driving trail that could not be
-// saved, 5 another velko on the device root, so that the script was not run.
+// saved, 5 another velko on the device root, so that the script was not run (or, started by a
+// person, its window could not be brought forward).
+#include "app/shell/InstanceName.h"
 #include "app/shell/NaviApp.h"
 #include "app/shell/WorkingDevice.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/HolderWindow.h"
 #include "platform/host/SdlHost.h"
+#include "platform/threads/Threads.h"
 #include "tools/common/CommandLine.h"
 
 #include <cstdio>
@@ -125,6 +129,28 @@ int main(int argc, char** argv) {
         }
         return code;
     }
+    // The device root is one velko's: before a window of its own is made, a second start finds the
+    // running one's window and brings it forward, and ends.
+    HANDLE instance = CreateMutexW(nullptr, TRUE, kVelkoInstanceName);
+    if (instance && GetLastError() == ERROR_ALREADY_EXISTS) {
+        ReleaseMutex(instance);
+        CloseHandle(instance);
+        if (!script.empty()) {
+            std::fprintf(stderr, "velko: another velko runs on %s: the script was not run\n", root.c_str());
+            return velko::kExitAnotherVelko;
+        }
+        std::string why;
+        if (holderwindow::BringForward(root, &why)) {
+            std::fprintf(stderr, "velko: another velko runs on %s: its window was brought forward\n",
+                         root.c_str());
+            return velko::kExitDone;
+        }
+        std::fprintf(stderr,
+                     "velko: another velko runs on %s: its window could not be brought forward (%s)\n",
+                     root.c_str(), why.c_str());
+        return velko::kExitAnotherVelko;
+    }
+    app.AdoptInstanceMutex(instance);
     SdlHostOptions options;
     options.scale = scale;
     options.audio = audio;
@@ -145,11 +171,5 @@ int main(int argc, char** argv) {
         code = velko::kExitScriptFailed;
     }
     if (TrailLost()) return code == 0 ? velko::kExitTrailNotSaved : code;
-    // The window of the running one was brought forward; with a script, that script did not run.
-    if (app.FoundAnotherInstance()) {
-        std::fprintf(stderr, "velko: another velko runs on %s%s\n", root.c_str(),
-                     script.empty() ? ": its window was brought forward" : ": the script was not run");
-        if (!script.empty()) return velko::kExitAnotherVelko;
-    }
     return code;
 }
