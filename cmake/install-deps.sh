@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-nanum libsdl2-dev ccache espeak-ng python3 time
-          xvfb xdotool x11-apps libcli11-dev sqlite3 dosfstools fusefat)
+          xvfb xdotool x11-apps libcli11-dev sqlite3 dosfstools fusefat libx11-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -194,10 +194,16 @@ std::vector<CString> NaviMessageBox::BreakLines(const CString& text) {
         }
         const int w = CharWidth(c);
         if (width + w > kTextWidth && !line.empty()) {
-            // Break at the last blank of the line when there is one, else between characters.
+            // Break at the last blank of the line, or after the last folder separator of a path
+            // (a file name stays whole), whichever comes later; else between characters.
             const std::size_t blank = line.find_last_of(u' ');
+            const std::size_t separator = line.find_last_of(u'\\');
             std::u16string rest;
-            if (blank != std::u16string::npos && blank > 0) {
+            if (separator != std::u16string::npos && separator > 0 &&
+                (blank == std::u16string::npos || separator > blank)) {
+                rest = line.substr(separator + 1);
+                line.resize(separator + 1);
+            } else if (blank != std::u16string::npos && blank > 0) {
                 rest = line.substr(blank + 1);
                 line.resize(blank);
             }

@@ -333,7 +333,14 @@ void CViewRoutes::ShowRouteInfo(bool /*resultMode*/, bool acceptAfter, bool from
         const CRoutePath* path = route && route->path ? route->path.get() : nullptr;
         if (!acceptAfter) {
             // A route being driven: the time left as the bar estimates it from the speed so far.
-            if (bar->Snapshot().routeTime > 0) {
+            // The bar's estimate is of the route it was given and of the drive on it: a route
+            // just opened from a file or searched anew (the reverse search) has not been driven,
+            // and what the bar holds is left over from another route, so it shows its own time.
+            const NaviHighwayBar::State state = bar->Snapshot();
+            const bool barsRoute = path && !m_openedFromFile && !m_newRoute && state.routeTime > 0 &&
+                                   state.routeTime == static_cast<int>(path->TotalTime()) &&
+                                   state.routeLength == static_cast<int>(path->TotalLength());
+            if (barsRoute) {
                 std::uint32_t left = 0;
                 bar->GetRemainingTime(left);
                 dlg.SetEstimatedTime(static_cast<int>(left));
@@ -580,7 +587,11 @@ void CViewRoutes::SearchReverseRoute() {
     m_routeManager.SetReverse(false);
     locks->Unlock(-1);
     m_routeManager.RouteTable().Release();
-    if (found) ShowRouteInfo(true, false, false);
+    if (found) {
+        m_newRoute = true;
+        ShowRouteInfo(true, false, false);
+        m_newRoute = false;
+    }
 }
 
 // ---- the entry points without a caller ----

@@ -124,4 +124,6 @@ private:
     CRouteManager& m_routeManager;
     std::unique_ptr<Clients> m_clients;
     bool m_openedFromFile = false;
+    // The route information shown is of a route just searched anew in place of the one driven.
+    bool m_newRoute = false;
 };

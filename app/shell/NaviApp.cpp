@@ -159,12 +159,12 @@ void CNaviApp::OnAppAbout() {
 }
 
 bool CNaviApp::TakeInstanceMutex() {
+    if (m_instanceMutex) return true;
     HANDLE mutex = CreateMutexW(nullptr, TRUE, kVelkoInstanceName);
     if (!mutex) return true; // no name to hold: run alone
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         ReleaseMutex(mutex);
         CloseHandle(mutex);
-        if (HWND running = FindWindowW(nullptr, kVelkoInstanceName)) SetForegroundWindow(running);
         return false;
     }
     m_instanceMutex = mutex;

@@ -38,8 +38,11 @@ public:
     void OnAppAbout() override;
 
     // The start-up steps, in the order InitInstance runs them.
-    // False when another instance runs on this device root (its window is brought forward).
+    // False when another instance runs on this device root. True at once when the instance
+    // mutex was taken already and handed over (AdoptInstanceMutex).
     bool TakeInstanceMutex();
+    // The single-instance mutex, taken by the program before it made any window; owned from now on.
+    void AdoptInstanceMutex(HANDLE mutex) { m_instanceMutex = mutex; }
     bool IsKoreanSupported();
     void DetectDeviceType();
     // True for CE 4.20, false for 4.10, false with a message for anything else.

@@ -4,14 +4,18 @@
 // the device), 2 a wrong command line (also no working copy, no display, an --out folder that
 // cannot be made), 3 a script that did not run through, 4 a driving trail that could not be
 // saved, 5 the device root held by another program (another velko, a velko-mkdevice building it, a
-// tool writing into it), so that the script was not run.
+// tool writing into it), so that the script was not run (or, started by a person, no window of a
+// velko holding it could be brought forward).
+#include "app/shell/InstanceName.h"
 #include "app/shell/NaviApp.h"
 #include "app/shell/WorkingDevice.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/HolderWindow.h"
 #include "platform/host/SdlHost.h"
+#include "platform/threads/Threads.h"
 #include "tools/common/CommandLine.h"
 
 #include <cstdio>
@@ -149,6 +153,27 @@ int main(int argc, char** argv) {
         }
         return code;
     }
+    // The device root is one velko's: before a window of its own is made, a second start finds the
+    // running one's window and brings it forward, and ends.
+    HANDLE instance = CreateMutexW(nullptr, TRUE, kVelkoInstanceName);
+    if (instance && GetLastError() == ERROR_ALREADY_EXISTS) {
+        ReleaseMutex(instance);
+        CloseHandle(instance);
+        if (!script.empty()) {
+            std::fprintf(stderr, "velko: %s: the script was not run\n", HeldRootWords(root).c_str());
+            return velko::kExitRootHeld;
+        }
+        std::string why;
+        if (holderwindow::BringForward(root, &why)) {
+            std::fprintf(stderr, "velko: another velko runs on %s: its window was brought forward\n",
+                         root.c_str());
+            return velko::kExitDone;
+        }
+        std::fprintf(stderr, "velko: %s: no window of it could be brought forward (%s)\n",
+                     HeldRootWords(root).c_str(), why.c_str());
+        return velko::kExitRootHeld;
+    }
+    app.AdoptInstanceMutex(instance);
     SdlHostOptions options;
     options.scale = scale;
     options.audio = audio;
@@ -170,11 +195,5 @@ int main(int argc, char** argv) {
     }
     StartFailed(app, root, code);
     if (TrailLost()) return code == 0 ? velko::kExitTrailNotSaved : code;
-    // The window of the running one was brought forward; with a script, that script did not run.
-    if (app.FoundAnotherInstance()) {
-        std::fprintf(stderr, "velko: %s%s\n", HeldRootWords(root).c_str(),
-                     script.empty() ? "; a velko's window was brought forward" : ": the script was not run");
-        if (!script.empty()) return velko::kExitRootHeld;
-    }
     return code;
 }

@@ -1394,7 +1394,8 @@ TEST_F(MainViewOverlayTest, TheReSearchMarkTakesTheDisplayFlags) {
 
 // While the next map tap picks a point the status line shows the mode's prompt (the string-table
 // texts of the pick modes); the plain map move shows the chosen event mode's text. A command that
-// sets a mode with a text of its own shows that text once, then the prompt.
+// sets a mode with a text of its own shows that text once, then the prompt, until the point is
+// picked.
 TEST_F(MainViewOverlayTest, TheStatusLineAsksForThePointWhileAPickIsPending) {
     Open();
     m_view->SetEventMode(3); // speed and altitude: shown at any level
@@ -1415,6 +1416,18 @@ TEST_F(MainViewOverlayTest, TheStatusLineAsksForThePointWhileAPickIsPending) {
     m_view->ProcessEvent(goal);
     EXPECT_EQ(Refresh(), CString(u"목적지를 설정 하세요."));
     EXPECT_EQ(Refresh(), CString(u"목적지를   선택  하세요."));
+    // The destination picked with a tap on the map: the line asks no more (the mode stays, so a
+    // second tap picks it again); a start asked for later is asked for again.
+    m_view->OnMapPen(WM_LBUTTONDOWN, 150, 150);
+    m_view->OnMapPen(WM_LBUTTONUP, 150, 150);
+    EXPECT_EQ(m_view->GetPointPickMode(), 32829);
+    EXPECT_EQ(Refresh(), plain);
+    EXPECT_EQ(Refresh(), plain);
+    NaviCommand start;
+    start.target = u"출발지";
+    m_view->ProcessEvent(start);
+    EXPECT_EQ(Refresh(), CString(u"출발지를 설정 하세요."));
+    EXPECT_EQ(Refresh(), CString(u"출발지를   선택  하세요."));
 }
 
 } // namespace mainview_test

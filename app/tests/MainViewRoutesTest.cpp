@@ -502,6 +502,36 @@ TEST_F(MainViewRoutesTest, TheRouteInformationTellsTheTimeByTheGpsClock) {
     EXPECT_EQ(infoEstimate, path.TotalTime());
 }
 
+// Only the route the top bar follows shows the bar's estimate: a saved route opened, or its
+// reverse just searched, shows its own time whatever the bar keeps from the drive before.
+TEST_F(MainViewRoutesTest, ARouteNotDrivenShowsItsOwnTime) {
+    m_view->CreatePositionServices();
+    PlanCarRoute();
+    SaveAs(u"저장");
+    auto* bar = dynamic_cast<NaviHighwayBar*>(m_view->GetMainScreen()->FindControl(u"TrackBar"));
+    ASSERT_NE(bar, nullptr);
+    // The drive before, on another route: 61 s left of its 1 km when it ended.
+    bar->SetRouteTime(61);
+    bar->SetRouteLength(1000);
+    infoCode = 6;
+    OpenFile(u"저장R.vkp");
+    ASSERT_EQ(infoPanels.size(), 1u);
+    EXPECT_EQ(infoEstimate, -1);
+    OpenFile(u"저장R.vkp", true); // its reverse searched
+    ASSERT_EQ(infoPanels.size(), 2u);
+    EXPECT_EQ(infoEstimate, -1);
+    // The route the bar follows (its time and length): the bar's estimate, here its own time as
+    // nothing was travelled on it.
+    const CRoutePath& path = *m_view->GetRouteManager().SelectedRoute()->path;
+    bar->SetRouteTime(path.TotalTime() + 100);
+    bar->SetRouteLength(path.TotalLength());
+    m_view->ShowRouteInfo(true, false, true);
+    EXPECT_EQ(infoEstimate, -1); // another time: another route
+    bar->SetRouteTime(path.TotalTime());
+    m_view->ShowRouteInfo(true, false, true);
+    EXPECT_EQ(infoEstimate, path.TotalTime());
+}
+
 // ---- waypoints ----
 
 TEST_F(MainViewRoutesTest, TheWaypointScreenAnswersAreCarriedOut) {

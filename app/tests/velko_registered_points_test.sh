@@ -2,7 +2,8 @@
 # velko on fresh copies of the sample device, headless: registering the map centre with the main
 # screen's "지점등록", the registered points ("사용자정보" > "등록지점관리") shown on the map, routed
 # to and moved to another folder, and the coordinate moves of the advanced menu ("경로찾기" >
-# "아래로" > "경위도" / "도르바") typed on their keypads.
+# "아래로" > "경위도" / "도르바") typed on their keypads; a point registered with each of the fifteen
+# symbols and drawn on the map with that symbol's icon.
 # Places on the point screens: folder rows at x 30 and point rows at x 130, from y 80, 14 apart;
 # "구성하기" (47, 268), "위치보기" (120, 268), "바로탐색" (193, 268); on the second page "지점수정"
 # (193, 290); tab "텝_목적지" (45, 300). The registration screen: "저장" (185, 66),
@@ -214,4 +215,58 @@ run dorva
 no_messages "도르바"
 has_frame dorva
 [ "$(pilot | sed 's/ $//')" = "192006 530005 $(level_step 8) 1" ] || fail "도르바: map $(pilot)"
+
+# The fifteen symbols of the registration screen ("지점등록심볼_카테고리", symbol i at
+# (45 + 37 (i mod 5), 123 + 34 (i div 5))), each registered at its own place (the map moved by a
+# tap between two): the point file stores the symbol's number, and the map draws the point with
+# the icon that stands for that symbol (the skin's "Interest\icon\Map\NNN", as the frame's draw
+# log names it), filled with that icon's colour. One row per symbol: number, name, fill colour.
+symbols="0 지점 0 87 184
+1 핀 200 16 46
+2 약속 106 63 160
+3 회사 48 80 144
+4 집 31 138 58
+5 LPG 0 112 160
+6 주유소 208 64 0
+7 주차장 0 64 128
+8 정비소 64 64 64
+9 위험 224 160 0
+10 방지턱 128 96 0
+11 은행 32 112 64
+12 병원 192 0 0
+13 음식점 176 48 96
+14 호텔 160 96 0"
+fresh
+{
+  echo "$moved"
+  echo "$symbols" | while read -r i name r g b; do
+    cat << SCRIPT
+tap 150 170
+wait 300
+tap 189 299
+wait 300
+tap $((45 + 37 * (i % 5))) $((123 + 34 * (i / 5)))
+wait 100
+tap 185 66
+wait 300
+snapshot symbol-$i
+SCRIPT
+  done
+  echo quit
+} > "$dir/symbols.script"
+export VELKO_DRAWLOG=1
+run symbols
+unset VELKO_DRAWLOG
+no_messages "register a point with each symbol"
+[ "$(int32 "$position" 0)" = 18 ] || fail "symbols: $(int32 "$position" 0) points, not the sample's 3 and 15"
+echo "$symbols" | while read -r i name r g b; do
+  has_frame "symbol-$i"
+  stored=$(od -An -tu1 -j $((4 + 30 * (3 + i) + 29)) -N 1 "$position" | tr -d ' ')
+  [ "$stored" = "$i" ] || fail "$name: the point file stores symbol $stored, not $i"
+  icon=$(printf 'Interest\\\\icon\\\\Map\\\\%03d' "$i")
+  set -- $(grep '^image ' "$dir/out/frames/symbol-$i.draw.txt" | grep -F "text=\"$icon\"" | cut -d' ' -f2 | tr ',' ' ')
+  [ $# = 4 ] || fail "$name: the map does not draw the icon $icon once"
+  fill=$(python3 "$(dirname "$0")/window_check.py" count "$dir/out/frames/symbol-$i.png" "$@" "$r" "$g" "$b")
+  [ "$fill" -ge 60 ] || fail "$name: its icon at $* has $fill pixels of its colour $r $g $b"
+done || exit 1
 echo "velko registered-point checks passed"

@@ -2,7 +2,9 @@
 # velko on fresh copies of the sample device, headless, with a planned route: the route
 # information from the menu ("경로관리" > "경로정보"), the route saved ("경로저장"), reopened from the
 # saved routes ("사용자정보" > "저장정보관리", "보기") and saved again, then driven by the simulation
-# ("경로관리" > "모의주행") with the player's slider dragged towards the end and the drive ended.
+# ("경로관리" > "모의주행") with the player's slider dragged towards the end and the drive ended;
+# after a drive a saved route opened shows its own time left, and a simulated drive over the
+# sample route's one waypoint shows it in the top bar until it is passed, then the goal alone.
 # The route is planned to the recent destination "나루역" ("최근목적지관리", row 1, "바로탐색") and
 # taken with "안내시작" (205, 299). Places: the save screen's name field (100, 100) and "저장"
 # (118, 136); the saved-route list's rows from (60, 54) every 13 pixels and "보기" (45, 268); the
@@ -134,6 +136,72 @@ SCRIPT
 run undragged
 set -- $(pilot)
 near "$1" "$goal_x" 1000 && near "$2" "$goal_y" 1000 && fail "the undragged car at $1 $2 is already by the goal"
+
+# A drive, then the sample's saved route "가람-나루" opened (row 0, "보기"): its route information
+# shows the time left that the route itself gives ("잔여시간값", "M분 S초" under an hour, read from
+# the frame's draw log), not what the top bar reckoned for the drive before.
+garam="$dev/Storage Card/VelkoData/가람-나루R.vkp"
+own=$("$route" --dump "$garam" 2> /dev/null | head -1 | sed -n 's/.* time=\([0-9]*\) .*/\1/p')
+[ -n "$own" ] && [ "$own" -gt 0 ] && [ "$own" -lt 3600 ] || fail "the time of 가람-나루: '$own'"
+left() {
+  grep '^text .*owner="[^"]*잔여시간값"' "$dir/out/frames/$1.draw.txt" | tail -1 | sed 's/.* text="\(.*\)"$/\1/'
+}
+fresh
+cat > "$dir/after-drive.script" << SCRIPT
+$planned
+$drive
+wait 3000
+tap 12 303
+wait 1000
+$saved_routes
+$(row 0)
+tap 45 268
+wait 500
+snapshot opened-info
+quit
+SCRIPT
+export VELKO_DRAWLOG=1
+run after-drive
+unset VELKO_DRAWLOG
+has_frame opened-info
+[ "$(left opened-info)" = "$((own / 60))분 $((own % 60))초" ] ||
+  fail "가람-나루 opened after a drive shows $(left opened-info) left, its own time is $own s"
+
+# 가람-나루, which has one waypoint, driven by the simulation from its route information
+# ("모의주행" (118, 238)), a frame every 5 s: the top bar shows the waypoint section (its number
+# image "TrackBar\0", the first waypoint's) while the waypoint lies ahead; once it is passed the
+# bar shows the goal alone, the distance still counting down, and the waypoint never comes back.
+fresh
+{
+  printf '%s\n' "$open_advanced" "tap 65 132" "wait 200" "tap 179 126" "wait 500"
+  row 0
+  printf 'tap 45 268\nwait 500\ntap 118 238\nwait 500\n'
+  for i in 1 2 3 4 5 6 7 8 9 10 11 12; do printf 'wait 5000\nsnapshot sim-%02d\n' "$i"; done
+  echo quit
+} > "$dir/waypoint.script"
+export VELKO_DRAWLOG=1
+run waypoint
+unset VELKO_DRAWLOG
+bar_part() { grep -c "owner=\"[^\"]*TrackBar\" hidden=\"\" text=\"TrackBar\\\\\\\\$2\"" "$dir/out/frames/$1.draw.txt"; }
+ahead=0 passed=0 last=
+for i in 01 02 03 04 05 06 07 08 09 10 11 12; do
+  f=sim-$i
+  has_frame $f
+  shown=$(python3 "$(dirname "$0")/drive_check.py" topbar "$dir/out/frames/$f.png")
+  [ "$shown" = "-" ] && break
+  km=$(echo "$shown" | cut -d' ' -f2)
+  [ -z "$last" ] || awk -v a="$km" -v b="$last" 'BEGIN { exit !(a <= b) }' || fail "$f: the goal's distance went up, $last to $km km"
+  last=$km
+  if [ "$(bar_part $f 경유지_왼쪽)" = 1 ]; then
+    [ "$passed" = 0 ] || fail "$f: the waypoint section is back after the waypoint was passed"
+    [ "$(bar_part $f 0)" = 1 ] || fail "$f: the waypoint section without the first waypoint's number"
+    ahead=$((ahead + 1))
+  else
+    [ "$(bar_part $f 0)$(bar_part $f 1)" = 00 ] || fail "$f: a waypoint number without its section"
+    passed=$((passed + 1))
+  fi
+done
+[ "$ahead" -ge 1 ] && [ "$passed" -ge 2 ] || fail "the drive over the waypoint: $ahead frames before it, $passed after"
 
 # The sample's saved routes, each opened from its row of the program's list: the earlier-format
 # file and the text are refused with their notices (the menu stays, and its "저장정보관리" (179, 126)

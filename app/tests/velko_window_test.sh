@@ -14,7 +14,12 @@
 # the panel again, where Escape changes nothing; the menu opens, and its "버전정보보기", a name the
 # program has no command for, shows no box (the menu closes on the tap as on any item's);
 # the re-search mark beside the status bubble takes its tap (the bubble's own tap would change the
-# status line's mode, setting 42). Standard error holds no line but the one without a sound device.
+# status line's mode, setting 42).
+# Run 3, a second start on a covered window: velko on its device with its map shown, a velko on a
+# device of its own over it with the keyboard focus; "velko --root" on the first device again makes
+# no window, brings the first forward and says so with exit 0: the first is on top and focused,
+# and its keys work (F2 mutes it).
+# Standard error holds no line but the one without a sound device.
 # Exit 77 only when Xvfb cannot start. KEEP=1 keeps the captures (PNG) and logs.
 set -u
 dev=$1
@@ -28,8 +33,9 @@ dir=$(mktemp -d)
 xpid=
 vpid=
 rpid=
+cpid=
 cleanup() {
-  for p in $vpid $rpid $xpid; do kill "$p" 2> /dev/null; done
+  for p in $vpid $cpid $rpid $xpid; do kill "$p" 2> /dev/null; done
   wait 2> /dev/null
   if [ -n "${KEEP:-}" ]; then echo "kept in $dir"; else rm -rf "$dir"; fi
 }
@@ -337,4 +343,47 @@ kill "$vpid"
 wait "$vpid" 2> /dev/null
 vpid=
 quiet run2
+
+# ================= run 3 =================
+cp -r "$dev" "$dir/dev3" || fail "copy the sample device"
+cp -r "$dev" "$dir/dev4" || fail "copy the sample device"
+start run3 "$dir/dev3"
+first=$vpid
+tap 144 249
+await map3 "run 3: the warning stays" '! warning map3'
+first_window=$(xdotool search --onlyvisible --pid "$first" | head -1)
+[ -n "$first_window" ] || fail "run 3: no window of velko $first"
+# The cover: another device's velko, its start-up warning over the first one's map, focused.
+mkdir -p "$dir/run4"
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$velko" --root "$dir/dev4" --out "$dir/run4" --builtin-font \
+  2> "$dir/run4/err.txt" &
+cpid=$!
+await covered "run 3: the second device's window does not cover the first" warning covered
+cover_window=$(xdotool search --onlyvisible --pid "$cpid" | head -1)
+[ -n "$cover_window" ] || fail "run 3: no window of the covering velko"
+xdotool windowfocus --sync "$cover_window"
+[ "$(xdotool getwindowfocus)" = "$cover_window" ] || fail "run 3: the cover did not take the focus"
+# The second start on the first device.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$velko" --root "$dir/dev3" --builtin-font > "$dir/second.txt" 2>&1
+code=$?
+[ "$code" = 0 ] || fail "the second start: exit $code, not 0: $(cat "$dir/second.txt")"
+[ "$(cat "$dir/second.txt")" = "velko: another velko runs on $dir/dev3: its window was brought forward" ] ||
+  fail "the second start said: $(cat "$dir/second.txt")"
+await raised "the first window was not brought over the cover" '! warning raised'
+[ "$(xdotool getwindowfocus)" = "$first_window" ] ||
+  fail "the focus is on window $(xdotool getwindowfocus), not the first velko's $first_window"
+kill -0 "$cpid" 2> /dev/null || fail "the covering velko ended"
+# Its keys reach it: F2 shows the muted icon, and takes it away again.
+snap sound3
+key F2
+await muted3 "F2 did not reach the first window" '[ "$(check differ "$dir/sound3.png" "$dir/muted3.png" 4 237 38 258)" -gt 100 ]'
+key F2
+await unmuted3 "the second F2 did not reach the first window" \
+  '[ "$(check differ "$dir/sound3.png" "$dir/unmuted3.png" 4 237 38 258)" -lt 10 ]'
+kill "$cpid" "$vpid"
+wait "$cpid" "$vpid" 2> /dev/null
+cpid=
+vpid=
+quiet run3
+quiet run4
 echo "velko window checks passed"

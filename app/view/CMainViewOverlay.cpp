@@ -83,7 +83,9 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.researching = m_researchRunning.load();
     frame.offRouteCount = m_offRouteCount;
     frame.logging = m_gpsLog.IsLogging();
-    frame.pickPrompt = PickPromptText(m_pointPickMode);
+    // A simulated drive takes the map: the line shows the car's place, not a pick that waits.
+    frame.pickPrompt =
+        m_askedPick == m_pointPickMode && !IsSimulating() ? PickPromptText(m_pointPickMode) : nullptr;
     frame.eventMode = m_events.Mode();
     frame.fixValid = m_fixValid;
     frame.speedTenths = m_fix.speed;

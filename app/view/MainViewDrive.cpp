@@ -91,6 +91,8 @@ void CMainView::DriveRunBegins() {
         if (m_guide) m_guide->Reset();
     }
     m_highwayBarStart = GetTickCount();
+    // The top bar's time left counts from this drive alone.
+    if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(u"TrackBar"))) bar->Restart();
     if (m_highwayPanel) m_highwayPanel->SetNextFacility(-1);
 }
 
@@ -136,6 +138,7 @@ void CMainView::DriveEnded() {
     StartAutoReturn();
     m_guideInfo.Clear();
     m_highwayBarStart = GetTickCount();
+    if (auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(u"TrackBar"))) bar->Restart();
 }
 
 void CMainView::DriveExitProgram() {

@@ -11,8 +11,8 @@ void CMainView::HoldMapForMove() {
 }
 
 void CMainView::PickAfterEventsPoint(int kind) {
-    m_pointPickMode = kind == CPointDialogBase::kTypeStart         ? kPickStart
-                      : kind == CPointDialogBase::kTypeDestination ? kPickGoal
-                      : kind == CPointDialogBase::kTypeWaypoint    ? kPickWaypoint
-                                                                   : kPickMove;
+    SetPointPickMode(kind == CPointDialogBase::kTypeStart         ? kPickStart
+                     : kind == CPointDialogBase::kTypeDestination ? kPickGoal
+                     : kind == CPointDialogBase::kTypeWaypoint    ? kPickWaypoint
+                                                                  : kPickMove);
 }

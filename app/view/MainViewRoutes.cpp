@@ -22,5 +22,5 @@ void CMainView::RestoreRoutesMapView() {
 
 void CMainView::PickWaypointMove(int index) {
     SetMovingWaypoint(index);
-    m_pointPickMode = kPickMoveWaypoint;
+    SetPointPickMode(kPickMoveWaypoint);
 }

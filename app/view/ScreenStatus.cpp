@@ -289,10 +289,13 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
     const CGuideInfo& info = *frame.guide;
     if (bar) GiveRouteFiguresToBar(*bar, frame);
     if (bar) {
-        // Without guidance running the route's own waypoints decide, with it the guidance's.
-        const bool waypoint = frame.guiding ? info.waypointDistance > 0
-                                            : m_routeManager.GetWaypointCount() > 0 && info.remaining != 0;
-        bar->SetWaypoint(waypoint, m_routeManager.PassedWaypoints() + 1);
+        // Without guidance running the route's own waypoints decide, with it the guidance's. A
+        // waypoint passed is behind the car: past the last one the bar shows the goal alone.
+        const int passed = m_routeManager.PassedWaypoints();
+        const int ahead = m_routeManager.GetWaypointCount() - passed;
+        const bool waypoint = ahead > 0 && (frame.guiding ? info.waypointDistance > 0 : info.remaining != 0);
+        // The bar's number images 0..4 stand for the route's five waypoints: the one ahead.
+        bar->SetWaypoint(waypoint, std::clamp(passed, 0, 4));
         // Guidance measures the distance left only while it finds the car on the route. Before
         // its first step on a route (guidance started, re-routed, restarted with a route) and
         // while the car is off the route, the bar keeps what it shows: the new route's whole
@@ -340,10 +343,12 @@ void CScreenStatus::GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame
     if (!path) return;
     const RouteFigures figures{path, path->TotalLength(), path->TotalTime()};
     if (figures == m_barRoute) return;
-    // A new route: the time left is estimated from its own time and length.
+    // A new route: the time left is estimated from its own time and length, and from the speed
+    // driven on it alone (not on the route before it).
     m_barRoute = figures;
     bar.SetRouteTime(static_cast<int>(figures.time));
     bar.SetRouteLength(static_cast<int>(figures.length));
+    bar.Restart();
     // Until guidance places the car on it, the whole route lies ahead.
     bar.SetDistances(static_cast<double>(figures.length), -1);
 }

@@ -233,7 +233,7 @@ TEST_F(MessageBoxTest, BeforeItIsSetUpTheWindowSystemsBoxAsks) {
     EXPECT_EQ(Boxes(run.msgboxLog), (std::vector<std::string>{"주파수를 변경하시겠습니까?\t0004\t7"}));
 }
 
-TEST(MessageBoxLines, BreakAtLineFeedsBlanksAndTheBoxWidth) {
+TEST(MessageBoxLines, BreakAtLineFeedsBlanksSeparatorsAndTheBoxWidth) {
     using Lines = std::vector<CString>;
     // Hangul is 13 pixels a character in the 200-pixel text: 15 fit on a line.
     std::u16string twenty(20, u'가');
@@ -245,6 +245,10 @@ TEST(MessageBoxLines, BreakAtLineFeedsBlanksAndTheBoxWidth) {
     EXPECT_EQ(NaviMessageBox::BreakLines(u"가가가가가가가가가가가가 나나나나"),
               (Lines{u"가가가가가가가가가가가가", u"나나나나"}));
     EXPECT_EQ(NaviMessageBox::BreakLines(u""), (Lines{u""}));
+    // A path longer than what follows its last blank breaks after a folder separator, its file
+    // name whole: 가 (13) + blank + "\My Documents\Velko\locus" reach 195, the "." 202.
+    EXPECT_EQ(NaviMessageBox::BreakLines(u"가 \\My Documents\\Velko\\locus.bin.bad'에 보관"),
+              (Lines{u"가 \\My Documents\\Velko\\", u"locus.bin.bad'에 보관"}));
 }
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/files/DeviceRoot.h"
 #include "platform/files/OutputFile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/host/HolderWindow.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/sound/Sound.h"
 #include "platform/threads/Threads.h"
@@ -466,6 +468,9 @@ bool SdlHost::Open(std::string* error) {
                          s.options.program.c_str(), Sdl().GetError());
     }
     Sdl().StartTextInput();
+    // A second start on the same device root finds this window by its root (tagged once the
+    // renderer is made: SDL may make the window again for it).
+    holderwindow::Tag(s.window, DeviceRoot::Root());
     return true;
 }
 

@@ -123,6 +123,13 @@ void NaviHighwayBar::AddTravelled(int metres) {
     Recompute();
 }
 
+void NaviHighwayBar::Restart() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_state.startSeconds = NowSeconds();
+    m_state.travelled = 0;
+    Recompute();
+}
+
 void NaviHighwayBar::GetRemainingTime(std::uint32_t& value) const {
     std::lock_guard<std::mutex> hold(m_lock);
     value = m_state.remainingTime;

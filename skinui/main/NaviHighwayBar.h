@@ -58,6 +58,8 @@ public:
     void SetRouteTime(int seconds);
     void SetRouteLength(int metres);
     void AddTravelled(int metres);
+    // Travelling starts again now: nothing travelled yet, the estimate the route's own time.
+    void Restart();
     void GetRemainingTime(std::uint32_t& value) const;
     // Shown only for 1..999 m; any other distance clears the name.
     void SetNearFacilityName(const CString& name, int distance);

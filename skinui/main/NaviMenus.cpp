@@ -94,7 +94,7 @@ NaviMenuLauncher::~NaviMenuLauncher() {
 }
 
 int NaviMenuLauncher::HitTest(int x, int y) {
-    return Inside(m_menuOpen ? kCloseRect : m_rect, x, y) ? 1 : 0;
+    return Inside(m_menuOpen ? CloseRect() : m_rect, x, y) ? 1 : 0;
 }
 
 void NaviMenuLauncher::LoadImages(NaviRcBuilder* builder) {
@@ -111,7 +111,10 @@ void NaviMenuLauncher::LoadImages(NaviRcBuilder* builder) {
 
 void NaviMenuLauncher::Draw(CDC* dc) {
     if (m_menuOpen) {
-        if (m_closeImage) DrawImage(dc, kCloseRect.left, kCloseRect.top, m_closeImage);
+        if (m_closeImage) {
+            const RECT close = CloseRect();
+            DrawImage(dc, close.left, close.top, m_closeImage);
+        }
     } else if (!m_simulating) {
         NaviBitmap* img = m_mode == kCmdMenuBasic ? m_image : m_proImage;
         if (img) DrawImage(dc, m_x, m_y, img);

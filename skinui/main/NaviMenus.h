@@ -39,7 +39,10 @@ public:
     bool IsMenuOpen() const { return m_menuOpen; }
     bool IsSimulating() const { return m_simulating; }
     int GetMode() const { return m_mode; }
-    static constexpr RECT kCloseRect{6, 298, 124, 319};
+    // The close image's place while a menu is open: (6, 298) on the full 320-pixel screen, and
+    // with the launcher as the screen's height moves it (the taskbar shown above the frame), so
+    // that it stays on the screen.
+    RECT CloseRect() const { return RECT{m_x + 4, m_y + 17, m_x + 122, m_y + 38}; }
 
 private:
     bool m_menuOpen = false;

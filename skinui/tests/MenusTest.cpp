@@ -114,6 +114,17 @@ TEST_F(Menus, LauncherImageFollowsModeSimulationAndOpenMenu) {
     // A new screen height moves it to 39 pixels above the bottom.
     Send(launcher, kCmdScreenSize, 320, 240);
     EXPECT_TRUE(SameRect(launcher.GetRect(), RECT{2, 201, 40, 238}));
+    // The close area moves with it: with the taskbar shown the screen is 294 high, and the close
+    // image stands at (6, 272), 118 x 21, inside it.
+    Send(launcher, kCmdScreenSize, 240, 294);
+    launcher.SetMenuOpen(true);
+    Canvas canvas(240, 320);
+    launcher.Draw(&canvas.cdc);
+    EXPECT_EQ(canvas.At(7, 272), kClose); // (its top-left pixel is the key colour)
+    EXPECT_EQ(canvas.At(123, 292), kClose);
+    EXPECT_NE(canvas.At(120, 298), kClose);
+    EXPECT_EQ(launcher.HitTest(100, 280), 1);
+    EXPECT_EQ(launcher.HitTest(100, 300), 0);
 }
 
 TEST_F(Menus, BasicMenuLayoutHitsAndPress) {

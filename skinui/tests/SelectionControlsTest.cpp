@@ -503,6 +503,60 @@ TEST_F(Selection, ComboBoxLayoutPopupAndHandle) {
     EXPECT_EQ(NaviComboBox::FromHandle(handle), nullptr);
 }
 
+// The chosen item is drawn once, centred between the left edge and the right piece: exactly the
+// pixels of one DrawText of it over the empty box, for a Hangul and a Latin item, active (black)
+// and switched off (grey). A second copy one pixel right and down would smear the strokes.
+TEST_F(Selection, ComboBoxDrawsItsChoiceOnce) {
+    struct Case {
+        const char16_t* item;
+        bool active;
+        COLORREF ink;
+    };
+    const Case cases[] = {{u"없음", true, RGB(0, 0, 0)},
+                          {u"항상안내", true, RGB(0, 0, 0)},
+                          {u"4800", true, RGB(0, 0, 0)},
+                          {u"항상안내", false, kGrey}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        auto make = [&](bool choose) {
+            auto combo = std::make_unique<NaviComboBox>();
+            combo->SetName(u"콤보");
+            combo->SetPos(10, 10);
+            combo->LoadImages(&builder);
+            combo->AddItem(c.item);
+            if (choose) combo->Select(0);
+            if (!c.active) {
+                NaviCommand off = Command(u"DIALOG", u"콤보", kCmdSelect, -2);
+                combo->ProcessCommand(off);
+                if (choose) combo->Select(0);
+            }
+            return combo;
+        };
+        Canvas drawn(120, 50);
+        auto chosen = make(true);
+        chosen->Draw(&drawn.cdc);
+
+        // The same box with nothing chosen, and the item written over it once.
+        Canvas expected(120, 50);
+        auto empty = make(false);
+        empty->Draw(&expected.cdc);
+        const RECT box = chosen->GetRect();
+        RECT text{box.left + 2, chosen->GetTextRect().top, box.right - 5, chosen->GetTextRect().bottom};
+        SetBkMode(expected.dc, TRANSPARENT);
+        SetTextColor(expected.dc, c.ink);
+        expected.cdc.DrawText(c.item, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+        int inked = 0, differing = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 120; ++x) {
+                inked += expected.At(x, y) == c.ink;
+                differing += drawn.At(x, y) != expected.At(x, y);
+            }
+        EXPECT_GT(inked, 10);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(Selection, ComboBoxWithoutImagesStillDrawsAndEnds) {
     NaviRcBuilder bare; // no archive opened
     NaviComboBox combo;

@@ -63,6 +63,31 @@ TEST_F(HighwayBar, EstimateBlendsRouteAndAverage) {
     EXPECT_EQ(bar.Snapshot().destDistance, 9000);
 }
 
+// A restart (a new drive, a new route) forgets what was travelled before: the estimate is the
+// route's own time again, and the average counts from the next distance travelled.
+TEST_F(HighwayBar, RestartForgetsTheDriveBefore) {
+    NaviHighwayBar bar;
+    bar.SetRouteTime(600);
+    bar.SetRouteLength(10000);
+    bar.AddTravelled(9000);
+    Pass(300);
+    bar.SetDistances(1000, -1);
+    // 30 m/s: by route 60, by average 33.3: (60 * 1000 + 33.3 * 9000) / 10000 = 36 -> 60.
+    EXPECT_EQ(Remaining(bar), 60u);
+    Pass(3600); // an hour standing at the goal
+    bar.Restart();
+    EXPECT_EQ(Remaining(bar), 600u);
+    EXPECT_EQ(bar.Snapshot().travelled, 0.0);
+    bar.SetDistances(10000, -1);
+    EXPECT_EQ(Remaining(bar), 600u);
+    // The next drive's own average: 2000 m in 100 s, 20 m/s; by route 600 * 8000 / 10000 = 480,
+    // by average 400: (480 * 8000 + 400 * 2000) / 10000 = 464.
+    bar.AddTravelled(2000);
+    Pass(100);
+    bar.SetDistances(8000, -1);
+    EXPECT_EQ(Remaining(bar), 464u);
+}
+
 TEST_F(HighwayBar, MonthEndAndMissingRouteLength) {
     NaviHighwayBar bar;
     bar.SetRouteTime(600);

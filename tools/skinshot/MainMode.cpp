@@ -15,7 +15,8 @@
 //   route=ID,METRES,SECS  a route row              routeresult=0|1       route-result mode
 //   waypoint=NAME         a waypoint               choose=N              waypoint N (1..5) chosen
 //   event=TEXT            event text               eventkind=103|104|105
-//   dest=METRES via=METRES viano=N routetime=SECS  the top bar's distances and time
+//   dest=METRES via=METRES viano=N routetime=SECS  the top bar's distances (viano: the waypoint ahead, 0 the
+//                                                  first) and time
 //   near=NAME,METRES      the highway banner       poi=NAME              a nearby facility (two at most)
 #include "platform/files/OutputFile.h"
 #include "tools/skinshot/MainMode.h"

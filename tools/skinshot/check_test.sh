@@ -39,6 +39,18 @@ grep -q '^entry name=DisSymbol\\005 ' "$dir/out.txt" && fail "DisSymbol 005 is l
 [ "$(grep -c '^entry name=Symbol\\S[0-9]* .* width=14 height=28 ' "$dir/out.txt")" = 15 ] || fail "15 route pins"
 
 "$shot" --root "$dir/root" --image 'Symbol\S0' --out "$dir/s0.png" > "$dir/out.txt" || fail "--image"
+# The volume window's background (#A0B4CC): its caption "볼륨" stands in the top rows, above the
+# five level buttons (the first at y 18) that cover the rest of the window. Its ink: the pixels
+# well darker than the background, counted in rows FROM to TO.
+"$shot" --root "$dir/root" --image 'Volume\배경' --out "$dir/volume.png" > /dev/null || fail "the volume background"
+tests=$(cd "$(dirname "$0")/../../app/tests" && pwd)
+ink() {
+  python3 -c "import sys; sys.path.insert(0, '$tests'); from story_check import pixels
+rows = pixels('$dir/volume.png')[$1:$2]
+print(sum(1 for row in rows for p in row if sum(p) < 544 - 120))"
+}
+[ "$(ink 18 260)" = 0 ] && [ "$(ink 0 16)" -ge 20 ] ||
+  fail "the volume caption: $(ink 0 16) ink pixels in the top rows, $(ink 18 260) under the buttons"
 grep -q '^image=Symbol\\S0 found=1 width=14 height=28 depth=24 bkgnd=-1$' "$dir/out.txt" || fail "S0 line"
 [ "$(head -c 4 "$dir/s0.png" | tail -c 3)" = PNG ] || fail "S0 written as PNG"
 if "$shot" --root "$dir/root" --image 'symbol\s0' --out "$dir/x.png" > "$dir/out.txt"; then fail "case differs"; fi
