@@ -4,6 +4,7 @@
 #include "broadcast/StoreFile.h"
 #include "platform/base/Text.h"
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -315,7 +316,10 @@ int CMarkup::close() {
     const std::vector<unsigned char> out = SaveFileBytes();
     m_loaded.store(0);
     if (!WriteFileAside(kSaveFile, out)) {
+        // The notice is said without losing why the file could not be written.
+        const int why = errno;
         StoreNotice(u"마크업 뉴스정보 파일 저장 오류!");
+        errno = why;
         return 0;
     }
     return 1;

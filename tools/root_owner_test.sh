@@ -60,7 +60,7 @@ write() {
   route) "$bin/velko-route" --root "$root" --from 203143,531663 --to 210000,540000 --save "r$tag" ;;
   config) "$bin/velko-config" --root "$root" --set night_start_hour="$4" ;;
   darc) "$bin/velko-darc" --root "$root" --stream "$dir/darc.bin" ;;
-  dialog) "$bin/velko-dialog" --root "$root" --page display --set 3=-3 --script "$dir/poi.script" --frames "$o.frames" ;;
+  dialog) "$bin/velko-dialog" --root "$root" --page display --set 3=-3 --script "$dir/poi.script" --out "$o.frames" ;;
   darcview) "$bin/velko-darcview" --root "$root" --stream "$dir/darc.bin" --script "$here/darcview/browse.script" \
     --out "$o.run" ;;
   transit) "$bin/velko-transit" bus --port "$bus" --from 203378,532090 --to 215625,523778 \

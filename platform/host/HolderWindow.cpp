@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <dlfcn.h>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -11,6 +10,7 @@
 
 // Xlib's macros (None, Bool, Status ...) come last.
 #include "platform/host/X11Library.h"
+#include "platform/threads/Threads.h"
 
 namespace holderwindow {
 namespace {
@@ -183,14 +183,7 @@ void AskActivation(Display* d, Window client) {
 } // namespace
 
 std::string RootName(const std::string& root) {
-    std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(root, ec);
-    if (ec) path = root;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) path = canonical;
-    std::string name = path.string();
-    while (name.size() > 1 && name.back() == '/') name.pop_back();
-    return name;
+    return DeviceRootHoldName(root);
 }
 
 void Tag(SDL_Window* window, const std::string& root) {

@@ -460,16 +460,20 @@ int HoldProcessName(const char16_t* name, bool& elsewhere) {
 
 } // namespace
 
-int HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere) {
-    elsewhere = false;
+std::string DeviceRootHoldName(const std::string& hostRoot) {
     std::error_code ec;
     std::filesystem::path root = std::filesystem::absolute(hostRoot, ec);
     if (ec) root = hostRoot;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(root, ec);
     if (!ec) root = canonical;
-    // A root not made yet is named as it will be: without a separator at its end.
-    std::string key = root.string();
-    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    std::string name = root.string();
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return name;
+}
+
+int HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere) {
+    elsewhere = false;
+    std::string key = DeviceRootHoldName(hostRoot);
     key.push_back('\0');
     key += Utf16ToUtf8(name ? name : u"");
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a

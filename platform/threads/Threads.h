@@ -56,6 +56,9 @@ BOOL ReleaseMutex(HANDLE mutex);
 // root at once. Returns the socket (closing it lets the name go), or -1 when another process holds
 // the name (elsewhere set) or no socket can be made (the name is then no one's to refuse).
 int HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere);
+// A device root as its hold names it: absolute, its links resolved, without a separator at its end
+// (a root not made yet is named as it will be).
+std::string DeviceRootHoldName(const std::string& hostRoot);
 
 // Waits in real time (timeouts in ms, INFINITE allowed).
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
