@@ -6,7 +6,6 @@
 // saved, 5 the device root held by another program (another velko, a velko-mkdevice building it, a
 // tool writing into it), so that the script was not run (or, started by a person, no window of a
 // velko holding it could be brought forward).
-#include "app/shell/InstanceName.h"
 #include "app/shell/NaviApp.h"
 #include "app/shell/WorkingDevice.h"
 #include "platform/files/DeviceRoot.h"
@@ -15,6 +14,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HolderWindow.h"
 #include "platform/host/SdlHost.h"
+#include "platform/threads/InstanceName.h"
 #include "platform/threads/Threads.h"
 #include "tools/common/CommandLine.h"
 

@@ -1,7 +1,7 @@
 // velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR]
 // velko-mkdevice --skin-captions FILE: where the skin's images carry their captions (for velko-drawcheck)
-#include "app/shell/InstanceName.h"
 #include "platform/files/OutputFile.h"
+#include "platform/threads/InstanceName.h"
 #include "platform/threads/Threads.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
