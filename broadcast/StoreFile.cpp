@@ -4,6 +4,8 @@
 #include "platform/files/CFileStatus.h"
 #include "platform/window/Window.h"
 
+#include <cerrno>
+
 bool IsBroadcastTimePacket(const unsigned char* payload, int length) {
     return payload && length >= 2 && (payload[0] & 0x20) && ((payload[1] >> 4) & 0x07) == 1;
 }
@@ -38,7 +40,13 @@ bool ReadFreshSaveFile(const char16_t* name, int freshMinutes, std::size_t maxBy
 }
 
 void StoreNotice(const char16_t* text) {
+    // The box tells of a failure whose reason the caller reads afterwards (errno, the last
+    // error): showing it must not change them.
+    const int why = errno;
+    const DWORD last = GetLastError();
     MessageBoxW(nullptr, text, u"", MB_OK);
+    errno = why;
+    SetLastError(last);
 }
 
 std::size_t Cp949Prefix(const unsigned char* text, std::size_t length, std::size_t max) {

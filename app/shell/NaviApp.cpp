@@ -2,7 +2,6 @@
 
 #include "app/points/PositionStore.h"
 #include "app/shell/AppValues.h"
-#include "app/shell/InstanceName.h"
 #include "app/shell/StorageLocation.h"
 #include "commondlg/NaviMessageBox.h"
 
@@ -28,6 +27,7 @@
 #include "platform/sound/Sound.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/store/Registry.h"
+#include "platform/threads/InstanceName.h"
 #include "platform/threads/Threads.h"
 #include "platform/window/Shell.h"
 #include "skinui/NaviRcBuilder.h"

@@ -6,15 +6,16 @@
 // saved, 5 the device root held by another program (another velko, a velko-mkdevice building it, a
 // tool writing into it), so that the script was not run (or, started by a person, no window of a
 // velko holding it could be brought forward).
-#include "app/shell/InstanceName.h"
 #include "app/shell/NaviApp.h"
 #include "app/shell/WorkingDevice.h"
+#include "app/traffic/BroadcastReceiver.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HolderWindow.h"
 #include "platform/host/SdlHost.h"
+#include "platform/threads/InstanceName.h"
 #include "platform/threads/Threads.h"
 #include "tools/common/CommandLine.h"
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 // Said on the way out: the program's own notice needs the window, which is gone by then.
 bool TrailLost() {
@@ -36,6 +38,23 @@ bool TrailLost() {
                  "velko: the driving trail could not be saved (\\My Documents\\Velko\\locus.bin): %s\n",
                  why.c_str());
     return true;
+}
+
+// The broadcast stores closed without their save files written, said on the way out.
+bool StoresLost() {
+    const std::vector<std::string> unsaved = CReceiverStores::Unsaved();
+    for (const std::string& why : unsaved) std::fprintf(stderr, "velko: %s\n", why.c_str());
+    return !unsaved.empty();
+}
+
+// What was lost as the program ended, said; the run's code when nothing was (or it failed
+// already), else the code of the loss: the trail's own, or a failed run for the stores.
+int LossCode(int code) {
+    const bool trail = TrailLost();
+    const bool stores = StoresLost();
+    if (code != 0) return code;
+    if (trail) return velko::kExitTrailNotSaved;
+    return stores ? velko::kExitFailed : code;
 }
 
 namespace {
@@ -145,7 +164,7 @@ int main(int argc, char** argv) {
             code = velko::kExitScriptFailed;
         }
         StartFailed(app, root, code);
-        if (TrailLost()) return code == 0 ? velko::kExitTrailNotSaved : code;
+        if (const int lost = LossCode(code); lost != code) return lost;
         // A script that did not run is no success: the caller's frames and logs are not there.
         if (app.FoundAnotherInstance()) {
             std::fprintf(stderr, "velko: %s: the script was not run\n", HeldRootWords(root).c_str());
@@ -194,6 +213,5 @@ int main(int argc, char** argv) {
         code = velko::kExitScriptFailed;
     }
     StartFailed(app, root, code);
-    if (TrailLost()) return code == 0 ? velko::kExitTrailNotSaved : code;
-    return code;
+    return LossCode(code);
 }

@@ -5,12 +5,14 @@
 # be made with 2; a damaged object-store database (also one cut short inside a line) is kept aside,
 # made again and said once, instead of being refused with the same message at every start; a
 # registry with lines it cannot read is kept aside before it is written again, and said; a
-# driving trail that cannot be saved as the program ends is said with a non-zero exit; a device
-# without "My Documents" gets the folders the program writes into; and a start that stops on the
-# device's data (a file where the storage folder should be, map data it cannot use) says why.
+# driving trail that cannot be saved as the program ends is said with a non-zero exit, and so are
+# the broadcast stores that cannot be; a device without "My Documents" gets the folders the
+# program writes into; and a start that stops on the device's data (a file where the storage
+# folder should be, map data it cannot use) says why.
 set -u
 dev=$1
 velko=$2
+config=$3
 dir=$(mktemp -d)
 holder=
 cleanup() {
@@ -134,6 +136,44 @@ rmdir "$dir/dev/My Documents/Velko/locus.bin.new"
 start told
 [ $code = 0 ] || fail "the trail saved again: exit $code"
 [ -s "$dir/dev/My Documents/Velko/locus.bin" ] || fail "no trail file after a good save"
+# ---- The broadcast stores (the receiver unit on, setting 32) cannot be saved as the program ends:
+# each is named on standard error with its file and reason, and the run fails. A folder at each
+# store's name fails the stores alone (exit 1); a file where their folder should be fails the
+# driving trail too, which keeps its own code (4). The markup store's box is answered.
+# case | what stands in the way | exit | reason
+printf 'wait 500\nsnapshot start\nanswer ok\nquit\n' > "$dir/stores.script"
+stores="MDSStore STSStore SIMStore WIMStore STIStore"
+for c in "folders|1|Is a directory" "file|4|Not a directory"; do
+  what=${c%%|*} rest=${c#*|}
+  expect=${rest%%|*} why=${rest#*|}
+  fresh
+  "$config" --root "$dir/dev" --set 32=1 > /dev/null 2>&1 || fail "velko-config"
+  if [ "$what" = folders ]; then
+    for s in $stores; do mkdir -p "$dir/dev/My Documents/Velko/$s.bin/in-the-way"; done
+  else
+    rm -rf "$dir/dev/My Documents/Velko"
+    touch "$dir/dev/My Documents/Velko"
+  fi
+  start stores
+  [ $code = "$expect" ] || fail "stores not saved ($what in the way): exit $code, $expect expected"
+  for s in $stores; do
+    grep -qxF "velko: the broadcast store $dir/dev/My Documents/Velko/$s.bin could not be written ($why)" \
+      "$dir/err.txt" || fail "$s not said ($what in the way): $(cat "$dir/err.txt")"
+  done
+  if [ "$what" = file ]; then
+    grep -q "driving trail could not be saved (.*locus.bin): Not a directory$" "$dir/err.txt" ||
+      fail "the trail is not said beside the stores: $(cat "$dir/err.txt")"
+  fi
+done
+# Nothing in the way: the stores are saved and the run succeeds, saying nothing of them.
+fresh
+"$config" --root "$dir/dev" --set 32=1 > /dev/null 2>&1 || fail "velko-config"
+start stores
+[ $code = 0 ] || fail "stores saved: exit $code"
+grep -q "broadcast store" "$dir/err.txt" && fail "a saved store was said: $(cat "$dir/err.txt")"
+for s in $stores; do
+  [ -f "$dir/dev/My Documents/Velko/$s.bin" ] || fail "$s.bin not saved"
+done
 # ---- A start that stops on the device's data says why on standard error too (exit 1): the box
 # that says it is gone with the program, and a headless run shows none.
 for c in storage mapdata; do

@@ -5,8 +5,18 @@
 #include "broadcast/Markup.h"
 #include "broadcast/ShortText.h"
 #include "broadcast/Stock.h"
+#include "broadcast/StoreClose.h"
 #include "broadcast/Traffic.h"
 #include "broadcast/Weather.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_unsavedLock;
+std::vector<std::string> g_unsaved; // every store not saved by a closing, in the order closed
+
+} // namespace
 
 int CReceiverDecoder::Decode(const std::uint8_t* bytes, std::size_t count) {
     CDARC* darc = CDARC::instance();
@@ -25,12 +35,16 @@ void CReceiverStores::OpenStores() {
 }
 
 void CReceiverStores::CloseStores() {
-    CStock::instance()->close();
-    CTraffic::instance()->close();
-    CShortText::instance()->close();
-    CWeather::instance()->close();
+    std::vector<std::string> unsaved = CloseContentStores();
     CFreqScanner::instance()->close();
-    CMarkup::instance()->close();
+    if (unsaved.empty()) return;
+    std::lock_guard lock(g_unsavedLock);
+    for (std::string& why : unsaved) g_unsaved.push_back(std::move(why));
+}
+
+std::vector<std::string> CReceiverStores::Unsaved() {
+    std::lock_guard lock(g_unsavedLock);
+    return g_unsaved;
 }
 
 void CReceiverStores::ClearDownloadedTraffic() {

@@ -1,6 +1,6 @@
 #include "tools/common/RootHold.h"
 
-#include "app/shell/InstanceName.h"
+#include "platform/threads/InstanceName.h"
 #include "platform/threads/Threads.h"
 
 #include <unistd.h>

@@ -12,6 +12,7 @@
 #include "broadcast/FreqScanner.h"
 #include "broadcast/Markup.h"
 #include "broadcast/ShortText.h"
+#include "broadcast/StoreClose.h"
 #include "broadcast/Stock.h"
 #include "broadcast/Traffic.h"
 #include "broadcast/Weather.h"
@@ -210,17 +211,6 @@ void PrintContent(bool news, bool shortTexts, long stockCode, int weatherGroup, 
     }
 }
 
-// Closes a store, which writes its save file (a store that was never opened writes nothing).
-// One that could not be written adds "the broadcast store PATH could not be written (reason)".
-template <class Close> void CloseStore(const char16_t* file, Close close, std::vector<std::string>& unsaved) {
-    SetLastError(ERROR_SUCCESS);
-    errno = 0;
-    if (close() != 0 || GetLastError() == ERROR_SUCCESS) return;
-    const int why = errno;
-    unsaved.push_back("the broadcast store " + DeviceRoot::Resolve(file) + " could not be written" +
-                      (why != 0 ? std::string(" (") + std::strerror(why) + ")" : std::string()));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -359,21 +349,11 @@ int main(int argc, char** argv) {
     for (const std::string& l : lines) std::printf("%s\n", l.c_str());
     PrintContent(news, shortTexts, stockCode, weatherGroup, weatherDay);
     // Each store written back to its save file; one that could not be is named with the reason.
-    std::vector<std::string> unsaved;
-    CloseStore(
-        u"\\My Documents\\Velko\\MDSStore.bin", [] { return CMarkup::instance()->close(); }, unsaved);
-    CloseStore(
-        u"\\My Documents\\Velko\\STSStore.bin", [] { return CShortText::instance()->close(); }, unsaved);
-    CloseStore(
-        u"\\My Documents\\Velko\\SIMStore.bin", [] { return CStock::instance()->close(); }, unsaved);
-    CloseStore(
-        u"\\My Documents\\Velko\\WIMStore.bin", [] { return CWeather::instance()->close(); }, unsaved);
+    const std::vector<std::string> unsaved = CloseContentStores();
     CMarkup::destruct();
     CShortText::destruct();
     CStock::destruct();
     CWeather::destruct();
-    CloseStore(
-        u"\\My Documents\\Velko\\STIStore.bin", [traffic] { return traffic->close(); }, unsaved);
     scanner->close();
     CDARC::destruct();
     CTraffic::destruct();

@@ -1,13 +1,12 @@
 // velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR]
 // velko-mkdevice --skin-captions FILE: where the skin's images carry their captions (for velko-drawcheck)
-#include "app/shell/InstanceName.h"
 #include "platform/files/OutputFile.h"
-#include "platform/threads/Threads.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
 #include "tools/mkdevice/UserFiles.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/RootHold.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <vector>
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -111,15 +111,11 @@ int main(int argc, char** argv) {
         return velko::kExitUsage;
     }
     // Held until the program ends, by the build's process too; espeak-ng and other programs it
-    // starts do not inherit it.
-    bool elsewhere = false;
-    if (HoldDeviceRootName(options.outDir, kVelkoInstanceName, elsewhere) < 0 && elsewhere) {
-        std::fprintf(stderr,
-                     "velko-mkdevice: a velko is running on %s (or another velko-mkdevice is building it): "
-                     "nothing was written; a device is not built under a running navigator, quit it first\n",
-                     options.outDir.c_str());
-        return velko::kExitAnotherVelko;
-    }
+    // starts do not inherit it. A root held by any other writer is refused at once, in the words
+    // every writer uses.
+    velko::RootHold hold;
+    if (!hold.Take("velko-mkdevice", options.outDir, std::chrono::milliseconds{0}))
+        return velko::kExitRootHeld;
     return mkdev::BuildKeepingUserFiles(options.outDir, {mkdev::kMapDataFolder, mkdev::kProgramFolder},
                                         [&] { mkdev::BuildDevice(options); });
 }

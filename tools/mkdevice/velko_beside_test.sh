@@ -67,7 +67,8 @@ touch "$dir/asked"
 "$mkdevice" --out "$dir/dev" --quiet > "$dir/out.txt" 2> "$dir/err.txt"
 code=$?
 [ $code = 5 ] || fail "velko-mkdevice beside a running velko: exit $code, 5 expected"
-grep -qF "velko-mkdevice: a velko is running on $dir/dev" "$dir/err.txt" || fail "the reason is not said"
+grep -qF "velko-mkdevice: the device root $dir/dev is held by another program (a velko running on it," "$dir/err.txt" ||
+    fail "the reason is not said: $(cat "$dir/err.txt")"
 [ -s "$dir/out.txt" ] && fail "velko-mkdevice beside a running velko printed $(cat "$dir/out.txt")"
 [ -e "$dir/dev.user-files" ] && fail "the user's files were set aside"
 [ -z "$(find "$dir/dev" -newer "$dir/asked")" ] || fail "velko-mkdevice wrote into the device: $(find "$dir/dev" -newer "$dir/asked")"
@@ -99,7 +100,8 @@ grep -q "another velko runs on" "$dir/velko.txt" || fail "velko did not say why 
 "$mkdevice" --out "$dir/dev" --quiet > "$dir/out2.txt" 2> "$dir/err2.txt"
 code=$?
 [ $code = 5 ] || fail "a second velko-mkdevice on the root: exit $code, 5 expected"
-grep -qF "another velko-mkdevice is building it" "$dir/err2.txt" || fail "the second velko-mkdevice did not say why"
+grep -qF "velko-mkdevice: the device root $dir/dev is held by another program (a velko running on it, a velko-mkdevice building it" "$dir/err2.txt" ||
+    fail "the second velko-mkdevice did not say why: $(cat "$dir/err2.txt")"
 kill -CONT "$builder"
 wait "$builder"
 code=$?

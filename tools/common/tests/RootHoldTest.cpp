@@ -3,7 +3,7 @@
 // any folder above the file is held.
 #include "tools/common/RootHold.h"
 
-#include "app/shell/InstanceName.h"
+#include "platform/threads/InstanceName.h"
 #include "platform/threads/Threads.h"
 
 #include <gtest/gtest.h>
