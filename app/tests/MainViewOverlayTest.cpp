@@ -568,6 +568,42 @@ TEST_F(MainViewOverlayTest, ThePoiBarCanShowOnlyWhileTheMapIsAwayFromTheCar) {
     EXPECT_TRUE(poiBar->IsShowable());
 }
 
+// A route taken for the drive keeps the POI bar away, as following does: the guidance's distance
+// bar stands at the top left, where a bar left from a place shown before the drive would cover
+// it. The map moved off the car with no route taken shows it again.
+TEST_F(MainViewOverlayTest, ThePoiBarStaysAwayWhileARouteIsTakenForTheDrive) {
+    Open();
+    auto* poiBar = dynamic_cast<NaviPoiBar*>(m_view->GetMainScreen()->FindControl(u"POIBAR"));
+    ASSERT_NE(poiBar, nullptr);
+    struct Case {
+        bool routeSet, guiding, accepted, following, showable;
+    };
+    const Case cases[] = {
+        {false, false, false, false, true}, // a place shown, no route
+        {false, true, true, false, true},   // a drive once begun, its route gone
+        {true, false, false, false, true},  // a route planned and not taken
+        {true, false, true, false, false},  // "안내시작" without a fix: the map at the route's start
+        {true, true, false, false, false},  // guidance started: the map on the route overview
+        {true, true, true, true, false},    {false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.routeSet && m_view->GetRouteManager().GetRouteOption(0) == 0) SearchSampleRoute();
+        if (HasFatalFailure()) return;
+        if (!c.routeSet) m_view->GetRouteManager().ClearRoute();
+        ASSERT_EQ(m_view->GetRouteManager().GetRouteOption(0) != 0, c.routeSet);
+        m_view->ClearRouteAccepted();
+        if (c.accepted) m_view->AcceptRoute(1);
+        m_view->SetGuiding(c.guiding);
+        m_view->SetFollowing(c.following);
+        Refresh();
+        EXPECT_EQ(poiBar->IsShowable(), c.showable)
+            << "route " << c.routeSet << " guiding " << c.guiding << " accepted " << c.accepted
+            << " following " << c.following;
+    }
+    m_view->SetGuiding(false);
+    m_view->ClearRouteAccepted();
+}
+
 // With the receiver icon shown the volume icon moves up to its second place, 118 above the
 // bottom of the 320-high screen instead of 83.
 TEST_F(MainViewOverlayTest, TheVolumeIconMovesUpWhileTheReceiverIconShows) {

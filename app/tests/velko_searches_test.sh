@@ -376,4 +376,39 @@ no_messages "point-of-interest bar"
 [ "$(pixels bar)" -gt 100 ] || fail "no facility in the bar at 누리휴게소"
 [ "$(pixels bar-details)" = 0 ] && ! cmp -s "$dir/out/frames/bar.png" "$dir/out/frames/bar-details.png" ||
   fail "the bar's first row did not open the details"
+# The bar stays away once the route is taken for the drive: 나래병원 shown by name (its row 0, y 89)
+# opens the bar (its white 166 x 23 row, "주변에는 상세정보가 없음."), "경로탐색" (120, 299) and
+# "안내시작" (200, 299) take a route there; the bar's row is gone from the top left, where the
+# drive's distance bar stands (the map's own white there is a few pixels).
+white() { python3 "$(dirname "$0")/story_check.py" count "$dir/out/frames/$1.png" 41 37 207 60 255 255 255; }
+fresh
+cat > "$dir/bar-drive.script" << SCRIPT
+wait 500
+$open_basic
+tap 69 64
+wait 300
+text "나"
+wait 100
+text "래"
+wait 100
+text "병"
+wait 100
+text "원"
+wait 100
+tap 60 89
+wait 100
+tap 120 269
+wait 300
+snapshot bar-place
+tap 120 299
+wait 1000
+tap 200 299
+wait 1000
+snapshot bar-drive
+quit
+SCRIPT
+run bar-drive
+no_messages "a drive from a place shown"
+[ "$(white bar-place)" -gt 3000 ] || fail "no bar at 나래병원 shown by name"
+[ "$(white bar-drive)" -lt 100 ] || fail "the bar stays over the drive's distance bar"
 echo "velko search checks passed"
