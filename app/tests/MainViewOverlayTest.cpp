@@ -12,6 +12,7 @@
 #include "platform/gdi/AfxGdi.h"
 #include "route/RouteManager.h"
 #include "route/RoutePath.h"
+#include "search/PoiFile.h"
 #include "skinui/NaviSymbolManager.h"
 #include "skinui/controls/NaviAnimImage.h"
 #include "skinui/controls/NaviCarMark.h"
@@ -1391,6 +1392,56 @@ TEST_F(MainViewOverlayTest, ThePoiBarListsTheCategoryLayerOfSettingThree) {
         } else {
             EXPECT_LT(entry.distance, 0) << c.setting;
         }
+    }
+}
+
+// The map centred on a place the name search finds: the bar's first row names it, with the map
+// mark of its kind drawn in the row (the skin's colour of that mark at the row's symbol, 20 x 24
+// around (72, 48)), and its number opens that place's details. Places of each kind and town.
+TEST_F(MainViewOverlayTest, ThePoiBarNamesThePlaceAtTheMapCentre) {
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    m_config->SetValue(SettingId::FacilityIcons, 4);
+    Open();
+    auto* poiBar = dynamic_cast<NaviPoiBar*>(m_view->GetMainScreen()->FindControl(u"POIBAR"));
+    ASSERT_NE(poiBar, nullptr);
+    poiBar->SetSelection(4);
+    poiBar->SetCurrentEntry(1);
+    CPoiFile details;
+    ASSERT_TRUE(details.Open((std::u16string(kDataFolder) + u"\\SearchDB\\POI.db").c_str()));
+    struct Case {
+        const char16_t* name;
+        double east, north; // km, as the place table holds it
+        int symbol;
+        COLORREF mark; // the body of that symbol's image
+    };
+    const Case cases[] = {
+        {u"나래연세병원", 4.3, 20.02, 50, RGB(0xD0, 0x20, 0x30)},
+        {u"호수모텔", 17.0, 18.5, 54, RGB(0xB0, 0x40, 0x98)},
+        {u"바람카센터", 24.7, 22.02, 20, RGB(0x4A, 0x4A, 0x8A)},
+        {u"다솜자연휴양림", 24.02, 4.0, 61, RGB(0xA0, 0x52, 0x2D)},
+        {u"한울졸음쉼터", 21.06, 20.0, 3, RGB(0xA8, 0x5C, 0x0A)},
+        {u"가람호수공원", 16.5, 18.2, 62, RGB(0x3A, 0x8A, 0x2A)},
+        {u"가람LPG충전소", 11.82, 5.0, 10, RGB(0x1F, 0x6F, 0xB2)},
+        {u"나래군청", 4.2, 20.52, 60, RGB(0x3A, 0x4A, 0x7A)},
+    };
+    m_view->StopFollowing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.name));
+        const POINT at = SampleMapAt(c.east, c.north);
+        m_view->MoveMapTo(at.x, at.y, 0);
+        Refresh();
+        Compose();
+        const MapFeatureInfo& entry = poiBar->Entry(0);
+        ASSERT_GE(entry.distance, 0);
+        EXPECT_LE(entry.distance, 3);
+        EXPECT_EQ(Cp949ToUtf16(std::string(entry.name, strnlen(entry.name, sizeof entry.name))), c.name);
+        EXPECT_EQ(entry.flags[0], c.symbol);
+        int marked = 0;
+        for (int y = 36; y < 60; ++y) marked += CountRow(y, 62, 81, c.mark);
+        EXPECT_GT(marked, 100);
+        _POI_RESULT poi;
+        ASSERT_TRUE(details.ReadPOI(entry.number, poi));
+        EXPECT_EQ(Cp949ToUtf16(std::string(poi.name, strnlen(poi.name, sizeof poi.name))), c.name);
     }
 }
 

@@ -339,16 +339,20 @@ SCRIPT
 run category
 no_messages "category search"
 moved "category search"
-# The point-of-interest bar: with the map moved away from the car it lists the facilities of the
-# symbol-and-text layer nearest the centre. Around 가람시청 there are none (no numbered marker on
-# its first row); at 누리휴게소 (the name search's first row for "누리휴") the service area is
-# entry 1: its marker "POIBAR\000" (red #C8102E, 14 x 17) stands at (44, 40), and a tap on the
-# row (100, 48) opens its details over the whole screen.
+# The point-of-interest bar: with the map moved away from the car it lists the places of the
+# symbol-and-text layer nearest the centre. A place shown by name is its first row: its marker
+# "POIBAR\000" (red #C8102E, 14 x 17) stands at (44, 40), and the map mark of its kind, 20 x 24
+# around (72, 48), is the skin's: 가람시청 a public office's (#3A4A7A). At 누리휴게소 (the name
+# search's first row for "누리휴") a tap on the row (100, 48) opens its details over the whole
+# screen.
 pixels() { python3 "$(dirname "$0")/story_check.py" count "$dir/out/frames/$1.png" 44 40 57 56 200 16 46; }
+# mark FRAME R G B: the pixels of that colour where the first row's map mark stands.
+mark() { python3 "$(dirname "$0")/story_check.py" count "$dir/out/frames/$1.png" 62 36 81 59 "$2" "$3" "$4"; }
 fresh
-printf '%s\nquit\n' "$name" > "$dir/bar-none.script"
-run bar-none
-[ "$(pixels name-shown)" = 0 ] || fail "a facility in the bar around 가람시청"
+printf '%s\nquit\n' "$name" > "$dir/bar-hall.script"
+run bar-hall
+[ "$(pixels name-shown)" -gt 100 ] || fail "가람시청 shown by name is not in the bar"
+[ "$(mark name-shown 58 74 122)" -gt 100 ] || fail "가람시청 in the bar without a public office's mark"
 fresh
 cat > "$dir/bar.script" << SCRIPT
 wait 500
@@ -377,8 +381,8 @@ no_messages "point-of-interest bar"
 [ "$(pixels bar-details)" = 0 ] && ! cmp -s "$dir/out/frames/bar.png" "$dir/out/frames/bar-details.png" ||
   fail "the bar's first row did not open the details"
 # The bar stays away once the route is taken for the drive: 나래병원 shown by name (its row 0, y 89)
-# opens the bar (its white 166 x 23 row, "주변에는 상세정보가 없음."), "경로탐색" (120, 299) and
-# "안내시작" (200, 299) take a route there; the bar's row is gone from the top left, where the
+# opens the bar naming it (its white 166 x 23 rows, a hospital's mark #D02030), "경로탐색" (120, 299)
+# and "안내시작" (200, 299) take a route there; the bar's rows are gone from the top left, where the
 # drive's distance bar stands (the map's own white there is a few pixels).
 white() { python3 "$(dirname "$0")/story_check.py" count "$dir/out/frames/$1.png" 41 37 207 60 255 255 255; }
 fresh
@@ -410,5 +414,7 @@ SCRIPT
 run bar-drive
 no_messages "a drive from a place shown"
 [ "$(white bar-place)" -gt 3000 ] || fail "no bar at 나래병원 shown by name"
+[ "$(pixels bar-place)" -gt 100 ] && [ "$(mark bar-place 208 32 48)" -gt 100 ] ||
+  fail "나래병원 shown by name is not the bar's first row with a hospital's mark"
 [ "$(white bar-drive)" -lt 100 ] || fail "the bar stays over the drive's distance bar"
 echo "velko search checks passed"

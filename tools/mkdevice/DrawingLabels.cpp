@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 namespace mkdev::drawing {
@@ -30,6 +31,31 @@ std::vector<std::pair<int, int>> CentredOffsets(const Label& l) {
             {dx, dy - kLabelTextHeight - 2},
             {dx + w / 2 + w % 2 + 4, dy},
             {dx - w / 2 - 4, dy}};
+}
+
+// The map symbol ("DisSymbol" number) of a place of the sample, by its kind: the highway
+// symbols for highway facilities, a fuel station's, LPG station's or car park's brand, else the
+// mark of its category (the skin draws 050-061 as the landmark pictures of the same number, 062
+// parks, 063 shops, 064 any other place). Never 0: a record of symbol 0 is not looked up.
+std::uint8_t PlaceSymbol(const Place& p) {
+    const auto endsWith = [&](std::u16string_view end) {
+        return p.name.size() >= end.size() &&
+               p.name.compare(p.name.size() - end.size(), end.size(), end) == 0;
+    };
+    if (!p.road.empty()) return endsWith(u"IC") ? 1 : endsWith(u"JC") ? 2 : endsWith(u"터널") ? 4 : 3;
+    const std::u16string& minor = p.cls.minor;
+    if (minor == u"주유소") return static_cast<std::uint8_t>(p.brand >= 44 && p.brand <= 48 ? p.brand : 48);
+    if (minor == u"LPG충전소") return static_cast<std::uint8_t>(p.brand == 11 ? 11 : 10);
+    if (minor == u"주차장") return static_cast<std::uint8_t>(p.brand == 69 ? 69 : 31);
+    static const std::map<std::u16string, std::uint8_t> kByMinor = {
+        {u"정비소", 20},   {u"병원", 50},   {u"약국", 51},       {u"은행", 52},     {u"호텔", 53},
+        {u"모텔", 54},     {u"한식", 55},   {u"패스트푸드", 55}, {u"지하철역", 56}, {u"체육시설", 57},
+        {u"문화시설", 58}, {u"관광지", 61}, {u"공원", 62}};
+    if (const auto it = kByMinor.find(minor); it != kByMinor.end()) return it->second;
+    if (p.cls.major == u"교육") return 59;
+    if (p.cls.major == u"공공기관") return 60;
+    if (p.cls.major == u"쇼핑") return 63;
+    return 64;
 }
 
 } // namespace
@@ -210,9 +236,49 @@ std::vector<std::string> Stage::Labels() {
     // Point symbols: interchanges and junctions where a ramp begins, service areas, tunnels.
     LayerBuilder symbols = BaseLayer(4);
     std::set<int> rampNodes;
-    // Symbols with text: service areas and tunnels.
+    // Symbols with text: the named places, and the service areas and tunnels.
     LayerBuilder symbolText = BaseLayer(13);
     std::set<std::u16string> namedOnce;
+    const auto addSymbolText = [&](MapPt at, std::uint8_t code, std::uint8_t facility,
+                                   const std::u16string& name, std::uint32_t number,
+                                   const std::u16string& second) {
+        const int cell = symbolText.CellOf(at);
+        if (cell < 0) return;
+        const MapPt o = symbolText.CellOrigin(cell);
+        ByteSink s;
+        s.U8(code);
+        s.U8(facility);
+        s.U8(0);
+        s.U16(Levels(9, 15));
+        s.I16(at.x - o.x);
+        s.I16(at.y - o.y);
+        s.Zeros(2);
+        s.Text(Cp949Fit(name, 20), 20);
+        s.U8(0);
+        s.U32(number);
+        s.Text(Cp949Fit(second, 20), 20);
+        Box box;
+        box.Add(at);
+        symbolText.Add(cell, s, box);
+    };
+    // Every place the name search finds, at the place's own point, with its number in the detail
+    // database, so that the information bar names the places around the map centre and opens
+    // their details; a service area or tunnel of the network keeps its facility code.
+    if (m_sample) {
+        std::map<std::u16string, std::uint8_t> facilityCodes;
+        for (const NetLink& l : m_model.Links())
+            if (l.type == RoadType::ServiceArea || l.type == RoadType::ExpresswayTunnel)
+                facilityCodes.emplace(l.opt.name, l.opt.facilityCode);
+        const std::vector<Place>& places = SamplePlaces().places;
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            const Place& p = places[k];
+            if (p.name.empty() || !namedOnce.insert(p.name).second) continue;
+            const auto code = facilityCodes.find(p.name);
+            addSymbolText(Km(p.x, p.y), PlaceSymbol(p), code == facilityCodes.end() ? 0 : code->second,
+                          p.name, static_cast<std::uint32_t>(k + 1),
+                          p.cls.minor.empty() ? p.cls.major : p.cls.minor);
+        }
+    }
     for (std::size_t i = 0; i < m_model.Links().size(); ++i) {
         const NetLink& l = m_model.Links()[i];
         const std::vector<MapPt> pts = LinkLine(m_model, l);
@@ -224,26 +290,10 @@ std::vector<std::string> Stage::Labels() {
         }
         if (l.type == RoadType::ServiceArea || l.type == RoadType::ExpresswayTunnel) {
             AddSymbol(symbols, mid, l.type == RoadType::ServiceArea ? 3 : 4);
-            if (!l.opt.name.empty() && namedOnce.insert(l.opt.name).second) {
-                const int cell = symbolText.CellOf(mid);
-                if (cell < 0) continue;
-                const MapPt o = symbolText.CellOrigin(cell);
-                ByteSink s;
-                s.U8(l.type == RoadType::ServiceArea ? 3 : 4);
-                s.U8(l.opt.facilityCode);
-                s.U8(0);
-                s.U16(Levels(9, 15));
-                s.I16(mid.x - o.x);
-                s.I16(mid.y - o.y);
-                s.Zeros(2);
-                s.Text(Cp949Fit(l.opt.name, 20), 20);
-                s.U8(0);
-                s.U32(SymbolTextNumber(l, i));
-                s.Text(Cp949Fit(l.type == RoadType::ServiceArea ? u"휴게소" : u"터널", 20), 20);
-                Box box;
-                box.Add(mid);
-                symbolText.Add(cell, s, box);
-            }
+            // A named facility that no place stands for (another network's): at its link.
+            if (!l.opt.name.empty() && namedOnce.insert(l.opt.name).second)
+                addSymbolText(mid, l.type == RoadType::ServiceArea ? 3 : 4, l.opt.facilityCode, l.opt.name,
+                              SymbolTextNumber(l, i), l.type == RoadType::ServiceArea ? u"휴게소" : u"터널");
         }
     }
     Write("MAP\\SYMBOL.MDC", symbols);
