@@ -74,10 +74,19 @@ int CMapWnd::FindNearestFeature(MapFeatureInfo* list, const char* layerName) {
         else if (list[0].distance != -1 && list[0].distance < info.distance)
             found = 0;
         if (found == 1) return;
-        POINT s;
-        T().WorldToScreen(info.x, info.y, s);
-        info.screenX = s.x;
-        info.screenY = s.y;
+        // The marker drawn for the record stands on it: in the bird's-eye view the perspective
+        // places it (off the view when the perspective rejects the point), else the flat transform.
+        if (V().mode == 1) {
+            std::int32_t sx = info.x, sy = info.y;
+            PointToScreen(sx, sy);
+            info.screenX = sx;
+            info.screenY = sy;
+        } else {
+            POINT s;
+            T().WorldToScreen(info.x, info.y, s);
+            info.screenX = s.x;
+            info.screenY = s.y;
+        }
         if (found == 0) {
             list[1] = info;
         } else {

@@ -1397,7 +1397,8 @@ TEST_F(MainViewOverlayTest, ThePoiBarListsTheCategoryLayerOfSettingThree) {
 
 // The map centred on a place the name search finds: the bar's first row names it, with the map
 // mark of its kind drawn in the row (the skin's colour of that mark at the row's symbol, 20 x 24
-// around (72, 48)), and its number opens that place's details. Places of each kind and town.
+// around (72, 48)), and its number opens that place's details. Places of each kind and town, at
+// the street levels and out to the 8 km view (level 7).
 TEST_F(MainViewOverlayTest, ThePoiBarNamesThePlaceAtTheMapCentre) {
     m_config->SetValue(SettingId::MapViewMode, 0);
     m_config->SetValue(SettingId::FacilityIcons, 4);
@@ -1413,20 +1414,24 @@ TEST_F(MainViewOverlayTest, ThePoiBarNamesThePlaceAtTheMapCentre) {
         double east, north; // km, as the place table holds it
         int symbol;
         COLORREF mark; // the body of that symbol's image
+        int level = 0; // 0: the level the map opened at
     };
     const Case cases[] = {
-        {u"나래연세병원", 4.3, 20.02, 50, RGB(0xD0, 0x20, 0x30)},
-        {u"호수모텔", 17.0, 18.5, 54, RGB(0xB0, 0x40, 0x98)},
+        {u"나래연세병원", 4.3, 20.02, 50, RGB(0xD0, 0x20, 0x30), 9},
+        {u"호수모텔", 17.0, 18.5, 54, RGB(0xB0, 0x40, 0x98), 7},
         {u"바람카센터", 24.7, 22.02, 20, RGB(0x4A, 0x4A, 0x8A)},
         {u"다솜자연휴양림", 24.02, 4.0, 61, RGB(0xA0, 0x52, 0x2D)},
         {u"한울졸음쉼터", 21.06, 20.0, 3, RGB(0xA8, 0x5C, 0x0A)},
         {u"가람호수공원", 16.5, 18.2, 62, RGB(0x3A, 0x8A, 0x2A)},
         {u"가람LPG충전소", 11.82, 5.0, 10, RGB(0x1F, 0x6F, 0xB2)},
         {u"나래군청", 4.2, 20.52, 60, RGB(0x3A, 0x4A, 0x7A)},
+        {u"SK가람주유소", 11.82, 6.0, 47, RGB(0xE8, 0x5A, 0x00)},
     };
     m_view->StopFollowing();
+    const int opened = m_view->GetMapLevel();
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.name));
+        m_view->SetMapLevel(c.level ? c.level : opened);
         const POINT at = SampleMapAt(c.east, c.north);
         m_view->MoveMapTo(at.x, at.y, 0);
         Refresh();
@@ -1442,6 +1447,44 @@ TEST_F(MainViewOverlayTest, ThePoiBarNamesThePlaceAtTheMapCentre) {
         _POI_RESULT poi;
         ASSERT_TRUE(details.ReadPOI(entry.number, poi));
         EXPECT_EQ(Cp949ToUtf16(std::string(poi.name, strnlen(poi.name, sizeof poi.name))), c.name);
+    }
+}
+
+// The bar's numbered markers stand on their places in both views: the screen point kept with
+// each row leads back to the row's map point (within a few pixels' worth of map units), in the
+// bird's-eye view (setting 0 = 2) as in the flat one; a place the perspective cannot show gets
+// no marker.
+TEST_F(MainViewOverlayTest, ThePoiBarMarkersStandOnTheirPlacesInEitherView) {
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        m_config->SetValue(SettingId::MapViewMode, mode);
+        Open();
+        ASSERT_EQ(m_view->GetViewMode(), mode);
+        auto* poiBar = dynamic_cast<NaviPoiBar*>(m_view->GetMainScreen()->FindControl(u"POIBAR"));
+        ASSERT_NE(poiBar, nullptr);
+        poiBar->SetSelection(4);
+        poiBar->SetCurrentEntry(1);
+        m_view->StopFollowing();
+        int far = 0; // rows checked that lie well away from the centre
+        // The old centre, 나래 and 바람: places a few tens to hundreds of metres apart.
+        for (const POINT at : {SampleMapAt(12.3, 11.22), SampleMapAt(4.5, 20.3), SampleMapAt(24.4, 22.5)}) {
+            m_view->MoveMapTo(at.x, at.y, 0);
+            Refresh();
+            Compose();
+            for (int i = 0; i < NaviPoiBar::kEntries; ++i) {
+                const MapFeatureInfo& e = poiBar->Entry(i);
+                if (e.distance < 0) continue;
+                // A place the perspective cannot show has no marker (off the view).
+                if (e.screenX == -100 && e.screenY == -100) continue;
+                const POINT back = MapPoint(e.screenX, e.screenY);
+                EXPECT_NEAR(back.x, e.x, 8) << i;
+                EXPECT_NEAR(back.y, e.y, 8) << i;
+                far += e.distance >= 60 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(far, 2);
+        if (m_app && m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
+        m_app.reset();
     }
 }
 

@@ -221,7 +221,10 @@ inline const std::map<std::string, std::pair<int, int>> kSampleLabelLevels = {
     {"MAP\\SYMBOL.MDC", {10, 15}},
     {"MAP\\LANDMARK.MDC", {9, 15}},
     {"MAP\\TOWN.MDC", {2, 12}},
-    {"MAP\\SYMBOLTEXT.MDC", {10, 15}},
+    // The map draws symbol-and-text layers only while its symbol-text switch is on, which the
+    // program leaves off; shown, the layer is where the information bar finds the places near the
+    // centre: from the 8 km view (where the facilities show) on.
+    {"MAP\\SYMBOLTEXT.MDC", {7, 15}},
     {"MAP\\ROADNAME.MDC", {7, 15}},
     {"MAP\\AREANAME.MDC", {4, 15}},
     {"POINT\\GOVERNROADNUM.MDC", {8, 15}},

@@ -203,7 +203,10 @@ void Places(Builder& b) {
     int k = 0;
     for (const auto& f : fuel) {
         Place& p = b.P(f.name, f.x, f.y, traffic, u"주유소");
-        p.brand = k == 0 ? 46 : 44 + (k % 5);
+        // A station named after its brand carries that brand's mark (46 LG, 47 SK); the others
+        // take the brands in turn.
+        const std::u16string name(f.name);
+        p.brand = name.rfind(u"LG", 0) == 0 ? 46 : name.rfind(u"SK", 0) == 0 ? 47 : 44 + (k % 5);
         p.hours = u"00:00-24:00";
         ++k;
     }
