@@ -136,6 +136,16 @@ held "$name" || stop "velko does not hold its device root ($(cat "$dir/velko.err
 kill -STOP "$navigator"
 stopped=$navigator
 refused velko "$dev" quiet
+# velko-transit names no root: the folders above its file are held as written and as the file
+# system resolves them, so a link into the root, or a ".." after one, is refused as well.
+ln -s "$dev/Storage Card" "$dir/card"
+for file in "$dir/card/VelkoData/tlinkR.vkp" "$dir/card/../My Documents/tdotR.vkp"; do
+  "$bin/velko-transit" bus --port "$bus" --from 203378,532090 --to 215625,523778 --save "$file" \
+    > "$dir/link.out" 2> "$dir/link.err"
+  code=$?
+  [ $code = 5 ] || fail "velko-transit --save $file while velko holds the root: exit $code, 5 expected"
+done
+[ -z "$(find "$dev" -name 'tlinkR.vkp' -o -name 'tdotR.vkp')" ] || fail "velko-transit saved through a link into the held root"
 kill -CONT "$navigator"
 stopped=
 wait "$navigator"

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace velko {
@@ -69,15 +70,23 @@ bool RootHold::Take(const char* program, const std::string& hostRoot, std::chron
 }
 
 bool RootHold::TakeAbove(const char* program, const std::string& hostFile, std::chrono::milliseconds wait) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::path file = std::filesystem::absolute(hostFile, ec);
+    fs::path file = fs::absolute(hostFile, ec);
     if (ec) file = hostFile;
-    file = file.lexically_normal();
+    // The folders above the file as written and as the file system resolves its folder (through
+    // a link, or a ".." after one): the device root may be among either. Each root once, by the
+    // name its lock takes (a second hold of one name would refuse itself).
+    std::vector<fs::path> folders = {file.lexically_normal().parent_path()};
+    const fs::path real = fs::weakly_canonical(file.parent_path(), ec);
+    if (!ec) folders.push_back(real);
     std::vector<std::string> roots;
-    for (std::filesystem::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        roots.push_back(folder.string());
-        if (folder == folder.root_path()) break;
-    }
+    std::set<std::string> names;
+    for (const fs::path& start : folders)
+        for (fs::path folder = start; !folder.empty(); folder = folder.parent_path()) {
+            if (names.insert(DeviceRootHoldName(folder.string())).second) roots.push_back(folder.string());
+            if (folder == folder.root_path()) break;
+        }
     return TakeAll(program, roots, wait);
 }
 

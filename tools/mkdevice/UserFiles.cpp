@@ -320,8 +320,13 @@ fs::path DisplacedName(const fs::path& path) {
 class UserFiles {
 public:
     explicit UserFiles(const std::string& dir) : m_shown(dir) {
+        // The folder the build writes into, as the file system resolves the name: through a link
+        // to the root, or a ".." after a link into it, the files there are the same user's, and
+        // files a run left aside lie beside the real folder, however the root was named then.
         std::error_code ec;
-        fs::path d = fs::absolute(dir, ec).lexically_normal();
+        fs::path d = fs::absolute(dir, ec);
+        const fs::path real = fs::weakly_canonical(d, ec);
+        d = ec ? d.lexically_normal() : real;
         if (d.has_parent_path() && d.filename().empty()) d = d.parent_path();
         m_dir = d;
         m_aside = d.string() + ".user-files";

@@ -118,10 +118,13 @@ protected:
         EXPECT_EQ(Read(m_dir + "/dev/COM1"), "the user's port");
         EXPECT_FALSE(fs::exists(m_dir + ".user-files"));
     }
-    int Run(const std::function<void()>& build) {
+    // The build kept from the user's files, the root named as given (the device's own folder by
+    // default).
+    int Run(const std::function<void()>& build, const std::string& root = {}) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int code = mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, build);
+        const int code =
+            mkdev::BuildKeepingUserFiles(root.empty() ? m_dir : root, {"Storage Card/MapData"}, build);
         m_out = ::testing::internal::GetCapturedStdout();
         m_err = ::testing::internal::GetCapturedStderr();
         return code;
@@ -202,6 +205,42 @@ TEST_F(Device, FilesAnEarlierRunLeftAsideComeBackFirst) {
     EXPECT_NE(m_out.find("displaced=\"" + displaced + "\"\n"), std::string::npos) << m_out;
     EXPECT_EQ(Read(m_dir + "/registry.reg.displaced"), "sample registry");
     EXPECT_EQ(Read(m_dir + "/My Documents/Velko/locus.bin"), "trail saved since");
+}
+
+// The root named through a link to it, or by a ".." after a link into it, is the same device: the
+// user's files there are kept, and files an earlier run left aside beside the real folder come
+// back whichever way the root is named now.
+TEST_F(Device, TheRootNamedThroughALinkKeepsTheUsersFiles) {
+    fs::create_directory_symlink(m_dir, m_top + "/link");
+    fs::create_directory_symlink(m_dir + "/Storage Card", m_top + "/card");
+    struct Case {
+        const char* what;
+        std::string root;
+        bool leftAside; // a run before was cut short with the user's files aside
+    } cases[] = {
+        {"a link to the root", m_top + "/link", false},
+        {"a .. after a link into the root", m_top + "/card/..", false},
+        {"a link, after a run cut short", m_top + "/link/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Used();
+        if (c.leftAside) {
+            fs::create_directories(m_dir + ".user-files");
+            fs::copy_file(m_dir + "/device.ini", m_dir + ".user-files/device.ini");
+            for (const char* p : {"My Documents", "registry.reg", "Storage Card/VelkoData"}) {
+                fs::create_directories(fs::path(m_dir + ".user-files/" + p).parent_path());
+                fs::rename(m_dir + "/" + p, m_dir + ".user-files/" + p);
+            }
+            Build();
+        }
+        EXPECT_EQ(Run([&] { Build(); }, c.root), 0) << m_err;
+        ExpectUsersFilesInPlace();
+        EXPECT_EQ(Read(m_dir + "/Storage Card/MapData/map.bin"), "new map");
+        EXPECT_FALSE(fs::exists(m_top + ".user-files"));
+        EXPECT_FALSE(fs::exists(m_top + "/link.user-files"));
+        fs::remove_all(m_dir);
+    }
 }
 
 // What cannot be put back stays aside, and the run says where; the next run puts it back.
