@@ -143,6 +143,12 @@ int main(int argc, char** argv) {
                          root.c_str(), HowToMakeDevice(root).c_str());
             return velko::kExitUsage;
         }
+    } else if (struct stat st{}; ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        // A root named that is no folder at all is a path that cannot be used as given (a folder
+        // without map data is the device's own matter: the program says it in its stop message).
+        std::fprintf(stderr, "velko: --root %s: no such folder (%s)\n", root.c_str(),
+                     HowToMakeDevice(root).c_str());
+        return velko::kExitUsage;
     }
     DeviceRoot::SetRoot(root);
     if (builtinFont) GdiUseBuiltinFont(true);

@@ -191,4 +191,11 @@ for c in storage mapdata; do
   [ $code = 1 ] || fail "a start on a device with $c unusable: exit $code, 1 expected"
   grep -qF "velko: cannot start on $dir/dev: $why" "$dir/err.txt" || fail "$c: the reason is not said: $(cat "$dir/err.txt")"
 done
+# ---- A root named that is no folder at all is a path that cannot be used (exit 2), said with how
+# a device is made there; nothing is made in its place.
+"$velko" --root "$dir/nowhere" --headless "$dir/told.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt"
+code=$?
+[ $code = 2 ] || fail "a root that does not exist: exit $code, 2 expected"
+grep -qF "velko: --root $dir/nowhere: no such folder (" "$dir/err.txt" || fail "the missing root is not said: $(cat "$dir/err.txt")"
+[ -e "$dir/nowhere" ] && fail "a folder was made for the missing root"
 echo "velko failures-said checks passed"

@@ -232,6 +232,13 @@ bool DarcViewApp::Feed() {
         Parse(buffer.data(), static_cast<int>(n));
     }
     std::printf("stream packets=%ld\n", m_packets);
+    // A recorded stream without a single packet of the unit (empty, or no receiver stream at all)
+    // is not of the kind the sheet reads.
+    if (m_packets == 0) {
+        m_error = m_options.stream +
+                  " holds no packet of the receiver unit: not a receiver stream (velko-darcsynth writes one)";
+        return false;
+    }
     return true;
 }
 

@@ -73,8 +73,10 @@ int ListRoadLinks(const std::u16string& mapFolder, const std::u16string& name) {
     std::printf("links=%d\n", found);
     CTraffic::destruct();
     if (found == 0) {
-        std::fprintf(stderr, "velko-darcview: no link of the broadcast link table lies on a road named %s\n",
-                     Utf16ToUtf8(name).c_str());
+        std::fprintf(
+            stderr,
+            "velko-darcview: nothing found: no link of the broadcast link table lies on a road named %s\n",
+            Utf16ToUtf8(name).c_str());
         return velko::kExitFailed;
     }
     return velko::kExitDone;

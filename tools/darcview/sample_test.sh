@@ -154,6 +154,19 @@ set +e
 [ $? -eq 2 ] || fail "--match needs two indices"
 "$view" --root "$dir/root" --stream "$dir/missing.bin" --script "$here/close.script" --out "$dir/run" > /dev/null 2>&1
 [ $? -eq 2 ] || fail "a missing stream"
+# A file without a packet of the receiver unit (the device's own device.ini) is not a stream: exit 1,
+# said; the sheet does not open on it.
+"$view" --root "$dir/root" --stream "$dir/root/device.ini" --script "$here/close.script" --out "$dir/run" \
+  > "$dir/out.txt" 2> "$dir/err.txt"
+[ $? -eq 1 ] || fail "a file that is no stream"
+grep -qxF "velko-darcview: $dir/root/device.ini holds no packet of the receiver unit: not a receiver stream (velko-darcsynth writes one)" \
+  "$dir/err.txt" || fail "the file that is no stream is not said: $(cat "$dir/err.txt")"
+grep -q '^sheet=' "$dir/out.txt" && fail "the sheet opened on a file that is no stream"
+# A road no link of the broadcast table lies on: nothing found, exit 1.
+"$view" --root "$dir/root" --road 없는도로 > "$dir/out.txt" 2> "$dir/err.txt"
+[ $? -eq 1 ] || fail "a road without links"
+grep -qx 'links=0' "$dir/out.txt" || fail "links=0 for a road without links"
+grep -q '^velko-darcview: nothing found: ' "$dir/err.txt" || fail "a road without links is not said: $(cat "$dir/err.txt")"
 # A port that cannot be opened: its host path and the reason named.
 "$view" --root "$dir/root" --port COM9: --com "9=$dir/nothing" --script "$here/close.script" --out "$dir/run" \
   > /dev/null 2> "$dir/err.txt"

@@ -84,6 +84,19 @@ fi
 if "$route" --root "$dir/root" --net --from 45735368,13536388 --to 45000001,11910001 > /dev/null 2>&1; then
   fail "a failing request exited with 0"
 fi
+# A network whose vertex table is gone plans no route: exit 1, the summary still printed and the
+# plan said as nothing found.
+cp -r "$dir/root" "$dir/broken"
+: > "$dir/broken/Storage Card/MapData/MRData/MRVertex.bin"
+set +e
+"$route" --root "$dir/broken" --from 203570,532144 --to 215625,523778 > "$dir/out.txt" 2> "$dir/err.txt"
+code=$?
+set -e
+[ $code -eq 1 ] || fail "a plan over a network without vertices: exit $code"
+grep -q '^result=[1-9][0-9]* ' "$dir/out.txt" || fail "no summary of the failed plan: $(cat "$dir/out.txt")"
+grep -q "^velko-route: nothing found: no route from 203570,532144 to 215625,523778 " "$dir/err.txt" ||
+  fail "the failed plan is not said: $(cat "$dir/err.txt")"
+rm -rf "$dir/broken"
 # A file that is not a route is refused.
 head -c 100 /dev/zero > "$dir/zero.vkp"
 if "$route" --dump "$dir/zero.vkp" > /dev/null 2>&1; then fail "a bad file was printed"; fi

@@ -279,12 +279,19 @@ int Plan(const Options& o) {
         std::cerr << "velko-route: the goal " << reason
                   << (o.to.x == o.from.x && o.to.y == o.from.y ? ": no route to plan\n" : "\n");
     }
-    if (code == 0) code = manager.SearchRoute();
+    const bool searched = code == 0;
+    if (searched) code = manager.SearchRoute();
     const double searchMs = manager.EditedRoute().searchMilliseconds;
     const double searchCost = manager.EditedRoute().searchCost, tripCost = manager.EditedRoute().tripCost;
     if (code != 0) {
         routetool::PrintSummary(std::cout, code, CRoutePath());
         std::printf("search_ms=%.1f\n", searchMs);
+        // A point refused above has been said; a search that found no way is said here.
+        if (searched) {
+            std::fflush(stdout);
+            std::cerr << "velko-route: nothing found: no route from " << o.from.x << "," << o.from.y << " to "
+                      << o.to.x << "," << o.to.y << " (the route engine's code " << code << ")\n";
+        }
         return 1;
     }
     manager.CommitRoute();

@@ -69,6 +69,15 @@ void Say(const std::string& why) {
     std::fprintf(stderr, "velko-skinshot: %s\n", why.c_str());
 }
 
+// The device's skin archive, opened for the main screen; a missing or damaged one is said (the
+// screen would be drawn without a single image).
+bool OpenDeviceSkin(NaviMainScreen& screen) {
+    if (screen.OpenSkin(kSkinFolder)) return true;
+    Say("the skin archive in Program Files\\Velko\\res is missing or damaged: the main screen cannot be "
+        "drawn");
+    return false;
+}
+
 std::string Utf8(const CString& text) {
     return Utf16ToUtf8(text.Str());
 }
@@ -378,7 +387,10 @@ public:
         : CWinApp(u"velko-skinshot"), m_state(state), m_events(events) {}
     BOOL InitInstance() override {
         m_screen.CreateRcBuilder(m_state.startMode);
-        m_screen.OpenSkin(kSkinFolder);
+        if (!OpenDeviceSkin(m_screen)) {
+            m_startFailed = true;
+            return FALSE;
+        }
         m_screen.SetListener(&m_events);
         m_screen.CreateControls();
         if (!Apply(m_screen, m_state)) return FALSE;
@@ -390,6 +402,8 @@ public:
         m_pMainWnd = m_view;
         return TRUE;
     }
+    // The main screen could not be made at all (the run then has nothing to show).
+    bool StartFailed() const { return m_startFailed; }
     int ExitInstance() override {
         m_events.view = nullptr;
         delete m_view;
@@ -402,6 +416,7 @@ private:
     EventFile& m_events;
     NaviMainScreen m_screen;
     MainView* m_view = nullptr;
+    bool m_startFailed = false;
 };
 
 int RunScript(const State& state, const std::string& script, const std::string& outDir, bool sdl) {
@@ -446,6 +461,7 @@ int RunScript(const State& state, const std::string& script, const std::string& 
         std::fprintf(stderr, "velko-skinshot: %s\n", error.c_str());
         if (code == velko::kExitDone) code = velko::kExitFailed;
     }
+    if (app.StartFailed() && code == velko::kExitDone) code = velko::kExitFailed;
     return code;
 }
 
@@ -501,7 +517,7 @@ int RunMainMode(const MainModeOptions& options) {
     Printer printer;
     NaviMainScreen screen;
     screen.CreateRcBuilder(state.startMode);
-    screen.OpenSkin(kSkinFolder);
+    if (!OpenDeviceSkin(screen)) return 1;
     screen.SetListener(&printer);
     screen.CreateControls();
     if (!Apply(screen, state)) return 1;

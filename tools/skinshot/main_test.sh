@@ -105,5 +105,17 @@ for c in "$dir/pipe.txt:is a pipe, not a file" "/dev/zero:is a device, not a fil
   grep -qxF "velko-skinshot: cannot read the state file $state: ${c#*:}" "$dir/err.txt" ||
     fail "--state $state: $(cat "$dir/err.txt")"
 done
+# A device whose skin archive is empty draws no main screen, drawn or scripted: exit 1, said.
+: > "$dir/root/Program Files/Velko/res/ResData.bin"
+printf 'wait 100\nquit\n' > "$dir/quit.script"
+for how in "--out $dir/x.png" "--script $dir/quit.script --out $dir/frames"; do
+  # shellcheck disable=SC2086
+  "$shot" --root "$dir/root" --main $how > "$dir/out.txt" 2> "$dir/err.txt"
+  code=$?
+  [ $code = 1 ] || fail "--main $how on an empty skin archive: exit $code, 1 expected"
+  grep -q 'velko-skinshot: the skin archive in Program Files\\Velko\\res is missing or damaged' "$dir/err.txt" ||
+    fail "--main $how on an empty skin archive is not said: $(cat "$dir/err.txt")"
+  grep -q '^out=.* ok=1$' "$dir/out.txt" && fail "--main $how on an empty skin archive said ok=1"
+done
 set -e
 echo "main ok"
