@@ -119,6 +119,20 @@ TEST_F(NameDialogTest, PreviousResultRestoresItsRowOrTheLastHit) {
     }
 }
 
+// A restored word is typed on at its end: "0" after the restored "가" asks for "가0", the ten
+// names 가00 to 가09 (before it would have asked for "0가", which names nothing).
+TEST_F(NameDialogTest, TypingAfterARestoredWordGoesOnAtItsEnd) {
+    _NAME_RESULT prev;
+    tolvik::CopyField(K("가"), prev.query, sizeof prev.query);
+    tolvik::CopyField(K("가04"), prev.name, sizeof prev.name);
+    prev.row = 4;
+    CDlgNameSrch dlg;
+    dlg.SetPrevResult(prev);
+    const HostedRun run = RunScreen(dlg, "text \"0\"\nwait 100\n");
+    ASSERT_FALSE(run.failed) << run.failure;
+    EXPECT_TRUE(dlg.GetCountText() == u"총 10 건") << dlg.GetCountText().ToUtf8();
+}
+
 // A list five rows high (16-pixel header, 14-pixel rows): line-down steps load the next twelve
 // once the top row reaches the loaded count − 10, and not before.
 TEST_F(NameDialogTest, LineDownScrollNearTheEndLoadsTheNextPage) {

@@ -308,7 +308,10 @@ CString CDlgAddrSrch::GetLotText() const {
 
 void CDlgAddrSrch::SetLotText(const CString& text) {
     m_lotText = text;
-    if (m_lot.GetSafeHwnd()) m_lot.SetWindowText(text.GetString());
+    if (!m_lot.GetSafeHwnd()) return;
+    m_lot.SetWindowText(text.GetString());
+    // Typing goes on after the text, as after text typed.
+    m_lot.SetSel(text.GetLength(), text.GetLength());
 }
 
 BOOL CDlgAddrSrch::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -252,6 +252,9 @@ bool CDlgNameSrch::RunPrevFunction() {
     const std::u16string query =
         Cp949ToUtf16(std::string(m_prev.query, tolvik::FieldLength(m_prev.query, sizeof m_prev.query)));
     m_input.SetWindowText(query.c_str());
+    // Typing goes on after the restored word, as after one typed.
+    const int end = static_cast<int>(query.size());
+    m_input.SetSel(end, end);
     OnButtonSearch();
     if (m_list.GetTotal() <= 0) return false;
     // A record from an older database may name a row past today's hits: the last hit instead.

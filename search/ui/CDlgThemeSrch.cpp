@@ -396,6 +396,8 @@ bool CDlgThemeSrch::RunPrevFunction() {
     m_combo.SetCurSel(selection);
     const CString text = FromCp949(m_prev.text, sizeof m_prev.text);
     m_text.SetWindowText(text.GetString());
+    // Typing goes on after the restored text, as after text typed.
+    m_text.SetSel(text.GetLength(), text.GetLength());
     bool listed = true;
     if (mode != kRegionMode || selection != 0 || !text.IsEmpty()) listed = Refilter(false, true);
     if (listed && m_prev.row >= 0 && m_places.GetTotal() > 0) {
