@@ -1,5 +1,7 @@
 #include "tools/mkdevice/DeviceBuilder.h"
 
+#include "platform/gdi/Gdi.h"
+
 #include "tools/mkdevice/BroadcastContent.h"
 #include "tools/mkdevice/BroadcastStage.h"
 #include "tools/mkdevice/TrafficRoadTables.h"
@@ -82,6 +84,15 @@ NetworkSummary BuildNetworkStage(const DeviceLayout& layout, const DeviceOptions
 
 void BuildDevice(const DeviceOptions& options) {
     if (options.outDir.empty()) throw std::invalid_argument("no output folder");
+    // The skin's captions and the pictures' texts are the device's own: drawn with the Korean
+    // system font whatever the process's font switch says (a program that built a device after
+    // switching to the built-in font, which has no Hangul, would get no skin), and the switch is
+    // put back as it was.
+    struct SystemFont {
+        const bool builtin = GdiIsBuiltinFont();
+        SystemFont() { GdiUseBuiltinFont(false); }
+        ~SystemFont() { GdiUseBuiltinFont(builtin); }
+    } systemFont;
     DeviceLayout layout(options.outDir);
     Folders(layout);
     DeviceIni(layout);
