@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <thread>
@@ -32,6 +33,14 @@ SampleDevice* MainViewTest::s_device = nullptr;
 IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 
 namespace {
+
+// Whether done() came true within the limit (the worker threads run in real time).
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+}
 
 // An engine that puts every fix on the link the test chooses, at the speed it chooses.
 class PlacedEngine : public CMapMatchBase {
@@ -441,10 +450,7 @@ TEST_F(MainViewRerouteTest, LeavingTheRouteMakesTheProgramPlanAgainByItself) {
         }
     } join{workers, watch, monitor};
     const auto waitFor = [](const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
+        return WaitFor(done, std::chrono::seconds(20));
     };
 
     // The reader shows each fix's quality (a GPS state of 0 would clear the off-route state).
@@ -536,10 +542,7 @@ TEST_F(MainViewRerouteTest, OnASlowDiskTheRouteTableIsWrittenWithoutHoldingTheDr
         }
     } join{workers, probing, watch, monitor, probe};
     const auto waitFor = [](const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
+        return WaitFor(done, std::chrono::seconds(30));
     };
 
     m_view->SetGpsState(50);

@@ -50,6 +50,16 @@ protected:
     static std::filesystem::path Root() {
         return device->File("x").parent_path().parent_path().parent_path();
     }
+    // A folder where the route table file goes, so that the table cannot be written; the error
+    // log switched on into a file of its own, whose host path is returned.
+    static std::filesystem::path BlockTheRouteTable() {
+        std::filesystem::create_directories(Root() / "My Documents" / "Velko" / "RouteTbl.bin" / "x");
+        const auto log = Root() / "result_error.txt";
+        std::filesystem::remove(log);
+        ErrorLog::Instance().SetFileName("\\result_error.txt");
+        ErrorLog::Instance().SetEnabled(1);
+        return log;
+    }
 
     int SetStart(double e, double n, const CString& name = u"출발") {
         const POINT p = MapOf(Km(e, n));
@@ -512,11 +522,7 @@ namespace {
 TEST_F(SampleManager, AResultThatCannotBeWrittenIs18AndLogged) {
     AcrossTheRegion();
     // A folder where the route table file goes: the result cannot be written.
-    std::filesystem::create_directories(Root() / "My Documents" / "Velko" / "RouteTbl.bin" / "x");
-    const auto log = Root() / "result_error.txt";
-    std::filesystem::remove(log);
-    ErrorLog::Instance().SetFileName("\\result_error.txt");
-    ErrorLog::Instance().SetEnabled(1);
+    const auto log = BlockTheRouteTable();
     const int code = manager.SearchRouteFromCurrentPos();
     ErrorLog::Instance().SetEnabled(0);
     ErrorLog::Instance().SetFileName("./ErrorLog.txt");
@@ -750,11 +756,7 @@ TEST_F(SampleManager, HeldRouteTableChangesReachTheFileWhenTheHoldEnds) {
 // search found stays.
 TEST_F(SampleManager, AHeldRouteTableThatCannotBeWrittenIsLoggedAndTheRouteStays) {
     AcrossTheRegion();
-    std::filesystem::create_directories(Root() / "My Documents" / "Velko" / "RouteTbl.bin" / "x");
-    const auto log = Root() / "result_error.txt";
-    std::filesystem::remove(log);
-    ErrorLog::Instance().SetFileName("\\result_error.txt");
-    ErrorLog::Instance().SetEnabled(1);
+    const auto log = BlockTheRouteTable();
     manager.RouteTable().Hold();
     const int code = manager.SearchRouteFromCurrentPos();
     const bool loggedWhileHeld = std::filesystem::exists(log);

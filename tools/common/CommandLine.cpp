@@ -480,4 +480,12 @@ int WindowNotOpened(const char* program, const std::string& error, const std::st
     return kExitUsage;
 }
 
+int NotOfItsKind(const char* program, const std::string& file, const std::string& what,
+                 const std::string& kind, const std::string& hint) {
+    FlushStandardOutput();
+    std::fprintf(stderr, "%s: %s holds no %s: not a %s%s\n", program, file.c_str(), what.c_str(),
+                 kind.c_str(), hint.empty() ? "" : (" (" + hint + ")").c_str());
+    return kExitFailed;
+}
+
 } // namespace velko

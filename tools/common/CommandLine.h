@@ -275,4 +275,10 @@ std::string DefaultRootNote(bool rootGiven);
 // HEADLESS"). Returns kExitUsage.
 int WindowNotOpened(const char* program, const std::string& error, const std::string& headless);
 
+// A file that holds nothing of the kind the program reads (empty, or another kind of file), said
+// in the one wording of every program, "PROGRAM: FILE holds no WHAT: not a KIND (HINT)", after
+// what the program printed; gives kExitFailed. An empty hint leaves the brackets out.
+int NotOfItsKind(const char* program, const std::string& file, const std::string& what,
+                 const std::string& kind, const std::string& hint);
+
 } // namespace velko

@@ -26,7 +26,6 @@
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
 #include "tools/common/CommandLine.h"
-#include "tools/common/StandardOutput.h"
 #include "tools/common/RootHold.h"
 
 #include <cerrno>
@@ -362,11 +361,8 @@ int main(int argc, char** argv) {
     // A recorded stream without a single packet of the unit (empty, or no receiver stream at all)
     // is not of the kind the tool reads. A live port that stayed silent is only a quiet receiver.
     if (!stream.empty() && reception.Packets() == 0) {
-        velko::FlushStandardOutput();
-        std::fprintf(stderr, "velko-darc: %s holds no packet of the receiver unit: not a receiver stream%s\n",
-                     stream.c_str(),
-                     unit ? "" : " (velko-darcsynth writes one; --unit reads the unit's frames)");
-        return velko::kExitFailed;
+        return velko::NotOfItsKind("velko-darc", stream, "packet of the receiver unit", "receiver stream",
+                                   unit ? "" : "velko-darcsynth writes one; --unit reads the unit's frames");
     }
     return unsaved.empty() ? velko::kExitDone : velko::kExitFailed;
 }

@@ -54,12 +54,9 @@ int main(int argc, char** argv) {
     // kind the tool reads: its result is said, and so is why it failed.
     if (decoder.Records() == 0) {
         std::printf("records=0\n");
-        velko::FlushStandardOutput();
-        std::fprintf(stderr, "velko-gpsdecode: %s holds no position record: not a receiver log (%s)\n",
-                     path.c_str(),
-                     unit ? "the receiver unit's frames, as --unit reads"
-                          : "NMEA text; --unit reads the receiver unit's frames");
-        return velko::kExitFailed;
+        return velko::NotOfItsKind("velko-gpsdecode", path, "position record", "receiver log",
+                                   unit ? "the receiver unit's frames, as --unit reads"
+                                        : "NMEA text; --unit reads the receiver unit's frames");
     }
     return 0;
 }

@@ -206,12 +206,9 @@ int main(int argc, char** argv) {
     // tool reads: its result is said, and so is why it failed.
     if (fixes == 0) {
         std::printf("records=0\n");
-        velko::FlushStandardOutput();
-        std::fprintf(stderr, "velko-gpsmatch: %s holds no position record: not a receiver log (%s)\n",
-                     path.c_str(),
-                     unit ? "the receiver unit's frames, as --unit reads"
-                          : "NMEA text; --unit reads the receiver unit's frames");
-        return velko::kExitFailed;
+        return velko::NotOfItsKind("velko-gpsmatch", path, "position record", "receiver log",
+                                   unit ? "the receiver unit's frames, as --unit reads"
+                                        : "NMEA text; --unit reads the receiver unit's frames");
     }
     return 0;
 }
