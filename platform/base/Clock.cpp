@@ -42,11 +42,15 @@ void SystemClock::Sleep(DWORD ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void SimulatedClock::AdvanceLocked(std::uint64_t ms) {
+    m_tick += ms;
+    m_utc += static_cast<std::int64_t>(ms);
+}
+
 void SimulatedClock::Advance(std::uint64_t ms) {
     {
         std::lock_guard lock(m_mutex);
-        m_tick += ms;
-        m_utc += static_cast<std::int64_t>(ms);
+        AdvanceLocked(ms);
     }
     m_changed.notify_all();
 }
@@ -151,16 +155,35 @@ void SimulatedClock::RemoveWorker() {
     m_changed.notify_all();
 }
 
+bool SimulatedClock::QuietLocked() const {
+    const std::uint64_t now = m_tick.load();
+    int due = 0;
+    for (auto it = m_deadlines.begin(); it != m_deadlines.end() && it->first <= now; ++it) ++due;
+    return m_asleep - due >= m_workers;
+}
+
 bool SimulatedClock::WaitQuiet(int settleMs) {
     std::unique_lock lock(m_mutex);
-    // Sleepers whose deadline has come are awake even before they have run.
-    auto quiet = [&] {
+    return m_changed.wait_for(lock, std::chrono::milliseconds(settleMs), [this] { return QuietLocked(); });
+}
+
+bool SimulatedClock::StepToward(std::uint64_t tick, int settleMs) {
+    bool settled = false;
+    {
+        std::unique_lock lock(m_mutex);
+        settled =
+            m_changed.wait_for(lock, std::chrono::milliseconds(settleMs), [this] { return QuietLocked(); });
         const std::uint64_t now = m_tick.load();
-        int due = 0;
-        for (auto it = m_deadlines.begin(); it != m_deadlines.end() && it->first <= now; ++it) ++due;
-        return m_asleep - due >= m_workers;
-    };
-    return m_changed.wait_for(lock, std::chrono::milliseconds(settleMs), quiet);
+        if (now >= tick) return settled;
+        std::uint64_t next = tick;
+        if (!m_deadlines.empty()) {
+            const std::uint64_t deadline = m_deadlines.begin()->first;
+            if (deadline > now && deadline < next) next = deadline;
+        }
+        AdvanceLocked(next - now);
+    }
+    m_changed.notify_all();
+    return settled;
 }
 
 bool SimulatedClock::NextDeadline(std::uint64_t& tick) {
@@ -171,15 +194,8 @@ bool SimulatedClock::NextDeadline(std::uint64_t& tick) {
 }
 
 void SimulatedClock::RunUntil(std::uint64_t tick) {
-    for (;;) {
-        WaitQuiet();
-        const std::uint64_t now = m_tick.load();
-        if (now >= tick) return;
-        std::uint64_t next = tick;
-        std::uint64_t deadline = 0;
-        if (NextDeadline(deadline) && deadline > now && deadline < next) next = deadline;
-        Advance(next - now);
-    }
+    while (m_tick.load() < tick) StepToward(tick);
+    WaitQuiet();
 }
 
 Clock& TheClock() {

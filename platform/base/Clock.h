@@ -78,6 +78,13 @@ public:
     // The host: waits (at most settleMs of real time) until every registered worker sleeps;
     // true when they all do.
     bool WaitQuiet(int settleMs = 2000);
+    // The host's one step: waits (at most settleMs of real time) until every worker sleeps, then,
+    // without letting go of the clock, moves it towards `tick`, no further than the earliest
+    // sleeper's deadline. Looking and moving in one hold matters: a worker woken by something
+    // other than time (a gate opened, an event set) could otherwise run between the two, its
+    // next deadline not yet known, and the clock would jump past it. True when the workers all
+    // slept.
+    bool StepToward(std::uint64_t tick, int settleMs = 2000);
     // The host: moves the clock to `tick`, stopping at every sleeper's deadline on the way and
     // waiting for the workers to settle before each step and at the end.
     void RunUntil(std::uint64_t tick);
@@ -88,6 +95,10 @@ public:
 private:
     // Outside hosted mode, and on the host thread, a sleep moves time at once.
     bool MovesTimeItself() const;
+    // With m_mutex held: every registered worker sleeps (a sleeper whose deadline has come counts
+    // as awake even before it has run).
+    bool QuietLocked() const;
+    void AdvanceLocked(std::uint64_t ms);
     std::atomic<std::uint64_t> m_tick{0};
     std::atomic<std::int64_t> m_utc;
     int m_offset;

@@ -342,10 +342,7 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
         if (sim->IsHosted()) {
             // The workers whose time has come run until they sleep again; time then moves to
             // the earliest of their next deadlines, so each gets every one of its turns.
-            Settle(*sim);
-            std::uint64_t deadline = 0;
-            if (sim->NextDeadline(deadline) && deadline > now && deadline < next) next = deadline;
-            sim->Advance(next - now);
+            Settled(sim->StepToward(next));
             // The workers due at the new time run before the script does anything there: a
             // worker and a command at the same time always come in that order, whatever the
             // machine's load (otherwise a voice worker waking with a tap could run before or
@@ -360,9 +357,13 @@ void ScriptRunner::MoveTime(std::uint64_t now, std::uint64_t next) {
 }
 
 void ScriptRunner::Settle(SimulatedClock& clock) {
+    Settled(clock.WaitQuiet());
+}
+
+void ScriptRunner::Settled(bool settled) {
     // A worker still running after the wait (blocked outside the clock, or far slower than the
     // machine should be) runs on beside the script: the log says so, as the run may not repeat.
-    if (!clock.WaitQuiet()) Log("the workers did not settle: this run may not repeat");
+    if (!settled) Log("the workers did not settle: this run may not repeat");
 }
 
 void ScriptRunner::RunNext() {

@@ -96,6 +96,8 @@ private:
     void MoveTime(std::uint64_t now, std::uint64_t next);
     // Waits until every worker of the hosted clock sleeps (logged when they do not in time).
     void Settle(SimulatedClock& clock);
+    // Logs a wait after which the workers still ran.
+    void Settled(bool settled);
     void Fail(const std::string& why);
     // A file of the output folder could not be written: the run ends.
     void FailWrite(const std::string& why);

@@ -532,6 +532,42 @@ TEST(PauseGate, AWorkerHeldAtTheGateLetsHostedTimeMoveOn) {
     InstallClock(nullptr);
 }
 
+// Opening the gate wakes a held worker at once, and the host must not move the clock while that
+// worker runs: it passes at the moment of the opening (or at its next look, 10 ms on), never
+// once the host has jumped ahead. Many openings, as the worker's waking races the host's step.
+TEST(PauseGate, AWorkerLetThroughPassesWhenTheGateOpensNotLater) {
+    SimulatedClock clock;
+    clock.SetHosted(true);
+    InstallClock(&clock);
+    PauseGate gate;
+    StopSignal stop;
+    std::atomic<int> passes{0};
+    std::atomic<std::uint64_t> passedAt{0};
+    clock.AddWorker();
+    std::thread worker([&] {
+        while (gate.Pass(&stop)) {
+            passedAt = clock.TickCount();
+            ++passes;
+            if (!stop.Sleep(1000)) break;
+        }
+        clock.RemoveWorker();
+    });
+    for (int round = 0; round < 300; ++round) {
+        gate.Close();
+        clock.RunFor(1100); // the worker's sleep ends and it is held at the gate
+        const int before = passes.load();
+        const std::uint64_t opened = clock.TickCount();
+        gate.Open();
+        clock.RunFor(500);
+        ASSERT_EQ(passes.load(), before + 1) << "round " << round;
+        ASSERT_LE(passedAt.load() - opened, 10u)
+            << "round " << round << ": passed at +" << passedAt.load() - opened;
+    }
+    stop.Signal();
+    worker.join();
+    InstallClock(nullptr);
+}
+
 // Workers whose sleeps end at the same moment of hosted time take turns: one runs until it sleeps
 // again, then the next, in the order they went to sleep, however long each turn takes in real
 // time. A, B and C every 100 ms, D every 150 ms, each started after the one before sleeps. At 100:
