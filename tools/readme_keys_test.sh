@@ -60,7 +60,7 @@ velko-darc|--root $dir/dev --stream $dir/darc.bin --links --news --short --stock
 velko-darcsynth|--root $dev --seconds 5 --traffic 3=40 --out $dir/small.bin
 velko-darcsynth|--root $dev --seconds 40 --content --out $dir/content.bin
 velko-darcview|--root $dev --road 누리고속도로
-velko-darcview|--root $dev --stream $dir/darc.bin --script $dir/close.script --out $dir/darcview
+velko-darcview|--root $dir/dev --stream $dir/darc.bin --script $dir/close.script --out $dir/darcview
 velko-gpsdecode|$dir/drive.nmea
 velko-gpsmatch|--root $dev --route $route --guide $dir/drive.nmea
 velko-search|--root $dev name 가람시

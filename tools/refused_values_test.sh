@@ -78,7 +78,7 @@ velko-trafficd|2|--reply 1;0|ffffffff|fffffffe|--reply 1
 velko-traffic|2|--answer maybe;yes|no|--root $dir/dev --answer maybe
 velko-uidemo|2|--scale 9;1 to 8|--scale 9
 velko-darcview|1|no link;nowhere|--root $dev --road nowhere
-velko-darc|1|cannot open COM7:;$dir/none: No such file or directory|--root $dev --port COM7: --com 7=$dir/none
+velko-darc|1|cannot open COM7:;$dir/none: No such file or directory|--root $dir/dev --port COM7: --com 7=$dir/none
 velko-gpsreplay|1|cannot open COM7:;$dir/none: No such file or directory|--port COM7: --root $dev --com 7=$dir/none $dir/log.nmea
 velko-search|1|--path: no entry 99 at level 0|--root $dev address --path 99
 velko-search|1|nothing found: no name begins with \"없는이름\"|--root $dev name 없는이름
