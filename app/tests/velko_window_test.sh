@@ -131,12 +131,26 @@ start run1 "$dir/dev1"
 tap 144 249
 await map1 "run 1: the warning stays" '! warning map1'
 
+# steady NAME: snapshots NAME once the map keeps still (two pictures 0.2 s apart alike inside it),
+# for at most 5 s: a scroll that a late key release let run on must end before the next press.
+steady() {
+  snap "$1"
+  tries=25
+  while :; do
+    sleep 0.2
+    snap steady
+    [ "$(check differ "$dir/$1.png" "$dir/steady.png" 50 80 190 250)" -eq 0 ] && return
+    mv "$dir/steady.png" "$dir/$1.png"
+    tries=$((tries - 1))
+    [ $tries -gt 0 ] || fail "the map does not keep still (the last screen: $dir/$1.png)"
+  done
+}
 # A single press of an arrow key: Left shows the map 10 pixels further west, so what was drawn
 # at x stands at x + 10 (the first step of the scroll comes with the press); Up likewise moves
 # the picture 10 pixels down. The moved picture must match far better than the unmoved one (the
 # map's plain ground matches either way). Read inside the map, clear of the overlay controls.
 arrow() {
-  snap before
+  steady before
   key "$1"
   # Read until the map is drawn at its new place (at most 5 s). The press takes one step at
   # once; should the key be let go after the scroll's timer has ticked, there are more.
