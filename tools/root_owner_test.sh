@@ -176,6 +176,24 @@ wait "$builder"
 (cd "$build" && find . -type f -path './Storage Card/VelkoData/*' -exec cksum {} + | sort) > "$dir/user.after"
 cmp -s "$dir/user.before" "$dir/user.after" || fail "the user's files changed around a build: $(diff "$dir/user.before" "$dir/user.after" | head -5)"
 
+# ---- A root held before it has anything in it (as velko-mkdevice holds a folder it is about to
+# build in): every writer is told the root is held, not that it has no map data or no folder to
+# save in, and nothing appears in it. The holder here binds the root's lock name itself.
+fresh=$dir/fresh
+mkdir "$fresh"
+name=$(lock_name "$fresh")
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind("\0" + sys.argv[1])
+time.sleep(600)' "$name" &
+lockholder=$!
+pids="$pids $lockholder"
+for _ in $(seq 600); do held "$name" && break; sleep 0.05; done
+held "$name" || stop "the empty folder's lock could not be taken"
+refused fresh "$fresh" quiet
+kill "$lockholder"
+wait "$lockholder" 2> /dev/null
+
 # ---- Two writers of one kind at once, on velko's root: each saves (short writers wait their turn)
 # or refuses with exit 5; what each saved is there afterwards.
 for kind in $writers; do
@@ -223,4 +241,4 @@ done
 
 exec 8>&-
 [ $failed = 0 ] || exit 1
-echo "one owner of a device root: every writer refused while velko runs or velko-mkdevice builds, two at once both kept"
+echo "one owner of a device root: every writer refused while velko runs or velko-mkdevice builds, or before a root has anything in it, two at once both kept"

@@ -257,12 +257,7 @@ int main(int argc, char** argv) {
     }
     const int weatherGroup = static_cast<int>(weatherAsked.x), weatherDay = static_cast<int>(weatherAsked.y);
     DeviceRoot::SetRoot(root);
-    std::u16string folder;
     std::string error;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-darc: %s\n", error.c_str());
-        return 2;
-    }
     InputFile input;
     if (!stream.empty() && !input.Open(stream, kMaxStreamBytes, error)) {
         std::fprintf(stderr, "velko-darc: %s\n", error.c_str());
@@ -270,9 +265,15 @@ int main(int argc, char** argv) {
     }
 
     // The stores are read from their save files and written back as the run ends: the root is
-    // held from the one to the other, so that no other program's save is lost between them.
+    // held from the one to the other, so that no other program's save is lost between them. It
+    // is taken before the root's data is looked at, which its holder may be rewriting.
     velko::RootHold hold;
     if (!hold.Take("velko-darc", root, velko::kShortWriterWait)) return velko::kExitRootHeld;
+    std::u16string folder;
+    if (!FindMapDataFolder(folder, error)) {
+        std::fprintf(stderr, "velko-darc: %s\n", error.c_str());
+        return 2;
+    }
 
     CTraffic* traffic = CTraffic::instance();
     CFreqScanner* scanner = CFreqScanner::instance();

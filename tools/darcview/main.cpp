@@ -133,16 +133,18 @@ int main(int argc, char** argv) {
     }
     if (cli.Given("--title")) options.title = CString(Utf8ToUtf16(title));
     DeviceRoot::SetRoot(root);
+    // The sheet saves the roads and stocks of interest the user picks, as the program's does: a
+    // sheet run holds the root's one lock, and refuses a root another program holds, before it
+    // looks at the root's data (which that program may be rewriting). Listing a road only reads.
+    velko::RootHold hold;
+    if (road.empty() && !hold.Take("velko-darcview", root, std::chrono::milliseconds(0)))
+        return velko::kExitRootHeld;
     std::string error;
     if (!FindMapDataFolder(options.mapFolder, error)) {
         std::fprintf(stderr, "velko-darcview: %s\n", error.c_str());
         return velko::kExitUsage;
     }
     if (!road.empty()) return ListRoadLinks(options.mapFolder, Utf8ToUtf16(road));
-    // The sheet saves the roads and stocks of interest the user picks, as the program's does: a
-    // sheet run holds the root's one lock, and refuses a root another program holds.
-    velko::RootHold hold;
-    if (!hold.Take("velko-darcview", root, std::chrono::milliseconds(0))) return velko::kExitRootHeld;
     if (!options.stream.empty()) {
         InputFile probe;
         if (!probe.Open(options.stream, 1ull << 30, error)) {

@@ -299,6 +299,12 @@ int main(int argc, char** argv) {
     }
     const fs::path givenRoot = root;
     root = fs::canonical(root, ec).string();
+    // The dialogs save as the program's do (settings, points, routes, lists), from what they read
+    // as they open: the run holds the root's one lock from the first read to the last write, and
+    // refuses a root another program holds, as a second velko does, before it looks at any file
+    // there (that program may be rewriting it).
+    velko::RootHold hold;
+    if (!hold.Take("velko-dialog", root, std::chrono::milliseconds(0))) return velko::kExitRootHeld;
     if (auto routeFile = session.settings.find("route"); routeFile != session.settings.end()) {
         std::string error;
         if (!DevicePathOfRoute(givenRoot, root, routeFile->second, error)) {
@@ -306,11 +312,6 @@ int main(int argc, char** argv) {
             return velko::kExitUsage;
         }
     }
-    // The dialogs save as the program's do (settings, points, routes, lists), from what they read
-    // as they open: the run holds the root's one lock from the first read to the last write, and
-    // refuses a root another program holds, as a second velko does.
-    velko::RootHold hold;
-    if (!hold.Take("velko-dialog", root, std::chrono::milliseconds(0))) return velko::kExitRootHeld;
     fs::create_directories(frames, ec);
     const std::string framesAbsolute = fs::absolute(frames, ec).string();
     DeviceRoot::SetRoot(root);

@@ -233,8 +233,16 @@ int main(int argc, char** argv) {
     });
     if (o.command == "open") return Open(o);
     if (std::string error; !o.save.empty() && !CheckOutputPath(o.save, error)) {
-        std::fprintf(stderr, "velko-transit: --save %s\n", error.c_str());
-        return 2;
+        // A folder missing from a device root that another program holds may be that program's
+        // doing (a build sets the user's folders aside while it works): the root held is said,
+        // or, once it is let go, the folder is looked for again.
+        velko::RootHold probe;
+        if (!probe.TakeAbove("velko-transit", o.save, velko::kShortWriterWait)) return velko::kExitRootHeld;
+        probe.Release();
+        if (!CheckOutputPath(o.save, error)) {
+            std::fprintf(stderr, "velko-transit: --save %s\n", error.c_str());
+            return 2;
+        }
     }
 
     int result = 0;
