@@ -148,7 +148,9 @@ steady() {
 # A single press of an arrow key: Left shows the map 10 pixels further west, so what was drawn
 # at x stands at x + 10 (the first step of the scroll comes with the press); Up likewise moves
 # the picture 10 pixels down. The moved picture must match far better than the unmoved one (the
-# map's plain ground matches either way). Read inside the map, clear of the overlay controls.
+# map's plain ground matches either way). Read inside the map, clear of the overlay controls; the
+# information bar's place marks on the map follow the map's centre, so a step that changes the
+# places it names leaves a part unmatched (an unmoved or wrongly moved map matches below 75 %).
 arrow() {
   steady before
   key "$1"
@@ -163,7 +165,7 @@ arrow() {
       [ "$m" -gt "$moved" ] && moved=$m
     done
     still=$(check shifted "$dir/before.png" "$dir/after.png" 50 80 190 250 0 0)
-    [ "$moved" -ge 85 ] && [ $((still + 10)) -le "$moved" ] && break
+    [ "$moved" -ge 80 ] && [ $((still + 10)) -le "$moved" ] && break
     tries=$((tries - 1))
     [ $tries -gt 0 ] ||
       fail "$1: the picture is not moved by steps of $2, $3 (at best $moved % of it is; $still % as it was)"
