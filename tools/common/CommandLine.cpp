@@ -480,12 +480,22 @@ int WindowNotOpened(const char* program, const std::string& error, const std::st
     return kExitUsage;
 }
 
+std::string NotOfItsKindText(const std::string& file, const std::string& what, const std::string& kind,
+                             const std::string& hint) {
+    return file + " holds no " + what + ": not a " + kind + (hint.empty() ? "" : " (" + hint + ")");
+}
+
 int NotOfItsKind(const char* program, const std::string& file, const std::string& what,
                  const std::string& kind, const std::string& hint) {
     FlushStandardOutput();
-    std::fprintf(stderr, "%s: %s holds no %s: not a %s%s\n", program, file.c_str(), what.c_str(),
-                 kind.c_str(), hint.empty() ? "" : (" (" + hint + ")").c_str());
+    std::fprintf(stderr, "%s: %s\n", program, NotOfItsKindText(file, what, kind, hint).c_str());
     return kExitFailed;
+}
+
+int NotAReceiverLog(const char* program, const std::string& file, bool unit) {
+    return NotOfItsKind(program, file, "position record", "receiver log",
+                        unit ? "the receiver unit's frames, as --unit reads"
+                             : "NMEA text; --unit reads the receiver unit's frames");
 }
 
 } // namespace velko

@@ -275,10 +275,17 @@ std::string DefaultRootNote(bool rootGiven);
 // HEADLESS"). Returns kExitUsage.
 int WindowNotOpened(const char* program, const std::string& error, const std::string& headless);
 
-// A file that holds nothing of the kind the program reads (empty, or another kind of file), said
-// in the one wording of every program, "PROGRAM: FILE holds no WHAT: not a KIND (HINT)", after
-// what the program printed; gives kExitFailed. An empty hint leaves the brackets out.
+// A file that holds nothing of the kind the program reads (empty, or another kind of file), in
+// the one wording of every program: "FILE holds no WHAT: not a KIND (HINT)" (an empty hint leaves
+// the brackets out).
+std::string NotOfItsKindText(const std::string& file, const std::string& what, const std::string& kind,
+                             const std::string& hint);
+// The same said on standard error as "PROGRAM: ...", after what the program printed; gives
+// kExitFailed.
 int NotOfItsKind(const char* program, const std::string& file, const std::string& what,
                  const std::string& kind, const std::string& hint);
+// A receiver log without a single position record, read as NMEA text or, with --unit (unit), as
+// the receiver unit's frames; said as NotOfItsKind does.
+int NotAReceiverLog(const char* program, const std::string& file, bool unit);
 
 } // namespace velko

@@ -18,6 +18,7 @@
 #include "platform/files/InputFile.h"
 #include "position/SerialPort.h"
 #include "skinui/NaviRcBuilder.h"
+#include "tools/common/CommandLine.h"
 #include "tools/common/StandardOutput.h"
 
 #include <chrono>
@@ -235,8 +236,8 @@ bool DarcViewApp::Feed() {
     // A recorded stream without a single packet of the unit (empty, or no receiver stream at all)
     // is not of the kind the sheet reads.
     if (m_packets == 0) {
-        m_error = m_options.stream +
-                  " holds no packet of the receiver unit: not a receiver stream (velko-darcsynth writes one)";
+        m_error = velko::NotOfItsKindText(m_options.stream, "packet of the receiver unit", "receiver stream",
+                                          "velko-darcsynth writes one");
         return false;
     }
     return true;
@@ -279,10 +280,8 @@ BOOL DarcViewApp::InitInstance() {
     CShortText::instance()->openFile(folder);
     CStock::instance()->openFile(folder);
     CWeather::instance()->openFile(folder);
-    if (!Feed() || !FeedFromPort()) {
-        std::fprintf(stderr, "velko-darcview: %s\n", m_error.c_str());
-        return FALSE;
-    }
+    // What stopped the feed is said once, by the program as the run ends (Error()).
+    if (!Feed() || !FeedFromPort()) return FALSE;
     if (m_options.match) CDARC::instance()->SetMatchDARCID(m_options.matchFirst, m_options.matchSecond);
 
     CNaviConfig* config = CNaviConfig::GetInstance();

@@ -54,9 +54,7 @@ int main(int argc, char** argv) {
     // kind the tool reads: its result is said, and so is why it failed.
     if (decoder.Records() == 0) {
         std::printf("records=0\n");
-        return velko::NotOfItsKind("velko-gpsdecode", path, "position record", "receiver log",
-                                   unit ? "the receiver unit's frames, as --unit reads"
-                                        : "NMEA text; --unit reads the receiver unit's frames");
+        return velko::NotAReceiverLog("velko-gpsdecode", path, unit);
     }
     return 0;
 }

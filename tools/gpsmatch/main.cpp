@@ -206,9 +206,7 @@ int main(int argc, char** argv) {
     // tool reads: its result is said, and so is why it failed.
     if (fixes == 0) {
         std::printf("records=0\n");
-        return velko::NotOfItsKind("velko-gpsmatch", path, "position record", "receiver log",
-                                   unit ? "the receiver unit's frames, as --unit reads"
-                                        : "NMEA text; --unit reads the receiver unit's frames");
+        return velko::NotAReceiverLog("velko-gpsmatch", path, unit);
     }
     return 0;
 }
