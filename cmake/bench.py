@@ -7,9 +7,11 @@ Every program BUILD/bench/*/bench_* (DIR default build/release) runs in turn, it
 kept in OUT/NAME.txt and its results in OUT/NAME.json (OUT default BUILD/bench-results); --only
 runs the programs named (bench_map or map). The table has a row per benchmark: the program, the
 benchmark and its label, the wall time per iteration and the figures it reports (its counters, and
-items or bytes per second of that same wall time). A program that fails, or a benchmark that reports
-an error, is named in the table as failed, named again on standard error at the end, and makes the
-exit code 1. What a program says on standard error while it runs (such as the data sets it writes
+items or bytes per second of that same wall time). A program that fails (it ends with an error or
+writes no results) is one row that says failed and nothing else, whatever it measured before it
+failed; a benchmark that reports an error is a failed row with its error. Each is named again on
+standard error at the end (a program with its exit code and the file that keeps its output), and
+makes the exit code 1. What a program says on standard error while it runs (such as the data sets it writes
 before it measures) is shown as it comes, and kept in OUT/NAME.txt with the rest of its output. Under the table a line says the machine and its load: the processors and
 the load averages at the start and at the end of the run.
 
@@ -102,6 +104,11 @@ def main():
     for program in programs:
         name = os.path.basename(program)
         results = os.path.join(out, name + ".json")
+        # An earlier run's results are no figures of this one: a program that writes none fails.
+        try:
+            os.remove(results)
+        except FileNotFoundError:
+            pass
         print("running %s" % name, file=sys.stderr, flush=True)
         begin = time.monotonic()
         with open(os.path.join(out, name + ".txt"), "w") as log:
@@ -120,8 +127,10 @@ def main():
         except (OSError, ValueError):
             benchmarks = []
         if code != 0 or not benchmarks:
-            failed.append(name)
-            rows.append("| %s | | failed | exit %d, see %s |" % (name, code, os.path.join(out, name + ".txt")))
+            # What a failed program measured before it failed is not shown: its row says failed.
+            failed.append("%s (exit %d, see %s)" % (name, code, os.path.join(out, name + ".txt")))
+            rows.append("| %s | | failed | |" % name)
+            continue
         measured = [b for b in benchmarks if b.get("run_type", "iteration") == "iteration"]
         failed += ["%s %s" % (name, b["name"]) for b in measured if b.get("error_occurred")]
         rows += [row(name, b) for b in measured]

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """make bench's runner (cmake/bench.py) fails the run when a benchmark fails, and shows what a
-program says on standard error while it runs. Stand-in benchmark programs write the JSON results a
-Google Benchmark program writes.
+program says on standard error while it runs. A failed program's row says failed and nothing else:
+no figures it wrote before it failed, and none an earlier run left. Stand-in benchmark programs
+write the JSON results a Google Benchmark program writes.
 
   bench_test.py BENCH_PY
 """
@@ -30,18 +31,29 @@ def results(error):
 
 def main():
     bench_py = sys.argv[1]
+    failed_row = "| bench_x | | failed | |\n"
     cases = [
-        # (name, exit code of the program, its results (None: none written), exit code of the run,
-        #  words in the table, words on standard error)
-        ("every benchmark measured", 0, results(False), 0, "| bench_x | BM_Thing | 2 ms |", None),
-        ("a benchmark reports an error", 0, results(True), 1, "| bench_x | BM_Thing | failed | the data set cannot",
-         "failed: bench_x BM_Thing"),
-        ("the program crashes", 134, None, 1, "| bench_x | | failed | exit 134", "failed: bench_x"),
-        ("results that are no JSON", 0, "{", 1, "| bench_x | | failed | exit 0", "failed: bench_x"),
+        # (name, exit code of the program, its results (None: none written), an earlier run's results
+        #  left in the results folder, exit code of the run, words in the table, words on standard error)
+        ("every benchmark measured", 0, results(False), None, 0, "| bench_x | BM_Thing | 2 ms |", None),
+        ("a benchmark reports an error", 0, results(True), None, 1,
+         "| bench_x | BM_Thing | failed | the data set cannot", "failed: bench_x BM_Thing"),
+        ("the program crashes", 134, None, None, 1, failed_row, "failed: bench_x (exit 134, see "),
+        ("results that are no JSON", 0, "{", None, 1, failed_row, "failed: bench_x (exit 0, see "),
+        ("the program crashes after writing its results", 134, results(False), None, 1, failed_row,
+         "failed: bench_x (exit 134"),
+        ("the program crashes where an earlier run left results", 134, None, results(False), 1, failed_row,
+         "failed: bench_x (exit 134"),
+        ("the program writes none where an earlier run left results", 0, None, results(False), 1, failed_row,
+         "failed: bench_x (exit 0"),
     ]
     failures = 0
-    for name, code, written, want_code, table, said in cases:
+    for name, code, written, earlier, want_code, table, said in cases:
         with tempfile.TemporaryDirectory() as build:
+            if earlier is not None:
+                os.makedirs(os.path.join(build, "bench-results"))
+                with open(os.path.join(build, "bench-results", "bench_x.json"), "w") as f:
+                    f.write(earlier)
             folder = os.path.join(build, "bench", "x")
             os.makedirs(folder)
             program = os.path.join(folder, "bench_x")
@@ -57,6 +69,9 @@ def main():
                 problems.append("exit %d, wanted %d" % (run.returncode, want_code))
             if table not in run.stdout:
                 problems.append("no %r in the table" % table)
+            # A failed program's row is its only one: nothing it or an earlier run measured.
+            if table == failed_row and "BM_Thing" in run.stdout:
+                problems.append("figures beside the failed row")
             if "bench_x: writing the data set ..." not in run.stderr:
                 problems.append("the program's standard error not shown as it ran")
             if said and said not in run.stderr:
