@@ -1,14 +1,20 @@
 // Finds a font that draws Korean: the one the user names, else the one fontconfig gives for Korean
 // (as the desktop finds its fonts), and says once when there is none, so that empty boxes in place
-// of every label are not a silent surprise.
+// of every label are not a silent surprise, or when a font the user named is not used.
 #include "platform/gdi/FontLookup.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace gdi {
 
@@ -69,47 +75,209 @@ const char* Env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-} // namespace
+// Why a font file the user named cannot be used: it is not there, or it is no font with Hangul.
+std::string Unusable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    return "is no font with Hangul";
+}
 
-KoreanFontFiles FindKoreanFonts() {
+// $VELKO_FONT_BOLD given alone: bold text takes the regular face's font as every other font's does.
+std::string BoldWithoutRegular(const char* bold, const std::string& regular) {
+    return std::string("$VELKO_FONT_BOLD (") + bold +
+           ") is not used without $VELKO_FONT: Korean text is drawn with " + regular +
+           ", the font fontconfig finds for Korean";
+}
+
+// What fontconfig finds for Korean: NanumGothic first, the font every screen was laid out with
+// (firstChoice), else any Korean font. Empty when it finds none.
+KoreanFontFiles FindWithFontconfig(bool& firstChoice) {
     KoreanFontFiles fonts;
-    std::string named;
-    if (const char* path = Env("VELKO_FONT")) {
-        if (FileHasHangul(path)) {
-            fonts.regular = path;
-            const char* bold = Env("VELKO_FONT_BOLD");
-            fonts.bold = bold && FileHasHangul(bold) ? bold : fonts.regular;
-            return fonts;
-        }
-        named = std::string("$VELKO_FONT (") + path + ", which is no font with Hangul), ";
-    }
+    firstChoice = false;
     if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-        // NanumGothic first, the font every screen was laid out with; else any Korean font.
         for (const char* family : {"NanumGothic", static_cast<const char*>(nullptr)}) {
             fonts.regular = Match(config, family, FC_WEIGHT_REGULAR);
             if (fonts.regular.empty()) continue;
             fonts.bold = Match(config, family, FC_WEIGHT_BOLD);
             if (fonts.bold.empty()) fonts.bold = fonts.regular;
+            firstChoice = family != nullptr;
             break;
         }
         FcConfigDestroy(config);
     }
+    // What the lookup loaded (the configuration, the font lists and the caches fontconfig keeps
+    // for the process) is let go at once: the program draws with FreeType from the file alone.
+    FcFini();
+    return fonts;
+}
+
+KoreanFontFiles Find(bool& firstChoice) {
+    KoreanFontFiles fonts;
+    firstChoice = false;
+    std::string named;
+    const char* path = Env("VELKO_FONT");
+    const char* bold = Env("VELKO_FONT_BOLD");
+    if (path) {
+        if (FileHasHangul(path)) {
+            fonts.regular = path;
+            fonts.bold = path;
+            if (bold && FileHasHangul(bold))
+                fonts.bold = bold;
+            else if (bold)
+                fonts.notice = std::string("$VELKO_FONT_BOLD (") + bold + ") " + Unusable(bold) +
+                               ": bold text is drawn with $VELKO_FONT (" + path + ")";
+            return fonts;
+        }
+        named = std::string("$VELKO_FONT (") + path + ", which " + Unusable(path) + "), ";
+    }
+    fonts = FindWithFontconfig(firstChoice);
+    fonts.lookedFor =
+        named +
+        "fontconfig's fonts for the language ko (as `fc-list :lang=ko` lists them), NanumGothic first";
     if (fonts.regular.empty()) {
         fonts.bold.clear();
         fonts.missing =
-            "no font with Korean letters (Hangul) was found: looked for " + named +
-            "fontconfig's fonts for the language ko (as `fc-list :lang=ko` lists them), NanumGothic first; "
-            "Korean text is drawn with the built-in font, which has no Hangul, as empty boxes. "
+            "no font with Korean letters (Hangul) was found: looked for " + fonts.lookedFor +
+            "; Korean text is drawn with the built-in font, which has no Hangul, as empty boxes. "
             "Install a Korean font (Debian: apt-get install fonts-nanum) or name one with VELKO_FONT=FILE";
+    } else if (path) {
+        fonts.notice = std::string("$VELKO_FONT (") + path + ") " + Unusable(path) +
+                       ": it is not used; Korean text is drawn with " + fonts.regular +
+                       ", the font fontconfig finds for Korean";
+    } else if (bold) {
+        fonts.notice = BoldWithoutRegular(bold, fonts.regular);
     }
     return fonts;
 }
 
+// The remembered files are good for this environment only: fontconfig reads these variables.
+constexpr const char* kFontconfigEnvironment[] = {"FONTCONFIG_FILE",
+                                                  "FONTCONFIG_PATH",
+                                                  "FONTCONFIG_SYSROOT",
+                                                  "XDG_CONFIG_HOME",
+                                                  "XDG_DATA_HOME",
+                                                  "XDG_CACHE_HOME",
+                                                  "HOME"};
+constexpr const char* kCacheHeader = "velko Korean font files 1\n";
+
+// The head of a cache file for this environment; empty when it cannot be written as lines.
+std::string CacheHead() {
+    std::string head = kCacheHeader;
+    for (const char* name : kFontconfigEnvironment) {
+        const char* value = std::getenv(name);
+        if (value && std::strchr(value, '\n')) return {};
+        head += std::string(name) + (value ? "=" + std::string(value) : std::string(" unset")) + "\n";
+    }
+    return head;
+}
+
+// What tells the file found from another put in its place since: where its data lies, its size
+// and when it was last written (of the file a link leads to).
+std::string Identity(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    char text[128];
+    std::snprintf(text, sizeof text, "%llu %llu %lld %lld %ld", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                  static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
+    return text;
+}
+
+bool OneLine(const std::string& text) {
+    return text.find('\n') == std::string::npos;
+}
+
+// The fonts the cache text names for this environment's head, when both files are still as they
+// were found.
+bool ReadRemembered(const std::string& text, const std::string& head, KoreanFontFiles& fonts) {
+    if (text.compare(0, head.size(), head) != 0) return false;
+    std::string fields[4];
+    const char* keys[4] = {"regular=", "regular-file=", "bold=", "bold-file="};
+    std::size_t at = head.size();
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) return false;
+        const std::string line = text.substr(at, end - at);
+        const std::size_t keyLength = std::strlen(keys[i]);
+        if (line.compare(0, keyLength, keys[i]) != 0) return false;
+        fields[i] = line.substr(keyLength);
+        at = end + 1;
+    }
+    if (at != text.size() || fields[0].empty() || fields[2].empty() || Identity(fields[0]) != fields[1] ||
+        Identity(fields[2]) != fields[3])
+        return false;
+    fonts.regular = fields[0];
+    fonts.bold = fields[2];
+    return true;
+}
+
+std::string ReadSmallFile(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || text.size() > 65536) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+} // namespace
+
+KoreanFontFiles FindKoreanFonts() {
+    bool firstChoice = false;
+    return Find(firstChoice);
+}
+
+KoreanFontFiles RememberedKoreanFonts(const std::string& cacheFile) {
+    const std::string head = CacheHead();
+    KoreanFontFiles fonts;
+    // $VELKO_FONT names its file itself, and a file it names may change under the same name.
+    if (!Env("VELKO_FONT") && !cacheFile.empty() && !head.empty() &&
+        ReadRemembered(ReadSmallFile(cacheFile), head, fonts)) {
+        if (const char* bold = Env("VELKO_FONT_BOLD")) fonts.notice = BoldWithoutRegular(bold, fonts.regular);
+        return fonts;
+    }
+    bool firstChoice = false;
+    fonts = Find(firstChoice);
+    const std::string regular = Identity(fonts.regular), bold = Identity(fonts.bold);
+    if (firstChoice && !cacheFile.empty() && !regular.empty() && !bold.empty() && !head.empty() &&
+        OneLine(fonts.regular) && OneLine(fonts.bold)) {
+        const std::string text = head + "regular=" + fonts.regular + "\nregular-file=" + regular +
+                                 "\nbold=" + fonts.bold + "\nbold-file=" + bold + "\n";
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(cacheFile).parent_path(), ec);
+        // A cache: written whole, not flushed to the disk one file at a time.
+        WholeFileWriter writer(cacheFile);
+        writer.SetFlushToDisk(false);
+        if (writer.Open() && writer.Write(text)) writer.Commit();
+    }
+    return fonts;
+}
+
+std::string KoreanFontCacheFile() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return std::string(cache) + "/velko/font";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.cache/velko/font";
+    return std::string();
+}
+
+const KoreanFontFiles& ProcessKoreanFonts() {
+    static const KoreanFontFiles fonts = RememberedKoreanFonts(KoreanFontCacheFile());
+    return fonts;
+}
+
 const KoreanFontFiles& KoreanFonts() {
-    static const KoreanFontFiles fonts = [] {
-        KoreanFontFiles found = FindKoreanFonts();
-        if (!found.missing.empty())
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, found.missing.c_str());
+    static const KoreanFontFiles& fonts = []() -> const KoreanFontFiles& {
+        const KoreanFontFiles& found = ProcessKoreanFonts();
+        for (const std::string* said : {&found.missing, &found.notice})
+            if (!said->empty())
+                std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, said->c_str());
         return found;
     }();
     return fonts;
