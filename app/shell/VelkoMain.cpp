@@ -18,6 +18,7 @@
 #include "platform/threads/InstanceName.h"
 #include "platform/threads/Threads.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/UnfinishedBuild.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
                          root.c_str(), HowToMakeDevice(root).c_str());
             return velko::kExitUsage;
         }
+        // A root given is looked at as the command line is read; the working copy here.
+        if (const int code = velko::RefuseUnfinishedBuild("velko", root); code >= 0) return code;
     } else if (struct stat st{}; ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         // A root named that is no folder at all is a path that cannot be used as given (a folder
         // without map data is the device's own matter: the program says it in its stop message).

@@ -1,6 +1,7 @@
 #include "tools/common/CommandLine.h"
 
 #include "tools/common/StandardOutput.h"
+#include "tools/common/UnfinishedBuild.h"
 
 #include <CLI/CLI.hpp>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace velko {
@@ -34,6 +36,9 @@ struct CommandLine::Impl {
     std::vector<std::unique_ptr<Declaration::Entry>> entries;
     // The first value a declaration could not take during the parse, as it is refused.
     std::string refusal;
+    // --root's target and how the program goes on without it (Root).
+    std::string* root = nullptr;
+    RootMissing rootMissing = RootMissing::kRefused;
 };
 
 namespace {
@@ -310,6 +315,8 @@ Declaration CommandLine::Root(std::string& target, RootMissing missing, const st
     std::string meaning = "the device root, the folder that stands for the handheld's storage";
     if (!use.empty()) meaning += "; " + use;
     Declaration d = Option("--root", target, Text("DIR"), meaning);
+    m_impl->root = &target;
+    m_impl->rootMissing = missing;
     if (missing == RootMissing::kRefused) d.Required();
     if (missing == RootMissing::kEnvironment) d.Default("$VELKO_ROOT, else the current folder");
     return d;
@@ -390,6 +397,18 @@ int CommandLine::Parse(int argc, char** argv) {
         if (e->required && e->option->count() == 0)
             return Refuse(e->positional ? e->placeholder + " is missing"
                                         : "option " + e->name + " " + e->placeholder + " is missing");
+    // A device root whose build did not finish is no device: the root given, or the one taken
+    // without --root ($VELKO_ROOT, else the current folder).
+    if (s.root) {
+        std::string root = *s.root;
+        if (root.empty() && s.rootMissing == RootMissing::kEnvironment) {
+            const char* env = std::getenv("VELKO_ROOT");
+            std::error_code ec;
+            root = env && *env ? std::string(env) : std::filesystem::current_path(ec).string();
+        }
+        if (!root.empty())
+            if (const int code = RefuseUnfinishedBuild(m_program, root); code >= 0) return code;
+    }
     return -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/gdi/DrawLog.h"
+#include "platform/gdi/FontLookup.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PngDib.h"
@@ -730,11 +731,48 @@ std::u16string CaptionGlyphsMissing(const std::u16string& caption) {
     return missing;
 }
 
-std::vector<std::string> SkinCaptionLines(const std::string& manifestDir) {
+namespace {
+
+// The manifest files of the folder (*.txt), in name order.
+std::vector<std::string> ManifestFiles(const std::string& manifestDir) {
     std::vector<std::string> manifests;
     for (const auto& entry : std::filesystem::directory_iterator(manifestDir))
         if (entry.path().extension() == ".txt") manifests.push_back(entry.path().string());
     std::sort(manifests.begin(), manifests.end());
+    return manifests;
+}
+
+// "U+C774 (이)": a character as the refusals name it.
+std::string CharacterWords(char16_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return std::string(code) + " (" + Utf16ToUtf8(std::u16string(1, c)) + ")";
+}
+
+} // namespace
+
+std::string SkinFontRefusal(const std::string& manifestDir) {
+    const gdi::KoreanFontFiles& fonts = gdi::ProcessKoreanFonts();
+    if (fonts.regular.empty())
+        return "the skin's images carry Korean captions, drawn into them as the device is written, and no "
+               "font with Korean letters (Hangul) was found (looked for " +
+               fonts.lookedFor +
+               "): nothing was written. Install a Korean font (Debian: apt-get install fonts-nanum) or name "
+               "one with VELKO_FONT=FILE";
+    for (const std::string& path : ManifestFiles(manifestDir))
+        for (const SkinImageSpec& spec : ReadSkinManifest(path))
+            if (const std::u16string missing = CaptionGlyphsMissing(spec.caption); !missing.empty())
+                return "the skin image " + spec.name + " (" + path + ") carries " +
+                       CharacterWords(missing[0]) + " in its caption, which the Korean font (" +
+                       fonts.regular +
+                       (fonts.bold != fonts.regular ? ", bold " + fonts.bold : std::string()) +
+                       ") has not: nothing was written. Name a font that has it with VELKO_FONT=FILE "
+                       "(Debian's fonts-nanum has every one)";
+    return {};
+}
+
+std::vector<std::string> SkinCaptionLines(const std::string& manifestDir) {
+    const std::vector<std::string> manifests = ManifestFiles(manifestDir);
     const bool wasOn = GdiDrawLogEnabled();
     GdiDrawLogEnable(true);
     std::vector<std::string> lines;
@@ -854,10 +892,7 @@ SkinImageSpec TrueScaleBar(SkinImageSpec spec, const std::array<double, 16>& gro
 
 SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manifestDir,
                            const std::array<double, 16>* groundMetresPerPixel) {
-    std::vector<std::string> manifests;
-    for (const auto& entry : std::filesystem::directory_iterator(manifestDir))
-        if (entry.path().extension() == ".txt") manifests.push_back(entry.path().string());
-    std::sort(manifests.begin(), manifests.end());
+    const std::vector<std::string> manifests = ManifestFiles(manifestDir);
     if (manifests.empty()) throw std::runtime_error("no skin manifests in " + manifestDir);
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> images;
     std::map<std::string, std::string> seen;
@@ -867,12 +902,9 @@ SkinSummary BuildSkinStage(const DeviceLayout& layout, const std::string& manife
                 throw std::runtime_error("skin image " + spec.name + " twice (" + seen[spec.name] + ", " +
                                          path + ")");
             // A character the font lacks would show as its missing-character box on the screen.
-            if (const std::u16string missing = CaptionGlyphsMissing(spec.caption); !missing.empty()) {
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing[0]));
+            if (const std::u16string missing = CaptionGlyphsMissing(spec.caption); !missing.empty())
                 throw std::runtime_error(path + ": skin image " + spec.name + ": the caption font has no " +
-                                         code + " (" + Utf16ToUtf8(missing.substr(0, 1)) + ")");
-            }
+                                         CharacterWords(missing[0]));
             images.emplace_back(
                 spec.name,
                 DrawSkinImage(groundMetresPerPixel ? TrueScaleBar(spec, *groundMetresPerPixel) : spec));

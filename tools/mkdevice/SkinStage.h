@@ -41,6 +41,11 @@ std::vector<std::uint8_t> ClickWav();
 // refuses an image whose caption has one.
 std::u16string CaptionGlyphsMissing(const std::u16string& caption);
 
+// Why the skin cannot be drawn with the Korean font the process finds (none was found, or it
+// lacks a character of a caption), in words that name the fix; empty when it can. velko-mkdevice
+// asks before it writes anything, so that a device is never left half written for want of a font.
+std::string SkinFontRefusal(const std::string& manifestDir);
+
 // The captions of every image of the manifests in the folder as the draw log records them, one
 // line each: the image's name (UTF-8), a tab, the record's line (its box in the image's pixels
 // and its font height; see platform/gdi/DrawLog.h).

@@ -1,13 +1,16 @@
 // velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR]
 // velko-mkdevice --skin-captions FILE: where the skin's images carry their captions (for velko-drawcheck)
 #include "platform/files/OutputFile.h"
+#include "platform/files/WholeFile.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
 #include "tools/mkdevice/UserFiles.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/RootHold.h"
+#include "tools/common/UnfinishedBuild.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +56,38 @@ std::string NotAFolder(const std::string& path) {
     if (errno != ENOENT) return std::string("cannot be used (") + std::strerror(errno) + ")";
     if (::lstat(path.c_str(), &st) == 0) return "is a link that leads nowhere";
     return std::string();
+}
+
+// Marks the root as a build that has not finished (tools/common/UnfinishedBuild.h), with the
+// options that finish it; the folder is made when it is not there.
+bool MarkUnfinished(const mkdev::DeviceOptions& options, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    if (ec) {
+        error = options.outDir + ": cannot be made (" + ec.message() + ")";
+        return false;
+    }
+    std::string words;
+    if (options.network != "sample") words += "--network " + options.network;
+    if (options.network == "national") words += " --seed " + std::to_string(options.seed);
+    const std::string text = velko::UnfinishedBuildText(words);
+    return WriteWholeFile(options.outDir + "/" + velko::kUnfinishedBuildFile, text.data(), text.size(),
+                          error);
+}
+
+// Takes the mark away, flushed to the disk: the device is whole.
+bool Unmark(const std::string& outDir, std::string& error) {
+    const std::string mark = outDir + "/" + velko::kUnfinishedBuildFile;
+    if (::unlink(mark.c_str()) != 0 && errno != ENOENT) {
+        error = mark + " cannot be removed (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const int folder = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
 } // namespace
@@ -116,6 +151,32 @@ int main(int argc, char** argv) {
     velko::RootHold hold;
     if (!hold.Take("velko-mkdevice", options.outDir, std::chrono::milliseconds{0}))
         return velko::kExitRootHeld;
-    return mkdev::BuildKeepingUserFiles(options.outDir, {mkdev::kMapDataFolder, mkdev::kProgramFolder},
-                                        [&] { mkdev::BuildDevice(options); });
+    // What the build needs from the machine is asked before anything is written: a build that
+    // stops half way for want of a font would leave a device that is not whole.
+    try {
+        if (const std::string refusal = mkdev::SkinFontRefusal(mkdev::SkinManifestFolder());
+            !refusal.empty()) {
+            std::fprintf(stderr, "velko-mkdevice: %s\n", refusal.c_str());
+            return velko::kExitFailed;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velko-mkdevice: %s: nothing was written\n", e.what());
+        return velko::kExitFailed;
+    }
+    // The root is marked as a build not finished before the first change to it, and the mark goes
+    // only once the whole device is written and the user's files are back: a build that fails or
+    // is killed leaves a root that velko and the tools refuse, naming the command that finishes it.
+    std::string error;
+    if (!MarkUnfinished(options, error)) {
+        std::fprintf(stderr, "velko-mkdevice: %s: nothing was written\n", error.c_str());
+        return velko::kExitFailed;
+    }
+    const int code = mkdev::BuildKeepingUserFiles(
+        options.outDir, {mkdev::kMapDataFolder, mkdev::kProgramFolder}, [&] { mkdev::BuildDevice(options); });
+    if (code != 0) return code;
+    if (!Unmark(options.outDir, error)) {
+        std::fprintf(stderr, "velko-mkdevice: the device was written, but %s\n", error.c_str());
+        return velko::kExitFailed;
+    }
+    return code;
 }

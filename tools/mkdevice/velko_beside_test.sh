@@ -94,7 +94,8 @@ rm -rf "$dir/run"
 "$velko" --root "$dir/dev" --headless "$dir/quit.script" --out "$dir/run" --builtin-font 2> "$dir/velko.txt"
 code=$?
 [ $code = 5 ] || fail "velko started while velko-mkdevice builds: exit $code, 5 expected"
-grep -q "another velko runs on" "$dir/velko.txt" || fail "velko did not say why it refused"
+grep -qF "velko: the device root $dir/dev is being built by velko-mkdevice" "$dir/velko.txt" ||
+  fail "velko did not say why it refused: $(cat "$dir/velko.txt")"
 [ -e "$dir/run/frames/start.png" ] && fail "velko ran its script during the build"
 # Nor does a second velko-mkdevice build the same root meanwhile.
 "$mkdevice" --out "$dir/dev" --quiet > "$dir/out2.txt" 2> "$dir/err2.txt"

@@ -1,9 +1,18 @@
 // The command line every program reads through: each option declared once, its value read in its
 // form or refused by name with exit 2, --help listing every declared option.
 #include "tools/common/CommandLine.h"
+#include "tools/common/UnfinishedBuild.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +231,101 @@ TEST(CommandLine, HelpListsEveryDeclaredOptionWithItsMeaning) {
     const Outcome v = Parse({"--version"});
     EXPECT_EQ(v.code, 0);
     EXPECT_EQ(v.out, std::string("velko-try ") + velko::VelkoVersion() + "\n");
+}
+
+// A device root whose build did not finish is refused as the line is read: a root marked by a
+// velko-mkdevice that has ended (exit 2, naming the command that finishes it, with the build's own
+// options), or by one still at work (exit 5); a root without the mark is taken, and so is the root
+// a program takes without --root, by the same rule.
+TEST(CommandLine, RefusesARootWhoseBuildDidNotFinish) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("velko_unfinished_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const fs::path root = base / "my 'dev'";
+    fs::create_directories(root);
+    const std::string shown = root.string();
+    // The root as a shell takes it: in single quotes, each quote in it closed, escaped and opened.
+    const std::string quoted = "'" + base.string() + "/my '\\''dev'\\'''";
+    const auto mark = [&](const std::string& options, long process) {
+        std::string text = velko::UnfinishedBuildText(options);
+        text = text.substr(0, text.find("process=")) + "process=" + std::to_string(process) + "\n";
+        std::ofstream(root / velko::kUnfinishedBuildFile) << text;
+    };
+    // A process number that no velko-mkdevice holds: a child that has ended.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+
+    const Outcome whole = Parse({"--root", shown, "a.log"});
+    EXPECT_EQ(whole.code, -1) << whole.err;
+
+    mark("--network fixture:centre", ended);
+    Outcome r = Parse({"--root", shown, "a.log"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err,
+              "velko-try: the device in " + shown +
+                  " is not whole: its build did not finish (velko-mkdevice failed or was stopped before "
+                  "its end); velko-mkdevice --out " +
+                  quoted + " --network fixture:centre finishes it\n");
+    EXPECT_EQ(r.out, "");
+    mark("", ended);
+    r = Parse({"--root", shown, "a.log"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("; velko-mkdevice --out " + quoted + " finishes it\n"), std::string::npos) << r.err;
+
+    // Marked by a velko-mkdevice that still runs: it is being written.
+    const pid_t builder = ::fork();
+    if (builder == 0) {
+        ::prctl(PR_SET_NAME, "velko-mkdevice");
+        ::pause();
+        ::_exit(0);
+    }
+    // The child has taken its name once /proc says so.
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream comm("/proc/" + std::to_string(builder) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "velko-mkdevice") break;
+        ::usleep(2000);
+    }
+    mark("", builder);
+    r = Parse({"--root", shown, "a.log"});
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.err, "velko-try: the device root " + shown + " is being built by velko-mkdevice (process " +
+                         std::to_string(builder) +
+                         ") and is not whole yet: nothing was done; try again once its build is done\n");
+    ::kill(builder, SIGKILL);
+    ::waitpid(builder, nullptr, 0);
+    r = Parse({"--root", shown, "a.log"});
+    EXPECT_EQ(r.code, 2) << "the builder has ended: " << r.err;
+
+    // Without --root: $VELKO_ROOT, else the current folder.
+    const char* kept = std::getenv("VELKO_ROOT");
+    const std::string keptRoot = kept ? kept : "";
+    const fs::path keptFolder = fs::current_path();
+    const auto byDefault = [](std::string& said) {
+        std::string chosen;
+        CommandLine cli("velko-try", "[--root DIR]", "Tries the command line.");
+        cli.Root(chosen, CommandLine::RootMissing::kEnvironment);
+        char name[] = "velko-try";
+        char* argv[] = {name, nullptr};
+        testing::internal::CaptureStderr();
+        const int code = cli.Parse(1, argv);
+        said = testing::internal::GetCapturedStderr();
+        return code;
+    };
+    std::string said;
+    ::setenv("VELKO_ROOT", shown.c_str(), 1);
+    EXPECT_EQ(byDefault(said), 2);
+    EXPECT_NE(said.find("the device in " + shown + " is not whole"), std::string::npos) << said;
+    ::unsetenv("VELKO_ROOT");
+    fs::current_path(root);
+    EXPECT_EQ(byDefault(said), 2);
+    EXPECT_NE(said.find("is not whole"), std::string::npos) << said;
+    fs::current_path(base);
+    EXPECT_EQ(byDefault(said), -1) << said;
+    fs::current_path(keptFolder);
+    if (kept) ::setenv("VELKO_ROOT", keptRoot.c_str(), 1);
+    fs::remove_all(base);
 }
 
 } // namespace
