@@ -166,7 +166,10 @@ std::string CacheHead() {
     for (const char* name : kFontconfigEnvironment) {
         const char* value = std::getenv(name);
         if (value && std::strchr(value, '\n')) return {};
-        head += std::string(name) + (value ? "=" + std::string(value) : std::string(" unset")) + "\n";
+        head += name;
+        head += value ? "=" : " unset";
+        if (value) head += value;
+        head += '\n';
     }
     return head;
 }

@@ -83,7 +83,10 @@ int RefuseUnfinishedBuild(const std::string& program, const std::string& hostRoo
     std::string command = MkdeviceCommand() + " --out " + ShellWord(hostRoot);
     // The options are the build's own words (--network NAME, --seed N): each kept as one word.
     std::istringstream words(options);
-    for (std::string word; words >> word;) command += " " + ShellWord(word);
+    for (std::string word; words >> word;) {
+        command += ' ';
+        command += ShellWord(word);
+    }
     std::fprintf(stderr,
                  "%s: the device in %s is not whole: its build did not finish (velko-mkdevice failed or was "
                  "stopped before its end); %s finishes it\n",
