@@ -8,6 +8,12 @@ set -euo pipefail
 sample=${1:?sample device}
 work=${2:?working copy}
 [ -f "$sample/device.ini" ] || { echo "device-copy: no sample device in $sample" >&2; exit 2; }
+# A sample whose build did not finish (velko-mkdevice marks the root until its end) is no device:
+# the working copy stays as it is.
+if [ -e "$sample/device.unfinished" ]; then
+  echo "device-copy: the sample device in $sample is not whole: its build did not finish (velko-mkdevice --out $sample finishes it)" >&2
+  exit 2
+fi
 # What the navigator writes on a device: the user folders of the handheld's memory and of the
 # storage cards, the flash disk, the object stores and the registry.
 user_paths=("My Documents" "Flash Disk" "objectstore" "registry.reg")

@@ -14,8 +14,9 @@ builder="$build/bin/velko-mkdevice"
 # The builder keeps its spoken clips in the build folder, so that building the sample again is quick.
 export VELKO_VOICE_CACHE="${VELKO_VOICE_CACHE:-$build/voice-cache}"
 velko="$build/bin/velko"
-# (Re)build the sample device when it is missing or older than its builder.
-if [ ! -f "$sample/device.ini" ] || [ "$builder" -nt "$sample/device.ini" ]; then
+# (Re)build the sample device when it is missing, older than its builder, or its build did not
+# finish (a make run stopped while it was written leaves the root marked).
+if [ ! -f "$sample/device.ini" ] || [ "$builder" -nt "$sample/device.ini" ] || [ -e "$sample/device.unfinished" ]; then
   echo "building the sample device in $sample"
   # The build's own device, which nothing runs on (velko runs on the working copy): made anew.
   rm -rf "$sample"

@@ -61,4 +61,13 @@ same "registry.reg" "user registry"
 # No sample: refused.
 bash "$copy" "$dir/none" "$dir/work" > /dev/null 2>&1 && fail "a missing sample accepted"
 same "My Documents/Velko/DestPosition" "user recent"
+# A sample whose build did not finish (newer, marked by velko-mkdevice): refused, naming the command
+# that finishes it, and the working copy stays as it was.
+sleep 1
+sample 4
+: > "$dir/sample/device.unfinished"
+bash "$copy" "$dir/sample" "$dir/work" > /dev/null 2> "$dir/err.txt" && fail "an unfinished sample accepted"
+grep -qF "velko-mkdevice --out $dir/sample finishes it" "$dir/err.txt" || fail "the refusal says: $(cat "$dir/err.txt")"
+same "Storage Card/MapData/level.bin" "map 3"
+same "My Documents/Velko/DestPosition" "user recent"
 echo "device copy ok"
