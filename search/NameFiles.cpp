@@ -39,15 +39,17 @@ bool CNameFiles::MakeHit(const NameRecord& record, NameHit& hit) {
 bool CNameFiles::GetLocal(int n, char* buffer) {
     if (n <= 0) return false;
     const std::size_t group = static_cast<std::size_t>(n - 1) / kAdminGroup;
+    const std::uint64_t at = adminHeader.namesOffset + std::uint64_t{group} * kAdminGroup * 20;
+    const std::uint64_t size = admin.Size();
+    // A group that begins past the end holds no name: nothing is kept for it.
+    if (at >= size) return false;
     if (group >= m_adminGroupRead.size()) {
         m_adminGroups.resize(group + 1);
         m_adminGroupRead.resize(group + 1, false);
     }
     std::vector<char>& bytes = m_adminGroups[group];
     if (!m_adminGroupRead[group]) {
-        const std::uint64_t at = adminHeader.namesOffset + std::uint64_t{group} * kAdminGroup * 20;
-        const std::uint64_t size = admin.Size();
-        const std::uint64_t n20 = at < size ? std::min<std::uint64_t>(kAdminGroup * 20, size - at) : 0;
+        const std::uint64_t n20 = std::min<std::uint64_t>(kAdminGroup * 20, size - at);
         bytes.resize(static_cast<std::size_t>(n20));
         if (!admin.ReadAt(at, bytes.data(), bytes.size())) return false;
         m_adminGroupRead[group] = true;
