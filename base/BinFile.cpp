@@ -106,6 +106,14 @@ int CBinFile::ReadAt(void* buffer, int n, long offset) {
     return Read(buffer, n);
 }
 
+int CBinFile::ReadPositioned(void* buffer, int n, std::uint64_t offset) {
+    if (n < 1) return 0;
+    if (!IsOpen() || !buffer) return -1;
+    DWORD done = 0;
+    if (!ReadFileAt(m_handle, buffer, static_cast<DWORD>(n), &done, offset) || done == 0) return -1;
+    return static_cast<int>(done);
+}
+
 int CBinFile::ReadChars(void* buffer, int count) {
     if (count < 1) return 0;
     if (count > INT_MAX / 2) return -1; // more bytes than one read can ask for

@@ -64,6 +64,8 @@ public:
     virtual int ReadChars(void* buffer, int count);
     virtual int ReadAt(void* buffer, int n, long offset);
     virtual int Read(void* buffer, int n);
+    // Reads as ReadAt does but leaves the file position where it was (one positioned read).
+    int ReadPositioned(void* buffer, int n, std::uint64_t offset);
 
     virtual int Write(std::int8_t value) { return Write(&value, 1); }
     virtual int Write(std::int16_t value) { return Write(&value, 2); }

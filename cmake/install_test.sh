@@ -56,6 +56,12 @@ grep 'libvelkobase' "$dir/ldd.txt" | grep -qF -e "$tree/lib/" -e "$tree/bin/../l
 ldd "$tree/bin/velko-route" > "$dir/ldd-route.txt" 2>&1 || grep -q 'not a dynamic executable' "$dir/ldd-route.txt" ||
   fail "ldd cannot read velko-route"
 readelf -d "$tree/bin/velko-route" | grep -q 'R.*PATH' && fail "velko-route carries a library search path it never uses"
+# So does velko-search; its screens, in libexec/, load the tree's libraries.
+readelf -d "$tree/bin/velko-search" | grep -q 'R.*PATH' && fail "velko-search carries a library search path it never uses"
+ldd "$tree/bin/velko-search" 2>&1 | grep -q -e 'not found' -e "$tree/" -e 'libpng' -e 'libfreetype' -e 'libfontconfig' &&
+  fail "velko-search loads a library of the tree or of the screens' drawing, or misses one"
+ldd "$tree/libexec/velko-search-screens" > "$dir/ldd-screens.txt" || fail "no libexec/velko-search-screens"
+grep -q 'not found' "$dir/ldd-screens.txt" && { cat "$dir/ldd-screens.txt"; fail "velko-search-screens: a library is not found"; }
 grep -q -e 'not found' -e "$tree/" "$dir/ldd-route.txt" && { cat "$dir/ldd-route.txt"; fail "velko-route loads a library of the tree or misses one"; }
 
 [ "$("$tree/bin/velko-route" --version)" = "velko-route $(sed -n 's/.*project(Velko VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")" ] ||
@@ -89,6 +95,13 @@ head -1 "$dir/route.txt" | grep -q '^result=0 length=[1-9]' || fail "no route pl
 timeout 60 "$tree/bin/velko-mapshot" --root "$dir/device" --builtin-font --out "$dir/map.png" > "$dir/mapshot.txt" 2>&1 ||
   { cat "$dir/mapshot.txt"; fail "velko-mapshot from the moved tree"; }
 [ -s "$dir/map.png" ] || fail "velko-mapshot from the moved tree wrote no picture"
+# velko-search runs its search screens from the tree's libexec/, the searches without them.
+timeout 60 "$tree/bin/velko-search" --root "$dir/device" name 가람시청 > "$dir/search.txt" 2>&1 ||
+  { cat "$dir/search.txt"; fail "velko-search from the moved tree"; }
+printf 'wait 300\nsnapshot name\ntap 175 18\nwait 100\n' > "$dir/search.script"
+timeout 60 "$tree/bin/velko-search" --root "$dir/device" --ui name --script "$dir/search.script" --out "$dir/screens" \
+  > "$dir/search.txt" 2>&1 || { cat "$dir/search.txt"; fail "velko-search --ui from the moved tree"; }
+[ -s "$dir/screens/frames/name.png" ] || fail "velko-search --ui from the moved tree drew no screen"
 # velko on $VELKO_ROOT, then, without it, on PREFIX/device, where it says it looked when there is
 # none. Its first screen comes out from the device's skin.
 VELKO_ROOT="$dir/device" timeout 60 "$tree/bin/velko" --headless "$dir/start.script" --out "$dir/run1" --builtin-font \

@@ -6,6 +6,7 @@
 #include "search/SearchFormat.h"
 
 #include <cstdint>
+#include <vector>
 
 class CNameFiles {
 public:
@@ -24,4 +25,13 @@ public:
     tolvik::DbFile names, admin;
     tolvik::DbHeader header;
     tolvik::AdminHeader adminHeader;
+
+private:
+    // The administrative-name table, read 256 names at a time as rows ask for them (a list of
+    // hits names a few hundred districts, which one read then serves): the bytes of group g are
+    // those of names 256 g + 1 to 256 g + 256 that lie inside the file, empty until read.
+    // Forgotten when the files are opened again.
+    static constexpr std::size_t kAdminGroup = 256;
+    std::vector<std::vector<char>> m_adminGroups;
+    std::vector<bool> m_adminGroupRead;
 };

@@ -43,6 +43,8 @@ void CNameIndex::Close() {
     m_file.Close();
     m_open = false;
     m_blockKeys.clear();
+    m_lists.clear();
+    for (Word& w : m_words) w = Word{};
 }
 
 bool CNameIndex::Open(const char16_t* indexPath, tolvik::DbFile& names, const tolvik::DbHeader& header) {
@@ -51,7 +53,7 @@ bool CNameIndex::Open(const char16_t* indexPath, tolvik::DbFile& names, const to
     std::uint8_t h[tolvik::kNameIndexHeaderSize];
     if (!m_file.ReadAt(0, h, sizeof h)) return Close(), false;
     using tolvik::Le32;
-    const bool shape = std::memcmp(h, kMagic, sizeof kMagic) == 0 && Le32(h + 8) == 1 &&
+    const bool shape = std::memcmp(h, kMagic, sizeof kMagic) == 0 && Le32(h + 8) == 2 &&
                        Le32(h + 12) == tolvik::kNameIndexGram && Le32(h + 60) == tolvik::Fnv1a(h, 60);
     if (!shape) return Close(), false;
     m_records = Le32(h + 20);
@@ -118,10 +120,20 @@ bool CNameIndex::BlockKey(std::uint32_t block, std::uint32_t& key) {
     return true;
 }
 
+bool CNameIndex::LengthFits(const Entry& e) {
+    // Each number takes one to five bytes; a list of blocks has a table entry for each block, in
+    // place of its first number.
+    const std::uint64_t blocks =
+        e.count <= kListBlock ? 0 : (std::uint64_t{e.count} + kListBlock - 1) / kListBlock;
+    const std::uint64_t numbers = e.count - blocks;
+    return e.bytes >= blocks * kTableEntry + numbers && e.bytes <= blocks * kTableEntry + numbers * 5;
+}
+
 // The directory is not read whole: a lookup reads the first keys of the blocks its binary search
 // visits and then one block of 64 entries with the first entry after it, and holds what it read
 // to the directory's rules (keys ascending and distinct, lists that tile the postings, each one
-// at least one record of one to five bytes). An entry that breaks them is reported unsound.
+// at least one record and as long as its count allows). An entry that breaks them is reported
+// unsound.
 bool CNameIndex::Find(std::uint32_t key, Entry& entry, bool& sound) {
     sound = true;
     const std::uint32_t blocks = static_cast<std::uint32_t>(m_blockKeys.size());
@@ -153,8 +165,7 @@ bool CNameIndex::Find(std::uint32_t key, Entry& entry, bool& sound) {
     if (!ReadEntries(first, last ? n : n + 1, entries) || entries[0].key != below) return sound = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
-        if (e.count == 0 || e.count > m_records || e.bytes < e.count ||
-            std::uint64_t{e.bytes} > std::uint64_t{e.count} * 5 || e.bytes > m_postBytes ||
+        if (e.count == 0 || e.count > m_records || !LengthFits(e) || e.bytes > m_postBytes ||
             e.offset > m_postBytes - e.bytes)
             return sound = false;
         if (i > 0 &&
@@ -172,71 +183,271 @@ bool CNameIndex::Find(std::uint32_t key, Entry& entry, bool& sound) {
     return true;
 }
 
-bool CNameIndex::Decode(const Entry& e, std::vector<std::uint32_t>& out) {
-    out.clear();
-    std::vector<std::uint8_t>& bytes = m_bytes;
-    bytes.resize(e.bytes);
-    if (!m_file.ReadAt(m_postOffset + std::uint64_t{e.offset}, bytes.data(), bytes.size()) ||
-        tolvik::Fnv1a(bytes.data(), bytes.size()) != e.hash)
-        return false;
-    out.reserve(e.count);
-    std::uint64_t value = 0;
+CNameIndex::Step CNameIndex::Unsound() {
+    Close();
+    return Step::kUnsound;
+}
+
+const std::uint8_t* CNameIndex::ListBytes(List& list, std::uint32_t at, std::uint32_t n) {
+    if (at >= list.rawAt && std::uint64_t{at} + n <= std::uint64_t{list.rawAt} + list.raw.size())
+        return list.raw.data() + (at - list.rawAt);
+    // The entry's length was checked to lie inside the postings.
+    const std::uint32_t take = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(list.entry.bytes - at, std::uint64_t{n} + kReadAhead));
+    list.raw.resize(take);
+    list.rawAt = at;
+    if (!m_file.ReadAt(m_postOffset + std::uint64_t{list.entry.offset} + at, list.raw.data(), take)) {
+        list.raw.clear();
+        return nullptr;
+    }
+    return list.raw.data();
+}
+
+namespace {
+
+// Decodes n numbers (LEB128) from [p, p + bytes), each but the first of `first` a difference of at
+// least 1, into out, all below `limit`; false unless they take the bytes exactly.
+bool DecodeNumbers(const std::uint8_t* p, std::size_t bytes, std::size_t n, bool first, std::uint64_t value,
+                   std::uint32_t limit, std::vector<std::uint32_t>& out) {
     std::size_t at = 0;
-    for (std::uint32_t i = 0; i < e.count; ++i) {
+    const std::size_t from = out.size();
+    out.resize(from + n);
+    std::uint32_t* o = out.data() + from;
+    for (std::size_t i = 0; i < n; ++i) {
         std::uint64_t delta = 0;
         for (int shift = 0;; shift += 7) {
-            if (at >= bytes.size() || shift > 28) return false;
-            const std::uint8_t b = bytes[at++];
+            if (at >= bytes || shift > 28) return false;
+            const std::uint8_t b = p[at++];
             delta |= std::uint64_t{b & 0x7Fu} << shift;
             if (!(b & 0x80)) break;
         }
-        if (i > 0 && delta == 0) return false;
-        value = i == 0 ? delta : value + delta;
-        if (value >= m_records) return false;
-        out.push_back(static_cast<std::uint32_t>(value));
+        if (first && i == 0) {
+            value = delta;
+        } else {
+            if (delta == 0) return false;
+            value += delta;
+        }
+        if (value >= limit) return false;
+        o[i] = static_cast<std::uint32_t>(value);
     }
-    return at == bytes.size();
+    return at == bytes;
 }
 
-bool CNameIndex::Candidates(std::string_view word, std::vector<std::uint32_t>& out) {
-    out.clear();
-    if (!m_open || word.size() < tolvik::kNameIndexGram) return false;
-    std::vector<std::uint32_t> keys;
-    for (std::size_t at = 0; at + tolvik::kNameIndexGram <= word.size(); ++at) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(word.data() + at);
-        keys.push_back(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
-                       p[3]);
+std::uint32_t Le32At(const std::uint8_t* p) {
+    return tolvik::Le32(p);
+}
+
+} // namespace
+
+bool CNameIndex::ReadTable(List& list) {
+    const Entry& e = list.entry;
+    if (e.count <= kListBlock) {
+        // One block, read and checked whole.
+        const std::uint8_t* p = ListBytes(list, 0, e.bytes);
+        if (!p || tolvik::Fnv1a(p, e.bytes) != e.hash) return false;
+        list.blocks = 1;
+        list.records.assign(1, {});
+        if (!DecodeNumbers(p, e.bytes, e.count, true, 0, m_records, list.records[0])) return false;
+        list.first.assign(1, list.records[0][0]);
+        list.tableRead = true;
+        return true;
     }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    std::vector<Entry> entries(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        bool sound = true;
-        if (!Find(keys[k], entries[k], sound)) {
-            if (!sound) {
-                Close();
-                return false;
-            }
-            return true; // a sequence no name holds: no candidates
-        }
+    const std::uint32_t blocks = (e.count + kListBlock - 1) / kListBlock;
+    const std::uint32_t tableBytes = blocks * kTableEntry; // within the length, as LengthFits held
+    const std::uint8_t* p = ListBytes(list, 0, tableBytes);
+    if (!p || tolvik::Fnv1a(p, tableBytes) != e.hash) return false;
+    list.first.resize(blocks);
+    list.start.resize(blocks + 1);
+    list.hash.resize(blocks);
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        list.first[b] = Le32At(p + b * kTableEntry);
+        list.start[b] = Le32At(p + b * kTableEntry + 4);
+        list.hash[b] = Le32At(p + b * kTableEntry + 8);
     }
-    // Every record holding the word holds each of its sequences, so any of their lists bounds
-    // the candidates. The shortest lists are intersected first; once a few candidates are left,
-    // judging them costs less than reading another list.
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.count < b.count; });
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        if (k > 0 && out.size() <= 16) break;
-        if (!Decode(entries[k], k == 0 ? out : m_list)) {
-            Close();
-            out.clear();
+    list.start[blocks] = e.bytes;
+    // Blocks in order, within the list, each long enough for its records.
+    if (list.start[0] != tableBytes) return false;
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        const std::uint32_t n = b + 1 < blocks ? kListBlock : e.count - b * kListBlock;
+        const std::uint64_t length = std::uint64_t{list.start[b + 1]} - list.start[b];
+        if (list.start[b + 1] < list.start[b] || length < n - 1 || length > std::uint64_t{n - 1} * 5)
             return false;
-        }
-        if (k == 0) continue;
-        m_both.clear();
-        std::set_intersection(out.begin(), out.end(), m_list.begin(), m_list.end(),
-                              std::back_inserter(m_both));
-        out.swap(m_both);
+        if (list.first[b] >= m_records ||
+            (b + 1 < blocks && std::uint64_t{list.first[b + 1]} < std::uint64_t{list.first[b]} + n))
+            return false;
+    }
+    list.blocks = blocks;
+    list.records.assign(blocks, {});
+    list.tableRead = true;
+    return true;
+}
+
+bool CNameIndex::ReadBlock(List& list, std::uint32_t b) {
+    const std::uint32_t at = list.start[b], bytes = list.start[b + 1] - at;
+    const std::uint32_t n = b + 1 < list.blocks ? kListBlock : list.entry.count - b * kListBlock;
+    // A block of one record has no data.
+    const std::uint8_t* p = bytes == 0 ? nullptr : ListBytes(list, at, bytes);
+    if ((bytes != 0 && !p) || tolvik::Fnv1a(p, bytes) != list.hash[b]) return false;
+    std::vector<std::uint32_t>& out = list.records[b];
+    out.reserve(n);
+    out.push_back(list.first[b]);
+    // The block's records lie below the next block's first.
+    const std::uint32_t limit = b + 1 < list.blocks ? list.first[b + 1] : m_records;
+    if (!DecodeNumbers(p, bytes, n - 1, false, list.first[b], limit, out)) {
+        out.clear();
+        return false;
     }
     return true;
+}
+
+CNameIndex::Step CNameIndex::Seek(List& list, std::uint32_t target, std::uint32_t& value) {
+    if (!list.tableRead && !ReadTable(list)) return Unsound();
+    // A walk mostly moves a little forward: from the place the list last answered, a few steps
+    // along its block; otherwise a binary search of the table and then of the block.
+    std::uint32_t b = list.at;
+    std::size_t i = list.atRecord;
+    const std::vector<std::uint32_t>* r = &list.records[b];
+    if (r->empty() || target < (*r)[i] || (b + 1 < list.blocks && target >= list.first[b + 1])) {
+        b = static_cast<std::uint32_t>(std::upper_bound(list.first.begin(), list.first.end(), target) -
+                                       list.first.begin());
+        b = b == 0 ? 0 : b - 1; // the last block that begins at or before the target, or the first
+        if (list.records[b].empty() && !ReadBlock(list, b)) return Unsound();
+        r = &list.records[b];
+        i = 0;
+    }
+    for (std::size_t step = 0; step < 8 && i < r->size() && (*r)[i] < target; ++step) ++i;
+    if (i < r->size() && (*r)[i] < target)
+        i = static_cast<std::size_t>(
+            std::lower_bound(r->begin() + static_cast<std::ptrdiff_t>(i), r->end(), target) - r->begin());
+    if (i < r->size()) {
+        list.at = b;
+        list.atRecord = i;
+        value = (*r)[i];
+        return Step::kFound;
+    }
+    // Past the block's last record: the next block's first lies beyond the target.
+    if (b + 1 >= list.blocks) return Step::kEnd;
+    value = list.first[b + 1];
+    return Step::kFound;
+}
+
+CNameIndex::Step CNameIndex::SeekWord(const Word& word, std::uint32_t target, std::uint32_t& value) {
+    if (word.none) return Step::kEnd;
+    if (word.lists.size() == 1) return Seek(m_lists[word.lists[0]], target, value);
+    // Leapfrog: each list moves to the highest record any other stopped at, until all agree.
+    std::uint32_t r = target;
+    for (;;) {
+        bool agree = true;
+        for (std::size_t k = 0; k < word.lists.size(); ++k) {
+            std::uint32_t v = 0;
+            const Step s = Seek(m_lists[word.lists[k]], r, v);
+            if (s != Step::kFound) return s;
+            if (v != r) {
+                r = v;
+                if (k > 0) {
+                    agree = false;
+                    break;
+                }
+            }
+        }
+        if (agree) {
+            value = r;
+            return Step::kFound;
+        }
+    }
+}
+
+bool CNameIndex::SetWords(const std::string words[3]) {
+    m_lists.clear();
+    for (Word& w : m_words) w = Word{};
+    if (!m_open) return false;
+    for (int k = 0; k < 3; ++k) {
+        const std::string& word = words[k];
+        if (word.empty()) continue;
+        if (word.size() < tolvik::kNameIndexGram) return false;
+        Word& w = m_words[k];
+        w.given = true;
+        std::vector<std::uint32_t> keys;
+        for (std::size_t at = 0; at + tolvik::kNameIndexGram <= word.size(); ++at) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(word.data() + at);
+            keys.push_back(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+                           p[3]);
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (std::uint32_t key : keys) {
+            std::size_t at = 0;
+            while (at < m_lists.size() && m_lists[at].entry.key != key) ++at;
+            if (at == m_lists.size()) {
+                Entry e;
+                bool sound = true;
+                if (!Find(key, e, sound)) {
+                    if (!sound) {
+                        Close();
+                        return false;
+                    }
+                    w.none = true; // a sequence no name holds: the word is in no name
+                    break;
+                }
+                m_lists.push_back(List{});
+                m_lists.back().entry = e;
+            }
+            w.lists.push_back(at);
+        }
+        if (w.none) {
+            w.lists.clear();
+            continue;
+        }
+        // Every record holding the word is in each of its sequences' lists. The shortest drives the
+        // walk, and the lists of one block (one read each) filter its records. A long list filters
+        // nothing: a short driver's few records are judged more cheaply than a long list is
+        // walked, and beside a long driver (a common word, whose sequences the same names hold)
+        // it would pass over few.
+        std::sort(w.lists.begin(), w.lists.end(), [&](std::size_t a, std::size_t b) {
+            return m_lists[a].entry.count < m_lists[b].entry.count;
+        });
+        w.lists.erase(std::remove_if(w.lists.begin() + 1, w.lists.end(),
+                                     [&](std::size_t a) { return m_lists[a].entry.count > kListBlock; }),
+                      w.lists.end());
+    }
+    return true;
+}
+
+CNameIndex::Step CNameIndex::Next(std::uint32_t from, unsigned in, unsigned out, std::uint32_t& record) {
+    if (!m_open) return Step::kUnsound;
+    std::uint32_t r = from;
+    for (;;) {
+        // The first record from r named for every word of `in`.
+        bool agree = false;
+        while (!agree) {
+            agree = true;
+            bool any = false;
+            for (int k = 0; k < 3; ++k) {
+                if (!(in & (1u << k))) continue;
+                if (!m_words[k].given) return Step::kEnd;
+                std::uint32_t v = 0;
+                const Step s = SeekWord(m_words[k], r, v);
+                if (s != Step::kFound) return s;
+                if (any && v != r) agree = false;
+                r = std::max(r, v);
+                any = true;
+            }
+            if (!any) return Step::kEnd;
+        }
+        // Passed over when a word of `out` names it too.
+        bool named = false;
+        for (int k = 0; k < 3 && !named; ++k) {
+            if (!(out & (1u << k)) || !m_words[k].given) continue;
+            std::uint32_t v = 0;
+            const Step s = SeekWord(m_words[k], r, v);
+            if (s == Step::kUnsound) return s;
+            named = s == Step::kFound && v == r;
+        }
+        if (!named) {
+            record = r;
+            return Step::kFound;
+        }
+        if (r == UINT32_MAX) return Step::kEnd;
+        ++r;
+    }
 }

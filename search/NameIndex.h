@@ -6,7 +6,7 @@
 // File layout (little-endian):
 //   header (64 bytes):
 //     0  8  "VKNGRAM1"
-//     8  4  format version (1)
+//     8  4  format version (2)
 //     12 4  sequence length (4)
 //     16 4  size of the name database in bytes
 //     20 4  number of name records
@@ -24,16 +24,26 @@
 //     4 4 offset of the list from the postings offset; lists follow each other without gaps
 //     8 4 list length in bytes
 //     12 4 number of records in the list (at least 1)
-//     16 4 hash of the list bytes
-//   list: the record numbers (0-based, ascending, distinct), the first as is and each next as
-//   its difference from the one before, each as an unsigned LEB128 number.
+//     16 4 hash of the list bytes (a list of blocks: of its block table)
+//   list: the record numbers (0-based, ascending, distinct), each an unsigned LEB128 number.
+//     Up to 128 records: the first as is and each next as its difference from the one before.
+//     More: blocks of 128 records (the last one the rest), so that a search reads only the
+//     blocks it needs. The list begins with a table of 12 bytes a block:
+//       0 4 the block's first record number
+//       4 4 offset of the block's data from the start of the list (the first right after the
+//           table; each block's data follows the one before without gaps, the last one ending
+//           the list)
+//       8 4 hash of the block's data
+//     and a block's data are the differences of its records after the first, each from the one
+//     before.
 // Hashes are 32-bit FNV-1a.
 //
 // Nothing of the file is trusted before it is checked: the header and the fingerprint of the name
-// database when the index is opened, each block of directory entries and each list when a lookup
-// reads it (so that opening costs the same whatever the size of the database; the directory's
-// hash is left for tools that check the whole file). A file that fails a check is refused, and
-// the search scans the records instead.
+// database when the index is opened, each block of directory entries, each list's table and each
+// block of records when a search reads it (so that opening costs the same whatever the size of
+// the database, and a search pays for the records it walks, not for the whole of a long list; the
+// directory's hash is left for tools that check the whole file). A file that fails a check is
+// refused, and the search scans the records instead.
 #pragma once
 
 #include "search/SearchFormat.h"
@@ -66,26 +76,69 @@ public:
     void Close();
     bool IsOpen() const { return m_open; }
 
-    // The ascending record numbers whose names may hold the word (every record that holds it is
-    // among them). False when the index cannot answer: a word shorter than four bytes, or a
-    // list that fails its check (the index is then closed).
-    bool Candidates(std::string_view word, std::vector<std::uint32_t>& out);
+    enum class Step { kFound, kEnd, kUnsound };
+
+    // Takes the words of a query (empty ones stand for no word) for the walks below. False when
+    // the index cannot answer: a word shorter than four bytes, or an entry that fails its check
+    // (the index is then closed).
+    bool SetWords(const std::string words[3]);
+    // The first record at or after `from` that may hold every word of the mask `in` (bit k: word
+    // k) and is named for none of the words of `out`. A record that holds a word is named for it,
+    // so every record holding the words of `in` and none of `out` is found by the walk; the
+    // records it names besides may not hold them. kUnsound when a list read fails its check (the
+    // index is then closed).
+    Step Next(std::uint32_t from, unsigned in, unsigned out, std::uint32_t& record);
 
 private:
     struct Entry {
         std::uint32_t key = 0, offset = 0, bytes = 0, count = 0, hash = 0;
     };
+    // One sequence's list, read as walks reach it: its table (first records, data offsets and
+    // hashes of its blocks) when it is first asked, a block's records when a walk enters it.
+    struct List {
+        Entry entry;
+        bool tableRead = false;
+        std::uint32_t blocks = 0;
+        std::vector<std::uint32_t> first, start, hash;
+        std::vector<std::vector<std::uint32_t>> records; // a block's records, empty until read
+        // The bytes last read from the list, from byte `rawAt` of it.
+        std::vector<std::uint8_t> raw;
+        std::uint32_t rawAt = 0;
+        // Where the list last answered a walk: block `at`, its record `atRecord`.
+        std::uint32_t at = 0;
+        std::size_t atRecord = 0;
+    };
+    // A word's candidates: the records in its driver's list (the shortest) and in each filter's.
+    struct Word {
+        bool given = false, none = false; // none: a sequence no name holds
+        std::vector<std::size_t> lists;   // indexes into m_lists, the driver first
+    };
+
     // The directory entry of a key: false when the key is absent or the entry is unsound.
     bool Find(std::uint32_t key, Entry& entry, bool& sound);
-    // The record numbers of an entry's list: false when the list is unsound.
-    bool Decode(const Entry& entry, std::vector<std::uint32_t>& out);
     bool ReadEntries(std::uint32_t first, std::uint32_t n, std::vector<Entry>& out);
     // The key of a block's first entry, read once.
     bool BlockKey(std::uint32_t block, std::uint32_t& key);
+    // Whether an entry's length fits its count in the list layout.
+    static bool LengthFits(const Entry& e);
+
+    bool ReadTable(List& list);
+    bool ReadBlock(List& list, std::uint32_t block);
+    // The bytes [at, at + n) of a list, read with what follows up to kReadAhead bytes.
+    const std::uint8_t* ListBytes(List& list, std::uint32_t at, std::uint32_t n);
+    // The first record at or after target in a list, in a word's candidates.
+    Step Seek(List& list, std::uint32_t target, std::uint32_t& value);
+    Step SeekWord(const Word& word, std::uint32_t target, std::uint32_t& value);
+    Step Unsound();
 
     // A lookup reads the directory a block of 64 entries at a time.
     static constexpr std::uint32_t kBlock = 64;
     static constexpr std::uint64_t kUnknownKey = ~std::uint64_t{0};
+    // A list's records come in blocks of 128; a read of a list takes up to 4 KB beyond the bytes
+    // asked for (its table, a block), so that a walk along it reads once for many blocks.
+    static constexpr std::uint32_t kListBlock = 128;
+    static constexpr std::uint32_t kTableEntry = 12;
+    static constexpr std::uint32_t kReadAhead = 4096;
 
     tolvik::DbFile m_file;
     bool m_open = false;
@@ -94,7 +147,7 @@ private:
     // until then).
     std::vector<std::uint64_t> m_blockKeys;
     std::vector<Entry> m_entriesRead;
-    // Buffers kept between lookups.
     std::vector<std::uint8_t> m_bytes;
-    std::vector<std::uint32_t> m_list, m_both;
+    std::vector<List> m_lists;
+    Word m_words[3];
 };

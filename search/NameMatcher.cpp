@@ -79,6 +79,8 @@ bool CNameMatcher::Search(const char* query) {
 
 bool CNameMatcher::Scan(std::uint32_t count) {
     const tolvik::DbHeader& h = m_files.header;
+    // Once 100 hits hold every word given, no record after them can take a place.
+    const std::uint8_t best = Score(!m_words[0].empty(), !m_words[1].empty(), !m_words[2].empty());
     std::vector<std::uint8_t> chunk;
     try {
         chunk.resize(static_cast<std::size_t>(std::min(count, kChunkRecords)) * 40);
@@ -86,6 +88,7 @@ bool CNameMatcher::Scan(std::uint32_t count) {
         return false;
     }
     for (std::uint32_t from = 0; from < count; from += kChunkRecords) {
+        if (m_hits.size() == kMaxHits && m_hits.back().score == best) break;
         const std::uint32_t n = std::min(kChunkRecords, count - from);
         if (!m_files.names.ReadAt(h.recordBase + static_cast<std::uint64_t>(from) * 40, chunk.data(),
                                   static_cast<std::size_t>(n) * 40))
@@ -106,6 +109,7 @@ bool CNameMatcher::Scan(std::uint32_t count) {
             }
             std::stable_sort(m_hits.begin(), m_hits.end(),
                              [](const Hit& a, const Hit& b) { return a.score < b.score; });
+            if (m_hits.size() == kMaxHits && m_hits.back().score == best) break;
         }
     }
     return !m_hits.empty();
@@ -113,59 +117,40 @@ bool CNameMatcher::Scan(std::uint32_t count) {
 
 // The scan keeps the 100 records that come first by (score, record number). Here the index
 // names, per word, the records that may hold it; a record named for a set of words can score
-// no better than that set would. Candidates are read class by class from the best possible
-// score down, and reading stops once 100 hits are known to beat every record not yet read.
+// no better than that set would. The records named for each set are walked in record order from
+// the set of the best score down, each judged, and the walk stops once 100 hits are known to beat
+// every record not yet judged: a search reads what the hits it keeps need, however many names
+// hold its words.
 bool CNameMatcher::Indexed(std::uint32_t count, bool& ok) {
     ok = false;
-    if (!m_index.IsOpen()) return false;
-    // The lists and classes are kept between searches: a key press then allocates nothing.
-    int named = 0, only = 0;
-    for (int k = 0; k < 3; ++k) {
-        m_lists[k].clear();
-        if (m_words[k].empty()) continue;
-        if (!m_index.Candidates(m_words[k], m_lists[k])) return false;
-        ++named;
-        only = k;
-    }
-    for (auto& c : m_classes) c.clear();
-    // With one word every candidate is named for it alone: its list is its class.
-    const std::vector<std::uint32_t>* classes[8] = {};
-    if (named == 1) {
-        classes[Score(only == 0, only == 1, only == 2)] = &m_lists[only];
-    } else {
-        std::size_t at[3] = {};
-        for (;;) {
-            std::uint32_t r = UINT32_MAX;
-            for (int k = 0; k < 3; ++k)
-                if (at[k] < m_lists[k].size()) r = std::min(r, m_lists[k][at[k]]);
-            if (r == UINT32_MAX) break;
-            bool in[3] = {};
-            for (int k = 0; k < 3; ++k)
-                if (at[k] < m_lists[k].size() && m_lists[k][at[k]] == r) {
-                    in[k] = true;
-                    ++at[k];
-                }
-            m_classes[Score(in[0], in[1], in[2])].push_back(r);
-        }
-        for (int s = 1; s <= 7; ++s) classes[s] = &m_classes[s];
-    }
+    if (!m_index.IsOpen() || !m_index.SetWords(m_words)) return false;
+    unsigned given = 0;
+    for (int k = 0; k < 3; ++k)
+        if (!m_words[k].empty()) given |= 1u << k;
 
     struct Found {
         Hit hit;
         std::uint32_t number;
     };
     std::vector<Found> found;
-    // Candidates are read through a window of 64 records, so neighbours cost one read.
+    // Records are read through a window of 64, so neighbours cost one read.
     constexpr std::uint32_t kWindow = 64;
     std::uint8_t window[kWindow * kRecord];
     std::uint32_t windowFirst = 0, windowCount = 0;
     for (std::uint8_t s = 1; s <= 7; ++s) {
-        if (!classes[s]) continue;
+        // The words a record of score s holds.
+        unsigned in = 0;
+        for (unsigned m = 1; m < 8; ++m)
+            if (Score((m & 1u) != 0, (m & 2u) != 0, (m & 4u) != 0) == s) in = m;
+        if ((in & given) != in) continue;
         const std::size_t better = static_cast<std::size_t>(
             std::count_if(found.begin(), found.end(), [&](const Found& f) { return f.hit.score < s; }));
         std::size_t equal = 0;
-        for (std::uint32_t r : *classes[s]) {
-            if (better + equal >= kMaxHits) break;
+        std::uint32_t r = 0;
+        while (better + equal < kMaxHits) {
+            const CNameIndex::Step step = m_index.Next(r, in, given & ~in, r);
+            if (step == CNameIndex::Step::kUnsound) return false; // the scan answers
+            if (step == CNameIndex::Step::kEnd) break;
             if (r >= count) return true; // an index for more records than the file holds
             if (r < windowFirst || r >= windowFirst + windowCount) {
                 windowFirst = r;
@@ -176,12 +161,15 @@ bool CNameMatcher::Indexed(std::uint32_t count, bool& ok) {
             }
             const std::uint8_t* p = window + std::size_t{r - windowFirst} * kRecord;
             const std::uint8_t score = Judge(p);
-            if (score == 0) continue;
-            Found f{Hit{}, r};
-            f.hit.record.Parse(p);
-            f.hit.score = score;
-            found.push_back(f);
-            equal += score == s;
+            if (score != 0) {
+                Found f{Hit{}, r};
+                f.hit.record.Parse(p);
+                f.hit.score = score;
+                found.push_back(f);
+                equal += score == s;
+            }
+            if (r == UINT32_MAX) break;
+            ++r;
         }
         if (static_cast<std::size_t>(std::count_if(
                 found.begin(), found.end(), [&](const Found& f) { return f.hit.score <= s; })) >= kMaxHits)

@@ -55,7 +55,6 @@ private:
     CNameFiles m_files;
     CNameIndex m_index;
     bool m_lastIndexed = false;
-    std::vector<std::uint32_t> m_lists[3], m_classes[8];
     std::vector<Hit> m_hits;
     std::string m_words[3];
 };

@@ -28,12 +28,9 @@ void DbFile::Close() {
 }
 
 bool DbFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) {
-    if (!IsOpen() || !Fits(offset, n) || offset > static_cast<std::uint64_t>(LONG_MAX) ||
-        n > static_cast<std::size_t>(INT_MAX))
-        return false;
+    if (!IsOpen() || !Fits(offset, n) || n > static_cast<std::size_t>(INT_MAX)) return false;
     if (n == 0) return true;
-    if (m_file.Seek(static_cast<long>(offset), 0) < 0) return false;
-    return m_file.Read(buffer, static_cast<int>(n)) == static_cast<int>(n);
+    return m_file.ReadPositioned(buffer, static_cast<int>(n), offset) == static_cast<int>(n);
 }
 
 void DbHeader::Parse(const std::uint8_t* p) {

@@ -6,9 +6,12 @@
 // one button press starts, and the word search typed key by key: words of two to four
 // syllables cut from the names at their starts, middles and ends, searched at every syllable
 // from the second on, through the word index that the device builder writes beside the name
-// database.
+// database; and the words that end the names (식당, 아파트, ...), each held by about 50,000 of
+// them, of which a search keeps the first 100: it reads as much of the index as those need, so
+// a common word costs what a rare one does.
 #include "bench/common/DataSetCache.h"
 #include "GeneratorStamp.h"
+#include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "search/NameSearcher.h"
 #include "search/SearchFormat.h"
@@ -173,9 +176,38 @@ void WordSearchTyped(benchmark::State& state) {
     }
 }
 
+void CommonWords(benchmark::State& state) {
+    std::vector<std::string> names;
+    CNameSearcher searcher;
+    if (!OpenNames(state, searcher, names)) return;
+    static const char* const kKinds[] = {"식당", "병원", "약국", "주유소", "마트", "학교", "은행",
+                                         "공원", "교회", "빌딩", "아파트", "의원", "카페", "시장",
+                                         "센터", "상가", "호텔", "정비",   "서점", "초교"};
+    for (auto _ : state) {
+        std::vector<double> ms;
+        for (int round = 0; round < 5; ++round) {
+            for (const char* kind : kKinds) {
+                const std::string word = Utf8ToCp949(kind);
+                const auto t0 = std::chrono::steady_clock::now();
+                int code = 0;
+                if (!searcher.SearchExpanded(word.c_str(), code) || searcher.GetCount() != 100)
+                    state.SkipWithError("a word that ends 50,000 names found fewer than 100");
+                NameHit hit;
+                for (int i = 0; i < 12; ++i) searcher.GetHit(i, hit);
+                ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+        }
+        state.counters["searches"] = static_cast<double>(ms.size());
+        state.counters["median_ms"] = Percentile(ms, 0.5);
+        state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+    }
+}
+
 BENCHMARK(TypedPrefixes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExpandedSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WordSearchTyped)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CommonWords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

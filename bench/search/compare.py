@@ -2,26 +2,31 @@
 """Times velko-search's word search against sqlite3 with an FTS5 trigram index over the same names, as
 whole processes, on the national-scale name database.
 
-  compare.py [--build DIR] [--runs N] [--work DIR]
+  compare.py [--build DIR] [--runs N] [--work DIR] [--cpu N] [--instructions]
 
 The names are those of the national name database that bench_search writes (about 1,000,000 seeded
-names, in $VELKO_BENCH_SEARCH, default "velko_bench_search" under the system's temporary folder); when
-it is not there yet, BUILD/bench/search/bench_search (BUILD default build/release) is run once to write
-it. Every record's name goes into an SQLite database under WORK (default BUILD/bench-results/search),
-a table of FTS5 with the trigram tokenizer, made again when the name database changes.
+names, in $VELKO_BENCH_SEARCH, default "velko_bench_search" under the system's temporary folder):
+BUILD/bench/search/bench_search (BUILD default build/release) is run first, which writes it when it is
+not there or was written by another generator. Every record's name goes into an SQLite database under
+WORK (default BUILD/bench-results/search), a table of FTS5 with the trigram tokenizer, made again when
+the name database changes.
 
-The queries are words of three and four syllables cut from names picked at random (the start, the
-middle and the end of a name), each at least three characters, so that both indexes answer it. For
-each, `velko-search --root ROOT --data \\ name WORD --expand` prints its hits, and `sqlite3 -readonly DB
-"SELECT rowid, name FROM names WHERE names MATCH '\"WORD\"' LIMIT COUNT"` the same number of rows
-(COUNT: the hits velko-search printed), turn about, N rounds (default 10) after one round not counted.
-Each run is timed from its start to its exit (wall clock) and charged the processor time the kernel
-accounts to it.
+Two sets of words: rare ones, words of three and four syllables cut from names picked at random (the
+start, the middle and the end of a name), each at least three characters, so that both indexes answer
+it; and common ones, the two words of kind of three syllables that end names, 아파트 and 주유소, each held by
+about 50,000 of them (the trigram index cannot look up a word of two). For each, `velko-search --root
+ROOT --data \\ name WORD --expand` prints its hits (at most 100), and `sqlite3 -readonly DB "SELECT
+rowid, name FROM names WHERE names MATCH '\"WORD\"' LIMIT COUNT"` the same number of rows (COUNT: the
+hits velko-search printed), turn about, N rounds (default 10) after one round not counted. Each run is
+timed from its start to its exit (wall clock) and charged the processor time the kernel accounts to it.
 
-Prints a Markdown table: each program's median and minimum wall and processor time per run, and the
-median of the ratio velko-search / sqlite3 over the queries run back to back. Without the sqlite3
-program (Debian: apt-get install sqlite3) it says so and exits 0. The run asks for a raised priority
-(nice -5) and says whether it got it.
+Prints a Markdown table: for each set of words each program's median and minimum wall and processor time
+per run, and the median of the ratio velko-search / sqlite3 over the words run back to back. --cpu N
+runs everything on processor N alone (the runs of both programs then take turns on the same one).
+--instructions adds the instructions callgrind counts for each program (whole process) on the first
+rare word and on 아파트 and 주유소 (needs valgrind): unlike times, they do not depend on the machine's
+load. Without the sqlite3 program (Debian: apt-get install sqlite3) it says so and exits 0. The run asks
+for a raised priority (nice -5) and says whether it got it.
 """
 import argparse
 import os
@@ -37,6 +42,7 @@ import time
 
 QUERIES = 30
 PICK_SEED = 11
+COMMON = ("아파트", "주유소")
 
 
 def run_timed(argv):
@@ -51,13 +57,19 @@ def run_timed(argv):
 
 
 def national_root(build):
-    """The folder of the national name database, written by bench_search when it is not there."""
+    """The folder of the national name database: bench_search writes it when it is not there, or not
+    as this build's generator writes it (it keeps the stamp of the generator beside it)."""
     root = os.environ.get("VELKO_BENCH_SEARCH") or os.path.join(tempfile.gettempdir(), "velko_bench_search")
-    db = os.path.join(root, "SearchDB")
-    if not (os.path.exists(os.path.join(db, "nVelko.db")) and os.path.exists(os.path.join(db, "nVelko.idx"))):
-        bench = os.path.join(build, "bench", "search", "bench_search")
-        print("writing the national name database with %s ..." % bench, file=sys.stderr)
-        subprocess.run([bench, "--benchmark_filter=ExpandedSearch"], check=True, stdout=subprocess.DEVNULL)
+    bench = os.path.join(build, "bench", "search", "bench_search")
+    run = subprocess.run([bench, "--benchmark_filter=ExpandedSearch"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    # What it says of the data set it writes (or why it failed), not the benchmark's own lines.
+    said = [line for line in run.stderr.splitlines()
+            if "writ" in line or "cannot" in line or run.returncode != 0]
+    if said:
+        print("\n".join(said), file=sys.stderr)
+    if run.returncode != 0:
+        raise SystemExit("compare.py: %s failed (exit %d)" % (bench, run.returncode))
     return root
 
 
@@ -121,11 +133,23 @@ def min_ms(values):
     return "%.2f ms" % (min(values) * 1000)
 
 
+def instructions(argv):
+    """The instructions callgrind counts for a whole run of argv."""
+    out = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
+                         capture_output=True, text=True)
+    for line in out.stderr.splitlines():
+        if "Collected :" in line:
+            return int(line.split("Collected :")[1].split()[0])
+    raise SystemExit("compare.py: callgrind counted nothing for %s: %s" % (argv, out.stderr.strip()))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--work", default="")
+    parser.add_argument("--cpu", type=int, default=-1)
+    parser.add_argument("--instructions", action="store_true")
     o = parser.parse_args()
     build = os.path.abspath(o.build)
     sqlite = shutil.which("sqlite3")
@@ -137,54 +161,73 @@ def main():
     if not os.access(search, os.X_OK):
         print("no velko-search in %s/bin: build it first (make build-release)" % build, file=sys.stderr)
         return 2
+    if o.instructions and not shutil.which("valgrind"):
+        print("--instructions needs valgrind (Debian: apt-get install valgrind)", file=sys.stderr)
+        return 2
     root = national_root(build)
     names_path = os.path.join(root, "SearchDB", "nVelko.db")
     db = sqlite_database(names_path, os.path.abspath(o.work or os.path.join(build, "bench-results", "search")))
     names = read_names(names_path)
-    commands = []
-    for word in pick_words(names):
-        ours = [search, "--root", root, "--data", "\\", "name", word, "--expand"]
-        listed = subprocess.run(ours, capture_output=True, text=True)
-        if listed.returncode != 0 or not listed.stdout.startswith("query="):
-            print("velko-search failed on %s: %s" % (word, listed.stderr.strip()), file=sys.stderr)
-            return 1
-        count = int(listed.stdout.split(" count=", 1)[1].split()[0])
-        if count == 0:
-            print("velko-search found no name holding %s, cut from a name" % word, file=sys.stderr)
-            return 1
-        theirs = [sqlite, "-readonly", db,
-                  "SELECT rowid, name FROM names WHERE names MATCH '\"%s\"' LIMIT %d" % (word, count)]
-        commands.append((ours, theirs))
+    sets = (("rare", pick_words(names)), ("common", list(COMMON)))
+    commands = {}
+    for kind, words in sets:
+        commands[kind] = []
+        for word in words:
+            ours = [search, "--root", root, "--data", "\\", "name", word, "--expand"]
+            listed = subprocess.run(ours, capture_output=True, text=True)
+            if listed.returncode != 0 or not listed.stdout.startswith("query="):
+                print("velko-search failed on %s: %s" % (word, listed.stderr.strip()), file=sys.stderr)
+                return 1
+            count = int(listed.stdout.split(" count=", 1)[1].split()[0])
+            if count == 0:
+                print("velko-search found no name holding %s" % word, file=sys.stderr)
+                return 1
+            theirs = [sqlite, "-readonly", db,
+                      "SELECT rowid, name FROM names WHERE names MATCH '\"%s\"' LIMIT %d" % (word, count)]
+            commands[kind].append((ours, theirs))
 
+    if o.cpu >= 0:
+        os.sched_setaffinity(0, {o.cpu})
     try:
         os.setpriority(os.PRIO_PROCESS, 0, -5)
         priority = "at nice -5"
     except OSError:
         priority = "at normal priority (nice -5 not permitted)"
-    ours_wall, ours_cpu, theirs_wall, theirs_cpu, ratios = [], [], [], [], []
+    times = {kind: ([], [], [], [], []) for kind, _ in sets}
     for rnd in range(o.runs + 1):
-        for ours, theirs in commands:
-            a = run_timed(ours)
-            b = run_timed(theirs)
-            if a[2] != 0 or b[2] != 0:
-                print("a run failed: %s (%d), %s (%d)" % (ours, a[2], theirs, b[2]), file=sys.stderr)
-                return 1
-            if rnd == 0:
-                continue
-            ours_wall.append(a[0])
-            ours_cpu.append(a[1])
-            theirs_wall.append(b[0])
-            theirs_cpu.append(b[1])
-            ratios.append(a[0] / b[0])
-    runs = len(ours_wall)
-    print("%d words x %d rounds, %s; %d names" % (len(commands), o.runs, priority, len(names)))
-    print("| program (whole process) | names | runs | wall median | wall min | cpu median | cpu min |")
+        for kind, _ in sets:
+            ours_wall, ours_cpu, theirs_wall, theirs_cpu, ratios = times[kind]
+            for ours, theirs in commands[kind]:
+                a = run_timed(ours)
+                b = run_timed(theirs)
+                if a[2] != 0 or b[2] != 0:
+                    print("a run failed: %s (%d), %s (%d)" % (ours, a[2], theirs, b[2]), file=sys.stderr)
+                    return 1
+                if rnd == 0:
+                    continue
+                ours_wall.append(a[0])
+                ours_cpu.append(a[1])
+                theirs_wall.append(b[0])
+                theirs_cpu.append(b[1])
+                ratios.append(a[0] / b[0])
+    print("%d rare and %d common words x %d rounds, %s%s; %d names"
+          % (len(commands["rare"]), len(commands["common"]), o.runs, priority,
+             ", on processor %d alone" % o.cpu if o.cpu >= 0 else "", len(names)))
+    print("| program (whole process) | words | runs | wall median | wall min | cpu median | cpu min |")
     print("|---|---|---|---|---|---|---|")
-    for name, wall, cpu in (("velko-search name --expand", ours_wall, ours_cpu),
-                            ("sqlite3, FTS5 trigram", theirs_wall, theirs_cpu)):
-        print("| %s | %d | %d | %s | %s | %s | %s |"
-              % (name, len(names), runs, median_ms(wall), min_ms(wall), median_ms(cpu), min_ms(cpu)))
-    print("velko-search / sqlite3, wall, word by word: median %.2f" % statistics.median(ratios))
+    for kind, _ in sets:
+        ours_wall, ours_cpu, theirs_wall, theirs_cpu, _ = times[kind]
+        for name, wall, cpu in (("velko-search name --expand", ours_wall, ours_cpu),
+                                ("sqlite3, FTS5 trigram", theirs_wall, theirs_cpu)):
+            print("| %s | %s | %d | %s | %s | %s | %s |"
+                  % (name, kind, len(wall), median_ms(wall), min_ms(wall), median_ms(cpu), min_ms(cpu)))
+    for kind, _ in sets:
+        print("velko-search / sqlite3, wall, word by word, %s words: median %.2f"
+              % (kind, statistics.median(times[kind][4])))
+    if o.instructions:
+        for ours, theirs in [commands["rare"][0]] + commands["common"]:
+            print("instructions (callgrind), %s: velko-search %d, sqlite3 %d"
+                  % (ours[6], instructions(ours), instructions(theirs)))
     return 0
 
 

@@ -592,6 +592,41 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* /*over
     return TRUE;
 }
 
+BOOL ReadFileAt(HANDLE file, void* buffer, DWORD toRead, DWORD* read, std::uint64_t offset) {
+    if (read) *read = 0;
+    FileObject* f = HandleAs<FileObject>(file);
+    if (!f) return Fail(ERROR_INVALID_HANDLE);
+    if (!f->CanRead()) return Fail(ERROR_ACCESS_DENIED);
+    if (!buffer && toRead > 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (f->IsMemory()) {
+        const std::vector<unsigned char>& bytes = f->Bytes();
+        const std::size_t n =
+            offset < bytes.size()
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(toRead, bytes.size() - offset))
+                : 0;
+        if (n) std::memcpy(buffer, bytes.data() + offset, n);
+        if (read) *read = static_cast<DWORD>(n);
+        return TRUE;
+    }
+    if (!f->IsRegular() || offset > static_cast<std::uint64_t>(INT64_MAX) - toRead)
+        return Fail(ERROR_INVALID_PARAMETER); // only a file has positions to read at
+    std::size_t done = 0;
+    while (done < toRead) {
+        const ssize_t n = ::pread(f->Fd(), static_cast<char*>(buffer) + done, toRead - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            if (read) *read = static_cast<DWORD>(done);
+            return FailErrno(error, std::string());
+        }
+        if (n == 0) break; // end of file: success with what was read
+        done += static_cast<std::size_t>(n);
+    }
+    if (read) *read = static_cast<DWORD>(done);
+    return TRUE;
+}
+
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void* /*overlapped*/) {
     if (written) *written = 0;
     FileObject* f = HandleAs<FileObject>(file);

@@ -4,6 +4,8 @@
 #include "platform/base/Handle.h"
 #include "platform/base/WinTypes.h"
 
+#include <cstdint>
+
 constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;
 constexpr DWORD FILE_SHARE_READ = 0x1;
@@ -43,6 +45,9 @@ struct WIN32_FIND_DATAW {
 HANDLE CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* security, DWORD creation,
                    DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
+// Reads like ReadFile from the byte at offset, leaving the file pointer where it was: one
+// positioned read where SetFilePointer and ReadFile take two system calls.
+BOOL ReadFileAt(HANDLE file, void* buffer, DWORD toRead, DWORD* read, std::uint64_t offset);
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped);
 // Returns the new low 32 bits of the position, INVALID_SET_FILE_POINTER on failure.
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);

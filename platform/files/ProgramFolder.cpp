@@ -1,6 +1,11 @@
 #include "platform/files/ProgramFolder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace programfolder {
 
@@ -27,6 +32,14 @@ std::string FindAbove(const std::string& relative) {
         if (folder == folder.root_path()) break;
     }
     return std::string();
+}
+
+void RunInstead(const std::string& path, char** argv, std::string& why) {
+    std::vector<char*> args{const_cast<char*>(path.c_str())};
+    for (char** a = argv && *argv ? argv + 1 : argv; a && *a; ++a) args.push_back(*a);
+    args.push_back(nullptr);
+    ::execv(path.c_str(), args.data());
+    why = std::strerror(errno);
 }
 
 } // namespace programfolder

@@ -14,5 +14,9 @@ std::string Prefix();
 // ("share/velko/skin"), as a host path; empty when none does. A program of a build that does not
 // lie in BUILD/bin (a test) finds the build's data so.
 std::string FindAbove(const std::string& relative);
+// Runs the program at path (a host path) in this process's place with the arguments argv (null
+// ended; its first replaced by the path). Returns only when it cannot be run, with the reason in
+// why.
+void RunInstead(const std::string& path, char** argv, std::string& why);
 
 } // namespace programfolder

@@ -162,15 +162,25 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
                               static_cast<std::uint32_t>(static_cast<unsigned char>(sikdang[1])) << 16 |
                               static_cast<std::uint32_t>(static_cast<unsigned char>(sikdang[2])) << 8 |
                               static_cast<unsigned char>(sikdang[3]);
-    std::size_t listAt = 0, entryAt = 0;
+    // 식당's list is one of blocks: its table, then the data of each block.
+    std::size_t listAt = 0, entryAt = 0, count = 0;
     for (std::uint32_t e = 0; e < entries; ++e) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(idx.data()) + 64 + 20 * e;
         if (tolvik::Le32(p) == key) {
-            listAt = postings + tolvik::Le32(p + 4) + tolvik::Le32(p + 8) / 2;
+            listAt = postings + tolvik::Le32(p + 4);
+            count = tolvik::Le32(p + 12);
             entryAt = 64 + 20 * e;
         }
     }
     ASSERT_GT(listAt, 0u);
+    ASSERT_GT(count, 3u * 128) << "식당's list has at least four blocks";
+    const std::size_t blocks = (count + 127) / 128;
+    const std::size_t firstBlockAt = listAt + 12 * blocks;
+    // The last block but one: 128 records, so its data are not empty.
+    const std::size_t lateBlockAt = listAt + tolvik::Le32(reinterpret_cast<const std::uint8_t*>(idx.data()) +
+                                                          listAt + 12 * (blocks - 2) + 4);
+    ASSERT_EQ(firstBlockAt,
+              listAt + tolvik::Le32(reinterpret_cast<const std::uint8_t*>(idx.data()) + listAt + 4));
     auto flip = [](std::string s, std::size_t at) {
         s[at] = static_cast<char>(s[at] ^ 0x10);
         return s;
@@ -196,8 +206,9 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
     struct Case {
         const char* what;
         std::string index, names;
-        bool opens;   // refused, if at all, only when the damaged part is read
-        bool refused; // refused when the queries read the damaged part
+        bool opens;                            // refused, if at all, only when the damaged part is read
+        bool refused;                          // refused when the queries read the damaged part
+        std::vector<std::string> queries = {}; // the queries below when empty
     } cases[] = {
         {"cut short", idx.substr(0, idx.size() - 1), db, false, true},
         {"header only", idx.substr(0, 64), db, false, true},
@@ -205,10 +216,26 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
         {"a header byte changed", flip(idx, 17), db, false, true},
         {"the offset of 식당's list changed", flip(idx, entryAt + 4), db, true, true},
         {"the length of 식당's list changed", flip(idx, entryAt + 8), db, true, true},
-        {"the record count of 식당's list changed", flip(idx, entryAt + 12), db, true, true},
+        // The count says how many records the last block holds, which a walk holds to the block
+        // when it reads it: 식당 beside a word of the last name walks to the end of the list.
+        {"the record count of 식당's list changed",
+         flip(idx, entryAt + 12),
+         db,
+         true,
+         true,
+         {K("식당"), K("식당") + " " + NameOf(19999).substr(0, 4)}},
         {"the hash of 식당's list changed", flip(idx, entryAt + 16), db, true, true},
         {"식당's key twice", twice, db, true, true},
-        {"a list byte changed", flip(idx, listAt), db, true, true},
+        {"a byte of the table of 식당's list changed", flip(idx, listAt + 5), db, true, true},
+        {"a byte of the first block of 식당's list changed", flip(idx, firstBlockAt), db, true, true},
+        // The first hundred holders of 식당 lie in its first blocks: the damage goes unseen, and
+        // the hits are whole.
+        {"a byte of the last block but one of 식당's list changed",
+         flip(idx, lateBlockAt),
+         db,
+         true,
+         false,
+         {K("식당")}},
         {"the last entry's length changed", shortLast, db, true, false},
         {"the name database's version text changed", idx, flip(db, 3), false, true},
         {"a name changed", idx,
@@ -224,7 +251,7 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
         ASSERT_TRUE(m.OpenOn(kNames, kAdmin)) << c.what;
         EXPECT_EQ(m.HasIndex(), c.opens) << c.what;
         bool refusedOnRead = false;
-        for (const std::string& q : queries) {
+        for (const std::string& q : c.queries.empty() ? queries : c.queries) {
             const ScanAnswer want = Scanned(root, q);
             EXPECT_EQ(m.Search(q.c_str()), want.found) << c.what;
             EXPECT_TRUE(Rows(m) == want.rows) << c.what;
@@ -311,7 +338,7 @@ TEST(NameIndexLayout, HandWrittenIndexIsReadAsLaidOut) {
     for (int k = 0; k < 64; ++k) sampled = fnv(db.s.substr(84 + 40 * (k * 4 / 64), 40), sampled);
     sampled = fnv(db.s.substr(84 + 40 * 3, 40), sampled);
     SearchBytes h;
-    h.text("VKNGRAM1", 8).u32(1).u32(4).u32(static_cast<std::uint32_t>(db.s.size())).u32(4);
+    h.text("VKNGRAM1", 8).u32(2).u32(4).u32(static_cast<std::uint32_t>(db.s.size())).u32(4);
     h.u32(fnv(db.s.substr(0, 84)))
         .u32(sampled)
         .u32(2)
@@ -341,6 +368,86 @@ TEST(NameIndexLayout, HandWrittenIndexIsReadAsLaidOut) {
     EXPECT_EQ(names_(), (std::vector<std::string>{"가람시청", "누리시청", "가람역"}));
     EXPECT_FALSE(m.Search(K("나래").c_str())) << "a sequence absent from the index is in no name";
     EXPECT_TRUE(m.LastSearchIndexed());
+}
+
+// A list of more than 128 records comes in blocks, written here byte by byte from the layout: 가람
+// names the 129 odd records 1 to 257, block 0 the first 128 (1, then 127 differences of 2, up to
+// 255) and block 1 the last one (257 in the table, and no data). Of the 300 records only 0, 2, 255,
+// 257 and 259 hold 가람: the hits are the two the index names, so the walk crosses into block 1
+// through its table entry and reads its empty data, and records 0, 2 and 259, which the index does
+// not name, are not read.
+TEST(NameIndexLayout, HandWrittenBlocksAreReadAsLaidOut) {
+    TempRoot root;
+    std::vector<std::string> names;
+    for (int r = 0; r < 300; ++r) {
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%03d", r);
+        const bool garam = r == 0 || r == 2 || r == 255 || r == 257 || r == 259;
+        names.push_back((garam ? K("가람") : K("누리")) + digits);
+    }
+    DbHeaderFields f;
+    f.recordBase = 84;
+    f.recordEnd = static_cast<std::uint32_t>(84 + 40 * names.size());
+    SearchBytes db = DbHeaderBytes(f);
+    unsigned i = 0;
+    for (const std::string& n : names) NameRecordBytes(db, n, 6733, ++i, 0, 1, 3, 0);
+    root.MakeFile("SearchDB/nVelko.db", db.s);
+    root.MakeFile("SearchDB/AdminName.db", AdminNameBytes({"한울남도", "누리광역시", "가람시"}));
+
+    auto fnv = [](const std::string& s, std::uint32_t h = 2166136261u) {
+        for (unsigned char c : s) h = (h ^ c) * 16777619u;
+        return h;
+    };
+    const std::string block0(127, '\x02');
+    SearchBytes table;
+    table.u32(1).u32(24).u32(fnv(block0));
+    table.u32(257).u32(24 + 127).u32(fnv(""));
+    const std::string list = table.s + block0;
+    SearchBytes dir;
+    dir.u32(0xB0A1B6F7u).u32(0).u32(static_cast<std::uint32_t>(list.size())).u32(129).u32(fnv(table.s));
+    std::uint32_t sampled = 2166136261u;
+    for (int k = 0; k < 64; ++k) sampled = fnv(db.s.substr(84 + 40 * (k * 300 / 64), 40), sampled);
+    sampled = fnv(db.s.substr(84 + 40 * 299, 40), sampled);
+    SearchBytes h;
+    h.text("VKNGRAM1", 8).u32(2).u32(4).u32(static_cast<std::uint32_t>(db.s.size())).u32(300);
+    h.u32(fnv(db.s.substr(0, 84)))
+        .u32(sampled)
+        .u32(1)
+        .u32(64)
+        .u32(64 + 20)
+        .u32(static_cast<std::uint32_t>(list.size()))
+        .u32(fnv(dir.s))
+        .u32(0)
+        .u32(0);
+    h.u32(fnv(h.s));
+    root.MakeFile("SearchDB/nVelko.idx", h.s + dir.s + list);
+
+    CNameMatcher m;
+    ASSERT_TRUE(m.OpenOn(kNames, kAdmin));
+    ASSERT_TRUE(m.HasIndex());
+    ASSERT_TRUE(m.Search(K("가람").c_str()));
+    EXPECT_TRUE(m.LastSearchIndexed());
+    std::vector<std::string> got;
+    for (const Row& r : Rows(m)) got.push_back(Cp949ToUtf8(r.name.c_str()));
+    EXPECT_EQ(got, (std::vector<std::string>{"가람255", "가람257"}));
+
+    // Block 0's last difference made 0 (its hash made to agree): the list breaks its rule
+    // (ascending), the index is refused where the walk reads it, and the scan answers.
+    const std::string bad = block0.substr(0, 126) + std::string(1, '\0');
+    SearchBytes badTable;
+    badTable.u32(1).u32(24).u32(fnv(bad)).u32(257).u32(24 + 127).u32(fnv(""));
+    SearchBytes badDir;
+    badDir.u32(0xB0A1B6F7u).u32(0).u32(static_cast<std::uint32_t>(list.size())).u32(129).u32(fnv(badTable.s));
+    root.MakeFile("SearchDB/nVelko.idx", h.s + badDir.s + badTable.s + bad);
+    CNameMatcher damaged;
+    ASSERT_TRUE(damaged.OpenOn(kNames, kAdmin));
+    ASSERT_TRUE(damaged.HasIndex());
+    ASSERT_TRUE(damaged.Search(K("가람").c_str()));
+    EXPECT_FALSE(damaged.LastSearchIndexed());
+    EXPECT_FALSE(damaged.HasIndex());
+    got.clear();
+    for (const Row& r : Rows(damaged)) got.push_back(Cp949ToUtf8(r.name.c_str()));
+    EXPECT_EQ(got, (std::vector<std::string>{"가람000", "가람002", "가람255", "가람257", "가람259"}));
 }
 
 } // namespace

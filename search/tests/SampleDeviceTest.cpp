@@ -15,6 +15,7 @@
 #include "search/SearchFormat.h"
 #include "search/SrchAddr.h"
 #include "search/ThemeDB.h"
+#include "search/tests/NameOracle.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 #include "tools/mkdevice/PlaceTable.h"
 #include "tools/mkdevice/testing/SampleDeviceCopy.h"
@@ -221,6 +222,54 @@ TEST_F(SampleSearch, EveryNameLiesOnTheMapAndResolves) {
 
     CMapDataHeader header;
     EXPECT_EQ(header.Open(kData), 1);
+}
+
+// Every name of the sample searched as the dialog searches it, against the oracle: the name
+// itself and its first syllable by the prefix search, and by the word search its first and its
+// last two syllables (or characters), alone and as two words.
+TEST_F(SampleSearch, EveryNameIsFoundAsTheOracleFindsIt) {
+    auto read = [&](const char* file) {
+        std::ifstream in(s_device->root.Host(std::string("Storage Card/MapData/SearchDB/") + file),
+                         std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const nameoracle::Files f = nameoracle::Read(read("nVelko.db"), read("AdminName.db"));
+    ASSERT_GE(f.records.size(), 2000u);
+    CNameSearcher s;
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.OpenOn(kNames, kAdmin));
+    // The first and the last character of a name: two bytes for a syllable, one for a Latin letter
+    // or a digit.
+    auto first = [](const std::string& n, std::size_t count) {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < count && at < n.size(); ++k)
+            at += static_cast<unsigned char>(n[at]) >= 0x80 ? 2 : 1;
+        return n.substr(0, at);
+    };
+    auto last = [](const std::string& n, std::size_t count) {
+        std::vector<std::size_t> starts{0};
+        for (std::size_t at = 0; at < n.size();) {
+            at += static_cast<unsigned char>(n[at]) >= 0x80 ? 2 : 1;
+            if (at < n.size()) starts.push_back(at);
+        }
+        return n.substr(starts[starts.size() > count ? starts.size() - count : 0]);
+    };
+    int code = 0;
+    for (const nameoracle::Record& r : f.records) {
+        const std::string what = Cp949ToUtf8(r.name);
+        for (const std::string& q : {r.name, first(r.name, 1)}) {
+            // A name holding a bare consonant is refused by the query check.
+            ASSERT_EQ(s.SearchPrefix(q.c_str(), code), nameoracle::Takes(q)) << what;
+            if (nameoracle::Takes(q))
+                nameoracle::ExpectHits(s, f, nameoracle::PrefixHits(f, q), "prefix " + Cp949ToUtf8(q));
+        }
+        const std::string a = first(r.name, 2), b = last(r.name, 2);
+        for (const std::string& q : {a, b, a + " " + b, b + " " + a}) {
+            const std::vector<std::size_t> want = nameoracle::WordHits(f, q);
+            ASSERT_EQ(s.SearchExpanded(q.c_str(), code), !want.empty()) << what;
+            if (!want.empty()) nameoracle::ExpectHits(s, f, want, "words " + Cp949ToUtf8(q));
+        }
+    }
 }
 
 TEST_F(SampleSearch, EveryCategoryFacilityResolves) {

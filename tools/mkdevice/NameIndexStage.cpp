@@ -15,7 +15,7 @@ namespace mkdev {
 
 namespace {
 
-constexpr std::size_t kRecord = 40, kHeader = 84, kGram = 4;
+constexpr std::size_t kRecord = 40, kHeader = 84, kGram = 4, kBlockRecords = 128, kTableEntry = 12;
 
 std::uint32_t Fnv(const std::uint8_t* p, std::size_t n, std::uint32_t h = 2166136261u) {
     for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
@@ -25,6 +25,10 @@ std::uint32_t Fnv(const std::uint8_t* p, std::size_t n, std::uint32_t h = 216613
 std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
            std::uint32_t{b[at + 3]} << 24;
+}
+
+void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
 
 void Leb(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -68,21 +72,45 @@ NameIndexSummary WriteNameIndex(const std::string& dir) {
     std::sort(pairs.begin(), pairs.end());
 
     ByteSink directory;
-    std::vector<std::uint8_t> postings, list;
+    std::vector<std::uint8_t> postings, list, table, block;
+    std::vector<std::uint32_t> numbers;
     for (std::size_t i = 0; i < pairs.size();) {
         const std::uint32_t key = static_cast<std::uint32_t>(pairs[i] >> 32);
+        numbers.clear();
+        for (; i < pairs.size() && static_cast<std::uint32_t>(pairs[i] >> 32) == key; ++i)
+            numbers.push_back(static_cast<std::uint32_t>(pairs[i]));
+        const std::size_t count = numbers.size();
         list.clear();
-        std::uint32_t count = 0, last = 0;
-        for (; i < pairs.size() && static_cast<std::uint32_t>(pairs[i] >> 32) == key; ++i, ++count) {
-            const std::uint32_t r = static_cast<std::uint32_t>(pairs[i]);
-            Leb(list, count == 0 ? r : r - last);
-            last = r;
+        std::uint32_t hash = 0;
+        if (count <= kBlockRecords) {
+            // One block: the numbers, the first as is and each next as its difference.
+            for (std::size_t k = 0; k < count; ++k)
+                Leb(list, k == 0 ? numbers[k] : numbers[k] - numbers[k - 1]);
+            hash = Fnv(list.data(), list.size());
+        } else {
+            // Blocks of 128: a table of {first number, data offset, data hash}, then each block's
+            // data, the differences of its numbers after the first.
+            const std::size_t blocks = (count + kBlockRecords - 1) / kBlockRecords;
+            table.clear();
+            std::vector<std::uint8_t> data;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t from = b * kBlockRecords, to = std::min(count, from + kBlockRecords);
+                block.clear();
+                for (std::size_t k = from + 1; k < to; ++k) Leb(block, numbers[k] - numbers[k - 1]);
+                PutLe32(table, numbers[from]);
+                PutLe32(table, static_cast<std::uint32_t>(blocks * kTableEntry + data.size()));
+                PutLe32(table, Fnv(block.data(), block.size()));
+                data.insert(data.end(), block.begin(), block.end());
+            }
+            hash = Fnv(table.data(), table.size());
+            list.insert(list.end(), table.begin(), table.end());
+            list.insert(list.end(), data.begin(), data.end());
         }
         directory.U32(key);
         directory.U32(static_cast<std::uint32_t>(postings.size()));
         directory.U32(static_cast<std::uint32_t>(list.size()));
-        directory.U32(count);
-        directory.U32(Fnv(list.data(), list.size()));
+        directory.U32(static_cast<std::uint32_t>(count));
+        directory.U32(hash);
         postings.insert(postings.end(), list.begin(), list.end());
         ++summary.keys;
     }
@@ -99,7 +127,7 @@ NameIndexSummary WriteNameIndex(const std::string& dir) {
     const std::uint32_t postOffset = dirOffset + static_cast<std::uint32_t>(directory.Size());
     ByteSink out;
     out.Bytes("VKNGRAM1", 8);
-    out.U32(1);
+    out.U32(2);
     out.U32(kGram);
     out.U32(static_cast<std::uint32_t>(db.size()));
     out.U32(records);
