@@ -1,6 +1,6 @@
 // The receiver's stores closed as a program ends, on the sample device's tables: the order they
 // close in (the order they are opened: stock, traffic, short texts, weather, the frequency
-// scanner, markup news).
+// scanner, markup news) and the time each save file carries afterwards.
 #include "broadcast/StoreClose.h"
 #include "broadcast/tests/ContentFixture.h"
 #include "platform/files/WholeFile.h"
@@ -94,4 +94,45 @@ TEST_F(StoreCloseTest, TheStoresCloseInTheOrderTheyOpen) {
             unsaved[i].find(std::string("/My Documents/Velko/") + order[i] + ".bin could not be written"),
             std::string::npos)
             << unsaved[i];
+}
+
+// A save file is taken back at the next start only while its time is fresh (STIStore.bin 15
+// minutes, SIMStore.bin 30, MDSStore.bin 240, STSStore.bin and WIMStore.bin 1440): every close
+// dates it. A close that finds the bytes in the file already writes nothing (same file, same
+// bytes) and still gives it the close's time: a store reopened and closed again a minute before
+// its file would have gone stale starts another whole span.
+TEST_F(StoreCloseTest, EachCloseDatesItsSaveFileEvenWithItsBytesUnchanged) {
+    struct Case {
+        const char* file;
+        int freshMinutes;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"STIStore.bin", 15, [] { CTraffic::instance()->openFile(MapFolder()); }},
+        {"SIMStore.bin", 30, [] { CStock::instance()->openFile(MapFolder()); }},
+        {"MDSStore.bin", 240, [] { CMarkup::instance()->openFile(MapFolder()); }},
+        {"STSStore.bin", 1440, [] { CShortText::instance()->openFile(MapFolder()); }},
+        {"WIMStore.bin", 1440, [] { CWeather::instance()->openFile(MapFolder()); }},
+    };
+    // The first close writes every file (none was there), each with the time of the close.
+    OpenAll();
+    ASSERT_TRUE(CloseContentStores().empty());
+    for (const Case& c : cases) EXPECT_EQ(Stat(SaveFile(c.file)).st_mtim.tv_sec, ClockSeconds()) << c.file;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = SaveFile(c.file);
+        // Written a minute short of going stale: still taken back.
+        SetWritten(file, ClockSeconds() - (c.freshMinutes - 1) * 60);
+        const struct ::stat before = Stat(file);
+        const std::string bytes = m_root.Read(file);
+        AdvanceMinutes(1);
+        c.open();
+        ASSERT_TRUE(CloseContentStores().empty());
+        const struct ::stat after = Stat(file);
+        // Nothing written: the same file with the same bytes, now dated by this close.
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(m_root.Read(file), bytes);
+        EXPECT_EQ(after.st_mtim.tv_sec, ClockSeconds());
+    }
 }
