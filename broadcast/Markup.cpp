@@ -315,7 +315,7 @@ int CMarkup::close() {
     if (!IsLoaded()) return 0;
     const std::vector<unsigned char> out = SaveFileBytes();
     m_loaded.store(0);
-    if (!WriteFileAside(kSaveFile, out)) {
+    if (!WriteSaveFile(kSaveFile, out)) {
         // The notice is said without losing why the file could not be written.
         const int why = errno;
         StoreNotice(u"마크업 뉴스정보 파일 저장 오류!");

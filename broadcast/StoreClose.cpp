@@ -1,5 +1,6 @@
 #include "broadcast/StoreClose.h"
 
+#include "broadcast/FreqScanner.h"
 #include "broadcast/Markup.h"
 #include "broadcast/ShortText.h"
 #include "broadcast/Stock.h"
@@ -29,14 +30,16 @@ template <class Close> void CloseStore(const char16_t* file, Close close, std::v
 std::vector<std::string> CloseContentStores() {
     std::vector<std::string> unsaved;
     CloseStore(
-        u"\\My Documents\\Velko\\MDSStore.bin", [] { return CMarkup::instance()->close(); }, unsaved);
+        u"\\My Documents\\Velko\\SIMStore.bin", [] { return CStock::instance()->close(); }, unsaved);
+    CloseStore(
+        u"\\My Documents\\Velko\\STIStore.bin", [] { return CTraffic::instance()->close(); }, unsaved);
     CloseStore(
         u"\\My Documents\\Velko\\STSStore.bin", [] { return CShortText::instance()->close(); }, unsaved);
     CloseStore(
-        u"\\My Documents\\Velko\\SIMStore.bin", [] { return CStock::instance()->close(); }, unsaved);
-    CloseStore(
         u"\\My Documents\\Velko\\WIMStore.bin", [] { return CWeather::instance()->close(); }, unsaved);
+    // The scanner keeps no save file: its close only lets its tables go.
+    CFreqScanner::instance()->close();
     CloseStore(
-        u"\\My Documents\\Velko\\STIStore.bin", [] { return CTraffic::instance()->close(); }, unsaved);
+        u"\\My Documents\\Velko\\MDSStore.bin", [] { return CMarkup::instance()->close(); }, unsaved);
     return unsaved;
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// Closes the markup, short-text, stock, weather and traffic stores, in that order (a store that
-// was never opened writes nothing). Returns one line for each save file that could not be
-// written: "the broadcast store PATH could not be written (reason)", PATH on the host.
+// Closes the receiver's six stores in the order they are opened: stock, traffic, short texts,
+// weather, the frequency scanner and markup news (a store that was never opened writes nothing).
+// Returns one line for each save file that could not be written, in that order: "the broadcast
+// store PATH could not be written (reason)", PATH on the host.
 std::vector<std::string> CloseContentStores();

@@ -2,6 +2,7 @@
 
 #include "broadcast/ReceiverUtil.h"
 #include "platform/files/CFileStatus.h"
+#include "platform/files/WholeFile.h"
 #include "platform/window/Window.h"
 
 #include <cerrno>
@@ -37,6 +38,11 @@ bool ReadFreshSaveFile(const char16_t* name, int freshMinutes, std::size_t maxBy
     if (!StoreAgeMinutes(freshMinutes, stamp)) return false;
     if (ageMinutes) *ageMinutes = MinutesSince(stamp);
     return ReadWholeFile(name, bytes, maxBytes);
+}
+
+bool WriteSaveFile(const char16_t* name, const std::vector<unsigned char>& bytes) {
+    if (!WriteFileAside(name, bytes)) return false;
+    return SetDeviceFileTime(name, CurrentTimeValue()) != FALSE;
 }
 
 void StoreNotice(const char16_t* text) {

@@ -21,6 +21,10 @@ std::uint32_t MinutesSince(std::uint32_t stamp);
 // Reads a save file whose last change is less than freshMinutes old; ageMinutes gets its age.
 bool ReadFreshSaveFile(const char16_t* name, int freshMinutes, std::size_t maxBytes,
                        std::vector<unsigned char>& bytes, std::uint32_t* ageMinutes = nullptr);
+// Writes a save file through the files' one writer and dates it with the current time of the
+// process clock, also when it held these bytes already and was not written again: its time is
+// what the next start reads its freshness from. False on any failure (errno holds the cause).
+bool WriteSaveFile(const char16_t* name, const std::vector<unsigned char>& bytes);
 // A notice of the receiver stores (file errors, wrong arguments).
 void StoreNotice(const char16_t* text);
 // Copies at most max bytes of CP949 text without cutting a two-byte character.

@@ -1,6 +1,7 @@
 #include "broadcast/Traffic.h"
 
 #include "broadcast/ReceiverUtil.h"
+#include "broadcast/StoreFile.h"
 #include "platform/files/CFileStatus.h"
 
 #include <mutex>
@@ -133,7 +134,7 @@ int CTraffic::close() {
         out.push_back(rec.spare.load(kRelaxed));
     }
     m_loaded.store(0, std::memory_order_release);
-    return WriteFileAside(kSaveFile, out) ? 1 : 0;
+    return WriteSaveFile(kSaveFile, out) ? 1 : 0;
 }
 
 int CTraffic::setData(const unsigned char* payload, int length) {

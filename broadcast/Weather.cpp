@@ -212,7 +212,7 @@ int CWeather::close() {
     if (!IsLoaded()) return 0;
     const std::vector<unsigned char> out = SaveFileBytes();
     m_loaded.store(0);
-    return WriteFileAside(kSaveFile, out) ? 1 : 0;
+    return WriteSaveFile(kSaveFile, out) ? 1 : 0;
 }
 
 void CWeather::ResetLocked(int currentOnly) {

@@ -36,7 +36,6 @@ void CReceiverStores::OpenStores() {
 
 void CReceiverStores::CloseStores() {
     std::vector<std::string> unsaved = CloseContentStores();
-    CFreqScanner::instance()->close();
     if (unsaved.empty()) return;
     std::lock_guard lock(g_unsavedLock);
     for (std::string& why : unsaved) g_unsaved.push_back(std::move(why));

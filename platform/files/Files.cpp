@@ -557,6 +557,23 @@ BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, b
     return FALSE;
 }
 
+BOOL SetDeviceFileTime(const char16_t* name, std::int64_t unixSeconds) {
+    if (!name || !*name || !ValidName(name)) return Fail(ERROR_INVALID_NAME);
+    const std::string path = DeviceRoot::Resolve(name);
+    struct timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(unixSeconds);
+    // The file itself, never what a link names.
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    const int why = errno;
+    FailErrno(why, path);
+    errno = why;
+    return FALSE;
+}
+
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* /*overlapped*/) {
     if (read) *read = 0;
     FileObject* f = HandleAs<FileObject>(file);

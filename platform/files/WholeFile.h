@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -104,6 +105,11 @@ bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t s
 // exists). The parent folder must exist. FALSE with the last error set on failure (and errno, when the file
 // could not be written, to the cause); honours the files' injected failures.
 BOOL WriteDeviceFile(const char16_t* name, const void* data, std::size_t size, bool replace = true);
+
+// Sets the time of last change of a device file (not of a link's target) to unixSeconds, leaving
+// its bytes as they are: a save that found its bytes in the file already still dates it. FALSE with
+// the last error and errno set.
+BOOL SetDeviceFileTime(const char16_t* name, std::int64_t unixSeconds);
 
 // The host path a WholeFileWriter writes for a device path, for a caller that streams its bytes or
 // tells a new file that cannot be made from a write that fails: the checks WriteDeviceFile makes

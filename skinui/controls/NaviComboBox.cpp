@@ -132,9 +132,11 @@ void NaviComboBox::Draw(CDC* dc) {
     // A switched-off combo keeps showing its choice, in grey, so the value stays in view.
     const COLORREF oldColour = m_active ? 0 : dc->SetTextColor(kInactiveText);
     RECT r{m_x + 2, m_textRect.top, m_x + m_width - m_rightWidth, m_textRect.bottom};
-    // Drawn once: a second copy in the same colour one pixel right and down is no shadow (that
-    // would have a colour of its own); it only smears the strokes of a Hangul syllable together.
-    dc->DrawText(m_items[m_selected], &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // Drawn twice, the second time one pixel right and down: the bold look of the skin's texts.
+    const CString& text = m_items[m_selected];
+    dc->DrawText(text, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    OffsetRect(&r, 1, 1);
+    dc->DrawText(text, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (!m_active) dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
 }

@@ -503,10 +503,11 @@ TEST_F(Selection, ComboBoxLayoutPopupAndHandle) {
     EXPECT_EQ(NaviComboBox::FromHandle(handle), nullptr);
 }
 
-// The chosen item is drawn once, centred between the left edge and the right piece: exactly the
-// pixels of one DrawText of it over the empty box, for a Hangul and a Latin item, active (black)
-// and switched off (grey). A second copy one pixel right and down would smear the strokes.
-TEST_F(Selection, ComboBoxDrawsItsChoiceOnce) {
+// The chosen item is drawn centred between the left edge and the right piece, twice, the second
+// time one pixel right and down (the skin's bold look): exactly the pixels of the item written
+// over the empty box at its text rectangle and again at that rectangle moved by (1, 1), for a
+// Hangul and a Latin item, active (black) and switched off (grey).
+TEST_F(Selection, ComboBoxDrawsItsChoiceBold) {
     struct Case {
         const char16_t* item;
         bool active;
@@ -536,23 +537,32 @@ TEST_F(Selection, ComboBoxDrawsItsChoiceOnce) {
         auto chosen = make(true);
         chosen->Draw(&drawn.cdc);
 
-        // The same box with nothing chosen, and the item written over it once.
-        Canvas expected(120, 50);
-        auto empty = make(false);
-        empty->Draw(&expected.cdc);
+        // The same box with nothing chosen, the item written over it once as one pass, and both
+        // passes: at the text rectangle, then one pixel right and down.
+        Canvas once(120, 50), expected(120, 50);
         const RECT box = chosen->GetRect();
-        RECT text{box.left + 2, chosen->GetTextRect().top, box.right - 5, chosen->GetTextRect().bottom};
-        SetBkMode(expected.dc, TRANSPARENT);
-        SetTextColor(expected.dc, c.ink);
-        expected.cdc.DrawText(c.item, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        for (Canvas* canvas : {&once, &expected}) {
+            auto empty = make(false);
+            empty->Draw(&canvas->cdc);
+            SetBkMode(canvas->dc, TRANSPARENT);
+            SetTextColor(canvas->dc, c.ink);
+            RECT text{box.left + 2, chosen->GetTextRect().top, box.right - 5, chosen->GetTextRect().bottom};
+            canvas->cdc.DrawText(c.item, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+            if (canvas == &once) continue;
+            OffsetRect(&text, 1, 1);
+            canvas->cdc.DrawText(c.item, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
 
-        int inked = 0, differing = 0;
+        int inked = 0, bolder = 0, differing = 0;
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 120; ++x) {
-                inked += expected.At(x, y) == c.ink;
+                inked += once.At(x, y) == c.ink;
+                // Ink of the second pass alone: a single pass leaves these pixels unpainted.
+                bolder += drawn.At(x, y) == c.ink && once.At(x, y) != c.ink;
                 differing += drawn.At(x, y) != expected.At(x, y);
             }
         EXPECT_GT(inked, 10);
+        EXPECT_GT(bolder, 0);
         EXPECT_EQ(differing, 0);
     }
 }

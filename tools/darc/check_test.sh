@@ -63,6 +63,26 @@ if len(sent) < len(ids) or sent != want:
     sys.exit("%d link entries; the first out of order at %d" % (len(sent), first))
 PY
 [ -s "$save" ] || fail "the store's save file"
+# Every run dates the stores' save files with its close, also those it found holding their bytes
+# already, which it leaves as they are (the same file): a save file is taken back only while its
+# time is fresh. The same stream read again: the four content stores hold what they held, the
+# traffic store its speeds with their new times; all five newer than the second run's start.
+stores="STIStore SIMStore MDSStore STSStore WIMStore"
+old=$(($(date +%s) - 600))
+for s in $stores; do
+  touch -d "@$old" "$dir/root/My Documents/Velko/$s.bin" || fail "no $s.bin after a run"
+  cp "$dir/root/My Documents/Velko/$s.bin" "$dir/$s.first"
+  stat -c %i "$dir/root/My Documents/Velko/$s.bin" > "$dir/$s.inode"
+done
+began=$(date +%s)
+"$darc" --root "$dir/root" --stream "$dir/s.bin" > /dev/null || fail "darc --stream, the second run"
+for s in $stores; do
+  f="$dir/root/My Documents/Velko/$s.bin"
+  [ "$(stat -c %Y "$f")" -ge "$began" ] || fail "$s.bin keeps the first run's time"
+  [ $s = STIStore ] && continue
+  cmp -s "$f" "$dir/$s.first" || fail "$s.bin changed on the same stream"
+  [ "$(stat -c %i "$f")" = "$(cat "$dir/$s.inode")" ] || fail "$s.bin written again with the same bytes"
+done
 rm -f "$save"
 
 # Given speeds: the links at those indices go at the speeds given, each time they are sent, and

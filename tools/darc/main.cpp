@@ -354,7 +354,6 @@ int main(int argc, char** argv) {
     CShortText::destruct();
     CStock::destruct();
     CWeather::destruct();
-    scanner->close();
     CDARC::destruct();
     CTraffic::destruct();
     CFreqScanner::destruct();
