@@ -569,37 +569,30 @@ TEST_F(MainViewOverlayTest, ThePoiBarCanShowOnlyWhileTheMapIsAwayFromTheCar) {
     EXPECT_TRUE(poiBar->IsShowable());
 }
 
-// A route taken for the drive keeps the POI bar away, as following does: the guidance's distance
-// bar stands at the top left, where a bar left from a place shown before the drive would cover
-// it. The map moved off the car with no route taken shows it again.
-TEST_F(MainViewOverlayTest, ThePoiBarStaysAwayWhileARouteIsTakenForTheDrive) {
+// The POI bar shows while hidden, simulating, suppressed, the car followed and the route-result
+// overlay are all clear: the map moved away from the car shows it whether a route is planned,
+// accepted ("경로정보" closed with "현위치") or being guided, and following the car hides it. A
+// sweep over the four states a drive can be in.
+TEST_F(MainViewOverlayTest, ThePoiBarShowsOnTheMapMovedAwayWithOrWithoutARoute) {
     Open();
     auto* poiBar = dynamic_cast<NaviPoiBar*>(m_view->GetMainScreen()->FindControl(u"POIBAR"));
     ASSERT_NE(poiBar, nullptr);
-    struct Case {
-        bool routeSet, guiding, accepted, following, showable;
-    };
-    const Case cases[] = {
-        {false, false, false, false, true}, // a place shown, no route
-        {false, true, true, false, true},   // a drive once begun, its route gone
-        {true, false, false, false, true},  // a route planned and not taken
-        {true, false, true, false, false},  // "안내시작" without a fix: the map at the route's start
-        {true, true, false, false, false},  // guidance started: the map on the route overview
-        {true, true, true, true, false},    {false, false, false, true, false},
-    };
-    for (const Case& c : cases) {
-        if (c.routeSet && m_view->GetRouteManager().GetRouteOption(0) == 0) SearchSampleRoute();
+    for (int bits = 0; bits < 16; ++bits) {
+        const bool routeSet = bits & 1, accepted = bits & 2, guiding = bits & 4, following = bits & 8;
+        if (accepted && !routeSet) continue; // a route is accepted only once planned
+        SCOPED_TRACE(testing::Message() << "route " << routeSet << " accepted " << accepted << " guiding "
+                                        << guiding << " following " << following);
+        if (routeSet && m_view->GetRouteManager().GetRouteOption(0) == 0) SearchSampleRoute();
         if (HasFatalFailure()) return;
-        if (!c.routeSet) m_view->GetRouteManager().ClearRoute();
-        ASSERT_EQ(m_view->GetRouteManager().GetRouteOption(0) != 0, c.routeSet);
+        if (!routeSet) m_view->GetRouteManager().ClearRoute();
+        ASSERT_EQ(m_view->GetRouteManager().GetRouteOption(0) != 0, routeSet);
         m_view->ClearRouteAccepted();
-        if (c.accepted) m_view->AcceptRoute(1);
-        m_view->SetGuiding(c.guiding);
-        m_view->SetFollowing(c.following);
+        if (accepted) m_view->AcceptRoute(2);
+        ASSERT_FALSE(m_view->GetMainScreen()->IsRouteResultMode());
+        m_view->SetGuiding(guiding);
+        m_view->SetFollowing(following);
         Refresh();
-        EXPECT_EQ(poiBar->IsShowable(), c.showable)
-            << "route " << c.routeSet << " guiding " << c.guiding << " accepted " << c.accepted
-            << " following " << c.following;
+        EXPECT_EQ(poiBar->IsShowable(), !following);
     }
     m_view->SetGuiding(false);
     m_view->ClearRouteAccepted();

@@ -70,7 +70,6 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.onFoot = m_pedestrian.On();
     frame.guiding = m_guiding;
     frame.guidingShared = m_fixWork.IsGuiding();
-    frame.routeTaken = m_guiding || m_planning.IsRouteAccepted();
     frame.simulating = IsSimulating();
     frame.guide = &m_guideInfo;
     frame.trafficAvailable = IsTrafficAvailable();

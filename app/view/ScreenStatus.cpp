@@ -261,13 +261,11 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
     }
     ShowGuidanceMessage(frame);
     ShowCurrentRoadName(frame);
-    // The POI bar shows only while the map is away from the car, and never while a route is
-    // taken for the drive: the top left is then the guidance's own (its distance bar), and the
-    // place the bar described was left when the drive began.
+    // The POI bar shows only while the map is away from the car. (The guidance's own controls at
+    // the top, the distance bar and the turn arrow, show only while the map follows the car.)
     if (auto* poiBar = Control<NaviPoiBar>(screen, u"POIBAR"); poiBar && poiBar->IsVisible()) {
-        const bool guidedRoute = frame.routeTaken && m_routeManager.GetRouteOption(0) != 0;
         NaviCommand follow;
-        follow.id = frame.following || guidedRoute ? kCmdFollowCar : kCmdFollowOff;
+        follow.id = frame.following ? kCmdFollowCar : kCmdFollowOff;
         poiBar->ProcessCommand(follow);
     }
     screen->Draw(dc);

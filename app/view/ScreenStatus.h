@@ -55,8 +55,6 @@ struct StatusFrame {
     // the figures of the last guided fix.
     bool guiding = false;
     bool guidingShared = false;
-    // A route taken for the drive ("안내시작" or guidance started): the drive's screen.
-    bool routeTaken = false;
     bool simulating = false;
     const CGuideInfo* guide = nullptr;
     // Traffic: available (the receiver used or downloaded traffic valid), the reception level,
