@@ -9,9 +9,11 @@
 #include "app/routes/RouteSummary.h"
 #include "app/shell/LockSet.h"
 #include "base/Coords.h"
+#include "platform/base/Text.h"
 #include "platform/gdi/AfxGdi.h"
 #include "route/RouteManager.h"
 #include "route/RoutePath.h"
+#include "search/CSearchManager.h"
 #include "search/PoiFile.h"
 #include "skinui/NaviSymbolManager.h"
 #include "skinui/controls/NaviAnimImage.h"
@@ -1516,14 +1518,16 @@ TEST_F(MainViewOverlayTest, TheReSearchMarkTakesTheDisplayFlags) {
 }
 
 // While the next map tap picks a point the status line shows the mode's prompt (the string-table
-// texts of the pick modes); the plain map move shows the chosen event mode's text. A command that
-// sets a mode with a text of its own shows that text once, then the prompt, until the point is
-// picked.
+// texts of the pick modes, their spaces included); the plain map move shows the chosen event
+// mode's text. A command or a choice that sets a mode with a text of its own shows that text once,
+// then the prompt, for as long as the mode is active: a point picked keeps the mode (the next tap
+// picks it again), and so does a start or destination chosen in a search.
 TEST_F(MainViewOverlayTest, TheStatusLineAsksForThePointWhileAPickIsPending) {
     Open();
     m_view->SetEventMode(3); // speed and altitude: shown at any level
     const CString plain = Refresh();
     EXPECT_EQ(plain, CString(u"속도/고도 가용하지 않습니다."));
+    const CString startPrompt(u"출발지를   선택  하세요."), goalPrompt(u"목적지를   선택  하세요.");
     const std::pair<int, const char16_t*> prompts[] = {
         {32823, u"확대 지점을 선택 하세요."},     {32824, u"축소 지점을 선택 하세요."},
         {32827, u"출발지를   선택  하세요."},     {32828, u"경유지를   선택  하세요."},
@@ -1534,23 +1538,56 @@ TEST_F(MainViewOverlayTest, TheStatusLineAsksForThePointWhileAPickIsPending) {
         m_view->SetPointPickMode(mode);
         EXPECT_EQ(Refresh(), CString(text)) << mode;
     }
-    NaviCommand goal;
-    goal.target = u"목적지";
-    m_view->ProcessEvent(goal);
+    auto command = [&](const char16_t* target) {
+        NaviCommand cmd;
+        cmd.target = target;
+        m_view->ProcessEvent(cmd);
+    };
+    auto tapMap = [&](int x, int y) {
+        m_view->OnMapPen(WM_LBUTTONDOWN, x, y);
+        m_view->OnMapPen(WM_LBUTTONUP, x, y);
+    };
+    command(u"목적지");
     EXPECT_EQ(Refresh(), CString(u"목적지를 설정 하세요."));
-    EXPECT_EQ(Refresh(), CString(u"목적지를   선택  하세요."));
-    // The destination picked with a tap on the map: the line asks no more (the mode stays, so a
-    // second tap picks it again); a start asked for later is asked for again.
-    m_view->OnMapPen(WM_LBUTTONDOWN, 150, 150);
-    m_view->OnMapPen(WM_LBUTTONUP, 150, 150);
+    EXPECT_EQ(Refresh(), goalPrompt);
+    // The destination picked with a tap on the map: the mode stays, and a second tap picks it
+    // again, so the line goes on asking; the same for the start, picked twice.
+    tapMap(150, 150);
     EXPECT_EQ(m_view->GetPointPickMode(), 32829);
-    EXPECT_EQ(Refresh(), plain);
-    EXPECT_EQ(Refresh(), plain);
-    NaviCommand start;
-    start.target = u"출발지";
-    m_view->ProcessEvent(start);
+    EXPECT_EQ(Refresh(), goalPrompt);
+    EXPECT_EQ(Refresh(), goalPrompt);
+    command(u"출발지");
     EXPECT_EQ(Refresh(), CString(u"출발지를 설정 하세요."));
-    EXPECT_EQ(Refresh(), CString(u"출발지를   선택  하세요."));
+    for (int pick = 0; pick < 2; ++pick) {
+        tapMap(120 + 20 * pick, 160);
+        EXPECT_EQ(m_view->GetPointPickMode(), 32827);
+        EXPECT_EQ(Refresh(), startPrompt) << pick;
+    }
+
+    // In the basic menu a start or destination chosen in a search (the map shown at it) sets the
+    // mode of its kind: the line asks for that point for as long as the mode lasts.
+    m_view->GetMainScreen()->SetMode(2004);
+    const std::pair<int, const CString*> choices[] = {{2, &goalPrompt}, {1, &startPrompt}};
+    for (const auto& [kind, prompt] : choices) {
+        SCOPED_TRACE(kind);
+        m_view->SetPointPickMode(32825);
+        EXPECT_EQ(Refresh(), plain);
+        CMainView::Runners().category = [kind = kind](CSearchManager&, _CATE_RESULT& r) {
+            const std::string name = Utf8ToCp949("가람시청");
+            std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
+            r.pos[0] = 1021;
+            r.pointType = static_cast<std::uint8_t>(kind);
+            r.mapLevel = 8;
+            return 1;
+        };
+        m_view->SearchCategory(false);
+        CMainView::Runners().category = nullptr;
+        EXPECT_EQ(m_view->GetPointPickMode(), kind == 1 ? 32827 : 32829);
+        EXPECT_EQ(Refresh(), *prompt);
+        EXPECT_EQ(Refresh(), *prompt);
+        tapMap(130, 150);
+        EXPECT_EQ(Refresh(), *prompt);
+    }
 }
 
 } // namespace mainview_test
