@@ -159,8 +159,10 @@ int CRoute::Search() {
             code = CRouteManager::kResultFailed;
         } else {
             result.SetPrefix(prefix, RouteHeader::kSize);
-            // A search from the car keeps its result as the route table too: through the
-            // table's writer, which holds the write back while the route locks are held.
+            // A search from the car keeps its result as the route table too, and a table that
+            // cannot be written fails the search. While the route locks are held the table's
+            // writer writes the bytes beside the table at once and leaves only the flush and the
+            // rename for after them.
             if (!result.Build(items.data(), static_cast<int>(items.size()), 0))
                 code = CRouteManager::kResultFailed;
             else if ((vehicleStart & 1) && !WriteTable(table, result.Blob()))

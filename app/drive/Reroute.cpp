@@ -72,9 +72,10 @@ void CReroute::Work(bool forTraffic) {
         if (forTraffic) m_host.MarkTrafficReroute(false);
         return;
     }
-    // The route table the new route is kept in is written after the locks are let go: the
-    // guidance, watch and drawing threads give up on the locks after a few milliseconds, and a
-    // storage card may take far longer to flush the file.
+    // The route table the new route is kept in is flushed and put in place after the locks are
+    // let go (its bytes are written at once, so that a table that cannot be written fails the
+    // search): the guidance, watch and drawing threads give up on the locks after a few
+    // milliseconds, and a storage card may take far longer to flush the file.
     CRouteTableFile& table = m_routeManager.RouteTable();
     table.Hold();
     m_host.SetRerouteRunning(true);

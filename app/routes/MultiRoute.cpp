@@ -24,7 +24,8 @@ constexpr BYTE kKeepAwakeKey = 135;
 constexpr int kVoiceRoutesFound = 17;
 
 // Holds every entry of the route lock set for one scope: whatever way the scope is left, the set
-// is released. The route table's writes wait meanwhile and are written after the set is let go.
+// is released. The route table's flush and rename wait meanwhile and are done after the set is
+// let go.
 class RouteLockHold {
 public:
     RouteLockHold(CLockSet* locks, CRouteTableFile& table)

@@ -89,8 +89,8 @@ bool CRoutePlanning::LockRouteForUser() {
     for (int attempt = 0; attempt < 100; ++attempt)
         if (locks->Lock(-1, 10)) {
             m_routeLockDepth = 1;
-            // The route table is written once the locks are let go (UnlockRoute), so that the
-            // drive's threads never wait on the disk for the route.
+            // The route table is flushed and put in place once the locks are let go
+            // (UnlockRoute), so that the drive's threads never wait on the disk for the route.
             m_routes.RouteTable().Hold();
             return true;
         }

@@ -9,9 +9,11 @@
 #include "app/routes/RouteSummary.h"
 #include "app/shell/LockSet.h"
 #include "base/Coords.h"
+#include "platform/base/Text.h"
 #include "platform/gdi/AfxGdi.h"
 #include "route/RouteManager.h"
 #include "route/RoutePath.h"
+#include "search/CSearchManager.h"
 #include "search/PoiFile.h"
 #include "skinui/NaviSymbolManager.h"
 #include "skinui/controls/NaviAnimImage.h"
@@ -569,37 +571,30 @@ TEST_F(MainViewOverlayTest, ThePoiBarCanShowOnlyWhileTheMapIsAwayFromTheCar) {
     EXPECT_TRUE(poiBar->IsShowable());
 }
 
-// A route taken for the drive keeps the POI bar away, as following does: the guidance's distance
-// bar stands at the top left, where a bar left from a place shown before the drive would cover
-// it. The map moved off the car with no route taken shows it again.
-TEST_F(MainViewOverlayTest, ThePoiBarStaysAwayWhileARouteIsTakenForTheDrive) {
+// The POI bar shows while hidden, simulating, suppressed, the car followed and the route-result
+// overlay are all clear: the map moved away from the car shows it whether a route is planned,
+// accepted ("경로정보" closed with "현위치") or being guided, and following the car hides it. A
+// sweep over the four states a drive can be in.
+TEST_F(MainViewOverlayTest, ThePoiBarShowsOnTheMapMovedAwayWithOrWithoutARoute) {
     Open();
     auto* poiBar = dynamic_cast<NaviPoiBar*>(m_view->GetMainScreen()->FindControl(u"POIBAR"));
     ASSERT_NE(poiBar, nullptr);
-    struct Case {
-        bool routeSet, guiding, accepted, following, showable;
-    };
-    const Case cases[] = {
-        {false, false, false, false, true}, // a place shown, no route
-        {false, true, true, false, true},   // a drive once begun, its route gone
-        {true, false, false, false, true},  // a route planned and not taken
-        {true, false, true, false, false},  // "안내시작" without a fix: the map at the route's start
-        {true, true, false, false, false},  // guidance started: the map on the route overview
-        {true, true, true, true, false},    {false, false, false, true, false},
-    };
-    for (const Case& c : cases) {
-        if (c.routeSet && m_view->GetRouteManager().GetRouteOption(0) == 0) SearchSampleRoute();
+    for (int bits = 0; bits < 16; ++bits) {
+        const bool routeSet = bits & 1, accepted = bits & 2, guiding = bits & 4, following = bits & 8;
+        if (accepted && !routeSet) continue; // a route is accepted only once planned
+        SCOPED_TRACE(testing::Message() << "route " << routeSet << " accepted " << accepted << " guiding "
+                                        << guiding << " following " << following);
+        if (routeSet && m_view->GetRouteManager().GetRouteOption(0) == 0) SearchSampleRoute();
         if (HasFatalFailure()) return;
-        if (!c.routeSet) m_view->GetRouteManager().ClearRoute();
-        ASSERT_EQ(m_view->GetRouteManager().GetRouteOption(0) != 0, c.routeSet);
+        if (!routeSet) m_view->GetRouteManager().ClearRoute();
+        ASSERT_EQ(m_view->GetRouteManager().GetRouteOption(0) != 0, routeSet);
         m_view->ClearRouteAccepted();
-        if (c.accepted) m_view->AcceptRoute(1);
-        m_view->SetGuiding(c.guiding);
-        m_view->SetFollowing(c.following);
+        if (accepted) m_view->AcceptRoute(2);
+        ASSERT_FALSE(m_view->GetMainScreen()->IsRouteResultMode());
+        m_view->SetGuiding(guiding);
+        m_view->SetFollowing(following);
         Refresh();
-        EXPECT_EQ(poiBar->IsShowable(), c.showable)
-            << "route " << c.routeSet << " guiding " << c.guiding << " accepted " << c.accepted
-            << " following " << c.following;
+        EXPECT_EQ(poiBar->IsShowable(), !following);
     }
     m_view->SetGuiding(false);
     m_view->ClearRouteAccepted();
@@ -1523,14 +1518,16 @@ TEST_F(MainViewOverlayTest, TheReSearchMarkTakesTheDisplayFlags) {
 }
 
 // While the next map tap picks a point the status line shows the mode's prompt (the string-table
-// texts of the pick modes); the plain map move shows the chosen event mode's text. A command that
-// sets a mode with a text of its own shows that text once, then the prompt, until the point is
-// picked.
+// texts of the pick modes, their spaces included); the plain map move shows the chosen event
+// mode's text. A command or a choice that sets a mode with a text of its own shows that text once,
+// then the prompt, for as long as the mode is active: a point picked keeps the mode (the next tap
+// picks it again), and so does a start or destination chosen in a search.
 TEST_F(MainViewOverlayTest, TheStatusLineAsksForThePointWhileAPickIsPending) {
     Open();
     m_view->SetEventMode(3); // speed and altitude: shown at any level
     const CString plain = Refresh();
     EXPECT_EQ(plain, CString(u"속도/고도 가용하지 않습니다."));
+    const CString startPrompt(u"출발지를   선택  하세요."), goalPrompt(u"목적지를   선택  하세요.");
     const std::pair<int, const char16_t*> prompts[] = {
         {32823, u"확대 지점을 선택 하세요."},     {32824, u"축소 지점을 선택 하세요."},
         {32827, u"출발지를   선택  하세요."},     {32828, u"경유지를   선택  하세요."},
@@ -1541,23 +1538,56 @@ TEST_F(MainViewOverlayTest, TheStatusLineAsksForThePointWhileAPickIsPending) {
         m_view->SetPointPickMode(mode);
         EXPECT_EQ(Refresh(), CString(text)) << mode;
     }
-    NaviCommand goal;
-    goal.target = u"목적지";
-    m_view->ProcessEvent(goal);
+    auto command = [&](const char16_t* target) {
+        NaviCommand cmd;
+        cmd.target = target;
+        m_view->ProcessEvent(cmd);
+    };
+    auto tapMap = [&](int x, int y) {
+        m_view->OnMapPen(WM_LBUTTONDOWN, x, y);
+        m_view->OnMapPen(WM_LBUTTONUP, x, y);
+    };
+    command(u"목적지");
     EXPECT_EQ(Refresh(), CString(u"목적지를 설정 하세요."));
-    EXPECT_EQ(Refresh(), CString(u"목적지를   선택  하세요."));
-    // The destination picked with a tap on the map: the line asks no more (the mode stays, so a
-    // second tap picks it again); a start asked for later is asked for again.
-    m_view->OnMapPen(WM_LBUTTONDOWN, 150, 150);
-    m_view->OnMapPen(WM_LBUTTONUP, 150, 150);
+    EXPECT_EQ(Refresh(), goalPrompt);
+    // The destination picked with a tap on the map: the mode stays, and a second tap picks it
+    // again, so the line goes on asking; the same for the start, picked twice.
+    tapMap(150, 150);
     EXPECT_EQ(m_view->GetPointPickMode(), 32829);
-    EXPECT_EQ(Refresh(), plain);
-    EXPECT_EQ(Refresh(), plain);
-    NaviCommand start;
-    start.target = u"출발지";
-    m_view->ProcessEvent(start);
+    EXPECT_EQ(Refresh(), goalPrompt);
+    EXPECT_EQ(Refresh(), goalPrompt);
+    command(u"출발지");
     EXPECT_EQ(Refresh(), CString(u"출발지를 설정 하세요."));
-    EXPECT_EQ(Refresh(), CString(u"출발지를   선택  하세요."));
+    for (int pick = 0; pick < 2; ++pick) {
+        tapMap(120 + 20 * pick, 160);
+        EXPECT_EQ(m_view->GetPointPickMode(), 32827);
+        EXPECT_EQ(Refresh(), startPrompt) << pick;
+    }
+
+    // In the basic menu a start or destination chosen in a search (the map shown at it) sets the
+    // mode of its kind: the line asks for that point for as long as the mode lasts.
+    m_view->GetMainScreen()->SetMode(2004);
+    const std::pair<int, const CString*> choices[] = {{2, &goalPrompt}, {1, &startPrompt}};
+    for (const auto& [kind, prompt] : choices) {
+        SCOPED_TRACE(kind);
+        m_view->SetPointPickMode(32825);
+        EXPECT_EQ(Refresh(), plain);
+        CMainView::Runners().category = [kind = kind](CSearchManager&, _CATE_RESULT& r) {
+            const std::string name = Utf8ToCp949("가람시청");
+            std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
+            r.pos[0] = 1021;
+            r.pointType = static_cast<std::uint8_t>(kind);
+            r.mapLevel = 8;
+            return 1;
+        };
+        m_view->SearchCategory(false);
+        CMainView::Runners().category = nullptr;
+        EXPECT_EQ(m_view->GetPointPickMode(), kind == 1 ? 32827 : 32829);
+        EXPECT_EQ(Refresh(), *prompt);
+        EXPECT_EQ(Refresh(), *prompt);
+        tapMap(130, 150);
+        EXPECT_EQ(Refresh(), *prompt);
+    }
 }
 
 } // namespace mainview_test

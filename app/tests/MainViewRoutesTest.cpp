@@ -532,6 +532,51 @@ TEST_F(MainViewRoutesTest, ARouteNotDrivenShowsItsOwnTime) {
     EXPECT_EQ(infoEstimate, path.TotalTime());
 }
 
+// Accepting a route starts the top bar afresh on it: the route's own time and length, nothing
+// travelled, the whole route ahead, so that its time left is the route's own time until the car
+// has driven on it. A route accepted again while the car drives it (its information looked at on
+// the way) keeps what the drive measured: started afresh, the bar would give the whole route's
+// time for what is left of it.
+TEST_F(MainViewRoutesTest, AnAcceptStartsTheTopBarAfreshUnlessTheCarDrivesTheRoute) {
+    PlanCarRoute();
+    auto* bar = dynamic_cast<NaviHighwayBar*>(m_view->GetMainScreen()->FindControl(u"TrackBar"));
+    ASSERT_NE(bar, nullptr);
+    const CRoutePath& path = *m_view->GetRouteManager().SelectedRoute()->path;
+    const double length = path.TotalLength(), time = path.TotalTime();
+    ASSERT_GT(length, 6000);
+    // The drive before, on another route: 2 km in 100 s, 1 km of it left.
+    bar->SetRouteTime(300);
+    bar->SetRouteLength(3000);
+    bar->AddTravelled(2000);
+    m_clock.Advance(100000);
+    bar->SetDistances(1000, -1);
+    ASSERT_NE(bar->Snapshot().remainingTime, 300u);
+
+    infoCode = 6;
+    m_view->ShowRouteInfo(true, true, false); // right after the search: accepted
+    NaviHighwayBar::State s = bar->Snapshot();
+    EXPECT_EQ(s.routeTime, path.TotalTime());
+    EXPECT_EQ(s.routeLength, path.TotalLength());
+    EXPECT_EQ(s.travelled, 0);
+    EXPECT_EQ(s.destDistance, length);
+    EXPECT_EQ(s.remainingTime, static_cast<std::uint32_t>(time));
+
+    // 5 km driven on it in 250 s (20 m/s): the estimate weighs the route's own time for what is
+    // left against the speed driven, by the distances.
+    bar->AddTravelled(5000);
+    m_clock.Advance(250000);
+    bar->SetDistances(length - 5000, -1);
+    const double left = length - 5000;
+    const double byRoute = time * left / length, byAverage = left / 20.0;
+    const auto estimate = static_cast<std::uint32_t>((byRoute * left + byAverage * 5000) / (left + 5000));
+    ASSERT_EQ(bar->Snapshot().remainingTime, estimate);
+    // The route information opened from the menu and closed: the route accepted again.
+    m_view->ShowRouteInfo(true, false, true);
+    s = bar->Snapshot();
+    EXPECT_EQ(s.travelled, 5000);
+    EXPECT_EQ(s.remainingTime, estimate);
+}
+
 // ---- waypoints ----
 
 TEST_F(MainViewRoutesTest, TheWaypointScreenAnswersAreCarriedOut) {

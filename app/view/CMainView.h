@@ -330,11 +330,8 @@ public:
     int GetPointPickMode() const { return m_pointPickMode; }
     // The district and neighbourhood of the point tapped last.
     const CString& GetPlaceName() const { return m_status.PlaceName(); }
-    // A pick asked for: the information line asks for the point until it is picked.
-    void SetPointPickMode(int mode) {
-        m_pointPickMode = mode;
-        m_askedPick = mode;
-    }
+    // What the next map tap means; the information line shows its prompt while it is active.
+    void SetPointPickMode(int mode) { m_pointPickMode = mode; }
     // The prompt of a point-pick mode (its string-table text); null for the plain map move.
     static const char16_t* PickPromptText(int mode);
     void SetEventMode(int mode) { m_events.SetMode(mode); }
@@ -840,10 +837,6 @@ private:
 
     // Modes and flags.
     int m_pointPickMode = kPickMove;
-    // The pick whose prompt the information line shows while it waits: the mode as a command
-    // asked for it. A start or goal picked keeps its mode (the next tap picks it again) but is
-    // answered; a mode set by a point already chosen elsewhere asks nothing.
-    int m_askedPick = kPickMove;
     int m_autoReturn = kAutoReturnStopped;
     int m_levelBarCountdown = 0;
     bool m_levelBarShown = false;

@@ -314,7 +314,6 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
         return;
     case kPickStart:
         StopFollowing();
-        m_askedPick = kPickMove;
         // A start refused on its road is not the user's start: the search takes the vehicle.
         if (!ConfirmPointOnTunnel(m_routeManager.SetStart(mx, my, name()), 0))
             m_routeManager.EditedRoute().startSet = 0;
@@ -322,7 +321,6 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
         return;
     case kPickGoal:
         StopFollowing();
-        m_askedPick = kPickMove;
         if (m_pedestrian.On()) {
             // On foot the point becomes the pedestrian target instead of the car's destination.
             m_pedestrian.TakeTarget(mx, my, name());

@@ -70,7 +70,6 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.onFoot = m_pedestrian.On();
     frame.guiding = m_guiding;
     frame.guidingShared = m_fixWork.IsGuiding();
-    frame.routeTaken = m_guiding || m_planning.IsRouteAccepted();
     frame.simulating = IsSimulating();
     frame.guide = &m_guideInfo;
     frame.trafficAvailable = IsTrafficAvailable();
@@ -84,9 +83,9 @@ StatusFrame CMainView::TakeStatusFrame() {
     frame.researching = m_researchRunning.load();
     frame.offRouteCount = m_offRouteCount;
     frame.logging = m_gpsLog.IsLogging();
-    // A simulated drive takes the map: the line shows the car's place, not a pick that waits.
-    frame.pickPrompt =
-        m_askedPick == m_pointPickMode && !IsSimulating() ? PickPromptText(m_pointPickMode) : nullptr;
+    // The prompt stands for as long as its mode is active: it holds after a point is picked
+    // (the next tap picks it again) and after a point chosen in a search or a list set the mode.
+    frame.pickPrompt = PickPromptText(m_pointPickMode);
     frame.eventMode = m_events.Mode();
     frame.fixValid = m_fixValid;
     frame.speedTenths = m_fix.speed;

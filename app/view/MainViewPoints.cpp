@@ -45,7 +45,6 @@ void CMainView::ShowChosenPoint(std::int32_t x, std::int32_t y, int kind, const 
     StopFollowing();
     UseSelectedPoint(x, y, kind, name, true, level, 0);
     StartAutoReturn();
-    m_askedPick = kPickMove;
     if (m_mainScreen && m_mainScreen->GetMode() == kBasicMenu) {
         if (kind == CPointDialogBase::kTypeStart)
             m_pointPickMode = kPickStart;

@@ -8,6 +8,7 @@
 #include "commondlg/CNaviCommonDlg.h"
 #include "platform/base/Clock.h"
 #include "position/GuideManager.h"
+#include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 
 #include <algorithm>
@@ -145,6 +146,16 @@ void CMainView::ResetPlanningGuidance() {
 void CMainView::PlannedRouteAccepted(bool selected) {
     m_highwayBarStart = GetTickCount();
     m_routeDisplayState = selected ? 15 : 0;
+    // The top bar's time left counts from the accept.
+    auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(u"TrackBar"));
+    if (!bar) return;
+    // The route is replaced by a search, a re-route or a restart: entry 0, as for its drawing.
+    // (Busy, the next refresh gives the bar a new route's figures.)
+    const CRouteDrawLock lock(m_lockSet.get(), m_planning.HoldsRoute());
+    if (!lock.Held()) return;
+    const CRoute* route = m_routeManager.SelectedRoute();
+    const CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
+    m_status.StartBarOnAcceptedRoute(*bar, path);
 }
 
 void CMainView::RestartPlanningHighwayPanel() {

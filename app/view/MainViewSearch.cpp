@@ -94,7 +94,6 @@ bool CMainView::TakeChoice(const SearchChoice& choice, const CString& screen) {
     m_lastHeading = -1;
     UseSelectedPoint(choice.pos.x, choice.pos.y, choice.kind, choice.name, true, level, 0);
     StartAutoReturn();
-    m_askedPick = kPickMove;
     if (IsBasicMenu()) {
         if (choice.kind == 1)
             m_pointPickMode = kPickStart;

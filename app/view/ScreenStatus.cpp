@@ -261,13 +261,11 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
     }
     ShowGuidanceMessage(frame);
     ShowCurrentRoadName(frame);
-    // The POI bar shows only while the map is away from the car, and never while a route is
-    // taken for the drive: the top left is then the guidance's own (its distance bar), and the
-    // place the bar described was left when the drive began.
+    // The POI bar shows only while the map is away from the car. (The guidance's own controls at
+    // the top, the distance bar and the turn arrow, show only while the map follows the car.)
     if (auto* poiBar = Control<NaviPoiBar>(screen, u"POIBAR"); poiBar && poiBar->IsVisible()) {
-        const bool guidedRoute = frame.routeTaken && m_routeManager.GetRouteOption(0) != 0;
         NaviCommand follow;
-        follow.id = frame.following || guidedRoute ? kCmdFollowCar : kCmdFollowOff;
+        follow.id = frame.following ? kCmdFollowCar : kCmdFollowOff;
         poiBar->ProcessCommand(follow);
     }
     screen->Draw(dc);
@@ -344,16 +342,32 @@ void CScreenStatus::GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame
     const CRoute* route = m_routeManager.SelectedRoute();
     const CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
     if (!path) return;
-    const RouteFigures figures{path, path->TotalLength(), path->TotalTime()};
-    if (figures == m_barRoute) return;
+    if (RouteFigures{path, path->TotalLength(), path->TotalTime()} == m_barRoute) return;
+    StartBarOn(bar, *path);
+}
+
+void CScreenStatus::StartBarOn(NaviHighwayBar& bar, const CRoutePath& path) {
     // A new route: the time left is estimated from its own time and length, and from the speed
     // driven on it alone (not on the route before it).
-    m_barRoute = figures;
-    bar.SetRouteTime(static_cast<int>(figures.time));
-    bar.SetRouteLength(static_cast<int>(figures.length));
+    m_barRoute = RouteFigures{&path, path.TotalLength(), path.TotalTime()};
+    bar.SetRouteTime(static_cast<int>(m_barRoute.time));
+    bar.SetRouteLength(static_cast<int>(m_barRoute.length));
     bar.Restart();
     // Until guidance places the car on it, the whole route lies ahead.
-    bar.SetDistances(static_cast<double>(figures.length), -1);
+    bar.SetDistances(static_cast<double>(m_barRoute.length), -1);
+}
+
+void CScreenStatus::StartBarOnAcceptedRoute(NaviHighwayBar& bar, const CRoutePath* path) {
+    if (!path) {
+        bar.Restart();
+        return;
+    }
+    // Accepted again while the car drives it (its route information looked at on the way):
+    // started afresh, the bar would show the whole route's time for what is left of it until the
+    // car moved again, and then an estimate without the speed driven so far.
+    const bool driving = RouteFigures{path, path->TotalLength(), path->TotalTime()} == m_barRoute &&
+                         bar.Snapshot().travelled > 0;
+    if (!driving) StartBarOn(bar, *path);
 }
 
 void CScreenStatus::ShowGuidanceMessage(const StatusFrame& frame) {

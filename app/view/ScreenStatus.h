@@ -23,6 +23,7 @@ class CMapWnd;
 class CNaviConfig;
 class CRoadNameTable;
 class CRouteManager;
+class CRoutePath;
 class CRoutePlanning;
 class CVehicleMatcher;
 class NaviGuideArrow;
@@ -55,8 +56,6 @@ struct StatusFrame {
     // the figures of the last guided fix.
     bool guiding = false;
     bool guidingShared = false;
-    // A route taken for the drive ("안내시작" or guidance started): the drive's screen.
-    bool routeTaken = false;
     bool simulating = false;
     const CGuideInfo* guide = nullptr;
     // Traffic: available (the receiver used or downloaded traffic valid), the reception level,
@@ -113,6 +112,11 @@ public:
     const CString& PlaceName() const { return m_placeName; }
     void SetPlaceName(const CString& name) { m_placeName = name; }
 
+    // A route accepted: the top bar starts afresh on it (its own time and length, nothing
+    // travelled, the whole route ahead). The route the bar already follows, on which the car has
+    // travelled, keeps the drive's figures.
+    void StartBarOnAcceptedRoute(NaviHighwayBar& bar, const CRoutePath* path);
+
     // The expressway's name by its route number; "" for a number not in the table.
     static const char16_t* RoadNumberName(short number);
     // The road text of a road kind (bits 5-7 of the link flags) and number; "" when none.
@@ -130,6 +134,8 @@ private:
     // A route the top bar has not had yet: its time and length, from which the bar estimates
     // the time left.
     void GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame& frame);
+    // The bar on a route of its own from now: the route's figures, nothing travelled yet.
+    void StartBarOn(NaviHighwayBar& bar, const CRoutePath& path);
     // The guidance message (off route, re-searching, traffic re-search) in its control.
     void ShowGuidanceMessage(const StatusFrame& frame);
     // The current link's road name in the line while the turn arrow is shown.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -752,23 +755,67 @@ TEST_F(SampleManager, HeldRouteTableChangesReachTheFileWhenTheHoldEnds) {
     manager.RouteTable().Release();
 }
 
-// A table that cannot be written while held is said in the log when the hold ends; the route the
-// search found stays.
-TEST_F(SampleManager, AHeldRouteTableThatCannotBeWrittenIsLoggedAndTheRouteStays) {
-    AcrossTheRegion();
-    const auto log = BlockTheRouteTable();
-    manager.RouteTable().Hold();
-    const int code = manager.SearchRouteFromCurrentPos();
-    const bool loggedWhileHeld = std::filesystem::exists(log);
-    manager.RouteTable().Release();
-    ErrorLog::Instance().SetEnabled(0);
-    ErrorLog::Instance().SetFileName("./ErrorLog.txt");
-    EXPECT_EQ(code, CRouteManager::kOk);
-    EXPECT_EQ(manager.EditedRoute().hasResult, 1);
-    EXPECT_FALSE(loggedWhileHeld);
-    const auto bytes = ReadHost(log.string());
-    const std::string text(bytes.begin(), bytes.end());
-    EXPECT_NE(text.find("File Open Error"), std::string::npos) << text;
+// A route table that cannot be opened or written fails the search from the car (result 18,
+// "make result file Error"), also while the route locks hold the table's writes back: the bytes
+// are written beside the table at once, so the failure is known, and said in the log ("File Open
+// Error", "File Write Error"), before the locks are let go. The table on the disk stays as it was
+// and nothing is left beside it. Held and not held, a table that cannot be opened (a folder in its
+// place) and one that cannot be written whole (a file size limit below the table's size).
+TEST_F(SampleManager, ARouteTableThatCannotBeWrittenFailsTheSearchHeldOrNot) {
+    const auto folder = Root() / "My Documents" / "Velko";
+    const auto table = folder / "RouteTbl.bin";
+    const auto log = Root() / "result_error.txt";
+    const std::vector<std::uint8_t> old(300, 15);
+    struct Case {
+        bool held;
+        bool folderInTheWay; // else the size limit
+        const char* said;
+    } cases[] = {{true, true, "File Open Error"},
+                 {true, false, "File Write Error"},
+                 {false, true, "File Open Error"},
+                 {false, false, "File Write Error"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.held ? "held, " : "not held, ") << c.said);
+        std::filesystem::remove_all(Root() / "My Documents");
+        std::filesystem::create_directories(folder);
+        if (c.folderInTheWay)
+            std::filesystem::create_directories(table / "x");
+        else
+            std::ofstream(table, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), 300);
+        // The points set first: the engine they start turns its own log off.
+        AcrossTheRegion();
+        std::filesystem::remove(log);
+        ErrorLog::Instance().SetFileName("\\result_error.txt");
+        ErrorLog::Instance().SetEnabled(1);
+        if (c.held) manager.RouteTable().Hold();
+        // A file may grow to 200 bytes: the table (more than 280) cannot be written whole.
+        struct rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        void (*signal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        if (!c.folderInTheWay) {
+            struct rlimit small = before;
+            small.rlim_cur = 200;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        const int code = manager.SearchRouteFromCurrentPos();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+        const auto bytes = ReadHost(log.string());
+        const std::string text(bytes.begin(), bytes.end());
+        if (c.held) manager.RouteTable().Release();
+        ErrorLog::Instance().SetEnabled(0);
+        ErrorLog::Instance().SetFileName("./ErrorLog.txt");
+        EXPECT_EQ(code, CRouteManager::kResultFailed);
+        EXPECT_EQ(manager.EditedRoute().hasResult, 0);
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_NE(text.find("make result file Error"), std::string::npos) << text;
+        if (c.folderInTheWay)
+            EXPECT_TRUE(std::filesystem::is_directory(table));
+        else
+            EXPECT_EQ(ReadHost(table.string()), old);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename(), "RouteTbl.bin");
+    }
     std::filesystem::remove_all(Root() / "My Documents");
 }
 
