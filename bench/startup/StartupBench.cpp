@@ -1,12 +1,20 @@
-// The navigator's start on the sample device, headless: from InitInstance (device checks, the
-// settings, the document, the main screen, the drawing files, the route data, the map layers,
-// the guidance data, the workers) to the first composed frame. Each run is a whole program run
-// under the headless host whose script quits at once; only the start is timed. Target: 100 ms.
+// The navigator's start on the sample device, headless, two ways:
+// - BM_StartToFirstFrame, in the process: from InitInstance (device checks, the settings, the
+//   document, the main screen, the drawing files, the route data, the map layers, the guidance
+//   data, the workers) to the first composed frame. Each run is a whole program run under the
+//   headless host whose script quits at once; only the start is timed. Target: 100 ms.
+// - BM_ProcessStartToFirstFrame, the whole process: from the moment velko is started (spawned,
+//   loading its libraries, reading its command line and script, looking up its font) to its first
+//   frame written (a snapshot the script takes as its first step, a PNG of 240 x 320 pixels; the
+//   time the program then takes to end is not counted), with the Korean font a start before it
+//   found and remembered (0, as every start after the first) and with the font looked up through
+//   fontconfig (1, the first start, or one with the remembered file gone).
 //
 // Memory, with the program (velko) run as a child process on a copy of the device, its peak
 // resident memory as the counter peak_mb:
-// - BM_ProgramPeakMemory: the start, the first frame and a wait, with the Korean font (0) and
-//   with the built-in font (1). Target: 16 MB with the Korean font.
+// - BM_ProgramPeakMemory: the start, the first frame and a wait, with the Korean font remembered
+//   (0), with the built-in font (1) and with the Korean font looked up (2). Target: 16 MB with the
+//   Korean font.
 // - BM_DrivePeakMemory: a drive of 2 and of 120 minutes of simulated time (a route across the
 //   sample's network at 60 km/h, synthesised by velko-gpssynth and driven again from its start
 //   while the time lasts), fed into COM1 ten seconds of fixes at a time (a feed a fix would make
@@ -22,11 +30,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -54,6 +74,21 @@ struct Device {
 Device& TheDevice() {
     static Device device;
     return device;
+}
+
+// Where the child programs keep the fonts they found (XDG_CACHE_HOME): a folder of the
+// benchmark's own, where a start before has remembered them (as at every start after the first on
+// a machine), or one emptied before each start (looked up, as at the first start).
+enum class FontCache { kRemembered, kLookedUp };
+void UseFontCache(const Device& device, FontCache cache) {
+    const std::string folder = device.root + (cache == FontCache::kRemembered ? "/cache" : "/cache-empty");
+    std::error_code ec;
+    if (cache == FontCache::kLookedUp) std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    if (cache == FontCache::kRemembered && !std::filesystem::exists(folder + "/velko/font"))
+        benchchild::Run({benchchild::Program("velko-gdidemo"), device.root + "/fonts.png"},
+                        device.root + "/fonts.txt");
 }
 
 // The program with its start timed: InitInstance, then the main window's first paint composed.
@@ -105,12 +140,90 @@ std::string CopyDevice(const Device& device, const std::string& name) {
     return ec ? std::string() : copy;
 }
 
+// The whole process: velko spawned (not forked: the benchmark's own memory is not copied first)
+// to its first frame written into DIR/frames, which is watched for it; then the run is let end.
+// -1 when it did not get there, or ended with an error.
+double ProcessStartToFirstFrame(const Device& device, const std::string& out) {
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+    std::filesystem::create_directories(out + "/frames");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 ||
+        ::inotify_add_watch(watch, (out + "/frames").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        if (watch >= 0) ::close(watch);
+        return -1;
+    }
+    const std::string program = benchchild::Program("velko"), root = device.root + "/process",
+                      script = device.root + "/first.script";
+    std::vector<std::string> args = {program, "--root", root, "--headless",
+                                     script,  "--out",  out,  "--no-audio"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    double seconds = -1;
+    if (spawned == 0) {
+        // The frame's name as the snapshot's new file is renamed to it (or closed, written in place).
+        alignas(inotify_event) char buffer[4096];
+        pollfd wait{watch, POLLIN, 0};
+        while (seconds < 0 && ::poll(&wait, 1, 30000) > 0) {
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::strcmp(event->name, "first.png") == 0) {
+                    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                    break;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) seconds = -1;
+    }
+    ::close(watch);
+    return seconds;
+}
+
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+    Device& device = TheDevice();
+    const FontCache cache = state.range(0) == 0 ? FontCache::kRemembered : FontCache::kLookedUp;
+    std::ofstream(device.root + "/first.script") << "snapshot first\nquit\n";
+    const std::string out = device.root + "/process-out";
+    UseFontCache(device, cache);
+    // A start before the ones measured, on the copy they all run on.
+    if (CopyDevice(device, "process").empty() || ProcessStartToFirstFrame(device, out) < 0) {
+        state.SkipWithError("the program did not start on the sample device");
+        return;
+    }
+    for (auto _ : state) {
+        UseFontCache(device, cache);
+        const double seconds = ProcessStartToFirstFrame(device, out);
+        if (seconds < 0) {
+            state.SkipWithError("the program did not write its first frame");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetLabel(cache == FontCache::kRemembered ? "font remembered" : "font looked up");
+}
+
 void BM_ProgramPeakMemory(benchmark::State& state) {
     Device& device = TheDevice();
     const bool builtin = state.range(0) == 1;
+    const FontCache cache = state.range(0) == 2 ? FontCache::kLookedUp : FontCache::kRemembered;
     const std::string script = device.root + "/wait.script";
     std::ofstream(script) << "wait 500\nsnapshot first\nquit\n";
     for (auto _ : state) {
+        UseFontCache(device, cache);
         const std::string root = CopyDevice(device, "memory");
         std::vector<std::string> argv = {
             benchchild::Program("velko"), "--root",    root, "--headless", script, "--out",
@@ -124,7 +237,9 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
         state.SetIterationTime(r.seconds);
         state.counters["peak_mb"] = r.peakMb;
     }
-    state.SetLabel(builtin ? "built-in font" : "Korean font");
+    state.SetLabel(builtin                         ? "built-in font"
+                   : cache == FontCache::kLookedUp ? "Korean font looked up"
+                                                   : "Korean font");
 }
 
 // A receiver log of a drive across the device's network, one file per ten seconds of epochs
@@ -166,6 +281,7 @@ std::vector<std::string> DrivePieces(const Device& device, int pieces) {
 void BM_DrivePeakMemory(benchmark::State& state) {
     Device& device = TheDevice();
     const int minutes = static_cast<int>(state.range(0));
+    UseFontCache(device, FontCache::kRemembered);
     const std::vector<std::string> pieces = DrivePieces(device, minutes * 6);
     if (pieces.empty()) {
         state.SkipWithError("no drive could be synthesised on the sample device");
@@ -198,9 +314,16 @@ void BM_DrivePeakMemory(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProcessStartToFirstFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_ProgramPeakMemory)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

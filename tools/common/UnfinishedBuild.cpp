@@ -69,7 +69,8 @@ int RefuseUnfinishedBuild(const std::string& program, const std::string& hostRoo
     std::string options;
     long process = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind(kOptionsKey, 0) == 0) options = line.substr(std::char_traits<char>::length(kOptionsKey));
+        if (line.rfind(kOptionsKey, 0) == 0)
+            options = line.substr(std::char_traits<char>::length(kOptionsKey));
         if (line.rfind(kProcessKey, 0) == 0)
             process = std::strtol(line.c_str() + std::char_traits<char>::length(kProcessKey), nullptr, 10);
     }
