@@ -308,6 +308,40 @@ TEST(NameIndexCandidates, RecordsHoldingPartsOfALongWordDoNotCrowdOutTheHits) {
     EXPECT_TRUE(Rows(m) == Scanned(root, K("가나다 병원")).rows);
 }
 
+// The same records ahead of those that hold both words: the walk of the records named for both
+// judges the hundred that hold 병원 alone before it reaches the twenty that score 2. They take
+// no place a better hit needs, so the walk goes on until the twenty are found.
+TEST(NameIndexCandidates, RecordsHoldingPartsOfALongWordDoNotEndTheWalkBeforeTheBestHits) {
+    TempRoot root;
+    std::vector<std::string> names(100, K("가나대나다병원"));
+    char digits[12]; // room for any int, which the format's width does not bound
+    for (int i = 0; i < 20; ++i) {
+        std::snprintf(digits, sizeof digits, "%02d", i);
+        names.push_back(K("가나다병원") + digits);
+    }
+    DbHeaderFields f;
+    f.recordBase = 84;
+    f.recordEnd = static_cast<std::uint32_t>(84 + 40 * names.size());
+    SearchBytes db = DbHeaderBytes(f);
+    unsigned i = 0;
+    for (const std::string& n : names) NameRecordBytes(db, n, 6733, ++i, 0, 1, 3, 0);
+    root.MakeFile("SearchDB/nVelko.db", db.s);
+    root.MakeFile("SearchDB/AdminName.db", AdminNameBytes({"한울남도", "누리광역시", "가람시"}));
+    mkdev::WriteNameIndex(root.Host("SearchDB"));
+
+    CNameMatcher m;
+    ASSERT_TRUE(m.OpenOn(kNames, kAdmin));
+    ASSERT_TRUE(m.HasIndex());
+    ASSERT_TRUE(m.Search(K("가나다 병원").c_str()));
+    EXPECT_TRUE(m.LastSearchIndexed());
+    // The twenty holding both words (score 2), then the first 80 holding 병원 alone (6).
+    std::vector<std::string> want(names.begin() + 100, names.end());
+    want.insert(want.end(), names.begin(), names.begin() + 80);
+    std::vector<std::string> got;
+    for (const Row& r : Rows(m)) got.push_back(r.name);
+    EXPECT_EQ(got, want);
+}
+
 // An index written byte by byte from the layout, for four names: it names record 1 alone for
 // 가람 and records 0 and 3 for 시청. Hits then come from those records only (so it is read, not
 // bypassed); 가람's list names record 1 though record 2 holds 가람 too, which shows the search
