@@ -256,6 +256,8 @@ void CRouteSaveDlg::FillList() {
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        // An empty file is no route (a save cut short before its route took the name).
+        if (data.nFileSizeLow == 0 && data.nFileSizeHigh == 0) continue;
         m_list.AddString(data.cFileName);
         ++m_fileCount;
     } while (FindNextFileW(find, &data));

@@ -32,6 +32,8 @@ protected:
         for (const char* name : {"가람-나루R.vkp", "메모R.vkp", "이전경로R.vkp"})
             root.MakeFile(std::string(kFolder) + name, "route");
         root.MakeFile(std::string(kFolder) + "readme.txt", "not a route");
+        // The claim of a save on a card that was killed before its route took the name: no route.
+        root.MakeFile(std::string(kFolder) + "끊긴R.vkp", "");
         root.MakeFile(std::string(kFolder) + "position", "registered points");
         builder.OpenSkin(u"\\res");
         box.Initialize(&builder);
@@ -77,6 +79,7 @@ TEST_F(RouteSaveTest, SavedRoutesAreListedAndViewedBySelection) {
     // "보기" with nothing selected stays open; "이전" leaves.
     HostedRun run = Run(dlg, CRouteSaveDlg::kSavedScreen, std::string(kView) + kBack);
     ASSERT_FALSE(run.failed) << run.failure;
+    // Routes only: not the other files, nor an empty file a cut save left.
     EXPECT_EQ(dlg.rowsAtStart, (std::vector<CString>{u"가람-나루R.vkp", u"메모R.vkp", u"이전경로R.vkp"}));
     EXPECT_EQ(dlg.GetFileCount(), 3);
     EXPECT_EQ(dlg.GetActionCode(), CRouteSaveDlg::kActionBack);
