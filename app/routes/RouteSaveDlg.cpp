@@ -132,7 +132,8 @@ void CRouteSaveDlg::ProcessEvent(NaviCommand& cmd) {
         if (name == u"저장") {
             m_action = kActionSave;
             if (m_edit.GetSafeHwnd()) m_edit.GetWindowText(m_routeName);
-            if (m_routeName.IsEmpty()) {
+            // Blanks alone show as no name.
+            if (IsBlankSavedRouteName(m_routeName)) {
                 Ask(kEnterName, NaviMessageBox::kNotice);
                 return;
             }

@@ -496,9 +496,13 @@ bool CNaviApp::StartMainWindow() {
         logo.ShowWindow(SW_SHOW);
         logo.Refresh();
     }
+    // A registry that holds lines it cannot read is kept aside now and written again with the rest,
+    // as every damaged file is at start, whether or not anything writes the registry later.
+    if (!registryfile::KeepDamagedFile())
+        m_damagedLists.push_back(
+            u"레지스트리: 읽을 수 없는 줄이 있습니다. 손상된 파일을 옮길 수 없어 변경 내용은 "
+            u"저장되지 않습니다.");
     SetupBluetoothPort();
-    // The registry is written from here on: one that held lines it could not read was kept aside
-    // first and written again with the rest.
     NoteKeptStoreFiles(registryfile::TakeKeptDamagedFiles(), u"레지스트리",
                        u"읽을 수 없는 줄이 있어 읽은 값으로 새로 썼습니다.");
     CInitGpsConfigDlg::RunInitialSetUp(

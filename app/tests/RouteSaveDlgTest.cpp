@@ -211,7 +211,8 @@ TEST_F(RouteSaveTest, ARouteNameMustMakeAFileName) {
         const char* notice;
     };
     for (const Case& c :
-         {Case{u"", "저장할 명칭을 입력하여 주십시요."}, Case{u"..\\x", "저장할 수 없는 이름입니다."}}) {
+         {Case{u"", "저장할 명칭을 입력하여 주십시요."}, Case{u"..\\x", "저장할 수 없는 이름입니다."},
+          Case{u" ", "저장할 명칭을 입력하여 주십시요."}}) {
         CRouteSaveDlg refused;
         refused.SetRouteName(c.name);
         run = Run(refused, CRouteSaveDlg::kSaveScreen, std::string("answer ok\n") + kSave + kBack);
@@ -219,10 +220,11 @@ TEST_F(RouteSaveTest, ARouteNameMustMakeAFileName) {
         EXPECT_EQ(BoxTexts(run.msgboxLog), std::string(c.notice) + "\t3001\t4001\n");
         EXPECT_EQ(refused.GetActionCode(), CRouteSaveDlg::kActionBack); // stayed open until "이전"
     }
-    for (const char16_t* bad :
-         {u"a/b", u"a\\b", u"c:", u"*", u"a?", u".hidden", u"tab\there", u"<x>", u"a|b"})
+    // Blanks alone show as no name: a space, a wide (ideographic) space, a no-break space, several.
+    for (const char16_t* bad : {u"a/b", u"a\\b", u"c:", u"*", u"a?", u".hidden", u"tab\there", u"<x>", u"a|b",
+                                u" ", u"\u3000", u"\u00A0", u"   ", u" \u3000 "})
         EXPECT_FALSE(CRouteSaveDlg::IsValidRouteName(bad)) << Utf16ToUtf8(bad);
-    for (const char16_t* good : {u"출근길", u"가람-나루", u"집 2", u"a.b"})
+    for (const char16_t* good : {u"출근길", u"가람-나루", u"집 2", u"a.b", u" 집", u"집 "})
         EXPECT_TRUE(CRouteSaveDlg::IsValidRouteName(good)) << Utf16ToUtf8(good);
     // The file name "<name>R.vkp" must fit the 255 bytes a file name may hold on the disk: 250
     // bytes of UTF-8 at most (83 syllables of 3 bytes, 84 too many), counted as the disk holds them.

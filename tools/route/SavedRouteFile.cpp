@@ -37,7 +37,8 @@ int CheckSaveName(const std::string& name) {
     if (!IsValidSavedRouteName(CString::FromUtf8(name))) {
         std::cerr
             << "velko-route: --save " << name
-            << ": a route name is not empty, does not begin with '.' and holds no control character and "
+            << ": a route name is not empty nor blanks only, does not begin with '.' and holds no control "
+               "character and "
                "none of \\ / : * ? \" < > |\n";
         return 2;
     }
