@@ -230,8 +230,12 @@ void CRouteSaveDlg::DeleteSelected() {
 
 void CRouteSaveDlg::StoreLocation() {
     CNaviConfig* config = CNaviConfig::GetInstance();
+    const bool moving = (config->GetValue(SettingId::CurrentStorage) != 0) != (m_chosenLocation != 0);
     config->SetValue(SettingId::CurrentStorage, m_chosenLocation);
-    config->SaveSettings(m_chosenLocation == 0 ? 0 : 1);
+    // A new location's settings file is written by the caller's move of the saved data, as its
+    // last step (ApplyStorageLocationChange): written now it would name a folder the files are
+    // not in yet.
+    if (!moving) config->SaveSettings(m_chosenLocation == 0 ? 0 : 1);
     m_locationChanged = 0;
 }
 

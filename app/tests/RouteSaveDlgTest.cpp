@@ -172,7 +172,8 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
               "변경사항을 적용하였습니다. 환경설정을 계속하시겠습니까?\t3000\t4002\n");
     EXPECT_EQ(unchanged.GetActivationState(), kActivationClosing);
 
-    // With a change "Apply" stores it (memory: setting 64 = 0) and the settings file is written.
+    // With a change "Apply" stores it (memory: setting 64 = 0); the settings file is written by the
+    // caller's move of the saved data, once the files are there, never before.
     CRouteSaveDlg changed;
     run = RunHosted(root, "answer yes\nwait 10\n", [&] {
         changed.SetPanelName(CRouteSaveDlg::kSavedScreen);
@@ -182,7 +183,8 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
     });
     EXPECT_EQ(CNaviConfig::GetInstance()->GetValue(SettingId::CurrentStorage), 0);
     EXPECT_NE(changed.GetActivationState(), kActivationClosing);
-    EXPECT_TRUE(std::filesystem::exists(root.Host("My Documents/VelkoData/config.bin")));
+    EXPECT_FALSE(std::filesystem::exists(root.Host("My Documents/VelkoData/config.bin")));
+    EXPECT_FALSE(std::filesystem::exists(root.Host("Storage Card/VelkoData/config.bin")));
 
     // The explanations are notices that leave the screen open.
     NaviCommand stock;
