@@ -8,7 +8,10 @@
 // most 255 bytes, the longest file name the device's file systems take.
 inline constexpr int kMaxSavedRouteNameBytes = 250;
 
-// False for an empty name, one led by '.', one with a control character or any of
-// \ / : * ? " < > | in it (nothing that would leave the folder, name a device or match other
-// files), and one longer than kMaxSavedRouteNameBytes (its file could not be made).
+// False for an empty name, one of blanks only (which shows as no name), one led by '.', one with
+// a control character or any of \ / : * ? " < > | in it (nothing that would leave the folder,
+// name a device or match other files), and one longer than kMaxSavedRouteNameBytes (its file
+// could not be made).
 bool IsValidSavedRouteName(const CString& name);
+// True for a name that shows as no name: empty, or of blanks only (of any width).
+bool IsBlankSavedRouteName(const CString& name);

@@ -69,10 +69,16 @@ int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute,
 bool ApplyStorageLocationChange(int oldValue) {
     CNaviConfig* config = CNaviConfig::GetInstance();
     if ((config->GetValue(SettingId::CurrentStorage) != 0) == (oldValue != 0)) return true;
-    if (!ChangeStorageLocation(oldValue)) {
+    StorageChangeReport report;
+    const bool changed = ChangeStorageLocation(oldValue, &report);
+    if (!changed)
         NaviMessageBox::ShowMessage(AfxLoadString(kStringStorageNotChanged), NaviMessageBox::kNotice);
-        return false;
-    }
+    // Files kept beside others of their name, files left behind: said in one notice.
+    CString said;
+    for (const CString& note : StorageChangeNotes(report, false))
+        said += (said.IsEmpty() ? CString() : CString(u"\n")) + note;
+    if (!said.IsEmpty()) NaviMessageBox::ShowMessage(said, NaviMessageBox::kNotice);
+    if (!changed) return false;
     CPositionStore& store = CPositionStore::Instance();
     store.SetBaseFolder(config->GetItemPath(u"현재저장위치", -1));
     store.Reload();

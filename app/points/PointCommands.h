@@ -22,7 +22,8 @@ int RunRecentDestinations(CWnd* parent, NaviRcBuilder* builder, bool directRoute
 int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute,
                          CSafePointSelection& remembered, CSafePointSelection& chosen, bool& restored);
 
-// After the save-location page: when setting 64 differs from oldValue, moves the saved data and
-// points the registered-point store at the new folder. A failed move shows string 61212 (the
-// old location is back in force, in memory and in its settings file) and gives false.
+// After the save-location page: when setting 64 differs from oldValue, moves the saved data (the
+// settings file naming the new folder is written last) and points the registered-point store at
+// the new folder. A failed move shows string 61212 (the old location is back in force) and gives
+// false. Files kept beside others of their name are said in a notice.
 bool ApplyStorageLocationChange(int oldValue);

@@ -132,7 +132,8 @@ void CRouteSaveDlg::ProcessEvent(NaviCommand& cmd) {
         if (name == u"저장") {
             m_action = kActionSave;
             if (m_edit.GetSafeHwnd()) m_edit.GetWindowText(m_routeName);
-            if (m_routeName.IsEmpty()) {
+            // Blanks alone show as no name.
+            if (IsBlankSavedRouteName(m_routeName)) {
                 Ask(kEnterName, NaviMessageBox::kNotice);
                 return;
             }
@@ -229,8 +230,12 @@ void CRouteSaveDlg::DeleteSelected() {
 
 void CRouteSaveDlg::StoreLocation() {
     CNaviConfig* config = CNaviConfig::GetInstance();
+    const bool moving = (config->GetValue(SettingId::CurrentStorage) != 0) != (m_chosenLocation != 0);
     config->SetValue(SettingId::CurrentStorage, m_chosenLocation);
-    config->SaveSettings(m_chosenLocation == 0 ? 0 : 1);
+    // A new location's settings file is written by the caller's move of the saved data, as its
+    // last step (ApplyStorageLocationChange): written now it would name a folder the files are
+    // not in yet.
+    if (!moving) config->SaveSettings(m_chosenLocation == 0 ? 0 : 1);
     m_locationChanged = 0;
 }
 
@@ -256,6 +261,8 @@ void CRouteSaveDlg::FillList() {
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        // An empty file is no route (a save cut short before its route took the name).
+        if (data.nFileSizeLow == 0 && data.nFileSizeHigh == 0) continue;
         m_list.AddString(data.cFileName);
         ++m_fileCount;
     } while (FindNextFileW(find, &data));

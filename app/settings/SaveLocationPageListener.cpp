@@ -27,7 +27,11 @@ void CSaveLocationPageListener::OnApply() {
 }
 
 bool CSaveLocationPageListener::Save() {
+    const bool moving = (m_config->GetValue(SettingId::CurrentStorage) != 0) != (m_location != 0);
     m_config->SetValue(SettingId::CurrentStorage, m_location);
     m_changed = 0;
-    return SaveFile();
+    // A new location is written by the move that follows the page (ApplyStorageLocationChange),
+    // as its last step: a settings file naming a folder the files are not in yet would hide them
+    // from a run that starts before the move is done.
+    return moving || SaveFile();
 }

@@ -248,10 +248,15 @@ bool CNaviApp::CreateConfigStore() {
     m_config->SetKeyLayout(navi::g_keyLayout);
     m_config->Load(navi::g_dataFolder.GetString());
     NoteConfigDamage();
+    // A switch of the storage location that a stopped run left unfinished is finished (when the
+    // settings in force name its new folder) or undone, and the user told.
+    StorageChangeReport change;
+    FinishStorageChange(&change);
+    for (const CString& note : StorageChangeNotes(change, true)) m_storageNotes.push_back(note);
     // A storage folder that is missing (a first start, a card taken out) is made again, and what
-    // an older layout left behind is moved into it.
+    // an older layout left behind is moved into it (a start that stopped on the way carries on).
     const CString storage = m_config->GetItemPath(u"현재저장위치", -1);
-    if (StorageFolderMissing()) MoveSavedDataFolders();
+    if (StorageFolderMissing() || OlderLayoutMoveCutShort()) MoveSavedDataFolders();
     if (!FolderExists(storage.GetString())) {
         m_startFailure = "the storage folder " + DeviceRoot::Resolve(storage.GetString()) +
                          " is not a folder and cannot be made";
@@ -398,6 +403,13 @@ void CNaviApp::NoteTrailDamage(const CLocusRecorder* trail) {
 }
 
 void CNaviApp::TellDamagedLists() {
+    if (!m_storageNotes.empty()) {
+        CString text;
+        for (const CString& note : m_storageNotes)
+            text += (text.IsEmpty() ? CString() : CString(u"\n")) + note;
+        m_storageNotes.clear();
+        NaviMessageBox::ShowMessage(text, NaviMessageBox::kNotice);
+    }
     if (m_damagedLists.empty()) return;
     CString text(u"저장된 정보 파일이 손상되었습니다.");
     for (const CString& note : m_damagedLists) text += CString(u"\n") + note;
@@ -496,9 +508,13 @@ bool CNaviApp::StartMainWindow() {
         logo.ShowWindow(SW_SHOW);
         logo.Refresh();
     }
+    // A registry that holds lines it cannot read is kept aside now and written again with the rest,
+    // as every damaged file is at start, whether or not anything writes the registry later.
+    if (!registryfile::KeepDamagedFile())
+        m_damagedLists.push_back(
+            u"레지스트리: 읽을 수 없는 줄이 있습니다. 손상된 파일을 옮길 수 없어 변경 내용은 "
+            u"저장되지 않습니다.");
     SetupBluetoothPort();
-    // The registry is written from here on: one that held lines it could not read was kept aside
-    // first and written again with the rest.
     NoteKeptStoreFiles(registryfile::TakeKeptDamagedFiles(), u"레지스트리",
                        u"읽을 수 없는 줄이 있어 읽은 값으로 새로 썼습니다.");
     CInitGpsConfigDlg::RunInitialSetUp(

@@ -90,7 +90,8 @@ private:
     // Notes a driving trail that was no trail when the view loaded it: kept aside (or, where it
     // could not be moved, left and not written over) while a fresh trail starts.
     void NoteTrailDamage(const CLocusRecorder* trail);
-    // One notice for every damaged list found at start-up, once the main screen is up.
+    // One notice for every damaged list found at start-up, once the main screen is up (after one
+    // for a switch of the storage location that start-up finished or undid).
     void TellDamagedLists();
 
     std::uint8_t m_pilotReady = 0;
@@ -103,4 +104,5 @@ private:
     bool m_anotherInstance = false;
     std::string m_startFailure;
     std::vector<CString> m_damagedLists;
+    std::vector<CString> m_storageNotes;
 };

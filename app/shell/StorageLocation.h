@@ -2,30 +2,76 @@
 // the card ("저장장치"), chosen by setting 64 (0 memory, else card). These functions make a
 // missing storage folder, move everything when the user switches the location, and at start-up
 // move the data an older folder layout left behind into the current items.
+//
+// A move never replaces a file of the user's: a file that meets one of its name in the folder it
+// moves to keeps both (the same bytes are kept once; of two that differ the newer keeps the name
+// and the older is kept beside it as "NAME(2).EXT", and said). A switch of the location is whole
+// or undone at every point it can stop: each step is noted first in a record in the old folder
+// ("StorageChange.txt"), the settings file that names the new folder is written only once every
+// file is there, and a switch cut short (the program killed, the power gone) is finished or undone
+// at the next start, as the settings in force say.
 #pragma once
 
 #include "platform/base/CString.h"
 
+#include <string>
 #include <vector>
 
 class CNaviConfig;
+
+// What a move or a switch of the location did, for the caller to say.
+struct StorageChangeReport {
+    enum class Outcome {
+        kNone,    // nothing was pending or to be moved
+        kDone,    // the files are in the new folder and the settings in force name it
+        kUndone,  // the files are back where they were and the settings in force name the old folder
+        kStopped, // stopped half-way and not undone now: the next start finishes or undoes it
+    };
+    Outcome outcome = Outcome::kNone;
+    // What stopped a step: the device path and why, in words (empty when nothing did).
+    CString failedPath;
+    std::string reason;
+    // Files that met one of their name: the name both had and the name the one that gave way has
+    // now, beside it (device paths).
+    struct KeptAside {
+        CString name;
+        CString aside;
+    };
+    std::vector<KeptAside> keptAside;
+    // A switch that took effect (the settings name the new folder) but left files it could not move
+    // yet in the old one (failedPath says which): the next start moves them.
+    bool leftBehind = false;
+};
 
 // Makes the storage folder (which -1 the one in use, 0 memory, 1 card) when it is missing; true
 // when it exists afterwards.
 bool EnsureStorageFolder(int which);
 // True when the storage folder in use does not exist.
 bool StorageFolderMissing();
-// Moves every entry of `from` matching pattern (such as "\*") into `to`, replacing entries of the
-// same name (a folder onto an existing folder moves its contents), then removes `from`. Nothing
-// found: true and `from` stays. A failed move stops at once with false; `moved`, when given,
-// receives the names moved so far.
+// Moves every entry of `from` matching pattern (such as "\*") into `to`, keeping both of two
+// same-named files (see above; a folder onto an existing folder moves its contents), then removes
+// `from`. Nothing found: true and `from` stays. A failed move stops at once with false; what was
+// moved stays moved. report, when given, receives the files kept aside and what stopped it.
 bool MoveFolderContents(const CString& from, const CString& to, const CString& pattern,
-                        std::vector<CString>* moved = nullptr);
+                        StorageChangeReport* report = nullptr);
 // Moves the saved data from the location that setting 64 had (oldValue) to the one it has now,
-// then writes the settings file in the new folder. When a move fails, what was moved goes back,
-// setting 64 returns to oldValue and the settings file in the old folder is written again; false.
-bool ChangeStorageLocation(int oldValue);
-// Moves the older layout's files ("old..." items) onto the current items where they exist, and
-// the old saved-route folder's contents into the storage folder. When both old point files exist
-// the first one ("old등록지점") is taken and the other stays where it is. True.
+// then writes the settings file in the new folder, which makes the switch take effect. When a step
+// fails, what was moved goes back and setting 64 returns to oldValue (in memory and in force):
+// false, with what stopped it in report. A switch an earlier run left unfinished is finished or
+// undone first; when that cannot be done the new one is not started (false).
+bool ChangeStorageLocation(int oldValue, StorageChangeReport* report = nullptr);
+// At start, after the settings are read: a switch that a stopped run left unfinished (its record
+// in either storage folder) is finished when the settings in force name its new folder, else
+// undone. True when nothing is left unfinished afterwards.
+bool FinishStorageChange(StorageChangeReport* report = nullptr);
+// Moves the older layout's files ("old..." items) onto the current items where they are missing,
+// and the old saved-route folder's contents into the storage folder. When both old point files
+// exist the first one ("old등록지점") is taken and the other stays where it is. A move cut short is
+// carried on at the next start (OlderLayoutMoveCutShort). True.
 bool MoveSavedDataFolders();
+// True when a start's move of the older layout's files into the storage folder may not have
+// finished: its mark is there, or the storage folder is there and empty.
+bool OlderLayoutMoveCutShort();
+// What the user is told of a switch: each file kept beside another, files left behind and, with
+// atStart, how a switch that a stopped run left unfinished ended. One line each.
+std::vector<CString> StorageChangeNotes(const StorageChangeReport& report, bool atStart);

@@ -32,6 +32,8 @@ protected:
         for (const char* name : {"가람-나루R.vkp", "메모R.vkp", "이전경로R.vkp"})
             root.MakeFile(std::string(kFolder) + name, "route");
         root.MakeFile(std::string(kFolder) + "readme.txt", "not a route");
+        // The claim of a save on a card that was killed before its route took the name: no route.
+        root.MakeFile(std::string(kFolder) + "끊긴R.vkp", "");
         root.MakeFile(std::string(kFolder) + "position", "registered points");
         builder.OpenSkin(u"\\res");
         box.Initialize(&builder);
@@ -77,6 +79,7 @@ TEST_F(RouteSaveTest, SavedRoutesAreListedAndViewedBySelection) {
     // "보기" with nothing selected stays open; "이전" leaves.
     HostedRun run = Run(dlg, CRouteSaveDlg::kSavedScreen, std::string(kView) + kBack);
     ASSERT_FALSE(run.failed) << run.failure;
+    // Routes only: not the other files, nor an empty file a cut save left.
     EXPECT_EQ(dlg.rowsAtStart, (std::vector<CString>{u"가람-나루R.vkp", u"메모R.vkp", u"이전경로R.vkp"}));
     EXPECT_EQ(dlg.GetFileCount(), 3);
     EXPECT_EQ(dlg.GetActionCode(), CRouteSaveDlg::kActionBack);
@@ -169,7 +172,8 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
               "변경사항을 적용하였습니다. 환경설정을 계속하시겠습니까?\t3000\t4002\n");
     EXPECT_EQ(unchanged.GetActivationState(), kActivationClosing);
 
-    // With a change "Apply" stores it (memory: setting 64 = 0) and the settings file is written.
+    // With a change "Apply" stores it (memory: setting 64 = 0); the settings file is written by the
+    // caller's move of the saved data, once the files are there, never before.
     CRouteSaveDlg changed;
     run = RunHosted(root, "answer yes\nwait 10\n", [&] {
         changed.SetPanelName(CRouteSaveDlg::kSavedScreen);
@@ -179,7 +183,8 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
     });
     EXPECT_EQ(CNaviConfig::GetInstance()->GetValue(SettingId::CurrentStorage), 0);
     EXPECT_NE(changed.GetActivationState(), kActivationClosing);
-    EXPECT_TRUE(std::filesystem::exists(root.Host("My Documents/VelkoData/config.bin")));
+    EXPECT_FALSE(std::filesystem::exists(root.Host("My Documents/VelkoData/config.bin")));
+    EXPECT_FALSE(std::filesystem::exists(root.Host("Storage Card/VelkoData/config.bin")));
 
     // The explanations are notices that leave the screen open.
     NaviCommand stock;
@@ -208,7 +213,8 @@ TEST_F(RouteSaveTest, ARouteNameMustMakeAFileName) {
         const char* notice;
     };
     for (const Case& c :
-         {Case{u"", "저장할 명칭을 입력하여 주십시요."}, Case{u"..\\x", "저장할 수 없는 이름입니다."}}) {
+         {Case{u"", "저장할 명칭을 입력하여 주십시요."}, Case{u"..\\x", "저장할 수 없는 이름입니다."},
+          Case{u" ", "저장할 명칭을 입력하여 주십시요."}}) {
         CRouteSaveDlg refused;
         refused.SetRouteName(c.name);
         run = Run(refused, CRouteSaveDlg::kSaveScreen, std::string("answer ok\n") + kSave + kBack);
@@ -216,10 +222,11 @@ TEST_F(RouteSaveTest, ARouteNameMustMakeAFileName) {
         EXPECT_EQ(BoxTexts(run.msgboxLog), std::string(c.notice) + "\t3001\t4001\n");
         EXPECT_EQ(refused.GetActionCode(), CRouteSaveDlg::kActionBack); // stayed open until "이전"
     }
-    for (const char16_t* bad :
-         {u"a/b", u"a\\b", u"c:", u"*", u"a?", u".hidden", u"tab\there", u"<x>", u"a|b"})
+    // Blanks alone show as no name: a space, a wide (ideographic) space, a no-break space, several.
+    for (const char16_t* bad : {u"a/b", u"a\\b", u"c:", u"*", u"a?", u".hidden", u"tab\there", u"<x>", u"a|b",
+                                u" ", u"\u3000", u"\u00A0", u"   ", u" \u3000 "})
         EXPECT_FALSE(CRouteSaveDlg::IsValidRouteName(bad)) << Utf16ToUtf8(bad);
-    for (const char16_t* good : {u"출근길", u"가람-나루", u"집 2", u"a.b"})
+    for (const char16_t* good : {u"출근길", u"가람-나루", u"집 2", u"a.b", u" 집", u"집 "})
         EXPECT_TRUE(CRouteSaveDlg::IsValidRouteName(good)) << Utf16ToUtf8(good);
     // The file name "<name>R.vkp" must fit the 255 bytes a file name may hold on the disk: 250
     // bytes of UTF-8 at most (83 syllables of 3 bytes, 84 too many), counted as the disk holds them.

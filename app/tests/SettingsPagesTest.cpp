@@ -610,8 +610,10 @@ TEST_F(SettingsPagesTest, SaveLocationApplySavesSaysSoAndCloses) {
     Tap(page, u"Apply");
     EXPECT_EQ(dialog.GetCommonRet(), 3);
     EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0);
-    // Setting 64 names the memory folder now: the file is written there.
-    EXPECT_TRUE(root.Exists("My Documents/VelkoData/config.bin"));
+    // Setting 64 names the memory folder now; the settings file naming it is written by the move of
+    // the user's files that follows the page, once they are there: none is written yet.
+    EXPECT_FALSE(root.Exists("My Documents/VelkoData/config.bin"));
+    EXPECT_FALSE(root.Exists("Storage Card/VelkoData/config.bin"));
     EXPECT_EQ(Texts(), std::vector<std::string>{"적용하였습니다."});
     answers.push_back(IDNO);
     CSaveLocationPageListener again(&dialog, config, &view);

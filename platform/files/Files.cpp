@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -115,13 +116,47 @@ DWORD ErrorFromErrno(int error, const std::string& hostPath) {
     }
 }
 
+// The cause of a failure in the host's words, for errno.
+int ErrnoFromError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return ENOMEM;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME:
+        return EINVAL;
+    case ERROR_SHARING_VIOLATION:
+        return EBUSY;
+    default:
+        return EIO; // a write fault, a failure the host gave no name
+    }
+}
+
+// A failed call sets the last error and errno alike, so that a caller that says why in words
+// never reads an errno left over from an earlier call.
 BOOL Fail(DWORD error) {
     SetLastError(error);
+    errno = ErrnoFromError(error);
     return FALSE;
 }
 
 BOOL FailErrno(int error, const std::string& hostPath) {
-    return Fail(ErrorFromErrno(error, hostPath));
+    SetLastError(ErrorFromErrno(error, hostPath));
+    errno = error;
+    return FALSE;
 }
 
 // Names the handheld's file system cannot hold: control characters and <>:"|?* (a wildcard
@@ -219,6 +254,31 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+constexpr char kCopyPrefix[] = ".velko-copy-";
+
+// A file system without modes (a FAT card, through FUSE or not) refuses to set them: a copy there
+// keeps the modes the card gives.
+bool NoModes(int error) {
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Removes the new files of copies into hostFolder whose copier was killed before it renamed them
+// (a living copier holds a lock on its new file).
+void RemoveDeadCopiesIn(const std::string& hostFolder) {
+    DIR* dir = ::opendir(hostFolder.c_str());
+    if (!dir) return;
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() == sizeof kCopyPrefix - 1 + 6 &&
+            name.compare(0, sizeof kCopyPrefix - 1, kCopyPrefix) == 0)
+            found.push_back(Join(hostFolder, name));
+    }
+    ::closedir(dir);
+    for (const std::string& path : found)
+        if (IsDeadWriterFile(path)) ::unlink(path.c_str());
+}
+
 // Copies the regular file src to dst through a new file beside dst that is renamed into place
 // when complete, so a failed copy never leaves a half-written target. With replace an existing
 // dst is replaced; without it an existing dst makes the copy fail (EEXIST). Returns 0 or errno;
@@ -237,7 +297,9 @@ int CopyRegularFile(const std::string& src, const std::string& dst, bool replace
         ::close(in);
         return EACCES;
     }
-    std::string temp = Join(HostFolderOf(dst), ".velko-copy-XXXXXX");
+    // What copies killed on the way left here goes first.
+    RemoveDeadCopiesIn(HostFolderOf(dst));
+    std::string temp = Join(HostFolderOf(dst), std::string(kCopyPrefix) + "XXXXXX");
     failedPath = dst;
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
@@ -245,6 +307,8 @@ int CopyRegularFile(const std::string& src, const std::string& dst, bool replace
         ::close(in);
         return error;
     }
+    // Held until it is renamed: no one takes it for a leftover.
+    ::flock(out, LOCK_EX | LOCK_NB);
     std::vector<char> buffer(kCopyChunk);
     int error = 0;
     for (;;) {
@@ -259,16 +323,17 @@ int CopyRegularFile(const std::string& src, const std::string& dst, bool replace
         if (error) break;
     }
     ::close(in);
-    if (!error && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+    if (!error && ::fchmod(out, st.st_mode & 07777) != 0 && !NoModes(errno)) error = errno;
     if (!error) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);
         if (::fsync(out) != 0 && errno != EINVAL) error = errno;
     }
-    if (::close(out) != 0 && !error) error = errno;
     if (!error)
         error = replace ? (::rename(temp.c_str(), dst.c_str()) == 0 ? 0 : errno) : RenameNoReplace(temp, dst);
     if (error) ::unlink(temp.c_str());
+    // The bytes reached the disk at the flush above: a close that complains now changes nothing.
+    ::close(out);
     return error;
 }
 
@@ -342,7 +407,7 @@ int CopyTree(const std::string& src, const std::string& dst, std::string& failed
         if (error) return error;
     }
     failedPath = dst;
-    return ::chmod(dst.c_str(), st.st_mode & 07777) == 0 ? 0 : errno;
+    return ::chmod(dst.c_str(), st.st_mode & 07777) == 0 || NoModes(errno) ? 0 : errno;
 }
 
 // The move of src to dst when they are on different file systems: copy, then delete.
@@ -409,6 +474,10 @@ BOOL MoveImpl(const char16_t* existing, const char16_t* target, bool replace) {
 }
 
 } // namespace
+
+void RemoveDeadCopies(const char16_t* folder) {
+    if (folder && *folder) RemoveDeadCopiesIn(DeviceRoot::Resolve(folder));
+}
 
 namespace {
 std::mutex g_failMutex;

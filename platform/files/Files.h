@@ -77,6 +77,9 @@ bool MatchesWildcard(const char16_t* pattern, const char16_t* name);
 BOOL CreateDirectoryW(const char16_t* path, void* security);
 BOOL RemoveDirectoryW(const char16_t* path);
 BOOL CopyFileW(const char16_t* existing, const char16_t* target, BOOL failIfExists);
+// Removes from a folder the new files of copies across file systems that were killed before their
+// copy took its name (a copy in progress stays).
+void RemoveDeadCopies(const char16_t* folder);
 // Moves a file or a folder; across file systems it copies and deletes.
 BOOL MoveFileW(const char16_t* existing, const char16_t* target);
 // With MOVEFILE_REPLACE_EXISTING an existing target is replaced atomically (rename over it).

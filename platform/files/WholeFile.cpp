@@ -7,12 +7,26 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
+
+// A new file beside another that its writer has let go: one that can be locked (a writer holds
+// a lock on its new file until it is renamed). Opened without following, and without waiting.
+bool IsDeadWriterFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    ::close(fd);
+    return dead;
+}
 
 namespace {
 
@@ -130,7 +144,8 @@ namespace {
 // The last way to give a file a name without taking another's, on a file system without
 // RENAME_NOREPLACE and hard links (FAT): under the folder's lock the name is claimed by creating
 // it (which fails when it is taken, on every file system), then the whole file is renamed over the
-// claim. Only an empty claim could be left behind by a program that dies in between.
+// claim. Only an empty claim could be left behind by a program that dies in between, and an empty
+// file is taken for no file by a later claim (see IsDeadClaim).
 int ClaimThenRename(const std::string& from, const std::string& to) {
     const int folder = OpenFolder(HostFolderOf(to));
     if (folder < 0) return errno;
@@ -159,7 +174,91 @@ bool NoHardLinks(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
+// An empty regular file of its own at a name being claimed: the claim of a writer that died
+// before its whole file took the name (or a file that holds nothing). It is never a file of
+// the user's, so a new claim of the name takes its place.
+bool IsDeadClaim(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1;
+}
+
+// A claim that found the name taken: under the folder's lock (which a writer holds from its claim
+// to its rename), an empty file at the name is a dead claim and the whole file is renamed over it;
+// anything else keeps the name (EEXIST). The name found free again is claimed as usual.
+int ReplaceDeadClaim(const std::string& from, const std::string& to) {
+    const int folder = OpenFolder(HostFolderOf(to));
+    if (folder < 0) return errno;
+    if (!LockFolder(folder)) {
+        const int error = errno;
+        ::close(folder);
+        return error;
+    }
+    struct stat st {};
+    int error = 0;
+    bool gone = false;
+    if (::lstat(to.c_str(), &st) != 0)
+        gone = errno == ENOENT, error = errno;
+    else if (!IsDeadClaim(st))
+        error = EEXIST;
+    else if (::rename(from.c_str(), to.c_str()) != 0)
+        error = errno;
+    ::close(folder);
+    return gone ? RenameNoReplace(from, to) : error;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The six letters and digits that mkostemp puts at the end of a name. A word of small letters
+// (".backup", ".config") is a name someone chose, not one of these.
+bool IsTempTail(const std::string& name, std::size_t from) {
+    if (name.size() != from + 6) return false;
+    bool word = true;
+    for (std::size_t i = from; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        if (c < 'a' || c > 'z') word = false;
+    }
+    return !word;
+}
+
+// Removes, under the folder's lock, the new files that writers killed before they named a new
+// file of this kind left beside it: "<name>.new" of every name ending as the target's does (its
+// extension, such as ".vkp"; the target's own name when it has none), and the "<target>.XXXXXX"
+// that earlier versions made for the target. A new file a living writer holds is left alone.
+void RemoveDeadNewFilesOfKind(const std::string& target, const std::string& aside) {
+    const std::string folder = HostFolderOf(target);
+    const std::size_t slash = target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    const std::string kind = dot == std::string::npos || dot == 0 ? name : name.substr(dot);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> dead;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        const bool sameKind = !aside.empty() && EndsWith(entryName, aside) &&
+                              entryName.size() > aside.size() &&
+                              EndsWith(entryName.substr(0, entryName.size() - aside.size()), kind) &&
+                              (kind != name || entryName.size() == name.size() + aside.size());
+        const bool older = entryName.size() == name.size() + 7 &&
+                           entryName.compare(0, name.size(), name) == 0 && entryName[name.size()] == '.' &&
+                           IsTempTail(entryName, name.size() + 1);
+        if (sameKind || older) dead.push_back(folder + "/" + entryName);
+    }
+    ::closedir(dir);
+    for (const std::string& path : dead)
+        if (IsDeadWriterFile(path)) ::unlink(path.c_str());
+}
+
 } // namespace
+
+void RemoveDeadNewFiles(const std::string& target, const std::string& aside) {
+    const int folder = OpenFolder(HostFolderOf(target));
+    if (folder < 0) return;
+    if (LockFolder(folder)) RemoveDeadNewFilesOfKind(target, aside);
+    ::close(folder);
+}
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
     if (!Missing(kRenameNoReplace)) {
@@ -234,26 +333,23 @@ bool WholeFileWriter::Open() {
     if (m_path.empty() || m_path.back() == '/') return Fail(EISDIR, "cannot be written");
     const std::string folder = HostFolderOf(m_path);
     struct stat target {};
-    if (::lstat(m_path.c_str(), &target) == 0) {
+    const bool exists = ::lstat(m_path.c_str(), &target) == 0;
+    if (exists) {
         // A rename would replace a device or a pipe named as the target: refused, left as it is.
         if (S_ISDIR(target.st_mode)) return Fail(EISDIR, "is a folder, not a file");
         if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return Fail(EINVAL, "is not a file");
-        if (m_mode == Mode::kCreate) return Fail(EEXIST, "exists already");
+        // A claim whose writer died before its file took the name is no file: it is claimed again.
+        if (m_mode == Mode::kCreate && !IsDeadClaim(target)) return Fail(EEXIST, "exists already");
     }
-    if (m_mode == Mode::kCreate) {
+    if (m_mode == Mode::kCreate && !exists) {
         // An unnamed file, given the target's name only when it is whole: nothing of it is left
         // behind when the program dies on the way.
         m_fd = Missing(kUnnamedFiles) ? -1 : ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
         if (m_fd >= 0) return true;
         if (!Missing(kUnnamedFiles) && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return Fail(errno, "cannot be written");
-        m_temp = m_path + ".XXXXXX";
-        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-        if (m_fd < 0) return Fail(errno, "cannot be written");
-        ::fchmod(m_fd, 0644);
-        m_linked = true;
-        return true;
     }
+    // A new file beside the target under a name of its own, which writers of the name take in turn.
     m_temp = m_path + m_aside;
     const auto giveUp = std::chrono::steady_clock::now() + kWaitForOtherWriter;
     for (;;) {
@@ -265,6 +361,9 @@ bool WholeFileWriter::Open() {
             return Fail(error, "cannot be written");
         }
         int error = 0;
+        // New files of a kind that writers killed on the way left beside it go; a claim's own
+        // leftovers among them.
+        if (m_mode == Mode::kCreate) RemoveDeadNewFilesOfKind(m_path, m_aside);
         const Aside state = ClearAside(m_temp, error);
         if (state == Aside::kFolder || state == Aside::kError) {
             Unlock();
@@ -328,9 +427,10 @@ bool WholeFileWriter::Commit() {
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
         if (::linkat(AT_FDCWD, self, AT_FDCWD, m_path.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
     } else if (m_mode == Mode::kCreate) {
-        if (::close(m_fd) != 0) error = errno;
-        m_fd = -1;
-        if (!error) error = RenameNoReplace(m_temp, m_path);
+        // Renamed while the new file is still open and locked, so that no other writer takes it
+        // for a leftover; a dead claim at the name gives way to it.
+        error = RenameNoReplace(m_temp, m_path);
+        if (error == EEXIST) error = ReplaceDeadClaim(m_temp, m_path);
     } else if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
         // Renamed while the new file is still open: its lock tells other writers it is no leftover.
         error = errno;

@@ -12,7 +12,9 @@
 // A new name is claimed with an unnamed file linked in, else a file beside it renamed without
 // replacing (RENAME_NOREPLACE, else a hard link). A file system that has none of these (a FAT
 // storage card, through FUSE or not) gets a last step: under the folder's lock the name is claimed
-// by creating it, then the whole new file is renamed over that claim.
+// by creating it, then the whole new file is renamed over that claim. A writer killed between the
+// two leaves an empty file at the name: an empty file is taken for no file by the next claim of
+// the name, and the new files that killed writers left beside names of the kind are removed then.
 #pragma once
 
 #include "platform/base/Handle.h"
@@ -29,10 +31,11 @@ public:
     enum class Mode {
         kReplace, // an existing target is replaced
         kCreate,  // the target is claimed: when it exists (or appears meanwhile) the write fails, EEXIST
+                  // (an empty file there, a claim whose writer died, is no file and is replaced)
     };
 
-    // hostPath: the target (UTF-8). aside: the suffix of the new file's name beside it in replace
-    // mode (a leftover of an earlier write that did not finish is removed first).
+    // hostPath: the target (UTF-8). aside: the suffix of the new file's name beside it (a leftover
+    // of an earlier write that did not finish is removed first).
     explicit WholeFileWriter(std::string hostPath, Mode mode = Mode::kReplace, std::string aside = ".new");
     ~WholeFileWriter(); // not committed: the new file is removed
     WholeFileWriter(const WholeFileWriter&) = delete;
@@ -122,6 +125,15 @@ std::string HostFolderOf(const std::string& hostPath);
 
 // Flushes a folder's entries (a rename or a removal in it) to the disk; best effort.
 void SyncFolder(const std::string& hostFolder);
+
+// Removes, under the folder's lock, the new files that writers killed before they took their names
+// left beside files of target's kind: "<name><aside>" of every name ending as target's does (its
+// extension; target's own name when it has none). A new file a living writer holds stays.
+void RemoveDeadNewFiles(const std::string& target, const std::string& aside = ".new");
+
+// True when hostPath is a regular file that no living writer holds (a writer keeps a lock on the
+// new file it writes until the file takes its name).
+bool IsDeadWriterFile(const std::string& hostPath);
 
 // Renames from to to unless to exists (EEXIST). Returns 0 or an errno value.
 int RenameNoReplace(const std::string& from, const std::string& to);

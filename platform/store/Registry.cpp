@@ -411,6 +411,12 @@ std::vector<std::string> TakeKeptDamagedFiles() {
     return out;
 }
 
+bool KeepDamagedFile() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    const Registry r = LoadRegistry();
+    return r.unreadSource.empty() || SaveRegistry(r);
+}
+
 std::string HostPath() {
     const std::string& root = DeviceRoot::Root();
     return (root.empty() ? std::string(".") : root) + "/registry.reg";

@@ -62,4 +62,8 @@ std::string HostPath();
 // the registry was written again without them, each was kept as it was under "<file>.bad" (or
 // .bad2, .bad3, ...); the host paths they were kept at.
 std::vector<std::string> TakeKeptDamagedFiles();
+// At start: a registry file with lines it cannot read is kept as it was (as above, for
+// TakeKeptDamagedFiles) and written again without them, as a change would. False when it holds
+// such lines and could not be kept (it is then left as it is, and changes are not saved).
+bool KeepDamagedFile();
 } // namespace registryfile

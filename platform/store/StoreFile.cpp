@@ -44,7 +44,10 @@ bool ReadAll(const std::string& hostPath, std::string& bytes, std::size_t maxByt
 }
 
 bool WriteReplacing(const std::string& hostPath, const std::string& bytes) {
-    if (FilesTakeInjectedFailure()) return false;
+    if (FilesTakeInjectedFailure()) {
+        errno = EIO; // as a failing disk says it
+        return false;
+    }
     std::error_code ec;
     const std::filesystem::path target(hostPath);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);

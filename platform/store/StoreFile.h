@@ -12,7 +12,7 @@ namespace storefile {
 // Reads a host file of at most maxBytes; false when it is missing, unreadable or too large.
 bool ReadAll(const std::string& hostPath, std::string& bytes, std::size_t maxBytes);
 // Writes bytes to hostPath through WriteWholeFile; creates the parent folder. False on any
-// failure (the old file is untouched).
+// failure (the old file is untouched), with errno set to its cause.
 bool WriteReplacing(const std::string& hostPath, const std::string& bytes);
 
 } // namespace storefile

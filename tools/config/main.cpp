@@ -8,9 +8,11 @@
 // setting.NAME=), path.ITEM= and recent.N=NAME X Y KIND lines, and changes no file. With --set
 // the settings (by number or name, each within its range) are changed and the settings file of
 // the current storage is saved (saved=1); a rejected file is first kept aside (kept=PATH, or
-// kept=none when it could not be moved). A save that fails (saved=0) is said on standard error with
-// its reason, and the settings then printed are those the device still holds. --list prints the
-// settings table.
+// kept=none when it could not be moved). A new current_storage moves the user's files first
+// (app/shell/StorageLocation.h; displaced=PATH for a file kept beside another of its name), and a
+// switch a stopped run left unfinished is settled before any change (storage_change=finished or
+// undone). A save that fails (saved=0) is said on standard error with its reason, and the settings
+// then printed are those the device still holds. --list prints the settings table.
 // With --set the root is held from the read to the save (tools/common/RootHold.h): while another
 // program holds it, velko-config waits up to 5 seconds, then refuses with nothing written.
 // Exit codes: 0 done, 1 the save failed, 2 a wrong command line or no device root there, 5 the
@@ -111,6 +113,25 @@ std::string NotReadBack(const CNaviConfig& saved, const char16_t* folder, int de
            "remove it)";
 }
 
+// "PATH (reason)": where a switch of the storage stopped and why, as the host names it.
+std::string Failure(const StorageChangeReport& report) {
+    if (report.failedPath.IsEmpty()) return report.reason.empty() ? "cause unknown" : report.reason;
+    return DeviceRoot::Resolve(report.failedPath.GetString()) + " (" + report.reason + ")";
+}
+
+// A switch in force that left a file in the old folder.
+std::string LeftBehind(const StorageChangeReport& report) {
+    return Failure(report) +
+           " could not be moved yet; it stays in the old storage folder until the next start "
+           "of velko (or velko-config --set) moves it";
+}
+
+// Each file that met one of its name and was kept beside it: displaced=PATH, its name now.
+void PrintKeptAside(const StorageChangeReport& report) {
+    for (const StorageChangeReport::KeptAside& kept : report.keptAside)
+        std::printf("displaced=%s\n", DeviceRoot::Resolve(kept.aside.GetString()).c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +228,26 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (!changes.empty()) {
+        // A switch of the storage that a stopped run left unfinished is finished or undone first,
+        // as velko does at its start.
+        StorageChangeReport pending;
+        const bool settled = FinishStorageChange(&pending);
+        if (pending.outcome == StorageChangeReport::Outcome::kDone)
+            std::printf("storage_change=finished\n");
+        else if (pending.outcome == StorageChangeReport::Outcome::kUndone)
+            std::printf("storage_change=undone\n");
+        PrintKeptAside(pending);
+        if (!settled) {
+            std::printf("storage_change=stopped\n");
+            std::fprintf(stderr,
+                         "velko-config: a switch of the storage that was cut short can be neither finished "
+                         "nor undone now: %s\n",
+                         Failure(pending).c_str());
+            status = 1;
+        } else if (pending.leftBehind) {
+            std::fprintf(stderr, "velko-config: %s\n", LeftBehind(pending).c_str());
+            status = 1;
+        }
         const std::int32_t storageBefore = config->GetValue(SettingId::CurrentStorage);
         for (const Change& c : changes) config->SetValue(SettingId{c.number}, c.value);
         // A new storage location is taken as the program's storage page takes it: the user's
@@ -215,8 +256,10 @@ int main(int argc, char** argv) {
         const CString from = config->GetItemPath(u"현재저장위치", storageBefore != 0 ? 1 : 0);
         const CString to = config->GetItemPath(u"현재저장위치", -1);
         errno = 0;
-        bool saved = switching ? ChangeStorageLocation(storageBefore) : config->SaveSettings(-1);
+        StorageChangeReport change;
+        bool saved = switching ? ChangeStorageLocation(storageBefore, &change) : config->SaveSettings(-1);
         const int why = errno;
+        PrintKeptAside(change);
         // Saved is what the device reads back: the settings file it finds first holds the changes.
         std::string unread;
         if (saved) unread = NotReadBack(*config, folder.c_str(), device);
@@ -224,13 +267,28 @@ int main(int argc, char** argv) {
         if (!unread.empty()) {
             saved = false;
             std::fprintf(stderr, "velko-config: %s\n", unread.c_str());
+        } else if (saved && switching && change.leftBehind) {
+            std::fprintf(stderr, "velko-config: --set current_storage: %s\n", LeftBehind(change).c_str());
+            status = 1;
         } else if (!saved && switching) {
-            std::fprintf(
-                stderr,
-                "velko-config: --set current_storage: the user's files could not be moved from %s to "
-                "%s%s; they are back where they were, and the storage in use is as it was\n",
-                DeviceRoot::Resolve(from.GetString()).c_str(), DeviceRoot::Resolve(to.GetString()).c_str(),
-                why != 0 ? (std::string(" (") + std::strerror(why) + ")").c_str() : "");
+            const std::string moving = "--set current_storage: the user's files could not be moved from " +
+                                       DeviceRoot::Resolve(from.GetString()) + " to " +
+                                       DeviceRoot::Resolve(to.GetString());
+            if (change.outcome == StorageChangeReport::Outcome::kUndone)
+                std::fprintf(
+                    stderr,
+                    "velko-config: %s: %s; they are back where they were, and the storage in use is as "
+                    "it was\n",
+                    moving.c_str(), Failure(change).c_str());
+            else if (!settled)
+                std::fprintf(stderr, "velko-config: %s: an earlier switch is not finished (%s)\n",
+                             moving.c_str(), Failure(change).c_str());
+            else
+                std::fprintf(
+                    stderr,
+                    "velko-config: %s: %s, and not all could be put back yet: the storage in use is as "
+                    "it was, and the next start of velko (or velko-config --set) puts them back\n",
+                    moving.c_str(), Failure(change).c_str());
         } else if (!saved) {
             const CString path = config->GetItemPath(u"환경설정", -1);
             std::string reason;

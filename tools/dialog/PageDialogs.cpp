@@ -1,6 +1,7 @@
 // The settings pages (--page NAME): one page in the common dialog over the device's settings,
 // with the view's side answered by a stand-in that prints each call. Afterwards the page's
 // controls as they were left and the settings the page keeps are printed.
+#include "app/points/PointCommands.h"
 #include "app/settings/DisplayPageListener.h"
 #include "app/settings/RouteSearchPageListener.h"
 #include "app/settings/SafeDrivePageListener.h"
@@ -193,10 +194,14 @@ void RunSettingsPageDialog(DialogSession& session) {
         listener = std::make_unique<CSoundPageListener>(&dialog, config, &view, tab);
         name = CSoundPageListener::kPageName;
     }
+    const int storageBefore = config->GetValue(CurrentStorage);
     dialog.SetPanelName(name);
     dialog.SetNaviListener(listener.get());
     dialog.DoModal();
     dialog.SetNaviListener(nullptr);
+    // The view's side of the save-location page: a new location moves the saved data there.
+    if (page == "savelocation" && config->GetValue(CurrentStorage) != storageBefore)
+        ApplyStorageLocationChange(storageBefore);
     session.Print("result", dialog.GetCommonRet());
     session.Print("changed", listener->IsChanged() ? 1 : 0);
     if (auto* system = dynamic_cast<CSystemPageListener*>(listener.get())) {

@@ -1,4 +1,5 @@
 // The route dialogs: saving a route under a name and the saved-routes list.
+#include "app/points/PointCommands.h"
 #include "app/routes/RouteSaveDlg.h"
 #include "config/NaviConfig.h"
 #include "config/StorageFolder.h"
@@ -33,7 +34,11 @@ void RunRouteSave(DialogSession& session, const char16_t* screen) {
     if (name != session.settings.end()) dialog.SetRouteName(CString(Utf8ToUtf16(name->second).c_str()));
     dialog.SetRcBuilder(session.builder);
     dialog.SetPanelName(screen);
+    const int storageBefore = CNaviConfig::GetInstance()->GetValue(SettingId::CurrentStorage);
     dialog.DoModal();
+    // The view's side of the saved-data screen: a new location moves the saved data there.
+    if (CNaviConfig::GetInstance()->GetValue(SettingId::CurrentStorage) != storageBefore)
+        ApplyStorageLocationChange(storageBefore);
     session.Print("result", dialog.GetActionCode());
     session.Print("name", Utf16ToUtf8(dialog.GetRouteName().GetString()));
     session.Print("selected", Utf16ToUtf8(dialog.GetSelectedRoute().GetString()));

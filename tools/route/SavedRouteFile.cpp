@@ -7,6 +7,7 @@
 #include "route/SavedRouteName.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <iostream>
 
 namespace routetool {
@@ -36,7 +37,8 @@ int CheckSaveName(const std::string& name) {
     if (!IsValidSavedRouteName(CString::FromUtf8(name))) {
         std::cerr
             << "velko-route: --save " << name
-            << ": a route name is not empty, does not begin with '.' and holds no control character and "
+            << ": a route name is not empty nor blanks only, does not begin with '.' and holds no control "
+               "character and "
                "none of \\ / : * ? \" < > |\n";
         return 2;
     }
@@ -50,8 +52,14 @@ CString SavedRouteFile(const CString& storageFolder, const std::string& name) {
 }
 
 int CheckNameFree(const std::string& name, const CString& file) {
-    if (GetFileAttributesW(file.GetString()) != INVALID_FILE_ATTRIBUTES) return RefuseTaken(name, file);
-    return 0;
+    if (GetFileAttributesW(file.GetString()) == INVALID_FILE_ATTRIBUTES) return 0;
+    // An empty file is no route: the claim of a save that was killed before its route took the
+    // name, which the program does not list and a save takes over.
+    struct stat st {};
+    const std::string path = DeviceRoot::Resolve(file.GetString());
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1)
+        return 0;
+    return RefuseTaken(name, file);
 }
 
 int SaveClaimingName(const std::string& name, const CString& file, const std::vector<std::uint8_t>& bytes) {

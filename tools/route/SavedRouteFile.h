@@ -17,7 +17,7 @@ int CheckSaveName(const std::string& name);
 // The device path of the route saved as name in the storage folder.
 CString SavedRouteFile(const CString& storageFolder, const std::string& name);
 // 0 when no route is saved as file yet (names compare without regard to case on the device, as
-// its files do); otherwise says so and gives exit code 2.
+// its files do; an empty file is no route); otherwise says so and gives exit code 2.
 int CheckNameFree(const std::string& name, const CString& file);
 // Writes the route's bytes as file, claiming the name: when a route of that name is there, or
 // appears meanwhile (another save of the same name at once), nothing is written and it is refused

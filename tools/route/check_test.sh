@@ -110,16 +110,17 @@ for args in "--traffic 1=abc" "--traffic 70000=5" "--kind 9" "--kind 2x" "--from
   [ $code -eq 2 ] || fail "exit code 2 for: $args"
   head -1 "$dir/err.txt" | grep -q -- "^velko-route: $args: " || fail "the value is not named: $args"
 done
-# --save takes a name as the program's save dialog does: one that would leave the storage folder
-# or name a device is refused before anything is planned, and so is the name of a route saved
-# before (names compare without regard to case on the device), which stays as it was.
+# --save takes a name as the program's save dialog does: one that shows as no name (blanks only),
+# would leave the storage folder or name a device is refused before anything is planned, and so is
+# the name of a route saved before (names compare without regard to case on the device), which
+# stays as it was.
 saved="$dir/root/Storage Card/VelkoData"
 cp "$saved/cityR.vkp" "$dir/city.before"
 # So are a name that is not UTF-8 (it would be saved as other letters) and one too long for its file
 # (a route name holds at most 250 bytes).
 bad_utf8=$(printf 'bad\377x')
 overlong=$(printf '%0300d' 0 | tr 0 x)
-for name in '../../x' '..\..\x' 'a/b' '.hidden' 'c:' 'x*' 'city' 'CITY' "$bad_utf8" "$overlong"; do
+for name in ' ' '../../x' '..\..\x' 'a/b' '.hidden' 'c:' 'x*' 'city' 'CITY' "$bad_utf8" "$overlong"; do
   set +e
   "$route" --root "$dir/root" --net --from 45760754,13506271 --to 45763213,13506271 --save "$name" \
     > "$dir/out.txt" 2> "$dir/err.txt"

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -345,3 +347,49 @@ TEST(WholeFile, DevicePathsReplaceOrClaim) {
 }
 
 } // namespace
+
+// A claim whose writer was killed between claiming the name and renaming its file over it leaves
+// an empty file at the name and its new file beside it. The next claim of the name takes the
+// empty file's place, on every file system, and the new files that killed writers left beside
+// names of the kind go; anything else stays: a file with bytes, an empty file with a second name,
+// a new file a living writer holds, files of another kind, names a person chose.
+TEST(WholeFile, AClaimCutShortNeitherBlocksTheNameNorLeavesItsFiles) {
+    for (const FileSystem& fileSystem : kFileSystems) {
+        SCOPED_TRACE(fileSystem.what);
+        const MissingFeatures missing(fileSystem.missing);
+        TempRoot root;
+        root.MakeFile("xR.vkp", "");              // the claim of a killed save
+        root.MakeFile("xR.vkp.new", "half");      // its new file
+        root.MakeFile("xR.vkp.Ab12Cd", "half");   // an earlier version's new file
+        root.MakeFile("yR.vkp.new", "other");     // another save of the kind, killed
+        root.MakeFile("yR.vkp.k3Jq9Z", "other");  // an earlier version's, of another name: stays
+        root.MakeFile("yR.vkp", "");              // another name's claim: a save of that name takes it
+        root.MakeFile("zR.vkp.new", "writing");   // a save that is still writing
+        root.MakeFile("notes.txt.new", "notes");  // another kind of file
+        root.MakeFile("xR.vkp.backup", "backup"); // a name a person chose
+        root.MakeFile("wR.vkp", "saved");
+        root.MakeFile("linked", "");
+        fs::create_hard_link(root.Host("linked"), root.Host("vR.vkp"));
+        const int living = ::open(root.Host("zR.vkp.new").c_str(), O_RDONLY);
+        ASSERT_GE(living, 0);
+        ASSERT_EQ(::flock(living, LOCK_EX), 0);
+
+        ASSERT_TRUE(WriteDeviceFile(u"\\xR.vkp", "route", 5, false));
+        EXPECT_EQ(root.Read("xR.vkp"), "route");
+        // Names that hold a file stay taken.
+        EXPECT_FALSE(WriteDeviceFile(u"\\wR.vkp", "other", 5, false));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        EXPECT_FALSE(WriteDeviceFile(u"\\vR.vkp", "other", 5, false));
+        ::close(living);
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(root.Path())) names.insert(e.path().filename().string());
+        EXPECT_EQ(names,
+                  (std::set<std::string>{"xR.vkp", "yR.vkp.k3Jq9Z", "yR.vkp", "zR.vkp.new", "notes.txt.new",
+                                         "xR.vkp.backup", "wR.vkp", "linked", "vR.vkp"}));
+        EXPECT_EQ(root.Read("wR.vkp"), "saved");
+        EXPECT_EQ(root.Read("zR.vkp.new"), "writing");
+        // The other name's claim is taken over by its own save.
+        ASSERT_TRUE(WriteDeviceFile(u"\\yR.vkp", "y", 1, false));
+        EXPECT_EQ(root.Read("yR.vkp"), "y");
+    }
+}

@@ -290,6 +290,40 @@ TEST(Registry, ARewriteKeepsTheFileWithUnreadableLinesAside) {
     RegCloseKey(a);
 }
 
+// At the program's start, before anything writes the registry: a file with lines that cannot be
+// read is kept aside and written again with the rest, and told; a whole file or none is left as it
+// is (not even its time changes); a file that cannot be kept aside is left and said to be so.
+TEST(Registry, ADamagedFileIsKeptAsideAtStart) {
+    TempRoot root;
+    registryfile::TakeKeptDamagedFiles();
+    EXPECT_TRUE(registryfile::KeepDamagedFile()) << "no registry file";
+    EXPECT_FALSE(root.Exists("registry.reg"));
+    const std::string whole = "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=dword:00000002\n";
+    root.MakeFile("registry.reg", whole);
+    const auto time = std::filesystem::last_write_time(root.Host("registry.reg"));
+    EXPECT_TRUE(registryfile::KeepDamagedFile());
+    EXPECT_EQ(std::filesystem::last_write_time(root.Host("registry.reg")), time);
+    EXPECT_TRUE(registryfile::TakeKeptDamagedFiles().empty());
+
+    const std::string damaged = whole + "\"w\"=dword:zz\n";
+    root.MakeFile("registry.reg", damaged);
+    EXPECT_TRUE(registryfile::KeepDamagedFile());
+    EXPECT_EQ(registryfile::TakeKeptDamagedFiles(), std::vector<std::string>{root.Host("registry.reg.bad")});
+    EXPECT_EQ(root.Read("registry.reg.bad"), damaged);
+    EXPECT_EQ(root.Read("registry.reg"), whole);
+    EXPECT_TRUE(registryfile::KeepDamagedFile()) << "whole now";
+    EXPECT_TRUE(registryfile::TakeKeptDamagedFiles().empty());
+
+    // No room for a copy beside it: the damaged file stays as it is.
+    const std::string other = whole + "not a line of a registry\n";
+    root.MakeFile("registry.reg", other);
+    for (int n = 2; n <= 99; ++n)
+        std::filesystem::create_directory(root.Host("registry.reg.bad" + std::to_string(n)));
+    EXPECT_FALSE(registryfile::KeepDamagedFile());
+    EXPECT_EQ(root.Read("registry.reg"), other);
+    EXPECT_TRUE(registryfile::TakeKeptDamagedFiles().empty());
+}
+
 TEST(Registry, AFailedWriteLeavesTheOldFileWhole) {
     TempRoot root;
     const std::string before = "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=dword:00000002\n";
