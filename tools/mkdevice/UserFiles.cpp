@@ -369,19 +369,66 @@ fs::path DisplacedName(const fs::path& path) {
     }
 }
 
+// A mount as /proc/self/mountinfo tells it: which file system (its device), the folder of that
+// file system it shows, and where.
+struct Mount {
+    std::string device;
+    std::string root;
+    std::string point;
+};
+
+// A mountinfo path field with its escapes (\040 for a blank, ...) undone.
+std::string MountPath(const std::string& field) {
+    std::string path;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        field.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                        [](char c) { return c >= '0' && c <= '7'; })) {
+            path += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                                      (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            path += field[i];
+        }
+    }
+    return path;
+}
+
+// The mounts of this process, in the order they were made; none where they cannot be read.
+std::vector<Mount> Mounts() {
+    std::vector<Mount> mounts;
+    std::istringstream in(ReadText("/proc/self/mountinfo"));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (fields >> id >> parent >> device >> root >> point)
+            mounts.push_back({device, MountPath(root), MountPath(point)});
+    }
+    return mounts;
+}
+
+// True when path is top or lies below it; rest is what follows top (no separator at its start).
+bool Below(const std::string& path, const std::string& top, std::string& rest) {
+    if (top == "/") {
+        rest = path.substr(1);
+        return !path.empty() && path[0] == '/';
+    }
+    if (path.compare(0, top.size(), top) != 0 || (path.size() > top.size() && path[top.size()] != '/'))
+        return false;
+    rest = path.size() > top.size() ? path.substr(top.size() + 1) : std::string();
+    return true;
+}
+
+std::string Under(const std::string& top, const std::string& rest) {
+    if (rest.empty()) return top;
+    return top == "/" ? "/" + rest : top + "/" + rest;
+}
+
 class UserFiles {
 public:
-    explicit UserFiles(const std::string& dir) : m_shown(dir) {
-        // The folder the build writes into, as the file system resolves the name: through a link
-        // to the root, or a ".." after a link into it, the files there are the same user's, and
-        // files a run left aside lie beside the real folder, however the root was named then.
-        std::error_code ec;
-        fs::path d = fs::absolute(dir, ec);
-        const fs::path real = fs::weakly_canonical(d, ec);
-        d = ec ? d.lexically_normal() : real;
-        if (d.has_parent_path() && d.filename().empty()) d = d.parent_path();
-        m_dir = d;
-        m_aside = d.string() + ".user-files";
+    explicit UserFiles(const std::string& dir) : m_shown(dir), m_dir(DeviceFolder(dir)) {
+        m_aside = m_dir.string() + ".user-files";
     }
 
     const fs::path& Aside() const { return m_aside; }
@@ -719,6 +766,50 @@ std::vector<std::string> UserPaths(const std::string& iniText) {
             paths.push_back(p);
     }
     return paths;
+}
+
+std::string DeviceFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::path d = fs::absolute(dir, ec);
+    const fs::path real = fs::weakly_canonical(d, ec);
+    d = ec ? d.lexically_normal() : real;
+    if (d.has_parent_path() && d.filename().empty()) d = d.parent_path();
+    const std::string path = d.string();
+    struct stat want {};
+    if (::stat(path.c_str(), &want) != 0) return path;
+    // The mount the folder lies on: the one of the longest mount point above it, the last made
+    // where two share it (it hides the first).
+    const std::vector<Mount> mounts = Mounts();
+    const Mount* on = nullptr;
+    std::string rest;
+    for (const Mount& m : mounts) {
+        std::string below;
+        if (Below(path, m.point, below) && (!on || m.point.size() >= on->point.size())) {
+            on = &m;
+            rest = below;
+        }
+    }
+    if (!on) return path;
+    // The folder within its file system, and each mount of that file system that shows it: the
+    // one that shows the most of the file system first (its own mount before a bind mount of a
+    // folder in it), the first made of equals; the first path through which the very folder is
+    // reached is the one.
+    const std::string inside = Under(on->root, rest);
+    std::vector<std::pair<const Mount*, std::string>> shows;
+    for (const Mount& m : mounts) {
+        std::string below;
+        if (m.device == on->device && Below(inside, m.root, below)) shows.emplace_back(&m, below);
+    }
+    std::stable_sort(shows.begin(), shows.end(), [](const auto& a, const auto& b) {
+        return a.first->root.size() < b.first->root.size();
+    });
+    for (const auto& [m, below] : shows) {
+        const std::string candidate = Under(m->point, below);
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino)
+            return candidate;
+    }
+    return path;
 }
 
 std::string MergeDeviceIni(const std::string& users, const std::string& built) {

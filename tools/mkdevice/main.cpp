@@ -110,12 +110,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-mkdevice: --out %s: %s\n", options.outDir.c_str(), what.c_str());
         return velko::kExitUsage;
     }
+    // The folder is made first, so that its lock knows it by what it is under every name of it
+    // (a link, a bind mount); one made here goes again when the root is refused.
+    std::vector<std::filesystem::path> made;
+    {
+        std::error_code ec;
+        for (std::filesystem::path p = std::filesystem::absolute(options.outDir, ec).lexically_normal();
+             !ec && !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+             p = p.parent_path())
+            made.push_back(p);
+        std::filesystem::create_directories(options.outDir, ec);
+    }
     // Held until the program ends, by the build's process too; espeak-ng and other programs it
     // starts do not inherit it. A root held by any other writer is refused at once, in the words
     // every writer uses.
     velko::RootHold hold;
-    if (!hold.Take("velko-mkdevice", options.outDir, std::chrono::milliseconds{0}))
+    if (!hold.Take("velko-mkdevice", options.outDir, std::chrono::milliseconds{0})) {
+        std::error_code ec;
+        for (const std::filesystem::path& p : made) std::filesystem::remove(p, ec);
         return velko::kExitRootHeld;
-    return mkdev::BuildKeepingUserFiles(options.outDir, {mkdev::kMapDataFolder, mkdev::kProgramFolder},
+    }
+    // The build writes the folder as every name of it resolves (a link into a user folder that
+    // is set aside meanwhile, a ".." from inside one, would lead elsewhere while it builds); what
+    // is said names it as given.
+    const std::string given = options.outDir;
+    options.outDir = mkdev::DeviceFolder(given);
+    return mkdev::BuildKeepingUserFiles(given, {mkdev::kMapDataFolder, mkdev::kProgramFolder},
                                         [&] { mkdev::BuildDevice(options); });
 }

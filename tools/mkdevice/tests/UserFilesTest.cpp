@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -491,6 +493,36 @@ TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
         }
         fs::remove_all(m_dir);
     }
+}
+
+// Every name of the root is the folder the build writes: a link to it, a ".." after a link into
+// it, a separator at its end, and a bind mount of it (another path to the same folder that no
+// link resolves; in a mount namespace of a child process, skipped where no mount can be made).
+TEST_F(Device, EveryNameOfTheRootIsOneFolder) {
+    fs::create_directories(m_dir + "/Storage Card");
+    fs::create_directories(m_top + "/bound");
+    fs::create_directory_symlink(m_dir, m_top + "/link");
+    fs::create_directory_symlink(m_dir + "/Storage Card", m_top + "/card");
+    const std::string real = fs::canonical(m_dir).string();
+    for (const std::string& name :
+         {m_dir, m_dir + "/", m_top + "/link", m_top + "/card/..", m_top + "/link/."})
+        EXPECT_EQ(mkdev::DeviceFolder(name), real) << name;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(m_dir.c_str(), (m_top + "/bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        const bool same = mkdev::DeviceFolder(m_top + "/bound") == real &&
+                          mkdev::DeviceFolder(m_top + "/bound/Storage Card/..") == real;
+        ::_exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no bind mount can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a bind mount of the root is not the root's own folder";
 }
 
 } // namespace
