@@ -1,19 +1,27 @@
 #!/bin/sh
 # One owner of a device root at a time, tried as a user would meet it: every program that writes
 # into a device root, started while velko runs on it, while velko-mkdevice builds it, and beside a
-# second writer of its kind. Each either refuses with exit 5, naming the root and writing nothing,
-# or saves, and what it saved is there afterwards, whole.
+# second writer of its kind, the root named by the holder one way and by the writer another
+# (relative, through a link, a ".." after a link into it, a separator at its end, a bind mount).
+# Each either refuses with exit 5, naming the root and writing nothing, or saves, and what it saved
+# is there afterwards, whole. The bind mounts are made in a mount namespace of the test's own (as
+# root); where none can be made, everything else is tried and the test ends with the skip code 77.
 #   root_owner_test.sh DEVICE BIN
 set -u
+if [ -z "${VELKO_OWN_MOUNTS:-}" ] && unshare -m --propagation private true 2> /dev/null; then
+  VELKO_OWN_MOUNTS=1 exec unshare -m --propagation private sh "$0" "$@"
+fi
 shared=$1
 bin=$2
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 pids=
 stopped=
+mounts=
 cleanup() {
   for p in $stopped; do kill -CONT "$p" 2> /dev/null; done
   for p in $pids $stopped; do kill "$p" 2> /dev/null; done
+  for m in $mounts; do umount "$m" 2> /dev/null; done
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -84,39 +92,46 @@ saved() {
 }
 writers="route config darc dialog darcview transit traffic"
 
-# The lock velko holds on a root: an abstract socket named after the FNV-1a hash of the canonical
-# root, a zero byte and "Velko".
+# The lock velko holds on a root by what the root is: an abstract socket named after the FNV-1a
+# hash of "inode:DEVICE:INODE" of the root folder, a zero byte and "Velko".
 lock_name() {
   python3 - "$1" << 'PY'
 import os, sys
+st = os.stat(sys.argv[1])
 h = 14695981039346656037
-for c in os.path.realpath(sys.argv[1]).encode() + b"\0Velko":
+for c in ("inode:%d:%d" % (st.st_dev, st.st_ino)).encode() + b"\0Velko":
     h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
 print("velko-mutex-%016x" % h)
 PY
 }
+# bind FOLDER AT: FOLDER shown at AT too (a bind mount); false where none can be made.
+bind() {
+  [ -n "${VELKO_OWN_MOUNTS:-}" ] && mkdir -p "$2" && mount --bind "$1" "$2" 2> /dev/null && mounts="$2 $mounts"
+}
+unmounted=0
 held() { grep -q "@$1\$" /proc/net/unix; }
 
-# refused HOLDER ROOT QUIET: every writer, the root held meanwhile (its holder stopped, so that it
-# holds it however slow the machine), refuses with exit 5 and the root named, and writes nothing:
-# with QUIET (the holder writes nothing meanwhile) nothing in the root changes, else none of the
-# files the writers save appears.
+# refused HOLDER ROOT QUIET [FOLDER [WRITERS]]: every writer (of WRITERS), the root held meanwhile
+# (its holder stopped, so that it holds it however slow the machine), refuses with exit 5 and the
+# root named (as given, or as the file system resolves it), and writes nothing: with QUIET (the
+# holder writes nothing meanwhile) nothing in the root's FOLDER (ROOT where not given) changes,
+# else none of the files the writers save appears.
 refused() {
-  holder=$1 root=$2 quiet=$3
-  for kind in $writers; do
+  holder=$1 name=$2 quiet=$3 folder=${4:-$2}
+  for kind in ${5:-$writers}; do
     touch "$dir/mark"
     sleep 1
-    write "$kind" "$root" "$holder" 21
+    write "$kind" "$name" "$holder" 21
     code=$?
-    [ $code = 5 ] || fail "$kind while $holder holds the root: exit $code, 5 expected ($(head -c 300 "$dir/$kind.$holder.err"))"
-    grep -qF "the device root $root" "$dir/$kind.$holder.err" ||
-      fail "$kind while $holder holds the root does not name it: $(head -c 300 "$dir/$kind.$holder.err")"
+    [ $code = 5 ] || fail "$kind on $name while $holder holds the root: exit $code, 5 expected ($(head -c 300 "$dir/$kind.$holder.err"))"
+    grep -qF -e "the device root $name" -e "the device root $folder" "$dir/$kind.$holder.err" ||
+      fail "$kind on $name while $holder holds the root does not name it: $(head -c 300 "$dir/$kind.$holder.err")"
     if [ "$quiet" = quiet ]; then
-      written=$(find "$root" -newer "$dir/mark" 2> /dev/null | head -3)
+      written=$(find "$folder" -newer "$dir/mark" 2> /dev/null | head -3)
     else
-      written=$(find "$root" -name "[rt]${holder}R.vkp" 2> /dev/null | head -3)
+      written=$(find "$folder" -name "[rt]${holder}R.vkp" 2> /dev/null | head -3)
     fi
-    [ -z "$written" ] || fail "$kind while $holder holds the root wrote $written"
+    [ -z "$written" ] || fail "$kind on $name while $holder holds the root wrote $written"
   done
 }
 
@@ -136,9 +151,23 @@ held "$name" || stop "velko does not hold its device root ($(cat "$dir/velko.err
 kill -STOP "$navigator"
 stopped=$navigator
 refused velko "$dev" quiet
+# The root named another way by the writers, one of each way a writer takes the lock (the root as
+# given: velko-config, velko-darcview; as the file system resolves it: velko-dialog; the folders
+# above a file: velko-transit): relative, through a link to it, by a ".." after a link into it,
+# with a separator at its end; and by every writer through a bind mount (a path no link resolves
+# to it).
+ln -s "$dev" "$dir/link"
+ln -s "$dev/Storage Card" "$dir/card"
+for name in "$(realpath --relative-to=. "$dev")" "$dir/link" "$dir/card/.." "$dev/"; do
+  refused velko "$name" quiet "$dev" "config darcview dialog transit"
+done
+if bind "$dev" "$dir/bound"; then
+  refused velko "$dir/bound" quiet "$dev"
+else
+  unmounted=1
+fi
 # velko-transit names no root: the folders above its file are held as written and as the file
 # system resolves them, so a link into the root, or a ".." after one, is refused as well.
-ln -s "$dev/Storage Card" "$dir/card"
 for file in "$dir/card/VelkoData/tlinkR.vkp" "$dir/card/../My Documents/tdotR.vkp"; do
   "$bin/velko-transit" bus --port "$bus" --from 203378,532090 --to 215625,523778 --save "$file" \
     > "$dir/link.out" 2> "$dir/link.err"
@@ -160,7 +189,11 @@ build=$dir/build
 copy "$build" || stop "a second copy"
 sed -i "s/^trafficserver=.*/trafficserver=127.0.0.1:$traffic/" "$build/device.ini"
 (cd "$build" && find . -type f -path './Storage Card/VelkoData/*' -exec cksum {} + | sort) > "$dir/user.before"
-"$bin/velko-mkdevice" --out "$build" --quiet > "$dir/mkdevice.out" 2> "$dir/mkdevice.err" &
+# It builds the copy named through a bind mount where one can be made: every writer naming the copy
+# itself is refused all the same.
+out=$build
+bind "$build" "$dir/bbound" && out=$dir/bbound
+"$bin/velko-mkdevice" --out "$out" --quiet > "$dir/mkdevice.out" 2> "$dir/mkdevice.err" &
 builder=$!
 pids="$pids $builder"
 name=$(lock_name "$build")
@@ -241,4 +274,8 @@ done
 
 exec 8>&-
 [ $failed = 0 ] || exit 1
-echo "one owner of a device root: every writer refused while velko runs or velko-mkdevice builds, or before a root has anything in it, two at once both kept"
+if [ $unmounted = 1 ]; then
+  echo "(no bind mount can be made here: a root named through one was not tried)"
+  exit 77
+fi
+echo "one owner of a device root: every writer refused while velko runs or velko-mkdevice builds, or before a root has anything in it, however either names it, two at once both kept"

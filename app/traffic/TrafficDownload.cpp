@@ -87,6 +87,7 @@ std::uint32_t CTrafficDownload::ReplyTimeout() {
 }
 
 bool CTrafficDownload::Store(CTrafficConnect& connection) {
+    if (!m_view.BeginSave()) return false;
     // The records still go to the traffic store when the file cannot be written: the user is told.
     m_saveError = 0;
     errno = 0;
@@ -104,6 +105,7 @@ bool CTrafficDownload::Store(CTrafficConnect& connection) {
     GetLocalTime(&m_downloadLocal);
     m_haveDownload = true;
     m_lastRecords = connection.GetItemCount();
+    m_view.EndSave();
     return true;
 }
 

@@ -59,6 +59,8 @@ public:
     const SYSTEMTIME& DownloadLocalTime() const { return m_downloadLocal; }
 
 private:
+    // Saves the records and hands them to the traffic store; false when the view let nothing be
+    // kept (BeginSave).
     bool Store(class CTrafficConnect& connection);
     bool HandleResult(int result);
 

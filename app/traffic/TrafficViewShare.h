@@ -28,4 +28,9 @@ public:
     // Voice message (17: traffic received), the traffic-updated flag and a map refresh.
     virtual void PlayMessage(int message) = 0;
     virtual void TrafficUpdated() = 0;
+    // Called once the records are received, before they are saved and handed to the traffic
+    // store, and after: a tool that does not hold the device root for its whole run holds it
+    // between them. False (the root stays held by another program) keeps nothing of them.
+    virtual bool BeginSave() { return true; }
+    virtual void EndSave() {}
 };

@@ -417,9 +417,20 @@ bool WholeFileWriter::Commit() {
         Abandon();
         return false;
     }
-    // What the file is as it takes its name, for an observer of the written files.
+    // What the file is as it takes its name, for an observer of the written files: told first, so
+    // that a program killed on the way never has a file in place that it was not told of (one that
+    // then fails to take its name matches nothing there).
     struct stat written {};
-    const bool known = ::fstat(m_fd, &written) == 0;
+    if (::fstat(m_fd, &written) == 0) {
+        WrittenFileObserver told;
+        {
+            Observer& o = TheObserver();
+            std::lock_guard lock(o.mutex);
+            told = o.told;
+        }
+        // Outside the lock: an observer may write a file of its own.
+        if (told) told(m_path, written);
+    }
     int error = 0;
     if (!m_linked) {
         // The unnamed file takes the target's name, or fails when the name is taken.
@@ -445,16 +456,6 @@ bool WholeFileWriter::Commit() {
     }
     m_linked = false;
     if (m_flush) SyncFolder(HostFolderOf(m_path));
-    if (known) {
-        WrittenFileObserver told;
-        {
-            Observer& o = TheObserver();
-            std::lock_guard lock(o.mutex);
-            told = o.told;
-        }
-        // Outside the lock: an observer may write a file of its own.
-        if (told) told(m_path, written);
-    }
     return true;
 }
 

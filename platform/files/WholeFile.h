@@ -76,10 +76,11 @@ private:
     const char* m_what = "cannot be written";
 };
 
-// Told of every file a writer of this process has put in place: its path as the writer was given it
-// and what fstat said of it as it took its name. A program that must later tell the files it wrote
-// from files others put there meanwhile keeps these as it goes. Empty: nobody is told (the
-// default). Called on the writing thread; the observer does its own locking.
+// Told of every file a writer of this process puts in place: its path as the writer was given it
+// and what fstat said of it, just before it takes its name (a program killed between the two has
+// been told of it; a file that then fails to take its name is not there). A program that must later
+// tell the files it wrote from files others put there meanwhile keeps these as it goes. Empty:
+// nobody is told (the default). Called on the writing thread; the observer does its own locking.
 using WrittenFileObserver = std::function<void(const std::string& hostPath, const struct stat& written)>;
 void ObserveWrittenFiles(WrittenFileObserver observer);
 

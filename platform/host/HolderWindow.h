@@ -10,7 +10,8 @@ struct SDL_Window;
 
 namespace holderwindow {
 
-// The root as the tag names it: absolute, its links resolved, without a separator at its end.
+// The root as the tag names it: as its lock knows it (what the folder is, so that a second start
+// through a link or a bind mount finds the same window).
 std::string RootName(const std::string& root);
 // Tags the SDL window with the device root; nothing when it is not an X11 window.
 void Tag(SDL_Window* window, const std::string& root);

@@ -5,6 +5,7 @@
 #include "platform/files/DeviceRoot.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -74,7 +75,7 @@ struct EventState : WaitState {
 
 struct MutexState : WaitState {
     ~MutexState() override {
-        if (processName >= 0) ::close(processName);
+        for (int fd : processName) ::close(fd);
     }
     bool Signalled(DWORD thread) const override { return owner == 0 || owner == thread; }
     void Acquire(DWORD thread) override {
@@ -83,7 +84,7 @@ struct MutexState : WaitState {
     }
     DWORD owner = 0;
     unsigned count = 0;
-    int processName = -1; // the socket that holds the name for the other processes on the root
+    std::vector<int> processName; // the sockets that hold the name for the other processes on the root
 };
 
 struct ThreadState : WaitState {
@@ -454,13 +455,17 @@ template <class T, class Make> std::shared_ptr<T> NamedState(const char16_t* nam
 }
 
 // A mutex name is also seen by the other processes on the same device root (HoldDeviceRootName).
-int HoldProcessName(const char16_t* name, bool& elsewhere) {
+std::vector<int> HoldProcessName(const char16_t* name, bool& elsewhere) {
     return HoldDeviceRootName(DeviceRoot::Root(), name, elsewhere);
 }
 
 } // namespace
 
-std::string DeviceRootHoldName(const std::string& hostRoot) {
+namespace {
+
+// The root's path made absolute and canonical, without a separator at its end (a root not made
+// yet as it will be named).
+std::string CanonicalRootPath(const std::string& hostRoot) {
     std::error_code ec;
     std::filesystem::path root = std::filesystem::absolute(hostRoot, ec);
     if (ec) root = hostRoot;
@@ -471,22 +476,33 @@ std::string DeviceRootHoldName(const std::string& hostRoot) {
     return name;
 }
 
-int HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere) {
-    elsewhere = false;
-    std::string key = DeviceRootHoldName(hostRoot);
-    key.push_back('\0');
-    key += Utf16ToUtf8(name ? name : u"");
+// What the root is on disk, its file system's device and its inode ("inode:DEV:INO", which no
+// path spells); empty when it is not there.
+std::string RootIdentity(const std::string& hostRoot) {
+    struct stat st {};
+    if (::stat(hostRoot.c_str(), &st) != 0) return std::string();
+    return "inode:" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+// Binds the abstract socket of key and name: the socket, or -1 (elsewhere set when another
+// process has it).
+int BindRootName(const std::string& key, const char16_t* name, bool& elsewhere) {
+    std::string text = key;
+    text.push_back('\0');
+    text += Utf16ToUtf8(name ? name : u"");
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-    for (unsigned char c : key) {
+    for (unsigned char c : text) {
         hash ^= c;
         hash *= 1099511628211ull;
     }
-    char text[40];
-    const int length =
-        std::snprintf(text, sizeof text, "velko-mutex-%016llx", static_cast<unsigned long long>(hash));
+    char socketName[40];
+    const int length = std::snprintf(socketName, sizeof socketName, "velko-mutex-%016llx",
+                                     static_cast<unsigned long long>(hash));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, text, static_cast<std::size_t>(length)); // sun_path[0] = 0: abstract
+    std::memcpy(address.sun_path + 1, socketName,
+                static_cast<std::size_t>(length)); // sun_path[0] = 0: abstract
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     const auto size =
@@ -495,6 +511,31 @@ int HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& 
     elsewhere = errno == EADDRINUSE;
     ::close(fd);
     return -1;
+}
+
+} // namespace
+
+std::string DeviceRootHoldName(const std::string& hostRoot) {
+    const std::string identity = RootIdentity(hostRoot);
+    return identity.empty() ? CanonicalRootPath(hostRoot) : identity;
+}
+
+std::vector<int> HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere) {
+    elsewhere = false;
+    std::vector<int> held;
+    std::vector<std::string> keys = {CanonicalRootPath(hostRoot)};
+    if (std::string identity = RootIdentity(hostRoot); !identity.empty()) keys.push_back(std::move(identity));
+    for (const std::string& key : keys) {
+        const int fd = BindRootName(key, name, elsewhere);
+        if (fd >= 0) {
+            held.push_back(fd);
+        } else if (elsewhere) {
+            for (int h : held) ::close(h);
+            return {};
+        }
+        // No socket can be made: that name is no one's to refuse.
+    }
+    return held;
 }
 
 HANDLE CreateEventW(void* /*security*/, BOOL manualReset, BOOL initialState, const char16_t* name) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* argument);
 
@@ -50,14 +51,17 @@ BOOL ResetEvent(HANDLE event);
 HANDLE CreateMutexW(void* security, BOOL initialOwner, const char16_t* name);
 BOOL ReleaseMutex(HANDLE mutex);
 // The hold a process takes on a name on one device root, as a named mutex takes it on the current
-// root: an abstract local socket named after the root (made absolute and canonical) and the name,
-// which the system lets go when the process ends however it ends. A tool that writes a device
-// root takes the program's single-instance name there with it, so that the two never run on one
-// root at once. Returns the socket (closing it lets the name go), or -1 when another process holds
-// the name (elsewhere set) or no socket can be made (the name is then no one's to refuse).
-int HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere);
-// A device root as its hold names it: absolute, its links resolved, without a separator at its end
-// (a root not made yet is named as it will be).
+// root: abstract local sockets named after the root and the name, which the system lets go when
+// the process ends however it ends. A root is named by what it is, its file system's device and
+// its inode, so that every way to reach it (a link, a "..", a bind mount) is the same root; and by
+// its path, made absolute and canonical, so that a root not made yet is held too (and stays held
+// once it is made). A tool that writes a device root takes the program's single-instance name
+// there with it, so that the two never run on one root at once. Returns the sockets (closing them
+// lets the name go); none when another process holds the name (elsewhere set) or no socket can be
+// made (the name is then no one's to refuse).
+std::vector<int> HoldDeviceRootName(const std::string& hostRoot, const char16_t* name, bool& elsewhere);
+// A device root as its hold knows it: its device and inode where it is there, else its path made
+// absolute and canonical, without a separator at its end. Two names of one root give the same.
 std::string DeviceRootHoldName(const std::string& hostRoot);
 
 // Waits in real time (timeouts in ms, INFINITE allowed).

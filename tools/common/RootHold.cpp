@@ -42,10 +42,9 @@ bool RootHold::TakeAll(const char* program, const std::vector<std::string>& root
         std::string heldBy;
         for (const std::string& root : roots) {
             bool elsewhere = false;
-            const int fd = HoldDeviceRootName(root, kVelkoInstanceName, elsewhere);
-            if (fd >= 0) {
-                m_held.push_back(fd);
-            } else if (elsewhere) {
+            const std::vector<int> fds = HoldDeviceRootName(root, kVelkoInstanceName, elsewhere);
+            m_held.insert(m_held.end(), fds.begin(), fds.end());
+            if (elsewhere) {
                 heldBy = root;
                 break;
             }
@@ -75,8 +74,8 @@ bool RootHold::TakeAbove(const char* program, const std::string& hostFile, std::
     fs::path file = fs::absolute(hostFile, ec);
     if (ec) file = hostFile;
     // The folders above the file as written and as the file system resolves its folder (through
-    // a link, or a ".." after one): the device root may be among either. Each root once, by the
-    // name its lock takes (a second hold of one name would refuse itself).
+    // a link, or a ".." after one): the device root may be among either. Each folder once, by what
+    // its lock knows it as (a second hold of one would refuse itself).
     std::vector<fs::path> folders = {file.lexically_normal().parent_path()};
     const fs::path real = fs::weakly_canonical(file.parent_path(), ec);
     if (!ec) folders.push_back(real);

@@ -41,6 +41,7 @@
 #include "tools/dialog/DialogSession.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/RootHold.h"
+#include "tools/common/RootPath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -177,29 +178,23 @@ int RunHosted(const std::string& script, const std::string& frames, bool sdl,
 }
 
 // The device path of a route file given as the host names it (velko-route --save prints that):
-// a host file inside the device folder becomes \folder\...\file. A path in the device's own
-// form (backslashes, or a name the host does not have) is kept. False (and why) for a host file
-// outside the device.
-bool DevicePathOfRoute(const fs::path& given, const fs::path& canonicalRoot, std::string& route,
-                       std::string& error) {
+// a host file inside the device folder, however either is named (through a link, a bind mount),
+// becomes \folder\...\file. A path in the device's own form (backslashes, or a name the host does
+// not have) is kept. False (and why) for a host file outside the device.
+bool DevicePathOfRoute(const fs::path& given, std::string& route, std::string& error) {
     std::error_code ec;
     if (route.empty() || route.find('\\') != std::string::npos || !fs::is_regular_file(route, ec))
         return true;
-    const fs::path file = fs::absolute(route, ec).lexically_normal();
-    // The device folder as given and as it is on disk (its files may be links elsewhere).
-    fs::path inside = file.lexically_relative(fs::absolute(given, ec).lexically_normal());
-    if (inside.empty() || *inside.begin() == "..")
-        inside = fs::canonical(file.parent_path(), ec).lexically_relative(canonicalRoot) / file.filename();
-    if (ec || inside.empty() || *inside.begin() == "..") {
+    std::vector<std::string> inside;
+    if (!velko::PathInsideRoot(given.string(), route, inside)) {
         error = route + " is not inside the device " + given.string();
         return false;
     }
     std::string ce;
-    for (const fs::path& part : inside)
-        if (part != ".") {
-            ce += '\\';
-            ce += part.string();
-        }
+    for (const std::string& part : inside) {
+        ce += '\\';
+        ce += part;
+    }
     route = ce;
     return true;
 }
@@ -307,7 +302,7 @@ int main(int argc, char** argv) {
     if (!hold.Take("velko-dialog", root, std::chrono::milliseconds(0))) return velko::kExitRootHeld;
     if (auto routeFile = session.settings.find("route"); routeFile != session.settings.end()) {
         std::string error;
-        if (!DevicePathOfRoute(givenRoot, root, routeFile->second, error)) {
+        if (!DevicePathOfRoute(givenRoot, routeFile->second, error)) {
             std::fprintf(stderr, "velko-dialog: --route %s\n", error.c_str());
             return velko::kExitUsage;
         }

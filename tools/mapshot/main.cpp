@@ -33,6 +33,7 @@
 #include "skinui/NaviSymbolManager.h"
 #include "tools/mapshot/MapShotSetup.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/RootPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,24 +94,17 @@ bool ParseTime(const std::string& text, std::int64_t& utcMs) {
 }
 
 // The route file as a device path: a host path inside the root (however either is written:
-// relative, absolute, through a link), or a device path as given.
+// relative, absolute, through a link, a bind mount), or a device path as given.
 bool RoutePath(const std::string& root, const std::string& file, std::u16string& out) {
     if (!file.empty() && file[0] == '\\') {
         out = Utf8ToUtf16(file);
         return true;
     }
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path base = fs::weakly_canonical(fs::absolute(fs::path(root), ec), ec);
-    if (ec) return false;
-    const fs::path whole = fs::weakly_canonical(fs::absolute(fs::path(file), ec), ec);
-    if (ec) return false;
-    const fs::path inside = whole.lexically_relative(base);
-    if (inside.empty() || *inside.begin() == "..") return false;
-    std::string rest = inside.generic_string();
-    for (char& c : rest)
-        if (c == '/') c = '\\';
-    out = u"\\" + Utf8ToUtf16(rest);
+    std::vector<std::string> inside;
+    if (!velko::PathInsideRoot(root, file, inside)) return false;
+    std::string path;
+    for (const std::string& part : inside) path += "\\" + part;
+    out = Utf8ToUtf16(path);
     return true;
 }
 

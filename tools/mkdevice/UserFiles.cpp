@@ -6,6 +6,8 @@
 #include "tools/common/KeyValue.h"
 #include "tools/common/StandardOutput.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,6 +144,50 @@ bool IsFolder(const fs::path& path) {
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
+// True when both are plain files of the same bytes.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(a, ec)) || !fs::is_regular_file(fs::symlink_status(b, ec)) ||
+        fs::file_size(a, ec) != fs::file_size(b, ec) || ec)
+        return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return x && y &&
+           std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+// The name the files' one writer gives a new file beside its target until it is renamed over it.
+constexpr const char* kWriting = ".new";
+
+// True when name is "<target>.new" (target set).
+bool NewFileName(const std::string& name, std::string& target) {
+    const std::size_t n = std::strlen(kWriting);
+    if (name.size() <= n || name.compare(name.size() - n, n, kWriting) != 0) return false;
+    target = name.substr(0, name.size() - n);
+    return true;
+}
+
+// True when no writer holds the plain file at path (a writer holds its new file until it has
+// renamed it): its writer died on the way.
+bool WriterGone(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return gone;
+}
+
+// A new file the files' one writer left beside its target, killed before it renamed it over
+// it (as a build stopped with its parent leaves one): no one's. The writer itself removes such a
+// leftover before its next write of that target.
+bool WriterLeftover(const fs::path& path) {
+    std::string target;
+    return NewFileName(path.filename().string(), target) && Exists(path.parent_path() / target) &&
+           WriterGone(path);
+}
+
 // What tells a file the build wrote from one that was put there since: where its data lies and
 // when it was last written.
 using Identity = std::tuple<dev_t, ino_t, off_t, std::int64_t, long>;
@@ -168,6 +214,8 @@ public:
     // The list at path; a line that cannot be read (a list cut by a power failure) names nothing.
     static BuiltFiles Read(const fs::path& path) {
         BuiltFiles built;
+        std::error_code ec;
+        built.m_listed = fs::is_regular_file(path, ec);
         std::istringstream in(ReadText(path));
         for (std::string line; std::getline(in, line);) {
             std::istringstream fields(line);
@@ -192,9 +240,13 @@ public:
         Identity now;
         return IdentityOf(path, now) && m_files.count(now) != 0;
     }
+    // True when the run kept a list (every run that sets files aside starts one before it moves
+    // any): what is not on it was not written by its build.
+    bool Listed() const { return m_listed; }
 
 private:
     std::set<Identity> m_files;
+    bool m_listed = false;
 };
 
 // Keeps the list of what the build writes (kBuiltList) as it writes it: every file the files'
@@ -317,19 +369,66 @@ fs::path DisplacedName(const fs::path& path) {
     }
 }
 
+// A mount as /proc/self/mountinfo tells it: which file system (its device), the folder of that
+// file system it shows, and where.
+struct Mount {
+    std::string device;
+    std::string root;
+    std::string point;
+};
+
+// A mountinfo path field with its escapes (\040 for a blank, ...) undone.
+std::string MountPath(const std::string& field) {
+    std::string path;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        field.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                        [](char c) { return c >= '0' && c <= '7'; })) {
+            path += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                                      (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            path += field[i];
+        }
+    }
+    return path;
+}
+
+// The mounts of this process, in the order they were made; none where they cannot be read.
+std::vector<Mount> Mounts() {
+    std::vector<Mount> mounts;
+    std::istringstream in(ReadText("/proc/self/mountinfo"));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (fields >> id >> parent >> device >> root >> point)
+            mounts.push_back({device, MountPath(root), MountPath(point)});
+    }
+    return mounts;
+}
+
+// True when path is top or lies below it; rest is what follows top (no separator at its start).
+bool Below(const std::string& path, const std::string& top, std::string& rest) {
+    if (top == "/") {
+        rest = path.substr(1);
+        return !path.empty() && path[0] == '/';
+    }
+    if (path.compare(0, top.size(), top) != 0 || (path.size() > top.size() && path[top.size()] != '/'))
+        return false;
+    rest = path.size() > top.size() ? path.substr(top.size() + 1) : std::string();
+    return true;
+}
+
+std::string Under(const std::string& top, const std::string& rest) {
+    if (rest.empty()) return top;
+    return top == "/" ? "/" + rest : top + "/" + rest;
+}
+
 class UserFiles {
 public:
-    explicit UserFiles(const std::string& dir) : m_shown(dir) {
-        // The folder the build writes into, as the file system resolves the name: through a link
-        // to the root, or a ".." after a link into it, the files there are the same user's, and
-        // files a run left aside lie beside the real folder, however the root was named then.
-        std::error_code ec;
-        fs::path d = fs::absolute(dir, ec);
-        const fs::path real = fs::weakly_canonical(d, ec);
-        d = ec ? d.lexically_normal() : real;
-        if (d.has_parent_path() && d.filename().empty()) d = d.parent_path();
-        m_dir = d;
-        m_aside = d.string() + ".user-files";
+    explicit UserFiles(const std::string& dir) : m_shown(dir), m_dir(DeviceFolder(dir)) {
+        m_aside = m_dir.string() + ".user-files";
     }
 
     const fs::path& Aside() const { return m_aside; }
@@ -354,6 +453,9 @@ public:
             error = Failed(m_aside, "cannot be made", ec);
             return false;
         }
+        // The build's list is begun before anything is moved: once files wait aside, a file in
+        // their place that it does not name was written by someone else.
+        if (!WriteText(m_aside / kBuiltList, std::string(), error)) return false;
         if (haveIni && !WriteText(m_aside / ini, text, error)) return false;
         for (const std::string& v : moved)
             if (!MoveEntry(m_dir / v, m_aside / v, error)) return false;
@@ -403,11 +505,15 @@ public:
     // Puts back everything that waits aside, each in place of what the build left in dir under
     // its name, and device.ini merged; the folder aside goes once it is empty. Says each one
     // (word=PATH). A file in the way that the build did not write (built) is kept beside under a
-    // free "<name>.displaced" name, and said (displaced=PATH). The spelling of a user's folder
-    // that the device read goes into the folder the device reads now (the build's spelling where
-    // it made one: else the build's would hide it); any other spelling comes back as it was.
-    bool PutBack(const char* word, const BuiltFiles& built, std::string& error) {
+    // free "<name>.displaced" name, and said (displaced=PATH); but where a run was cut short
+    // (cutShort) and its build's list tells what it wrote, a file it did not write was written
+    // since, and is the later: it stays, and the user's file that waited aside is kept beside it
+    // (device.ini: its lines come first). The spelling of a user's folder that the device read
+    // goes into the folder the device reads now (the build's spelling where it made one: else the
+    // build's would hide it); any other spelling comes back as it was.
+    bool PutBack(const char* word, const BuiltFiles& built, bool cutShort, std::string& error) {
         if (!HasAside()) return true;
+        m_laterWins = cutShort;
         const std::string userIni = ReadSpelling(m_aside, "device.ini");
         const bool haveIni = Exists(m_aside / userIni);
         const std::string builtIni = ReadSpelling(m_dir, "device.ini");
@@ -431,13 +537,24 @@ public:
         }
         if (haveIni) {
             // Under the user's spelling; the build's, where it is another, goes.
-            if (!WriteText(m_dir / userIni, MergeDeviceIni(users, ReadText(m_dir / builtIni)), error))
+            const std::string there = ReadText(m_dir / builtIni);
+            const bool later =
+                cutShort && built.Listed() && Exists(m_dir / builtIni) && !built.Holds(m_dir / builtIni);
+            if (!WriteText(m_dir / userIni,
+                           later ? MergeDeviceIni(there, users) : MergeDeviceIni(users, there), error))
                 return false;
             if (builtIni != userIni && built.Holds(m_dir / builtIni)) fs::remove(m_dir / builtIni, ec);
             fs::remove(m_aside / userIni, ec);
             Say(std::string(word) + "=" + velko::KeyValueText(m_shown + "/" + userIni));
         }
         fs::remove(m_aside / kBuiltList, ec);
+        // New files of the list or of device.ini's copy that a run killed as it wrote them left.
+        for (const fs::directory_entry& e : fs::directory_iterator(m_aside, ec)) {
+            std::string target;
+            if (NewFileName(e.path().filename().string(), target) &&
+                (target == kBuiltList || SameName(target, "device.ini")) && WriterGone(e.path()))
+                fs::remove(e.path(), ec);
+        }
         if (!OnlyFolders(m_aside)) {
             error = m_aside.string() + " still holds files that are not the user's files of a device";
             return false;
@@ -476,16 +593,31 @@ private:
             }
             return true;
         }
-        if (built.Holds(to)) {
+        // The build's, or the user's very bytes (a copy cut short before its original went):
+        // nothing of anyone's is lost when it goes.
+        if (built.Holds(to) || SameBytes(from, to)) {
             fs::remove_all(to, ec);
             if (ec) {
                 error = Failed(to, "cannot be replaced", ec);
                 return false;
             }
+        } else if (m_laterWins && built.Listed()) {
+            // Written after the run that set the user's files aside was cut short, by the user
+            // or a program (a setting saved, a route): the later, it stays; the one that waited
+            // aside is kept beside it.
+            return KeepBeside(from, to, error);
         } else if (!Displace(to, error)) {
             return false;
         }
         return MoveEntry(from, to, error);
+    }
+
+    // Moves from (aside) beside to under a free "<name>.displaced" name.
+    bool KeepBeside(const fs::path& from, const fs::path& to, std::string& error) {
+        const fs::path name = DisplacedName(to);
+        if (!MoveEntry(from, name, error)) return false;
+        Say("displaced=" + velko::KeyValueText(m_shown + "/" + name.lexically_relative(m_dir).string()));
+        return true;
     }
 
     // Removes what the build left at path; anything else there stays where it is.
@@ -499,7 +631,7 @@ private:
             if (fs::is_empty(path, ec)) fs::remove(path, ec);
             return true;
         }
-        if (!built.Holds(path)) return true;
+        if (!built.Holds(path) && !WriterLeftover(path)) return true;
         fs::remove(path, ec);
         if (ec) {
             error = Failed(path, "cannot be removed", ec);
@@ -524,6 +656,7 @@ private:
     std::string m_shown; // dir as given, for what is printed
     fs::path m_dir;
     fs::path m_aside;
+    bool m_laterWins = false; // PutBack of files a run cut short left aside
 };
 
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -635,6 +768,50 @@ std::vector<std::string> UserPaths(const std::string& iniText) {
     return paths;
 }
 
+std::string DeviceFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::path d = fs::absolute(dir, ec);
+    const fs::path real = fs::weakly_canonical(d, ec);
+    d = ec ? d.lexically_normal() : real;
+    if (d.has_parent_path() && d.filename().empty()) d = d.parent_path();
+    const std::string path = d.string();
+    struct stat want {};
+    if (::stat(path.c_str(), &want) != 0) return path;
+    // The mount the folder lies on: the one of the longest mount point above it, the last made
+    // where two share it (it hides the first).
+    const std::vector<Mount> mounts = Mounts();
+    const Mount* on = nullptr;
+    std::string rest;
+    for (const Mount& m : mounts) {
+        std::string below;
+        if (Below(path, m.point, below) && (!on || m.point.size() >= on->point.size())) {
+            on = &m;
+            rest = below;
+        }
+    }
+    if (!on) return path;
+    // The folder within its file system, and each mount of that file system that shows it: the
+    // one that shows the most of the file system first (its own mount before a bind mount of a
+    // folder in it), the first made of equals; the first path through which the very folder is
+    // reached is the one.
+    const std::string inside = Under(on->root, rest);
+    std::vector<std::pair<const Mount*, std::string>> shows;
+    for (const Mount& m : mounts) {
+        std::string below;
+        if (m.device == on->device && Below(inside, m.root, below)) shows.emplace_back(&m, below);
+    }
+    std::stable_sort(shows.begin(), shows.end(), [](const auto& a, const auto& b) {
+        return a.first->root.size() < b.first->root.size();
+    });
+    for (const auto& [m, below] : shows) {
+        const std::string candidate = Under(m->point, below);
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino)
+            return candidate;
+    }
+    return path;
+}
+
 std::string MergeDeviceIni(const std::string& users, const std::string& built) {
     std::vector<std::pair<std::string, std::string>> have;
     for (const std::string& line : Lines(users)) {
@@ -664,7 +841,7 @@ int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>
     std::string error;
     // An earlier run that was cut short before it could put them back: what its build listed as
     // written goes; anything else in the way is kept beside.
-    if (files.HasAside() && !files.PutBack("restored", files.ListedBuiltFiles(), error)) {
+    if (files.HasAside() && !files.PutBack("restored", files.ListedBuiltFiles(), true, error)) {
         std::fprintf(
             stderr,
             "velko-mkdevice: the user's files that an earlier run left in %s cannot be put back into %s "
@@ -693,7 +870,7 @@ int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>
                 signals);
         }
     }
-    if (!files.PutBack("kept", files.ListedBuiltFiles(), error)) {
+    if (!files.PutBack("kept", files.ListedBuiltFiles(), false, error)) {
         std::fprintf(
             stderr,
             "velko-mkdevice: %s: the user's files are in %s; the next run puts them back, or move them "

@@ -25,6 +25,11 @@
 
 namespace mkdev {
 
+// The device folder dir names, as every name of it resolves: absolute, its links and ".." resolved,
+// and where it is reached through a bind mount, the path through its file system's own mount
+// (where one shows it). The build writes there, and the user's files wait beside it.
+std::string DeviceFolder(const std::string& dir);
+
 // The user's files of a device, as paths relative to its folder: the fixed ones and the
 // "VelkoData" folder of every storage card its device.ini (iniText) names.
 std::vector<std::string> UserPaths(const std::string& iniText);

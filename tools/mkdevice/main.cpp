@@ -145,34 +145,60 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-mkdevice: --out %s: %s\n", options.outDir.c_str(), what.c_str());
         return velko::kExitUsage;
     }
+    // The folder is made first, so that its lock knows it by what it is under every name of it
+    // (a link, a bind mount); one made here goes again when the root is refused.
+    std::vector<std::filesystem::path> made;
+    {
+        std::error_code ec;
+        for (std::filesystem::path p = std::filesystem::absolute(options.outDir, ec).lexically_normal();
+             !ec && !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+             p = p.parent_path())
+            made.push_back(p);
+        std::filesystem::create_directories(options.outDir, ec);
+    }
     // Held until the program ends, by the build's process too; espeak-ng and other programs it
     // starts do not inherit it. A root held by any other writer is refused at once, in the words
     // every writer uses.
+    // A folder made here for the build goes again when the build is refused before it writes.
+    const auto unmake = [&made] {
+        std::error_code ec;
+        for (const std::filesystem::path& p : made) std::filesystem::remove(p, ec);
+    };
     velko::RootHold hold;
-    if (!hold.Take("velko-mkdevice", options.outDir, std::chrono::milliseconds{0}))
+    if (!hold.Take("velko-mkdevice", options.outDir, std::chrono::milliseconds{0})) {
+        unmake();
         return velko::kExitRootHeld;
+    }
     // What the build needs from the machine is asked before anything is written: a build that
     // stops half way for want of a font would leave a device that is not whole.
     try {
         if (const std::string refusal = mkdev::SkinFontRefusal(mkdev::SkinManifestFolder());
             !refusal.empty()) {
+            unmake();
             std::fprintf(stderr, "velko-mkdevice: %s\n", refusal.c_str());
             return velko::kExitFailed;
         }
     } catch (const std::exception& e) {
+        unmake();
         std::fprintf(stderr, "velko-mkdevice: %s: nothing was written\n", e.what());
         return velko::kExitFailed;
     }
+    // The build writes the folder as every name of it resolves (a link into a user folder that
+    // is set aside meanwhile, a ".." from inside one, would lead elsewhere while it builds); what
+    // is said names it as given.
+    const std::string given = options.outDir;
+    options.outDir = mkdev::DeviceFolder(given);
     // The root is marked as a build not finished before the first change to it, and the mark goes
     // only once the whole device is written and the user's files are back: a build that fails or
     // is killed leaves a root that velko and the tools refuse, naming the command that finishes it.
     std::string error;
     if (!MarkUnfinished(options, error)) {
+        unmake();
         std::fprintf(stderr, "velko-mkdevice: %s: nothing was written\n", error.c_str());
         return velko::kExitFailed;
     }
-    const int code = mkdev::BuildKeepingUserFiles(
-        options.outDir, {mkdev::kMapDataFolder, mkdev::kProgramFolder}, [&] { mkdev::BuildDevice(options); });
+    const int code = mkdev::BuildKeepingUserFiles(given, {mkdev::kMapDataFolder, mkdev::kProgramFolder},
+                                                  [&] { mkdev::BuildDevice(options); });
     if (code != 0) return code;
     if (!Unmark(options.outDir, error)) {
         std::fprintf(stderr, "velko-mkdevice: the device was written, but %s\n", error.c_str());

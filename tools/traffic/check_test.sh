@@ -1,15 +1,19 @@
 #!/bin/sh
 # velko-traffic against velko-trafficd on a freshly built sample device: three records received
 # and saved, the server's refusals, a dial-only device that dials its carrier's entry, a device
-# whose carrier has no entry, and a reply cut short.
+# whose carrier has no entry, a reply cut short, and the device root held only while the records
+# are saved.
 set -eu
 mkdevice=$1
 trafficd=$2
 traffic=$3
+config=$4
 dir=$(mktemp -d)
 server=
+others=
 cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2> /dev/null || true; fi
+  if [ -n "$server" ]; then kill -CONT "$server" 2> /dev/null || true; kill "$server" 2> /dev/null || true; fi
+  for p in $others; do kill "$p" 2> /dev/null || true; done
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -111,6 +115,93 @@ n=$(sed -n 's/^records=//p' "$dir/out.txt")
 [ "$(wc -c < "$dir/root/My Documents/Velko/Traffic.bin")" -eq $((n * 5)) ] || fail "sample Traffic.bin size"
 # Every downloaded expressway link is one the device's link-speed store knows, and it holds the speed.
 grep -qx "held=$n" "$dir/out.txt" || fail "the link-speed store holds $(sed -n 's/^held=//p' "$dir/out.txt") of $n"
+
+# The device root's one lock (an abstract socket named after the FNV-1a hash of "inode:DEVICE:INODE"
+# of the root, a zero byte and "Velko") is held while the records are saved, not while the server is
+# asked. hold SECONDS: another program holds the root for that long (its pid in $holder).
+lock=$(python3 - "$dir/root" << 'PY'
+import os, sys
+st = os.stat(sys.argv[1])
+h = 14695981039346656037
+for c in ("inode:%d:%d" % (st.st_dev, st.st_ino)).encode() + b"\0Velko":
+    h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+print("velko-mutex-%016x" % h)
+PY
+)
+held() { grep -q "@$lock\$" /proc/net/unix; }
+hold() {
+  python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind("\0" + sys.argv[1])
+time.sleep(float(sys.argv[2]))' "$lock" "$1" &
+  holder=$!
+  others="$others $holder"
+  i=0
+  until held; do i=$((i + 1)); [ $i -lt 100 ] || fail "the lock could not be held"; sleep 0.05; done
+}
+# asking: velko-traffic started in the background ($asker) is waiting for the server's reply.
+asking() {
+  : > "$dir/out.txt"
+  "$traffic" --root "$dir/root" > "$dir/out.txt" 2> "$dir/err.txt" &
+  asker=$!
+  others="$others $asker"
+  i=0
+  until grep -q '^question=' "$dir/out.txt"; do i=$((i + 1)); [ $i -lt 200 ] || fail "velko-traffic did not ask"; sleep 0.05; done
+  sleep 0.5
+}
+
+# A server that stalls (a 20 s wait for its reply): the root is not held meanwhile, and a setting is
+# saved at once.
+start --sample --stall
+device "dialup=ok" "traffictimeout=20000"
+asking
+i=0
+until grep -q '^request=.' "$dir/server.txt"; do i=$((i + 1)); [ $i -lt 200 ] || fail "no request reached the server"; sleep 0.05; done
+! held || fail "velko-traffic holds the root while the server stalls"
+set +e
+timeout 4 "$config" --root "$dir/root" --set night_start_hour=19 > "$dir/config.txt" 2> "$dir/config.err"
+rc=$?
+set -e
+[ $rc -eq 0 ] && grep -qx 'saved=1' "$dir/config.txt" ||
+  fail "a setting saved while velko-traffic waits for a stalling server: exit $rc ($(cat "$dir/config.err"))"
+kill "$asker" 2> /dev/null || true
+wait "$asker" 2> /dev/null || true
+"$config" --root "$dir/root" | grep -qx 'setting.night_start_hour=19' || fail "the setting saved meanwhile is not there"
+
+# Records that come while another program holds the root (the server stopped until it does): waited
+# for up to 5 s, then refused with exit 5 and the root named; nothing saved.
+printf 'saved before' > "$dir/root/My Documents/Velko/Traffic.bin"
+start --records "$dir/records.txt"
+device "dialup=ok" "traffictimeout=60000"
+kill -STOP "$server"
+asking
+hold 60
+began=$(date +%s)
+kill -CONT "$server"
+set +e
+wait "$asker"
+rc=$?
+set -e
+waited=$(($(date +%s) - began))
+[ $rc -eq 5 ] || fail "records that came while the root was held: exit $rc, 5 expected ($(cat "$dir/err.txt"))"
+[ $waited -ge 4 ] || fail "records that came while the root was held were refused after ${waited} s, not after the wait"
+grep -qF "velko-traffic: the device root $dir/root is held by another program" "$dir/err.txt" ||
+  fail "the refusal does not name the root: $(cat "$dir/err.txt")"
+[ "$(cat "$dir/root/My Documents/Velko/Traffic.bin")" = "saved before" ] || fail "records were saved into the held root"
+kill "$holder"
+wait "$holder" 2> /dev/null || true
+# The same, the other program done within the wait: the records are saved.
+kill -STOP "$server"
+asking
+hold 1.5
+kill -CONT "$server"
+set +e
+wait "$asker"
+rc=$?
+set -e
+[ $rc -eq 0 ] || fail "records that came while the root was held for a moment: exit $rc ($(cat "$dir/err.txt"))"
+[ "$(od -An -tx1 -v "$dir/root/My Documents/Velko/Traffic.bin" | tr -d ' \n')" = "0403020150070000000a010000ff00" ] ||
+  fail "the records were not saved once the root was let go"
 
 # Declined: nothing is asked of the server.
 start --records "$dir/records.txt"

@@ -5,7 +5,8 @@
 //
 // Prints question=, dial=ENTRY USER (each dial), notice=, loaded=, message=, result=, records=
 // and valid_until= (local time) lines. Exit codes: 0 traffic received, 1 not received, 2 bad
-// arguments.
+// arguments, 5 the root held by another program (as it starts, or still once the records came:
+// nothing saved).
 #include "app/traffic/TrafficDownload.h"
 #include "broadcast/Traffic.h"
 #include "config/NaviConfig.h"
@@ -29,7 +30,7 @@ namespace {
 
 class ConsoleView : public TrafficViewShare {
 public:
-    explicit ConsoleView(bool yes) : m_yes(yes) {}
+    ConsoleView(bool yes, std::string root) : m_yes(yes), m_root(std::move(root)) {}
     int AskQuestion(const char16_t* text) override {
         std::printf("question=%s\n", Utf16ToUtf8(text).c_str());
         return m_yes ? 4001 : 4002;
@@ -66,10 +67,23 @@ public:
     void UpdateTrafficDB() override {}
     void PlayMessage(int message) override { std::printf("message=%d\n", message); }
     void TrafficUpdated() override {}
+    // The records replace the device's: the root's one lock is held from before the traffic
+    // store is read to the save, not while the server is asked (a server that stalls would keep
+    // every other writer out).
+    bool BeginSave() override {
+        m_refused = !m_hold.Take("velko-traffic", m_root, velko::kShortWriterWait);
+        return !m_refused;
+    }
+    void EndSave() override { m_hold.Release(); }
+    // The records were received but another program held the root: nothing was saved.
+    bool Refused() const { return m_refused; }
 
 private:
     bool m_yes;
     bool m_open = false;
+    std::string m_root;
+    velko::RootHold m_hold;
+    bool m_refused = false;
 };
 
 // What a download that brought no traffic means, said on standard error; a failed exchange also
@@ -131,9 +145,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (root.empty()) root = DeviceRoot::DefaultRoot();
     DeviceRoot::SetRoot(root);
-    // The download replaces the device's traffic records: it holds the root's one lock.
-    velko::RootHold hold;
-    if (!hold.Take("velko-traffic", root, velko::kShortWriterWait)) return velko::kExitRootHeld;
+    // A root another program holds is refused before the server is asked (that program may be
+    // writing the map data looked at next); the lock is let go again until the records are saved.
+    {
+        velko::RootHold probe;
+        if (!probe.Take("velko-traffic", root, velko::kShortWriterWait)) return velko::kExitRootHeld;
+    }
     std::u16string folder;
     std::string error;
     if (!FindMapDataFolder(folder, error)) {
@@ -147,9 +164,10 @@ int main(int argc, char** argv) {
     config.Load(folder.c_str());
     if (carrier >= 0) config.SetValue(SettingId::MobileCarrier, carrier);
 
-    ConsoleView view(yes);
+    ConsoleView view(yes, root);
     CTrafficDownload download(view, config, device);
     const int result = download.DownloadTraffic();
+    if (view.Refused()) return velko::kExitRootHeld;
     for (const std::string& dial : rasdial::DialLog()) std::printf("dial=%s\n", dial.c_str());
     std::printf("result=%d\n", result);
     std::printf("records=%d\n", download.HasDownload() ? download.LastRecordCount() : 0);

@@ -295,13 +295,19 @@ TEST(WholeFile, BytesTheFileHoldsAlreadyAreNotWrittenAgain) {
 }
 
 // A program that must tell the files it wrote from files others put there is told of each one
-// as it takes its name, with what the file is then; a save that writes nothing, or fails, tells
-// nothing.
+// just before it takes its name (killed between the two, it has been told of every file in
+// place), with what the file is then; a save that writes nothing, or fails, tells nothing.
 TEST(WholeFile, AnObserverIsToldOfEveryFileWritten) {
     TempRoot root;
     root.MakeFile("kept", "same");
+    root.MakeFile("a", "old");
     std::vector<std::pair<std::string, struct stat>> told;
-    ObserveWrittenFiles([&](const std::string& path, const struct stat& st) { told.emplace_back(path, st); });
+    std::vector<bool> inPlace;
+    ObserveWrittenFiles([&](const std::string& path, const struct stat& st) {
+        told.emplace_back(path, st);
+        struct stat there {};
+        inPlace.push_back(::lstat(path.c_str(), &there) == 0 && there.st_ino == st.st_ino);
+    });
     std::string error;
     EXPECT_TRUE(WriteWholeFile(root.Host("a"), "a", 1, error));
     EXPECT_TRUE(WriteDeviceFile(u"\\b", "bb", 2, false));
@@ -310,6 +316,7 @@ TEST(WholeFile, AnObserverIsToldOfEveryFileWritten) {
     ObserveWrittenFiles(nullptr);
     EXPECT_TRUE(WriteWholeFile(root.Host("d"), "d", 1, error));
     ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(inPlace, (std::vector<bool>{false, false}));
     const std::string names[] = {root.Host("a"), root.Host("b")};
     for (std::size_t i = 0; i < told.size(); ++i) {
         SCOPED_TRACE(names[i]);

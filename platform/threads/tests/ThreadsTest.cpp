@@ -4,6 +4,8 @@
 #include "platform/base/Text.h"
 #include "platform/files/tests/TempRoot.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -685,6 +687,11 @@ TEST(Mutexes, NamesAreSeenByEveryProcessOnTheRoot) {
     EXPECT_EQ(process.Ask(root.Path(), "Velko"), 0);
 }
 
+void LetGo(std::vector<int>& held) {
+    for (int fd : held) ::close(fd);
+    held.clear();
+}
+
 // A tool that writes a device root holds the program's name there: the program started on that
 // root finds it taken, however the tool wrote the root (a folder not made yet, a link to it, a
 // relative path), and the name is free again once the tool lets it go.
@@ -704,19 +711,123 @@ TEST(Mutexes, AToolHoldsTheProgramsNameOnARoot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bool elsewhere = true;
-        const int held = HoldDeviceRootName(c.held, u"Velko", elsewhere);
-        ASSERT_GE(held, 0);
+        std::vector<int> held = HoldDeviceRootName(c.held, u"Velko", elsewhere);
+        ASSERT_FALSE(held.empty());
         EXPECT_FALSE(elsewhere);
         EXPECT_EQ(process.Ask(device, "Velko"), 1);
         // Made while the name is held: the same root.
         std::filesystem::create_directories(device);
         EXPECT_EQ(process.Ask(device, "Velko"), 1);
         bool again = false;
-        EXPECT_EQ(HoldDeviceRootName(device, u"Velko", again), -1);
+        EXPECT_TRUE(HoldDeviceRootName(device, u"Velko", again).empty());
         EXPECT_TRUE(again);
-        ::close(held);
+        LetGo(held);
         EXPECT_EQ(process.Ask(device, "Velko"), 0);
     }
+}
+
+// Runs body in a child process of its own mount namespace in which `bound` shows the folder
+// `folder` (a bind mount that no other process sees, gone with the child). The child's exit code:
+// body's, or 77 where no mount can be made (no privilege).
+int WithBindMount(const std::string& folder, const std::string& bound, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A root is one root however it is named, by the one who holds it and by the one who asks: as
+// written, with a separator at its end, relative, through a link to it, by a ".." after a link
+// into it, and through a bind mount of it (another path the file system does not resolve to the
+// first); a root beside it is another.
+TEST(Mutexes, ARootIsHeldUnderEveryNameOfIt) {
+    TempRoot parent;
+    namespace fs = std::filesystem;
+    const std::string device = parent.Path() + "/device", other = parent.Path() + "/other";
+    fs::create_directories(device + "/Storage Card");
+    fs::create_directories(other);
+    fs::create_directories(parent.Path() + "/bound");
+    fs::create_symlink(device, parent.Path() + "/link");
+    fs::create_symlink(device + "/Storage Card", parent.Path() + "/card");
+    const std::vector<std::string> names = {
+        device,
+        device + "/",
+        fs::relative(device, fs::current_path()).string(),
+        parent.Path() + "/link",
+        parent.Path() + "/card/..",
+    };
+    // Every pair of names, the holder's and the asker's.
+    for (const std::string& holder : names)
+        for (const std::string& asker : names) {
+            SCOPED_TRACE(holder + " held, " + asker + " asked");
+            bool elsewhere = false;
+            std::vector<int> held = HoldDeviceRootName(holder, u"Velko", elsewhere);
+            ASSERT_FALSE(held.empty());
+            bool again = false;
+            EXPECT_TRUE(HoldDeviceRootName(asker, u"Velko", again).empty());
+            EXPECT_TRUE(again);
+            EXPECT_EQ(DeviceRootHoldName(asker), DeviceRootHoldName(holder));
+            bool beside = true;
+            std::vector<int> besideHeld = HoldDeviceRootName(other, u"Velko", beside);
+            EXPECT_FALSE(besideHeld.empty());
+            EXPECT_FALSE(beside);
+            LetGo(besideHeld);
+            LetGo(held);
+        }
+    // Through a bind mount, both ways: the one holding it under one name, the other asking under
+    // the other.
+    const std::string bound = parent.Path() + "/bound";
+    int pipeToChild[2], pipeFromChild[2];
+    ASSERT_EQ(::pipe(pipeToChild), 0);
+    ASSERT_EQ(::pipe(pipeFromChild), 0);
+    bool elsewhere = false;
+    std::vector<int> held = HoldDeviceRootName(device, u"Velko", elsewhere);
+    ASSERT_FALSE(held.empty());
+    const int asked = WithBindMount(device, bound, [&] {
+        bool again = false;
+        const bool refused = HoldDeviceRootName(bound, u"Velko", again).empty() && again;
+        return refused ? 0 : 1;
+    });
+    LetGo(held);
+    if (asked == 77) GTEST_SKIP() << "no bind mount can be made here";
+    EXPECT_EQ(asked, 0) << "the root held as " << device << " was taken through a bind mount at " << bound;
+    const pid_t helper = ::fork();
+    ASSERT_GE(helper, 0);
+    if (helper == 0) {
+        ::close(pipeToChild[1]);
+        ::close(pipeFromChild[0]);
+        ::_exit(WithBindMount(device, bound, [&] {
+            bool again = false;
+            std::vector<int> mine = HoldDeviceRootName(bound, u"Velko", again);
+            const char said = mine.empty() ? '0' : '1';
+            char done = 0;
+            if (::write(pipeFromChild[1], &said, 1) != 1 || ::read(pipeToChild[0], &done, 1) < 0) return 1;
+            return 0;
+        }));
+    }
+    ::close(pipeToChild[0]);
+    ::close(pipeFromChild[1]);
+    char said = 0;
+    ASSERT_EQ(::read(pipeFromChild[0], &said, 1), 1);
+    ASSERT_EQ(said, '1');
+    bool again = false;
+    std::vector<int> mine = HoldDeviceRootName(device, u"Velko", again);
+    EXPECT_TRUE(mine.empty()) << "the root held through a bind mount at " << bound << " was taken as "
+                              << device;
+    EXPECT_TRUE(again);
+    LetGo(mine);
+    ::close(pipeToChild[1]);
+    int status = 0;
+    ::waitpid(helper, &status, 0);
+    ::close(pipeFromChild[0]);
 }
 
 } // namespace

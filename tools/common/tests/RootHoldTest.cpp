@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,17 +25,17 @@ class OtherHolder {
 public:
     explicit OtherHolder(const std::string& root) {
         bool elsewhere = false;
-        m_fd = HoldDeviceRootName(root, kVelkoInstanceName, elsewhere);
+        m_fds = HoldDeviceRootName(root, kVelkoInstanceName, elsewhere);
     }
     ~OtherHolder() { LetGo(); }
-    bool Holds() const { return m_fd >= 0; }
+    bool Holds() const { return !m_fds.empty(); }
     void LetGo() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
+        for (int fd : m_fds) ::close(fd);
+        m_fds.clear();
     }
 
 private:
-    int m_fd = -1;
+    std::vector<int> m_fds;
 };
 
 class RootHoldTest : public ::testing::Test {

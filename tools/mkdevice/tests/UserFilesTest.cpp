@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -172,10 +176,11 @@ TEST_F(Device, TheUsersFilesComeBackHoweverTheBuildEnds) {
     }
 }
 
-// A run that could not put them back (killed where nothing could) left the user's files aside:
-// the next run puts them back before it writes anything. What it finds in their way (the cut
-// build's files, or one a velko saved since: it cannot tell them apart) is not lost: a file in
-// place of one of the user's is kept beside it, and said; one the user's folders lack stays.
+// A run that could not put them back (killed where nothing could) left the user's files aside,
+// here without the list of what its build wrote: the next run puts them back before it writes
+// anything. What it finds in their way (the cut build's files, or one a velko saved since: without
+// the list it cannot tell them apart) is not lost: a file in place of one of the user's is kept
+// beside it, and said; one the user's folders lack stays.
 TEST_F(Device, FilesAnEarlierRunLeftAsideComeBackFirst) {
     Used();
     fs::create_directories(m_dir + ".user-files/Storage Card");
@@ -407,6 +412,117 @@ TEST_F(Device, AKilledBuildsOwnFilesAreNotKeptBeside) {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(m_dir))
         if (e.path().string().find(".displaced") != std::string::npos) beside.push_back(e.path().string());
     EXPECT_TRUE(beside.empty()) << beside.front();
+}
+
+// Killed where nothing could put the user's files back, and then the user (or a program) wrote
+// into the device before the next run: a setting saved in place of the killed build's file, one
+// changed in the file itself, a file the user's folders lacked, device.ini changed. What was
+// written since is the later: it stays where the device reads it, and the user's file that waited
+// aside is kept beside it (said); device.ini takes the later lines first.
+TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> since;
+        std::vector<std::pair<std::string, std::string>> files; // path, text after the next run
+        std::string beside;                                     // the file kept beside; empty: none
+    } cases[] = {
+        {"a setting saved through the files' writer",
+         [](const std::string& dir) {
+             Built(dir + "/Storage Card/VelkoData/config.bin", "settings saved since");
+         },
+         {{"Storage Card/VelkoData/config.bin", "settings saved since"},
+          {"Storage Card/VelkoData/config.bin.displaced", "user settings"}},
+         "Storage Card/VelkoData/config.bin.displaced"},
+        {"a file changed in place",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/My Documents/Velko/DestPosition", std::ios::binary | std::ios::app)
+                 << " and more";
+         },
+         {{"My Documents/Velko/DestPosition", "sample recent and more"},
+          {"My Documents/Velko/DestPosition.displaced", "user recent"}},
+         "My Documents/Velko/DestPosition.displaced"},
+        {"a route the user's folder lacked",
+         [](const std::string& dir) {
+             Write(dir + "/Storage Card/VelkoData/sinceR.vkp", "route saved since");
+         },
+         {{"Storage Card/VelkoData/sinceR.vkp", "route saved since"},
+          {"Storage Card/VelkoData/config.bin", "user settings"}},
+         ""},
+        {"device.ini changed",
+         [](const std::string& dir) {
+             Write(dir + "/device.ini", "card=Storage Card\nbusserver=10.0.0.9\noem=hp iPAQ h2200\n");
+         },
+         {{"device.ini", "card=Storage Card\nbusserver=10.0.0.9\noem=hp iPAQ h2200\n"}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Used();
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            // velko-mkdevice, killed by the build once it has written the device.
+            std::freopen("/dev/null", "w", stdout);
+            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
+                Build();
+                ::kill(::getppid(), SIGKILL);
+                ::pause();
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ::usleep(100000); // its build ends with it
+        ASSERT_EQ(Read(m_dir + ".user-files/registry.reg"), "user registry");
+        c.since(m_dir);
+        ASSERT_EQ(Run([&] { Build(); }), 0) << m_err;
+        for (const auto& [path, text] : c.files) EXPECT_EQ(Read(m_dir + "/" + path), text) << path;
+        // The user's other files are back, the killed build's own are gone.
+        EXPECT_EQ(Read(m_dir + "/registry.reg"), "user registry");
+        EXPECT_FALSE(fs::exists(m_dir + "/Storage Card/VelkoData/sample.vkp"));
+        EXPECT_FALSE(fs::exists(m_dir + ".user-files"));
+        std::vector<std::string> beside;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(m_dir))
+            if (e.path().string().find(".displaced") != std::string::npos)
+                beside.push_back(e.path().lexically_relative(m_dir).string());
+        EXPECT_EQ(beside, c.beside.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.beside});
+        if (!c.beside.empty()) {
+            EXPECT_NE(m_out.find("displaced=\"" + m_dir + "/" + c.beside + "\"\n"), std::string::npos)
+                << m_out;
+        }
+        fs::remove_all(m_dir);
+    }
+}
+
+// Every name of the root is the folder the build writes: a link to it, a ".." after a link into
+// it, a separator at its end, and a bind mount of it (another path to the same folder that no
+// link resolves; in a mount namespace of a child process, skipped where no mount can be made).
+TEST_F(Device, EveryNameOfTheRootIsOneFolder) {
+    fs::create_directories(m_dir + "/Storage Card");
+    fs::create_directories(m_top + "/bound");
+    fs::create_directory_symlink(m_dir, m_top + "/link");
+    fs::create_directory_symlink(m_dir + "/Storage Card", m_top + "/card");
+    const std::string real = fs::canonical(m_dir).string();
+    for (const std::string& name :
+         {m_dir, m_dir + "/", m_top + "/link", m_top + "/card/..", m_top + "/link/."})
+        EXPECT_EQ(mkdev::DeviceFolder(name), real) << name;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(m_dir.c_str(), (m_top + "/bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        const bool same = mkdev::DeviceFolder(m_top + "/bound") == real &&
+                          mkdev::DeviceFolder(m_top + "/bound/Storage Card/..") == real;
+        ::_exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no bind mount can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a bind mount of the root is not the root's own folder";
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// Where a host file lies in a device root, however either is named: relative, through a link, by a
+// "..", through a bind mount.
+#include <string>
+#include <vector>
+
+namespace velko {
+
+// The parts of the path of hostFile (a file that is there) inside the device root hostRoot, in
+// order: the folders above the file, as written and as the file system resolves them, are compared
+// with the root by what they are (their device and inode), and the path found must lead from the
+// root to that very file. False for a file outside the root.
+bool PathInsideRoot(const std::string& hostRoot, const std::string& hostFile,
+                    std::vector<std::string>& parts);
+
+} // namespace velko
