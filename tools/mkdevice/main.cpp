@@ -5,6 +5,7 @@
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
 #include "tools/mkdevice/UserFiles.h"
+#include "tools/mkdevice/VoiceStage.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/RootHold.h"
 
@@ -53,6 +54,25 @@ std::string NotAFolder(const std::string& path) {
     if (errno != ENOENT) return std::string("cannot be used (") + std::strerror(errno) + ")";
     if (::lstat(path.c_str(), &st) == 0) return "is a link that leads nowhere";
     return std::string();
+}
+
+// The voice cache the sample's build keeps its clips in, looked at before anything is written:
+// one that stands where no folder can be (a file named by --voice-cache or $VELKO_VOICE_CACHE, or
+// found at the user's cache folder) is said and refused (exit 2), rather than left aside without a
+// word while every clip is spoken anew. -1 when the build goes on.
+int CheckVoiceCache(const velko::CommandLine& cli, const std::string& given) {
+    const char* env = std::getenv("VELKO_VOICE_CACHE");
+    const std::string cache = given.empty() ? mkdev::VoiceCacheFolder() : given;
+    if (cache.empty()) return -1;
+    const std::string what = NotAFolder(cache);
+    if (what.empty()) return -1;
+    const std::string named = !given.empty() ? "--voice-cache " + cache
+                              : env && *env  ? "VELKO_VOICE_CACHE=" + cache
+                                             : "the voice cache " + cache + " (the user's cache folder)";
+    cli.Say(named + ": " + what +
+            " (the voice cache is a folder of spoken clips: name one with --voice-cache "
+            "DIR or VELKO_VOICE_CACHE=DIR)");
+    return velko::kExitUsage;
 }
 
 } // namespace
@@ -110,6 +130,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-mkdevice: --out %s: %s\n", options.outDir.c_str(), what.c_str());
         return velko::kExitUsage;
     }
+    if (options.network == "sample")
+        if (const int code = CheckVoiceCache(cli, options.voiceCache); code >= 0) return code;
     // Held until the program ends, by the build's process too; espeak-ng and other programs it
     // starts do not inherit it. A root held by any other writer is refused at once, in the words
     // every writer uses.
