@@ -12,13 +12,17 @@ CString CurrentStorageFolder(const CNaviConfig& config) {
     return config.GetItemPath(u"현재저장위치", -1);
 }
 
-bool LoadDeviceSettings(CNaviConfig& config, std::string& error) {
+DeviceModel DeviceModelOfRoot() {
     // The maker's own handheld is told apart by the system version it reports, as the program
     // tells it apart.
-    const DeviceModel model = ClassifyDevice(Utf8ToUtf16(DeviceRoot::Setting("oem")), [] {
+    return ClassifyDevice(Utf8ToUtf16(DeviceRoot::Setting("oem")), [] {
         OSVERSIONINFOW info;
         return GetVersionExW(&info) && info.dwMajorVersion == 4 && info.dwMinorVersion == 20;
     });
+}
+
+bool LoadDeviceSettings(CNaviConfig& config, std::string& error) {
+    const DeviceModel model = DeviceModelOfRoot();
     std::u16string folder;
     if (!FindMapDataFolder(folder, error)) return false;
     // The store keeps its paths without the leading backslash.

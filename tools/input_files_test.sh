@@ -12,6 +12,9 @@ uidemo=$7
 mrdump=$8
 mdcdump=$9
 transit=${10}
+mapshot=${11}
+dialog=${12}
+velko=${13}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; cat "$dir/err.txt" 2> /dev/null; exit 1; }
@@ -65,9 +68,56 @@ done
 timeout 30 "$decode" "$dir/folder" 2>&1 | grep -q 'is a folder' || fail "a folder is not called a folder"
 timeout 30 "$decode" "$dir/pipe" 2>&1 | grep -q 'is a pipe' || fail "a pipe is not called a pipe"
 timeout 30 "$route" --dump "$dir/huge" 2>&1 | grep -q '2306867200 bytes' || fail "the size is not said"
-# A MapData folder given where it is expected but holding a folder in place of a network file.
+# A route file read from a device root, inside a copy of the sample device (its files linked):
+# velko-mapshot draws it, velko-dialog's route screens show it.
+cp -rs "$(cd "$dev" && pwd)" "$dir/dev"
+mkdir "$dir/dev/folder"
+mkfifo "$dir/dev/pipe"
+truncate -s 2200M "$dir/dev/huge"
+printf 'wait 100\nquit\n' > "$dir/quit.script"
+for bad in folder pipe huge; do
+  expect dev/$bad "$mapshot" --root "$dir/dev" --route "$dir/dev/$bad" --out "$dir/map.png"
+  expect dev/$bad "$dialog" --root "$dir/dev" --dialog routeinfo --route "$dir/dev/$bad" --script "$dir/quit.script" \
+    --out "$dir/frames"
+done
+expect dev/none.vkp "$mapshot" --root "$dir/dev" --route '\none.vkp' --out "$dir/map.png"
+expect dev/none.vkp "$dialog" --root "$dir/dev" --dialog player --route '\none.vkp' --script "$dir/quit.script" \
+  --out "$dir/frames"
+[ -e "$dir/map.png" ] && fail "velko-mapshot drew a map for a route it could not read"
+
+# A script's serial feed that cannot be read (not there, a folder, a pipe) stops the script as it
+# is read, before any of it runs: exit 2, its file and line named, nothing run.
+for bad in none.nmea folder pipe; do
+  printf 'wait 100\nserial feed COM1 %s\nquit\n' "$bad" > "$dir/feed.script"
+  for prog in "$velko --root $dir/dev" "$uidemo"; do
+    rm -rf "$dir/run"
+    # shellcheck disable=SC2086
+    timeout 30 $prog --headless "$dir/feed.script" --out "$dir/run" > /dev/null 2> "$dir/err.txt"
+    code=$?
+    [ $code = 2 ] || fail "$prog: serial feed of $bad: exit $code, 2 expected"
+    grep -q "^$(basename "${prog%% *}"): $dir/feed.script:2: serial feed: cannot read $dir/$bad: " "$dir/err.txt" ||
+      fail "$prog: serial feed of $bad: the script's line and the file are not named"
+    [ -e "$dir/run/host.log" ] && fail "$prog: serial feed of $bad: the script ran"
+  done
+done
+
+# A MapData folder given where it is expected but holding a folder in place of a network file: the
+# fault said on standard error, led by the program's name (exit 1).
 mkdir -p "$dir/data/MRData/MRNode.bin"
 "$mrdump" --check "$dir/data" > "$dir/out.txt" 2> "$dir/err.txt"
 [ $? = 1 ] || fail "velko-mrdump on a folder named like a file: exit 1 expected"
-grep -q 'MRNode.bin: is a folder' "$dir/out.txt" || fail "velko-mrdump does not name the folder"
+grep -q "^velko-mrdump: $dir/data/MRData/MRNode.bin: is a folder" "$dir/err.txt" || fail "velko-mrdump does not name the folder"
+grep -q 'ERROR\|is a folder' "$dir/out.txt" && fail "velko-mrdump says the fault on standard output"
+# A folder that holds no network, or a device root given as one, is refused as --root refuses a
+# device without map data: exit 2 on standard error, nothing listed.
+mkdir "$dir/nothing"
+for folder in "$dir/nothing" "$dev"; do
+  "$mrdump" --check "$folder" > "$dir/out.txt" 2> "$dir/err.txt"
+  code=$?
+  [ $code = 2 ] || fail "velko-mrdump --check $folder: exit $code, 2 expected"
+  grep -q "^velko-mrdump: $folder holds no road network (no MRData folder): not a map data folder" "$dir/err.txt" ||
+    fail "velko-mrdump --check $folder: $(cat "$dir/err.txt")"
+  [ -s "$dir/out.txt" ] && fail "velko-mrdump --check $folder printed: $(head -1 "$dir/out.txt")"
+done
+grep -q '(it is a device root: give it as --root DIR)' "$dir/err.txt" || fail "velko-mrdump does not say a device root is one"
 echo "input file checks passed"

@@ -64,6 +64,10 @@ velko-gpsreplay|2|--baud 1000;B expected|--port COM3: --baud 1000 $dir/log.nmea
 velko-gpsreplay|2|--port COM0:;COMn:|--port COM0: $dir/log.nmea
 velko-gpsreader|2|--mode 9;1 to 3|--root $dev --mode 9
 velko-gpsreader|2|--com 3;N=PATH|--root $dev --com 3
+velko-gpsreader|2|--port 99;COMn:;COM1: to COM99:|--root $dev --port 99
+velko-gpsreader|2|--port COM;COMn:|--root $dev --port COM
+velko-gpsreader|2|--baud 4;B expected;2400, 4800|--root $dev --baud 4
+velko-gpsreader|2|--speed 6;CODE expected;5 57600|--root $dev --speed 6
 velko-darc|2|--weather 12,0;GROUP,DAY|--root $dev --stream $dir/log.nmea --weather 12,0
 velko-darc|2|--com 1=$dir;is a folder, not a port|--root $dev --port COM1: --com 1=$dir --seconds 1
 velko-darc|2|--com 1=$dir/log.nmea;is not a serial port|--root $dev --port COM1: --com 1=$dir/log.nmea --seconds 1
@@ -87,6 +91,11 @@ velko-area|1|nothing found: the point lies in no district|--root $dev 100,100
 velko-gpsdecode|1|$dev/device.ini holds no position record: not a receiver log|$dev/device.ini
 velko-gpsmatch|1|$dev/device.ini holds no position record: not a receiver log|--root $dev $dev/device.ini
 velko-darc|1|$dev/device.ini holds no packet of the receiver unit: not a receiver stream|--root $dir/dev --stream $dev/device.ini
+velko-gpsmatch|1|$dev/device.ini holds no sound image: not a WAV file|--root $dev --voice $dev/device.ini
+velko-gpsmatch|1|$dev/device.ini holds no route: not a route file|--root $dev --route $dev/device.ini $dir/log.nmea
+velko-mapshot|1|$dev/device.ini holds no route: not a route file|--root $dev --route $dev/device.ini --out $dir/m.png
+velko-route|1|$dev/device.ini holds no route: not a route file|--dump $dev/device.ini
+velko-gpssynth|1|$dev/device.ini holds no route: not a route file|--route $dev/device.ini --out $dir/s.nmea
 velko-dialog|2|--set levle=3;savedroutes reads no key levle;device, failwrites|--root $dir/dev --dialog savedroutes --set levle=3 --script $dir/quit.script --out $dir/f
 velko-dialog|2|--set levle=3;recent reads no key levle;row, type, direct|--root $dir/dev --dialog recent --set levle=3 --script $dir/quit.script --out $dir/f
 velko-dialog|2|--set tab=1;the page display reads no key tab;day, night|--root $dir/dev --page display --set tab=1 --script $dir/quit.script --out $dir/f
@@ -107,7 +116,13 @@ velko-config|2|--set 999=1: no setting is named or numbered 999;0 to 199|--root 
 unusable="velko-route|2|no MapData folder on the device $dir;without --root DIR or \$VELKO_ROOT the device is the current folder;--root DIR or VELKO_ROOT=DIR|--from $city --to 210000,540000
 velko-config|2|no map data folder;without --root DIR or \$VELKO_ROOT the device is the current folder|
 velko-gdidemo|2|$dir/none/g.png: there is no folder $dir/none|$dir/none/g.png
-velko-gpssynth|2|$dir/none/s.nmea: there is no folder $dir/none|--points $city;210000,540000 --out $dir/none/s.nmea"
+velko-gpssynth|2|$dir/none/s.nmea: there is no folder $dir/none|--points $city;210000,540000 --out $dir/none/s.nmea
+velko-mapshot|2|--route $dir/log.nmea: not a file under the device root $dev|--root $dev --route $dir/log.nmea --out $dir/m.png
+velko-mkdevice|2|--voice-cache $dir/log.nmea: is a file, not a folder;VELKO_VOICE_CACHE=DIR|--voice-cache $dir/log.nmea --out $dir/new
+velko|2|--root $dev/device.ini: is a file, not a folder;the device root is the folder that holds it, $dev|--root $dev/device.ini --headless $dir/quit.script --out $dir/f
+velko|2|--root $dev/device.ini/x: lies under a file, where no folder can be|--root $dev/device.ini/x --headless $dir/quit.script --out $dir/f
+velko-config|2|the device root $dev/device.ini is a file, not a folder|--root $dev/device.ini
+velko-mrdump|2|$dir holds no road network (no MRData folder): not a map data folder|--check $dir"
 
 run_case() {
   name=$1 code=$2 words=$3 args=$4 usage=$5
@@ -150,6 +165,27 @@ while IFS='|' read -r name code words args; do
 done <<EOT
 $unusable
 EOT
+
+# An empty name is a query the name search does not take (code 0), said as nothing found.
+"$bin/velko-search" --root "$dev" name '' > "$dir/out" 2> "$dir/err"
+rc=$?
+[ $rc = 1 ] && grep -qx 'query= mode=prefix code=0 count=0' "$dir/out" &&
+  grep -qx 'velko-search: nothing found: the name search does not take "" (empty, or with a bare consonant)' "$dir/err" ||
+  fail "velko-search name '': exit $rc: $(cat "$dir/out" "$dir/err")"
+# An empty word is shown as one where it is refused.
+"$bin/velko-search" --root "$dev" '' > "$dir/out" 2> "$dir/err"
+[ $? = 2 ] && head -1 "$dir/err" | grep -q '^velko-search: unknown command "" ' || fail "velko-search '': $(head -1 "$dir/err")"
+"$bin/velko-gpsdecode" '' > "$dir/out" 2> "$dir/err"
+[ $? = 2 ] && head -1 "$dir/err" | grep -qx 'velko-gpsdecode: "": LOG expected' || fail "velko-gpsdecode '': $(head -1 "$dir/err")"
+# A voice cache named by the environment that is no folder is refused as --voice-cache is, and a
+# root that is a device's settings file is not a folder velko-mkdevice could make.
+VELKO_VOICE_CACHE=$dir/log.nmea "$bin/velko-mkdevice" --out "$dir/new" > "$dir/out" 2> "$dir/err"
+[ $? = 2 ] && grep -q "^velko-mkdevice: VELKO_VOICE_CACHE=$dir/log.nmea: is a file, not a folder" "$dir/err" ||
+  fail "VELKO_VOICE_CACHE naming a file: $(cat "$dir/err")"
+for root in "$dev/device.ini" "$dev/device.ini/x"; do
+  "$bin/velko" --root "$root" --headless "$dir/quit.script" --out "$dir/f" 2> "$dir/err"
+  grep -q 'velko-mkdevice' "$dir/err" && fail "velko --root $root advises velko-mkdevice: $(cat "$dir/err")"
+done
 
 # Nothing refused was written: the settings file as it was, no device, picture or log made.
 cmp -s "$config" "$dir/config.before" || fail "a refused velko-config or velko-dialog changed the settings"

@@ -131,6 +131,15 @@ velko-darcsynth|--root $dev --serve --seconds 60
 velko-gpsreader|--root $dev --seconds 60
 EOT
 [ -e "$dir/gps" ] || [ -L "$dir/gps" ] && fail "velko-gpsreplay left its link to a replay that did not run"
+# A standard output closed by the caller (>&-) takes nothing either: no file the program opens takes
+# its place (the replay's pseudo-terminal would take its path and the replay run on for nobody). The
+# replay ends at once, as into a full output.
+timeout 30 "$bin/velko-gpsreplay" --pty --loop --link "$dir/gps" "$dir/line.nmea" >&- 2> "$dir/err" < /dev/null
+rc=$?
+[ $rc = 1 ] || fail "velko-gpsreplay --pty into a closed output: exit $rc, 1 expected"
+grep -qx "velko-gpsreplay: standard output could not be written: Bad file descriptor" "$dir/err" ||
+  fail "velko-gpsreplay --pty into a closed output: not said: $(head -3 "$dir/err")"
+[ -e "$dir/gps" ] || [ -L "$dir/gps" ] && fail "velko-gpsreplay left its link to a replay into a closed output"
 
 # A pipe whose reader has gone (| head) ends the program writing into it by SIGPIPE, without a
 # word, as it ends other Unix tools: exit status 141 (128 + 13) in the shell.

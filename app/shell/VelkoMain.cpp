@@ -10,6 +10,7 @@
 #include "app/shell/WorkingDevice.h"
 #include "app/traffic/BroadcastReceiver.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/MapDataFolder.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HeadlessHost.h"
@@ -20,6 +21,7 @@
 #include "tools/common/CommandLine.h"
 #include "tools/common/UnfinishedBuild.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,11 +148,16 @@ int main(int argc, char** argv) {
         }
         // A root given is looked at as the command line is read; the working copy here.
         if (const int code = velko::RefuseUnfinishedBuild("velko", root); code >= 0) return code;
-    } else if (struct stat st{}; ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    } else if (const std::string why = DeviceRootNotAFolder(root); !why.empty()) {
         // A root named that is no folder at all is a path that cannot be used as given (a folder
         // without map data is the device's own matter: the program says it in its stop message).
-        std::fprintf(stderr, "velko: --root %s: no such folder (%s)\n", root.c_str(),
-                     HowToMakeDevice(root).c_str());
+        // Only where nothing stands, in a folder, can velko-mkdevice make one.
+        struct stat st {};
+        if (::stat(root.c_str(), &st) != 0 && errno == ENOENT)
+            std::fprintf(stderr, "velko: --root %s: no such folder (%s)\n", root.c_str(),
+                         HowToMakeDevice(root).c_str());
+        else
+            std::fprintf(stderr, "velko: --root %s: %s\n", root.c_str(), why.c_str());
         return velko::kExitUsage;
     }
     DeviceRoot::SetRoot(root);

@@ -4,6 +4,8 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 bool FindMapDataFolder(std::u16string& folder, std::string& error) {
@@ -20,6 +22,30 @@ bool FindMapDataFolder(std::u16string& folder, std::string& error) {
         }
         looked += (looked.empty() ? "" : ", ") + DeviceRoot::Resolve(c);
     }
-    error = "no MapData folder on the device " + DeviceRoot::Root() + " (looked in " + looked + ")";
+    if (const std::string why = DeviceRootNotAFolder(DeviceRoot::Root()); !why.empty())
+        error = "the device root " + DeviceRoot::Root() + " " + why;
+    else
+        error = "no MapData folder on the device " + DeviceRoot::Root() + " (looked in " + looked + ")";
     return false;
+}
+
+std::string DeviceRootNotAFolder(const std::string& hostDir) {
+    struct stat st {};
+    if (::stat(hostDir.c_str(), &st) != 0)
+        return errno == ENOTDIR ? "lies under a file, where no folder can be" : "is not there";
+    if (S_ISDIR(st.st_mode)) return std::string();
+    const char* what = S_ISREG(st.st_mode)                          ? "a file"
+                       : S_ISFIFO(st.st_mode)                       ? "a pipe"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                    : "something else";
+    std::string why = std::string("is ") + what + ", not a folder";
+    const std::size_t slash = hostDir.find_last_of('/');
+    const std::string name = hostDir.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (S_ISREG(st.st_mode) && DeviceRoot::SameNameIgnoringCase(Utf8ToUtf16(name), u"device.ini")) {
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : hostDir.substr(0, slash);
+        why += " (the device's settings file: the device root is the folder that holds it, " + folder + ")";
+    }
+    return why;
 }

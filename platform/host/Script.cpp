@@ -278,5 +278,15 @@ bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::s
     std::string base = path;
     const auto slash = base.find_last_of('/');
     base = slash == std::string::npos ? std::string(".") : base.substr(0, slash);
-    return ParseScript(text, base, out, error, path);
+    if (!ParseScript(text, base, out, error, path)) return false;
+    for (const ScriptCommand& c : out) {
+        if (c.kind != ScriptCommand::Kind::SerialFeed) continue;
+        InputFile feed;
+        if (!feed.Open(c.file, kMaxSerialFeedBytes, why)) {
+            if (error) *error = ScriptPlace(path, c.line) + "serial feed: cannot read " + why;
+            out.clear();
+            return false;
+        }
+    }
+    return true;
 }

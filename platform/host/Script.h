@@ -23,6 +23,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,12 @@ struct ScriptCommand {
 // a name) and the problem.
 bool ParseScript(const std::string& text, const std::string& baseDir, std::vector<ScriptCommand>& out,
                  std::string* error, const std::string& name = {});
-// Reads and parses the script at path; its errors are led by "PATH:LINE: ".
+// The most a serial feed's file may hold.
+constexpr std::uint64_t kMaxSerialFeedBytes = 16u << 20;
+
+// Reads and parses the script at path; its errors are led by "PATH:LINE: ". The file of every
+// serial feed is looked at too, before any of the script runs: one that is not there, or is no
+// regular file within kMaxSerialFeedBytes (a folder, a pipe), is an error of its line.
 bool LoadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string* error);
 // Where a script's line is, as its messages say it: "NAME:LINE: " ("line LINE: " without a name).
 std::string ScriptPlace(const std::string& name, int line);

@@ -60,7 +60,7 @@ bool ReadFeedFile(const std::string& path, std::vector<BYTE>& out) {
     if (!in) return false;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0 || size > (16 << 20)) return false;
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxSerialFeedBytes) return false;
     in.seekg(0, std::ios::beg);
     out.resize(static_cast<std::size_t>(size));
     return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));

@@ -339,8 +339,10 @@ bool CommandLine::Given(const std::string& name) const {
 
 std::string CommandLine::Wrong(const std::string& option, std::string_view text,
                                const std::string& placeholder, const std::string& words) {
-    std::string why = (option.empty() ? std::string() : option + " ") + std::string(text) + ": " +
-                      placeholder + " expected";
+    // An empty word is shown as one: "" (an option's value, or a word that is no option).
+    const std::string shown = text.empty() ? std::string("\"\"") : std::string(text);
+    std::string why =
+        (option.empty() ? std::string() : option + " ") + shown + ": " + placeholder + " expected";
     if (!words.empty()) why += " (" + words + ")";
     return why;
 }
@@ -509,6 +511,10 @@ int NotOfItsKind(const char* program, const std::string& file, const std::string
     FlushStandardOutput();
     std::fprintf(stderr, "%s: %s\n", program, NotOfItsKindText(file, what, kind, hint).c_str());
     return kExitFailed;
+}
+
+std::string NotARouteFileText(const std::string& file) {
+    return NotOfItsKindText(file, "route", "route file", "velko-route --save writes one");
 }
 
 int NotAReceiverLog(const char* program, const std::string& file, bool unit) {

@@ -284,6 +284,9 @@ std::string NotOfItsKindText(const std::string& file, const std::string& what, c
 // kExitFailed.
 int NotOfItsKind(const char* program, const std::string& file, const std::string& what,
                  const std::string& kind, const std::string& hint);
+// A file that holds no saved route (the route file velko-route --save and the program write), in
+// the words of NotOfItsKindText.
+std::string NotARouteFileText(const std::string& file);
 // A receiver log without a single position record, read as NMEA text or, with --unit (unit), as
 // the receiver unit's frames; said as NotOfItsKind does.
 int NotAReceiverLog(const char* program, const std::string& file, bool unit);

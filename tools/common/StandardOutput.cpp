@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -69,11 +70,27 @@ void CheckOnExit(int status, void*) {
     ::_exit(kExitFailed);
 }
 
+// A standard stream the program was started without (closed by its caller, `>&-`) is opened on
+// /dev/null before anything else is opened: otherwise the first file the program opens takes its
+// number, and what it prints (or says) would go into that file, a pseudo-terminal it serves or a
+// file it writes. Standard output is opened for reading only, so that a write to it still fails
+// (EBADF) and is said as every failed output is; standard error takes and drops what is said.
+void HoldClosedStandardStreams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened < 0 || opened == fd) continue;
+        ::dup2(opened, fd);
+        ::close(opened);
+    }
+}
+
 } // namespace
 
 void CheckStandardOutputAtExit(const char* program) {
     static std::once_flag once;
     std::call_once(once, [program] {
+        HoldClosedStandardStreams();
         std::snprintf(g_program, sizeof g_program, "%s", program);
         ::on_exit(CheckOnExit, nullptr);
     });

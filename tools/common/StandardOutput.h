@@ -9,7 +9,10 @@
 namespace velko {
 
 // Makes the check run as the program exits (the first call counts; the command line calls it for
-// every program). `program` names the program in the message.
+// every program, before anything is opened). `program` names the program in the message. A
+// standard stream the program was started without is held on /dev/null first, so that no file the
+// program opens takes its place: standard output so that every write to it fails (EBADF), said at
+// the end as a failed output is.
 void CheckStandardOutputAtExit(const char* program);
 
 // Flushes standard output now, for a program that prints as it goes. False when it failed; the

@@ -4,6 +4,8 @@
 //   velko-config [--root DIR] [--device TYPE] [--set N=V | --set NAME=V]...
 //   velko-config --list
 //
+// The device type (which chooses the memory's folder and the recent destinations' file) is the
+// device's own, from the model it reports, unless --device names another.
 // Prints settings=read|none|rejected, data=, setting.N= (0-199, each named one also as
 // setting.NAME=), path.ITEM= and recent.N=NAME X Y KIND lines, and changes no file. With --set
 // the settings (by number or name, each within its range) are changed and the settings file of
@@ -21,6 +23,7 @@
 #include "app/shell/StorageLocation.h"
 #include "config/NaviConfig.h"
 #include "config/SettingTable.h"
+#include "config/StorageFolder.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
@@ -100,7 +103,7 @@ void ListSettings() {
 std::string NotReadBack(const CNaviConfig& saved, const char16_t* folder, int device) {
     CNaviConfig again;
     again.SetDeviceType(device);
-    again.SetKeyLayout(0);
+    again.SetKeyLayout(saved.GetKeyLayout());
     again.SetReadOnly(true);
     again.Load(folder);
     const std::string written = DeviceRoot::Resolve(saved.GetItemPath(u"환경설정", -1).GetString());
@@ -145,8 +148,8 @@ int main(int argc, char** argv) {
     std::vector<Change> changes;
     cli.Root(root, velko::CommandLine::RootMissing::kEnvironment);
     cli.Option("--device", device, velko::Whole("TYPE", 0, 0xFFFF),
-               "the device type, which chooses default paths")
-        .Default("0");
+               "the device type, which chooses the memory's folder and the recent destinations' file")
+        .Default("the device's own, of the model its oem= names, as the program takes it");
     cli.Repeated(
         "--set", changes, SettingChange(),
         "changes a setting within its range and saves the settings file of the current storage "
@@ -188,12 +191,17 @@ int main(int argc, char** argv) {
     }
     // The store keeps its paths without the leading backslash.
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);
+    // The device's own type and key layout, as the program takes them from the model it reports,
+    // unless --device names another type.
+    const DeviceModel model = DeviceModelOfRoot();
+    if (!cli.Given("--device")) device = model.type;
+    const int keyLayout = device == model.type ? model.keyLayout : 0;
 
     // The device's settings, as the program reads them.
     const auto loadSettings = [&](bool readOnly) {
         CNaviConfig* loaded = CNaviConfig::GetInstance();
         loaded->SetDeviceType(device);
-        loaded->SetKeyLayout(0);
+        loaded->SetKeyLayout(keyLayout);
         loaded->SetReadOnly(readOnly);
         loaded->Load(folder.c_str());
         return loaded;

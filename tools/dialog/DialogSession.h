@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/CString.h"
+#include "skinui/controls/NaviControlIds.h"
 
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@ struct DialogSession {
     CString safePointFile;          // item "안전운행지점"
     CString switchedOffFile;        // item "안전운행지점(지운것)"
     CString dataFolder;             // the map data folder the program opens
+    int menuMode = kCmdMenuBasic;   // the main screen's menu as the program starts (setting initial_menu)
     std::vector<std::string> lines; // printed after the run, in order
     int exitCode = 0;               // set when the dialog could not run on the device's data
 

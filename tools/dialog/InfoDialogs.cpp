@@ -35,9 +35,9 @@ void RunVolumeDialog(DialogSession& session) {
     CVolumeDlg dialog;
     dialog.SetPanelName(CVolumeDlg::kPanelName);
     dialog.SetRcBuilder(session.builder);
-    dialog.SetMenuMode(session.Int("type", 2004));
+    dialog.SetMenuMode(session.Int("type", session.menuMode));
     dialog.SetDeviceType(navi::g_deviceType);
-    dialog.DoModal();
+    session.Print("result", dialog.DoModal());
     session.Print("level", dialog.GetLevelPercent());
     session.Print("lit", dialog.LitLevels());
     session.Print("muted", dialog.IsMuted() ? 1 : 0);

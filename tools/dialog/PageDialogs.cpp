@@ -24,7 +24,9 @@
 #include "skinui/controls/NaviTabCtrl.h"
 #include "tools/dialog/DialogSession.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -36,7 +38,8 @@ std::string U8(const CString& text) {
 }
 
 // The main view as the pages see it: every call printed as view=...; the receiver search
-// answers from --set receiver=PORT,SPEED,UNIT,SEPARATE (none found without it). The sounds are
+// answers from --set receiver=COMn:,BAUD,UNIT,SEPARATE (none found without it, or with another
+// form). The sounds are
 // switched here too, so that what follows in the run (a message box) is heard or not as the
 // program would have it.
 class RecordingView : public ISettingsPageView {
@@ -57,14 +60,21 @@ public:
         Call("FindReceivers");
         const auto it = m_session.settings.find("receiver");
         if (it == m_session.settings.end()) return false;
-        int values[4] = {};
-        if (std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &values[0], &values[1], &values[2], &values[3]) !=
-            4)
+        // The port as every tool names one (COMn:) and its speed in baud; the search answers with
+        // the port's index (the COM number - 1) and the speed's code, as settings 29 and 30 hold them.
+        constexpr int kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600};
+        int com = 0, baud = 0, unitFound = 0, separate = 0;
+        char tail = 0;
+        if (std::sscanf(it->second.c_str(), "COM%d:,%d,%d,%d%c", &com, &baud, &unitFound, &separate, &tail) !=
+                4 ||
+            com < 1 || com > 99)
             return false;
-        port = values[0];
-        speed = values[1];
-        unit = values[2] != 0;
-        separateGps = values[3] != 0;
+        const int* code = std::find(std::begin(kBauds), std::end(kBauds), baud);
+        if (code == std::end(kBauds)) return false;
+        port = com - 1;
+        speed = static_cast<int>(code - std::begin(kBauds));
+        unit = unitFound != 0;
+        separateGps = separate != 0;
         return true;
     }
     void SetVoiceGuidance(bool on) override { Call(std::string("SetVoiceGuidance ") + (on ? "1" : "0")); }

@@ -128,7 +128,7 @@ void RunRouteInfoDialog(DialogSession& session) {
     SummaryKeepingInfoDlg dialog;
     dialog.SetPanelName(CRouteInfoDlg::kPanelName);
     dialog.SetRcBuilder(session.builder);
-    dialog.SetUIType(session.Int("type", 2004));
+    dialog.SetUIType(session.Int("type", session.menuMode));
     dialog.SetFromSearch(session.Int("search", 0) != 0);
     dialog.SetRouteManager(&manager);
     dialog.SetClockOffset(ClockOffset(session));

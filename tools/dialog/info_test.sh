@@ -26,9 +26,13 @@ close='tap 160 235\nwait 100\n'
 # Half the left channel (0x8000) reads 50 % and opens at level 3.
 run volume "wait 300\nsnapshot volume\n$close" --set volume=32768
 [ $code = 0 ] || fail "volume: exit $code"
+has result=1 "closed by 닫기"
 has level=60 "opens at level 3"
 has lit=3 "three buttons lit"
 has muted=0 "sound on"
+# Still open as the script ends (Escape does not close it): no result but that.
+run volume "wait 300\nkey ESCAPE\nwait 100\n" --set volume=32768
+has result=-1 "left open"
 # Off then on puts back the 50 % read before, not the level.
 run volume "wait 300\ntap 181 192\nwait 100\ntap 134 192\nwait 100\n$close" --set volume=32768
 has volume.word=0x00007FFF "50 % restored"

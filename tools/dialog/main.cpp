@@ -18,9 +18,10 @@
 // left (group., combo., check., label., hidden.) and setting.N= for the settings the page keeps.
 // --set tab=N opens the system page on tab N, keys=N gives the handheld N keys, day=NAME and
 // night=NAME are the colour schemes in the settings before the run, and
-// receiver=PORT,SPEED,UNIT,SEPARATE is what the stand-in's receiver search finds.
-// Exit codes: 0 the script ran through, 1 the dialog failed (a route file on the device that cannot
-// be read), 2 a wrong command line (also a device root that is not one, a route file outside it),
+// receiver=COMn:,BAUD,UNIT,SEPARATE is what the stand-in's receiver search finds.
+// Exit codes: 0 the script ran through, 1 the dialog failed (a --route file that holds no route),
+// 2 a wrong command line (also a device root that is not one, a route file outside it or one that
+// cannot be read: missing, a folder, a pipe),
 // 3 the script did not run through, 5 the device root held by another program (nothing run).
 #include "app/points/RecentDestList.h"
 #include "app/points/SafePointList.h"
@@ -29,14 +30,18 @@
 #include "commondlg/NaviMessageBox.h"
 #include "config/NaviConfig.h"
 #include "config/SettingTable.h"
+#include "config/StorageFolder.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
+#include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
 #include "platform/window/Afx.h"
 #include "platform/window/Shell.h"
+#include "route/RouteFile.h"
+#include "route/RoutePath.h"
 #include "skinui/NaviRcBuilder.h"
 #include "tools/dialog/DialogSession.h"
 #include "tools/common/CommandLine.h"
@@ -56,6 +61,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Route files hold a few thousand items and points: some hundred kilobytes.
+constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
 
 constexpr UINT kStarterTemplate = 4102;
 constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
@@ -178,13 +186,13 @@ int RunHosted(const std::string& script, const std::string& frames, bool sdl,
 }
 
 // The device path of a route file given as the host names it (velko-route --save prints that):
-// a host file inside the device folder, however either is named (through a link, a bind mount),
-// becomes \folder\...\file. A path in the device's own form (backslashes, or a name the host does
-// not have) is kept. False (and why) for a host file outside the device.
+// a host path inside the device folder (a file, or whatever stands there), however either is named
+// (through a link, a bind mount), becomes \\folder\\...\\file. A path in the device's own form
+// (backslashes, or a name the host does not have) is kept. False (and why) for a host path outside
+// the device.
 bool DevicePathOfRoute(const fs::path& given, std::string& route, std::string& error) {
     std::error_code ec;
-    if (route.empty() || route.find('\\') != std::string::npos || !fs::is_regular_file(route, ec))
-        return true;
+    if (route.empty() || route.find('\\') != std::string::npos || !fs::exists(route, ec)) return true;
     std::vector<std::string> inside;
     if (!velko::PathInsideRoot(given.string(), route, inside)) {
         error = route + " is not inside the device " + given.string();
@@ -310,11 +318,24 @@ int main(int argc, char** argv) {
     fs::create_directories(frames, ec);
     const std::string framesAbsolute = fs::absolute(frames, ec).string();
     DeviceRoot::SetRoot(root);
+    // The route the dialog shows is read before it runs: a path that cannot be read as given is a
+    // wrong command line, a file that holds no route is not of its kind.
+    if (auto routeFile = session.settings.find("route"); routeFile != session.settings.end()) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!InputFile::ReadAll(DeviceRoot::Resolve(Utf8ToUtf16(routeFile->second)), kMaxRouteFileBytes,
+                                bytes, error)) {
+            std::fprintf(stderr, "velko-dialog: --route %s: %s\n", route.c_str(), error.c_str());
+            return velko::kExitUsage;
+        }
+        if (CRoutePath path; !ReadSavedRoutePath(bytes.data(), bytes.size(), path)) {
+            std::fprintf(stderr, "velko-dialog: %s\n", velko::NotARouteFileText(route).c_str());
+            return velko::kExitFailed;
+        }
+    }
 
     // The start-up the program goes through for these lists: model, data folder, configuration.
-    char16_t oem[257] = {};
-    if (!SystemParametersInfoW(SPI_GETOEMINFO, 256 * sizeof(char16_t), oem, 0)) oem[0] = 0;
-    const DeviceModel model = ClassifyDevice(oem, [] { return true; });
+    const DeviceModel model = DeviceModelOfRoot();
     navi::g_deviceType = static_cast<std::int16_t>(session.Int("device", model.type));
     std::u16string folder;
     std::string error;
@@ -329,6 +350,7 @@ int main(int argc, char** argv) {
     config->SetKeyLayout(model.keyLayout);
     config->Load(folder.c_str());
     for (auto [index, value] : configChanges) config->SetValue(SettingId{index}, value);
+    session.menuMode = config->GetInitialMenuCommand();
 
     session.recentFile = CRecentDestList::FilePath(navi::g_deviceType, *config);
     session.safePointFile = config->GetItemPath(u"안전운행지점", -1);

@@ -123,7 +123,7 @@ has combo.Button설정0=4 "key 0"
 has combo.Button설정1=5 "key 1"
 has combo.Button설정2=6 "key 2"
 # The receiver search: found fills the controls, none found says so.
-run system "wait 300\nanswer ok\ntap 122 103\nwait 100\nanswer no\n$back" --set receiver=3,5,1,0
+run system "wait 300\nanswer ok\ntap 122 103\nwait 100\nanswer no\n$back" --set receiver=COM4:,57600,1,0
 has view=FindReceivers "searched"
 has combo.Port설정=3 "port found"
 has combo.BaudRate설정=5 "speed found"

@@ -92,10 +92,17 @@ has remaining=11.1k "remaining km"
 has time=00:09 "581 s"
 has count=87 "speed"
 
-# ---- A route file that cannot be read, and none given.
+# ---- A route file that is not there (a path that cannot be used as given, exit 2), one that holds
+# no route (exit 1), each said before the dialog runs; and none given.
 run player "wait 100\n" --route '\Storage Card\VelkoData\없음R.vkp'
-[ $code = 1 ] || fail "missing route: exit $code"
-has "route.error=the route file cannot be read" "missing route"
+[ $code = 2 ] || fail "missing route: exit $code"
+grep -q "^velko-dialog: --route \\\\Storage Card\\\\VelkoData\\\\없음R.vkp: .*/Storage Card/VelkoData/없음R.vkp: cannot open (No such file or directory)\$" "$dir/err.txt" ||
+  fail "missing route: not said: $(cat "$dir/err.txt")"
+[ -s "$dir/out.txt" ] && fail "missing route: the dialog ran"
+run player "wait 100\n" --route '\device.ini'
+[ $code = 1 ] || fail "a file that is no route: exit $code"
+grep -qx 'velko-dialog: \\device.ini holds no route: not a route file (velko-route --save writes one)' "$dir/err.txt" ||
+  fail "a file that is no route: not said: $(cat "$dir/err.txt")"
 run player "wait 100\n"
 [ $code = 2 ] || fail "no --route: exit $code"
 echo "route dialogs ok"

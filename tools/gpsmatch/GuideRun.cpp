@@ -12,6 +12,7 @@
 #include "route/RouteFile.h"
 #include "route/RoutePath.h"
 #include "tools/gpsmatch/RouteFile.h"
+#include "tools/common/CommandLine.h"
 #include "tools/mkdevice/VoiceTexts.h"
 
 #include <cstdio>
@@ -143,7 +144,7 @@ public:
         std::vector<std::uint8_t> bytes;
         if (!InputFile::ReadAll(routePath, kMaxRouteFileBytes, bytes, error)) return false;
         if (!ReadSavedRoutePath(bytes.data(), bytes.size(), m_path)) {
-            error = "not a route file: " + routePath;
+            error = velko::NotARouteFileText(routePath);
             return false;
         }
         // The goal and the first waypoint come from the route file's header.

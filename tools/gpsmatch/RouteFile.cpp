@@ -3,6 +3,7 @@
 #include "platform/files/InputFile.h"
 #include "position/RouteSimulator.h"
 #include "route/RouteFile.h"
+#include "tools/common/CommandLine.h"
 
 #include <vector>
 
@@ -31,7 +32,7 @@ std::unique_ptr<CRouteLinkQuery> LoadRouteFile(const std::string& hostPath, std:
     code = 1;
     auto path = std::make_unique<CRoutePath>();
     if (!ReadSavedRoutePath(bytes.data(), bytes.size(), *path)) {
-        error = "not a route file: " + hostPath;
+        error = velko::NotARouteFileText(hostPath);
         return nullptr;
     }
     return std::make_unique<OwnedRoute>(std::move(path));

@@ -106,7 +106,7 @@ paste -d '\t' "$dir/prompts.txt" "$dir/voice.txt" | while IFS="$(printf '\t')" r
 done > "$dir/voice-diff.txt"
 [ -s "$dir/voice-diff.txt" ] && fail "--voice differs from the prompts: $(head -3 "$dir/voice-diff.txt")"
 # An image with a stretch that is no clip: its clips up to there, not whole; a file that is no
-# WAV image: nothing; a missing file: exit 2.
+# WAV image: not of the kind --voice reads, said (exit 1), the others named; a missing file: exit 2.
 n=$(grep -n ' kind=prompt ' "$dir/prompts.txt" | head -1 | cut -d: -f1)
 first=$(sed -n "${n}p" "$dir/wavs.txt")
 { cat "$first"; printf 'not a clip at all'; } > "$dir/tail.wav"
@@ -118,11 +118,15 @@ struct.pack_into("<I", data, 40, len(data) - 44)
 open(sys.argv[1], "wb").write(data)
 PY
 printf 'plain text' > "$dir/text.wav"
-"$match" --root "$dev" --voice "$dir/tail.wav" "$dir/text.wav" > "$dir/odd.txt" || fail "--voice on odd files"
+code=0
+"$match" --root "$dev" --voice "$dir/tail.wav" "$dir/text.wav" > "$dir/odd.txt" 2> "$dir/odd.err" || code=$?
+[ "$code" = 1 ] || fail "--voice on odd files: exit $code, 1 expected"
 firstclips=$(sed -n "${n}p" "$dir/prompts.txt" | sed 's/.* clips=\([^ ]*\) .*/\1/')
 grep -q "^voice file=$dir/tail.wav whole=0 clips=$firstclips text=" "$dir/odd.txt" ||
   fail "an image with a stretch of no clip: $(head -1 "$dir/odd.txt")"
-grep -qx "voice file=$dir/text.wav whole=0 clips= text=\"\"" "$dir/odd.txt" || fail "a file of no WAV: $(tail -1 "$dir/odd.txt")"
+[ "$(wc -l < "$dir/odd.txt")" = 1 ] || fail "a file of no WAV is named: $(tail -1 "$dir/odd.txt")"
+grep -qx "velko-gpsmatch: $dir/text.wav holds no sound image: not a WAV file (.*)" "$dir/odd.err" ||
+  fail "a file of no WAV is not said: $(cat "$dir/odd.err")"
 code=0
 "$match" --root "$dev" --voice "$dir/none.wav" > /dev/null 2>&1 || code=$?
 [ "$code" = 2 ] || fail "--voice on a missing file: exit 2 expected, $code"

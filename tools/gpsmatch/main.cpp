@@ -11,7 +11,10 @@
 // also runs the guidance along it and prints every prompt (--wav writes each sound's image).
 // --voice names the clips of sound images (as --wav or a scripted velko run writes them) from the
 // device's voice files: one line a file, "voice file=F whole=1|0 clips=... text=\"...\"" (whole=0:
-// a stretch of the image is no clip of the device, or it is no WAV image).
+// a stretch of the image is no clip of the device); a file that is no WAV image is said on standard
+// error (exit 1) and the others named.
+#include "config/NaviConfig.h"
+#include "config/StorageFolder.h"
 #include "position/MatchedPosSource.h"
 #include "position/ReceiverLog.h"
 #include "tools/gpsmatch/GuideRun.h"
@@ -21,6 +24,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
+#include "platform/sound/Sound.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/StandardOutput.h"
 
@@ -63,6 +67,13 @@ int NameVoices(const std::vector<std::string>& files) {
             code = 2;
             continue;
         }
+        // A file that is no sound image names no clip: it is not of the kind --voice reads.
+        if (WavFormat format; !ParseWav(image.data(), image.size(), &format)) {
+            velko::NotOfItsKind("velko-gpsmatch", file, "sound image", "WAV file",
+                                "--voice names the clips of --wav's files or a scripted run's sounds/");
+            if (code == 0) code = velko::kExitFailed;
+            continue;
+        }
         std::string clips, text;
         const bool whole = names->Name(image, clips, text);
         std::printf("voice file=%s whole=%d clips=%s text=\"%s\"\n", file.c_str(), whole ? 1 : 0,
@@ -92,7 +103,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Flag("--unit", unit, "the log holds the receiver unit's frames, not NMEA text");
-    cli.Flag("--no-datum-shift", noShift, "positions without the shift from WGS84 to the map's datum");
+    cli.Flag("--no-datum-shift", noShift,
+             "positions without the shift from WGS84 to the map's datum (without it: as the device's setting "
+             "no_datum_shift says)");
     cli.Option("--route", routePath, velko::Text("FILE"), "follows a route saved by velko-route");
     cli.Flag("--guide", guide, "also runs the guidance along --route and prints every voice prompt");
     cli.Option("--wav", wavDir, velko::Text("DIR"),
@@ -145,6 +158,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
         return 2;
     }
+    // The receiver's positions are taken as the device's reader takes them: with or without the
+    // datum shift, as its settings say.
+    if (CNaviConfig settings; !noShift && LoadDeviceSettings(settings, error))
+        noShift = settings.GetValue(SettingId::NoDatumShift) != 0;
 
     std::unique_ptr<CMapMatchBase> engine;
     if (pedestrian)

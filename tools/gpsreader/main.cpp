@@ -1,13 +1,17 @@
 // velko-gpsreader: runs the GPS reader on real ports for a while, as the program does, with the
 // map matcher as the per-fix work, and prints what the loop reports.
-//   velko-gpsreader [--root DIR] [--com N=PATH]... [--mode 1|2|3] [--port N] [--speed CODE]
+//   velko-gpsreader [--root DIR] [--com N=PATH]... [--mode 1|2|3] [--port COMn:] [--baud B]
 //                   [--seconds S] [--route FILE] [--scan]
-// --port is the GPS port's index (COM number - 1; default 1, COM2), --speed its speed code (0 2400, 1 4800,
-// 2 9600, 3 19200, 4 38400, 5 57600). Prints state=, link=, "fix <record> quality=",
-// "reset port=", "traffic bytes= ring=", and with --scan the port scan's "unit= both= port=
-// speed=" after the first second. With --route (a route saved by velko-route) the matcher follows
-// the route, each fix is also guided ("guide item= next= d1= code= wp= remain=") and the voice loop
-// plays the prompts, printed as "prompt t= kind= clips= text=".
+// The receiver mode, the GPS port and its speed are the device's own (its settings, as the
+// program reads them: gps_port, gps_speed, broadcast_receiver and separate_gps, whose defaults the
+// device's model chooses) unless --mode, --port and --baud name others; the port is named as
+// every tool names one (COMn:), its speed in baud. Prints state=, link=, "fix <record> quality=",
+// "reset port=", "traffic bytes= ring=", and with --scan the port scan's "found= unit= both=
+// port=COMn: baud=" after the first second. With --route (a route saved by velko-route) the
+// matcher follows the route, each fix is also guided ("guide item= next= d1= code= wp= remain=")
+// and the voice loop plays the prompts, printed as "prompt t= kind= clips= text=".
+#include "config/NaviConfig.h"
+#include "config/StorageFolder.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
@@ -31,12 +35,18 @@
 
 namespace {
 
-constexpr std::uint32_t kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600};
+// The line speeds the reader sets a GPS port to, by their speed code (setting gps_speed).
+constexpr unsigned kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600};
 
 class ToolShell : public IPositionShell {
 public:
+    // The device's settings, as the program reads them as it starts (read only): the receiver mode,
+    // the GPS port and its speed, and the reader's other settings (the datum shift).
+    CNaviConfig settings;
+    // The receiver mode, the GPS port (its COM number - 1, as setting gps_port holds it) and its
+    // speed code, the device's own unless the command line names others.
     int mode = 2;
-    int port = 1;
+    int port = 0;
     int speed = 1;
     // Set by the reader thread when the road network could not be loaded.
     std::atomic<bool> networkFailed{false};
@@ -44,7 +54,9 @@ public:
     std::atomic<bool> portOpened{false};
 
     int Setting(SettingId id) override {
-        return id == SettingId::GpsPort ? port : id == SettingId::GpsSpeed ? speed : 0;
+        if (id == SettingId::GpsPort) return port;
+        if (id == SettingId::GpsSpeed) return speed;
+        return settings.GetValue(id);
     }
     int ReceiverMode() override { return mode; }
     std::u16string GpsPortName() override { return u"COM" + Utf8ToUtf16(std::to_string(port + 1)) + u":"; }
@@ -170,20 +182,61 @@ private:
     int m_link = -2;
 };
 
+// The GPS port as every tool names it (COMn:), or in the form this tool took before, the COM
+// number - 1 (0 to 98), which scripts written for it still give.
+velko::Form<std::string> GpsPortName() {
+    const velko::Form<std::string> named = velko::ComPortName();
+    return {named.placeholder, named.words + " (or the COM number - 1, as this tool took it before)",
+            [read = named.read](std::string_view text, std::string& value) {
+                if (read(text, value)) return true;
+                long long index = 0;
+                if (text.empty() || text[0] == '-' || !velko::ReadWhole(text, 0, 98, index)) return false;
+                value = "COM" + std::to_string(index + 1) + ":";
+                return true;
+            }};
+}
+
+// The words of the command line, with the speed code this tool took before (--speed CODE, 0 2400
+// to 5 57600) given as the speed in baud that --baud takes. Empty, or why a code cannot be taken.
+std::string FormerSpeedAsBaud(int argc, char** argv, std::vector<std::string>& words) {
+    for (int i = 0; i < argc; ++i) {
+        std::string word = argv[i];
+        std::string code;
+        if (word == "--speed" && i + 1 < argc) {
+            code = argv[++i];
+        } else if (word.rfind("--speed=", 0) == 0) {
+            code = word.substr(8);
+        } else {
+            words.push_back(word);
+            continue;
+        }
+        long long n = 0;
+        if (code.empty() || code[0] == '-' || !velko::ReadWhole(code, 0, 5, n))
+            return "--speed " + code +
+                   ": CODE expected (0 2400, 1 4800, 2 9600, 3 19200, 4 38400, 5 57600; or give --baud B)";
+        words.push_back("--baud");
+        words.push_back(std::to_string(kBauds[n]));
+    }
+    return std::string();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     velko::CommandLine cli(
         "velko-gpsreader",
-        "[--root DIR] [--com N=PATH]... [--mode 1|2|3] [--port N] [--speed CODE] [--seconds S]\n"
+        "[--root DIR] [--com N=PATH]... [--mode 1|2|3] [--port COMn:] [--baud B] [--seconds S]\n"
         "  [--route FILE] [--scan]",
         "Runs the GPS reader on real ports (or pseudo-terminals) for a while, as the program "
         "does, and prints the port it listens on, its states, fixes (degrees) and link resets.");
     ToolShell shell;
-    std::string root, routePath;
+    std::string root, routePath, portName;
     int seconds = 10;
+    unsigned baud = 0;
     bool scan = false;
     std::vector<velko::ComDevice> devices;
+    std::vector<std::pair<std::string, unsigned>> bauds;
+    for (unsigned b : kBauds) bauds.emplace_back(std::to_string(b), b);
     cli.Root(root, velko::CommandLine::RootMissing::kEnvironment);
     cli.Repeated("--com", devices, velko::ComPort(),
                  "the device of port COMN (a serial device or pseudo-terminal)");
@@ -191,18 +244,22 @@ int main(int argc, char** argv) {
            "--mode", shell.mode, velko::Whole("1|2|3", 1, 3),
            "how the receiver is attached: 1 the receiver unit alone on COM1, 2 a GPS receiver giving NMEA "
            "on the GPS port, 3 both (fixes from the GPS port, the broadcast from the unit)")
-        .Default("2");
-    cli.Option("--port", shell.port, velko::Whole("N", 0, 98), "the GPS port, its COM number - 1")
-        .Default("1, COM2");
-    cli.Option("--speed", shell.speed, velko::Whole("CODE", 0, 5),
-               "the GPS port's speed code (0 2400, 1 4800, 2 9600, 3 19200, 4 38400, 5 57600 baud)")
-        .Default("1");
+        .Default("the device's: settings broadcast_receiver and separate_gps, 2 on the sample device");
+    cli.Option("--port", portName, GpsPortName(), "the GPS port")
+        .Default("the device's: setting gps_port, COM1 on the sample device");
+    cli.Option("--baud", baud, velko::Choice<unsigned>("B", bauds), "the GPS port's speed in baud")
+        .Default("the device's: setting gps_speed, 4800 on the sample device");
     cli.Option("--seconds", seconds, velko::Whole("S", 1, 86400, "seconds"), "how long it reads")
         .Default("10");
     cli.Option("--route", routePath, velko::Text("FILE"),
                "follows a route saved by velko-route with guidance and spoken prompts");
     cli.Flag("--scan", scan, "probes the ports for receivers after the first second");
-    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    std::vector<std::string> words;
+    if (const std::string why = FormerSpeedAsBaud(argc, argv, words); !why.empty()) return cli.Refuse(why);
+    std::vector<char*> args;
+    for (std::string& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    if (const int code = cli.Parse(static_cast<int>(words.size()), args.data()); code >= 0) return code;
     for (const velko::ComDevice& d : devices) {
         std::string error;
         if (!velko::PortPathUsable(d.path, error))
@@ -211,15 +268,28 @@ int main(int argc, char** argv) {
     }
     if (root.empty()) root = DeviceRoot::DefaultRoot();
     DeviceRoot::SetRoot(root);
+    // The device's settings, as the program reads them; a device without map data has the
+    // defaults its model chooses (and its road network is said to be missing as the reader runs).
+    if (std::string error; !LoadDeviceSettings(shell.settings, error)) {
+        shell.settings.SetDeviceType(DeviceModelOfRoot().type);
+        shell.settings.SetReadOnly(true);
+        shell.settings.Load(u"MapData");
+    }
+    if (!cli.Given("--mode")) shell.mode = shell.settings.GetReceiverMode();
+    shell.port = cli.Given("--port") ? CommPortNumber(Utf8ToUtf16(portName).c_str()) - 1
+                                     : shell.settings.GetValue(SettingId::GpsPort);
+    shell.speed = shell.settings.GetValue(SettingId::GpsSpeed);
+    for (int code = 0; code < 6; ++code)
+        if (baud == kBauds[code]) shell.speed = code;
     if (!routePath.empty()) {
         if (const int code = shell.FollowRoute(routePath)) return code;
     }
 
-    // Which port the reader listens on, said first: the port index counts from 0 (COM2 is 1).
-    const std::string portName = "COM" + std::to_string(shell.port + 1) + ":";
+    // Which port the reader listens on, said first.
+    const std::string listenName = "COM" + std::to_string(shell.port + 1) + ":";
     const std::string portPath = CommDevicePath(shell.port + 1);
     if (shell.mode != 1)
-        shell.Print("listen port=%s path=%s baud=%u mode=%d\n", portName.c_str(), portPath.c_str(),
+        shell.Print("listen port=%s path=%s baud=%u mode=%d\n", listenName.c_str(), portPath.c_str(),
                     shell.GpsBaudRate(), shell.mode);
 
     CPositionWorkers workers(shell);
@@ -249,7 +319,8 @@ int main(int argc, char** argv) {
             std::uint8_t unit = 0, both = 0;
             int port = 0, code = 0;
             const bool found = workers.FindReceivers(unit, both, port, code);
-            shell.Print("found=%d unit=%d both=%d port=%d speed=%d\n", found ? 1 : 0, unit, both, port, code);
+            shell.Print("found=%d unit=%d both=%d port=COM%d: baud=%u\n", found ? 1 : 0, unit, both, port + 1,
+                        code >= 0 && code <= 5 ? kBauds[code] : 0u);
         }
     }
     workers.ShutdownDevices();
@@ -260,8 +331,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "velko-gpsreader: the GPS port %s (%s) could not be opened: give its device with --com %d=PATH, "
-            "or the port that has one with --port N (the COM number - 1)\n",
-            portName.c_str(), why.c_str(), shell.port + 1);
+            "or the port that has one with --port COMn:\n",
+            listenName.c_str(), why.c_str(), shell.port + 1);
         return 1;
     }
     if (shell.networkFailed) {

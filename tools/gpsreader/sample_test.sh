@@ -1,7 +1,8 @@
 #!/bin/sh
 # velko-gpsreader on the sample device as a user runs it: a synthesised drive played into a
-# pseudo-terminal that stands for COM2, the reader on it in mode 2, then the port scan, then a
-# drive along a route saved by velko-route, guided with spoken prompts.
+# pseudo-terminal that stands for COM1, the device's GPS port, the reader on it as the device's
+# settings have it (mode 2, 4800 baud), then the port scan, then a drive along a route saved by
+# velko-route, guided with spoken prompts.
 set -u
 dev=$1
 reader=$2
@@ -31,18 +32,19 @@ start_on_open() {
 fixes=$(wc -l < "$dir/decoded.txt")
 [ "$fixes" -ge 5 ] || fail "only $fixes fixes synthesised"
 
-# The replay plays the drive at twice its pace, from the moment the reader has opened COM2; the
-# reader reads COM2 at 4800 (port 1, speed 1).
-"$replay" --pty --link "$dir/com2" --rate 2 --start-when "$dir/go1" "$dir/drive.nmea" > /dev/null &
+# The replay plays the drive at twice its pace, from the moment the reader has opened COM1; the
+# reader reads COM1 at 4800, the device's GPS port and speed (settings gps_port 0, gps_speed 1).
+"$replay" --pty --link "$dir/com1" --rate 2 --start-when "$dir/go1" "$dir/drive.nmea" > /dev/null &
 player=$!
-for i in 1 2 3 4 5 6 7 8 9 10; do [ -e "$dir/com2" ] && break; sleep 0.2; done
-[ -e "$dir/com2" ] || fail "no pseudo-terminal from velko-gpsreplay"
+for i in 1 2 3 4 5 6 7 8 9 10; do [ -e "$dir/com1" ] && break; sleep 0.2; done
+[ -e "$dir/com1" ] || fail "no pseudo-terminal from velko-gpsreplay"
 seconds=$((fixes / 2 + 14))
-"$reader" --root "$dev" --com 2="$dir/com2" --mode 2 --port 1 --speed 1 --seconds $seconds > "$dir/reader.txt" 2>&1 &
+"$reader" --root "$dev" --com 1="$dir/com1" --seconds $seconds > "$dir/reader.txt" 2>&1 &
 reader_pid=$!
 start_on_open "$dir/go1"
 wait $reader_pid || fail "velko-gpsreader exited with an error"
 
+grep -qx "listen port=COM1: path=$dir/com1 baud=4800 mode=2" "$dir/reader.txt" || fail "the port listened on"
 grep -q '^link=2$' "$dir/reader.txt" || fail "the port was not opened"
 grep -q '^link=3$' "$dir/reader.txt" || fail "no bytes came"
 # Every fix the decoder gives, the reader gave, in order; the drive began once the port was open,
@@ -53,25 +55,26 @@ tail -n "$(wc -l < "$dir/read.txt")" "$dir/decoded.txt" > "$dir/expected.txt"
 cmp -s "$dir/expected.txt" "$dir/read.txt" || { diff "$dir/expected.txt" "$dir/read.txt" | head; fail "fixes differ"; }
 grep -q '^state=[1-9][0-9]*$' "$dir/reader.txt" || fail "no fix quality shown"
 # The replay ends; about ten seconds later the reader resets the silent port.
-grep -q '^reset port=COM2:$' "$dir/reader.txt" || fail "the silent port was not reset"
+grep -q '^reset port=COM1:$' "$dir/reader.txt" || fail "the silent port was not reset"
 [ "$(tail -n +"$(grep -n '^reset port=' "$dir/reader.txt" | head -1 | cut -d: -f1)" "$dir/reader.txt" |
      grep -c '^state=-1$')" -ge 1 ] || fail "no state=-1 after the reset"
 wait $player
 
-# Only COM1 given while the reader listens on COM2 (its default port): said, and a failure.
-"$reader" --root "$dev" --com 1="$dir/com1" --mode 2 --seconds 1 > "$dir/reader.txt" 2> "$dir/err.txt"
+# Only COM2 given while the reader listens on COM1 (the device's GPS port): said, and a failure.
+"$reader" --root "$dev" --com 2="$dir/com2" --mode 2 --seconds 1 > "$dir/reader.txt" 2> "$dir/err.txt"
 rc=$?
 [ $rc = 1 ] || fail "listening on a port with no device: exit $rc, 1 expected"
-grep -q '^listen port=COM2: ' "$dir/reader.txt" || fail "the port listened on is not said"
-grep -q 'COM2: .*--com 2=PATH' "$dir/err.txt" || { cat "$dir/err.txt"; fail "the missing port is not explained"; }
+grep -q '^listen port=COM1: ' "$dir/reader.txt" || fail "the port listened on is not said"
+grep -q 'COM1: .*--com 1=PATH, or the port that has one with --port COMn:' "$dir/err.txt" ||
+  { cat "$dir/err.txt"; fail "the missing port is not explained"; }
 
 # The port scan finds the receiver on COM2 at 4800.
 "$replay" --pty --link "$dir/com2" --loop --rate 4 "$dir/drive.nmea" > /dev/null &
 player=$!
 for i in 1 2 3 4 5 6 7 8 9 10; do [ -e "$dir/com2" ] && break; sleep 0.2; done
-"$reader" --root "$dev" --com 1="$dir/none" --com 2="$dir/com2" --mode 2 --port 1 --speed 1 --seconds 8 --scan \
+"$reader" --root "$dev" --com 1="$dir/none" --com 2="$dir/com2" --mode 2 --port COM2: --baud 4800 --seconds 8 --scan \
   > "$dir/reader.txt" 2>&1 || fail "velko-gpsreader --scan"
-grep -q '^found=1 unit=0 both=0 port=1 speed=1$' "$dir/reader.txt" || fail "the scan did not report COM2 at 4800"
+grep -q '^found=1 unit=0 both=0 port=COM2: baud=4800$' "$dir/reader.txt" || fail "the scan did not report COM2 at 4800"
 kill $player 2> /dev/null
 wait $player 2> /dev/null
 
@@ -89,7 +92,7 @@ epochs=$(grep -c '^\$GPGGA' "$dir/town.nmea")
 "$replay" --pty --link "$dir/com2" --rate 4 --start-when "$dir/go3" "$dir/town.nmea" > /dev/null &
 player=$!
 for i in 1 2 3 4 5 6 7 8 9 10; do [ -e "$dir/com2" ] && break; sleep 0.2; done
-"$reader" --root "$dev" --com 2="$dir/com2" --mode 2 --port 1 --speed 1 --seconds $((epochs / 4 + 15)) \
+"$reader" --root "$dev" --com 2="$dir/com2" --mode 2 --port COM2: --baud 4800 --seconds $((epochs / 4 + 15)) \
   --route "$dir/town.vkp" > "$dir/reader.txt" 2>&1 &
 reader_pid=$!
 start_on_open "$dir/go3"

@@ -11,6 +11,8 @@
 // instance DIR/dev/COM3, where the program looks for "COM3:" by default). --start-when holds the
 // first second back until FILE exists (at most a minute), so a script can start the program on
 // the line first and let the drive begin once the program has opened its port.
+#include "config/NaviConfig.h"
+#include "config/StorageFolder.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
 #include "platform/files/InputFile.h"
@@ -125,6 +127,19 @@ void RemoveOwnLink(const std::string& path, const std::string& device) {
     std::filesystem::remove(path, ec);
 }
 
+// The speed an NMEA receiver talks at on a port of the device root in use: the device's GPS speed
+// (setting gps_speed) on its GPS port (setting gps_port), as its reader opens that port; 4800 on
+// any other port, and where the root holds no device.
+unsigned DeviceGpsBaud(int comNumber) {
+    constexpr unsigned kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600};
+    CNaviConfig settings;
+    std::string error;
+    if (!LoadDeviceSettings(settings, error) || settings.GetValue(SettingId::GpsPort) + 1 != comNumber)
+        return 4800;
+    const int code = settings.GetValue(SettingId::GpsSpeed);
+    return code >= 0 && code <= 5 ? kBauds[code] : 4800;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +181,8 @@ int main(int argc, char** argv) {
                                              {"57600", 57600u},
                                              {"115200", 115200u}}),
                "the port's speed in baud")
-        .Default("4800, 38400 with --unit");
+        .Default("38400 with --unit; into the device's GPS port, setting gps_port, its speed, setting "
+                 "gps_speed; else 4800");
     cli.Positional(logPath, velko::Text("LOG"), "the receiver log").Required();
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (pty == !portName.empty()) return cli.Refuse("give --pty or --port COMn: (one of them)");
@@ -227,12 +243,12 @@ int main(int argc, char** argv) {
             return velko::kExitFailed;
         }
     } else {
-        if (!root.empty()) DeviceRoot::SetRoot(root);
+        DeviceRoot::SetRoot(root.empty() ? DeviceRoot::DefaultRoot() : root);
         std::u16string name(portName.begin(), portName.end());
         if (!port.Open(name.c_str(), GENERIC_READ | GENERIC_WRITE))
             return cli.Fail("cannot open " + portName + " (" + CommOpenProblem(CommPortNumber(name.c_str())) +
                             ")");
-        const unsigned speed = baud ? baud : (unit ? 38400 : 4800);
+        const unsigned speed = baud ? baud : unit ? 38400 : DeviceGpsBaud(CommPortNumber(name.c_str()));
         if (!port.Setup(speed, 8, 0, 0))
             return cli.Fail("cannot set " + portName + " to " + std::to_string(speed) + " baud, 8N1");
     }

@@ -88,7 +88,7 @@ int LoadRoutePoints(const std::string& hostPath, std::vector<std::pair<double, d
     }
     CRoutePath path;
     if (!ReadSavedRoutePath(bytes.data(), bytes.size(), path)) {
-        std::fprintf(stderr, "velko-gpssynth: %s holds no route\n", hostPath.c_str());
+        std::fprintf(stderr, "velko-gpssynth: %s\n", velko::NotARouteFileText(hostPath).c_str());
         return velko::kExitFailed;
     }
     std::vector<std::pair<double, double>> line;

@@ -23,12 +23,15 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/WindowHost.h"
+#include "route/RouteFile.h"
 #include "route/RouteManager.h"
+#include "route/RoutePath.h"
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/NaviSymbolManager.h"
 #include "tools/mapshot/MapShotSetup.h"
@@ -46,6 +49,9 @@
 #include <vector>
 
 namespace {
+
+// Route files hold a few thousand items and points: some hundred kilobytes.
+constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
 
 constexpr int kLocalOffsetMinutes = 9 * 60;
 // The screen the map window fills.
@@ -241,6 +247,25 @@ int main(int argc, char** argv) {
         std::cerr << "velko-mapshot: " << error << "\n";
         return velko::kExitUsage;
     }
+    // The route drawn is found before the map is drawn: a path that cannot be read as given is a
+    // wrong command line, a file that holds no route is not of its kind.
+    std::u16string routeFile;
+    if (!o.route.empty()) {
+        if (!RoutePath(o.root, o.route, routeFile)) {
+            std::cerr << "velko-mapshot: --route " << o.route << ": not a file under the device root "
+                      << o.root << " nor a device path (\\...)\n";
+            return velko::kExitUsage;
+        }
+        std::vector<std::uint8_t> bytes;
+        if (!InputFile::ReadAll(DeviceRoot::Resolve(routeFile), kMaxRouteFileBytes, bytes, error)) {
+            std::cerr << "velko-mapshot: --route " << error << "\n";
+            return velko::kExitUsage;
+        }
+        if (CRoutePath path; !ReadSavedRoutePath(bytes.data(), bytes.size(), path)) {
+            std::cerr << "velko-mapshot: " << velko::NotARouteFileText(o.route) << "\n";
+            return velko::kExitFailed;
+        }
+    }
     SimulatedClock clock(utcMs, kLocalOffsetMinutes);
     InstallClock(&clock);
     GdiUseBuiltinFont(o.builtin);
@@ -306,13 +331,7 @@ int main(int argc, char** argv) {
         map->SetCenter(cx, cy, rotation);
 
         if (!o.route.empty()) {
-            std::u16string path;
-            if (!RoutePath(o.root, o.route, path)) {
-                std::cerr << "velko-mapshot: cannot load the route " << o.route
-                          << ": not a file under the device root " << o.root << " nor a device path\n";
-                return finish(1);
-            }
-            if (routes.Init(dataFolder.c_str()) != 1 || !routes.LoadRouteFile(path.c_str())) {
+            if (routes.Init(dataFolder.c_str()) != 1 || !routes.LoadRouteFile(routeFile.c_str())) {
                 std::cerr << "velko-mapshot: cannot load the route " << o.route << "\n";
                 return finish(1);
             }

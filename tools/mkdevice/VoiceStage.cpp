@@ -223,9 +223,14 @@ int Processors() {
 } // namespace
 
 Speaker::Speaker(std::string cacheDir) : m_cacheDir(std::move(cacheDir)) {
-    // A cache that cannot be made only costs time: every clip is spoken anew.
+    // A cache that cannot be made only costs time: every clip is spoken anew, and that is said.
     std::error_code ec;
-    if (!m_cacheDir.empty() && !std::filesystem::create_directories(m_cacheDir, ec) && ec) m_cacheDir.clear();
+    if (!m_cacheDir.empty() && !std::filesystem::create_directories(m_cacheDir, ec) && ec) {
+        std::fprintf(stderr,
+                     "velko-mkdevice: the voice cache %s cannot be made (%s): every clip is spoken anew\n",
+                     m_cacheDir.c_str(), ec.message().c_str());
+        m_cacheDir.clear();
+    }
 }
 
 std::string VoiceCacheFolder() {

@@ -6,6 +6,7 @@
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
 #include "tools/mkdevice/UserFiles.h"
+#include "tools/mkdevice/VoiceStage.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/RootHold.h"
 #include "tools/common/UnfinishedBuild.h"
@@ -90,6 +91,25 @@ bool Unmark(const std::string& outDir, std::string& error) {
     return true;
 }
 
+// The voice cache the sample's build keeps its clips in, looked at before anything is written:
+// one that stands where no folder can be (a file named by --voice-cache or $VELKO_VOICE_CACHE, or
+// found at the user's cache folder) is said and refused (exit 2), rather than left aside without a
+// word while every clip is spoken anew. -1 when the build goes on.
+int CheckVoiceCache(const velko::CommandLine& cli, const std::string& given) {
+    const char* env = std::getenv("VELKO_VOICE_CACHE");
+    const std::string cache = given.empty() ? mkdev::VoiceCacheFolder() : given;
+    if (cache.empty()) return -1;
+    const std::string what = NotAFolder(cache);
+    if (what.empty()) return -1;
+    const std::string named = !given.empty() ? "--voice-cache " + cache
+                              : env && *env  ? "VELKO_VOICE_CACHE=" + cache
+                                             : "the voice cache " + cache + " (the user's cache folder)";
+    cli.Say(named + ": " + what +
+            " (the voice cache is a folder of spoken clips: name one with --voice-cache "
+            "DIR or VELKO_VOICE_CACHE=DIR)");
+    return velko::kExitUsage;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +165,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-mkdevice: --out %s: %s\n", options.outDir.c_str(), what.c_str());
         return velko::kExitUsage;
     }
+    if (options.network == "sample")
+        if (const int code = CheckVoiceCache(cli, options.voiceCache); code >= 0) return code;
     // The folder is made first, so that its lock knows it by what it is under every name of it
     // (a link, a bind mount); one made here goes again when the root is refused.
     std::vector<std::filesystem::path> made;
@@ -156,14 +178,14 @@ int main(int argc, char** argv) {
             made.push_back(p);
         std::filesystem::create_directories(options.outDir, ec);
     }
-    // Held until the program ends, by the build's process too; espeak-ng and other programs it
-    // starts do not inherit it. A root held by any other writer is refused at once, in the words
-    // every writer uses.
     // A folder made here for the build goes again when the build is refused before it writes.
     const auto unmake = [&made] {
         std::error_code ec;
         for (const std::filesystem::path& p : made) std::filesystem::remove(p, ec);
     };
+    // Held until the program ends, by the build's process too; espeak-ng and other programs it
+    // starts do not inherit it. A root held by any other writer is refused at once, in the words
+    // every writer uses.
     velko::RootHold hold;
     if (!hold.Take("velko-mkdevice", options.outDir, std::chrono::milliseconds{0})) {
         unmake();

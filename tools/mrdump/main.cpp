@@ -4,7 +4,8 @@
 // junctions with turn masks and guide codes, border records, names in UTF-8), or with --check
 // verifies that it is coherent and prints what it holds. The files are read whole and every
 // offset, count and size is checked before it is used, so a damaged network gives messages,
-// never a crash.
+// never a crash. Each fault found is said on standard error (exit 1); a folder without a network
+// (no MRData in it) is refused as a device root without map data is (exit 2).
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/InputFile.h"
@@ -64,7 +65,8 @@ Blob Load(const std::filesystem::path& dir, const char* name) {
     if (found.empty()) return b;
     std::string error;
     if (!InputFile::ReadAll(found.string(), kMaxFileBytes, b.data, error)) {
-        std::fprintf(stdout, "ERROR: %s\n", error.c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "velko-mrdump: %s\n", error.c_str());
         return b;
     }
     b.present = true;
@@ -106,14 +108,16 @@ class Reporter {
 public:
     bool check = false;
     long problems = 0;
+    // A fault of the network, said on standard error (after what was printed so far).
     void Problem(const char* fmt, ...) {
         ++problems;
         if (problems > 200) return;
+        std::fflush(stdout);
         va_list ap;
         va_start(ap, fmt);
-        std::fprintf(stdout, "ERROR: ");
-        std::vfprintf(stdout, fmt, ap);
-        std::fprintf(stdout, "\n");
+        std::fprintf(stderr, "velko-mrdump: ");
+        std::vfprintf(stderr, fmt, ap);
+        std::fprintf(stderr, "\n");
         va_end(ap);
     }
     void List(const char* fmt, ...) {
@@ -184,8 +188,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velko-mrdump: %s: not a folder\n", folder.c_str());
         return 2;
     }
-    std::printf("map data %s\n", folder.c_str());
+    // A folder without the network's folder is no map data folder: a path that cannot be used as
+    // given, said as a device root without map data is.
     const std::filesystem::path mr = FindFolder(folder, "MRData");
+    if (!std::filesystem::is_directory(mr, ec)) {
+        const bool device = std::filesystem::exists(FindFolder(folder, "device.ini"), ec) ||
+                            std::filesystem::is_directory(FindFolder(folder, "MapData"), ec);
+        std::fprintf(
+            stderr, "velko-mrdump: %s holds no road network (no MRData folder): not a map data folder%s\n",
+            folder.c_str(), root.empty() && device ? " (it is a device root: give it as --root DIR)" : "");
+        return velko::kExitUsage;
+    }
+    std::printf("map data %s\n", folder.c_str());
     Network net;
     struct {
         Blob* blob;

@@ -37,7 +37,7 @@ for damage in "24 \000\000\000\200" "32 \377\377\377\177" "28 \000\000\000\200" 
   code=$?
   [ $code = 1 ] || fail "damage at $offset: exit $code, 1 expected"
   grep -q 'runtime error' "$dir/err.txt" && fail "damage at $offset: arithmetic fault"
-  grep -q '^ERROR: map 0: box' "$dir/out.txt" || fail "damage at $offset: the box is not named"
+  grep -q '^velko-mrdump: map 0: box' "$dir/err.txt" || fail "damage at $offset: the box is not named"
   "$mrdump" "$dir/damaged" > "$dir/out.txt" 2> "$dir/err.txt"
   [ $? -le 1 ] || fail "damage at $offset: the listing failed"
 done

@@ -46,7 +46,7 @@ struct Options {
     bool rootGiven = false; // --root given (else $VELKO_ROOT or the current folder)
     POINT from, to;
     std::vector<POINT> via;
-    int kind = 1;
+    int kind = 0; // 0: the device's own (setting route_search_option)
     std::vector<std::pair<int, int>> traffic;
 };
 
@@ -72,7 +72,10 @@ int ReadCommandLine(int argc, char** argv, Options& o) {
         "--net", o.net,
         "--from, --via and --to in network units (1/100 arc-second: X 45000000 to 47159999, Y 11910000 to "
         "13889999)");
-    cli.Option("--kind", o.kind, velko::Whole("K", 1, 4), "the route kind the search optimises").Default("1");
+    cli.Option("--kind", o.kind, velko::Whole("K", 1, 4),
+               "the route kind the search optimises: 1 expressways first, 2 recommended, 3 quickest avoiding "
+               "expressways, 4 shortest avoiding expressways")
+        .Default("the device's: setting route_search_option, 1 on the sample device");
     cli.Repeated(
         "--traffic", traffic, velko::LinkSpeed("LINKINDEX=KMH"),
         "a broadcast link's speed, fed to the device's link-speed store (the indices --darc prints)");
@@ -159,7 +162,7 @@ int Dump(const Options& o) {
     CRoute route;
     if (bytes.size() > 0x7fffffff ||
         !route.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()))) {
-        std::cerr << "velko-route: " << file << " is not a route file\n";
+        std::cerr << "velko-route: " << velko::NotARouteFileText(file) << "\n";
         return 1;
     }
     routetool::PrintSummary(std::cout, 0, *route.path);
@@ -197,15 +200,16 @@ int Plan(const Options& o) {
         std::cerr << "velko-route: " << error << velko::DefaultRootNote(o.rootGiven) << "\n";
         return 2;
     }
-    // A route is saved where the program saves and lists its routes: the storage folder its
-    // settings choose. A name already saved there is refused before the search.
+    // The device's settings, as the program reads them: the route kind its searches take, and the
+    // storage folder where it saves and lists its routes. A name already saved there is refused
+    // before the search.
     CNaviConfig settings;
+    if (!LoadDeviceSettings(settings, error)) {
+        std::cerr << "velko-route: " << error << "\n";
+        return 2;
+    }
     CString savedFile;
     if (!o.save.empty()) {
-        if (!LoadDeviceSettings(settings, error)) {
-            std::cerr << "velko-route: " << error << "\n";
-            return 2;
-        }
         savedFile = routetool::SavedRouteFile(CurrentStorageFolder(settings), o.save);
         if (const int refused = routetool::CheckNameFree(o.save, savedFile)) return refused;
     }
@@ -214,7 +218,7 @@ int Plan(const Options& o) {
         std::cerr << "velko-route: no usable road network in " << DeviceRoot::Resolve(folder) << "\n";
         return 2;
     }
-    manager.SetRouteKind(o.kind);
+    manager.SetRouteKind(o.kind != 0 ? o.kind : settings.GetValue(SettingId::RouteSearchOption));
     if (!o.traffic.empty()) {
         // The link-speed store of the device, fed as the broadcast would feed it: one traffic
         // packet per given speed, for the link id at that table index. The save file is not

@@ -344,8 +344,15 @@ int main(int argc, char** argv) {
     cli.Root(root, velko::CommandLine::RootMissing::kRefused);
     cli.Option("--data", data, velko::Text("CEPATH"), "the map data folder on the device")
         .Default("the one the device finds");
+    // An empty word is a word too: the name search says what it makes of an empty query.
     cli.Positionals(
-        words, velko::Text("COMMAND"),
+        words,
+        velko::Form<std::string>{"COMMAND",
+                                 {},
+                                 [](std::string_view text, std::string& value) {
+                                     value = std::string(text);
+                                     return true;
+                                 }},
         "the search and its word: name TEXT, address, category, poi N, theme, versions (with --ui, "
         "the N of poi)");
     cli.Flag("--expand", expand, "name: the word search in place of the prefix search");
@@ -394,7 +401,11 @@ int main(int argc, char** argv) {
     const CommandOptions* taken = nullptr;
     for (const CommandOptions& c : kCommandOptions)
         if (command == c.command) taken = &c;
-    if (!taken) return cli.Refuse(command.empty() ? "no COMMAND or --ui KIND" : "unknown command " + command);
+    if (!taken)
+        return cli.Refuse(words.empty() ? "no COMMAND or --ui KIND"
+                                        : "unknown command \"" + command +
+                                              "\" (name, address, category, poi, "
+                                              "theme, versions or --ui KIND)");
     for (const CommandOptions& c : kCommandOptions)
         for (const std::string& option : c.options)
             if (cli.Given(option) &&

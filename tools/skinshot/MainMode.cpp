@@ -20,6 +20,7 @@
 //   near=NAME,METRES      the highway banner       poi=NAME              a nearby facility (two at most)
 #include "platform/files/OutputFile.h"
 #include "tools/skinshot/MainMode.h"
+#include "tools/skinshot/ClassName.h"
 #include "tools/common/CommandLine.h"
 
 #include "mapview/MapWnd.h"
@@ -56,7 +57,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -114,7 +114,7 @@ bool ToInts(const std::string& text, std::vector<int>& out, std::size_t count) {
 
 struct State {
     std::vector<std::pair<std::string, std::string>> items; // in file order
-    int startMode = kCmdMenuAdvanced;
+    int startMode = kCmdMenuBasic;
 };
 
 // A state file is a few dozen lines: anything larger is no state file.
@@ -481,7 +481,7 @@ const std::vector<NaviControl*>* ChildrenOf(NaviControl* c) {
 void DumpControl(const std::string& name, NaviControl* c) {
     const RECT r = c->GetRect();
     std::printf("control name=%s class=%s rect=%d,%d,%d,%d visible=%d enabled=%d\n", name.c_str(),
-                typeid(*c).name(), r.left, r.top, r.right, r.bottom, c->IsVisible() ? 1 : 0,
+                ClassName(*c).c_str(), r.left, r.top, r.right, r.bottom, c->IsVisible() ? 1 : 0,
                 c->IsEnabled() ? 1 : 0);
     if (const auto* children = ChildrenOf(c))
         for (NaviControl* child : *children)
@@ -502,6 +502,7 @@ int RunMainMode(const MainModeOptions& options) {
     const std::vector<std::pair<int, int>>& taps = options.taps;
     const std::vector<std::pair<int, int>>& probes = options.probes;
     State state;
+    state.startMode = options.startMode;
     if (!statePath.empty()) {
         if (const int code = ReadState(statePath, state)) return code;
     }

@@ -20,6 +20,8 @@
 //                                          the controls FILE lists on one panel, rendered after the taps;
 //                                          each tap's hit codes and the commands it produced are printed
 // Prints key=value lines; exit code 0 on success, 1 on a failure, 2 on bad usage.
+#include "config/NaviConfig.h"
+#include "config/StorageFolder.h"
 #include "platform/files/OutputFile.h"
 #include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
@@ -32,6 +34,7 @@
 #include "skinui/NaviSymbolManager.h"
 #include "skinui/screens/NaviControlTree.h"
 #include "skinui/screens/NaviScreenCatalogue.h"
+#include "tools/skinshot/ClassName.h"
 #include "tools/skinshot/Gallery.h"
 #include "tools/skinshot/MainMode.h"
 #include "tools/skinshot/SkinDialogRun.h"
@@ -43,7 +46,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -216,8 +218,9 @@ void Dump(NaviPanel& panel, std::FILE* to) {
         const RECT r = c->GetRect();
         std::fprintf(
             to, "control path=/%s class=%s rect=%d,%d,%d,%d visible=%d enabled=%d feedback=%d image=%d\n",
-            Utf8(path).c_str(), typeid(*c).name(), r.left, r.top, r.right, r.bottom, c->IsVisible() ? 1 : 0,
-            c->IsEnabled() ? 1 : 0, c->HasPressFeedback() ? 1 : 0, c->GetImage() ? 1 : 0);
+            Utf8(path).c_str(), ClassName(*c).c_str(), r.left, r.top, r.right, r.bottom,
+            c->IsVisible() ? 1 : 0, c->IsEnabled() ? 1 : 0, c->HasPressFeedback() ? 1 : 0,
+            c->GetImage() ? 1 : 0);
     });
 }
 
@@ -333,10 +336,10 @@ int main(int argc, char** argv) {
         "sends this command to the screen before it is drawn");
     cli.Option("--device", deviceType, velko::Whole("TYPE", 0, 0xFFFF),
                "the device type, which shapes the system page")
-        .Default("0");
+        .Default("the device's own, of the model its oem= names, as the program takes it");
     cli.Option("--buttons", buttons, velko::Whole("N", 0, 16),
                "the handheld's buttons, which shape the system page")
-        .Default("0");
+        .Default("the device's own, of the model its oem= names");
     cli.Repeated("--probe", probesGiven, pixel, "prints the colour drawn at this pixel (--screen, --main)");
     cli.Flag("--dump", dump, "also prints every control of the screen");
     cli.Option(
@@ -380,7 +383,13 @@ int main(int argc, char** argv) {
             return velko::kExitUsage;
         }
         DeviceRoot::SetRoot(root);
-        return RunMainMode(MainModeOptions{statePath, out, script, dump, sdl, withMap, taps, probes});
+        // The menu the program starts in on this device (setting initial_menu).
+        CNaviConfig settings;
+        std::string error;
+        const int startMode =
+            LoadDeviceSettings(settings, error) ? settings.GetInitialMenuCommand() : kCmdMenuBasic;
+        return RunMainMode(
+            MainModeOptions{statePath, out, script, dump, sdl, withMap, startMode, taps, probes});
     }
     if (!statePath.empty() || withMap) return cli.Refuse("--state and --map are for --main");
     const int modes = (list ? 1 : 0) + (symbols ? 1 : 0) + (image.empty() ? 0 : 1) +
@@ -424,6 +433,10 @@ int main(int argc, char** argv) {
         }
     }
     DeviceRoot::SetRoot(root);
+    // The device's own type and buttons, as the program takes them from the model it reports.
+    const DeviceModel model = DeviceModelOfRoot();
+    if (!cli.Given("--device")) deviceType = model.type;
+    if (!cli.Given("--buttons")) buttons = model.keyLayout;
     if (!message.empty())
         return RunMessageBox(SkinDialogRunOptions{screen, script, out, sdl, deviceType, buttons}, message,
                              messageType);

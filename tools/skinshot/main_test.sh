@@ -36,6 +36,9 @@ cmp -s "$dir/map.png" "$golden/map.png" || fail "map differs from its golden"
 # The controls' places.
 "$shot" --root "$dir/root" --main --out "$dir/x.png" --dump > "$dir/out.txt" || fail "dump"
 grep -q '^control name=VelkoMenu class=.* rect=2,281,40,318 visible=1 enabled=1$' "$dir/out.txt" || fail "launcher"
+# Each control's class by the name its source gives it.
+grep -q '^control name=Car class=NaviCarMark ' "$dir/out.txt" || fail "the car mark's class is not named NaviCarMark"
+grep -q '^control name=Compass class=NaviCompass ' "$dir/out.txt" || fail "the compass's class is not named NaviCompass"
 grep -q '^control name=고속모드 class=.* rect=171,36,238,69 visible=0 ' "$dir/out.txt" || fail "highway switch"
 grep -q '^control name=다중탐색 class=.* visible=0 ' "$dir/out.txt" || fail "route panel hidden"
 

@@ -3,13 +3,15 @@
 //
 //   velko-traffic [--root DIR] [--device TYPE] [--carrier N] [--answer yes|no]
 //
-// Prints question=, dial=ENTRY USER (each dial), notice=, loaded=, message=, result=, records=
-// and valid_until= (local time) lines. Exit codes: 0 traffic received, 1 not received, 2 bad
-// arguments, 5 the root held by another program (as it starts, or still once the records came:
-// nothing saved).
+// The device type (which chooses the dial-up entries) is the device's own, from the model it
+// reports, unless --device names another. Prints question=, dial=ENTRY USER (each dial), notice=,
+// loaded=, message=, result=, records= and valid_until= (local time) lines. Exit codes: 0 traffic
+// received, 1 not received, 2 bad arguments, 5 the root held by another program (as it starts, or
+// still once the records came: nothing saved).
 #include "app/traffic/TrafficDownload.h"
 #include "broadcast/Traffic.h"
 #include "config/NaviConfig.h"
+#include "config/StorageFolder.h"
 #include "net/TrafficConnect.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
@@ -132,7 +134,9 @@ int main(int argc, char** argv) {
     int device = 0, carrier = -1;
     bool yes = true;
     cli.Root(root, velko::CommandLine::RootMissing::kEnvironment);
-    cli.Option("--device", device, velko::Whole("TYPE", 0, 0xFFFF), "the device type").Default("0");
+    cli.Option("--device", device, velko::Whole("TYPE", 0, 0xFFFF),
+               "the device type, which chooses the dial-up entries and the memory's folder")
+        .Default("the device's own, of the model its oem= names, as the program takes it");
     cli.Option(
         "--carrier", carrier, velko::Whole("N", 0, 1000),
         "the mobile carrier of the data call in place of the settings' (0 011, 1 016, 2 017, 3 018, 4 019; "
@@ -159,6 +163,9 @@ int main(int argc, char** argv) {
         return velko::kExitUsage;
     }
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);
+    // The device's own type, as the program takes it from the model it reports, unless --device
+    // names another.
+    if (!cli.Given("--device")) device = DeviceModelOfRoot().type;
     CNaviConfig config;
     config.SetDeviceType(device);
     config.Load(folder.c_str());

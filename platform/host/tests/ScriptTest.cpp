@@ -141,6 +141,7 @@ TEST(Script, LoadStopsReadingAtTheSizeLimit) {
         std::ofstream small(dir + "/small.txt", std::ios::binary);
         small << "tap 1 2\r\nserial feed COM1 gps.nmea\r\n";
     }
+    { std::ofstream(dir + "/gps.nmea") << "$GPGGA,a\r\n"; }
     error.clear();
     ASSERT_TRUE(LoadScript(dir + "/small.txt", out, &error)) << error;
     ASSERT_EQ(out.size(), 2u);
@@ -311,42 +312,73 @@ TEST(HeadlessHost, ClocksSetTheLocalTimeBeforeTheStartAndDuringTheRun) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(HeadlessHost, FeedingAPipeFailsTheRunWithoutWaiting) {
+// A serial feed whose file cannot be read (not there, a folder, a pipe without a writer, more than
+// a feed holds) is an error of the script's line, found as the script is read: the run does not
+// start, and a pipe is not waited on.
+TEST(HeadlessHost, AFeedThatCannotBeReadStopsTheScriptBeforeItRuns) {
     const auto dir =
-        std::filesystem::temp_directory_path() / ("velko-host-pipe-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("velko-host-feeds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir / "big.nmea", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(kMaxSerialFeedBytes));
+        big.put('\n');
+    }
+    { std::ofstream(dir / "fine.nmea") << "$GPGGA,a\r\n"; }
+    const struct {
+        const char* name;
+        std::string why;
+    } cases[] = {
+        {"none.nmea", ": cannot open (No such file or directory)"},
+        {"folder", ": is a folder, not a file"},
+        {"pipe", ": is a pipe, not a file"},
+        {"big.nmea", ": " + std::to_string(kMaxSerialFeedBytes + 1) + " bytes, more than the " +
+                         std::to_string(kMaxSerialFeedBytes) + " this input may hold"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = (dir / "s.txt").string();
+        {
+            std::ofstream(script) << "serial feed COM7 fine.nmea\nwait 5\nserial feed COM7 " << c.name
+                                  << "\n";
+        }
+        HostOptions options;
+        options.script = script;
+        options.outDir = (dir / "out").string();
+        HeadlessHost host(options);
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(host.Prepare(&error)) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+        EXPECT_EQ(error, script + ":3: serial feed: cannot read " + (dir / c.name).string() + c.why);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out")) << c.name << ": the run was prepared";
+    }
+    WinResetForTests();
+    std::filesystem::remove_all(dir);
+}
+
+// A feed's file taken away after the script was read fails the run at the feed's line.
+TEST(HeadlessHost, AFeedFileGoneByItsMomentFailsTheRun) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velko-host-gone-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string pipe = (dir / "gps.nmea").string();
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    { std::ofstream(dir / "s.txt") << "serial feed COM7 gps.nmea\nwait 5\n"; }
+    const std::string feed = (dir / "gps.nmea").string();
+    { std::ofstream(feed) << "$GPGGA,a\r\n"; }
+    { std::ofstream(dir / "s.txt") << "wait 5\nserial feed COM7 gps.nmea\nwait 5\n"; }
     HostOptions options;
     options.script = (dir / "s.txt").string();
     options.outDir = (dir / "out").string();
     HeadlessHost host(options);
     std::string error;
     ASSERT_TRUE(host.Prepare(&error)) << error;
-    // Should the feed wait on the pipe, a writer opened and closed here lets it go on.
-    std::atomic<bool> finished{false};
-    std::atomic<bool> released{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 500 && !finished.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (finished.load()) return;
-        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) {
-            released = true;
-            ::close(writer);
-        }
-    });
+    std::filesystem::remove(feed);
     const int code = host.Run([] {
         MSG m;
         while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
         return static_cast<int>(m.wParam);
     });
-    finished = true;
-    watchdog.join();
-    EXPECT_FALSE(released.load()) << "the feed waited on the pipe";
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(host.Failure(), (dir / "s.txt").string() + ":1: cannot read " + pipe);
+    EXPECT_EQ(host.Failure(), (dir / "s.txt").string() + ":2: cannot read " + feed);
     WinResetForTests();
     std::filesystem::remove_all(dir);
 }

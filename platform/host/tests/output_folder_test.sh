@@ -149,7 +149,8 @@ grep -q '^WRITE FAILURE	' "$dir/out/host.log" || fail "host.log of the cut sound
 no_tmp "a sound on a full disk"
 
 # ---- Script errors: the file and line named. A point off the screen fails the run at its step
-# (exit 3); its edges are on it. A line the script language does not take refuses the script.
+# (exit 3); its edges are on it. A line the script language does not take, or a serial feed of a
+# file that cannot be read, refuses the script (exit 2).
 # "BODY|CODE|MESSAGE": the script is the start above up to the frame, then BODY (from line 6).
 while IFS='|' read -r body want message; do
   printf 'answer ok\nwait 500\ntap 144 249\nwait 200\nsnapshot start\n%b\nquit\n' "$body" > "$dir/step.script"
@@ -170,6 +171,6 @@ pen down 120 160\npen up 120 400|3|7: pen up 120 400: off the 240 x 320 screen
 tap 0 0\ntap 239 319\npen down 0 160\npen move 239 0\npen move 120 319\npen up 239 319|0|
 fly away|2|6: unknown command fly
 tap 10|2|6: tap needs X Y
-serial feed COM1 missing.nmea|3|6: cannot read
+serial feed COM1 missing.nmea|2|6: serial feed: cannot read
 EOF
 echo "output folder checks passed"

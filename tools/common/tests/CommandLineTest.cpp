@@ -171,6 +171,10 @@ TEST(CommandLine, RefusesAWrongLineByNameWithExitTwo) {
         {{"--root", "d", "--answer", "maybe"}, "velko-try: --answer maybe: yes|no expected (one of yes, no)"},
         {{"--root", "d", "--via", "45735368,13536388"},
          "velko-try: --via 45735368,13536388: X,Y expected (map units, X 0 to 575999, Y 0 to 659999)"},
+        // An empty word is shown as one, an option's value or a word that is no option.
+        {{"--root", "d", "--speed", ""},
+         "velko-try: --speed \"\": KMH expected (km/h, a number from 0.1 to 400)"},
+        {{"--root", "d", ""}, "velko-try: \"\": LOG expected"},
         {{"--root", "d", "--no-such-option"}, "velko-try: unknown option --no-such-option"},
         {{"--root", "d", "--no-such=3"}, "velko-try: unknown option --no-such"},
         {{"--root", "d", "-x"}, "velko-try: unknown option -x"},
