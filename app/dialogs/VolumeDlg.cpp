@@ -165,10 +165,20 @@ BOOL CVolumeDlg::OnInitDialog() {
     for (NaviCheckButton*& level : m_levels) level = nullptr;
     if (root) {
         root->SetListener(this);
+        const RECT before = root->GetRect();
         if (m_menuMode == 2004 || m_menuMode == 2006)
             root->SetPos(111, 12);
         else if (m_menuMode == 2005)
             root->SetPos(35, 17);
+        // The screen's own controls (the background "배경" with the caption) go with the window;
+        // the controls made below are placed from its new corner.
+        const RECT after = root->GetRect();
+        const int dx = after.left - before.left, dy = after.top - before.top;
+        if (dx || dy)
+            for (NaviControl* child : root->GetChildren()) {
+                const RECT at = child->GetRect();
+                child->SetPos(at.left + dx, at.top + dy);
+            }
     }
     const RECT rect = GetPanelRect();
     if (rect.right > rect.left && rect.bottom > rect.top) MoveWindow(&rect);

@@ -98,6 +98,10 @@ void CPointRegDlg::OpenPopup(const NaviCommand& cmd) {
     m_popup->SetPanelName(cmd.text);
     m_popup->SetNaviListener(combo);
     m_popup->SetPopupDlgType(true);
+    // The list takes the pen, not the keyboard: the name's edit gives up the focus (which puts the
+    // input panel down), so that it is not focused again, with the panel raised over the dialog,
+    // when the list closes.
+    if (m_hWnd && ::GetFocus() != m_hWnd) SetFocus();
     m_popupRunning = true;
     m_popup->DoModal();
     m_popupRunning = false;

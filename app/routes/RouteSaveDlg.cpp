@@ -302,6 +302,8 @@ void CRouteSaveDlg::BuildSavedScreen() {
     b->CreateTitledWindow(root, GetPanelName());
     b->SetImageGroup(u"RouteResult");
     NaviItemList* pages = b->CreateItemList(kPages);
+    // The item list leaves the builder on the group "NULL": the title is the screen's own image.
+    b->SetImageGroup(u"RouteResult");
     root->AddChild(b->CreateFrameWnd(u"저장정보관리", true, true, 4, 0, 0, 0));
     NaviPanel* routes = b->CreatePanel(u"저장경로");
     NaviPanel* location = b->CreatePanel(u"정보저장위치");

@@ -291,7 +291,8 @@ void CViewSearches::SearchPoiInfo(bool repeat) {
             m_poiResult.routeDirectly = 0;
             if (m_host.TakeChoice(choice, screen)) return;
         } else {
-            if (result != CSearchManager::kCurrentPosition) m_host.SearchClosed();
+            // The detail is opened from the information bar on the map, not from a menu: left
+            // without a place it gives the map back as it stands, no menu opened again.
             return;
         }
     }

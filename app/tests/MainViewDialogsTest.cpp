@@ -164,6 +164,41 @@ TEST_F(MainViewDialogsTest, APoiBarEntryShownInTheBasicMenuMovesTheMap) {
     EXPECT_EQ(ToolBar().GetState(), kCmdRouteIdle);
 }
 
+// The detail opened from the bar on the map, left with "이전" (result 2, cancelled) or with
+// nothing found (0), gives the map back as it was: the menu of the mode stays closed, the map
+// where it stood. "현위치" (3) does nothing more either.
+TEST_F(MainViewDialogsTest, APoiBarDetailLeftWithoutAPlaceGivesTheMapBack) {
+    Open();
+    NaviMainScreen* screen = m_view->GetMainScreen();
+    auto* bar = dynamic_cast<NaviPoiBar*>(screen->FindControl(u"POIBAR"));
+    ASSERT_NE(bar, nullptr);
+    for (const int mode : {kBasicMenu, kBasicMenu + 1})
+        for (const int code : {0, 2, 3}) {
+            screen->SetMode(mode);
+            screen->SetMenuMode(kCmdMenuClose);
+            m_view->StopFollowing();
+            m_view->MoveMapTo(190000, 528000, 0);
+            // (The map's move fills the bar from the map; its second row is then set here.)
+            MapFeatureInfo& entry = bar->Entry(1);
+            entry.distance = 40;
+            entry.x = 193000;
+            entry.y = 531000;
+            std::strcpy(entry.name, "poi");
+            int runs = 0;
+            CMainView::Runners().poi = [&](CSearchManager&, _POI_RESULT_AUTO&) {
+                ++runs;
+                return code;
+            };
+            m_view->OnPoiBarSelect(2);
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(screen->GetMenuName(), CString()) << "mode " << mode << ", result " << code;
+            std::int32_t x = 0, y = 0;
+            m_view->GetMapWnd().GetCenter(x, y);
+            EXPECT_EQ(x, 190000);
+            EXPECT_EQ(y, 528000);
+        }
+}
+
 NaviCommand MenuCommand(const char16_t* name) {
     NaviCommand cmd;
     cmd.target = name;

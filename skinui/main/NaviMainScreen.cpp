@@ -28,6 +28,8 @@
 #include "skinui/main/NaviRouteBars.h"
 #include "skinui/main/NaviRouteResult.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char16_t* kLauncherName = u"VelkoMenu";
@@ -242,7 +244,11 @@ int NaviMainScreen::Draw(CDC* dc) {
         for (std::size_t i = 0; i < m_controls.size(); ++i) {
             NaviControl* c = m_controls[i];
             const bool onTop = !m_menuName.IsEmpty() && !Filtered(c);
-            if (onTop == top && c->IsVisible()) DrawControl(*c, dc);
+            if (onTop != top || !c->IsVisible()) continue;
+            const int shift = MenuShift(c);
+            if (shift) dc->OffsetViewportOrg(0, -shift);
+            DrawControl(*c, dc);
+            if (shift) dc->OffsetViewportOrg(0, shift);
         }
     return 1;
 }
@@ -353,11 +359,16 @@ bool NaviMainScreen::Filtered(const NaviControl* c) const {
     return !m_menuName.IsEmpty() && c->Name() != m_menuName && c->Name() != kLauncherName;
 }
 
+int NaviMainScreen::MenuShift(const NaviControl* c) const {
+    if (m_menuName.IsEmpty() || c->Name() != m_menuName) return 0;
+    return std::max(0, 320 - m_screenHeight);
+}
+
 void NaviMainScreen::OnPenDown(int x, int y) {
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
         NaviControl* c = *it;
         if (Filtered(c)) continue;
-        if (c->HasPressFeedback() && c->IsVisible() && c->HitTest(x, y)) {
+        if (c->HasPressFeedback() && c->IsVisible() && c->HitTest(x, y + MenuShift(c))) {
             c->OnPenDown();
             Refresh(2);
             return;
@@ -415,7 +426,7 @@ NaviCommand NaviMainScreen::OnTap(int x, int y) {
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
         NaviControl* c = *it;
         if (Filtered(c) || !c->IsVisible() || !c->IsEnabled()) continue;
-        const int code = c->HitTest(x, y);
+        const int code = c->HitTest(x, y + MenuShift(c));
         if (!code) continue;
         taken = c->Name();
         result.target = taken;
@@ -584,6 +595,10 @@ void NaviMainScreen::ProcessCommand(NaviCommand& cmd) {
     }
     Broadcast(cmd);
     switch (cmd.id) {
+    case kCmdScreenSize:
+        m_screenWidth = cmd.param1;
+        m_screenHeight = cmd.param2;
+        break;
     case kCmdFollowCar:
         m_followCar = true;
         break;

@@ -116,6 +116,10 @@ private:
     void PlayClick();
     // While a menu is open only the menu and the launcher are reached.
     bool Filtered(const NaviControl* c) const;
+    // How many rows the open menu is drawn and hit higher than its own place: the rows the screen
+    // lost at its top (the taskbar shown above the frame), so that the menu keeps its place on
+    // the glass and its bottom stays above the launcher's close button.
+    int MenuShift(const NaviControl* c) const;
     void ToggleTaskbar(NaviCommand& out);
     void HideWaypointBar();
     void MainMenuTap(NaviCommand& out);

@@ -161,7 +161,7 @@ constexpr ScreenRow Symbol(const char16_t* name, int i) {
                      .y = 108 + 34 * (i / 5),
                      .w = 30,
                      .h = 30,
-                     .flags = kVisible | kFeedback};
+                     .flags = kVisible | kFeedback | kPressImage};
 }
 constexpr ScreenRow kSymbolChoice[] = {
     Frame(u"Background", 24, 50, 115, 33, nullptr),
@@ -189,14 +189,14 @@ constexpr ScreenRow kSymbolChoice[] = {
               .y = 209,
               .w = 67,
               .h = 30,
-              .flags = kVisible | kFeedback | kTransparent},
+              .flags = kVisible | kFeedback | kPressImage | kTransparent},
     ScreenRow{.kind = RowKind::PushMember,
               .name = u"자주가는곳",
               .x = 105,
               .y = 209,
               .w = 104,
               .h = 30,
-              .flags = kVisible | kFeedback | kTransparent},
+              .flags = kVisible | kFeedback | kPressImage | kTransparent},
 };
 constexpr const char16_t* kVoices[] = {u"없음",   u"안전운행", u"LPG충전소", u"주유소", u"주차장",
                                        u"정비소", u"위험",     u"방지턱",    u"은행",   u"병원",

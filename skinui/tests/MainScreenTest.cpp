@@ -319,6 +319,76 @@ TEST(MainScreenDrawing, AnOpenMenuIsDrawnOverTheRouteResult) {
     EXPECT_EQ(seen(), std::pair(kRow, kBarButton));
 }
 
+// With the taskbar shown the view gives the screen 294 rows (the frame below the taskbar's 26).
+// The launcher's close button moves up with the bottom, to (6, 272)-(124, 293); the open menu is
+// drawn and hit 26 rows higher, so that it keeps its place on the glass above that button: the
+// button shows below the menu's bottom (302 - 26 = 276) and takes its tap, where the menu's
+// volume slider (6 + 6, 6 + 242 - 26 = 222, 153 x 43, down to 265) no longer reaches.
+TEST(MainScreenDrawing, WithTheTaskbarShownTheMenuStandsAboveItsCloseButton) {
+    const COLORREF kMenu = RGB(0, 0, 200), kClose = RGB(0, 150, 0);
+    const auto picture = [](int width, int height, COLORREF c) {
+        return RgbPng(width, height, [c](int x, int y) { return x == 0 && y == 0 ? RGB(255, 0, 255) : c; });
+    };
+    TempRoot root;
+    const Bytes archive = ArchiveBytes({{Cp949(u"NaviMenu\\초보_배경"), picture(228, 296, kMenu)},
+                                        {Cp949(u"VelkoMenu\\VelkoMenu_Close"), picture(118, 21, kClose)}},
+                                       2);
+    root.MakeFile("res/ResData.bin", std::string(archive.begin(), archive.end()));
+    Log log;
+    NaviMainScreen screen;
+    screen.CreateRcBuilder(kCmdMenuBasic);
+    screen.OpenSkin(u"\\res");
+    screen.SetListener(&log);
+    screen.CreateControls();
+    NaviCommand size;
+    size.target = kTargetMain;
+    size.id = kCmdScreenSize;
+    size.param1 = 240;
+    size.param2 = 294;
+    screen.ProcessCommand(size);
+    screen.SetMenuMode(kCmdMenuBasic);
+
+    Canvas canvas(240, 294);
+    screen.Draw(&canvas.cdc);
+    // The close button whole, below the menu; the menu above it, from the top down to row 275.
+    EXPECT_EQ(canvas.At(7, 277), kClose);
+    EXPECT_EQ(canvas.At(123, 292), kClose);
+    EXPECT_EQ(canvas.At(60, 285), kClose);
+    EXPECT_EQ(canvas.At(8, 0), kMenu);
+    EXPECT_EQ(canvas.At(200, 275), kMenu);
+    EXPECT_NE(canvas.At(200, 277), kMenu);
+
+    const auto tap = [&](int x, int y) {
+        NaviCommand down;
+        down.target = kTargetPenDown;
+        down.param1 = x;
+        down.param2 = y;
+        screen.ProcessCommand(down);
+        log.lines.clear();
+        screen.OnTap(x, y);
+    };
+    // "명칭검색" (15, 37 from the menu's 6, 6; 96 x 42) stands at (21, 17)-(117, 59).
+    tap(50, 20);
+    EXPECT_EQ(log.lines, (Lines{"명칭검색,0", "UIRefresh0,1", "지도이동,-1"}));
+    EXPECT_EQ(screen.GetMenuName(), CString());
+    // The close button's tap closes the menu; nothing else is asked for (no volume window).
+    screen.SetMenuMode(kCmdMenuBasic);
+    tap(60, 285);
+    EXPECT_EQ(log.lines, (Lines{"UIRefresh0,1", "지도이동,-1"}));
+    EXPECT_EQ(screen.GetMenuName(), CString());
+    // The full screen again: the menu at its own place, the button at (6, 298).
+    size.param2 = 320;
+    screen.ProcessCommand(size);
+    screen.SetMenuMode(kCmdMenuBasic);
+    Canvas full(240, 320);
+    screen.Draw(&full.cdc);
+    EXPECT_EQ(full.At(8, 6), kMenu);
+    EXPECT_NE(full.At(8, 5), kMenu);
+    EXPECT_EQ(full.At(60, 310), kClose);
+    tap(50, 46);
+    EXPECT_EQ(log.lines.front(), "명칭검색,0");
+}
+
 TEST_F(MainScreen, WaypointToolTogglesTheWaypointState) {
     screen.SetMenuMode(kCmdMenuAdvanced);
     screen.SetMenuMode(kCmdMenuClose);
