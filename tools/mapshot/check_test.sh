@@ -124,12 +124,18 @@ shot --level 8 --center $n43 --route "$file" --probe 115,122 --probe 116,122 --p
 check="$(dirname "$0")/../../app/tests/story_check.py"
 shot --route "$dir/root/Storage Card/VelkoData/townR.vkp" --out "$dir/town.png"
 [ "$(python3 "$check" count "$dir/town.png" 0 0 240 320 255 68 68)" -ge 200 ] || fail "the route to 나래 is not on screen"
-# A route that cannot be loaded: exit 1, and the map window is still freed (no leak report).
-code=0
-"$mapshot" --root "$dir/root" --route "$dir/none.vkp" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
-[ $code = 1 ] || fail "a missing route: exit $code, 1 expected"
-grep -q 'cannot load the route' "$dir/err.txt" || fail "a missing route is not said"
-! grep -q 'LeakSanitizer' "$dir/err.txt" || fail "a missing route leaks: $(head -5 "$dir/err.txt")"
+# A route that is not there is refused before the map is drawn (exit 2), one that holds no route
+# is said as not of its kind (exit 1); neither leaves a picture or a leak report.
+for c in "none.vkp|2|cannot open" "device.ini|1|holds no route: not a route file"; do
+  code=0
+  rm -f "$dir/x.png"
+  "$mapshot" --root "$dir/root" --route "$dir/root/${c%%|*}" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
+  rest=${c#*|}
+  [ $code = "${rest%%|*}" ] || fail "route ${c%%|*}: exit $code, ${rest%%|*} expected"
+  grep -q "${rest#*|}" "$dir/err.txt" || fail "route ${c%%|*} is not said: $(head -2 "$dir/err.txt")"
+  [ -e "$dir/x.png" ] && fail "route ${c%%|*}: a map was drawn"
+  ! grep -q 'LeakSanitizer' "$dir/err.txt" || fail "route ${c%%|*} leaks: $(head -5 "$dir/err.txt")"
+done
 # The saved route named however the user writes its path: through the root written another way,
 # absolute, or from another folder; a file outside the device root is refused and said so.
 (cd "$dir" && "$mapshot" --root ./root/ --builtin-font --route "$(pwd)/root/Storage Card/VelkoData/townR.vkp" \
@@ -140,7 +146,7 @@ cmp -s "$dir/town.png" "$dir/town2.png" && cmp -s "$dir/town.png" "$dir/town3.pn
 cp "$dir/root/Storage Card/VelkoData/townR.vkp" "$dir/outside.vkp"
 code=0
 "$mapshot" --root "$dir/root" --route "$dir/outside.vkp" --out "$dir/x.png" > "$dir/out.txt" 2> "$dir/err.txt" || code=$?
-[ $code = 1 ] && grep -q 'not a file under the device root' "$dir/err.txt" || fail "a route outside the root: exit $code, $(cat "$dir/err.txt")"
+[ $code = 2 ] && grep -q 'not a file under the device root' "$dir/err.txt" || fail "a route outside the root: exit $code, $(cat "$dir/err.txt")"
 # A folder where a colour or level file should be: the file is said to be missing, exit 1 (no abort).
 for name in "Storage Card/MapData/level.bin" "Storage Card/MapData/Color/para.bin"; do
   mv "$dir/root/$name" "$dir/aside"

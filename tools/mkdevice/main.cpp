@@ -6,7 +6,6 @@
 #include "tools/mkdevice/Networks.h"
 #include "tools/mkdevice/SkinStage.h"
 #include "tools/mkdevice/UserFiles.h"
-#include "tools/mkdevice/VoiceStage.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/RootHold.h"
 #include "tools/common/UnfinishedBuild.h"
@@ -91,19 +90,18 @@ bool Unmark(const std::string& outDir, std::string& error) {
     return true;
 }
 
-// The voice cache the sample's build keeps its clips in, looked at before anything is written:
-// one that stands where no folder can be (a file named by --voice-cache or $VELKO_VOICE_CACHE, or
-// found at the user's cache folder) is said and refused (exit 2), rather than left aside without a
-// word while every clip is spoken anew. -1 when the build goes on.
+// The voice cache the user names for the sample's build (--voice-cache, else $VELKO_VOICE_CACHE),
+// looked at before anything is written: one that stands where no folder can be (a file) is said and
+// refused (exit 2), rather than left aside while every clip is spoken anew. (The user's own cache
+// folder, named by no one, is only said should it not be made: the build goes on without it.) -1
+// when the build goes on.
 int CheckVoiceCache(const velko::CommandLine& cli, const std::string& given) {
     const char* env = std::getenv("VELKO_VOICE_CACHE");
-    const std::string cache = given.empty() ? mkdev::VoiceCacheFolder() : given;
+    const std::string cache = !given.empty() ? given : env && *env ? std::string(env) : std::string();
     if (cache.empty()) return -1;
     const std::string what = NotAFolder(cache);
     if (what.empty()) return -1;
-    const std::string named = !given.empty() ? "--voice-cache " + cache
-                              : env && *env  ? "VELKO_VOICE_CACHE=" + cache
-                                             : "the voice cache " + cache + " (the user's cache folder)";
+    const std::string named = !given.empty() ? "--voice-cache " + cache : "VELKO_VOICE_CACHE=" + cache;
     cli.Say(named + ": " + what +
             " (the voice cache is a folder of spoken clips: name one with --voice-cache "
             "DIR or VELKO_VOICE_CACHE=DIR)");

@@ -28,8 +28,10 @@ grep -q '^road name: map [0-9]* link [0-9]* "누리고속도로"$' "$WORK/listin
 # Damage: the length of the first link (bytes 8-9 of MRLink.bin).
 cp -r "$WORK/sample" "$WORK/damaged"
 printf '\377\177' | dd of="$WORK/damaged/Storage Card/MapData/MRData/MRLink.bin" bs=1 seek=8 conv=notrunc 2>/dev/null
-OUT=$("$MRDUMP" --check "$WORK/damaged/Storage Card/MapData") && fail "a wrong link length passed the check"
-echo "$OUT" | grep -q "length" || fail "the wrong length is not named"
+# The fault is said on standard error (exit 1), led by the program's name.
+ERR=$("$MRDUMP" --check "$WORK/damaged/Storage Card/MapData" 2>&1 > /dev/null)
+[ $? = 1 ] || fail "a wrong link length passed the check"
+echo "$ERR" | grep -q "^velko-mrdump: .*length" || fail "the wrong length is not named: $(echo "$ERR" | head -2)"
 
 # Damage: MRManage.bin cut short.
 head -c 300 "$WORK/sample/Storage Card/MapData/MRData/MRManage.bin" > "$WORK/damaged/Storage Card/MapData/MRData/MRManage.bin"
