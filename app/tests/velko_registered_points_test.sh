@@ -3,7 +3,7 @@
 # screen's "지점등록", the registered points ("사용자정보" > "등록지점관리") shown on the map, routed
 # to and moved to another folder, and the coordinate moves of the advanced menu ("경로찾기" >
 # "아래로" > "경위도" / "도르바") typed on their keypads; a point registered with each of the fifteen
-# symbols and drawn on the map with that symbol's icon.
+# symbols and drawn on the map with that symbol's icon, centred on the point, its name beside it.
 # Places on the point screens: folder rows at x 30 and point rows at x 130, from y 80, 14 apart;
 # "구성하기" (47, 268), "위치보기" (120, 268), "바로탐색" (193, 268); on the second page "지점수정"
 # (193, 290); tab "텝_목적지" (45, 300). The registration screen: "저장" (185, 66),
@@ -268,5 +268,12 @@ echo "$symbols" | while read -r i name r g b; do
   [ $# = 4 ] || fail "$name: the map does not draw the icon $icon once"
   fill=$(python3 "$(dirname "$0")/window_check.py" count "$dir/out/frames/symbol-$i.png" "$@" "$r" "$g" "$b")
   [ "$fill" -ge 60 ] || fail "$name: its icon at $* has $fill pixels of its colour $r $g $b"
+  # A point's icon is drawn from 20 left of and 13 above the point, its name from 20 right of and
+  # 11 above it: the icon (40 x 26) stands centred on the point, here the map's middle (120, 160)
+  # up to the network round trip, and the name begins where the icon ends.
+  [ $(($3 - $1)) = 40 ] && [ $(($4 - $2)) = 26 ] || fail "$name: its icon at $* is not 40 x 26"
+  near $(($1 + 20)) 120 4 && near $(($2 + 13)) 160 4 || fail "$name: its icon at $* is not centred on the point"
+  grep -q "^text $3,$(($2 + 2)),[0-9]*,[0-9]* " "$dir/out/frames/symbol-$i.draw.txt" ||
+    fail "$name: no name drawn from ($3, $(($2 + 2))), where its icon at $* ends"
 done || exit 1
 echo "velko registered-point checks passed"

@@ -445,6 +445,16 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Fill(all, s.fill);
         sf.Text(s.caption, all, s.ink, std::max(8, s.height - 2), true);
         sf.Set(0, 0, Nudged(s.fill));
+    } else if (st == "crosshair") {
+        // The map's centre mark: a cross in the fill colour whose crossing is the image's middle
+        // pixel, its arms one pixel short of the edges, on a halo of the ink colour so that it
+        // shows on dark and light ground alike; the rest is the key colour.
+        sf.Fill(all, kKey);
+        const int cx = w / 2, cy = h / 2;
+        sf.Fill(RECT{cx - 1, 0, cx + 2, h}, s.ink);
+        sf.Fill(RECT{0, cy - 1, w, cy + 2}, s.ink);
+        sf.Fill(RECT{cx, 1, cx + 1, h - 1}, s.fill);
+        sf.Fill(RECT{1, cy, w - 1, cy + 1}, s.fill);
     } else if (st == "strip1") {
         // A frame side drawn as it is, without a transparent colour: the whole rectangle.
         sf.Fill(all, s.fill);

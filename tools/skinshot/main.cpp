@@ -40,6 +40,7 @@
 #include "tools/skinshot/SkinDialogRun.h"
 #include "tools/common/CommandLine.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -141,43 +142,71 @@ int Image(NaviRcBuilder& builder, const std::string& name, const std::string& ou
     return 0;
 }
 
-// A sheet of every symbol kind, each under a small caption, as the map would draw them.
+// A sheet of every symbol kind, each under a small caption, as the map would draw them. Each
+// section is as tall as the images it holds (the skin decides their sizes).
 int Symbols(NaviRcBuilder& builder, const std::string& out) {
     NaviSymbolManager manager;
     manager.SetName(u"SymbolManager");
     manager.LoadImages(&builder);
     manager.LoadDisSymbols(256);
     manager.LoadLandmark(256);
-    Sheet sheet(builder.GetScreenWidth(), builder.GetScreenHeight());
+    const auto height = [](const NaviBitmap* image) { return image ? std::abs(image->GetHeight()) : 0; };
+    const auto width = [](const NaviBitmap* image) { return image ? image->GetWidth() : 0; };
+    // The route symbols S0-S14 in two rows; S15, the fallback and centre mark, has its section.
+    int routeH = 0;
+    for (int n = 0; n < 15; ++n) routeH = std::max(routeH, height(manager.Symbol(n)));
+    int interestW = 0, interestH = 0;
+    for (int n = 0; n < 15; ++n) {
+        interestW = std::max(interestW, width(manager.InterestIcon(n)));
+        interestH = std::max(interestH, height(manager.InterestIcon(n)));
+    }
+    const int perRow = std::clamp(236 / std::max(1, interestW + 4), 1, 15);
+    const int interestRows = (15 + perRow - 1) / perRow;
+    const int centreH = std::max(20, height(manager.Symbol(15)));
+    const int sheetH =
+        16 + 2 * (routeH + 6) + 4 + 56 + 16 + interestRows * (interestH + 4) + 58 + 16 + centreH + 4;
+    Sheet sheet(builder.GetScreenWidth(), std::max(builder.GetScreenHeight(), sheetH));
     int drawn = 0;
-    sheet.Label(4, 2, u"경로 기호 S0-S15");
-    for (int n = 0; n < 16; ++n) {
-        const int x = 4 + (n % 8) * 28, y = 16 + (n / 8) * 34;
+    int top = 2;
+    sheet.Label(4, top, u"경로 기호 S0-S14");
+    top += 14;
+    for (int n = 0; n < 15; ++n) {
+        const int x = 4 + (n % 8) * 28, y = top + (n / 8) * (routeH + 6);
         if (manager.Symbol(n)) ++drawn;
         manager.DrawSymbol(&sheet.cdc, n, x, y);
     }
-    sheet.Label(4, 88, u"시설 기호 DisSymbol 1-9 (중심)");
+    top += 2 * (routeH + 6) + 4;
+    sheet.Label(4, top, u"시설 기호 DisSymbol 1-9 (중심)");
+    top += 14;
     for (int n = 1; n <= 9; ++n) {
-        const int x = 16 + (n - 1) * 25, y = 116;
+        const int x = 16 + (n - 1) * 25, y = top + 14;
         if (manager.DisSymbol(n)) ++drawn;
         manager.DrawDisSymbol(sheet.dc, n, x, y);
         std::printf("dissymbol n=%d x=%d y=%d image=%d\n", n, x, y, manager.DisSymbol(n) ? 1 : 0);
     }
-    sheet.Label(4, 134, u"관심 지점 0-14 (스피커)");
+    top += 42;
+    sheet.Label(4, top, u"관심 지점 0-14 (스피커)");
+    top += 16;
     for (int n = 0; n < 15; ++n) {
-        const int x = 4 + (n % 8) * 28, y = 150 + (n / 8) * 22;
+        const int x = 4 + (n % perRow) * (interestW + 4), y = top + (n / perRow) * (interestH + 4);
         if (manager.InterestIcon(n)) ++drawn;
         manager.DrawInterestIcon(&sheet.cdc, n, n % 3 == 0, x, y);
     }
-    sheet.Label(4, 196, u"랜드마크 0, 1, 2, 256");
+    top += interestRows * (interestH + 4);
+    sheet.Label(4, top, u"랜드마크 0, 1, 2, 256");
+    top += 14;
     int i = 0;
     for (int n : {0, 1, 2, 256}) {
-        const int x = 24 + i++ * 50, y = 236;
+        const int x = 24 + i++ * 50, y = top + 36;
         manager.DrawCachedSymbol(sheet.dc, n, x, y);
         if (manager.Landmark(n)) ++drawn;
     }
-    sheet.Label(4, 252, u"중심 표시 (-1)");
-    manager.DrawDisSymbol(sheet.dc, -1, 110, 270);
+    top += 44;
+    sheet.Label(4, top, u"중심 표시 (-1, S15)");
+    top += 16;
+    const int centreW = std::max(20, width(manager.Symbol(15)));
+    manager.DrawDisSymbol(sheet.dc, -1, (builder.GetScreenWidth() - centreW) / 2, top);
+    if (manager.Symbol(15)) ++drawn;
     if (!sheet.Save(out)) return 1;
     std::printf("symbols=%d out=%s\n", drawn, out.c_str());
     return drawn > 0 ? 0 : 1;

@@ -1,0 +1,137 @@
+#!/bin/sh
+# velko in its real window on a fresh copy of the sample device, under Xvfb (tapped with xdotool,
+# read back with xwd): what the screens show where they are drawn.
+# - The basic menu with the taskbar shown ("윈도버튼"): the frame lies below the taskbar, the menu
+#   keeps its place on the glass and its close button "메뉴닫기" shows below it; a tap on that
+#   button closes the menu (and opens no volume window).
+# - The volume window (the menu's volume slider) is drawn with its background and caption "볼륨".
+# - Off the car, the map's centre mark is a crosshair whose middle is the map's middle (120, 160).
+# - The registration dialog ("지점등록") lights the symbol chosen, the first one at the start;
+#   a voice picked from its drop-down leaves the input panel down.
+# - The detail of an information bar's row, left with "<< 이전", gives the map back, no menu.
+# - "저장정보관리" shows its title.
+# Standard error holds no line but the one without a sound device. KEEP=1 keeps the captures.
+set -u
+dev=$1
+velko=$2
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$(mktemp -d)
+. "$here/window_common.sh"
+
+# The colours velko draws, from the sample skin: the menus' buttons (94, 142, 204); the menu's
+# close button "VelkoMenu_Close" (200, 16, 46), at (6, 298)-(124, 319) and under the menu's
+# bottom edge down to row 302; the volume window's background "Volume\배경" (160, 180, 204) with
+# its caption "볼륨" in its top 16 rows, at (111, 12) in the basic menu; a symbol chosen in
+# the registration dialog (240, 160, 48); the information bar's row background (255, 255, 255).
+basic_menu() { [ "$(count "$1" 21 150 117 230 94 142 204)" -ge 5000 ]; }
+advanced_menu() { [ "$(count "$1" 19 47 111 218 94 142 204)" -ge 2000 ]; }
+close_button() { [ "$(count "$1" 6 303 124 320 200 16 46)" -ge 1000 ]; }
+volume_body() { [ "$(count "$1" 111 30 209 250 160 180 204)" -ge 1000 ]; }
+# The caption band (115, 13)-(205, 27): the background's colour, and the caption's letters on it.
+volume_caption() {
+  fill=$(count "$1" 115 13 205 27 160 180 204)
+  [ "$fill" -ge 500 ] && [ $((90 * 14 - fill)) -ge 20 ]
+}
+# lit NAME X Y: the symbol button at (X, Y), 30 x 30, lit; unlit: none of its pixels are.
+lit() { [ "$(count "$1" "$2" "$3" $(($2 + 30)) $(($3 + 30)) 240 160 48)" -ge 500 ]; }
+unlit() { [ "$(count "$1" "$2" "$3" $(($2 + 30)) $(($3 + 30)) 240 160 48)" -eq 0 ]; }
+bar_rows() { [ "$(count "$1" 150 38 207 58 255 255 255)" -ge 500 ]; }
+
+cp -r "$dev" "$dir/dev" || fail "copy the sample device"
+start run1 "$dir/dev"
+tap 144 249
+await map "the warning stays" '! warning map'
+
+# ---- the basic menu with the taskbar shown ----
+tap 21 299
+await menu "the launcher did not open the basic menu" 'basic_menu menu && close_button menu'
+# "윈도버튼" (163, 6)-(234, 47): the taskbar comes over the top rows; the menu stays open where it
+# was on the glass, its close button below it.
+tap 190 25
+await taskbar "the taskbar did not come" '[ "$(check differ "$dir/menu.png" "$dir/taskbar.png" 0 0 240 26)" -ge 1000 ]'
+sleep 0.5
+snap taskbar
+basic_menu taskbar || fail "the menu is not where it was with the taskbar shown ($dir/taskbar.png)"
+close_button taskbar || fail "no close button with the taskbar shown: $(count taskbar 6 303 124 320 200 16 46) of its pixels ($dir/taskbar.png)"
+tap 60 310
+await closed "the close button's tap did not close the menu" '! basic_menu closed'
+sleep 1
+snap closed
+volume_body closed && fail "the close button's tap opened the volume window ($dir/closed.png)"
+basic_menu closed && fail "the menu came back ($dir/closed.png)"
+
+# ---- the volume window ----
+tap 21 299
+await menu2 "the launcher did not open the basic menu again" basic_menu menu2
+tap 100 265
+await volume "the volume slider did not open the volume window" volume_body volume
+volume_caption volume || fail "the volume window has no caption: $(count volume 115 13 205 27 160 180 204) of its band's pixels in its colour ($dir/volume.png)"
+tap 160 235
+await volume-closed "닫기 did not close the volume window" '! volume_body volume-closed && basic_menu volume-closed'
+
+# ---- off the car: the centre mark, the registration dialog ----
+# The advanced screen (the menu still open: "메뉴전환" (172, 221), then the menu closed), the map
+# moved off the car by a tap.
+tap 172 221
+await advanced "메뉴전환 did not switch to the advanced menu" advanced_menu advanced
+tap 60 308
+await advanced-closed "the advanced menu did not close" '! advanced_menu advanced-closed'
+tap 150 170
+await offcar "the map did not leave the car" 'bar_rows offcar'
+# The crosshair's middle pixel and the ends of three of its arms, black (the car, drawn over the
+# map's marks, may cover the left arm).
+for p in "120 160" "120 142" "120 178" "138 160"; do
+  set -- $p
+  [ "$(count offcar "$1" "$2" $(($1 + 1)) $(($2 + 1)) 0 0 0)" = 1 ] ||
+    fail "the centre mark does not cross the map's middle at ($1, $2) ($dir/offcar.png)"
+done
+# "지점등록" (174, 281)-(205, 318): the dialog, its first symbol "지점" (30, 108) lit, "핀" (67, 108)
+# not; a tap on "핀" lights it alone.
+tap 189 299
+await register "지점등록 did not open the registration dialog" 'lit register 30 108'
+unlit register 67 108 || fail "핀 is lit before it is chosen ($dir/register.png)"
+tap 82 123
+await pin "핀 is not lit when chosen" 'lit pin 67 108 && unlit pin 30 108'
+# The voice drop-down (23, 248): its list, then its third row ("LPG충전소"); the rows below the
+# drop-down are the dialog's as before, no input panel over them.
+tap 60 258
+await list "the drop-down did not open its list" '[ "$(check differ "$dir/pin.png" "$dir/list.png" 0 0 148 240)" -ge 5000 ]'
+tap 60 90
+await picked "the list did not close on its row" '[ "$(check differ "$dir/pin.png" "$dir/picked.png" 0 0 148 240)" -lt 50 ]'
+sleep 1
+snap picked
+[ "$(check differ "$dir/pin.png" "$dir/picked.png" 0 272 240 320)" -lt 50 ] ||
+  fail "the input panel came over the dialog after the pick ($dir/picked.png)"
+# "이전" (175, 18) gives the main screen back as it was before the dialog, the menu open; its
+# "메뉴닫기" (60, 308) gives the map.
+tap 175 18
+await back-menu "이전 did not close the registration dialog" 'advanced_menu back-menu'
+tap 60 308
+await back "the menu did not close over the map" '! advanced_menu back && bar_rows back'
+
+# ---- the information bar's detail, and back ----
+tap 150 49
+await detail "the bar's row did not open its detail" '[ "$(check differ "$dir/back.png" "$dir/detail.png" 0 0 240 320)" -ge 20000 ]'
+tap 45 268
+await detail-back "<< 이전 did not close the detail" '[ "$(check differ "$dir/detail.png" "$dir/detail-back.png" 0 0 240 320)" -ge 20000 ]'
+sleep 1
+snap detail-back
+advanced_menu detail-back && fail "<< 이전 opened the menu, not the map ($dir/detail-back.png)"
+bar_rows detail-back || fail "<< 이전 did not give the map back with its bar ($dir/detail-back.png)"
+
+# ---- "저장정보관리": "사용자정보" (65, 132), its fourth entry (179, 126); the title's caption on
+# the window's blue top (30, 78, 140), left of the buttons "이전" and "현위치": in (6, 2)-(150, 25)
+# (144 x 23 pixels) not all of the top's blue ----
+tap 21 299
+await menu4 "no advanced menu" advanced_menu menu4
+tap 65 132
+sleep 0.5
+tap 179 126
+await saved "저장정보관리 did not open" '! advanced_menu saved && [ "$(count saved 14 50 226 230 255 255 255)" -ge 5000 ]'
+[ "$(count saved 6 2 150 25 30 78 140)" -le $((144 * 23 - 100)) ] || fail "저장정보관리 has no title ($dir/saved.png)"
+
+kill "$vpid"
+wait "$vpid" 2> /dev/null
+vpid=
+quiet run1
+echo "velko window screen checks passed"
