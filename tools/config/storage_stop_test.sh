@@ -77,7 +77,8 @@ fresh() {
   fi
   mkdir -p "$memory"
   printf "the memory's older memo" > "$memory/$memo" && touch -d '2001-02-03 04:05:06' "$memory/$memo"
-  printf "newer points" > "$memory/position" && touch -d 'now + 1 hour' "$memory/position"
+  # (Points the program reads: the sample's point folder file, which differs from its points.)
+  cp "$shared/Storage Card/VelkoData/출장.pos" "$memory/position" && touch -d 'now + 1 hour' "$memory/position"
   : > "$memory/guidepoint" && touch -d 'now + 1 hour' "$memory/guidepoint"
   cp --preserve=timestamps "$card/$same" "$memory/$same"
   printf "mine" > "$memory/mine.txt"
