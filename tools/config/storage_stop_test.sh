@@ -2,9 +2,9 @@
 # A switch of the storage (velko-config --set current_storage=0, the program's storage page's own
 # move) stopped at every step it can stop at. PART kills: killed before each change it makes to
 # the disk (each rename, link, removal, new folder, write and flush: run under strace with SIGKILL
-# injected at that call), with the device root as given, and at each change of a name (rename,
-# link, removal, folder) with the root named the three other ways too (relative, through a link,
-# with ".."); velko's own start after two of them. PART failures: failing at each change instead
+# injected at that call), with the device root as given; velko's own start after two of them.
+# PART roots: killed at each change of a name (rename, link, removal, folder) with the root named
+# the three other ways (relative, through a link, with ".."). PART failures: failing at each change instead
 # (EIO; ENOSPC for writes, a full disk). Right after a stop no byte the user had is lost; after
 # the next start (velko-config --set, which settles a switch cut short as velko's start does) the
 # settings in force name the folder that holds every one of the user's files, byte for byte: the
@@ -77,7 +77,8 @@ fresh() {
   fi
   mkdir -p "$memory"
   printf "the memory's older memo" > "$memory/$memo" && touch -d '2001-02-03 04:05:06' "$memory/$memo"
-  printf "newer points" > "$memory/position" && touch -d 'now + 1 hour' "$memory/position"
+  # (Points the program reads: the sample's point folder file, which differs from its points.)
+  cp "$shared/Storage Card/VelkoData/출장.pos" "$memory/position" && touch -d 'now + 1 hour' "$memory/position"
   : > "$memory/guidepoint" && touch -d 'now + 1 hour' "$memory/guidepoint"
   cp --preserve=timestamps "$card/$same" "$memory/$same"
   printf "mine" > "$memory/mine.txt"
@@ -151,10 +152,10 @@ restart() { # WHAT ROOT
   echo "$state"
 }
 
-# The root named four ways (the relative one from $dir).
+# The root named the three other ways (the relative one from $dir).
 ln -s dev "$dir/link"
 mkdir "$dir/sub"
-roots="$dev dev $dir/link $dir/sub/../dev"
+roots="dev $dir/link $dir/sub/../dev"
 
 # A whole run, and how many of each change it makes.
 cd "$dir" || fail "cd"
@@ -172,11 +173,12 @@ for c in $counts; do total=$((total + ${c#*=})); done
 echo "a switch makes $total changes:" $counts
 
 
-kills() {
-  # Killed before each change; then the next start. The other ways of naming the root at each
-  # change of a name (the writes and flushes between them touch only new files beside their names).
+# Killed before each change; then the next start (ROOTS: the spellings of the root to run with).
+# The other ways of naming the root at each change of a name (the writes and flushes between them
+# touch only new files beside their names).
+killsweep() { # ROOTS
   befores=0 afters=0 runs=0
-  for root in $roots; do
+  for root in $1; do
     for c in $counts; do
       call=${c%=*}
       case "$root:$call" in
@@ -197,7 +199,11 @@ kills() {
     done
   done
   [ "$befores" -gt 0 ] && [ "$afters" -gt 0 ] || fail "the kills left only one state ($befores before, $afters after)"
-  echo "killed at each of $total changes, the root named 4 ways: $befores undone, $afters finished ($runs kills)"
+  echo "killed at each of $total changes, the root named as $1: $befores undone, $afters finished ($runs kills)"
+}
+
+kills() {
+  killsweep "$dev"
 
   # velko's own start settles a switch cut short: before the settings are written (undone) and after
   # (finished), and tells the user.
@@ -249,8 +255,9 @@ failures() {
       undone=
       grep -qF "they are back where they were" "$dir/err.txt" && undone=1
       # Every failure that stops the switch says its own cause; one it gets past says nothing (a
-      # write of what it prints that fails is said as every program says it).
-      grep -qF "standard output could not be written: $reason" "$dir/err.txt" && code=0
+      # write of what it prints that fails is said as every program says it: a buffered line that
+      # could not be written keeps no reason, so the reason may be a general one).
+      grep -qF "standard output could not be written: " "$dir/err.txt" && code=0
       [ "$code" = 0 ] || grep -qF "($reason)" "$dir/err.txt" || fail "$what: exit $code, the cause not said: $(cat "$dir/err.txt")"
       [ "$code" = 0 ] || [ -n "$undone" ] || grep -qF "until the next start" "$dir/err.txt" ||
         fail "$what: exit $code, neither undone nor left for the next start: $(cat "$dir/err.txt")"
@@ -283,6 +290,7 @@ failures() {
 
 case "$part" in
 kills) kills && echo "storage switches killed at every step are whole or undone at the next start ($mode)" ;;
+roots) killsweep "$roots" && echo "storage switches killed at every change of a name, the root named three other ways, are whole or undone ($mode)" ;;
 failures) failures && echo "storage switches failing at every step are whole or undone ($mode)" ;;
-*) fail "no part $part (kills or failures)" ;;
+*) fail "no part $part (kills, roots or failures)" ;;
 esac
