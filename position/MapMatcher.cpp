@@ -56,9 +56,6 @@ struct CMapMatcher::Candidate {
     int junctionEntry = 0;
     int linkIndex = -1;
     bool reverse = false;
-    // Where the walk of the carried distance along this way ends: the link, its direction, the
-    // segment and what of it lies ahead (the car shown while the choice waits).
-    HeldSpot spot;
 };
 
 CMapMatcher::CMapMatcher(CMRNetReader* reader) : m_reader(reader ? reader : CMRNetReader::GetInstance()) {
@@ -72,6 +69,8 @@ void CMapMatcher::Reset() {
     for (auto& r : m_results) r = MatchResult();
     m_write = m_prev = 0;
     m_offsetX = m_offsetY = 0;
+    m_shownOffsetX = m_shownOffsetY = 0;
+    m_reportedX = m_reportedY = 0;
     m_ahead = JunctionLookahead();
     m_behind = JunctionLookahead();
     m_coasting = 0;
@@ -85,6 +84,7 @@ void CMapMatcher::Reset() {
     m_jump = false;
     m_heldLink = -1;
     m_shownValid = false;
+    m_paceValid = false;
     // The program-wide values start over too, so nothing of an earlier drive leaks into this one.
     s_carried = 0;
     s_passing = false;
@@ -268,11 +268,17 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
             } else {
                 m_offsetX = prev.x - PrevFix().longitude;
                 m_offsetY = prev.y - PrevFix().latitude;
+                // The car was shown ahead of the result while it waited at a junction: a fix
+                // without a link is shown with the offset of the car as it was shown.
+                m_shownOffsetX = m_reportedX - PrevFix().longitude;
+                m_shownOffsetY = m_reportedY - PrevFix().latitude;
             }
         } else if (InServiceArea(f.longitude, f.latitude)) {
             if (!first && Metric(f.longitude, f.latitude, prev.x, prev.y) < 200) {
                 m_offsetX = m_offsetX * 40 / 50;
                 m_offsetY = m_offsetY * 40 / 50;
+                m_shownOffsetX = m_shownOffsetX * 40 / 50;
+                m_shownOffsetY = m_shownOffsetY * 40 / 50;
             }
         } else {
             if (first) {
@@ -299,12 +305,18 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
                 w.linkIndex = -1;
                 w.status = 2;
                 w.heading = static_cast<std::int16_t>(heading);
-                if (m_jump) m_offsetX = m_offsetY = 0;
+                if (m_jump) m_offsetX = m_offsetY = m_shownOffsetX = m_shownOffsetY = 0;
                 w.x = f.longitude + m_offsetX;
                 w.y = f.latitude + m_offsetY;
                 // Below 3.6 km/h the car counts as standing, as everywhere else in the matcher.
                 w.speedMps = static_cast<std::int16_t>(m_jump || f.speed < 36 ? 0 : (f.speed + 5) / 36);
                 w.checkCode = code;
+                if (m_shownOffsetX != m_offsetX || m_shownOffsetY != m_offsetY) {
+                    m_shown = w;
+                    m_shown.x = f.longitude + m_shownOffsetX;
+                    m_shown.y = f.latitude + m_shownOffsetY;
+                    m_shownValid = true;
+                }
             }
         }
     } else if (!searched && !first && prev.status == 1 && (code == -1 || effective == 0)) {
@@ -322,7 +334,7 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
         w.y = f.latitude;
         w.speedMps = static_cast<std::int16_t>(f.speed < 36 ? 0 : (f.speed + 5) / 36);
         w.checkCode = code;
-        m_offsetX = m_offsetY = 0;
+        m_offsetX = m_offsetY = m_shownOffsetX = m_shownOffsetY = 0;
     } else {
         w = prev;
         w.moved = 0;
@@ -358,9 +370,12 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
         m_shown.speedKmh = w.speedKmh;
         m_shown.checkCode = w.checkCode;
         m_shown.hasFix = w.hasFix;
-    } else {
+    } else if (!(m_shownValid && w.status == 2 && m_shown.status == 2)) {
         m_shownValid = false;
     }
+    PaceShownCar(f, m_shownValid ? MatchResult(m_shown) : w);
+    m_reportedX = m_shownValid ? m_shown.x : w.x;
+    m_reportedY = m_shownValid ? m_shown.y : w.y;
     if (deadReckoned) *deadReckoned = f.deadReckoned;
     if (used) *used = f;
     m_prev = m_write;
@@ -589,6 +604,292 @@ void CMapMatcher::WalkAlong(const LinkView& v, bool reverse, int& k, int& remain
     remaining = std::max(remaining - metres, 0);
 }
 
+CMapMatcher::HeldSpot CMapMatcher::WalkShown(LinkView v, bool reverse, int slot, int metres,
+                                             const GpsPosRecord& fix) {
+    LinkPoint a, b;
+    v.Segment(reverse, 0, a, b);
+    return WalkFrom(std::move(v), reverse, slot, 0, Metric(a.x, a.y, b.x, b.y), metres, fix);
+}
+
+CMapMatcher::HeldSpot CMapMatcher::WalkFrom(LinkView v, bool reverse, int slot, int k, int remaining,
+                                            int metres, const GpsPosRecord& fix) {
+    const bool routed = m_route && m_route->IsValid();
+    const std::int16_t course = static_cast<std::int16_t>(fix.course);
+    HeldSpot spot{v.mapId, v.linkIndex, reverse, k, std::max(remaining, 0), slot};
+    for (int guard = 0; guard < kMaxJointSteps * 4; ++guard) {
+        spot = {v.mapId, v.linkIndex, reverse, k, std::max(remaining - metres, 0), slot};
+        if (metres < remaining) break;
+        metres -= std::max(remaining, 0);
+        if (k + 1 < v.SegmentCount()) {
+            ++k;
+            LinkPoint a, b;
+            v.Segment(reverse, k, a, b);
+            remaining = Metric(a.x, a.y, b.x, b.y);
+            continue;
+        }
+        const int type = NodeType(v.ToRec(reverse));
+        if (type == 1) break;
+        if (type == 0x81) {
+            if (!CrossBorder(v, reverse, slot)) break;
+        } else {
+            // A joint goes on into its other link; at a junction the car goes on, among the ways
+            // within 60 degrees of its course, the one whose heading difference and distance
+            // from the fix (degrees and metres, as the junction choice weighs them) are least,
+            // the route's way favoured by the margin of the junction choice. No such way: the car
+            // is shown at the junction.
+            const int node = v.ToNode(reverse);
+            const int count = type & 0x7F;
+            MRCrossNode j;
+            if (count < 1 || !m_reader->GetNodeJunction(v.mapId, node, count, j)) break;
+            LinkView next;
+            bool nextReverse = false;
+            int nextWeighed = 0;
+            bool found = false;
+            for (int e = 0; e < j.count; ++e) {
+                if (j.links[e] == v.linkIndex) continue;
+                LinkView ov;
+                if (!LoadLinkView(*m_reader, v.mapId, j.links[e], ov)) continue;
+                const bool orv = ov.startNode != node;
+                if (!IsTurnAllowed(ov.Attr(), !orv)) continue;
+                LinkPoint p, q;
+                ov.Segment(orv, 0, p, q);
+                const int diff =
+                    std::abs(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course));
+                if (type != 2 && diff > 60) continue;
+                const bool onRoute = routed && OnRoute(ov.mapId, ov.linkIndex, orv);
+                std::int32_t fx, fy, t;
+                ProjectOnSegment(ov.originX + p.x, ov.originY + p.y, ov.originX + q.x, ov.originY + q.y,
+                                 fix.longitude, fix.latitude, fx, fy, t);
+                const int weighed = diff + Metric(fix.longitude, fix.latitude, fx, fy) - (onRoute ? 40 : 0);
+                if (!found || weighed < nextWeighed) {
+                    next = std::move(ov);
+                    nextReverse = orv;
+                    nextWeighed = weighed;
+                    found = true;
+                }
+            }
+            if (!found) break;
+            v = std::move(next);
+            reverse = nextReverse;
+        }
+        k = 0;
+        LinkPoint a, b;
+        v.Segment(reverse, 0, a, b);
+        remaining = Metric(a.x, a.y, b.x, b.y);
+    }
+    return spot;
+}
+
+int CMapMatcher::RemainingOnLink(const LinkView& v, const MatchResult& r) const {
+    const bool reverse = r.reverse == 1;
+    int remaining = std::max(r.segmentRemaining, 0);
+    for (int k = r.segmentIndex + 1; k < v.SegmentCount(); ++k) {
+        LinkPoint a, b;
+        v.Segment(reverse, k, a, b);
+        remaining += Metric(a.x, a.y, b.x, b.y);
+    }
+    return remaining;
+}
+
+int CMapMatcher::LinkMetres(const LinkView& v) const {
+    int total = 0;
+    for (int k = 0; k < v.SegmentCount(); ++k) {
+        LinkPoint a, b;
+        v.Segment(false, k, a, b);
+        total += Metric(a.x, a.y, b.x, b.y);
+    }
+    return total;
+}
+
+bool CMapMatcher::RoadAhead(const MatchResult& from, const MatchResult& to, int limit, int& metres,
+                            std::vector<HeldSpot>* path) {
+    LinkView v;
+    if (!m_reader || from.status != 1 || to.status != 1 ||
+        !LoadLinkView(*m_reader, from.mapId, from.linkIndex, v) || v.SegmentCount() < 1)
+        return false;
+    const int fromLeft = RemainingOnLink(v, from);
+    if (to.mapId == from.mapId && to.linkIndex == from.linkIndex && to.reverse == from.reverse) {
+        const int toLeft = RemainingOnLink(v, to);
+        if (toLeft <= fromLeft) {
+            metres = fromLeft - toLeft;
+            if (path) path->clear();
+            return true;
+        }
+    }
+    // The ways on from the end of the link, as far as the limit; each entry knows the one it
+    // came from, so that the way found can be followed.
+    struct Entry {
+        LinkView v;
+        bool reverse;
+        int slot;
+        int before; // metres from `from` to the start of this link
+        int parent;
+    };
+    std::vector<Entry> seen;
+    seen.push_back({v, from.reverse == 1, from.slot, fromLeft - LinkMetres(v), -1});
+    int found = -1;
+    for (std::size_t i = 0; i < seen.size() && seen.size() < 64; ++i) {
+        const int end = seen[i].before + LinkMetres(seen[i].v);
+        if (end > limit) continue;
+        const LinkView& ov = seen[i].v;
+        const bool orv = seen[i].reverse;
+        const int type = NodeType(ov.ToRec(orv));
+        if (type == 1) continue;
+        std::vector<Entry> next;
+        if (type == 0x81) {
+            LinkView nv = ov;
+            bool nr = orv;
+            int ns = seen[i].slot;
+            if (CrossBorder(nv, nr, ns)) next.push_back({std::move(nv), nr, ns, end, static_cast<int>(i)});
+        } else {
+            const int node = ov.ToNode(orv);
+            MRCrossNode j;
+            if (!m_reader->GetNodeJunction(ov.mapId, node, type & 0x7F, j)) continue;
+            for (int e = 0; e < j.count; ++e) {
+                if (j.links[e] == ov.linkIndex) continue;
+                LinkView nv;
+                if (!LoadLinkView(*m_reader, ov.mapId, j.links[e], nv) || nv.SegmentCount() < 1) continue;
+                const bool nr = nv.startNode != node;
+                if (!IsTurnAllowed(nv.Attr(), !nr)) continue;
+                next.push_back({std::move(nv), nr, seen[i].slot, end, static_cast<int>(i)});
+            }
+        }
+        for (Entry& n : next) {
+            if (n.v.mapId == to.mapId && n.v.linkIndex == to.linkIndex && n.reverse == (to.reverse == 1)) {
+                const int at = n.before + LinkMetres(n.v) - RemainingOnLink(n.v, to);
+                if (found < 0 || at < metres) {
+                    metres = at;
+                    seen.push_back(std::move(n));
+                    found = static_cast<int>(seen.size()) - 1;
+                }
+                continue;
+            }
+            seen.push_back(std::move(n));
+        }
+    }
+    if (found < 0) return false;
+    if (path) {
+        path->clear();
+        for (int i = found; i > 0; i = seen[static_cast<std::size_t>(i)].parent) {
+            const Entry& e = seen[static_cast<std::size_t>(i)];
+            path->insert(path->begin(), HeldSpot{e.v.mapId, e.v.linkIndex, e.reverse, 0, 0, e.slot});
+        }
+    }
+    return true;
+}
+
+bool CMapMatcher::PlaceShown(const MatchResult& like, const HeldSpot& at, const GpsPosRecord& f,
+                             MatchResult& out) {
+    LinkView v;
+    if (!m_reader || !LoadLinkView(*m_reader, at.mapId, at.linkIndex, v) || v.SegmentCount() < 1)
+        return false;
+    const int k = std::clamp(at.segment, 0, v.SegmentCount() - 1);
+    out = MatchResult();
+    FillFromLink(out, v, at.reverse, k);
+    out.slot = static_cast<std::int8_t>(at.slot);
+    PlaceOnSegment(out, v, at.reverse, k, std::max(at.remaining, 0), f, false);
+    SetLinkPosition(out);
+    out.status = 1;
+    out.speedMps = like.speedMps;
+    out.moved = like.moved;
+    out.quality = like.quality;
+    out.speedKmh = like.speedKmh;
+    out.checkCode = like.checkCode;
+    out.hasFix = like.hasFix;
+    return true;
+}
+
+bool CMapMatcher::Walked(const MatchResult& from, int metres, const std::vector<HeldSpot>* path,
+                         const GpsPosRecord& f, const MatchResult& like, MatchResult& out) {
+    LinkView v;
+    if (!m_reader || !LoadLinkView(*m_reader, from.mapId, from.linkIndex, v) || v.SegmentCount() < 1)
+        return false;
+    bool reverse = from.reverse == 1;
+    int slot = from.slot;
+    int k = std::clamp<int>(from.segmentIndex, 0, v.SegmentCount() - 1);
+    int remaining = std::max(from.segmentRemaining, 0);
+    if (path) {
+        // Along the given links, link by link.
+        for (const HeldSpot& next : *path) {
+            int toEnd = remaining;
+            for (int i = k + 1; i < v.SegmentCount(); ++i) {
+                LinkPoint a, b;
+                v.Segment(reverse, i, a, b);
+                toEnd += Metric(a.x, a.y, b.x, b.y);
+            }
+            if (metres < toEnd) break;
+            metres -= toEnd;
+            LinkView nv;
+            if (!LoadLinkView(*m_reader, next.mapId, next.linkIndex, nv) || nv.SegmentCount() < 1)
+                return false;
+            v = std::move(nv);
+            reverse = next.reverse;
+            slot = next.slot;
+            k = 0;
+            LinkPoint a, b;
+            v.Segment(reverse, 0, a, b);
+            remaining = Metric(a.x, a.y, b.x, b.y);
+        }
+    }
+    const HeldSpot at = WalkFrom(v, reverse, slot, k, remaining, metres, f);
+    return PlaceShown(like, at, f, out);
+}
+
+int CMapMatcher::RoadOff(const MatchResult& r, const GpsPosRecord& f) {
+    LinkView v;
+    if (!m_reader || r.status != 1 || !LoadLinkView(*m_reader, r.mapId, r.linkIndex, v)) return INT32_MAX;
+    int nearest = INT32_MAX;
+    for (int k = 0; k < v.SegmentCount(); ++k) {
+        const LinkPoint a = v.pts[static_cast<std::size_t>(k)], b = v.pts[static_cast<std::size_t>(k) + 1];
+        std::int32_t fx, fy, t;
+        ProjectOnSegment(v.originX + a.x, v.originY + a.y, v.originX + b.x, v.originY + b.y, f.longitude,
+                         f.latitude, fx, fy, t);
+        nearest = std::min(nearest, Metric(f.longitude, f.latitude, fx, fy));
+    }
+    return nearest;
+}
+
+void CMapMatcher::PaceShownCar(const GpsPosRecord& f, const MatchResult& r) {
+    const bool had = m_paceValid;
+    const MatchResult last = m_paceShown;
+    m_paceShown = r;
+    m_paceValid = r.status == 1;
+    if (!had || r.status != 1) return;
+    // The metres the car drives in this fix's interval at its speed: while it moves the car shown
+    // covers at least half of them and at most two fifths more, on its way to the matcher's place.
+    const int v = f.speed * m_interval / 36;
+    const int lo = f.speed >= 36 ? std::max(1, v / 2) : 0;
+    const int hi = v + std::max(2, v * 2 / 5);
+    std::vector<HeldSpot> path;
+    int g = 0;
+    MatchResult shown;
+    // A way round a block to the matcher's place is no way the car drove: the road distance must
+    // be about the distance between the two places.
+    const int apart = Metric(last.x, last.y, r.x, r.y);
+    const auto direct = [&](int road) { return road <= apart * 3 / 2 + 10; };
+    if (RoadAhead(last, r, kPaceReach, g, &path) && direct(g)) {
+        const int step = std::clamp(g, lo, hi);
+        if (step == g) return;
+        if (!Walked(last, step, &path, f, r, shown)) return;
+    } else {
+        // The matcher's place lies behind the car shown, or on another road: the car shown drives
+        // on along its own road the way the course goes while that lies near the fix, and nearer
+        // it than the matcher's place; else, with the matcher's place behind, it goes on slowly
+        // until the matcher comes up to it.
+        const bool behind = RoadAhead(r, last, kPaceReach, g, nullptr) && direct(g);
+        if (!Walked(last, v, nullptr, f, r, shown)) return;
+        if (!behind && (Metric(shown.x, shown.y, f.longitude, f.latitude) > kPaceFixReach ||
+                        RoadOff(shown, f) > RoadOff(r, f) + kPaceRoadMargin))
+            return;
+        if (behind && Metric(shown.x, shown.y, f.longitude, f.latitude) > kPaceFixReach &&
+            !Walked(last, lo, nullptr, f, r, shown))
+            return;
+    }
+    m_paceShown = shown;
+    m_shown = shown;
+    m_shownValid = true;
+}
+
 void CMapMatcher::ShowHeldCar(const GpsPosRecord& f) {
     const HeldSpot& at = m_heldSpot;
     LinkView v;
@@ -747,6 +1048,9 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     const std::int16_t course = static_cast<std::int16_t>(f.course);
     const bool routed = m_route && m_route->IsValid();
     for (int i = 0; i < j.count; ++i) {
+        // The link the car arrives on is no way on: back along a link of a few metres its walk
+        // would fold over the junction behind and come forward again, and the car would stand.
+        if (j.links[i] == v.linkIndex) continue;
         LinkView cv;
         if (!LoadLinkView(*m_reader, v.mapId, j.links[i], cv)) continue;
         const bool cReverse = cv.startNode != node;
@@ -758,14 +1062,6 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         int left = a;
         int k = 0;
         bool dropped = false, stopped = false;
-        // The car shown while the choice waits goes the same way, but never onto a link that
-        // leaves the route beyond the junction: it waits at that link's start.
-        bool spotKept = false;
-        HeldSpot spot;
-        const auto note = [&](int remaining) {
-            if (spotKept) return;
-            spot = {wv.mapId, wv.linkIndex, wr, k, remaining, ws};
-        };
         LinkPoint at{}, segA{}, segB{};
         for (int guard = 0; guard < kMaxJointSteps * 4; ++guard) {
             wv.Segment(wr, k, segA, segB);
@@ -774,12 +1070,10 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
                 const double t = len > 0 ? static_cast<double>(left) / len : 0.0;
                 at = {wv.originX + segA.x + geo::TruncInt32((segB.x - segA.x) * t),
                       wv.originY + segA.y + geo::TruncInt32((segB.y - segA.y) * t)};
-                note(len - left);
                 break;
             }
             left -= len;
             at = {wv.originX + segB.x, wv.originY + segB.y};
-            note(0);
             if (k + 1 < wv.SegmentCount()) {
                 ++k;
                 continue;
@@ -825,7 +1119,6 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
                 stopped = true;
                 break;
             }
-            if (routed && !OnRoute(cont.mapId, cont.linkIndex, contReverse)) spotKept = true;
             wv = cont;
             wr = contReverse;
             k = 0;
@@ -834,7 +1127,6 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         Candidate& c = cands[i];
         c.valid = true;
         c.stopped = stopped;
-        c.spot = spot;
         c.linkIndex = j.links[i];
         c.reverse = cReverse;
         c.junctionEntry = i;
@@ -846,6 +1138,33 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
             c.headingDiff = 0;
         }
     }
+    // The car waits for more of its way past the junction; meanwhile it is shown on its way along
+    // the link it leans to now (on the route or off it: the car drives on either way), as far as
+    // the carried distance goes.
+    const auto holdOn = [&](const Candidate& c) {
+        LinkView cv;
+        if (!LoadLinkView(*m_reader, v.mapId, c.linkIndex, cv)) return 0;
+        m_heldLink = c.linkIndex;
+        m_heldSpot = WalkShown(cv, c.reverse, slot, a, f);
+        return 0;
+    };
+    // No way lies near the course (the car turns, its course still swinging round): while it
+    // waits the car is shown on the way that passes nearest the fix, where one is clearly nearer
+    // than the others (by 5 m); else where it waits.
+    const auto holdNearest = [&] {
+        int nearest = -1, next = -1;
+        for (int i = 0; i < j.count; ++i) {
+            if (!cands[i].valid || cands[i].d < 0) continue;
+            if (nearest < 0 || cands[i].d < cands[nearest].d) {
+                next = nearest;
+                nearest = i;
+            } else if (next < 0 || cands[i].d < cands[next].d) {
+                next = i;
+            }
+        }
+        if (nearest < 0 || (next >= 0 && cands[next].d - cands[nearest].d < 5)) return 0;
+        return holdOn(cands[nearest]);
+    };
     int best = -1, second = -1;
     for (int i = 0; i < j.count; ++i) {
         const Candidate& c = cands[i];
@@ -857,9 +1176,10 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
             second = i;
         }
     }
-    if (best < 0) return m_coasting > 0 ? 0 : -1;
+    if (best < 0) return m_coasting > 0 ? holdNearest() : -1;
     Candidate& B = cands[best];
-    if (std::abs(B.headingDiff) > 34) return (B.stopped || (second >= 0 && cands[second].stopped)) ? -1 : 0;
+    if (std::abs(B.headingDiff) > 34)
+        return (B.stopped || (second >= 0 && cands[second].stopped)) ? -1 : holdNearest();
     int margin = 40;
     int secondDiff = second >= 0 ? std::abs(cands[second].headingDiff) : 0;
     std::uint8_t bestRec[mrformat::kLinkSize];
@@ -878,18 +1198,10 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         const std::uint16_t sw = mrformat::U16(secondRec + 10);
         if (FieldA(sw) == 1 || FieldA(sw) == 2 || FieldB(sw) == 1 || FieldB(sw) == 2) margin = 45;
     }
-    // The car waits for more of its way past the junction; meanwhile it is shown on the link
-    // taken now, unless that link leaves the route the car is just entering the junction on.
-    const auto holdOn = [&](const Candidate& c) {
-        m_heldLink = c.linkIndex;
-        m_heldSpot = c.spot;
-        return 0;
-    };
     int chosen = best;
     if (second < 0 || std::abs(B.headingDiff - cands[second].headingDiff) > 40) {
         const bool offRouteEarly = routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17;
-        if (std::abs(B.headingDiff) <= 30 && a < 35) return offRouteEarly ? 0 : holdOn(B);
-        if (offRouteEarly) return 0;
+        if ((std::abs(B.headingDiff) <= 30 && a < 35) || offRouteEarly) return holdOn(B);
     } else {
         const Candidate& S = cands[second];
         const int threshold = routed ? 0 : 71;
@@ -996,6 +1308,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     }
 
     // Walk.
+    bool junctionReached = false;
     int segIndex = std::clamp<int>(st.segmentIndex, 0, v.SegmentCount() - 1);
     int segRemaining = st.segmentRemaining;
     for (int guard = 0; a >= 1 && guard < 100000; ++guard) {
@@ -1036,6 +1349,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
                 return;
             }
         } else {
+            junctionReached = true;
             const int r = ChooseAtJunction(f, v, reverse, slot, a);
             if (r == 0) {
                 segRemaining = 0;
@@ -1066,8 +1380,19 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     const std::uint16_t wd = v.Attr();
     const int rc = RoadClass(wd);
     const int hd = std::abs(st.headingDiff);
-    // Waiting at a junction, the car is shown on the link the choice leans to.
+    // Waiting at a junction, the car is shown on the link the choice leans to. Where the previous
+    // result is kept for this fix after the walk came to a junction (the car turns there and its
+    // course has not settled), the car is shown where the walk took it, or where it waits: it
+    // drives on, and the next fix goes on from the kept result.
     const bool held = s_carried != 0 && m_heldLink >= 0;
+    auto showWalked = [&] {
+        if (held) {
+            ShowHeldCar(f);
+        } else if (junctionReached) {
+            m_shown = st;
+            m_shownValid = true;
+        }
+    };
     auto accept = [&] {
         w = st;
         w.status = 1;
@@ -1082,6 +1407,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
         w = prev;
         w.moved = 0;
         w.heading = course;
+        showWalked();
     };
     if (m_coasting > 0) {
         --m_coasting;
@@ -1179,10 +1505,12 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
         LinkPoint p, q;
         v.Segment(reverse, segIndex - 1, p, q);
         if (std::abs(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course)) >=
-            rc + m_tolerance)
+            rc + m_tolerance) {
             fail();
-        else
+        } else {
             repeatPrevious();
+            showWalked();
+        }
         return;
     }
     if (segIndex == v.SegmentCount() - 1 || st.segmentRemaining > 24) {

@@ -78,13 +78,11 @@ public:
     bool CoversPosition(std::int32_t x, std::int32_t y) const;
 
     // The car as it is shown while the last fix left it waiting at a junction with a distance
-    // carried into the next fix: on the link the junction choice would take now, as far along it
-    // as the carried distance goes, and on through a junction just beyond where that way goes on
-    // alone (a short link between two junctions), but not onto a link that leaves the route (the
-    // matcher's own result stays at the end of the link it arrived on and the next fix starts from
-    // there). False when the last fix was not held at a
-    // junction, or held where no link is clearly taken (none near the course, two close ones, a
-    // route whose link the best one is not and the car only just past the junction).
+    // carried into the next fix: on the link the junction choice leans to now, whether it follows
+    // the route or leaves it, as far along it as the carried distance goes, and on through the
+    // junctions just beyond along the way nearest the course (the matcher's own result stays at
+    // the end of the link it arrived on and the next fix starts from there). False when the last
+    // fix was not held at a junction, or held where no link lies near the course.
     bool HeldCarShown(MatchResult& shown) const;
     // The point `metres` further along the link of a matched result in its travel direction, but
     // not beyond the link's end; room gets the metres from the result to that end. False when the
@@ -126,6 +124,34 @@ private:
         int remaining = 0;
         int slot = 4;
     };
+    // Where the car is shown `metres` along a link from the junction it leaves, on through the
+    // nodes beyond along the way nearest the fix's course and place.
+    HeldSpot WalkShown(LinkView v, bool reverse, int slot, int metres, const GpsPosRecord& fix);
+    // The same walk from segment k of a link with `remaining` metres of it ahead; it stops at a
+    // dead end or a junction with no way near the course.
+    HeldSpot WalkFrom(LinkView v, bool reverse, int slot, int k, int remaining, int metres,
+                      const GpsPosRecord& fix);
+    // Metres from a link's place to its end, and a link's length, both in whole metres a segment.
+    int RemainingOnLink(const LinkView& v, const MatchResult& r) const;
+    int LinkMetres(const LinkView& v) const;
+    // The road distance from one matched place ahead to another (same way), no further than the
+    // limit, and the links after the first one's that lead there; false when the second is not
+    // ahead of the first on a way that may be driven.
+    bool RoadAhead(const MatchResult& from, const MatchResult& to, int limit, int& metres,
+                   std::vector<HeldSpot>* path);
+    // A result for the car shown at a spot, reading like `like` in everything but its place.
+    bool PlaceShown(const MatchResult& like, const HeldSpot& at, const GpsPosRecord& fix, MatchResult& out);
+    // A matched place moved some metres on: along the given links, then the way nearest the course.
+    bool Walked(const MatchResult& from, int metres, const std::vector<HeldSpot>* path,
+                const GpsPosRecord& fix, const MatchResult& like, MatchResult& out);
+    // The car shown keeps pace with the car: it goes along the road to the matcher's place, but
+    // covers at least half of what the car drives in the interval and at most two fifths more
+    // (it does not stand while the matcher waits or keeps its last result at a turn, and does not
+    // leap when the matcher closes a gap); where the matcher puts the car on another road, the
+    // car shown drives on along its own while that lies nearer the fix.
+    void PaceShownCar(const GpsPosRecord& fix, const MatchResult& reported);
+    // Metres from the fix to the nearest point of a result's link.
+    int RoadOff(const MatchResult& r, const GpsPosRecord& fix);
     // The car shown while it waits at a junction, at the held spot.
     void ShowHeldCar(const GpsPosRecord& fix);
     void SetLinkPosition(MatchResult& r);
@@ -164,6 +190,18 @@ private:
     HeldSpot m_heldSpot;
     bool m_shownValid = false;
     MatchResult m_shown;
+    // The place of the car reported for the last fix (shown, or the result), and the offset that
+    // the car shown off the roads keeps from its fix.
+    std::int32_t m_reportedX = 0;
+    std::int32_t m_reportedY = 0;
+    std::int32_t m_shownOffsetX = 0;
+    std::int32_t m_shownOffsetY = 0;
+    // The car shown for the last fix, and how far along the road it is looked for from there.
+    static constexpr int kPaceReach = 120;
+    static constexpr int kPaceFixReach = 25;
+    static constexpr int kPaceRoadMargin = 5;
+    bool m_paceValid = false;
+    MatchResult m_paceShown;
     // Working storage of the link search, kept so that a search allocates nothing.
     std::vector<std::uint8_t> m_scanLinks;
     LinkView m_scanView;

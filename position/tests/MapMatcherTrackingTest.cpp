@@ -126,9 +126,13 @@ TEST_F(TrackingTest, CarWaitsAtAJunctionWithNoContinuationNearItsCourse) {
     ASSERT_EQ(m.Match(Fix(jx - 30 + UnitsFor(26), kRoadY, 90, 400, 2), r), 1);
     EXPECT_EQ(r.linkIndex, 0);
     EXPECT_EQ(CMapMatcher::CarriedDistance(), 16);
-    // No link lies near the course: the car is shown where it waits.
-    MatchResult shown;
-    EXPECT_FALSE(m.HeldCarShown(shown));
+    // No link lies near the course and N and S lie as near the fix: the car is shown where it
+    // waits, turned onto neither.
+    MatchResult shown = r;
+    m.HeldCarShown(shown);
+    EXPECT_EQ(shown.linkIndex, 0);
+    EXPECT_EQ(shown.x, jx);
+    EXPECT_EQ(shown.y, kRoadY);
 }
 
 // W (0) runs east into the junction J, E (1) goes on east from it and N (2) north.
@@ -143,9 +147,9 @@ void JunctionEastAndNorth(NetModel& m) {
 // Straight through a crossroads: W (0) east into J, E (1) on east, N (2) north. The matcher holds
 // the car at the end of W until 35 m of its way past J are carried (11 m a second at 40 km/h: 5,
 // 16, 27, then 38 m, when it takes E); meanwhile the driving engine reports the car on E, as far
-// as it has gone, so that it moves on the screen and in the guidance. With a route that turns
-// north at J, the car just past J (less than 17 m) is shown where it waits: the route's turn may
-// still come.
+// as it has gone, so that it moves on the screen and in the guidance. So it does with a route
+// that turns north at J: the car that goes straight on leaves the route, and is shown where it
+// drives from the first fix past J on (a route planned again starts there, not back at J).
 TEST_F(TrackingTest, ACarWaitingAtACrossroadsIsShownOnTheLinkItGoesOn) {
     const std::int32_t jx = kJunctionX;
     NetFixture net(JunctionEastAndNorth);
@@ -160,8 +164,7 @@ TEST_F(TrackingTest, ACarWaitingAtACrossroadsIsShownOnTheLinkItGoesOn) {
     struct Case {
         const char* what;
         const CRouteLinkQuery* route;
-        int shownFrom; // the first fix (1..3) that shows the car on E while it waits; 4 none
-    } cases[] = {{"no route", nullptr, 1}, {"a route turning north", &turnNorth, 3}};
+    } cases[] = {{"no route", nullptr}, {"a route turning north", &turnNorth}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CMapMatcher::SetCarried(0, false);
@@ -177,12 +180,6 @@ TEST_F(TrackingTest, ACarWaitingAtACrossroadsIsShownOnTheLinkItGoesOn) {
             ASSERT_EQ(engine.Match(Fix(jx - 30 + UnitsFor(15 + 11 * i), kRoadY, 90, 400, i + 1), r), 1);
             const bool waiting = i < 3;
             EXPECT_EQ(CMapMatcher::CarriedDistance(), waiting ? past[i] : 0);
-            if (waiting && i + 1 < c.shownFrom) {
-                // Where the matcher holds it: the end of W.
-                EXPECT_EQ(r.linkIndex, 0);
-                EXPECT_EQ(r.x, jx);
-                continue;
-            }
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.linkIndex, 1);
             EXPECT_EQ(r.reverse, 0);

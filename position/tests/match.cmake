@@ -20,3 +20,9 @@ if(TARGET position_match_route_tests)
     GPSSYNTH_EXE="$<TARGET_FILE:velko-gpssynth>" GPSMATCH_EXE="$<TARGET_FILE:velko-gpsmatch>")
   add_dependencies(position_match_route_tests velko-gpssynth velko-gpsmatch)
 endif()
+
+# Every junction of the sample region that lies within 20 m of another, driven through on every
+# way it may be left, with and without a route.
+velko_test(position_junction_sweep_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleJunctionSweepTest.cpp
+  LIBS velko_position velko_mkdevice_core)
