@@ -15,6 +15,7 @@
 #include "route/RoutePath.h"
 #include "search/CSearchManager.h"
 #include "search/PoiFile.h"
+#include "skinui/NaviBitmap.h"
 #include "skinui/NaviSymbolManager.h"
 #include "skinui/controls/NaviAnimImage.h"
 #include "skinui/controls/NaviCarMark.h"
@@ -38,6 +39,8 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace mainview_test {
 
@@ -975,6 +978,134 @@ TEST_F(MainViewOverlayTest, TheMatchedLinksRoadNameShowsWithTheTurnArrow) {
     // The link travelled the other way counts as another: named again.
     m_view->SetMatchedVehicle(static_cast<std::uint16_t>(mapId), static_cast<std::uint16_t>(linkId), 1, 1, 1);
     EXPECT_EQ(Refresh(), name);
+}
+
+// Each of the bar's numbered markers stands on the icon of a point the user registers at its
+// place, in the flat view (setting 0 = 0), heading up (1) and the bird's-eye view (2). The icon is
+// found in the drawn frame by its own pixels (a registered point's icon stands with its top-left
+// 20 px left of and 13 px above its place); the marker's place is where the bar draws it.
+TEST_F(MainViewOverlayTest, ThePoiBarMarkersStandOnTheIconsOfPointsRegisteredAtTheirPlaces) {
+    const CString folder = u"\\My Documents\\Velko\\poibarpos";
+    std::filesystem::create_directories(DeviceRoot::Resolve(folder));
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        m_config->SetValue(SettingId::MapViewMode, mode);
+        Open();
+        ASSERT_EQ(m_view->GetViewMode(), mode);
+        CPositionStore& store = CPositionStore::Instance();
+        store.SetBaseFolder(folder);
+        store.Reload();
+        auto* poiBar = dynamic_cast<NaviPoiBar*>(m_view->GetMainScreen()->FindControl(u"POIBAR"));
+        ASSERT_NE(poiBar, nullptr);
+        poiBar->SetSelection(4);
+        // The list closed: its markers then leave the registered icons uncovered.
+        poiBar->SetCurrentEntry(0);
+        m_view->StopFollowing();
+        // The icon's own pixels, drawn on a colour it does not use.
+        NaviSymbolManager* symbols = m_view->GetMainScreen()->GetSymbolManager();
+        const NaviBitmap* image = symbols->InterestIcon(2);
+        ASSERT_NE(image, nullptr);
+        const int iw = image->GetWidth(), ih = std::abs(image->GetHeight());
+        std::vector<std::tuple<int, int, COLORREF>> icon;
+        {
+            const COLORREF key = RGB(0x01, 0xFE, 0x02);
+            CDC dc;
+            dc.CreateCompatibleDC(nullptr);
+            CBitmap bitmap;
+            bitmap.CreateCompatibleBitmap(&dc, iw, ih);
+            CGdiObject* old = dc.SelectObject(&bitmap);
+            const RECT all{0, 0, iw, ih};
+            dc.FillSolidRect(&all, key);
+            symbols->DrawInterestIcon(&dc, 2, false, 0, 0);
+            for (int y = 0; y < ih; ++y)
+                for (int x = 0; x < iw; ++x)
+                    if (const COLORREF c = ::GetPixel(dc.GetSafeHdc(), x, y); c != key)
+                        icon.emplace_back(x, y, c);
+            dc.SelectObject(old);
+        }
+        ASSERT_GT(icon.size(), 20u);
+        // Where in the frame the icon stands best with its top-left within `reach` of (x, y): that
+        // top-left and how many of the icon's pixels match there.
+        auto findIcon = [&](int x, int y, int reach = 120) {
+            std::vector<COLORREF> frame(240 * 320);
+            for (int py = 0; py < 320; ++py)
+                for (int px = 0; px < 240; ++px)
+                    frame[static_cast<std::size_t>(py * 240 + px)] = Pixel(px, py);
+            std::tuple<int, int, std::size_t> best{0, 0, 0};
+            for (int top = y - reach; top <= y + reach; ++top)
+                for (int left = x - reach; left <= x + reach; ++left) {
+                    std::size_t n = 0;
+                    for (const auto& [ix, iy, c] : icon) {
+                        const int px = left + ix, py = top + iy;
+                        if (px >= 0 && px < 240 && py >= 0 && py < 320 &&
+                            frame[static_cast<std::size_t>(py * 240 + px)] == c)
+                            ++n;
+                    }
+                    if (n > std::get<2>(best)) best = {left, top, n};
+                }
+            return best;
+        };
+        int checked = 0, beside = 0;
+        // The old centre, 나래 and 바람, facilities about the region, and every 3 km across it:
+        // places with neighbours a few tens to hundreds of metres off.
+        std::vector<POINT> places = {
+            SampleMapAt(12.3, 11.22), SampleMapAt(4.5, 20.3),   SampleMapAt(24.4, 22.5),
+            SampleMapAt(4.3, 20.02),  SampleMapAt(17.0, 18.5),  SampleMapAt(24.7, 22.02),
+            SampleMapAt(24.02, 4.0),  SampleMapAt(21.06, 20.0), SampleMapAt(16.5, 18.2),
+            SampleMapAt(11.82, 5.0),  SampleMapAt(4.2, 20.52),  SampleMapAt(11.82, 6.0)};
+        for (double east = 0.5; east < 26; east += 3)
+            for (double north = 0.5; north < 24; north += 3) places.push_back(SampleMapAt(east, north));
+        for (const POINT at : places) {
+            // As "위치보기" shows a point: the map moved there at the level it shows points at.
+            m_view->UseSelectedPoint(at.x, at.y, 0, u"", true, m_view->StepToLevel(8), 0);
+            m_doc->savedPositionsExist = false;
+            Compose();
+            std::int32_t cx = 0, cy = 0;
+            m_view->GetMapWnd().GetCenter(cx, cy);
+            m_view->GetMapWnd().PointToScreen(cx, cy);
+            MapFeatureInfo entries[2] = {poiBar->Entry(0), poiBar->Entry(1)};
+            for (int i = 0; i < 2; ++i) {
+                const MapFeatureInfo& e = entries[i];
+                if (e.distance < 0 || e.screenX == -100) continue;
+                // The top bar and the bottom row of buttons cover the map's edges.
+                if (e.screenX < 20 || e.screenX > 220 || e.screenY < 60 || e.screenY > 280) continue;
+                // An icon under the centre mark cannot be seen.
+                if (std::abs(e.screenX - cx) < 45 && std::abs(e.screenY - cy) < 35) continue;
+                SCOPED_TRACE(i);
+                CPosRecord position;
+                MapToNetCoord(e.x, e.y, position.x, position.y);
+                position.value2 = 2;
+                ASSERT_TRUE(store.Add(u"기본", position));
+                m_doc->savedPositionsExist = true;
+                Compose();
+                EXPECT_EQ(poiBar->Entry(i).x, e.x);
+                EXPECT_EQ(poiBar->Entry(i).y, e.y);
+                const auto [left, top, matched] =
+                    findIcon(poiBar->Entry(i).screenX, poiBar->Entry(i).screenY);
+                EXPECT_GE(matched * 10, icon.size() * 8) << left << " " << top;
+                // A registered point is kept in network coordinates, up to 3 map units west of the
+                // place it was given (the conversions truncate): near the bottom of the bird's-eye
+                // view that is up to 4 px.
+                EXPECT_NEAR(poiBar->Entry(i).screenX, left + 20, 4) << e.x << "," << e.y;
+                EXPECT_NEAR(poiBar->Entry(i).screenY, top + 13, 2) << e.x << "," << e.y;
+                // What was found is the registered point's icon: gone from there without it.
+                m_doc->savedPositionsExist = false;
+                Compose();
+                EXPECT_LT(std::get<2>(findIcon(left, top, 0)) * 10, icon.size() * 8);
+                ++checked;
+                beside += i == 1 ? 1 : 0;
+                ASSERT_TRUE(store.Remove(u"기본", position));
+            }
+        }
+        EXPECT_GE(beside, 10);
+        EXPECT_GE(checked, 20);
+        store.SetBaseFolder(m_config->GetItemPath(u"현재저장위치", -1));
+        store.Reload();
+        if (m_app && m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
+        m_app.reset();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(DeviceRoot::Resolve(folder), ec);
 }
 
 } // namespace mainview_test

@@ -95,7 +95,8 @@ struct Network {
                 e.link = li;
                 e.oneWay = v.Attr() & 3;
                 for (const LinkPoint& p : v.pts)
-                    e.pts.push_back({static_cast<double>(v.originX + p.x), static_cast<double>(v.originY + p.y)});
+                    e.pts.push_back(
+                        {static_cast<double>(v.originX + p.x), static_cast<double>(v.originY + p.y)});
                 for (std::size_t k = 1; k < e.pts.size(); ++k) e.length += Metres(e.pts[k - 1], e.pts[k]);
                 const int ids[2] = {v.startNode, v.endNode};
                 const std::uint8_t* recs[2] = {v.startRec, v.endRec};
@@ -194,8 +195,8 @@ void ExtendAhead(const Network& net, std::vector<Network::Step>& steps, double m
         const Network::Step* best = nullptr;
         const auto ways = net.WaysOn(last);
         for (const auto& w : ways)
-            if (!used.count(w.edge) && (!best || Turn(arrive, net.DepartureBearing(w)) <
-                                                     Turn(arrive, net.DepartureBearing(*best))))
+            if (!used.count(w.edge) &&
+                (!best || Turn(arrive, net.DepartureBearing(w)) < Turn(arrive, net.DepartureBearing(*best))))
                 best = &w;
         if (!best) return;
         steps.push_back(*best);
@@ -235,7 +236,8 @@ void Trace(const Network& net, Drive& d) {
 class StepRoute : public CRouteLinkQuery {
 public:
     StepRoute(const Network& net, const std::vector<Network::Step>& steps) {
-        for (const auto& s : steps) m_links.insert({net.edges[s.edge].mapId, net.edges[s.edge].link, s.back ? 1 : 0});
+        for (const auto& s : steps)
+            m_links.insert({net.edges[s.edge].mapId, net.edges[s.edge].link, s.back ? 1 : 0});
     }
     bool IsValid() const override { return true; }
     bool HasLink(int mapId, int linkIndex, int against) const override {
@@ -252,7 +254,8 @@ void Along(const std::vector<Pt>& line, double metres, Pt& at, int& course) {
         const double len = Metres(line[k - 1], line[k]);
         if (metres <= len || k + 1 == line.size()) {
             const double t = len > 0.0 ? std::min(metres / len, 1.0) : 0.0;
-            at = {line[k - 1].x + t * (line[k].x - line[k - 1].x), line[k - 1].y + t * (line[k].y - line[k - 1].y)};
+            at = {line[k - 1].x + t * (line[k].x - line[k - 1].x),
+                  line[k - 1].y + t * (line[k].y - line[k - 1].y)};
             course = static_cast<int>(Bearing(line[k - 1], line[k])) % 360;
             return;
         }
@@ -285,9 +288,9 @@ GpsPosRecord FixAt(const Pt& at, int course, int kmh, int second) {
 // driven), and the car shown comes back to the road driven with a step of 21-26 m, or trails
 // the car by 41-50 m. They are reported, not failed; any other run that fails is a new fault.
 const std::set<std::string> kStillOpen{
-    "1/3919>1/12 40 2",  "2/15>2/16 30 2",   "2/756>2/20 30 0",   "2/133>2/338 50 2", "4/2965>4/303 30 2",
-    "4/2966>4/888 50 2", "4/895>4/894 30 2", "4/895>4/894 40 2",  "5/531>5/6 30 3",   "5/531>5/6 40 3",
-    "5/531>5/6 50 3",    "5/8>5/501 30 0",   "5/8>5/501 50 0",    "5/19>5/20 40 3",   "5/501>5/500 40 2",
+    "1/3919>1/12 40 2",  "2/15>2/16 30 2",   "2/756>2/20 30 0",  "2/133>2/338 50 2", "4/2965>4/303 30 2",
+    "4/2966>4/888 50 2", "4/895>4/894 30 2", "4/895>4/894 40 2", "5/531>5/6 30 3",   "5/531>5/6 40 3",
+    "5/531>5/6 50 3",    "5/8>5/501 30 0",   "5/8>5/501 50 0",   "5/19>5/20 40 3",   "5/501>5/500 40 2",
 };
 
 class JunctionSweep : public ::testing::Test {
@@ -396,12 +399,14 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
                                 if (!r.HasPosition())
                                     std::snprintf(text, sizeof text, "fix %d: no position", k);
                                 else if (moved < 1.0)
-                                    std::snprintf(text, sizeof text, "fix %d (%.0f m from the junction): stands",
-                                                  k, step * k - d.junctionAt);
+                                    std::snprintf(text, sizeof text,
+                                                  "fix %d (%.0f m from the junction): stands", k,
+                                                  step * k - d.junctionAt);
                                 else if (moved > 20.0)
                                     std::snprintf(text, sizeof text,
                                                   "fix %d (%.0f m from the junction): jumps %.0f m%s", k,
-                                                  step * k - d.junctionAt, moved, lastLink == r.linkIndex ? " (same link)" : "");
+                                                  step * k - d.junctionAt, moved,
+                                                  lastLink == r.linkIndex ? " (same link)" : "");
                                 else if (off > 40.0)
                                     std::snprintf(text, sizeof text,
                                                   "fix %d (%.0f m from the junction): %.0f m off the car", k,
@@ -413,7 +418,9 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
                             last = shown;
                             lastLink = r.linkIndex;
                             if (ri > 1 && offRoute < 3) {
-                                offRoute = r.status == 1 && route.HasLink(r.mapId, r.linkIndex, r.reverse) ? 0 : offRoute + 1;
+                                offRoute = r.status == 1 && route.HasLink(r.mapId, r.linkIndex, r.reverse)
+                                               ? 0
+                                               : offRoute + 1;
                                 if (offRoute == 3) engine.SetRoutePath(&planned);
                             }
                             have = true;
@@ -426,25 +433,30 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
                             const bool known = kStillOpen.count(key) != 0;
                             ++(known ? open : bad);
                             char where[200];
-                            std::snprintf(where, sizeof where, "junction %d (%.0f, %.0f) from link %d/%d to %d/%d, %d km/h, %s: ",
+                            std::snprintf(where, sizeof where,
+                                          "junction %d (%.0f, %.0f) from link %d/%d to %d/%d, %d km/h, %s: ",
                                           j, net.nodes[j].at.x, net.nodes[j].at.y, net.edges[in.edge].mapId,
                                           net.edges[in.edge].link, net.edges[out.edge].mapId,
                                           net.edges[out.edge].link, kmh,
-                                          ri == 0 ? "no route" : ri == 1 ? "on the route" : "off the route");
+                                          ri == 0   ? "no route"
+                                          : ri == 1 ? "on the route"
+                                                    : "off the route");
                             if (ri > 1) std::snprintf(where + std::strlen(where) - 2, 40, " %zu: ", ri);
                             const double turned = Turn(net.ArrivalBearing(in), net.DepartureBearing(out));
                             if (known)
-                                std::printf("still open: %s%s [turn %d]\n", where, fault.c_str(), static_cast<int>(turned));
+                                std::printf("still open: %s%s [turn %d]\n", where, fault.c_str(),
+                                            static_cast<int>(turned));
                             else
-                                ADD_FAILURE() << where << fault << " [turn " << static_cast<int>(turned) << "]";
+                                ADD_FAILURE()
+                                    << where << fault << " [turn " << static_cast<int>(turned) << "]";
                         }
                     }
                 }
             }
         }
     }
-    std::printf("%zu junctions, %d drives, %d runs, %d faulty, %d of the %zu still open\n", close.size(), drives,
-                runs, bad, open, kStillOpen.size());
+    std::printf("%zu junctions, %d drives, %d runs, %d faulty, %d of the %zu still open\n", close.size(),
+                drives, runs, bad, open, kStillOpen.size());
 }
 
 } // namespace
