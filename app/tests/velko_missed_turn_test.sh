@@ -89,14 +89,16 @@ missed() {
   drive still $(cat "$dir/frames.txt") | paste -d' ' "$dir/t.txt" - > "$dir/still.txt"
   awk '$2 == 1 && was { print; bad = 1 } { was = $2 } END { exit bad }' "$dir/still.txt" > "$dir/stood.txt" ||
     fail "$name: the car stood at (ms): $(cut -d' ' -f1 "$dir/stood.txt" | tr '\n' ' ')"
-  # A new route from the departure on: its start mark comes up, or its distance from the car
-  # changes by more than the car can drive between two frames (some 7 px a second at 40 km/h at
-  # the map's level; at most two seconds' way in one frame after a wait at a junction). Where it
-  # first shows, the start lies at or ahead of the car: up the screen, at most 1 px down.
-  awk -v t="$off" -v most=$((kmh * 7 * 2 / 40 + 3)) '$2 == "-" { was = -1; next }
+  # A new route from the departure on: its start mark comes up where none was shown before, or
+  # its distance from the car changes by more than the car can drive between the frames that show
+  # it (some 7 px a second at 40 km/h at the map's level; at most two seconds' way in one frame
+  # after a wait at a junction, or across a frame that hid it under the turn arrow): a mark that
+  # shows again after one frame near where it stood is the same route.
+  # Where it first shows, the start lies at or ahead of the car: up the screen, at most 1 px down.
+  awk -v t="$off" -v most=$((kmh * 7 * 2 / 40 + 3)) 'BEGIN { was = -1 } $2 == "-" { gap++; next }
        { d = sqrt($2 * $2 + $3 * $3); step = d - was; if (step < 0) step = -step }
-       $1 > t - 2000 && (was < 0 || step > most) { n++; if ($3 > 1) { print; bad = 1 } }
-       { was = d } END { if (n != 1) print n " routes"; exit bad || n != 1 }' "$dir/starts.txt" > "$dir/behind.txt" ||
+       $1 > t - 2000 && (was < 0 || step > most * (gap ? 2 : 1)) { n++; if ($3 > 1) { print; bad = 1 } }
+       { was = d; gap = 0 } END { if (n != 1) print n " routes"; exit bad || n != 1 }' "$dir/starts.txt" > "$dir/behind.txt" ||
     fail "$name: the route planned again (time, start from the car in px): $(tr '\n' ';' < "$dir/behind.txt")"
   # Kept apart for a look at the frames (KEEP=1).
   mv "$dir/out" "$dir/$name.out"

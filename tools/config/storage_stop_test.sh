@@ -279,10 +279,23 @@ failures() {
     fresh
     "$config" --root "$dev" --set current_storage=0 > /dev/null 2>&1 || fail "switch to the memory"
     dd if=/dev/zero of="$card/fill" bs=64k 2> /dev/null
+    # The cause as the card's file system gives it for a write that finds no room (fusefat says
+    # EPERM where a kernel FAT says ENOSPC).
+    full=$(python3 -c 'import os, sys
+try:
+    with open(sys.argv[1], "wb") as f:
+        f.write(bytes(70000))
+        f.flush()
+        os.fsync(f.fileno())
+except OSError as e:
+    print(e.strerror)
+if os.path.exists(sys.argv[1]):
+    os.unlink(sys.argv[1])' "$card/probe")
+    [ -n "$full" ] || fail "the filled card still takes a write"
     files "$memory" > "$dir/memory.txt"
     "$config" --root "$dev" --set current_storage=1 > "$dir/out.txt" 2> "$dir/err.txt"
     [ $? = 1 ] || fail "a full card took the switch"
-    grep -qF "No space left on device" "$dir/err.txt" || fail "a full card: the cause is not said: $(cat "$dir/err.txt")"
+    grep -qF "($full)" "$dir/err.txt" || fail "a full card: the cause ($full) is not said: $(cat "$dir/err.txt")"
     files "$memory" | cmp -s - "$dir/memory.txt" || fail "a full card: the memory's files changed"
     [ "$(inforce)" = 0 ] || fail "a full card: the storage in use changed"
   fi

@@ -252,6 +252,14 @@ int main(int argc, char** argv) {
     std::u16string routeFile;
     if (!o.route.empty()) {
         if (!RoutePath(o.root, o.route, routeFile)) {
+            // Where nothing stands at the path, the reader says why it cannot be opened.
+            std::vector<std::uint8_t> none;
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(o.route, ec)) &&
+                !InputFile::ReadAll(o.route, kMaxRouteFileBytes, none, error)) {
+                std::cerr << "velko-mapshot: --route " << error << "\n";
+                return velko::kExitUsage;
+            }
             std::cerr << "velko-mapshot: --route " << o.route << ": not a file under the device root "
                       << o.root << " nor a device path (\\...)\n";
             return velko::kExitUsage;
