@@ -45,16 +45,6 @@ bool WriteSaveFile(const char16_t* name, const std::vector<unsigned char>& bytes
     return SetDeviceFileTime(name, CurrentTimeValue()) != FALSE;
 }
 
-void StoreNotice(const char16_t* text) {
-    // The box tells of a failure whose reason the caller reads afterwards (errno, the last
-    // error): showing it must not change them.
-    const int why = errno;
-    const DWORD last = GetLastError();
-    MessageBoxW(nullptr, text, u"", MB_OK);
-    errno = why;
-    SetLastError(last);
-}
-
 std::size_t Cp949Prefix(const unsigned char* text, std::size_t length, std::size_t max) {
     std::size_t at = 0;
     while (at < length) {
