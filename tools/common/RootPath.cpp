@@ -52,4 +52,15 @@ bool PathInsideRoot(const std::string& hostRoot, const std::string& hostFile,
     return false;
 }
 
+bool DevicePathInsideRoot(const std::string& hostRoot, const std::string& hostFile, std::string& devicePath) {
+    std::vector<std::string> parts;
+    if (!PathInsideRoot(hostRoot, hostFile, parts)) return false;
+    devicePath.clear();
+    for (const std::string& part : parts) {
+        devicePath += '\\';
+        devicePath += part;
+    }
+    return true;
+}
+
 } // namespace velko

@@ -1,6 +1,7 @@
 #pragma once
 // Where a host file lies in a device root, however either is named: relative, through a link, by a
 // "..", through a bind mount.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,13 @@ namespace velko {
 // root to that very file. False for a file outside the root.
 bool PathInsideRoot(const std::string& hostRoot, const std::string& hostFile,
                     std::vector<std::string>& parts);
+
+// The same file as the device names it, "\\folder\\...\\file" (UTF-8); false for a file outside the
+// root.
+bool DevicePathInsideRoot(const std::string& hostRoot, const std::string& hostFile, std::string& devicePath);
+
+// The largest route file a tool reads whole: route files hold a few thousand items and points,
+// some hundred kilobytes.
+constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
 
 } // namespace velko

@@ -62,9 +62,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Route files hold a few thousand items and points: some hundred kilobytes.
-constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
-
 constexpr UINT kStarterTemplate = 4102;
 constexpr const char16_t* kSkinFolder = u"\\Program Files\\Velko\\res";
 
@@ -193,17 +190,12 @@ int RunHosted(const std::string& script, const std::string& frames, bool sdl,
 bool DevicePathOfRoute(const fs::path& given, std::string& route, std::string& error) {
     std::error_code ec;
     if (route.empty() || route.find('\\') != std::string::npos || !fs::exists(route, ec)) return true;
-    std::vector<std::string> inside;
-    if (!velko::PathInsideRoot(given.string(), route, inside)) {
+    std::string inside;
+    if (!velko::DevicePathInsideRoot(given.string(), route, inside)) {
         error = route + " is not inside the device " + given.string();
         return false;
     }
-    std::string ce;
-    for (const std::string& part : inside) {
-        ce += '\\';
-        ce += part;
-    }
-    route = ce;
+    route = inside;
     return true;
 }
 
@@ -323,8 +315,8 @@ int main(int argc, char** argv) {
     if (auto routeFile = session.settings.find("route"); routeFile != session.settings.end()) {
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (!InputFile::ReadAll(DeviceRoot::Resolve(Utf8ToUtf16(routeFile->second)), kMaxRouteFileBytes,
-                                bytes, error)) {
+        if (!InputFile::ReadAll(DeviceRoot::Resolve(Utf8ToUtf16(routeFile->second)),
+                                velko::kMaxRouteFileBytes, bytes, error)) {
             std::fprintf(stderr, "velko-dialog: --route %s: %s\n", route.c_str(), error.c_str());
             return velko::kExitUsage;
         }

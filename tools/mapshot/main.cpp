@@ -50,9 +50,6 @@
 
 namespace {
 
-// Route files hold a few thousand items and points: some hundred kilobytes.
-constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;
-
 constexpr int kLocalOffsetMinutes = 9 * 60;
 // The screen the map window fills.
 constexpr int kScreenWidth = 240, kScreenHeight = 320;
@@ -106,10 +103,8 @@ bool RoutePath(const std::string& root, const std::string& file, std::u16string&
         out = Utf8ToUtf16(file);
         return true;
     }
-    std::vector<std::string> inside;
-    if (!velko::PathInsideRoot(root, file, inside)) return false;
     std::string path;
-    for (const std::string& part : inside) path += "\\" + part;
+    if (!velko::DevicePathInsideRoot(root, file, path)) return false;
     out = Utf8ToUtf16(path);
     return true;
 }
@@ -256,7 +251,7 @@ int main(int argc, char** argv) {
             std::vector<std::uint8_t> none;
             std::error_code ec;
             if (!std::filesystem::exists(std::filesystem::symlink_status(o.route, ec)) &&
-                !InputFile::ReadAll(o.route, kMaxRouteFileBytes, none, error)) {
+                !InputFile::ReadAll(o.route, velko::kMaxRouteFileBytes, none, error)) {
                 std::cerr << "velko-mapshot: --route " << error << "\n";
                 return velko::kExitUsage;
             }
@@ -265,7 +260,7 @@ int main(int argc, char** argv) {
             return velko::kExitUsage;
         }
         std::vector<std::uint8_t> bytes;
-        if (!InputFile::ReadAll(DeviceRoot::Resolve(routeFile), kMaxRouteFileBytes, bytes, error)) {
+        if (!InputFile::ReadAll(DeviceRoot::Resolve(routeFile), velko::kMaxRouteFileBytes, bytes, error)) {
             std::cerr << "velko-mapshot: --route " << error << "\n";
             return velko::kExitUsage;
         }
