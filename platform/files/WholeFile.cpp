@@ -64,6 +64,20 @@ bool LockFolder(int fd) {
     return true;
 }
 
+// The folder of a file opened and locked: its descriptor, which holds the lock until it is closed,
+// or -1 with errno set.
+int OpenLockedFolderOf(const std::string& file) {
+    const int folder = OpenFolder(HostFolderOf(file));
+    if (folder < 0) return -1;
+    if (!LockFolder(folder)) {
+        const int error = errno;
+        ::close(folder);
+        errno = error;
+        return -1;
+    }
+    return folder;
+}
+
 // What lies at a new file's name when the writer finds it there: nothing, a leftover to be
 // removed (a new file whose writer has died, or anything placed there that is not a folder), a
 // new file another writer is still writing, or a folder (which is never removed).
@@ -147,13 +161,8 @@ namespace {
 // claim. Only an empty claim could be left behind by a program that dies in between, and an empty
 // file is taken for no file by a later claim (see IsDeadClaim).
 int ClaimThenRename(const std::string& from, const std::string& to) {
-    const int folder = OpenFolder(HostFolderOf(to));
+    const int folder = OpenLockedFolderOf(to);
     if (folder < 0) return errno;
-    if (!LockFolder(folder)) {
-        const int error = errno;
-        ::close(folder);
-        return error;
-    }
     int error = 0;
     const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (claim < 0) {
@@ -185,13 +194,8 @@ bool IsDeadClaim(const struct stat& st) {
 // to its rename), an empty file at the name is a dead claim and the whole file is renamed over it;
 // anything else keeps the name (EEXIST). The name found free again is claimed as usual.
 int ReplaceDeadClaim(const std::string& from, const std::string& to) {
-    const int folder = OpenFolder(HostFolderOf(to));
+    const int folder = OpenLockedFolderOf(to);
     if (folder < 0) return errno;
-    if (!LockFolder(folder)) {
-        const int error = errno;
-        ::close(folder);
-        return error;
-    }
     struct stat st {};
     int error = 0;
     bool gone = false;
@@ -254,9 +258,9 @@ void RemoveDeadNewFilesOfKind(const std::string& target, const std::string& asid
 } // namespace
 
 void RemoveDeadNewFiles(const std::string& target, const std::string& aside) {
-    const int folder = OpenFolder(HostFolderOf(target));
+    const int folder = OpenLockedFolderOf(target);
     if (folder < 0) return;
-    if (LockFolder(folder)) RemoveDeadNewFilesOfKind(target, aside);
+    RemoveDeadNewFilesOfKind(target, aside);
     ::close(folder);
 }
 
