@@ -37,6 +37,10 @@ public:
     // The car was found on the route at this step: remaining and waypointDistance are measured
     // along it (off the route, and before the first step on a route, they read 0 and mean nothing).
     bool onRoute = false;
+    // The route the step measured on: which one (compared, never followed), its whole length in
+    // metres and its time in seconds; none when the step had no route.
+    const void* route = nullptr;
+    std::int32_t routeLength = 0, routeTime = 0;
     std::int32_t pointMode = 0; // guide point direction mode + 1 (0 = none)
     std::int32_t pointX = -1, pointY = -1;
     std::int32_t pointHeading = 0, pointType = 0, pointValue = 0, pointLimit = 0, pointDistance = 0;
@@ -66,6 +70,9 @@ inline void CGuideInfo::ClearTurn() {
     waypointDistance = empty.waypointDistance;
     remaining = empty.remaining;
     onRoute = empty.onRoute;
+    route = empty.route;
+    routeLength = empty.routeLength;
+    routeTime = empty.routeTime;
     pointMode = empty.pointMode;
     pointX = empty.pointX;
     pointY = empty.pointY;

@@ -29,6 +29,9 @@ void Guide(CGuideManager& guide, CRouteManager& routes, CGuideSafePoints& points
     if (goal.x >= 0 && goal.y >= 0) MapToNetCoord(goal.x, goal.y, destX, destY);
     guide.Guide(cont, car, path, points.AlertPoints(), points.UserPoints(), wpX, wpY, destX, destY);
     guide.GetTurnInfo(info);
+    info.route = path;
+    info.routeLength = path->TotalLength();
+    info.routeTime = path->TotalTime();
 }
 
 const char16_t* FillHighway(CGuideManager& guide, const MatchResult& car, CRoutePath* path, int page,

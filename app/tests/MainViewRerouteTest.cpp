@@ -13,6 +13,8 @@
 #include "platform/sound/Sound.h"
 #include "position/GuideManager.h"
 #include "position/PositionWorkers.h"
+#include "skinui/main/NaviHighwayBar.h"
+#include "skinui/main/NaviMainScreen.h"
 
 #include <dlfcn.h>
 
@@ -579,4 +581,53 @@ TEST_F(MainViewRerouteTest, OnASlowDiskTheRouteTableIsWrittenWithoutHoldingTheDr
     watch.join();
     monitor.join();
     WinDispatchPending();
+}
+
+// The top bar's time belongs to the route its distance is measured on. A route that replaced the
+// one driven (a re-route) and that guidance already measures on, drawn while another thread holds
+// the route (it writes the new route's table, say): the bar takes the new route's own time and
+// length with its distance, not the time of the route before it.
+TEST_F(MainViewRerouteTest, TheTopBarTakesTheTimeOfTheRouteItsDistanceIsMeasuredOn) {
+    OpenGuided();
+    auto* bar = dynamic_cast<NaviHighwayBar*>(m_view->GetMainScreen()->FindControl(u"TrackBar"));
+    ASSERT_NE(bar, nullptr);
+    CRouteManager& routes = m_view->GetRouteManager();
+    CLockSet& locks = *m_view->GetLockSet();
+    OnRoute(15);
+    FeedFixes(2);
+    Compose();
+    const CRoutePath* first = SelectedRoute()->path.get();
+    ASSERT_EQ(bar->Snapshot().routeTime, first->TotalTime());
+    const std::int32_t firstTime = first->TotalTime();
+
+    // The route replaced by one from 3 km further north to the same goal, as the re-route worker
+    // replaces it: under the whole lock set.
+    ASSERT_TRUE(locks.Lock(-1, 2000));
+    std::int32_t sx = 0, sy = 0;
+    NetToMapCoord(45735368, 13546388, sx, sy);
+    ASSERT_GE(routes.SetStart(sx, sy, u"출발"), 1);
+    ASSERT_EQ(routes.SearchRoute(), 0);
+    routes.CommitRoute();
+    routes.AcceptSelectedResult();
+    const CRoutePath* second = routes.SelectedRoute()->path.get();
+    const auto& items = second->Items();
+    const int secondTime = second->TotalTime(), secondLength = second->TotalLength();
+    m_engine->Place(items[0].mapId, items[0].linkId, items[0].direction);
+    locks.Unlock(-1);
+    ASSERT_NE(secondTime, firstTime);
+
+    // The route busy from here on while the fixes are guided on it and the screen is drawn.
+    ASSERT_TRUE(locks.Lock(0, 2000));
+    FeedFixes(2);
+    WinDispatchPending();
+    Compose();
+    const bool onRoute = m_view->GetGuideInfo().onRoute;
+    locks.Unlock(0);
+    ASSERT_TRUE(onRoute);
+    const NaviHighwayBar::State s = bar->Snapshot();
+    EXPECT_EQ(s.routeTime, secondTime);
+    EXPECT_EQ(s.routeLength, secondLength);
+    EXPECT_LE(s.destDistance, secondLength);
+    // Nothing driven on it yet: the time left is the new route's own.
+    EXPECT_EQ(s.remainingTime, static_cast<std::uint32_t>(secondTime));
 }

@@ -338,18 +338,33 @@ void CScreenStatus::DrawGuideArrow(CDC* dc, const StatusFrame& frame) {
 void CScreenStatus::GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame& frame) {
     // The route is replaced by a search, a re-route or a restart: entry 0, as for its drawing.
     const CRouteDrawLock lock(frame.locks, frame.holdsRoute);
-    if (!lock.Held()) return;
-    const CRoute* route = m_routeManager.SelectedRoute();
-    const CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
-    if (!path) return;
-    if (RouteFigures{path, path->TotalLength(), path->TotalTime()} == m_barRoute) return;
-    StartBarOn(bar, *path);
+    RouteFigures figures;
+    if (lock.Held()) {
+        const CRoute* route = m_routeManager.SelectedRoute();
+        const CRoutePath* path = route && route->path && route->path->IsValid() ? route->path.get() : nullptr;
+        if (!path) return;
+        figures = RouteFigures{path, path->TotalLength(), path->TotalTime()};
+    } else if (frame.guide && frame.guide->route) {
+        // The route is busy (another thread replaces it or writes its table): the figures of the
+        // route guidance measured its distances on, taken with them, so that the bar never sets
+        // a new route's distance against the time of the route before it.
+        const CGuideInfo& info = *frame.guide;
+        figures = RouteFigures{info.route, info.routeLength, info.routeTime};
+    } else {
+        return;
+    }
+    if (figures == m_barRoute) return;
+    StartBarOn(bar, figures);
 }
 
 void CScreenStatus::StartBarOn(NaviHighwayBar& bar, const CRoutePath& path) {
+    StartBarOn(bar, RouteFigures{&path, path.TotalLength(), path.TotalTime()});
+}
+
+void CScreenStatus::StartBarOn(NaviHighwayBar& bar, const RouteFigures& figures) {
     // A new route: the time left is estimated from its own time and length, and from the speed
     // driven on it alone (not on the route before it).
-    m_barRoute = RouteFigures{&path, path.TotalLength(), path.TotalTime()};
+    m_barRoute = figures;
     bar.SetRouteTime(static_cast<int>(m_barRoute.time));
     bar.SetRouteLength(static_cast<int>(m_barRoute.length));
     bar.Restart();

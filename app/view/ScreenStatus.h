@@ -131,11 +131,20 @@ private:
     void RefreshRouteBars(int phase, const StatusFrame& frame);
     // The turn arrow's manoeuvre, distance and whether it shows; the arrow (null without one).
     NaviGuideArrow* RefreshGuideArrow(int phase, const StatusFrame& frame);
+    // Which route the top bar estimates on (compared, never followed), with its whole length and
+    // time.
+    struct RouteFigures {
+        const void* path = nullptr;
+        std::int64_t length = -1;
+        std::int64_t time = -1;
+        bool operator==(const RouteFigures&) const = default;
+    };
     // A route the top bar has not had yet: its time and length, from which the bar estimates
     // the time left.
     void GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame& frame);
     // The bar on a route of its own from now: the route's figures, nothing travelled yet.
     void StartBarOn(NaviHighwayBar& bar, const CRoutePath& path);
+    void StartBarOn(NaviHighwayBar& bar, const RouteFigures& figures);
     // The guidance message (off route, re-searching, traffic re-search) in its control.
     void ShowGuidanceMessage(const StatusFrame& frame);
     // The current link's road name in the line while the turn arrow is shown.
@@ -158,12 +167,7 @@ private:
     // Frames composed since the logging note last showed (it shows every fourth).
     int m_loggingCounter = 0;
     bool m_guideArrowShown = false;
-    struct RouteFigures {
-        const void* path = nullptr;
-        std::int64_t length = -1;
-        std::int64_t time = -1;
-        bool operator==(const RouteFigures&) const = default;
-    } m_barRoute;
+    RouteFigures m_barRoute;
     // The road names of the data folder (loaded at the first use) and the link named last.
     std::shared_ptr<CRoadNameTable> m_roadNames;
     struct NamedLink {
