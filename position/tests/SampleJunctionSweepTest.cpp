@@ -1,12 +1,12 @@
 // The car as the driving engine reports it (the matcher, with the car shown on its way while the
 // matcher waits at a junction), driven through every junction of the sample region that lies
 // within 20 m of another: from each road into the junction out onto each road it may take
-// (straight on and every turn short of a U-turn), some 150 m before and after, at 30, 40 and 50
-// km/h, a fix a second exactly on the road, without a route, on a route along the drive, and on a
-// route that the drive leaves at the junction (a turn missed, or one made where the route goes
-// on). The drive, its fixes and what is expected of the car come from the road network's own
-// geometry as read from the files (the ground truth of the drive); the car reported must move at
-// every fix, never by more than 20 m, and never lie far from where the car really is.
+// (straight on and every turn), some 150 m before and after, at 30, 40 and 50 km/h, a fix a second
+// exactly on the road, without a route, on a route along the drive, and on a route that the drive
+// leaves at the junction (a turn missed, or one made where the route goes on). The drive, its
+// fixes and what is expected of the car come from the road network's own geometry as read from
+// the files (the ground truth of the drive); the car reported must move at every fix, never by
+// more than 20 m, and never lie far from where the car really is.
 #include "platform/files/tests/TempRoot.h"
 #include "position/GpsReceiver.h"
 #include "position/LinkView.h"
@@ -324,12 +324,11 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
             if (!net.MayTravel(in)) continue;
             const auto outs = net.WaysOn(in);
             for (const auto& out : outs) {
-                // A car does not turn back on itself at 30-50 km/h: where the way out leaves
-                // within 30 degrees of the way in (a turn of more than 150 degrees) the car makes
-                // a U-turn at walking pace. Driven round it at these speeds, a car moving on
-                // comes within a metre or two of where it was a second before, and could not be
-                // told from one that stands. Such turns are left out.
-                if (Turn(net.ArrivalBearing(in), net.DepartureBearing(out)) > 150.0) continue;
+                // Round a turn back on itself (more than 150 degrees) a car moving on comes within a
+                // metre or two of where it was a second before, and the car shown, a few metres
+                // behind it on the bend, may too: there a step cannot tell moving from standing, and
+                // only the jumps and the distance from the car are checked.
+                const bool uTurn = Turn(net.ArrivalBearing(in), net.DepartureBearing(out)) > 150.0;
                 Drive d;
                 d.steps = {in, out};
                 const double before = ExtendBehind(net, d.steps, 150.0);
@@ -393,7 +392,7 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
                                 const double off = Metres(shown, truth);
                                 if (!r.HasPosition())
                                     std::snprintf(text, sizeof text, "fix %d: no position", k);
-                                else if (moved < 1.0)
+                                else if (moved < 1.0 && !uTurn)
                                     std::snprintf(text, sizeof text,
                                                   "fix %d (%.0f m from the junction): stands", k,
                                                   step * k - d.junctionAt);
