@@ -50,7 +50,8 @@ int SlotBeside(int slot, int side) {
 
 struct CMapMatcher::Candidate {
     bool valid = false;
-    bool stopped = false;
+    bool forked = false;
+    bool onRoute = false; // the walk a metres on from the junction keeps to the route
     int headingDiff = 0;
     int d = -1;
     int junctionEntry = 0;
@@ -608,16 +609,103 @@ CMapMatcher::HeldSpot CMapMatcher::WalkShown(LinkView v, bool reverse, int slot,
                                              const GpsPosRecord& fix) {
     LinkPoint a, b;
     v.Segment(reverse, 0, a, b);
-    return WalkFrom(std::move(v), reverse, slot, 0, Metric(a.x, a.y, b.x, b.y), metres, fix);
+    return WalkFrom(std::move(v), reverse, slot, 0, Metric(a.x, a.y, b.x, b.y), metres, fix, true);
+}
+
+int CMapMatcher::NearestWayOn(const LinkView& v, bool reverse, const GpsPosRecord& fix, int how,
+                              const PassedNodes& passed, LinkView& next, bool& nextReverse, int* weighedOut) {
+    const int type = NodeType(v.ToRec(reverse));
+    const int node = v.ToNode(reverse);
+    const int count = type & 0x7F;
+    MRCrossNode j;
+    if (count < 1 || !m_reader->GetNodeJunction(v.mapId, node, count, j)) return 0;
+    const std::int16_t course = static_cast<std::int16_t>(fix.course);
+    int near = 0, nextWeighed = 0;
+    for (int e = 0; e < j.count; ++e) {
+        if (j.links[e] == v.linkIndex) continue;
+        LinkView ov;
+        if (!LoadLinkView(*m_reader, v.mapId, j.links[e], ov) || ov.SegmentCount() < 1) continue;
+        const bool orv = ov.startNode != node;
+        if (!IsTurnAllowed(ov.Attr(), !orv) || passed.Has(ov.mapId, ov.ToNode(orv))) continue;
+        LinkPoint p, q;
+        ov.Segment(orv, 0, p, q);
+        const int diff = std::abs(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course));
+        if (diff > 60 && !((how & kAnyAtJoint) && type == 2)) continue;
+        std::int32_t fx, fy, t;
+        ProjectOnSegment(ov.originX + p.x, ov.originY + p.y, ov.originX + q.x, ov.originY + q.y,
+                         fix.longitude, fix.latitude, fx, fy, t);
+        const bool onRoute = (how & kFavourRoute) && OnRoute(ov.mapId, ov.linkIndex, orv);
+        const int weighed = diff + Metric(fix.longitude, fix.latitude, fx, fy) - (onRoute ? 40 : 0);
+        if (near == 0 || weighed < nextWeighed) {
+            next = std::move(ov);
+            nextReverse = orv;
+            nextWeighed = weighed;
+        }
+        ++near;
+    }
+    if (near == 0 && (how & kThroughShort)) {
+        // No way lies near the course here, but the car may be turning a few metres on, in a knot
+        // of short links: the way on is then a short link with a way near the course beyond it,
+        // weighed by that way.
+        PassedNodes beyond = passed;
+        beyond.Add(v.mapId, node);
+        for (int e = 0; e < j.count; ++e) {
+            if (j.links[e] == v.linkIndex) continue;
+            LinkView ov;
+            if (!LoadLinkView(*m_reader, v.mapId, j.links[e], ov) || ov.SegmentCount() < 1 ||
+                LinkMetres(ov) > kShortLink)
+                continue;
+            const bool orv = ov.startNode != node;
+            if (!IsTurnAllowed(ov.Attr(), !orv) || passed.Has(ov.mapId, ov.ToNode(orv))) continue;
+            const int nodeType = NodeType(ov.ToRec(orv));
+            if (nodeType == 1 || nodeType == 0x81) continue;
+            LinkView after;
+            bool afterReverse = false;
+            int weighed = 0;
+            if (NearestWayOn(ov, orv, fix, how & ~kThroughShort, beyond, after, afterReverse, &weighed) == 0)
+                continue;
+            if (near == 0 || weighed < nextWeighed) {
+                next = std::move(ov);
+                nextReverse = orv;
+                nextWeighed = weighed;
+            }
+            ++near;
+        }
+    }
+    if (weighedOut) *weighedOut = nextWeighed;
+    return near;
 }
 
 CMapMatcher::HeldSpot CMapMatcher::WalkFrom(LinkView v, bool reverse, int slot, int k, int remaining,
-                                            int metres, const GpsPosRecord& fix) {
+                                            int metres, const GpsPosRecord& fix, bool nearFix) {
     const bool routed = m_route && m_route->IsValid();
-    const std::int16_t course = static_cast<std::int16_t>(fix.course);
+    PassedNodes passed;
+    passed.Add(v.mapId, v.FromNode(reverse));
     HeldSpot spot{v.mapId, v.linkIndex, reverse, k, std::max(remaining, 0), slot};
+    // With nearFix, the place of the walk nearest the fix (the later one of two as near).
+    HeldSpot nearest = spot;
+    int nearestOff = INT32_MAX;
+    const auto consider = [&](int from, int to) { // segment k, metres before its end
+        LinkPoint a, b;
+        v.Segment(reverse, k, a, b);
+        const int length = Metric(a.x, a.y, b.x, b.y);
+        std::int32_t px, py, t;
+        ProjectOnSegment(v.originX + a.x, v.originY + a.y, v.originX + b.x, v.originY + b.y, fix.longitude,
+                         fix.latitude, px, py, t);
+        const int at = std::clamp(length - static_cast<int>(static_cast<std::int64_t>(length) * t / 100000),
+                                  to, std::max(from, to));
+        const double u = length > 0 ? 1.0 - static_cast<double>(at) / length : 1.0;
+        const std::int32_t x = v.originX + a.x + geo::TruncInt32((b.x - a.x) * u);
+        const std::int32_t y = v.originY + a.y + geo::TruncInt32((b.y - a.y) * u);
+        const int off = Metric(x, y, fix.longitude, fix.latitude);
+        if (off <= nearestOff) {
+            nearestOff = off;
+            nearest = {v.mapId, v.linkIndex, reverse, k, at, slot};
+        }
+    };
     for (int guard = 0; guard < kMaxJointSteps * 4; ++guard) {
         spot = {v.mapId, v.linkIndex, reverse, k, std::max(remaining - metres, 0), slot};
+        if (nearFix) consider(std::max(remaining, 0), spot.remaining);
         if (metres < remaining) break;
         metres -= std::max(remaining, 0);
         if (k + 1 < v.SegmentCount()) {
@@ -632,43 +720,15 @@ CMapMatcher::HeldSpot CMapMatcher::WalkFrom(LinkView v, bool reverse, int slot, 
         if (type == 0x81) {
             if (!CrossBorder(v, reverse, slot)) break;
         } else {
-            // A joint goes on into its other link; at a junction the car goes on, among the ways
-            // within 60 degrees of its course, the one whose heading difference and distance
-            // from the fix (degrees and metres, as the junction choice weighs them) are least,
-            // the route's way favoured by the margin of the junction choice. No such way: the car
-            // is shown at the junction.
-            const int node = v.ToNode(reverse);
-            const int count = type & 0x7F;
-            MRCrossNode j;
-            if (count < 1 || !m_reader->GetNodeJunction(v.mapId, node, count, j)) break;
+            // A joint goes on into its other link; at a junction the car goes on along the way
+            // nearest its course and the fix, the route's way favoured. No way within 60 degrees
+            // of the course: the car is shown at the junction.
             LinkView next;
             bool nextReverse = false;
-            int nextWeighed = 0;
-            bool found = false;
-            for (int e = 0; e < j.count; ++e) {
-                if (j.links[e] == v.linkIndex) continue;
-                LinkView ov;
-                if (!LoadLinkView(*m_reader, v.mapId, j.links[e], ov)) continue;
-                const bool orv = ov.startNode != node;
-                if (!IsTurnAllowed(ov.Attr(), !orv)) continue;
-                LinkPoint p, q;
-                ov.Segment(orv, 0, p, q);
-                const int diff =
-                    std::abs(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course));
-                if (type != 2 && diff > 60) continue;
-                const bool onRoute = routed && OnRoute(ov.mapId, ov.linkIndex, orv);
-                std::int32_t fx, fy, t;
-                ProjectOnSegment(ov.originX + p.x, ov.originY + p.y, ov.originX + q.x, ov.originY + q.y,
-                                 fix.longitude, fix.latitude, fx, fy, t);
-                const int weighed = diff + Metric(fix.longitude, fix.latitude, fx, fy) - (onRoute ? 40 : 0);
-                if (!found || weighed < nextWeighed) {
-                    next = std::move(ov);
-                    nextReverse = orv;
-                    nextWeighed = weighed;
-                    found = true;
-                }
-            }
-            if (!found) break;
+            passed.Add(v.mapId, v.ToNode(reverse));
+            if (NearestWayOn(v, reverse, fix, kAnyAtJoint | (routed ? kFavourRoute : 0), passed, next,
+                             nextReverse) == 0)
+                break;
             v = std::move(next);
             reverse = nextReverse;
         }
@@ -677,7 +737,7 @@ CMapMatcher::HeldSpot CMapMatcher::WalkFrom(LinkView v, bool reverse, int slot, 
         v.Segment(reverse, 0, a, b);
         remaining = Metric(a.x, a.y, b.x, b.y);
     }
-    return spot;
+    return nearFix ? nearest : spot;
 }
 
 int CMapMatcher::RemainingOnLink(const LinkView& v, const MatchResult& r) const {
@@ -764,6 +824,15 @@ bool CMapMatcher::RoadAhead(const MatchResult& from, const MatchResult& to, int 
                 }
                 continue;
             }
+            // A way round a knot of short links back to a junction already passed is no way on
+            // (the place sought may lie on the link that leads back).
+            bool loops = n.v.mapId == v.mapId && n.v.ToNode(n.reverse) == v.FromNode(from.reverse == 1);
+            for (int a = static_cast<int>(i); a >= 0 && !loops;
+                 a = seen[static_cast<std::size_t>(a)].parent) {
+                const Entry& e = seen[static_cast<std::size_t>(a)];
+                loops = e.v.mapId == n.v.mapId && e.v.ToNode(e.reverse) == n.v.ToNode(n.reverse);
+            }
+            if (loops) continue;
             seen.push_back(std::move(n));
         }
     }
@@ -878,8 +947,11 @@ void CMapMatcher::PaceShownCar(const GpsPosRecord& f, const MatchResult& r) {
         // until the matcher comes up to it.
         const bool behind = RoadAhead(r, last, kPaceReach, g, nullptr) && direct(g);
         if (!Walked(last, v, nullptr, f, r, shown)) return;
+        // Its own road taking it no further (a dead end, or no way near the course) while the car
+        // moves, it goes to the matcher's place.
         if (!behind && (Metric(shown.x, shown.y, f.longitude, f.latitude) > kPaceFixReach ||
-                        RoadOff(shown, f) > RoadOff(r, f) + kPaceRoadMargin))
+                        RoadOff(shown, f) > RoadOff(r, f) + kPaceRoadMargin ||
+                        (lo > 0 && Metric(shown.x, shown.y, last.x, last.y) < 1)))
             return;
         if (behind && Metric(shown.x, shown.y, f.longitude, f.latitude) > kPaceFixReach &&
             !Walked(last, lo, nullptr, f, r, shown))
@@ -1038,9 +1110,11 @@ bool CMapMatcher::CrossBorder(LinkView& v, bool& reverse, int& slot) {
     return true;
 }
 
-int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int a) {
+int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int a,
+                                  PassedNodes& passed) {
     m_heldLink = -1;
     const int node = v.ToNode(reverse);
+    passed.Add(v.mapId, node);
     const int count = NodeType(v.ToRec(reverse)) & 0x7F;
     MRCrossNode j;
     if (count < 1 || !m_reader->GetNodeJunction(v.mapId, node, count, j)) return -1;
@@ -1054,14 +1128,16 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         LinkView cv;
         if (!LoadLinkView(*m_reader, v.mapId, j.links[i], cv)) continue;
         const bool cReverse = cv.startNode != node;
-        if (!IsTurnAllowed(cv.Attr(), !cReverse)) continue;
+        if (!IsTurnAllowed(cv.Attr(), !cReverse) || passed.Has(cv.mapId, cv.ToNode(cReverse))) continue;
         // Walk a metres from the junction.
+        PassedNodes walked = passed;
+        bool keptRoute = routed && OnRoute(cv.mapId, cv.linkIndex, cReverse);
         LinkView wv = cv;
         bool wr = cReverse;
         int ws = slot;
         int left = a;
         int k = 0;
-        bool dropped = false, stopped = false;
+        bool dropped = false, forked = false;
         LinkPoint at{}, segA{}, segB{};
         for (int guard = 0; guard < kMaxJointSteps * 4; ++guard) {
             wv.Segment(wr, k, segA, segB);
@@ -1082,51 +1158,32 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
             if (type == 1) break;
             if (type == 0x81) {
                 if (!CrossBorder(wv, wr, ws)) return 0;
+                keptRoute = keptRoute && OnRoute(wv.mapId, wv.linkIndex, wr);
                 k = 0;
                 continue;
             }
-            // Look for the single continuation at the node.
-            const int wn = wv.ToNode(wr);
-            const int wc = type & 0x7F;
-            MRCrossNode wj;
-            if (wc < 1 || !m_reader->GetNodeJunction(wv.mapId, wn, wc, wj)) {
-                dropped = true;
-                break;
-            }
-            int found = 0;
+            // Go on along the way nearest the course and the fix; where more than one way lies
+            // near the course, the way is not yet settled: the choice does not wait for it.
             LinkView cont;
             bool contReverse = false;
-            for (int e = 0; e < wj.count; ++e) {
-                if (wj.links[e] == wv.linkIndex) continue;
-                LinkView ov;
-                if (!LoadLinkView(*m_reader, wv.mapId, wj.links[e], ov)) continue;
-                const bool orv = ov.startNode != wn;
-                if (!IsTurnAllowed(ov.Attr(), !orv)) continue;
-                LinkPoint p, q;
-                ov.Segment(orv, 0, p, q);
-                if (std::abs(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course)) <=
-                    60) {
-                    ++found;
-                    cont = ov;
-                    contReverse = orv;
-                }
-            }
-            if (found == 0) {
+            walked.Add(wv.mapId, wv.ToNode(wr));
+            const int near = NearestWayOn(wv, wr, f, kThroughShort | (keptRoute ? kFavourRoute : 0), walked,
+                                          cont, contReverse);
+            if (near == 0) {
                 dropped = true;
                 break;
             }
-            if (found > 1) {
-                stopped = true;
-                break;
-            }
+            if (near > 1) forked = true;
             wv = cont;
             wr = contReverse;
+            keptRoute = keptRoute && OnRoute(wv.mapId, wv.linkIndex, wr);
             k = 0;
         }
         if (dropped) continue;
         Candidate& c = cands[i];
         c.valid = true;
-        c.stopped = stopped;
+        c.forked = forked;
+        c.onRoute = keptRoute;
         c.linkIndex = j.links[i];
         c.reverse = cReverse;
         c.junctionEntry = i;
@@ -1179,7 +1236,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     if (best < 0) return m_coasting > 0 ? holdNearest() : -1;
     Candidate& B = cands[best];
     if (std::abs(B.headingDiff) > 34)
-        return (B.stopped || (second >= 0 && cands[second].stopped)) ? -1 : holdNearest();
+        return (B.forked || (second >= 0 && cands[second].forked)) ? -1 : holdNearest();
     int margin = 40;
     int secondDiff = second >= 0 ? std::abs(cands[second].headingDiff) : 0;
     std::uint8_t bestRec[mrformat::kLinkSize];
@@ -1200,17 +1257,17 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     }
     int chosen = best;
     if (second < 0 || std::abs(B.headingDiff - cands[second].headingDiff) > 40) {
-        const bool offRouteEarly = routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17;
+        const bool offRouteEarly = routed && !B.onRoute && a < 17;
         if ((std::abs(B.headingDiff) <= 30 && a < 35) || offRouteEarly) return holdOn(B);
     } else {
         const Candidate& S = cands[second];
         const int threshold = routed ? 0 : 71;
-        const bool wait = a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped;
+        const bool wait = a <= threshold && B.d <= m_distanceLimit && !B.forked && !S.forked;
         int bestDiff = std::abs(B.headingDiff);
         if (routed) {
-            if (OnRoute(v.mapId, B.linkIndex, B.reverse))
+            if (B.onRoute)
                 bestDiff -= margin;
-            else if (OnRoute(v.mapId, S.linkIndex, S.reverse))
+            else if (S.onRoute)
                 secondDiff -= margin;
         }
         if (secondDiff + S.d < bestDiff + B.d) chosen = second;
@@ -1309,6 +1366,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
 
     // Walk.
     bool junctionReached = false;
+    PassedNodes passed;
     int segIndex = std::clamp<int>(st.segmentIndex, 0, v.SegmentCount() - 1);
     int segRemaining = st.segmentRemaining;
     for (int guard = 0; a >= 1 && guard < 100000; ++guard) {
@@ -1350,7 +1408,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
             }
         } else {
             junctionReached = true;
-            const int r = ChooseAtJunction(f, v, reverse, slot, a);
+            const int r = ChooseAtJunction(f, v, reverse, slot, a, passed);
             if (r == 0) {
                 segRemaining = 0;
                 s_carried = a;

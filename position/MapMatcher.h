@@ -128,9 +128,43 @@ private:
     // nodes beyond along the way nearest the fix's course and place.
     HeldSpot WalkShown(LinkView v, bool reverse, int slot, int metres, const GpsPosRecord& fix);
     // The same walk from segment k of a link with `remaining` metres of it ahead; it stops at a
-    // dead end or a junction with no way near the course.
+    // dead end or a junction with no way near the course. With nearFix it goes no further than
+    // the place of its way nearest the fix (a car shown waiting does not run on ahead of the car,
+    // as where it has driven round a knot of short links and come back to the junction).
     HeldSpot WalkFrom(LinkView v, bool reverse, int slot, int k, int remaining, int metres,
-                      const GpsPosRecord& fix);
+                      const GpsPosRecord& fix, bool nearFix = false);
+    // The junctions a walk over the links has passed (map and node), so that it does not come
+    // round to one again through a knot of short links: a car does not drive a loop of a few
+    // metres within one fix.
+    struct PassedNodes {
+        static constexpr int kMax = 16;
+        int mapIds[kMax] = {};
+        int nodes[kMax] = {};
+        int count = 0;
+        void Add(int mapId, int node) {
+            if (count < kMax && !Has(mapId, node)) {
+                mapIds[count] = mapId;
+                nodes[count] = node;
+                ++count;
+            }
+        }
+        bool Has(int mapId, int node) const {
+            for (int i = 0; i < count; ++i)
+                if (mapIds[i] == mapId && nodes[i] == node) return true;
+            return false;
+        }
+    };
+    // The way on from the node a link leads to that lies nearest the fix: among the ways that may
+    // be driven, lie within 60 degrees of the course (any way at a plain joint with kAnyAtJoint)
+    // and lead to no junction the walk has passed, the one whose heading difference and distance
+    // from the fix (degrees and metres) are least, the route's way favoured by 40 with
+    // kFavourRoute. With kThroughShort, where no way lies near the course, a link of at most
+    // kShortLink metres with such a way beyond it (the car turns a few metres on). Returns how
+    // many ways qualify (0: none, and next is left as it was); weighedOut gets the best weight.
+    static constexpr int kAnyAtJoint = 1, kFavourRoute = 2, kThroughShort = 4;
+    static constexpr int kShortLink = 20;
+    int NearestWayOn(const LinkView& v, bool reverse, const GpsPosRecord& fix, int how,
+                     const PassedNodes& passed, LinkView& next, bool& nextReverse, int* weighedOut = nullptr);
     // Metres from a link's place to its end, and a link's length, both in whole metres a segment.
     int RemainingOnLink(const LinkView& v, const MatchResult& r) const;
     int LinkMetres(const LinkView& v) const;
@@ -159,7 +193,10 @@ private:
     void WalkToJunction(LinkView v, bool reverse, int slot, int distance, JunctionLookahead& out);
     // Tracking along the previous link (status 1 holds, 2 asks for the full search).
     void Track(GpsPosRecord& fix, MatchResult& w);
-    int ChooseAtJunction(const GpsPosRecord& fix, LinkView& v, bool& reverse, int& slot, int a);
+    // The way on at the junction a link leads to; passed holds the junctions this fix's walk has
+    // already gone through (the junction itself is added).
+    int ChooseAtJunction(const GpsPosRecord& fix, LinkView& v, bool& reverse, int& slot, int a,
+                         PassedNodes& passed);
     bool CrossBorder(LinkView& v, bool& reverse, int& slot);
     bool OnRoute(int mapId, int linkIndex, bool reverse) const;
 

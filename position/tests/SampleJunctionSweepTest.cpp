@@ -282,17 +282,6 @@ GpsPosRecord FixAt(const Pt& at, int course, int kmh, int second) {
     return f;
 }
 
-// Runs (link in > link out, km/h, route: 0 none, 1 the drive's, 2.. one the drive leaves) where
-// the car shown still stands or steps too far: the matcher itself goes astray in a knot of short
-// links (a triangle it walks round, a route that draws its choice onto a way beside the one
-// driven), and the car shown comes back to the road driven with a step of 21-26 m, or trails
-// the car by 41-50 m. They are reported, not failed; any other run that fails is a new fault.
-const std::set<std::string> kStillOpen{
-    "1/3919>1/12 40 2",  "2/15>2/16 30 2",   "2/756>2/20 30 0",  "2/133>2/338 50 2", "4/2965>4/303 30 2",
-    "4/2966>4/888 50 2", "4/895>4/894 30 2", "4/895>4/894 40 2", "5/531>5/6 30 3",   "5/531>5/6 40 3",
-    "5/531>5/6 50 3",    "5/8>5/501 30 0",   "5/8>5/501 50 0",   "5/19>5/20 40 3",   "5/501>5/500 40 2",
-};
-
 class JunctionSweep : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -327,7 +316,7 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
     }
     ASSERT_GT(close.size(), 20u);
 
-    int drives = 0, runs = 0, bad = 0, open = 0;
+    int drives = 0, runs = 0, bad = 0;
     std::map<std::string, int> faults;
     for (const int j : close) {
         for (const auto& [inEdge, inEnd] : net.nodes[j].ends) {
@@ -335,6 +324,11 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
             if (!net.MayTravel(in)) continue;
             const auto outs = net.WaysOn(in);
             for (const auto& out : outs) {
+                // Round a turn back on itself (more than 150 degrees) a car moving on comes within a
+                // metre or two of where it was a second before, and the car shown, a few metres
+                // behind it on the bend, may too: there a step cannot tell moving from standing, and
+                // only the jumps and the distance from the car are checked.
+                const bool uTurn = Turn(net.ArrivalBearing(in), net.DepartureBearing(out)) > 150.0;
                 Drive d;
                 d.steps = {in, out};
                 const double before = ExtendBehind(net, d.steps, 150.0);
@@ -398,7 +392,7 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
                                 const double off = Metres(shown, truth);
                                 if (!r.HasPosition())
                                     std::snprintf(text, sizeof text, "fix %d: no position", k);
-                                else if (moved < 1.0)
+                                else if (moved < 1.0 && !uTurn)
                                     std::snprintf(text, sizeof text,
                                                   "fix %d (%.0f m from the junction): stands", k,
                                                   step * k - d.junctionAt);
@@ -426,12 +420,7 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
                             have = true;
                         }
                         if (!fault.empty()) {
-                            char key[64];
-                            std::snprintf(key, sizeof key, "%d/%d>%d/%d %d %zu", net.edges[in.edge].mapId,
-                                          net.edges[in.edge].link, net.edges[out.edge].mapId,
-                                          net.edges[out.edge].link, kmh, ri);
-                            const bool known = kStillOpen.count(key) != 0;
-                            ++(known ? open : bad);
+                            ++bad;
                             char where[200];
                             std::snprintf(where, sizeof where,
                                           "junction %d (%.0f, %.0f) from link %d/%d to %d/%d, %d km/h, %s: ",
@@ -443,20 +432,14 @@ TEST_F(JunctionSweep, TheCarShownMovesOnAtEveryFixThroughJunctionsCloseTogether)
                                                     : "off the route");
                             if (ri > 1) std::snprintf(where + std::strlen(where) - 2, 40, " %zu: ", ri);
                             const double turned = Turn(net.ArrivalBearing(in), net.DepartureBearing(out));
-                            if (known)
-                                std::printf("still open: %s%s [turn %d]\n", where, fault.c_str(),
-                                            static_cast<int>(turned));
-                            else
-                                ADD_FAILURE()
-                                    << where << fault << " [turn " << static_cast<int>(turned) << "]";
+                            ADD_FAILURE() << where << fault << " [turn " << static_cast<int>(turned) << "]";
                         }
                     }
                 }
             }
         }
     }
-    std::printf("%zu junctions, %d drives, %d runs, %d faulty, %d of the %zu still open\n", close.size(),
-                drives, runs, bad, open, kStillOpen.size());
+    std::printf("%zu junctions, %d drives, %d runs, %d faulty\n", close.size(), drives, runs, bad);
 }
 
 } // namespace
