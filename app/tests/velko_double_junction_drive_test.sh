@@ -1,9 +1,9 @@
 #!/bin/sh
 # Drives straight through junctions that stand a few metres apart (a crossing of a dual
-# carriageway, two T-junctions facing each other), on copies of the sample device, headless, fixes
-# fed into COM1 one a second at 30, 40 and 50 km/h, a frame after every fix: each drive is
-# velko-route's plan from some 300 m before the pair to some 300 m after it, on the road straight
-# through both, and the device starts with that route.
+# carriageway, two T-junctions facing each other, three crossings in a knot of short links), on
+# copies of the sample device, headless, fixes fed into COM1 one a second at 30, 40 and 50 km/h, a
+# frame after every fix: each drive is velko-route's plan from some 300 m before the junctions to
+# some 300 m after them, on the road straight through them, and the device starts with that route.
 # The checks, for each drive: while the car drives, no two frames in a row are the same (the car,
 # the turn distance and the top bar move with it), and the car the program puts on the road
 # (velko-gpsmatch's mx, my, the driving engine the program uses) never steps more than 20 m from
@@ -64,10 +64,13 @@ through() {
 }
 
 # 솔모삼거리 and 마비삼거리 in 바람, northwards (5 m apart); 갈실삼거리 and 하내삼거리, northwards (6 m,
-# and 하내삼거리 15 m before 다내사거리); 누실삼거리 and 마골삼거리, eastwards (10 m). Network units.
+# and 하내삼거리 15 m before 다내사거리); 누실삼거리 and 마골삼거리, eastwards (10 m); three at once in
+# 가람: 솔재사거리, 돌벌사거리 and 마미사거리 within 5 m of each other, eastwards over the 2 m link
+# between the last two. Network units.
 for kmh in 30 40 50; do
   through somo "$kmh" 45802809,13540900 45802809,13542870 8 68
   through galsil "$kmh" 45742058,13531950 45742058,13533900 2 133
   through nusil "$kmh" 45805550,13476153 45808000,13476153 6 186
+  through solje "$kmh" 45732644,13532566 45734644,13532566 2 735
 done
 echo "velko double junction drive checks passed"
