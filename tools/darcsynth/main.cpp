@@ -458,7 +458,8 @@ int main(int argc, char** argv) {
             for (int s = 0; s < seconds; ++s) stream += unit.Second(stations.front());
         }
         stream += closing;
-        // A stream that cannot carry what was asked is no result: nothing is written.
+        // A stream that cannot carry what was asked is no result: nothing is written. Its length and
+        // byte rate are the command line's, so it is refused as a wrong value is (exit 2).
         if (content && !unit.ContentSent()) {
             std::fprintf(
                 stderr,
@@ -482,7 +483,7 @@ int main(int argc, char** argv) {
             } else {
                 std::fprintf(stderr, "velko-darcsynth: give more --bytes-per-second\n");
             }
-            return 1;
+            return velko::kExitUsage;
         }
         if (!WriteOutputFile(out, stream.data(), stream.size(), error)) {
             std::fprintf(stderr, "velko-darcsynth: %s\n", error.c_str());
