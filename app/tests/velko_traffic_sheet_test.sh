@@ -188,7 +188,7 @@ run system
 for f in port-on port-off; do has_frame "$f"; done
 # Both drop-downs are the same frame, 96 x 23, 26 rows apart: showing their choices (COM4:, 9600) they
 # differ; switched off each shows its frame alone, no text, so every pixel of the one is the other's.
-[ "$(alike port-on)" -lt 90 ] || fail "the drop-downs show no choices while on"
+[ "$(alike port-on)" -lt 100 ] || fail "the drop-downs show no choices while on"
 [ "$(alike port-off)" = 100 ] || fail "a switched-off drop-down still shows text ($(alike port-off)% alike)"
 settings="$store/config.bin"
 [ "$(int32 "$settings" $((4 + 4 * 29)) 2)" = "3 2" ] || fail "port and speed: $(int32 "$settings" $((4 + 4 * 29)) 2)"

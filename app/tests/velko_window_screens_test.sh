@@ -156,8 +156,9 @@ await advanced5 "메뉴전환 did not switch to the advanced menu" advanced_menu
 tap 65 201
 sleep 0.5
 tap 179 161
+# On: the two frames alike but for their texts (a few per cent of their pixels).
 await system-on "시스템 did not open with its drop-downs showing their choices" \
-  '! advanced_menu system-on && [ "$(same system-on)" -lt 90 ]'
+  '! advanced_menu system-on && [ "$(same system-on)" -ge 80 ] && [ "$(same system-on)" -lt 100 ]'
 tap 44 239
 await system-off "the drop-downs switched off still show text" '[ "$(same system-off)" = 100 ]'
 # Only the texts went: the frames stand where they stood.
