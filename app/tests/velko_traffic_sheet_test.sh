@@ -39,16 +39,16 @@ x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
 print(" ".join("%d,%d,%d" % rows[y][x] for y in range(y0, y1) for x in range(x0, x1)))
 PY
 }
-# alike FRAME: the per cent of the speed drop-down's pixels (118, 178)-(214, 201) that are the port
-# drop-down's, 26 rows above.
+# alike FRAME: the per cent of the speed drop-down's pixels left of its arrow button, (118, 178)-(190,
+# 201) where its text is drawn, that are the port drop-down's, 26 rows above.
 alike() {
   python3 - "$here" "$dir/out/frames/$1.png" << 'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 from story_check import pixels
 rows = pixels(sys.argv[2])
-same = sum(1 for y in range(178, 201) for x in range(118, 214) if rows[y][x] == rows[y - 26][x])
-print(100 * same // (96 * 23))
+same = sum(1 for y in range(178, 201) for x in range(118, 190) if rows[y][x] == rows[y - 26][x])
+print(100 * same // (72 * 23))
 PY
 }
 # The sheet is up while the taskbar shows (navy at 150, 20) with the close box's white cross at

@@ -141,11 +141,13 @@ quiet run1
 # (179, 161)) with a GPS receiver of its own (settings 31 = 0, 32 = 0) and the port COM4: and speed
 # 9600 stored (29 = 3, 30 = 2). Its port drop-down (118, 152) and speed drop-down (118, 178), each
 # 96 x 23 of the same frame, show their choices; "ZARN 수신기 사용" (44, 239) switches both off, and
-# then each is its frame alone: the port's pixels are the speed's, 26 rows down, every one of them.
+# then each is its frame alone: left of the arrow buttons the port's pixels are the speed's, 26 rows
+# down, every one of them.
 cp -r "$dev" "$dir/dev2" || fail "copy the sample device"
 "$config" --root "$dir/dev2" --set 32=0 --set 31=0 --set 29=3 --set 30=2 > /dev/null || fail "velko-config --set"
-# same NAME: the per cent of the speed drop-down's pixels that are the port drop-down's.
-same() { check shifted "$dir/$1.png" "$dir/$1.png" 118 178 214 201 0 26; }
+# same NAME: the per cent of the speed drop-down's pixels left of its arrow button (118 to 189,
+# where its text is drawn) that are the port drop-down's.
+same() { check shifted "$dir/$1.png" "$dir/$1.png" 118 178 190 201 0 26; }
 start run2 "$dir/dev2"
 tap 144 249
 await map2 "the warning stays" '! warning map2'
