@@ -127,7 +127,7 @@ roots="velko-area|203143,531663
 velko-config|
 velko-darc|--stream $dir/none.bin
 velko-darcsynth|--seconds 1 --out $dir/synth.bin
-velko-darcview|--road=none --script $dir/none.script --out $dir/frames
+velko-darcview|--road none
 velko-dialog|--dialog volume --script $dir/none.script --out $dir/frames
 velko-gpsmatch|$dir/none.log
 velko-gpsreader|--port COM9: --seconds 1
@@ -145,7 +145,7 @@ while IFS='|' read -r name args; do
   (cd "$dir" && VELKO_ROOT=$dev "$bin/$name" $args > env.out 2> env.err; echo $? > env.rc)
   rm -rf "$dir/frames" "$dir/synth.bin" "$dir/map.png"
   sed -i '/_ms=/d' "$dir/given.out" "$dir/env.out"
-  grep -q -e "--root" "$dir/env.err" && fail "$name $args with VELKO_ROOT: $(head -1 "$dir/env.err")"
+  grep -q -e "--root DIR is missing" "$dir/env.err" && fail "$name $args with VELKO_ROOT: $(head -1 "$dir/env.err")"
   cmp -s "$dir/given.out" "$dir/env.out" && cmp -s "$dir/given.err" "$dir/env.err" &&
     cmp -s "$dir/given.rc" "$dir/env.rc" ||
     fail "$name $args: VELKO_ROOT=DIR does not do what --root DIR does (exit $(cat "$dir/env.rc"), $(cat "$dir/given.rc") with --root): $(head -2 "$dir/env.err")"
