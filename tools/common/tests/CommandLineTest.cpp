@@ -211,8 +211,9 @@ TEST(CommandLine, HelpListsEveryDeclaredOptionWithItsMeaning) {
         "                  [--via X,Y]... LOG...\n"
         "Tries the command line.\n"
         "\n"
-        "  --root DIR            the device root, the folder that stands for the handheld's storage\n"
-        "                        (default $VELKO_ROOT; one of them is needed)\n"
+        "  --root DIR            the device root, the folder that stands for the handheld's storage "
+        "(default\n"
+        "                        $VELKO_ROOT; one of them is needed)\n"
         "  --speed KMH           the car's speed: km/h, a number from 0.1 to 400 (default 60)\n"
         "  --kind K              the route kind: a whole number from 1 to 4\n"
         "  --unit                the receiver unit's frames\n"
@@ -261,7 +262,9 @@ TEST(CommandLine, TakesVelkoRootWhereNoRootIsGiven) {
             ::unsetenv("VELKO_ROOT");
         const Outcome r = Parse(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
-        if (c.code < 0) EXPECT_EQ(r.root, c.root);
+        if (c.code < 0) {
+            EXPECT_EQ(r.root, c.root);
+        }
     }
     ::unsetenv("VELKO_ROOT");
 }
