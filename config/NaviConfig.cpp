@@ -281,7 +281,10 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             if (KeepRejectedFile()) SaveSettings(-1);
         }
         m_valuesRead = present - static_cast<int>(m_outOfRange.size());
-    } else {
+    } else if (!m_readOnly) {
+        // The old profile's databases are the program's to take over: it stores their values in
+        // a settings file and deletes them. A reader that stores nothing (a tool) does not look
+        // for them, and starts from the defaults as the device's first start would without them.
         ImportOldProfile();
     }
     At(SettingId::PedestrianMode) = 0;

@@ -33,6 +33,7 @@
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/main/NaviMainScreen.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -268,11 +269,17 @@ bool CNaviApp::CreateConfigStore() {
 
 void CNaviApp::NoteKeptStoreFiles(const std::vector<std::string>& kept, const char16_t* what,
                                   const char16_t* done) {
-    // Said once, with where the damaged file went (inside the device, as the device names it).
+    // Said once, with where the damaged file went, named as every other notice names a file: as a
+    // path of the device, from its root and parted by backslashes ("\registry.reg.bad").
     for (const std::string& file : kept) {
         std::string shown = file;
-        const std::string& root = DeviceRoot::Root();
-        if (!root.empty() && shown.compare(0, root.size(), root) == 0) shown = shown.substr(root.size());
+        std::string root = DeviceRoot::Root();
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        if (!root.empty() && shown.size() > root.size() && shown.compare(0, root.size(), root) == 0 &&
+            shown[root.size()] == '/') {
+            shown = shown.substr(root.size());
+            std::replace(shown.begin(), shown.end(), '/', '\\');
+        }
         CString note;
         note.Format(u"%s: %s 손상된 파일은 '%s'에 보관하였습니다.", what, done,
                     CString::FromUtf8(shown).GetString());

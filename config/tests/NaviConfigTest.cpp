@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -345,7 +346,26 @@ TEST(NaviConfig, ImportsTheOldProfileThenDeletesItsDatabases) {
             CloseHandle(h);
         }
     };
+    const auto readOnly = [] {
+        auto reader = std::make_unique<CNaviConfig>();
+        reader->SetReadOnly(true);
+        reader->Load(kData);
+        std::vector<std::int32_t> values;
+        for (int i = 0; i < CNaviConfig::kSettingCount; ++i) values.push_back(reader->GetValue(SettingId{i}));
+        return values;
+    };
+    const std::vector<std::int32_t> defaults = readOnly();
     write({{7, 3}, {24, 6}, {0, 1}, {23, 1}, {30, 8}, {17, 4}});
+    // A read-only reader (a tool) leaves the old profile to the program: it reads the settings it
+    // read without the databases, which stay, and stores nothing.
+    EXPECT_EQ(readOnly(), defaults);
+    EXPECT_FALSE(root.Exists("Storage Card/VelkoData/config.bin"));
+    {
+        CEOID oid = 0;
+        HANDLE h = CeOpenDatabase(&oid, u"Velko900 Config15", 0, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+    }
     auto c = Loaded();
     EXPECT_EQ(c->GetValue(SettingId::TrafficResearchMinutes), 45);
     EXPECT_EQ(c->GetValue(SettingId::SafeWarning1), 0);

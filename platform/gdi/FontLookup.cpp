@@ -75,10 +75,17 @@ const char* Env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-// Why a font file the user named cannot be used: it is not there, or it is no font with Hangul.
+// Why a font file the user named cannot be used: it cannot be read, it is no font at all (a text
+// file, a folder), or it is a font without Hangul.
 std::string Unusable(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (::stat(path.c_str(), &st) != 0 || ::access(path.c_str(), R_OK) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a font";
+    int count = 0;
+    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
+    if (!pattern) return "is not a font";
+    FcPatternDestroy(pattern);
     return "is no font with Hangul";
 }
 
