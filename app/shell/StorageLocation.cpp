@@ -191,6 +191,16 @@ int StoredStorage(const EntryFolder& folder, const std::u16string& name) {
     return read.GetValue(SettingId::CurrentStorage) != 0 ? 1 : 0;
 }
 
+// Removes what writers killed on the way left in a folder: new files of copies across file systems
+// and, beside the settings file and the record, their new files.
+void RemoveDeadNewFilesIn(const CString& folder) {
+    if (!FolderExists(folder.GetString())) return;
+    RemoveDeadCopies(folder.GetString());
+    RemoveDeadNewFiles(
+        DeviceRoot::Resolve(Join(folder, CString(LastName(Item(u"환경설정", 0)).c_str())).GetString()));
+    RemoveDeadNewFiles(DeviceRoot::Resolve(Join(folder, CString(kRecordName)).GetString()));
+}
+
 // Moves the entries of one storage folder into another: planned first from one listing of each
 // folder (the file in use keeps its name, the one it meets in the other folder is moved beside it
 // as NAME(2).EXT; the same bytes are kept once, an empty file gives way), the plan written once as
@@ -577,8 +587,8 @@ bool Mover::UndoStep(const Step& step) {
 }
 
 bool Mover::Undo() {
-    RemoveDeadCopies(m_source.GetString());
-    RemoveDeadCopies(m_target.GetString());
+    RemoveDeadNewFilesIn(m_source);
+    RemoveDeadNewFilesIn(m_target);
     for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
         if (!UndoStep(*it)) return false;
     if (m_dst.IsOpen()) m_dst.Flush();
@@ -588,8 +598,8 @@ bool Mover::Undo() {
 
 bool Mover::CleanUp() {
     bool whole = true;
-    RemoveDeadCopies(m_source.GetString());
-    RemoveDeadCopies(m_target.GetString());
+    RemoveDeadNewFilesIn(m_source);
+    RemoveDeadNewFilesIn(m_target);
     for (const Step& step : m_steps) {
         if (step.op == Op::kMoved || step.op == Op::kDrop) {
             const EntryFolder::Entry source = m_src.Look(step.name);
@@ -636,16 +646,6 @@ void Mover::SayAside() {
         if ((step.op == Op::kAside || step.op == Op::kMovedAside) && m_dst.Look(step.aside).exists)
             m_report.keptAside.push_back(
                 {Join(m_target, CString(step.name.c_str())), Join(m_target, CString(step.aside.c_str()))});
-}
-
-// Removes what writers killed on the way left in a folder: new files of copies across file systems
-// and, beside the settings file and the record, their new files.
-void RemoveDeadNewFilesIn(const CString& folder) {
-    if (!FolderExists(folder.GetString())) return;
-    RemoveDeadCopies(folder.GetString());
-    RemoveDeadNewFiles(
-        DeviceRoot::Resolve(Join(folder, CString(LastName(Item(u"환경설정", 0)).c_str())).GetString()));
-    RemoveDeadNewFiles(DeviceRoot::Resolve(Join(folder, CString(kRecordName)).GetString()));
 }
 
 // The names of the source's top level that a switch leaves where they are: its record, the

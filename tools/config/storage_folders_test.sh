@@ -30,10 +30,15 @@ fresh() {
   cp -rs "$shared" "$dev" && rm -rf "$dev/My Documents" "$card" && cp -R "$shared/My Documents" "$dev/" &&
     cp -R "$shared/Storage Card/VelkoData" "$card" || fail "copy the sample device"
 }
-# Every entry of the device as the disk holds it: kind, name, a link's target, a file's sum.
+# Every entry of the device as the disk holds it: kind, name, a link's target, a file's sum; but for
+# what a start of velko writes of its own (its folder "My Documents/Velko", the object store, the
+# registry).
 tree() {
-  (cd "$dev" && find . -printf '%y %p %l\n' | sort && find . -type f -exec cksum {} + | sort)
+  (cd "$dev" && find . -printf '%y %p %l\n' | sort && find . -type f -exec cksum {} + | sort) |
+    grep -v -e '\./My Documents/Velko\(/\| \|$\)' -e '\./objectstore' -e '\./registry\.reg'
 }
+# The same but for the two storage folders.
+outside() { tree | grep -v -e '\./My Documents/VelkoData\(/\| \|$\)' -e '\./Storage Card/VelkoData\(/\| \|$\)'; }
 inforce() { "$config" --root "$dev" 2> /dev/null | sed -n 's/^setting.current_storage=//p'; }
 said() { grep -qF -- "$1" "$2" || fail "$3: not said ('$1')"; }
 
@@ -153,9 +158,11 @@ for damage in zero sector; do
   "$config" --root "$dev" > "$dir/out.txt" 2> "$dir/err.txt" || fail "$damage: velko-config exit $?"
   grep -qx setting.current_storage=1 "$dir/out.txt" || fail "$damage: velko-config reads $(grep current_storage "$dir/out.txt")"
   rm -rf "$dir/out"
-  printf 'wait 500\ntap 144 249\nwait 200\nquit\n' > "$dir/start.script"
+  # (The start says the damaged file was kept aside: one notice.)
+  printf 'answer ok\nwait 500\ntap 144 249\nwait 200\nquit\n' > "$dir/start.script"
   "$velko" --root "$dev" --headless "$dir/start.script" --out "$dir/out" --builtin-font > /dev/null 2> "$dir/err.txt" ||
     fail "$damage: velko exit $?"
+  said "config.bin.bad" "$dir/out/msgbox.log" "$damage: velko"
   [ ! -e "$memory" ] || [ -z "$(ls "$memory")" ] || fail "$damage: files in the memory's folder: $(ls "$memory")"
   [ "$(inforce)" = 1 ] || fail "$damage: the storage in use moved to $(inforce)"
   [ -e "$card/config.bin.bad" ] || fail "$damage: the damaged file not kept"
@@ -170,8 +177,8 @@ for program in config velko; do
   printf 'memory points' > "$memory/position"
   printf 'velko storage change from 1 to 0\nmoved\t..\\..\\registry.reg\t\nend 1\n' > "$card/StorageChange.txt"
   cp "$card/StorageChange.txt" "$dir/record"
-  (cd "$dev" && find . -path './My Documents/VelkoData' -prune -o -path './Storage Card/VelkoData' -prune -o -type f -print0 | sort -z |
-    xargs -0 cksum) > "$dir/outside.txt"
+  outside > "$dir/outside.txt"
+  cp "$dev/registry.reg" "$dir/registry" || fail "the sample has no registry"
   if [ $program = config ]; then
     "$config" --root "$dev" --set 199=0 > "$dir/out.txt" 2> "$dir/err.txt" || fail "a damaged record, $program: exit $?"
     grep -qxF "storage_record_kept=$card/StorageChange.txt.bad" "$dir/out.txt" || fail "a damaged record: not said on standard output"
@@ -184,8 +191,9 @@ for program in config velko; do
     said "손상되어" "$dir/out/msgbox.log" "a damaged record, velko"
   fi
   cmp -s "$card/StorageChange.txt.bad" "$dir/record" || fail "a damaged record, $program: not kept as it was"
-  (cd "$dev" && find . -path './My Documents/VelkoData' -prune -o -path './Storage Card/VelkoData' -prune -o -type f -print0 | sort -z |
-    xargs -0 cksum) | cmp -s - "$dir/outside.txt" || fail "a damaged record, $program: a file outside the storage folders changed"
+  outside | cmp -s - "$dir/outside.txt" || fail "a damaged record, $program: a file outside the storage folders changed"
+  [ -s "$dev/registry.reg" ] || fail "a damaged record, $program: the registry the record names is gone"
+  [ $program = velko ] || cmp -s "$dev/registry.reg" "$dir/registry" || fail "a damaged record, $program: the registry changed"
   [ "$(cat "$card/position(2)")" = "memory points" ] || fail "a damaged record, $program: the memory's points did not join the card's"
 done
 echo "a damaged record: kept aside and said, nothing outside the storage folders touched"
