@@ -698,4 +698,64 @@ TEST_F(StorageLocationTest, ADamagedOrPlantedRecordTouchesNothingButTheTwoFolder
     }
 }
 
+// The card's folder on another file system (a folder in /dev/shm, the card a link to it): a failure
+// at each step in turn. Before the settings naming the card are in force nothing of the memory's is
+// gone (its files are copied, and go only once the switch is in force), so every file is back as it
+// was; after, the card holds every file as the switch on one disk leaves it.
+TEST_F(StorageLocationTest, AcrossFileSystemsTheSourcesGoOnlyOnceTheSwitchIsInForce) {
+    std::string other = "/dev/shm/velko-card-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || !::mkdtemp(other.data()))
+        GTEST_SKIP() << "no folder can be made in /dev/shm";
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{other};
+    struct stat here {
+    }, there{};
+    ASSERT_EQ(::stat(root.Path().c_str(), &here), 0);
+    ASSERT_EQ(::stat(other.c_str(), &there), 0);
+    if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm lies on the test's own file system";
+    fs::create_directory_symlink(other, root.Host("Storage Card"));
+    int undone = 0;
+    for (int after = 0;; ++after) {
+        SCOPED_TRACE("the change after " + std::to_string(after) + " changes fails");
+        ASSERT_LT(after, 400) << "the switch never ran whole";
+        std::error_code ec;
+        fs::remove_all(root.Host("My Documents"), ec);
+        fs::remove_all(other + "/VelkoData", ec);
+        MakeMeetings();
+        const Tree memoryBefore = Snapshot(root.Host(memory)), cardBefore = Snapshot(other + "/VelkoData");
+        Open(0);
+        config->SetValue(SettingId::CurrentStorage, 1);
+        FilesFailNextOperations(1, after);
+        StorageChangeReport report;
+        const bool done = ChangeStorageLocation(0, &report);
+        FilesFailNextOperations(0);
+        if (!done) {
+            ++undone;
+            EXPECT_EQ(report.outcome, StorageChangeReport::Outcome::kUndone);
+            EXPECT_EQ(Snapshot(root.Host(memory)), memoryBefore);
+            EXPECT_EQ(Snapshot(other + "/VelkoData"), cardBefore);
+            continue;
+        }
+        if (report.leftBehind) {
+            Open(0);
+            StorageChangeReport next;
+            EXPECT_TRUE(FinishStorageChange(&next));
+        }
+        Tree onCard = Snapshot(other + "/VelkoData");
+        EXPECT_EQ(StoredLocation(onCard["config.bin"]), 1);
+        onCard.erase("config.bin");
+        EXPECT_EQ(onCard, Met());
+        for (const auto& [name, bytes] : Snapshot(root.Host(memory)))
+            EXPECT_EQ(name.back(), '/') << "a file left in the memory: " << name;
+        if (!report.leftBehind && !fs::exists(root.Host(memory))) break;
+    }
+    // Each step before the settings are in force failed once, the one flush of the copies with them.
+    EXPECT_GE(undone, 20);
+}
+
 } // namespace
