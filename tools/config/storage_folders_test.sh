@@ -64,32 +64,9 @@ cause() { # NAME: the words velko-config gives
   esac
 }
 
-# The program's saved-data screen, switched to the memory (as storage_test.sh drives it); every
-# notice is answered.
-cat > "$dir/switch.script" << 'SCRIPT'
-wait 500
-tap 144 249
-wait 200
-tap 21 299
-wait 200
-tap 172 221
-wait 200
-tap 65 132
-wait 200
-tap 179 126
-wait 500
-tap 175 300
-wait 100
-tap 30 88
-wait 100
-answer no
-answer ok
-answer ok
-answer ok
-tap 120 268
-wait 500
-quit
-SCRIPT
+# The program's saved-data screen, switched to the memory; the two notices that follow are answered.
+. "$(dirname "$0")/saved_data_switch.sh"
+saved_data_switch_script 88 ok ok > "$dir/switch.script"
 printf 'wait 300\ntap 44 73\nwait 100\nanswer ok\nanswer ok\nanswer ok\ntap 119 269\nwait 100\n' > "$dir/page.script"
 
 for name in card-link memory-link card-named-my-documents card-inside-memory; do
