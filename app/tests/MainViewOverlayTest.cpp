@@ -20,6 +20,7 @@
 #include "skinui/controls/NaviAnimImage.h"
 #include "skinui/controls/NaviCarMark.h"
 #include "skinui/controls/NaviEventText.h"
+#include "skinui/controls/NaviGuideArrow.h"
 #include "skinui/controls/NaviLabel.h"
 #include "skinui/controls/NaviReRouteMark.h"
 #include "skinui/controls/NaviReRouteMark.h"
@@ -852,8 +853,18 @@ TEST_F(MainViewOverlayTest, TheRouteBarsShowWhileARouteIsFollowed) {
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->IsVisible());
     EXPECT_EQ(state->GetState(), m_view->GetRouteManager().SelectedRoute()->header->kind);
-    // The map taken off the vehicle: both bars go.
+    // The map taken off the vehicle (an arrow key, a tap on the map): the route is still
+    // followed, and both stay with their figures.
+    info.code = 5;
+    info.distance = 700;
+    m_view->SetGuideInfo(info);
     m_view->SetFollowing(false);
+    Refresh();
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_TRUE(arrow->IsVisible());
+    EXPECT_EQ(dynamic_cast<NaviGuideArrow*>(arrow)->GetTurnCode(), 5);
+    // The route cleared: both go, wherever the map stands.
+    m_view->GetRouteManager().ClearRoute();
     Refresh();
     EXPECT_FALSE(bar->IsVisible());
     EXPECT_FALSE(arrow->IsVisible());
