@@ -975,16 +975,21 @@ TEST_F(MainViewOverlayTest, TheMatchedLinksRoadNameShowsWithTheTurnArrow) {
     SearchSampleRoute();
     CGuideInfo info;
     info.code = 5;
-    info.distance = 300;
+    info.distance = 2500;
     m_view->SetGuideInfo(info);
     m_view->SetCurrentRoad(3, 1);
     m_view->SetEventMode(3); // without a fix: "속도/고도 가용하지 않습니다." at every refresh
     const CString speedLine = u"속도/고도 가용하지 않습니다.";
-    // Not followed: no arrow, no road name.
+    // The turn 2.5 km ahead: no arrow, no road name.
+    m_view->SetFollowing(true);
     m_view->SetMatchedVehicle(static_cast<std::uint16_t>(mapId), static_cast<std::uint16_t>(linkId), 0, 1, 1);
     EXPECT_EQ(Refresh(), speedLine);
-    m_view->SetFollowing(true);
+    // 300 m ahead the arrow shows, with the map away from the car as well: the road's name.
+    info.distance = 300;
+    m_view->SetGuideInfo(info);
+    m_view->SetFollowing(false);
     EXPECT_EQ(Refresh(), name);
+    m_view->SetFollowing(true);
     EXPECT_EQ(Refresh(), speedLine); // the same link: not looked up again
     // The link travelled the other way counts as another: named again.
     m_view->SetMatchedVehicle(static_cast<std::uint16_t>(mapId), static_cast<std::uint16_t>(linkId), 1, 1, 1);
