@@ -7,6 +7,7 @@
 #include "config/NaviConfig.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
+#include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
 
 #include <cerrno>
@@ -23,10 +24,6 @@ namespace {
 constexpr const char16_t* kRecordName = u"StorageChange.txt";
 constexpr const char16_t* kOlderLayoutMark = u"OldLayoutMove.txt";
 constexpr const char kRecordTitle[] = "velko storage change from ";
-// How far "NAME(2)", "NAME(3)", ... go before a file is said to have no free name beside it.
-constexpr int kMaxAsideNumber = 999;
-// The longest file name the device's file systems take, in bytes of UTF-8.
-constexpr std::size_t kMaxFileNameBytes = 255;
 
 CNaviConfig* Config() {
     return CNaviConfig::GetInstance();
@@ -335,29 +332,19 @@ CString Mover::AsideName(const CString& item) const {
     const CString folder = slash < 0 ? CString() : item.Left(slash + 1);
     const CString name = item.Mid(slash + 1);
     const int dot = name.ReverseFind(u'.');
-    const CString stem = dot > 0 ? name.Left(dot) : name;
-    const CString kind = dot > 0 ? name.Mid(dot) : CString();
     // A point folder's file keeps a name the store opens as a folder.
-    const bool pointFolder = kind.CompareNoCase(u".pos") == 0 && CPositionStore::IsUsableFolderName(stem);
-    for (int n = 2; n <= kMaxAsideNumber; ++n) {
-        CString tail;
-        tail.Format(u"(%d)", n);
-        CString cut = stem;
-        auto fits = [&] {
-            return (cut + tail + kind).ToUtf8().size() <= kMaxFileNameBytes &&
-                   (!pointFolder || CPositionStore::IsUsableFolderName(cut + tail));
-        };
-        while (!cut.IsEmpty() && !fits()) {
-            int length = cut.GetLength() - 1;
-            // A pair of surrogates goes whole.
-            if (length > 0 && cut[length] >= 0xDC00 && cut[length] <= 0xDFFF) --length;
-            cut = cut.Left(length);
-        }
-        const CString candidate = folder + cut + tail + kind;
-        if (!LookAt(Join(m_target, candidate)).exists && !LookAt(Join(m_source, candidate)).exists)
-            return candidate;
-    }
-    return CString();
+    const bool pointFolder = dot > 0 && name.Mid(dot).CompareNoCase(u".pos") == 0 &&
+                             CPositionStore::IsUsableFolderName(name.Left(dot));
+    const std::u16string beside = NameBeside(
+        name.Str(),
+        [&](const std::u16string& candidate) {
+            const CString path = folder + CString(candidate.c_str());
+            return LookAt(Join(m_target, path)).exists || LookAt(Join(m_source, path)).exists;
+        },
+        pointFolder
+            ? [](const std::u16string& stem) { return CPositionStore::IsUsableFolderName(stem.c_str()); }
+            : std::function<bool(const std::u16string&)>());
+    return beside.empty() ? CString() : folder + CString(beside.c_str());
 }
 
 bool Mover::MoveFolder(const CString& folder, const CString& pattern) {
