@@ -157,6 +157,26 @@ protected:
         return code;
     }
 
+    // velko-mkdevice killed (SIGKILL, where nothing can put the user's files back) by its build
+    // once build has run in it; true when it was. Its build ends with it (told by the parent's death).
+    bool RunKilled(const std::function<void()>& build) const {
+        const pid_t run = ::fork();
+        if (run < 0) return false;
+        if (run == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
+                build();
+                ::kill(::getppid(), SIGKILL);
+                ::pause();
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        const bool killed = ::waitpid(run, &status, 0) == run && WIFSIGNALED(status);
+        ::usleep(100000);
+        return killed;
+    }
+
     std::string m_top, m_dir, m_out, m_err;
 };
 
@@ -409,24 +429,9 @@ TEST_F(Device, AKilledBuildsOwnFilesAreNotKeptBeside) {
     Used();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        const pid_t run = ::fork();
-        ASSERT_GE(run, 0);
-        if (run == 0) {
-            // velko-mkdevice, killed by the build once it has written the device.
-            std::freopen("/dev/null", "w", stdout);
-            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
-                Build();
-                ::kill(::getppid(), SIGKILL);
-                ::pause();
-            });
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        // Killed once it has written the device.
+        ASSERT_TRUE(RunKilled([&] { Build(); }));
         ASSERT_TRUE(fs::exists(m_dir + ".user-files/registry.reg"));
-        // Its build ends with it (told by the parent's death).
-        ::usleep(100000);
     }
     EXPECT_EQ(Run([&] { Build(); }), 0) << m_err;
     ExpectUsersFilesInPlace();
@@ -491,22 +496,8 @@ TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
         SCOPED_TRACE(c.what);
         Used();
         Write(m_dir + "/Storage Card/VelkoData/가람R.vkp", "the user's route");
-        const pid_t run = ::fork();
-        ASSERT_GE(run, 0);
-        if (run == 0) {
-            // velko-mkdevice, killed by the build once it has written the device.
-            std::freopen("/dev/null", "w", stdout);
-            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
-                Build();
-                ::kill(::getppid(), SIGKILL);
-                ::pause();
-            });
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ::usleep(100000); // its build ends with it
+        // Killed once it has written the device.
+        ASSERT_TRUE(RunKilled([&] { Build(); }));
         ASSERT_EQ(Read(m_dir + ".user-files/registry.reg"), "user registry");
         c.since(m_dir);
         ASSERT_EQ(Run([&] { Build(); }), 0) << m_err;
@@ -579,23 +570,11 @@ TEST_F(Device, AKilledBuildOnANewRootLeavesNothingTakenForTheUsers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::create_directories(m_dir);
-        const pid_t run = ::fork();
-        ASSERT_GE(run, 0);
-        if (run == 0) {
-            std::freopen("/dev/null", "w", stdout);
-            // Killed half way: its settings written, not yet its routes.
-            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
-                Built(m_dir + "/device.ini", "card=Storage Card\noem=hp iPAQ h2200\n");
-                Built(m_dir + "/Storage Card/VelkoData/config.bin", "sample settings");
-                ::kill(::getppid(), SIGKILL);
-                ::pause();
-            });
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ::usleep(100000); // its build ends with it
+        // Killed half way: its settings written, not yet its routes.
+        ASSERT_TRUE(RunKilled([&] {
+            Built(m_dir + "/device.ini", "card=Storage Card\noem=hp iPAQ h2200\n");
+            Built(m_dir + "/Storage Card/VelkoData/config.bin", "sample settings");
+        }));
         c.since();
         ASSERT_EQ(Run([&] { Build(); }), 0) << m_err;
         EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/sample.vkp"), "sample route");
