@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/InputFile.h"
 #include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
 #include "tools/common/KeyValue.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -43,6 +45,8 @@ constexpr const char* kCopying = ".copying";
 // there by anything else is never taken for the build's, also by the run after one that was
 // killed. No user's file is named so.
 constexpr const char* kBuiltList = ".built-files";
+// A line a file the build writes in the user's folders and beside them: a few dozen lines.
+constexpr std::uint64_t kMaxListBytes = 1 << 20;
 // The signals that stop a build from the outside and are passed on to it.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -212,12 +216,16 @@ std::string IdentityLine(const Identity& id) {
 class BuiltFiles {
 public:
     BuiltFiles() = default;
-    // The list at path; a line that cannot be read (a list cut by a power failure) names nothing.
+    // The list at path, when it is whole (see below).
+    // A list is the run's own plain file: a link at its name (planted, it could name the user's
+    // files as the build's), a pipe, or a file far larger than a build's list lists nothing.
     static BuiltFiles Read(const fs::path& path) {
         BuiltFiles built;
         std::error_code ec;
-        built.m_listed = fs::is_regular_file(path, ec);
-        std::istringstream in(ReadText(path));
+        std::string text, error;
+        built.m_listed = fs::is_regular_file(fs::symlink_status(path, ec)) &&
+                         InputFile::ReadAll(path.string(), kMaxListBytes, text, error);
+        std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
             std::istringstream fields(line);
             unsigned long long dev = 0, ino = 0, sec = 0;
@@ -227,7 +235,12 @@ public:
             if (fields >> dev >> ino >> size >> sec >> nsec && !(fields >> rest))
                 built.m_files.insert({static_cast<dev_t>(dev), static_cast<ino_t>(ino),
                                       static_cast<off_t>(size), static_cast<std::int64_t>(sec), nsec});
+            else
+                built.m_listed = false;
         }
+        // A line that cannot be read (the list is written whole, so it was damaged): the list tells
+        // nothing, and nothing in the user's way is taken for the build's or for written since.
+        if (!built.m_listed) built.m_files.clear();
         return built;
     }
     // True when what is at path (all of it, for a folder) is as the build wrote it.

@@ -519,6 +519,57 @@ TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
     }
 }
 
+// The list a killed run left beside the user's files is input: damaged, a pipe or a link at its name
+// (planted to name the user's files as the build's), it never holds the next run or loses a file of
+// the user's: they all come back; what the killed build wrote is then only kept beside them.
+TEST_F(Device, AListLeftByAKilledRunIsNeverTrustedBlindly) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& list)> plant;
+    } cases[] = {
+        {"damaged",
+         [](const std::string& list) { Write(list, std::string("\x01\xff 7 x\n\0\0 12 \n", 13)); }},
+        {"a pipe", [](const std::string& list) { ::mkfifo(list.c_str(), 0600); }},
+        {"a link to the lines of the user's files",
+         [this](const std::string& list) {
+             std::string lines;
+             for (const char* p :
+                  {"registry.reg", "Storage Card/VelkoData/config.bin", "My Documents/Velko/DestPosition"}) {
+                 struct stat st {};
+                 ::lstat((m_dir + "/" + p).c_str(), &st);
+                 lines += std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino) + ' ' +
+                          std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + ' ' +
+                          std::to_string(st.st_mtim.tv_nsec) + '\n';
+             }
+             Write(m_top + "/planted", lines);
+             fs::create_symlink(m_top + "/planted", list);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Used();
+        ASSERT_TRUE(RunKilled([&] { Build(); }));
+        const std::string list = m_dir + ".user-files/.built-files";
+        ASSERT_TRUE(fs::exists(list));
+        fs::remove(list);
+        // The user's files back in place for the planted lines to name, then aside again.
+        for (const char* p : {"registry.reg", "Storage Card/VelkoData", "My Documents"}) {
+            fs::remove_all(m_dir + "/" + std::string(p) + ".build");
+            fs::rename(m_dir + "/" + p, m_dir + "/" + std::string(p) + ".build");
+            fs::rename(m_dir + ".user-files/" + p, m_dir + "/" + p);
+        }
+        c.plant(list);
+        for (const char* p : {"registry.reg", "Storage Card/VelkoData", "My Documents"}) {
+            fs::rename(m_dir + "/" + p, m_dir + ".user-files/" + p);
+            fs::rename(m_dir + "/" + std::string(p) + ".build", m_dir + "/" + p);
+        }
+        ASSERT_EQ(Run([&] { Build(); }), 0) << m_err;
+        ExpectUsersFilesInPlace();
+        fs::remove_all(m_dir);
+        fs::remove(m_top + "/planted");
+    }
+}
+
 // The older folder layout's files that velko moves into the storage folder at its start lie in the
 // folders a build writes wholly (the map data, the program folder): they are the user's, and come
 // through a rebuild byte for byte, said; the rest of those folders is the new build's alone.
