@@ -114,13 +114,15 @@ BOOL CNaviApp::InitInstance() {
         m_startFailure = "too little free memory, and the user chose to stop";
         return FALSE;
     }
-    // With the folders above it: the program writes its trail and last route there.
-    MakeFolderPath(kUserFolder);
+    // A folder that holds no map data is no device (a home folder named by mistake): the start
+    // stops before it writes anything there.
     if (!FindMapDataFolder()) {
         m_startFailure = "no map data: no folder of the device holds a MapData folder";
         StopBox(164);
         return FALSE;
     }
+    // With the folders above it: the program writes its trail and last route there.
+    MakeFolderPath(kUserFolder);
     if (!CreateConfigStore()) return FALSE;
     SetStorageLocation();
     OpenPilotDatabases();

@@ -9,6 +9,7 @@
 #include "platform/files/EntryFolder.h"
 #include "platform/files/Files.h"
 #include "platform/files/InputFile.h"
+#include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
 
 #include <algorithm>
@@ -28,8 +29,6 @@ constexpr char kRecordTitle[] = "velko storage change from ";
 constexpr char kRecordEnd[] = "end ";
 // The largest record read: a step is a line of two names at most.
 constexpr std::size_t kMaxRecordBytes = 8u << 20;
-// How far "NAME(2)", "NAME(3)", ... go before a file is said to have no free name beside it.
-constexpr int kMaxAsideNumber = 999;
 // The longest file name the device's file systems take, in bytes of UTF-8.
 constexpr std::size_t kMaxFileNameBytes = 255;
 
@@ -125,28 +124,17 @@ bool Apart(const CString& source, const CString& target, StorageChangeReport& re
 std::u16string AsideCandidate(const std::u16string& name, int n) {
     const std::size_t dot = name.rfind(u'.');
     const bool hasKind = dot != std::u16string::npos && dot > 0;
-    const CString stem(hasKind ? name.substr(0, dot).c_str() : name.c_str());
-    const CString kind(hasKind ? name.substr(dot).c_str() : u"");
     // A point folder's file keeps a name the store opens as a folder.
-    const bool pointFolder = kind.CompareNoCase(u".pos") == 0 && CPositionStore::IsUsableFolderName(stem);
-    CString tail;
-    tail.Format(u"(%d)", n);
-    CString cut = stem;
-    auto fits = [&] {
-        return (cut + tail + kind).ToUtf8().size() <= kMaxFileNameBytes &&
-               (!pointFolder || CPositionStore::IsUsableFolderName(cut + tail));
-    };
-    while (!cut.IsEmpty() && !fits()) {
-        int length = cut.GetLength() - 1;
-        // A pair of surrogates goes whole.
-        if (length > 0 && cut[length] >= 0xDC00 && cut[length] <= 0xDFFF) --length;
-        cut = cut.Left(length);
-    }
-    return std::u16string((cut + tail + kind).GetString());
+    const bool pointFolder = hasKind && CString(name.substr(dot).c_str()).CompareNoCase(u".pos") == 0 &&
+                             CPositionStore::IsUsableFolderName(CString(name.substr(0, dot).c_str()));
+    if (!pointFolder) return NameBesideCandidate(name, n);
+    return NameBesideCandidate(name, n, [](const std::u16string& stem) {
+        return CPositionStore::IsUsableFolderName(CString(stem.c_str()));
+    });
 }
 
 bool IsAsideOf(const std::u16string& aside, const std::u16string& name) {
-    for (int n = 2; n <= kMaxAsideNumber; ++n)
+    for (int n = 2; n <= kNameBesideMaxNumber; ++n)
         if (aside == AsideCandidate(name, n)) return true;
     return false;
 }
@@ -264,9 +252,9 @@ private:
     bool Commit();
     bool Taken(const std::u16string& name) const { return m_taken.count(Key(name)) != 0; }
     std::u16string FreeAside(const std::u16string& name) {
-        for (int n = 2; n <= kMaxAsideNumber; ++n) {
+        for (int n = 2; n <= kNameBesideMaxNumber; ++n) {
             const std::u16string candidate = AsideCandidate(name, n);
-            if (!Taken(candidate)) {
+            if (!candidate.empty() && !Taken(candidate)) {
                 m_taken.insert(Key(candidate));
                 return candidate;
             }
