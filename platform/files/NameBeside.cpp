@@ -2,6 +2,8 @@
 
 #include "platform/base/Text.h"
 
+#include <cstdio>
+
 namespace {
 
 // The longest file name the device's file systems take, in bytes of UTF-8.
@@ -15,7 +17,9 @@ std::u16string NameBesideCandidate(const std::u16string& name, int n,
     const bool hasKind = dot != std::u16string::npos && dot > 0;
     const std::u16string stem = hasKind ? name.substr(0, dot) : name;
     const std::u16string kind = hasKind ? name.substr(dot) : std::u16string();
-    const std::u16string tail = Utf8ToUtf16("(" + std::to_string(n) + ")");
+    char number[16];
+    std::snprintf(number, sizeof number, "(%d)", n);
+    const std::u16string tail = Utf8ToUtf16(number);
     std::u16string cut = stem;
     const auto fits = [&] {
         return Utf16ToUtf8(cut + tail + kind).size() <= kMaxNameBytes &&
