@@ -15,10 +15,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# Every entry in a folder: the bytes of each file, the kind of anything else and where a link leads.
-snapshot() {
-  (cd "$1" && { find . -type f -exec sha256sum {} +; find . ! -type f -printf '%y %p -> %l\n'; } | LC_ALL=C sort)
-}
+. "$(dirname "$0")/folder_snapshot.sh"
 printf 'answer ok\nwait 1000\nquit\n' > "$dir/quit.script"
 
 # ---- A folder that is no device.

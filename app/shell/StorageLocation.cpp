@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -119,24 +120,26 @@ bool Apart(const CString& source, const CString& target, StorageChangeReport& re
     return false;
 }
 
+// What the "NAME(n)" of an entry that gives way must be beyond fitting a file name: a point
+// folder's file keeps a name the store opens as a folder; any other, nothing (no rule).
+std::function<bool(const std::u16string&)> AsideStemRule(const std::u16string& name) {
+    const std::size_t dot = name.rfind(u'.');
+    const bool hasKind = dot != std::u16string::npos && dot > 0;
+    const bool pointFolder = hasKind && CString(name.substr(dot).c_str()).CompareNoCase(u".pos") == 0 &&
+                             CPositionStore::IsUsableFolderName(CString(name.substr(0, dot).c_str()));
+    if (!pointFolder) return {};
+    return
+        [](const std::u16string& stem) { return CPositionStore::IsUsableFolderName(CString(stem.c_str())); };
+}
+
 // The free name's candidate number n for an entry that gives way: "NAME(n).EXT", the name cut to
 // the length a name of its kind may have.
 std::u16string AsideCandidate(const std::u16string& name, int n) {
-    const std::size_t dot = name.rfind(u'.');
-    const bool hasKind = dot != std::u16string::npos && dot > 0;
-    // A point folder's file keeps a name the store opens as a folder.
-    const bool pointFolder = hasKind && CString(name.substr(dot).c_str()).CompareNoCase(u".pos") == 0 &&
-                             CPositionStore::IsUsableFolderName(CString(name.substr(0, dot).c_str()));
-    if (!pointFolder) return NameBesideCandidate(name, n);
-    return NameBesideCandidate(name, n, [](const std::u16string& stem) {
-        return CPositionStore::IsUsableFolderName(CString(stem.c_str()));
-    });
+    return NameBesideCandidate(name, n, AsideStemRule(name));
 }
 
 bool IsAsideOf(const std::u16string& aside, const std::u16string& name) {
-    for (int n = 2; n <= kNameBesideMaxNumber; ++n)
-        if (aside == AsideCandidate(name, n)) return true;
-    return false;
+    return IsNameBeside(aside, name, AsideStemRule(name));
 }
 
 // One step of a switch. name: an entry directly in the two folders ("" the target folder itself);
@@ -252,14 +255,10 @@ private:
     bool Commit();
     bool Taken(const std::u16string& name) const { return m_taken.count(Key(name)) != 0; }
     std::u16string FreeAside(const std::u16string& name) {
-        for (int n = 2; n <= kNameBesideMaxNumber; ++n) {
-            const std::u16string candidate = AsideCandidate(name, n);
-            if (!candidate.empty() && !Taken(candidate)) {
-                m_taken.insert(Key(candidate));
-                return candidate;
-            }
-        }
-        return std::u16string();
+        const std::u16string aside = NameBeside(
+            name, [this](const std::u16string& candidate) { return Taken(candidate); }, AsideStemRule(name));
+        if (!aside.empty()) m_taken.insert(Key(aside));
+        return aside;
     }
     // A shim call's result: false says why (the first failure is the one reported).
     bool Run(const CString& path, BOOL done) { return done ? true : Failed(path); }

@@ -1,11 +1,31 @@
 # Shared by the guided drive tests (sourced after `set -u` and the arguments are read): the
 # scratch folder, the failure report, what the program said and the turn arrow at each prompt.
-# The sourcing script sets `here` (its own folder), `dev`, `match` and `shot`, and writes the
-# headless run to "$dir/out" (frames in "$dir/out/frames").
+# The sourcing script sets `here` (its own folder), `dev`, and where it uses them `route`, `velko`,
+# `match` and `shot`, and writes the headless run to "$dir/out" (frames in "$dir/out/frames").
 drive() { python3 "$here/drive_check.py" "$@"; }
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; cat "$dir/out/host.log" "$dir/out/msgbox.log" "$dir/err.txt" 2> /dev/null | tail -20; exit 1; }
+
+# The route velko-route plans with ARGUMENT... (--from, --via, --to: network points) on a copy of
+# the sample device, "$dir/plan", and saves as NAME: its report in "$dir/planned.txt", the file it
+# saved in `saved`.
+#   plan_route NAME ARGUMENT...
+plan_route() {
+  name=$1
+  shift
+  [ -d "$dir/plan" ] || cp -r "$dev" "$dir/plan" || fail "copy the sample device"
+  "$route" --root "$dir/plan" --net "$@" --save "$name" > "$dir/planned.txt" 2> /dev/null || fail "velko-route"
+  saved=$(sed -n 's/^saved="\(.*\)"$/\1/p' "$dir/planned.txt")
+  [ -f "$saved" ] || fail "velko-route saved no route: $(tail -2 "$dir/planned.txt")"
+}
+
+# A copy of the sample device, "$dir/dev", that starts with the route ROUTE (its RouteTbl.bin).
+#   device_with_route ROUTE
+device_with_route() {
+  cp -r "$dev" "$dir/dev" || fail "copy the sample device"
+  cp "$1" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
+}
 
 # The fixes of a receiver log one file a fix, "$dir/fix/0001.nmea" on (a $GPGGA begins each):
 # all of them, or the first LAST.
@@ -39,6 +59,28 @@ drive_script() {
     echo "wait 5000"
     echo "quit"
   } > "$dir/drive.script"
+}
+
+# LINE... put into "$dir/drive.script" just before its line BEFORE (such as a frame's "snapshot
+# f1040", or the next fix's "serial feed COM1 fix/0041.nmea").
+#   script_before BEFORE LINE...
+script_before() {
+  at=$1
+  shift
+  printf '%s\n' "$@" > "$dir/added.txt"
+  awk -v at="$at" -v added="$dir/added.txt" '$0 == at && !done { while ((getline line < added) > 0) print line; done = 1 }
+    { print } END { exit !done }' "$dir/drive.script" > "$dir/with.script" || fail "the drive's script has no line '$at'"
+  mv "$dir/with.script" "$dir/drive.script"
+}
+
+# The drive: velko headless on "$dir/dev" with "$dir/drive.script", its frames with their draw
+# logs in "$f" ("$dir/out/frames"), the last of them FRAME.
+#   run_drive FRAME
+run_drive() {
+  VELKO_DRAWLOG=1 "$velko" --root "$dir/dev" --headless "$dir/drive.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt" ||
+    fail "velko ended with $?"
+  f=$dir/out/frames
+  [ -f "$f/$1.png" ] || fail "not every frame was taken"
 }
 
 # What was said: the time of each sound (ms) and its clips, "TIME CLIP,CLIP,..." a line, in

@@ -24,41 +24,19 @@ check() { python3 "$here/guidance_check.py" "$@"; }
 
 start=45722372,13497986
 goal=45764117,13502514
-cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-"$route" --root "$dir/plan" --net --from $start --to $goal --save first > "$dir/planned.txt" 2> /dev/null ||
-  fail "velko-route"
-saved=$(sed -n 's/^saved="\(.*\)"$/\1/p' "$dir/planned.txt")
-[ -f "$saved" ] || fail "velko-route saved no route: $(tail -2 "$dir/planned.txt")"
+plan_route first --from $start --to $goal
 grep -q '^result=0 .* highway=1 ' "$dir/planned.txt" || fail "the first route keeps off the expressway"
 "$synth" --route "$saved" --speed 90 --seed 4 --out "$dir/drive.nmea" 2> /dev/null || fail "velko-gpssynth"
 split_fixes "$dir/drive.nmea" 130
 [ "$(ls "$dir/fix" | wc -l)" = 130 ] || fail "fewer than 130 fixes"
 
-cp -r "$dev" "$dir/dev" || fail "copy the sample device"
-cp "$saved" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
-{
-  echo "clock 2024-06-15 16:05"
-  echo "wait 500"
-  echo "tap 144 249"
-  echo "wait 200"
-  n=0
-  for fix in $(ls "$dir/fix"); do
-    n=$((n + 1))
-    echo "serial feed COM1 fix/$fix"
-    echo "wait 1000"
-    echo "snapshot f$((1000 + n))"
-    if [ $n = 100 ]; then
-      printf 'tap 120 230\nwait 300\ntap 21 299\nwait 300\ntap 69 64\nwait 300\n'
-      printf 'text "다"\nwait 100\ntext "솜"\nwait 100\ntext "면"\nwait 300\ntap 80 94\nwait 300\n'
-      printf 'tap 120 269\nwait 300\nanswer yes\ntap 120 299\nwait 1500\nsnapshot route\n'
-    fi
-  done
-  echo "quit"
-} > "$dir/drive.script"
-VELKO_DRAWLOG=1 "$velko" --root "$dir/dev" --headless "$dir/drive.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt" ||
-  fail "velko ended with $?"
-f=$dir/out/frames
-[ -f "$f/f1130.png" ] || fail "not every frame was taken"
+device_with_route "$saved"
+drive_script 16:05 1
+# The search after the 100th fix's frame.
+script_before "serial feed COM1 fix/0101.nmea" "tap 120 230" "wait 300" "tap 21 299" "wait 300" "tap 69 64" "wait 300" \
+  'text "다"' "wait 100" 'text "솜"' "wait 100" 'text "면"' "wait 300" "tap 80 94" "wait 300" \
+  "tap 120 269" "wait 300" "answer yes" "tap 120 299" "wait 1500" "snapshot route"
+run_drive f1130
 grep -q '현위치로 출발지를 설정하시겠습니까?' "$dir/out/msgbox.log" || fail "no question for the start"
 
 # The panel's digits, from the skin.

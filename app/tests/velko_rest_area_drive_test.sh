@@ -23,11 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # converts them).
 start=45765000,13501500
 goal=45727299,13515660
-cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-"$route" --root "$dir/plan" --net --from $start --to $goal --save rest > "$dir/planned.txt" 2> /dev/null ||
-  fail "velko-route"
-saved=$(sed -n 's/^saved="\(.*\)"$/\1/p' "$dir/planned.txt")
-[ -f "$saved" ] || fail "velko-route saved no route: $(tail -2 "$dir/planned.txt")"
+plan_route rest --from $start --to $goal
 # The route: into the expressway at 가람IC, one facility, the rest area (kind 2), and out at the
 # expressway's end 누리시점 more than 10 km before the goal.
 [ "$(grep -c '^facility ' "$dir/planned.txt")" = 1 ] || fail "not one facility on the route"
@@ -48,16 +44,10 @@ ic=$(grep '^item .* name=가람IC$' "$dir/planned.txt" | head -1 | sed 's/.* rem
 leave=$(awk -v at="$ic" '$1 < at - 300 { print NR; exit }' "$dir/remaining.txt")
 [ -n "$leave" ] || fail "no fix on the expressway"
 
-cp -r "$dev" "$dir/dev" || fail "copy the sample device"
-cp "$saved" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
+device_with_route "$saved"
 drive_script 11:58 1
-awk -v n="$leave" '{ print } $0 == "serial feed COM1 fix/" sprintf("%04d", n) ".nmea" { getline; print; print "tap 120 230" }' \
-  "$dir/drive.script" > "$dir/leave.script" && mv "$dir/leave.script" "$dir/drive.script"
-grep -q '^tap 120 230$' "$dir/drive.script" || fail "the script leaves no panel"
-VELKO_DRAWLOG=1 "$velko" --root "$dir/dev" --headless "$dir/drive.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt" ||
-  fail "velko ended with $?"
-f=$dir/out/frames
-[ -f "$f/f$((1000 + fixes)).png" ] || fail "not every frame was taken"
+script_before "snapshot f$((1000 + leave))" "tap 120 230"
+run_drive "f$((1000 + fixes))"
 
 # What each frame's bar shows, beside the metres the drive still goes: "METRES banner TEXT",
 # "METRES distance D km HH:MM" or "METRES -".

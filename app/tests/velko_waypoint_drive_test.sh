@@ -28,11 +28,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 start=45740167,13493981
 via=45748200,13490308
 goal=45755062,13491597
-cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-"$route" --root "$dir/plan" --net --from $start --via $via --to $goal --save wp > "$dir/planned.txt" 2> /dev/null ||
-  fail "velko-route"
-saved=$(sed -n 's/^saved="\(.*\)"$/\1/p' "$dir/planned.txt")
-[ -f "$saved" ] || fail "velko-route saved no route: $(tail -2 "$dir/planned.txt")"
+plan_route wp --from $start --via $via --to $goal
 # The first item, against the length of its link in the network.
 first=$(sed -n 's/^item i=0 map=\([0-9]*\) link=\([0-9]*\) .* remain=\([0-9]*\) .*/\1 \2 \3/p' "$dir/planned.txt")
 second=$(sed -n 's/^item i=1 .* remain=\([0-9]*\) .*/\1/p' "$dir/planned.txt")
@@ -64,16 +60,10 @@ wpfix=$(awk -v end="$wpend" '$1 > end { n = NR } END { print n + 0 }' "$dir/rema
 # away with the arrow key after the 40th (on the first link: checked below).
 away=40
 
-cp -r "$dev" "$dir/dev" || fail "copy the sample device"
-cp "$saved" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
+device_with_route "$saved"
 drive_script 10:15 1
-awk -v n="$away" '{ print } $0 == "serial feed COM1 fix/" sprintf("%04d", n) ".nmea" { getline; print; print "key LEFT down"; print "wait 300"; print "key LEFT up" }' \
-  "$dir/drive.script" > "$dir/away.script" && mv "$dir/away.script" "$dir/drive.script"
-grep -q '^key LEFT up$' "$dir/drive.script" || fail "the script moves no map"
-VELKO_DRAWLOG=1 "$velko" --root "$dir/dev" --headless "$dir/drive.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt" ||
-  fail "velko ended with $?"
-f=$dir/out/frames
-[ -f "$f/f$((1000 + fixes)).png" ] || fail "not every frame was taken"
+script_before "snapshot f$((1000 + away))" "key LEFT down" "wait 300" "key LEFT up"
+run_drive "f$((1000 + fixes))"
 ls "$f"/f1*.png | sort | head -n "$wpfix" > "$dir/frames.txt"
 
 # The waypoint distance each frame shows beside the metres the drive still goes to the waypoint:

@@ -9,14 +9,20 @@ namespace {
 // The longest file name the device's file systems take, in bytes of UTF-8.
 constexpr std::size_t kMaxNameBytes = 255;
 
+// Where a name's kind starts: at its last dot, unless that is its first character (a name such as
+// ".built-files" has none); the name's length when it has none.
+std::size_t KindStart(const std::u16string& name) {
+    const std::size_t dot = name.rfind(u'.');
+    return dot != std::u16string::npos && dot > 0 ? dot : name.size();
+}
+
 } // namespace
 
 std::u16string NameBesideCandidate(const std::u16string& name, int n,
                                    const std::function<bool(const std::u16string&)>& usableStem) {
-    const std::size_t dot = name.rfind(u'.');
-    const bool hasKind = dot != std::u16string::npos && dot > 0;
-    const std::u16string stem = hasKind ? name.substr(0, dot) : name;
-    const std::u16string kind = hasKind ? name.substr(dot) : std::u16string();
+    const std::size_t dot = KindStart(name);
+    const std::u16string stem = name.substr(0, dot);
+    const std::u16string kind = name.substr(dot);
     char number[16];
     std::snprintf(number, sizeof number, "(%d)", n);
     const std::u16string tail = Utf8ToUtf16(number);
@@ -33,6 +39,26 @@ std::u16string NameBesideCandidate(const std::u16string& name, int n,
     }
     if (cut.empty() && !fits()) return std::u16string();
     return cut + tail + kind;
+}
+
+bool IsNameBeside(const std::u16string& aside, const std::u16string& name,
+                  const std::function<bool(const std::u16string&)>& usableStem) {
+    const std::u16string kind = name.substr(KindStart(name));
+    // At the least "(n)" and the kind.
+    if (aside.size() < kind.size() + 3 || aside.compare(aside.size() - kind.size(), kind.size(), kind) != 0)
+        return false;
+    const std::size_t close = aside.size() - kind.size() - 1;
+    if (aside[close] != u')') return false;
+    const std::size_t open = aside.rfind(u'(', close);
+    if (open == std::u16string::npos || open + 1 == close || aside[open + 1] == u'0') return false;
+    int n = 0;
+    for (std::size_t i = open + 1; i < close; ++i) {
+        if (aside[i] < u'0' || aside[i] > u'9') return false;
+        n = n * 10 + (aside[i] - u'0');
+        if (n > kNameBesideMaxNumber) return false;
+    }
+    // The name before "(n)" is the one the candidate has: NAME itself, or NAME cut to fit.
+    return n >= 2 && NameBesideCandidate(name, n, usableStem) == aside;
 }
 
 std::u16string NameBeside(const std::u16string& name, const std::function<bool(const std::u16string&)>& taken,

@@ -15,6 +15,14 @@ constexpr int kNameBesideMaxNumber = 999;
 std::u16string NameBesideCandidate(const std::u16string& name, int n,
                                    const std::function<bool(const std::u16string&)>& usableStem = {});
 
+// Whether aside is one of the names beside name: "NAME(n).EXT" for an n from 2 to
+// kNameBesideMaxNumber, exactly as NameBesideCandidate(name, n, usableStem) puts it together (the
+// number in decimal digits without a leading zero, NAME cut as it cuts it, EXT to the letter).
+// Reads the number off aside instead of trying every n, so that a record of many such names reads
+// quickly.
+bool IsNameBeside(const std::u16string& aside, const std::u16string& name,
+                  const std::function<bool(const std::u16string&)>& usableStem = {});
+
 // The first free name beside name: "NAME(n).EXT" for n from 2 up to 999, where EXT is what follows
 // the last dot (none for a name without a dot or with one only at its start). Where a candidate
 // would pass the 255 bytes of UTF-8 that a file name may hold, NAME is cut by whole characters

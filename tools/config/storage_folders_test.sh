@@ -30,12 +30,11 @@ fresh() {
   cp -rs "$shared" "$dev" && rm -rf "$dev/My Documents" "$card" && cp -R "$shared/My Documents" "$dev/" &&
     cp -R "$shared/Storage Card/VelkoData" "$card" || fail "copy the sample device"
 }
-# Every entry of the device as the disk holds it: kind, name, a link's target, a file's sum; but for
-# what a start of velko writes of its own (its folder "My Documents/Velko", the object store, the
-# registry).
+# Every entry of the device as the disk holds it, but for what a start of velko writes of its own
+# (its folder "My Documents/Velko", the object store, the registry).
+. "$(dirname "$0")/../folder_snapshot.sh"
 tree() {
-  (cd "$dev" && find . -printf '%y %p %l\n' | sort && find . -type f -exec cksum {} + | sort) |
-    grep -v -e '\./My Documents/Velko\(/\| \|$\)' -e '\./objectstore' -e '\./registry\.reg'
+  snapshot "$dev" | grep -v -e '\./My Documents/Velko\(/\| \|$\)' -e '\./objectstore' -e '\./registry\.reg'
 }
 # The same but for the two storage folders.
 outside() { tree | grep -v -e '\./My Documents/VelkoData\(/\| \|$\)' -e '\./Storage Card/VelkoData\(/\| \|$\)'; }

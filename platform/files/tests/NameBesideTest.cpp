@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -68,6 +69,92 @@ TEST(NameBeside, KeepsAStemItsKindMayHaveAndSaysWhenNoNameIsFree) {
     // The last one free.
     EXPECT_EQ(Utf16ToUtf8(NameBeside(U("a.b"), [](const std::u16string& n) { return n != u"a(999).b"; })),
               "a(999).b");
+}
+
+// A name read back as one put beside another: every name the candidates make, for every number,
+// is known as one; near misses (a number they never write, a stem or kind they never give) are not.
+TEST(NameBeside, KnowsEveryNameItPutsBesideAnother) {
+    const auto shortStem = [](const std::u16string& stem) { return stem.size() <= 8; };
+    std::string longStem; // 84 syllables and ".vkp": cut for every number, more from "(10)" and "(100)" on
+    for (int i = 0; i < 84; ++i) longStem += "길";
+    struct Named {
+        std::string name;
+        std::function<bool(const std::u16string&)> usableStem;
+    } const names[] = {
+        {"config.bin", {}},   {"map.data.bin", {}}, {"DestPosition", {}},    {".built-files", {}},
+        {"route(3).vkp", {}}, {"position(3)", {}},  {longStem + ".vkp", {}}, {"abcdefgh.pos", shortStem},
+    };
+    for (const Named& named : names) {
+        const std::u16string name = U(named.name);
+        for (int n = 2; n <= kNameBesideMaxNumber; ++n) {
+            const std::u16string candidate = NameBesideCandidate(name, n, named.usableStem);
+            ASSERT_FALSE(candidate.empty()) << named.name << " " << n;
+            EXPECT_TRUE(IsNameBeside(candidate, name, named.usableStem)) << Utf16ToUtf8(candidate);
+        }
+    }
+
+    std::string cutOnce; // the long stem as "(2).vkp" leaves it: 82 syllables
+    for (int i = 0; i < 82; ++i) cutOnce += "길";
+    struct Miss {
+        std::string aside;
+        std::string name;
+        bool shortStems;
+    } const misses[] = {
+        {"config(1).bin", "config.bin", false},
+        {"config(0).bin", "config.bin", false},
+        {"config(02).bin", "config.bin", false},
+        {"config(002).bin", "config.bin", false},
+        {"config(1000).bin", "config.bin", false},
+        {"config(99999999999).bin", "config.bin", false},
+        {"config(-2).bin", "config.bin", false},
+        {"config(+2).bin", "config.bin", false},
+        {"config( 2).bin", "config.bin", false},
+        {"config(2 ).bin", "config.bin", false},
+        {"config().bin", "config.bin", false},
+        {"config(2.bin", "config.bin", false},
+        {"config2).bin", "config.bin", false},
+        {"config2.bin", "config.bin", false},
+        {"config (2).bin", "config.bin", false},
+        {"config(2)(3).bin", "config.bin", false},
+        {"(2).bin", "config.bin", false},
+        {"other(2).bin", "config.bin", false},
+        {"confi(2).bin", "config.bin", false},
+        {"config(2).txt", "config.bin", false},
+        {"config(2).BIN", "config.bin", false},
+        {"config(2)", "config.bin", false},
+        {"config(2).bin.bin", "config.bin", false},
+        {"config.bin", "config.bin", false},
+        {"", "config.bin", false},
+        {"map(2).data.bin", "map.data.bin", false},
+        {"DestPosition(2).pos", "DestPosition", false},
+        {"DestPosition(1)", "DestPosition", false},
+        {"", "DestPosition", false},
+        {"(2).built-files", ".built-files", false},
+        // A name that already ends in a number in parentheses gets another; its own is kept.
+        {"route(4).vkp", "route(3).vkp", false},
+        {"route(2).vkp", "route(3).vkp", false},
+        {"route(3)(1).vkp", "route(3).vkp", false},
+        {"position(4)", "position(3)", false},
+        // Too long uncut, or cut further than the length asks.
+        {longStem + "(2).vkp", longStem + ".vkp", false},
+        {cutOnce.substr(0, cutOnce.size() - 3) + "(2).vkp", longStem + ".vkp", false},
+        // The kind's stem rule: cut to 5 before "(2)", not left whole nor cut further.
+        {"abcdefgh(2).pos", "abcdefgh.pos", true},
+        {"abcd(2).pos", "abcdefgh.pos", true},
+        {"abcde(1000).pos", "abcdefgh.pos", true},
+    };
+    for (const Miss& miss : misses) {
+        if (miss.shortStems)
+            EXPECT_FALSE(IsNameBeside(U(miss.aside), U(miss.name), shortStem)) << miss.aside;
+        else
+            EXPECT_FALSE(IsNameBeside(U(miss.aside), U(miss.name))) << miss.aside;
+    }
+    // The same near misses' neighbours that are made, by hand: the first and the last number.
+    EXPECT_TRUE(IsNameBeside(U("config(2).bin"), U("config.bin")));
+    EXPECT_TRUE(IsNameBeside(U("config(999).bin"), U("config.bin")));
+    EXPECT_TRUE(IsNameBeside(U("route(3)(2).vkp"), U("route(3).vkp")));
+    EXPECT_TRUE(IsNameBeside(U(cutOnce + "(2).vkp"), U(longStem + ".vkp")));
+    EXPECT_TRUE(IsNameBeside(U("abcde(2).pos"), U("abcdefgh.pos"), shortStem));
 }
 
 } // namespace
