@@ -53,6 +53,23 @@ TEST_F(TrackingTest, AdvanceBlendsSpeedAndMeasuredDistance) {
     }
 }
 
+// A fix that lies behind the matched point measures a negative advance. The fix 19 units (5.25 m,
+// 5 whole metres) behind the first, course still 90 at 40 km/h: 5 m/s against the reported 11, so
+// motion class 3, whose tracking keeps what it walks. Along-track: cos 180 x 5 = -4.99..., -4 as a
+// whole number; a = (-4 + 11) / 2 = 3. Counted forward (4), the walk would take the car 7 m on, and
+// a car ahead of its fixes would be walked further ahead at every fix.
+TEST_F(TrackingTest, AFixBehindTheCarMeasuresANegativeAdvance) {
+    NetFixture net([](NetModel& m) { Straight(m); });
+    CMapMatcher m(&net.reader);
+    MatchResult first, r;
+    const std::int32_t x = kX0 + 10000;
+    ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), first), 1);
+    // 19 units behind the matched point itself.
+    ASSERT_EQ(m.Match(Fix(first.x - 19, kRoadY, 90, 400, 1), r), 1);
+    EXPECT_EQ(m.MotionClass(), 3);
+    EXPECT_EQ(first.segmentRemaining - r.segmentRemaining, 3);
+}
+
 TEST_F(TrackingTest, AfterAnUnusableFixTheAdvanceIs96PercentOfTheMeasured) {
     NetFixture net([](NetModel& m) { Straight(m); });
     CMapMatcher m(&net.reader);
