@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -16,6 +17,8 @@ constexpr int kReach = 120;
 // lies this near the fix, and no more than this much farther from the fix than that road.
 constexpr int kFixReach = 25;
 constexpr int kRoadMargin = 5;
+constexpr double kDegToRad = 0.0174533;
+constexpr double kMetresY = 0.30879; // metres per network unit of latitude
 // The look for the place nearest the fix follows no more than this many links.
 constexpr std::size_t kMaxLooks = 64;
 
@@ -26,8 +29,24 @@ MatchResult CDrawnCar::Step(CMapMatcher& matcher, const GpsPosRecord& fix, const
     const bool had = m_valid;
     const MatchResult last = m_drawn;
     m_drawn = matched;
-    m_valid = matched.status == 1;
-    if (!had || matched.status != 1) return matched;
+    m_valid = matched.HasPosition();
+    if (!had || !last.HasPosition()) return matched;
+    if (matched.status == 2) {
+        // Off the roads the matcher's place is the fix moved by an offset, and scatters with it: a
+        // moving car drawn there would step back and forth. A place a little behind the car
+        // drawn (along the course) keeps it where it is.
+        if (fix.speed >= 36) {
+            const double c = fix.course * kDegToRad;
+            const double along = (matched.x - last.x) * matcher.m_xScale * std::sin(c) +
+                                 (matched.y - last.y) * kMetresY * std::cos(c);
+            if (along < 0.0 && along > -kFixReach) {
+                m_drawn.x = last.x;
+                m_drawn.y = last.y;
+            }
+        }
+        return m_drawn;
+    }
+    if (matched.status != 1 || last.status != 1) return matched;
     // The metres the car drives in this fix's interval at its speed: while it moves the car drawn
     // covers at least half of them and at most two fifths more on its way to the matcher's place;
     // where it has fallen far behind (the matcher closed a gap at a turn) it may cover twice them,

@@ -172,4 +172,32 @@ TEST_F(DrawnCarTest, APlaceOffTheRoadsIsDrawnWhereTheMatcherPutsIt) {
     EXPECT_EQ(drawn.y, r.y);
 }
 
+// Off the roads (the nearest road 300 m away) the matcher's place is the fix itself, scatter and
+// all. Eastbound at 40 km/h: a fix 3 m behind the last (along the course) leaves the car drawn
+// where it was; one 11 m ahead of it takes it there.
+TEST_F(DrawnCarTest, OffTheRoadsAScatteredFixBehindLeavesTheCarDrawnWhereItWas) {
+    NetFixture net([](NetModel& m) {
+        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
+    });
+    CMapMatcher m(&net.reader);
+    CDrawnCar car;
+    const std::int32_t x = kX0 + 10000, y = kRoadY + 1000;
+    MatchResult r;
+    GpsPosRecord f = Fix(x, y, 90, 400, 0);
+    ASSERT_EQ(m.Match(f, r), 2);
+    MatchResult drawn = car.Step(m, f, r);
+    EXPECT_EQ(drawn.x, x);
+    f = Fix(x - 11, y, 90, 400, 1); // 3 m behind
+    ASSERT_EQ(m.Match(f, r), 2);
+    EXPECT_EQ(r.x, x - 11);
+    drawn = car.Step(m, f, r);
+    EXPECT_EQ(drawn.x, x);
+    EXPECT_EQ(drawn.y, y);
+    EXPECT_EQ(drawn.status, 2);
+    f = Fix(x + 40, y, 90, 400, 2); // 11 m ahead
+    ASSERT_EQ(m.Match(f, r), 2);
+    drawn = car.Step(m, f, r);
+    EXPECT_EQ(drawn.x, x + 40);
+}
+
 } // namespace
