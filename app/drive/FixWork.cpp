@@ -73,6 +73,7 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     snap.offMap = matched.HasPosition() && !m_matcher.CoversPosition(matched.x, matched.y);
     if (matched.HasPosition()) {
         m_matcher.KeepVehicle(matched);
+        m_matcher.KeepDrawn(drawn);
         snap.hasPosition = true;
         snap.vehicle = matched;
         snap.drawn = drawn;

@@ -137,8 +137,19 @@ MatchResult CVehicleMatcher::Vehicle() const {
     return m_vehicle;
 }
 
+void CVehicleMatcher::KeepDrawn(const MatchResult& drawn) {
+    std::lock_guard lock(m_vehicleLock);
+    m_drawn = drawn;
+}
+
+MatchResult CVehicleMatcher::Drawn() const {
+    std::lock_guard lock(m_vehicleLock);
+    return m_drawn;
+}
+
 void CVehicleMatcher::ForgetVehicle() {
     std::lock_guard lock(m_vehicleLock);
     // Every field set: the status reads as no kind at all, so no position is taken from it.
     std::memset(static_cast<void*>(&m_vehicle), 0xFF, sizeof m_vehicle);
+    std::memset(static_cast<void*>(&m_drawn), 0xFF, sizeof m_drawn);
 }

@@ -59,6 +59,9 @@ public:
     // The vehicle record of the last matched fix with a position; Forget leaves none.
     void KeepVehicle(const MatchResult& vehicle);
     MatchResult Vehicle() const;
+    // The car as the map draws it for that fix (where the map is moved to follow the car).
+    void KeepDrawn(const MatchResult& drawn);
+    MatchResult Drawn() const;
     void ForgetVehicle();
 
     // Holds the engines' lock for a scope, tried for a time when one is given. While it is held
@@ -95,5 +98,6 @@ private:
     std::atomic<bool> m_resetRequest{false};
     std::atomic<bool> m_rematchRequest{false};
     MatchResult m_vehicle{};
+    MatchResult m_drawn{};
     mutable std::mutex m_vehicleLock;
 };
