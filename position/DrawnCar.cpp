@@ -50,7 +50,7 @@ MatchResult CDrawnCar::Step(CMapMatcher& matcher, const GpsPosRecord& fix, const
     // The metres the car drives in this fix's interval at its speed: while it moves the car drawn
     // covers at least half of them and at most two fifths more on its way to the matcher's place;
     // where it has fallen far behind (the matcher closed a gap at a turn) it may cover twice them,
-    // up to 20 m, so that it comes up with the car within a few fixes.
+    // up to 19 whole metres (under 20 m), so that it comes up with the car within a few fixes.
     const int v = fix.speed * matcher.GetFixInterval() / 36;
     const int lo = fix.speed >= 36 ? std::max(1, v / 2) : 0;
     int hi = v + std::max(2, v * 2 / 5);
@@ -62,7 +62,7 @@ MatchResult CDrawnCar::Step(CMapMatcher& matcher, const GpsPosRecord& fix, const
     const int apart = matcher.Metric(last.x, last.y, matched.x, matched.y);
     const auto direct = [&](int road) { return road <= apart * 3 / 2 + 10; };
     const bool ahead = RoadAhead(last, matched, kReach, g, &path) && direct(g);
-    if (ahead && g > 2 * v) hi = std::max(hi, std::min(2 * v, 20));
+    if (ahead && g > 2 * v) hi = std::max(hi, std::min(2 * v, 19));
     if (ahead && g >= lo) {
         if (g <= hi) return matched;
         if (!Walked(last, hi, path, matched, fix, drawn)) return matched;
