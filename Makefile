@@ -25,7 +25,8 @@ help:
 	@echo "make bench          builds the release configuration and runs the benchmarks (BENCH=map,search: only those)"
 	@echo "make fuzz           builds the fuzz targets (needs clang)"
 	@echo "make fuzz-long      runs every fuzz target (FUZZ_RUNS inputs or FUZZ_SECONDS at most)"
-	@echo "make deps           installs the Debian packages the build needs"
+	@echo "make deps           installs the Debian packages the build needs that are missing (every target but"
+	@echo "                    help, clean and format runs it first; VELKO_SKIP_DEPS=1 skips it)"
 	@echo "make format         formats the sources with clang-format"
 	@echo "make format-check   fails when a source differs from .clang-format (CI runs it)"
 	@echo "make clean          removes the builds, keeping the working device, the voice caches and the fuzz corpora"
@@ -88,10 +89,16 @@ FUZZ_RUNS ?= 10000000
 fuzz-long: fuzz
 	@FUZZ_RUNS=$(FUZZ_RUNS) bash cmake/fuzz-long.sh build/fuzz $(FUZZ_SECONDS)
 
-format: deps
+# Formatting needs clang-format alone, not the build's packages.
+CLANG_FORMAT_NEEDED = command -v clang-format >/dev/null \
+	|| { echo "clang-format is not installed (Debian: apt-get install clang-format)"; exit 2; }
+
+format:
+	@$(CLANG_FORMAT_NEEDED)
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-format-check: deps
+format-check:
+	@$(CLANG_FORMAT_NEEDED)
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror \
 		|| { echo "the sources differ from .clang-format: run make format"; exit 1; }
 

@@ -1,6 +1,7 @@
 #include "base/TextTruncate.h"
 
 #include "base/Coords.h"
+#include "base/Cp949Char.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -38,8 +39,7 @@ std::string CutCp949(std::string_view text, std::size_t maxBytes) {
     std::size_t keep = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t width = (b >= 0x81 && b <= 0xFE && i + 1 < text.size()) ? 2 : 1;
+        const std::size_t width = Cp949CharBytes(text, i);
         if (i + width > maxBytes) break;
         i += width;
         keep = i;

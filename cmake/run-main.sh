@@ -22,6 +22,13 @@ if [ ! -f "$sample/device.ini" ] || [ "$builder" -nt "$sample/device.ini" ] || [
   rm -rf "$sample"
   "$builder" --out "$sample"
 fi
+# A window where a display answers; a DISPLAY left from another session (its server gone) is no
+# display: the showcase runs headless, as where none is set.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && ! why=$(python3 "$here/display_usable.py"); then
+  echo "no window: $why; the showcase runs headless"
+  DISPLAY=
+  WAYLAND_DISPLAY=
+fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # The window runs on the user's working copy of the sample (BUILD/device): what the user saves
   # there (recent destinations, points, settings) stays across rebuilds of the sample.

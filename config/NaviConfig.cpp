@@ -266,7 +266,7 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             m_fileState = FileState::Read;
             // A value no caller could use is read as its default; the file is left as it is (only
             // a save writes it), and nothing in it is damaged.
-            TakeDefaultsOutOfRange();
+            if (TakeDefaultsOutOfRange()) KeepStorageOfFile(path);
         } else {
             // The user's settings are not lost to the next save: the file is kept aside, and every
             // value it holds whole is taken, whatever befell its mark or its tail (each still has
@@ -276,15 +276,33 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             UnpackCompleteFields(bytes, total);
             At(SettingId::PedestrianMode) = 0;
             TakeDefaultsOutOfRange();
+            KeepStorageOfFile(path);
             // Stored at once in a whole file, so that the next start reads them and a change made
             // meanwhile is saved over a good file.
             if (KeepRejectedFile()) SaveSettings(-1);
         }
         m_valuesRead = present - static_cast<int>(m_outOfRange.size());
-    } else {
+    } else if (!m_readOnly) {
+        // The old profile's databases are the program's to take over: it stores their values in
+        // a settings file and deletes them. A reader that stores nothing (a tool) does not look
+        // for them, and starts from the defaults as the device's first start would without them.
         ImportOldProfile();
     }
     At(SettingId::PedestrianMode) = 0;
+}
+
+void CNaviConfig::KeepStorageOfFile(const CString& path) {
+    const bool damaged = m_fileState == FileState::Rejected ||
+                         std::find(m_outOfRange.begin(), m_outOfRange.end(),
+                                   SettingNumber(SettingId::CurrentStorage)) != m_outOfRange.end();
+    if (!damaged) return;
+    // A value read from damage never moves the user's data: the folder the file lies in holds it,
+    // so that folder stays the one in use.
+    const std::u16string card = std::u16string(m_cardRoot) + u"\\";
+    const std::u16string found(path.GetString());
+    const bool onCard =
+        found.size() > card.size() && DeviceRoot::SameNameIgnoringCase(found.substr(0, card.size()), card);
+    At(SettingId::CurrentStorage) = onCard ? 1 : 0;
 }
 
 std::string CNaviConfig::PackedSettings() const {

@@ -128,6 +128,9 @@ private:
     // Takes the complete fields of a settings file cut short after its mark.
     void UnpackCompleteFields(const std::uint8_t* bytes, std::size_t length);
     bool KeepRejectedFile();
+    // After a load that found damage (a rejected file, or the storage setting out of its range):
+    // the storage in use is the one whose folder holds the file read, whatever the damage says.
+    void KeepStorageOfFile(const CString& path);
     // Takes every setting outside its range as its default, noting which; true when any was.
     bool TakeDefaultsOutOfRange();
     // The settings file's bytes for the current values.

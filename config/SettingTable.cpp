@@ -115,6 +115,11 @@ const SettingRow* FindSetting(std::string_view name) {
     return it != kSettings.end() ? &*it : nullptr;
 }
 
+std::string SettingValueRefusal(int number, std::int32_t value) {
+    const SettingRow* row = FindSetting(number);
+    return row && !row->Takes(value) ? SettingRangeWords(*row) : std::string();
+}
+
 std::string SettingRangeWords(const SettingRow& row) {
     return std::string(row.name) + " (setting " + std::to_string(row.number()) +
            ") takes a whole number from " + std::to_string(row.low) + " to " + std::to_string(row.high) +

@@ -112,3 +112,6 @@ const SettingRow* FindSetting(std::string_view name);
 // The values a row takes, as a message says them: "map_view_mode (setting 0) takes a whole number
 // from 0 to 2 (default 2)".
 std::string SettingRangeWords(const SettingRow& row);
+// Whether setting `number` may be given `value` (a tool's --set): empty when it may, else why not,
+// in the words above. A number no row has takes any whole number (the file keeps it as given).
+std::string SettingValueRefusal(int number, std::int32_t value);

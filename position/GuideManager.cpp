@@ -308,8 +308,7 @@ void CGuideManager::Distances(CRoutePath* route, std::int32_t wpX, std::int32_t 
     if (destX >= 1) {
         int metres = 0;
         if (!last) {
-            if (route->GetDistanceBetween(m_carItem, -1, metres))
-                m_remaining = metres - m_driven + m_linkLength;
+            m_remaining = AheadToEndOf(*route, n - 1);
         } else if (m_carItem > 0 && route->GetDistanceBetween(m_carItem - 1, -1, metres)) {
             m_remaining = metres - m_driven;
         }
@@ -322,17 +321,30 @@ void CGuideManager::Distances(CRoutePath* route, std::int32_t wpX, std::int32_t 
         } else if (item < m_carItem) {
             m_waypointArmed = 0;
             m_routeWaypoint = 0;
-        } else if (item == m_carItem) {
-            m_routeWaypoint = m_linkLength - m_driven;
-            m_waypointArmed = 1;
         } else {
-            int metres = 0;
-            route->GetDistanceBetween(m_carItem, item + 1, metres);
-            m_routeWaypoint = metres - m_driven;
+            // Measured as the remaining distance is, from the car's place on its link.
+            m_routeWaypoint = AheadToEndOf(*route, item);
             m_waypointArmed = 1;
         }
         m_waypointItem = item;
     }
+}
+
+namespace {
+// Metres along the route from a car `driven` metres along its link (of linkLength metres, route
+// item carItem) to the end of route item `item`, at or after the car's. The car's own link counts
+// from the car to the link's end: its route item cannot give that, as the route's first item
+// begins where the route begins, part way along its link, while the distance driven counts from
+// the link's start.
+int AheadToEndOf(const CRoutePath& route, int carItem, int item, int linkLength, int driven) {
+    int beyond = 0;
+    if (item > carItem) route.GetDistanceBetween(carItem + 1, item + 1, beyond);
+    return beyond + linkLength - driven;
+}
+} // namespace
+
+int CGuideManager::AheadToEndOf(const CRoutePath& route, int item) const {
+    return ::AheadToEndOf(route, m_carItem, item, m_linkLength, m_driven);
 }
 
 void CGuideManager::Turn(int& cont, CRoutePath* route) {
@@ -352,9 +364,7 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
             m_promptRequested = false;
             return;
         }
-        int own = 0;
-        route->GetDistanceBetween(m_carItem, m_carItem + 1, own);
-        m_distNext = d0 - own + m_linkLength - m_driven;
+        m_distNext = AheadToEndOf(*route, next);
         int following = -1, d2 = 0;
         if (next + 1 < n && route->FindNextGuided(next + 1, following, d2)) {
             m_followingGuide = following;
@@ -641,9 +651,7 @@ void CGuideManager::GetHighwayInfo(CGuideInfo& info, const MatchResult& pos, CRo
         m_highway.GetRestArea(f.entry.value, rest);
         out.name = Cp949ToUtf16(std::string_view(rest.name, strnlen(rest.name, RestAreaRecord::kNameSize)));
         out.kind = rest.kind;
-        int metres = 0;
-        route->GetDistanceBetween(m_carItem + 1, f.entry.itemIndex + 1, metres);
-        out.distance = metres - driven + linkLength;
+        out.distance = ::AheadToEndOf(*route, m_carItem, f.entry.itemIndex, linkLength, driven);
         char text[32];
         std::snprintf(text, sizeof text, "%3.1f", out.distance * 0.001);
         out.distanceText = Utf8ToUtf16(text);

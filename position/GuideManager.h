@@ -87,6 +87,8 @@ private:
     void Distances(CRoutePath* route, std::int32_t wpX, std::int32_t wpY, std::int32_t destX,
                    std::int32_t destY);
     void Turn(int& cont, CRoutePath* route);
+    // Metres along the route from the car to the end of route item `item` (at or after the car's).
+    int AheadToEndOf(const CRoutePath& route, int item) const;
     void OffRoute(int& cont);
     void Prompt(CRoutePath* route);
     void QueueFixed(int code);

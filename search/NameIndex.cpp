@@ -1,5 +1,7 @@
 #include "search/NameIndex.h"
 
+#include "base/Cp949Char.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,6 +31,18 @@ std::u16string NameIndexPath(std::u16string_view namePath) {
     return folder + u"nVelko.idx";
 }
 
+std::vector<std::uint32_t> WordKeys(std::string_view word) {
+    std::vector<std::uint32_t> codes;
+    for (std::size_t at = 0; at < word.size(); at += Cp949CharBytes(word, at))
+        codes.push_back(Cp949CharCode(word, at));
+    std::vector<std::uint32_t> keys;
+    if (codes.size() == 1) keys.push_back(codes[0] << 16);
+    for (std::size_t k = 0; k + 1 < codes.size(); ++k) keys.push_back(codes[k] << 16 | codes[k + 1]);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 } // namespace tolvik
 
 namespace {
@@ -53,8 +67,9 @@ bool CNameIndex::Open(const char16_t* indexPath, tolvik::DbFile& names, const to
     std::uint8_t h[tolvik::kNameIndexHeaderSize];
     if (!m_file.ReadAt(0, h, sizeof h)) return Close(), false;
     using tolvik::Le32;
-    const bool shape = std::memcmp(h, kMagic, sizeof kMagic) == 0 && Le32(h + 8) == 2 &&
-                       Le32(h + 12) == tolvik::kNameIndexGram && Le32(h + 60) == tolvik::Fnv1a(h, 60);
+    const bool shape = std::memcmp(h, kMagic, sizeof kMagic) == 0 &&
+                       Le32(h + 8) == tolvik::kNameIndexVersion &&
+                       Le32(h + 12) == tolvik::kNameIndexKeyChars && Le32(h + 60) == tolvik::Fnv1a(h, 60);
     if (!shape) return Close(), false;
     m_records = Le32(h + 20);
     m_entries = Le32(h + 32);
@@ -364,18 +379,9 @@ bool CNameIndex::SetWords(const std::string words[3]) {
     for (int k = 0; k < 3; ++k) {
         const std::string& word = words[k];
         if (word.empty()) continue;
-        if (word.size() < tolvik::kNameIndexGram) return false;
         Word& w = m_words[k];
         w.given = true;
-        std::vector<std::uint32_t> keys;
-        for (std::size_t at = 0; at + tolvik::kNameIndexGram <= word.size(); ++at) {
-            const auto* p = reinterpret_cast<const std::uint8_t*>(word.data() + at);
-            keys.push_back(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
-                           p[3]);
-        }
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-        for (std::uint32_t key : keys) {
+        for (std::uint32_t key : tolvik::WordKeys(word)) {
             std::size_t at = 0;
             while (at < m_lists.size() && m_lists[at].entry.key != key) ++at;
             if (at == m_lists.size()) {
@@ -386,7 +392,7 @@ bool CNameIndex::SetWords(const std::string words[3]) {
                         Close();
                         return false;
                     }
-                    w.none = true; // a sequence no name holds: the word is in no name
+                    w.none = true; // a key no name holds: the word is in no name
                     break;
                 }
                 m_lists.push_back(List{});
@@ -398,10 +404,10 @@ bool CNameIndex::SetWords(const std::string words[3]) {
             w.lists.clear();
             continue;
         }
-        // Every record holding the word is in each of its sequences' lists. The shortest drives the
+        // Every record holding the word is in each of its keys' lists. The shortest drives the
         // walk, and the lists of one block (one read each) filter its records. A long list filters
         // nothing: a short driver's few records are judged more cheaply than a long list is
-        // walked, and beside a long driver (a common word, whose sequences the same names hold)
+        // walked, and beside a long driver (a common word, whose keys the same names hold)
         // it would pass over few.
         std::sort(w.lists.begin(), w.lists.end(), [&](std::size_t a, std::size_t b) {
             return m_lists[a].entry.count < m_lists[b].entry.count;

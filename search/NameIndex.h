@@ -1,13 +1,16 @@
 // The word index beside the name database ("nVelko.idx" in the folder of "nVelko.db"): for every
-// 4-byte sequence that occurs at any byte position of a name, the ascending numbers of the
-// records whose names hold it. The word search asks it for the records that can hold a word of
-// four bytes or more and reads only those, instead of every record.
+// character of a name and every two characters that follow each other in it (code page 949
+// characters, walked from the name's start, so a double-byte character is never split), the
+// ascending numbers of the records whose names hold them. The word search asks it for the records
+// that can hold a word: a word of one character is looked up as that character, a longer one as
+// each of its pairs of neighbouring characters, and only the records named are read, instead of
+// every record.
 //
 // File layout (little-endian):
 //   header (64 bytes):
 //     0  8  "VKNGRAM1"
-//     8  4  format version (2)
-//     12 4  sequence length (4)
+//     8  4  format version (3)
+//     12 4  characters in a key at most (2)
 //     16 4  size of the name database in bytes
 //     20 4  number of name records
 //     24 4  hash of the name database's 84-byte header
@@ -20,7 +23,10 @@
 //     52 8  zero
 //     60 4  hash of header bytes 0-59
 //   directory entry (20 bytes), ascending by key, keys distinct:
-//     0 4 key: the four bytes b0 b1 b2 b3 as b0 << 24 | b1 << 16 | b2 << 8 | b3
+//     0 4 key: two characters c1 c2 as c1 << 16 | c2, one character c as c << 16; a character
+//         is 16 bits: a double-byte character its two bytes (the first one high), a single byte
+//         that byte followed by 0 (so "AB" is 0x41004200, 가 (B0 A1) alone 0xB0A10000 and 가람
+//         (B0 A1 B6 F7) 0xB0A1B6F7)
 //     4 4 offset of the list from the postings offset; lists follow each other without gaps
 //     8 4 list length in bytes
 //     12 4 number of records in the list (at least 1)
@@ -57,7 +63,8 @@ namespace tolvik {
 
 constexpr std::size_t kNameIndexHeaderSize = 64;
 constexpr std::size_t kNameIndexEntrySize = 20;
-constexpr std::size_t kNameIndexGram = 4;
+constexpr std::uint32_t kNameIndexVersion = 3;
+constexpr std::uint32_t kNameIndexKeyChars = 2;
 
 std::uint32_t Fnv1a(const void* data, std::size_t n, std::uint32_t hash = 2166136261u);
 // The record numbers whose bytes make the name database's fingerprint: 64 spread over the
@@ -65,6 +72,9 @@ std::uint32_t Fnv1a(const void* data, std::size_t n, std::uint32_t hash = 216613
 std::vector<std::uint32_t> SampledRecords(std::uint32_t recordCount);
 // The path of the index beside a name database path (same folder, "nVelko.idx").
 std::u16string NameIndexPath(std::u16string_view namePath);
+// The keys that name the records holding a word: the word's one character, or each pair of
+// neighbouring characters of a longer word (ascending, distinct); none for an empty word.
+std::vector<std::uint32_t> WordKeys(std::string_view word);
 
 } // namespace tolvik
 
@@ -79,8 +89,7 @@ public:
     enum class Step { kFound, kEnd, kUnsound };
 
     // Takes the words of a query (empty ones stand for no word) for the walks below. False when
-    // the index cannot answer: a word shorter than four bytes, or an entry that fails its check
-    // (the index is then closed).
+    // the index cannot answer: an entry that fails its check (the index is then closed).
     bool SetWords(const std::string words[3]);
     // The first record at or after `from` that may hold every word of the mask `in` (bit k: word
     // k) and is named for none of the words of `out`. A record that holds a word is named for it,
@@ -93,7 +102,7 @@ private:
     struct Entry {
         std::uint32_t key = 0, offset = 0, bytes = 0, count = 0, hash = 0;
     };
-    // One sequence's list, read as walks reach it: its table (first records, data offsets and
+    // One key's list, read as walks reach it: its table (first records, data offsets and
     // hashes of its blocks) when it is first asked, a block's records when a walk enters it.
     struct List {
         Entry entry;
@@ -110,7 +119,7 @@ private:
     };
     // A word's candidates: the records in its driver's list (the shortest) and in each filter's.
     struct Word {
-        bool given = false, none = false; // none: a sequence no name holds
+        bool given = false, none = false; // none: a key no name holds
         std::vector<std::size_t> lists;   // indexes into m_lists, the driver first
     };
 

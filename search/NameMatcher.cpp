@@ -46,7 +46,7 @@ std::uint8_t CNameMatcher::Judge(const std::uint8_t* p) const {
     const std::string_view name(reinterpret_cast<const char*>(p),
                                 tolvik::FieldLength(reinterpret_cast<const char*>(p), 20));
     bool flag[3] = {};
-    for (int k = 0; k < 3; ++k) flag[k] = tolvik::ContainsBytes(name, m_words[k]);
+    for (int k = 0; k < 3; ++k) flag[k] = tolvik::ContainsWord(name, m_words[k]);
     if (!flag[0] && !flag[1] && !flag[2]) return 0;
     return Score(flag[0], flag[1], flag[2]);
 }

@@ -1,8 +1,9 @@
 // The expanded name search: every name record is scanned for up to three words of the query
-// anywhere in the name (byte positions), scored by which words it holds, and the best 100 are
+// anywhere in the name, as whole characters (a word begins where a character of the name begins;
+// a double-byte character is never split), scored by which words it holds, and the best 100 are
 // kept in score order (equal scores in file order). With a sound word index beside the name
-// database, words of four bytes or more are looked up in it and only the records it names are
-// read; the hits are the same as the scan's.
+// database, the query's words are looked up in it and only the records it names are read; the
+// hits are the same as the scan's.
 #pragma once
 
 #include "search/NameEngine.h"

@@ -1,5 +1,6 @@
 #include "search/SearchFormat.h"
 
+#include "base/Cp949Char.h"
 #include "base/TextString.h"
 #include "base/TextTruncate.h"
 
@@ -125,8 +126,7 @@ std::string CutDetailText(std::string_view text) {
     if (text.size() < 2048) return std::string(text);
     std::size_t at = 0;
     for (;;) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        const std::size_t step = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
+        const std::size_t step = Cp949CharBytes(text, at);
         if (at + step > 2046) break;
         at += step;
     }
@@ -135,9 +135,19 @@ std::string CutDetailText(std::string_view text) {
     return out;
 }
 
-bool ContainsBytes(std::string_view text, std::string_view word) {
+bool ContainsWord(std::string_view text, std::string_view word) {
     if (word.empty() || word.size() > text.size()) return false;
-    return text.find(word) != std::string_view::npos;
+    // Most texts do not hold the bytes anywhere: one search of the bytes settles those.
+    if (text.find(word) == std::string_view::npos) return false;
+    for (std::size_t at = 0; at + word.size() <= text.size(); at += Cp949CharBytes(text, at)) {
+        if (text.compare(at, word.size(), word) != 0) continue;
+        // The same bytes make the same characters, but for a lead byte that ends the word and
+        // that the text pairs with the byte after it.
+        std::size_t end = at;
+        while (end < at + word.size()) end += Cp949CharBytes(text, end);
+        if (end == at + word.size()) return true;
+    }
+    return false;
 }
 
 std::vector<std::string_view> SplitBars(std::string_view text) {

@@ -93,8 +93,10 @@ void CopyField(std::string_view text, char* field, std::size_t fieldSize);
 // by ".." (cut at 2046) or "..." (cut at 2045), 2048 bytes in all.
 std::string CutDetailText(std::string_view text);
 
-// True when word occurs in text at some byte position.
-bool ContainsBytes(std::string_view text, std::string_view word);
+// True when word occurs in text as whole characters: its bytes begin where a character of the
+// text begins and end where one ends (code page 949, walked from the text's start), so that a
+// double-byte character is never split.
+bool ContainsWord(std::string_view text, std::string_view word);
 
 // Splits a detail text at '|' (empty fields kept).
 std::vector<std::string_view> SplitBars(std::string_view text);

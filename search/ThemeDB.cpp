@@ -183,14 +183,14 @@ void CThemeDB::WordFilter() {
     for (const ThemeHit& h : m_hits) {
         const std::string_view name(h.place.name, tolvik::FieldLength(h.place.name, 20));
         bool keep = false;
-        for (const std::string& w : words) keep = keep || tolvik::ContainsBytes(name, w);
+        for (const std::string& w : words) keep = keep || tolvik::ContainsWord(name, w);
         if (!keep && h.place.detail > 0) {
             std::vector<_POI_ITEM> items;
             if (GetDetail(h.place.detail - 1, items))
                 for (const _POI_ITEM& item : items)
                     for (const std::string& w : words)
                         keep = keep ||
-                               tolvik::ContainsBytes(std::string_view(item.text, std::strlen(item.text)), w);
+                               tolvik::ContainsWord(std::string_view(item.text, std::strlen(item.text)), w);
         }
         if (keep) kept.push_back(h);
     }

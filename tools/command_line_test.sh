@@ -2,7 +2,8 @@
 # The command-line habits every program shares, tried on each built program as a user would:
 # --help prints the usage on standard output and exits 0, --version prints the program's name
 # and the project's version, a wrong option is named on standard error with exit 2, and
-# --opt=value does exactly what --opt value does.
+# --opt=value does exactly what --opt value does. Every program that takes a device root takes
+# $VELKO_ROOT without --root.
 set -u
 dev=$1
 bin=$2
@@ -118,6 +119,39 @@ for prog in "$bin"/*; do
     *) fail "$name: not in the table" ;;
   esac
 done
+
+# Every program that takes a device root takes $VELKO_ROOT where --root is not given: the same line
+# with VELKO_ROOT=DIR does what it does with --root DIR (its output, errors and exit the same).
+# program | arguments besides the root
+roots="velko-area|203143,531663
+velko-config|
+velko-darc|--stream $dir/none.bin
+velko-darcsynth|--seconds 1 --out $dir/synth.bin
+velko-darcview|--road none
+velko-dialog|--dialog volume --script $dir/none.script --out $dir/frames
+velko-gpsmatch|$dir/none.log
+velko-gpsreader|--port COM9: --seconds 1
+velko-mapshot|--out $dir/map.png
+velko-mdcdump|--max 2 NEIGH/LPG.MDC
+velko-mrdump|--check
+velko-route|--net --from 45735368,13536388 --to 45807691,13542865
+velko-search|versions
+velko-skinshot|--list"
+while IFS='|' read -r name args; do
+  # shellcheck disable=SC2086
+  (cd "$dir" && env -u VELKO_ROOT "$bin/$name" --root "$dev" $args > given.out 2> given.err; echo $? > given.rc)
+  rm -rf "$dir/frames" "$dir/synth.bin" "$dir/map.png"
+  # shellcheck disable=SC2086
+  (cd "$dir" && VELKO_ROOT=$dev "$bin/$name" $args > env.out 2> env.err; echo $? > env.rc)
+  rm -rf "$dir/frames" "$dir/synth.bin" "$dir/map.png"
+  sed -i '/_ms=/d' "$dir/given.out" "$dir/env.out"
+  grep -q -e "--root DIR is missing" "$dir/env.err" && fail "$name $args with VELKO_ROOT: $(head -1 "$dir/env.err")"
+  cmp -s "$dir/given.out" "$dir/env.out" && cmp -s "$dir/given.err" "$dir/env.err" &&
+    cmp -s "$dir/given.rc" "$dir/env.rc" ||
+    fail "$name $args: VELKO_ROOT=DIR does not do what --root DIR does (exit $(cat "$dir/env.rc"), $(cat "$dir/given.rc") with --root): $(head -2 "$dir/env.err")"
+done <<EOT
+$roots
+EOT
 
 [ $failures = 0 ] || exit 1
 echo "command line habits: all programs pass"

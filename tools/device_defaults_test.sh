@@ -98,11 +98,14 @@ device d "oem=hp iPAQ h2200"
 timeout 60 "$bin/velko-gpsreader" --root "$dir/d" --port COM4: --baud 57600 --mode 2 --seconds 1 > "$dir/out" 2> /dev/null
 [ "$(line "$dir/out" 'listen ')" = "listen port=COM4: path=$dir/d/dev/COM4 baud=57600 mode=2" ] ||
   fail "velko-gpsreader --port COM4: --baud 57600: $(line "$dir/out" 'listen ')"
-# The forms the tool took before (the port's index, the COM number - 1, and the speed's code) name
-# the same port and speed.
-timeout 60 "$bin/velko-gpsreader" --root "$dir/d" --port 3 --speed 5 --mode 2 --seconds 1 > "$dir/out" 2> /dev/null
-[ "$(line "$dir/out" 'listen ')" = "listen port=COM4: path=$dir/d/dev/COM4 baud=57600 mode=2" ] ||
-  fail "velko-gpsreader --port 3 --speed 5: $(line "$dir/out" 'listen ')"
+# The port and its speed are named one way only, as every tool names them: a bare number is no
+# port (it would be COM4: to one reader and COM3: to another), and the speed is given in baud.
+for args in "--port 3" "--port=0" "--speed 5" "--port COM4: --speed 3 --baud 4800"; do
+  # shellcheck disable=SC2086
+  timeout 60 "$bin/velko-gpsreader" --root "$dir/d" $args --mode 2 --seconds 1 > "$dir/out" 2> "$dir/err"
+  code=$?
+  [ $code = 2 ] && [ ! -s "$dir/out" ] || fail "velko-gpsreader $args: exit $code, 2 expected: $(cat "$dir/out")"
+done
 
 # velko-gpsreplay into the device's GPS port sets the line to the device's GPS speed; into another
 # port, 4800. The line is a pseudo-terminal that another replay holds open; the replay waits for a

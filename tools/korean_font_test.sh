@@ -60,7 +60,7 @@ if [ -f "$font" ] && [ -f "$bold" ]; then
     fail "velko-gdidemo with an unusable VELKO_FONT failed"
   said=$(grep -c 'VELKO_FONT' "$dir/err")
   [ "$said" = 1 ] || fail "an unusable VELKO_FONT was said $said times: $(cat "$dir/err")"
-  grep -qF "velko-gdidemo: \$VELKO_FONT ($dir/fonts.conf) is no font with Hangul: it is not used; Korean text is drawn with " "$dir/err" ||
+  grep -qF "velko-gdidemo: \$VELKO_FONT ($dir/fonts.conf) is not a font: it is not used; Korean text is drawn with " "$dir/err" ||
     fail "an unusable VELKO_FONT is not said: $(cat "$dir/err")"
   cmp -s "$dir/unused.png" "$dir/desktop.png" || fail "with an unusable VELKO_FONT the picture is not fontconfig's font's"
 

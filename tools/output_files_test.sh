@@ -149,8 +149,9 @@ ln -s "$dir/victim" "$dir/run/events.log"
 [ "$(cat "$dir/victim")" = "the user file" ] || fail "velko-skinshot wrote events.log through a link"
 [ ! -L "$dir/run/events.log" ] && grep -q '^closed ret=' "$dir/run/events.log" || fail "events.log is not the run's"
 [ -e "$dir/run/events.log.tmp" ] && fail "velko-skinshot left events.log.tmp"
-# A broadcast stream too short for the content asked of it is no result: exit 1 and no file.
+# A broadcast stream too short for the content asked of it is no result: its --seconds is refused
+# (exit 2) and no file is written.
 "$darcsynth" --root "$dev" --content --traffic 3=10 --out "$dir/content.bin" > /dev/null 2> "$dir/err.txt"
-[ $? = 1 ] || fail "velko-darcsynth with more content than its stream carries did not fail"
+[ $? = 2 ] || fail "velko-darcsynth with more content than its stream carries was not refused with exit 2"
 [ -e "$dir/content.bin" ] && fail "velko-darcsynth left the stream it failed to complete"
 echo "output file checks passed"

@@ -36,6 +36,7 @@ velko-gpssynth|2|--route FILE or --points|--out $dir/s.nmea
 velko-gdidemo|2|--scale 9;1 to 8|--scale 9 $dir/g.png
 velko-darcsynth|2|--seconds 0;1 to 86400|--root $dev --seconds 0 --out $dir/d.bin
 velko-darcsynth|2|--station 36:80:300;CODE:RATE:NETID|--root $dev --station 36:80:300 --out $dir/d.bin
+velko-darcsynth|2|too short for the content|--root $dev --content --seconds 5 --out $dir/d.bin
 velko|2|--scale 0;1 to 8|--root $dir/dev --scale 0
 velko|2|--headless SCRIPT needs --out DIR|--root $dir/dev --headless $dir/quit.script
 velko-config|2|--set map_view_mode=9;0 to 2|--root $dir/dev --set map_view_mode=9
@@ -67,13 +68,14 @@ velko-gpsreader|2|--com 3;N=PATH|--root $dev --com 3
 velko-gpsreader|2|--port 99;COMn:;COM1: to COM99:|--root $dev --port 99
 velko-gpsreader|2|--port COM;COMn:|--root $dev --port COM
 velko-gpsreader|2|--baud 4;B expected;2400, 4800|--root $dev --baud 4
-velko-gpsreader|2|--speed 6;CODE expected;5 57600|--root $dev --speed 6
+velko-gpsreader|2|--port 1: COMn: expected (a serial port's name, COM1: to COM99:)|--root $dev --port 1
+velko-gpsreader|2|unknown option --speed|--root $dev --speed 3 --baud 4800
 velko-darc|2|--weather 12,0;GROUP,DAY|--root $dev --stream $dir/log.nmea --weather 12,0
 velko-darc|2|--com 1=$dir;is a folder, not a port|--root $dev --port COM1: --com 1=$dir --seconds 1
 velko-darc|2|--com 1=$dir/log.nmea;is not a serial port|--root $dev --port COM1: --com 1=$dir/log.nmea --seconds 1
 velko-darcview|2|--match 1;IDX1,IDX2|--root $dev --match 1 --script $dir/quit.script --out $dir/f
 velko-mdcdump|2|--max many;N expected|--root $dev NEIGH/LPG.MDC --max many
-velko-mrdump|2|--root DIR or a MAPDATA folder|--root $dev $dev
+velko-mrdump|2|--root DIR;a MAPDATA folder|--root $dev $dev
 velko-drawcheck|2|--min-contrast 0.5;1 to 21|--min-contrast 0.5 $dir/none.png
 velko-transit|2|--port 0;1 to 65535|bus --port 0 --from 1,1 --to 2,2
 velko-transit|2|--from 0,5;X,Y expected|bus --port 9 --from 0,5 --to 2,2

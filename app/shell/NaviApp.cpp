@@ -33,6 +33,7 @@
 #include "skinui/NaviRcBuilder.h"
 #include "skinui/main/NaviMainScreen.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -113,13 +114,15 @@ BOOL CNaviApp::InitInstance() {
         m_startFailure = "too little free memory, and the user chose to stop";
         return FALSE;
     }
-    // With the folders above it: the program writes its trail and last route there.
-    MakeFolderPath(kUserFolder);
+    // A folder that holds no map data is no device (a home folder named by mistake): the start
+    // stops before it writes anything there.
     if (!FindMapDataFolder()) {
         m_startFailure = "no map data: no folder of the device holds a MapData folder";
         StopBox(164);
         return FALSE;
     }
+    // With the folders above it: the program writes its trail and last route there.
+    MakeFolderPath(kUserFolder);
     if (!CreateConfigStore()) return FALSE;
     SetStorageLocation();
     OpenPilotDatabases();
@@ -268,11 +271,17 @@ bool CNaviApp::CreateConfigStore() {
 
 void CNaviApp::NoteKeptStoreFiles(const std::vector<std::string>& kept, const char16_t* what,
                                   const char16_t* done) {
-    // Said once, with where the damaged file went (inside the device, as the device names it).
+    // Said once, with where the damaged file went, named as every other notice names a file: as a
+    // path of the device, from its root and parted by backslashes ("\registry.reg.bad").
     for (const std::string& file : kept) {
         std::string shown = file;
-        const std::string& root = DeviceRoot::Root();
-        if (!root.empty() && shown.compare(0, root.size(), root) == 0) shown = shown.substr(root.size());
+        std::string root = DeviceRoot::Root();
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        if (!root.empty() && shown.size() > root.size() && shown.compare(0, root.size(), root) == 0 &&
+            shown[root.size()] == '/') {
+            shown = shown.substr(root.size());
+            std::replace(shown.begin(), shown.end(), '/', '\\');
+        }
         CString note;
         note.Format(u"%s: %s 손상된 파일은 '%s'에 보관하였습니다.", what, done,
                     CString::FromUtf8(shown).GetString());

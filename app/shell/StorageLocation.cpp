@@ -6,15 +6,18 @@
 #include "config/DamagedFile.h"
 #include "config/NaviConfig.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/EntryFolder.h"
 #include "platform/files/Files.h"
+#include "platform/files/InputFile.h"
+#include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,9 +25,10 @@ namespace {
 // move of the older layout's files, in the storage folder.
 constexpr const char16_t* kRecordName = u"StorageChange.txt";
 constexpr const char16_t* kOlderLayoutMark = u"OldLayoutMove.txt";
-constexpr const char kRecordTitle[] = "velko storage change from ";
-// How far "NAME(2)", "NAME(3)", ... go before a file is said to have no free name beside it.
-constexpr int kMaxAsideNumber = 999;
+constexpr char kRecordTitle[] = "velko storage change from ";
+constexpr char kRecordEnd[] = "end ";
+// The largest record read: a step is a line of two names at most.
+constexpr std::size_t kMaxRecordBytes = 8u << 20;
 // The longest file name the device's file systems take, in bytes of UTF-8.
 constexpr std::size_t kMaxFileNameBytes = 255;
 
@@ -49,126 +53,102 @@ CString Join(const CString& folder, const CString& name) {
     return path;
 }
 
-bool SameName(const CString& a, const CString& b) {
-    return DeviceRoot::SameNameIgnoringCase(a.Str(), b.Str());
-}
-
 // The last name of a device path.
-CString LastName(const CString& path) {
-    return path.Mid(path.ReverseFind(u'\\') + 1);
+std::u16string LastName(const CString& path) {
+    return std::u16string(path.Mid(path.ReverseFind(u'\\') + 1).GetString());
 }
 
-// What lies at a device path, as the disk holds it (a link is not followed).
-struct Look {
-    bool exists = false;
-    bool folder = false;
-    bool regular = false;
-    std::uint64_t size = 0;
-    struct timespec modified {};
-    bool Empty() const { return regular && size == 0; }
-};
-
-Look LookAt(const CString& path) {
-    Look look;
-    struct stat st {};
-    if (::lstat(DeviceRoot::Resolve(path.GetString()).c_str(), &st) != 0) return look;
-    look.exists = true;
-    look.folder = S_ISDIR(st.st_mode);
-    look.regular = S_ISREG(st.st_mode);
-    look.size = static_cast<std::uint64_t>(st.st_size);
-    look.modified = st.st_mtim;
-    return look;
+// A name as the device compares names: one whatever its case.
+std::u16string Key(const std::u16string& name) {
+    std::u16string key = name;
+    for (char16_t& c : key) c = DeviceRoot::FoldCase(c);
+    return key;
 }
 
-bool Newer(const Look& a, const Look& b) {
-    if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
-    return a.modified.tv_nsec > b.modified.tv_nsec;
+bool SameName(const std::u16string& a, const std::u16string& b) {
+    return DeviceRoot::SameNameIgnoringCase(a, b);
 }
 
-// True when both are regular files holding the same bytes.
-bool SameBytes(const CString& a, const CString& b) {
-    const int fa =
-        ::open(DeviceRoot::Resolve(a.GetString()).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fa < 0) return false;
-    const int fb =
-        ::open(DeviceRoot::Resolve(b.GetString()).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fb < 0) {
-        ::close(fa);
-        return false;
-    }
+// Where a device path lies (a link is followed), and what it is: the same file or folder under two
+// names is one.
+bool SameThing(const CString& a, const CString& b) {
     struct stat sa {
     }, sb{};
-    bool same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode) &&
-                S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
-    char ba[65536], bb[65536];
-    while (same) {
-        const ssize_t na = ::read(fa, ba, sizeof ba);
-        if (na < 0 && errno == EINTR) continue;
-        if (na <= 0) {
-            same = na == 0;
-            break;
-        }
-        ssize_t got = 0;
-        while (got < na) {
-            const ssize_t nb = ::read(fb, bb + got, static_cast<std::size_t>(na - got));
-            if (nb < 0 && errno == EINTR) continue;
-            if (nb <= 0) break;
-            got += nb;
-        }
-        same = got == na && std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
+    return ::stat(DeviceRoot::Resolve(a.GetString()).c_str(), &sa) == 0 &&
+           ::stat(DeviceRoot::Resolve(b.GetString()).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// How two folders lie to each other, by what they are (each level's device and inode), so that
+// one folder under two names (a link, a bind mount, a card named after the memory's folder) is
+// one. A target not made yet lies where the nearest folder above it is.
+enum class Relation { kApart, kSame, kTargetInside, kSourceInside };
+
+Relation Relate(const CString& source, const CString& target) {
+    const EntryFolder from(source.GetString());
+    if (!from.IsOpen()) return Relation::kApart;
+    CString at = target;
+    EntryFolder to(at.GetString());
+    while (!to.IsOpen()) {
+        const int slash = at.ReverseFind(u'\\');
+        if (slash <= 0) return Relation::kApart;
+        at = at.Left(slash);
+        to = EntryFolder(at.GetString());
     }
-    ::close(fa);
-    ::close(fb);
-    return same;
+    const bool made = at.GetLength() == target.GetLength();
+    if (to.Id() == from.Id()) return made ? Relation::kSame : Relation::kTargetInside;
+    for (const EntryFolder::Identity& holder : to.Holders())
+        if (holder == from.Id()) return Relation::kTargetInside;
+    if (made)
+        for (const EntryFolder::Identity& holder : from.Holders())
+            if (holder == to.Id()) return Relation::kSourceInside;
+    return Relation::kApart;
 }
 
-// The names in a folder that match pattern (such as "\*"), in name order; empty when there is
-// none or no folder.
-std::vector<CString> List(const CString& folder, const CString& pattern) {
-    std::vector<CString> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + pattern).GetString(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        names.emplace_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
+// Says in report why nothing is moved between two folders that are not apart; true when they are.
+bool Apart(const CString& source, const CString& target, StorageChangeReport& report) {
+    const Relation relation = Relate(source, target);
+    if (relation == Relation::kApart) return true;
+    report.outcome = StorageChangeReport::Outcome::kRefused;
+    report.failedPath = source;
+    report.otherPath = target;
+    report.reason = relation == Relation::kSame ? "the two folders are one"
+                    : relation == Relation::kTargetInside
+                        ? "the folder moved to lies inside the one moved from"
+                        : "the folder moved from lies inside the one moved to";
+    return false;
 }
 
-// Removes the empty folders under folder, deepest first (a folder that holds anything stays).
-void RemoveEmptyFolders(const CString& folder) {
-    for (const CString& name : List(folder, CString(u"\\*"))) {
-        const CString path = Join(folder, name);
-        if (!LookAt(path).folder) continue;
-        RemoveEmptyFolders(path);
-        RemoveDirectoryW(path.GetString());
-    }
+// The free name's candidate number n for an entry that gives way: "NAME(n).EXT", the name cut to
+// the length a name of its kind may have.
+std::u16string AsideCandidate(const std::u16string& name, int n) {
+    const std::size_t dot = name.rfind(u'.');
+    const bool hasKind = dot != std::u16string::npos && dot > 0;
+    // A point folder's file keeps a name the store opens as a folder.
+    const bool pointFolder = hasKind && CString(name.substr(dot).c_str()).CompareNoCase(u".pos") == 0 &&
+                             CPositionStore::IsUsableFolderName(CString(name.substr(0, dot).c_str()));
+    if (!pointFolder) return NameBesideCandidate(name, n);
+    return NameBesideCandidate(name, n, [](const std::u16string& stem) {
+        return CPositionStore::IsUsableFolderName(CString(stem.c_str()));
+    });
 }
 
-// Removes what writers killed on the way left in a folder and the folders under it: new files of
-// copies across file systems and, beside the settings file and the record, their new files.
-void RemoveDeadNewFilesUnder(const CString& folder, bool top = true) {
-    if (!LookAt(folder).folder) return;
-    RemoveDeadCopies(folder.GetString());
-    if (top) {
-        RemoveDeadNewFiles(DeviceRoot::Resolve(Join(folder, LastName(Item(u"환경설정", 0))).GetString()));
-        RemoveDeadNewFiles(DeviceRoot::Resolve(Join(folder, CString(kRecordName)).GetString()));
-    }
-    for (const CString& name : List(folder, CString(u"\\*")))
-        if (LookAt(Join(folder, name)).folder) RemoveDeadNewFilesUnder(Join(folder, name), false);
+bool IsAsideOf(const std::u16string& aside, const std::u16string& name) {
+    for (int n = 2; n <= kNameBesideMaxNumber; ++n)
+        if (aside == AsideCandidate(name, n)) return true;
+    return false;
 }
 
-// One step of a move, noted in the record before it is taken. item: the entry's path below the
-// two folders ("" the target folder itself); aside: the name below the target folder of the file
-// that gave way (kSettingsAside: a settings file the target held, which the switch's own one
-// supersedes; kSettings: the switch's settings file written in the target).
+// One step of a switch. name: an entry directly in the two folders ("" the target folder itself);
+// aside: the free name the target's entry of that name is moved to first.
+// kMovedAside: the source's entry moved beside the target's of its name (when the target's is the
+// one in use).
 enum class Op { kMade, kMoved, kAside, kEmptyAside, kMovedAside, kDrop, kSettingsAside, kSettings };
 
 struct Step {
     Op op;
-    CString item;
-    CString aside;
+    std::u16string name;
+    std::u16string aside;
 };
 
 struct OpName {
@@ -184,71 +164,103 @@ constexpr OpName kOpNames[] = {{Op::kMade, "made"},
                                {Op::kSettingsAside, "settingsaside"},
                                {Op::kSettings, "settings"}};
 
-// Moves the entries of one folder into another, keeping both of two files of one name (the same
-// bytes once, else the newer under the name and the older beside it), each step noted first when
-// a record is kept, so that a move cut short can be undone or finished.
+// Setting 64 of a settings file in a folder, -1 when it holds no whole one.
+int StoredStorage(const EntryFolder& folder, const std::u16string& name) {
+    const EntryFolder::Entry entry = folder.Look(name);
+    if (!entry.regular || entry.size != static_cast<std::uint64_t>(CNaviConfig::kFileSize)) return -1;
+    std::string bytes;
+    std::string error;
+    if (!InputFile::ReadAll(folder.HostPath() + "/" + CString(name.c_str()).ToUtf8(), CNaviConfig::kFileSize,
+                            bytes, error) ||
+        bytes.size() != static_cast<std::size_t>(CNaviConfig::kFileSize))
+        return -1;
+    CNaviConfig read;
+    if (!read.UnpackSettings(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) return -1;
+    return read.GetValue(SettingId::CurrentStorage) != 0 ? 1 : 0;
+}
+
+// Removes what writers killed on the way left in a folder: new files of copies across file systems
+// and, beside the settings file and the record, their new files.
+void RemoveDeadNewFilesIn(const CString& folder) {
+    if (!FolderExists(folder.GetString())) return;
+    RemoveDeadCopies(folder.GetString());
+    RemoveDeadNewFiles(
+        DeviceRoot::Resolve(Join(folder, CString(LastName(Item(u"환경설정", 0)).c_str())).GetString()));
+    RemoveDeadNewFiles(DeviceRoot::Resolve(Join(folder, CString(kRecordName)).GetString()));
+}
+
+// Moves the entries of one storage folder into another: planned first from one listing of each
+// folder (the file in use keeps its name, the one it meets in the other folder is moved beside it
+// as NAME(2).EXT; the same bytes are kept once, an empty file gives way), the plan written once as
+// the record in the source folder, then taken step by step. Across file systems the files are
+// copied and flushed together, and the sources go only once the switch is in force. A switch cut
+// short is undone or finished from the record at the next start.
 class Mover {
 public:
-    Mover(CString source, CString target, StorageChangeReport& report)
-        : m_source(std::move(source)), m_target(std::move(target)), m_report(report) {}
+    Mover(CString source, CString target, int from, int to, StorageChangeReport& report)
+        : m_source(std::move(source)), m_target(std::move(target)), m_from(from), m_to(to), m_report(report),
+          m_src(m_source.GetString()), m_dst(m_target.GetString()) {}
 
     // Entries of the source folder's top level that stay where they are.
-    void Keep(const CString& name) { m_kept.push_back(name); }
-    bool IsKept(const CString& name) const {
-        for (const CString& k : m_kept)
+    void Keep(const std::u16string& name) { m_kept.push_back(name); }
+    bool IsKept(const std::u16string& name) const {
+        for (const std::u16string& k : m_kept)
             if (SameName(name, k)) return true;
-        return false;
+        // Records kept aside as damaged stay with the folder they were found in.
+        const std::u16string bad = Key(std::u16string(kRecordName) + u".bad");
+        return Key(name).compare(0, bad.size(), bad) == 0;
     }
-    // Keeps the record of the steps in the source folder (from and to: the storage numbers).
-    void KeepRecord(int from, int to) {
+    // Keeps the record of the steps in the source folder.
+    void KeepRecord() {
         m_record = Join(m_source, CString(kRecordName));
-        m_from = from;
-        m_to = to;
-        Keep(CString(kRecordName));
+        Keep(kRecordName);
     }
     const CString& RecordPath() const { return m_record; }
 
-    // Reads the record kept in the source folder; false when it is not one of a switch from `from`.
-    bool ReadRecord(int from, int& to);
-    // Notes that the target folder itself is made, and makes it.
-    bool MakeTarget() {
-        if (!Log({Op::kMade, CString(), CString()})) return false;
-        errno = ENOENT; // a card that is not there is not made, and nothing else says so
-        return Run(m_target, MakeFolderPath(m_target.GetString()));
-    }
-    bool StartRecord() { return WriteRecord(); }
-
-    bool MoveAll(const CString& pattern = CString(u"\\*")) { return MoveFolder(CString(), pattern); }
-    // True when the source's top level holds an entry to move.
-    bool HasEntries() const {
-        for (const CString& name : List(m_source, CString(u"\\*")))
-            if (!IsKept(name)) return true;
+    // Plans the move of every entry of the source (matching pattern, "*" all) and, with commit, the
+    // writing of the settings that name the target. Of two entries of one name the source's keeps
+    // the name (it is the one in use), or with targetInUse the target's. False when a file has no
+    // free name beside it.
+    bool Plan(const std::u16string& pattern, bool commit, bool targetInUse = false);
+    bool HasMoves() const {
+        for (const Step& step : m_steps)
+            if (step.op == Op::kMoved || step.op == Op::kMovedAside || step.op == Op::kDrop) return true;
         return false;
     }
-    // Notes, then writes the settings naming the target (to) in the target folder; for the card,
-    // the memory's settings file, which is read first, then goes. Once done the switch is in force.
-    bool Commit(int to);
-    // Takes every noted step back, the last first; false at the first that fails.
+    bool WriteRecord();
+    // Reads the record kept in the source folder; false when it is not one this program writes
+    // whole, or any step names anything but an entry directly in the two folders.
+    bool ReadRecord();
+    // Takes the planned steps up to the settings, flushes them to the disk, then writes the
+    // settings (when planned), which puts the switch in force.
+    bool Run();
+    // Takes every step back, the last first; false at the first that fails.
     bool Undo();
-    // After the move: the source's copies that the target holds already, the empty files that gave
-    // way and (with a record) the source's settings file go. False when one could not.
+    // Once in force: the source's copies that the target holds go, the empty files that gave way
+    // and the superseded settings too. False when one could not, said in the report.
     bool CleanUp();
     bool DropRecord() {
-        if (m_record.IsEmpty() || !LookAt(m_record).exists) return true;
+        if (m_record.IsEmpty() || !LookFile(m_record)) return true;
         return Run(m_record, DeleteFileW(m_record));
     }
-    void SyncFolders() const;
+    // The entries set aside, said in the report.
+    void SayAside();
 
 private:
-    bool MoveFolder(const CString& folder, const CString& pattern);
-    bool MoveEntry(const CString& item);
+    bool TakeStep(const Step& step);
     bool UndoStep(const Step& step);
-    // Notes a step (in the record, when one is kept) before it is taken.
-    bool Log(const Step& step) {
-        m_steps.push_back(step);
-        return m_record.IsEmpty() || WriteRecord();
+    bool Commit();
+    bool Taken(const std::u16string& name) const { return m_taken.count(Key(name)) != 0; }
+    std::u16string FreeAside(const std::u16string& name) {
+        for (int n = 2; n <= kNameBesideMaxNumber; ++n) {
+            const std::u16string candidate = AsideCandidate(name, n);
+            if (!candidate.empty() && !Taken(candidate)) {
+                m_taken.insert(Key(candidate));
+                return candidate;
+            }
+        }
+        return std::u16string();
     }
-    bool WriteRecord();
     // A shim call's result: false says why (the first failure is the one reported).
     bool Run(const CString& path, BOOL done) { return done ? true : Failed(path); }
     bool Failed(const CString& path) {
@@ -259,37 +271,113 @@ private:
         }
         return false;
     }
-    bool Move(const CString& from, const CString& to) { return Run(from, MoveFileExW(from, to, 0)); }
-    void Said(const CString& item, const CString& aside) {
-        m_report.keptAside.push_back({Join(m_target, item), Join(m_target, aside)});
+    bool Failed(const EntryFolder&, const CString& folder, const std::u16string& name) {
+        return Failed(Join(folder, CString(name.c_str())));
     }
-    // A free name beside item for the file that gives way: "NAME(2).EXT", "NAME(3).EXT", ...,
-    // free in both folders, within the length a name of its kind may have. Empty when none is.
-    CString AsideName(const CString& item) const;
+    static bool LookFile(const CString& path) {
+        struct stat st {};
+        return ::lstat(DeviceRoot::Resolve(path.GetString()).c_str(), &st) == 0;
+    }
+    std::u16string SettingsName() const { return LastName(Item(u"환경설정", m_to)); }
+    // Moves an entry of one folder to a free name of another, as the disk allows: a rename on one
+    // file system, else a copy that is removed again when it fails (a folder or a link: copied and
+    // the source removed at once; a file: copied, the source kept until the switch is in force).
+    bool Carry(const EntryFolder& from, const CString& fromFolder, const std::u16string& name,
+               const EntryFolder& to, const CString& toFolder, const std::u16string& toName, bool keepSource);
 
     CString m_source;
     CString m_target;
+    int m_from;
+    int m_to;
     StorageChangeReport& m_report;
-    std::vector<CString> m_kept;
+    EntryFolder m_src;
+    EntryFolder m_dst;
+    std::vector<std::u16string> m_kept;
     std::vector<Step> m_steps;
+    std::set<std::u16string> m_taken;
     CString m_record;
-    int m_from = 0;
-    int m_to = 1;
 };
+
+bool Mover::Plan(const std::u16string& pattern, bool commit, bool targetInUse) {
+    m_steps.clear();
+    m_taken.clear();
+    std::map<std::u16string, std::u16string> inTarget; // key -> the target's own name
+    if (m_dst.IsOpen())
+        for (const std::u16string& name : m_dst.Names()) {
+            inTarget.emplace(Key(name), name);
+            m_taken.insert(Key(name));
+        }
+    std::vector<std::u16string> names = m_src.Names();
+    for (const std::u16string& name : names) m_taken.insert(Key(name));
+    std::sort(names.begin(), names.end(),
+              [](const std::u16string& a, const std::u16string& b) { return Key(a) < Key(b); });
+    if (!m_dst.IsOpen()) m_steps.push_back({Op::kMade, u"", u""});
+    for (const std::u16string& name : names) {
+        if (IsKept(name) || !MatchesWildcard(pattern.c_str(), name.c_str())) continue;
+        if (!EntryFolder::IsEntryName(name)) {
+            // A name the device cannot hold (a separator from another system) stays where it is.
+            errno = EINVAL;
+            return Failed(Join(m_source, CString(name.c_str())));
+        }
+        const auto met = inTarget.find(Key(name));
+        if (met == inTarget.end()) {
+            m_steps.push_back({Op::kMoved, name, u""});
+            continue;
+        }
+        const std::u16string& theirs = met->second;
+        const EntryFolder::Entry source = m_src.Look(name);
+        const EntryFolder::Entry target = m_dst.Look(theirs);
+        if (source.regular && target.regular && source.size == target.size &&
+            m_src.SameBytes(name, m_dst, theirs)) {
+            m_steps.push_back({Op::kDrop, name, u""}); // the same bytes are kept once
+            continue;
+        }
+        const std::u16string aside = FreeAside(theirs);
+        if (aside.empty()) {
+            errno = EEXIST;
+            return Failed(Join(m_target, CString(theirs.c_str())));
+        }
+        if (targetInUse) {
+            m_steps.push_back({Op::kMovedAside, name, aside});
+            continue;
+        }
+        m_steps.push_back({target.Empty() ? Op::kEmptyAside : Op::kAside, theirs, aside});
+        m_steps.push_back({Op::kMoved, name, aside});
+    }
+    if (commit) {
+        const std::u16string settings = SettingsName();
+        const auto met = inTarget.find(Key(settings));
+        std::u16string aside;
+        if (met != inTarget.end()) {
+            // A settings file the target holds (a copy no start reads while the other is in force)
+            // is set aside until the switch is in force, so that an undo finds it as it was.
+            aside = FreeAside(met->second);
+            if (aside.empty()) {
+                errno = EEXIST;
+                return Failed(Join(m_target, CString(met->second.c_str())));
+            }
+            m_steps.push_back({Op::kSettingsAside, met->second, aside});
+        }
+        m_steps.push_back({Op::kSettings, settings, aside});
+    }
+    return true;
+}
 
 bool Mover::WriteRecord() {
     std::string text = kRecordTitle + std::to_string(m_from) + " to " + std::to_string(m_to) + "\n";
     for (const Step& step : m_steps) {
         for (const OpName& o : kOpNames)
             if (o.op == step.op) text += o.name;
-        text += "\t" + step.item.ToUtf8() + "\t" + step.aside.ToUtf8() + "\n";
+        text +=
+            "\t" + CString(step.name.c_str()).ToUtf8() + "\t" + CString(step.aside.c_str()).ToUtf8() + "\n";
     }
+    text += kRecordEnd + std::to_string(m_steps.size()) + "\n";
     errno = 0;
     if (WriteDeviceFile(m_record.GetString(), text.data(), text.size())) return true;
     return Failed(m_record);
 }
 
-bool Mover::ReadRecord(int from, int& to) {
+bool Mover::ReadRecord() {
     std::string text;
     {
         HANDLE file =
@@ -297,25 +385,26 @@ bool Mover::ReadRecord(int from, int& to) {
         if (file == INVALID_HANDLE_VALUE) return false;
         char buffer[4096];
         DWORD got = 0;
-        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0 && text.size() < (8u << 20))
+        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0 &&
+               text.size() <= kMaxRecordBytes)
             text.append(buffer, got);
         CloseHandle(file);
     }
-    std::size_t at = text.find('\n');
-    const std::string title = text.substr(0, at);
-    const std::string expected = kRecordTitle + std::to_string(from) + " to ";
-    if (at == std::string::npos || title.size() != expected.size() + 1 ||
-        title.compare(0, expected.size(), expected) != 0 || title.back() != (from == 0 ? '1' : '0'))
-        return false;
-    to = 1 - from;
-    m_from = from;
-    m_to = to;
-    m_steps.clear();
-    for (++at; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) return false; // a record is written whole, each line ended
-        const std::string line = text.substr(at, end - at);
+    if (text.size() > kMaxRecordBytes) return false;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) return false; // cut: every line of a record ends
+        lines.push_back(text.substr(at, end - at));
         at = end + 1;
+    }
+    if (lines.size() < 2) return false;
+    if (lines.front() != kRecordTitle + std::to_string(m_from) + " to " + std::to_string(m_to)) return false;
+    if (lines.back() != kRecordEnd + std::to_string(lines.size() - 2)) return false; // cut or grown
+    const std::u16string settings = SettingsName();
+    m_steps.clear();
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
         const std::size_t tab1 = line.find('\t');
         const std::size_t tab2 = tab1 == std::string::npos ? std::string::npos : line.find('\t', tab1 + 1);
         if (tab2 == std::string::npos || line.find('\t', tab2 + 1) != std::string::npos) return false;
@@ -324,237 +413,227 @@ bool Mover::ReadRecord(int from, int& to) {
         for (const OpName& o : kOpNames)
             if (op == o.name) found = &o;
         if (!found) return false;
-        m_steps.push_back({found->op, CString::FromUtf8(line.substr(tab1 + 1, tab2 - tab1 - 1)),
-                           CString::FromUtf8(line.substr(tab2 + 1))});
-    }
-    return true;
-}
-
-CString Mover::AsideName(const CString& item) const {
-    const int slash = item.ReverseFind(u'\\');
-    const CString folder = slash < 0 ? CString() : item.Left(slash + 1);
-    const CString name = item.Mid(slash + 1);
-    const int dot = name.ReverseFind(u'.');
-    const CString stem = dot > 0 ? name.Left(dot) : name;
-    const CString kind = dot > 0 ? name.Mid(dot) : CString();
-    // A point folder's file keeps a name the store opens as a folder.
-    const bool pointFolder = kind.CompareNoCase(u".pos") == 0 && CPositionStore::IsUsableFolderName(stem);
-    for (int n = 2; n <= kMaxAsideNumber; ++n) {
-        CString tail;
-        tail.Format(u"(%d)", n);
-        CString cut = stem;
-        auto fits = [&] {
-            return (cut + tail + kind).ToUtf8().size() <= kMaxFileNameBytes &&
-                   (!pointFolder || CPositionStore::IsUsableFolderName(cut + tail));
-        };
-        while (!cut.IsEmpty() && !fits()) {
-            int length = cut.GetLength() - 1;
-            // A pair of surrogates goes whole.
-            if (length > 0 && cut[length] >= 0xDC00 && cut[length] <= 0xDFFF) --length;
-            cut = cut.Left(length);
-        }
-        const CString candidate = folder + cut + tail + kind;
-        if (!LookAt(Join(m_target, candidate)).exists && !LookAt(Join(m_source, candidate)).exists)
-            return candidate;
-    }
-    return CString();
-}
-
-bool Mover::MoveFolder(const CString& folder, const CString& pattern) {
-    for (const CString& name : List(Join(m_source, folder), pattern))
-        if (!(folder.IsEmpty() && IsKept(name)) && !MoveEntry(Join(folder, name))) return false;
-    return true;
-}
-
-bool Mover::MoveEntry(const CString& item) {
-    const CString from = Join(m_source, item);
-    const CString to = Join(m_target, item);
-    // The record holds names between tabs and line ends; the device holds no such names.
-    for (int i = 0; i < item.GetLength(); ++i)
-        if (item[i] < 0x20) {
-            errno = EINVAL;
-            return Failed(from);
-        }
-    const Look source = LookAt(from);
-    const Look target = LookAt(to);
-    if (!source.exists) return true; // gone meanwhile
-    CString aside;
-    const bool clash = target.exists && !(source.folder && target.folder);
-    if (clash && !(source.regular && target.regular && (source.Empty() || SameBytes(from, to)))) {
-        aside = AsideName(item);
-        if (aside.IsEmpty()) {
-            errno = EEXIST;
-            return Failed(from);
-        }
-    }
-    if (source.folder) {
-        if (target.exists && !target.folder) {
-            // A file of the folder's name gives way to it, and is kept beside it.
-            if (!Log({Op::kAside, item, aside}) || !Move(to, Join(m_target, aside))) return false;
-            Said(item, aside);
-        }
-        if (!LookAt(to).folder &&
-            (!Log({Op::kMade, item, CString()}) || !Run(to, CreateDirectoryW(to, nullptr))))
+        const std::string nameBytes = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        const std::string asideBytes = line.substr(tab2 + 1);
+        const std::u16string name(CString::FromUtf8(nameBytes).GetString());
+        const std::u16string aside(CString::FromUtf8(asideBytes).GetString());
+        // Names the record gives are only ever single entries of the two folders, in bytes that
+        // read back as themselves.
+        if (CString(name.c_str()).ToUtf8() != nameBytes || CString(aside.c_str()).ToUtf8() != asideBytes ||
+            nameBytes.size() > kMaxFileNameBytes || asideBytes.size() > kMaxFileNameBytes)
             return false;
-        return MoveFolder(item, CString(u"\\*"));
+        const bool named = EntryFolder::IsEntryName(name) && !SameName(name, kRecordName);
+        const bool asideNamed = EntryFolder::IsEntryName(aside) && IsAsideOf(aside, name);
+        bool valid = false;
+        switch (found->op) {
+        case Op::kMade:
+            valid = name.empty() && aside.empty() && i == 1;
+            break;
+        case Op::kMoved:
+            valid = named && !SameName(name, settings) && (aside.empty() || EntryFolder::IsEntryName(aside));
+            break;
+        case Op::kAside:
+        case Op::kEmptyAside:
+        case Op::kMovedAside:
+            valid = named && asideNamed;
+            break;
+        case Op::kDrop:
+            valid = named && aside.empty();
+            break;
+        case Op::kSettingsAside:
+            valid = SameName(name, settings) && asideNamed;
+            break;
+        case Op::kSettings:
+            valid = name == settings && (aside.empty() || IsAsideOf(aside, name));
+            break;
+        }
+        if (!valid) return false;
+        m_steps.push_back({found->op, name, aside});
     }
-    if (!target.exists) return Log({Op::kMoved, item, CString()}) && Move(from, to);
-    if (target.folder) {
-        // A folder of the file's name keeps it; the file goes beside it.
-        if (!Log({Op::kMovedAside, item, aside}) || !Move(from, Join(m_target, aside))) return false;
-        Said(item, aside);
+    // Moves name the aside that the step before them made, and nothing else.
+    for (std::size_t i = 0; i < m_steps.size(); ++i) {
+        const Step& step = m_steps[i];
+        if ((step.op == Op::kMoved || step.op == Op::kSettings) && !step.aside.empty()) {
+            const bool before = i > 0 && m_steps[i - 1].aside == step.aside &&
+                                (m_steps[i - 1].op == Op::kAside || m_steps[i - 1].op == Op::kEmptyAside ||
+                                 m_steps[i - 1].op == Op::kSettingsAside) &&
+                                SameName(m_steps[i - 1].name, step.name);
+            if (!before) return false;
+        }
+    }
+    return true;
+}
+
+bool Mover::Carry(const EntryFolder& from, const CString& fromFolder, const std::u16string& name,
+                  const EntryFolder& to, const CString& toFolder, const std::u16string& toName,
+                  bool keepSource) {
+    if (from.SameFileSystem(to)) return from.MoveTo(name, to, toName) || Failed(from, fromFolder, name);
+    const EntryFolder::Entry entry = from.Look(name);
+    if (entry.regular) {
+        if (!from.CopyTo(name, to, toName)) return Failed(to, toFolder, toName);
+        return keepSource || from.Remove(name) || Failed(from, fromFolder, name);
+    }
+    // A folder or a link: the platform's move copies it and removes the source.
+    return Run(
+        Join(fromFolder, CString(name.c_str())),
+        MoveFileExW(Join(fromFolder, CString(name.c_str())), Join(toFolder, CString(toName.c_str())), 0));
+}
+
+bool Mover::TakeStep(const Step& step) {
+    switch (step.op) {
+    case Op::kMade:
+        errno = ENOENT; // a card that is not there is not made, and nothing else says so
+        if (!MakeFolderPath(m_target.GetString())) return Failed(m_target);
+        m_dst = EntryFolder(m_target.GetString());
+        return m_dst.IsOpen() || Failed(m_target);
+    case Op::kMoved:
+        return Carry(m_src, m_source, step.name, m_dst, m_target, step.name, true);
+    case Op::kMovedAside:
+        return Carry(m_src, m_source, step.name, m_dst, m_target, step.aside, true);
+    case Op::kAside:
+    case Op::kEmptyAside:
+    case Op::kSettingsAside:
+        return m_dst.MoveTo(step.name, m_dst, step.aside) || Failed(m_dst, m_target, step.name);
+    case Op::kDrop:
+    case Op::kSettings:
         return true;
     }
-    // The same bytes are kept once, and an empty file is no file: the source's goes once the
-    // switch is in force.
-    if (aside.IsEmpty()) return Log({Op::kDrop, item, CString()});
-    if (target.Empty()) {
-        return Log({Op::kEmptyAside, item, aside}) && Move(to, Join(m_target, aside)) &&
-               Log({Op::kMoved, item, CString()}) && Move(from, to);
+    return true;
+}
+
+bool Mover::Run() {
+    for (const Step& step : m_steps) {
+        if (step.op == Op::kSettingsAside || step.op == Op::kSettings) break;
+        if (!TakeStep(step)) return false;
     }
-    if (Newer(target, source)) {
-        if (!Log({Op::kMovedAside, item, aside}) || !Move(from, Join(m_target, aside))) return false;
-    } else if (!Log({Op::kAside, item, aside}) || !Move(to, Join(m_target, aside)) ||
-               !Log({Op::kMoved, item, CString()}) || !Move(from, to)) {
-        return false;
+    // Every move reaches the disk before the settings that name the target do: the copies across
+    // file systems in one flush, the renames with their folders.
+    if (!m_src.SameFileSystem(m_dst) && HasMoves() && !m_dst.FlushFileSystem()) return Failed(m_target);
+    m_dst.Flush();
+    m_src.Flush();
+    return Commit();
+}
+
+bool Mover::Commit() {
+    for (const Step& step : m_steps) {
+        if (step.op == Op::kSettingsAside && !TakeStep(step)) return false;
+        if (step.op != Op::kSettings) continue;
+        const CString settings = Item(u"환경설정", m_to);
+        errno = 0;
+        if (!Config()->SaveSettings(m_to)) return Failed(settings);
+        const CString memorySettings = Item(u"환경설정", 0);
+        errno = 0;
+        if (m_to == 1 && LookFile(memorySettings) && !Run(memorySettings, DeleteFileW(memorySettings)))
+            return false;
     }
-    Said(item, aside);
     return true;
 }
 
 bool Mover::UndoStep(const Step& step) {
-    const CString from = Join(m_source, step.item);
-    const CString to = Join(m_target, step.item);
     switch (step.op) {
     case Op::kMade:
         // Emptied by the steps taken back after it; one that holds anything stays.
-        if (LookAt(to).folder) RemoveDirectoryW(to);
+        if (m_dst.IsOpen() && m_dst.Names().empty()) RemoveDirectoryW(m_target);
         return true;
     case Op::kMoved: {
-        const Look target = LookAt(to);
-        if (!target.exists) return true; // not moved
-        const Look source = LookAt(from);
-        if (!source.exists) return Move(to, from);
-        // Both there: a move cut short between its copy and the source's removal, or a claim of
-        // the name that never got its file; else a file made in the source since, which keeps
-        // its name and the moved one goes beside it.
-        if (target.Empty() || SameBytes(from, to)) return Run(to, DeleteFileW(to));
-        const CString aside = AsideName(step.item);
-        if (aside.IsEmpty()) {
-            errno = EEXIST;
-            return Failed(to);
-        }
-        if (!Move(to, Join(m_source, aside))) return false;
-        m_report.keptAside.push_back({from, Join(m_source, aside)});
+        // The target's entry of the name is the moved one only once the target's own (when it had
+        // one) is aside.
+        if (!m_dst.Look(step.name).exists || (!step.aside.empty() && !m_dst.Look(step.aside).exists))
+            return true;
+        if (!m_src.Look(step.name).exists)
+            return Carry(m_dst, m_target, step.name, m_src, m_source, step.name, false);
+        // Both there: a copy across file systems whose source was not removed yet goes; anything
+        // else (a file that differs) stays where it is, so that nothing is lost.
+        if (m_dst.SameBytes(step.name, m_src, step.name))
+            return m_dst.Remove(step.name) || Failed(m_dst, m_target, step.name);
         return true;
     }
+    case Op::kMovedAside:
+        if (!m_dst.Look(step.aside).exists) return true;
+        if (!m_src.Look(step.name).exists)
+            return Carry(m_dst, m_target, step.aside, m_src, m_source, step.name, false);
+        if (m_dst.SameBytes(step.aside, m_src, step.name))
+            return m_dst.Remove(step.aside) || Failed(m_dst, m_target, step.aside);
+        return true;
     case Op::kAside:
     case Op::kEmptyAside:
-    case Op::kSettingsAside: {
-        const CString aside = Join(m_target, step.aside);
-        if (!LookAt(aside).exists || LookAt(to).exists) return true;
-        return Move(aside, to);
-    }
-    case Op::kMovedAside: {
-        const CString aside = Join(m_target, step.aside);
-        const Look moved = LookAt(aside);
-        if (!moved.exists) return true;
-        if (!LookAt(from).exists) return Move(aside, from);
-        if (moved.Empty() || SameBytes(aside, from)) return Run(aside, DeleteFileW(aside));
-        return true;
-    }
+    case Op::kSettingsAside:
+        if (!m_dst.Look(step.aside).exists || m_dst.Look(step.name).exists) return true;
+        return m_dst.MoveTo(step.aside, m_dst, step.name) || Failed(m_dst, m_target, step.aside);
     case Op::kDrop:
         return true;
     case Op::kSettings: {
-        // The settings file that the switch wrote goes again (one the target held is put back
-        // by the step before).
-        const CString settings = Item(u"환경설정", m_to);
-        if (!LookAt(settings).exists) return true;
-        return Run(settings, DeleteFileW(settings));
+        // The settings file that the switch wrote goes again (one the target held is put back by
+        // the step before): only a file that names the target, once the target's own is aside.
+        if (!m_dst.Look(step.name).exists || (!step.aside.empty() && !m_dst.Look(step.aside).exists))
+            return true;
+        if (StoredStorage(m_dst, step.name) != m_to) return true;
+        return m_dst.Remove(step.name) || Failed(m_dst, m_target, step.name);
     }
     }
     return true;
 }
 
 bool Mover::Undo() {
-    RemoveDeadNewFilesUnder(m_source);
-    RemoveDeadNewFilesUnder(m_target);
+    RemoveDeadNewFilesIn(m_source);
+    RemoveDeadNewFilesIn(m_target);
     for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
         if (!UndoStep(*it)) return false;
-    return true;
-}
-
-void Mover::SyncFolders() const {
-    std::set<std::string> folders{DeviceRoot::Resolve(m_source.GetString()),
-                                  DeviceRoot::Resolve(m_target.GetString())};
-    for (const Step& step : m_steps) {
-        const int slash = step.item.ReverseFind(u'\\');
-        if (slash < 0) continue;
-        folders.insert(DeviceRoot::Resolve(Join(m_source, step.item.Left(slash)).GetString()));
-        folders.insert(DeviceRoot::Resolve(Join(m_target, step.item.Left(slash)).GetString()));
-    }
-    for (const std::string& folder : folders) SyncFolder(folder);
-}
-
-bool Mover::Commit(int to) {
-    // The moves reach the disk before the settings that name the target do.
-    SyncFolders();
-    const CString settings = Item(u"환경설정", to);
-    if (LookAt(settings).exists) {
-        // A settings file the target holds (a copy no start reads while the other is in force) is
-        // set aside until the switch is in force, so that an undo finds it as it was.
-        const CString name = LastName(settings);
-        const CString aside = AsideName(name);
-        if (aside.IsEmpty()) {
-            errno = EEXIST;
-            return Failed(settings);
-        }
-        if (!Log({Op::kSettingsAside, name, aside}) || !Move(settings, Join(m_target, aside))) return false;
-    }
-    if (!Log({Op::kSettings, CString(), CString()})) return false;
-    errno = 0;
-    if (!Config()->SaveSettings(to)) return Failed(settings);
-    const CString memorySettings = Item(u"환경설정", 0);
-    errno = 0;
-    if (to == 1 && LookAt(memorySettings).exists && !Run(memorySettings, DeleteFileW(memorySettings)))
-        return false;
+    if (m_dst.IsOpen()) m_dst.Flush();
+    m_src.Flush();
     return true;
 }
 
 bool Mover::CleanUp() {
     bool whole = true;
+    RemoveDeadNewFilesIn(m_source);
+    RemoveDeadNewFilesIn(m_target);
     for (const Step& step : m_steps) {
-        const CString from = Join(m_source, step.item);
-        const CString to = Join(m_target, step.item);
-        if (step.op == Op::kDrop) {
-            const Look source = LookAt(from);
+        if (step.op == Op::kMoved || step.op == Op::kDrop) {
+            const EntryFolder::Entry source = m_src.Look(step.name);
             if (!source.exists) continue;
-            if (!LookAt(to).exists) {
-                whole = Move(from, to) && whole;
-            } else if (source.Empty() || SameBytes(from, to)) {
-                whole = Run(from, DeleteFileW(from)) && whole;
+            const EntryFolder::Entry target = m_dst.Look(step.name);
+            if (!target.exists) {
+                whole = Carry(m_src, m_source, step.name, m_dst, m_target, step.name, false) && whole;
+            } else if (m_src.SameBytes(step.name, m_dst, step.name)) {
+                whole = (m_src.Remove(step.name) || Failed(m_src, m_source, step.name)) && whole;
             } else {
-                // Changed since it was found the same: kept beside the other.
-                const CString aside = AsideName(step.item);
-                if (aside.IsEmpty()) {
+                // Changed since it was planned: kept beside the other.
+                const std::u16string aside = FreeAside(step.name);
+                if (aside.empty()) {
                     errno = EEXIST;
-                    whole = Failed(from);
-                } else if (Move(from, Join(m_target, aside))) {
-                    Said(step.item, aside);
+                    whole = Failed(m_src, m_source, step.name);
+                } else if (Carry(m_src, m_source, step.name, m_dst, m_target, aside, false)) {
+                    m_report.keptAside.push_back(
+                        {Join(m_target, CString(step.name.c_str())), Join(m_target, CString(aside.c_str()))});
                 } else {
                     whole = false;
                 }
             }
+        } else if (step.op == Op::kMovedAside) {
+            // A copy across file systems: its source goes once the copy is there whole.
+            if (!m_src.Look(step.name).exists) continue;
+            if (!m_dst.Look(step.aside).exists)
+                whole = Carry(m_src, m_source, step.name, m_dst, m_target, step.aside, false) && whole;
+            else if (m_src.SameBytes(step.name, m_dst, step.aside))
+                whole = (m_src.Remove(step.name) || Failed(m_src, m_source, step.name)) && whole;
         } else if (step.op == Op::kEmptyAside) {
-            const CString aside = Join(m_target, step.aside);
-            if (LookAt(aside).Empty()) whole = Run(aside, DeleteFileW(aside)) && whole;
+            if (m_dst.Look(step.aside).Empty())
+                whole = (m_dst.Remove(step.aside) || Failed(m_dst, m_target, step.aside)) && whole;
         } else if (step.op == Op::kSettingsAside) {
             // Superseded by the settings the switch wrote.
-            const CString aside = Join(m_target, step.aside);
-            if (LookAt(aside).regular) whole = Run(aside, DeleteFileW(aside)) && whole;
+            if (m_dst.Look(step.aside).regular)
+                whole = (m_dst.Remove(step.aside) || Failed(m_dst, m_target, step.aside)) && whole;
         }
     }
     return whole;
+}
+
+void Mover::SayAside() {
+    for (const Step& step : m_steps)
+        if ((step.op == Op::kAside || step.op == Op::kMovedAside) && m_dst.Look(step.aside).exists)
+            m_report.keptAside.push_back(
+                {Join(m_target, CString(step.name.c_str())), Join(m_target, CString(step.aside.c_str()))});
 }
 
 // The names of the source's top level that a switch leaves where they are: its record, the
@@ -564,28 +643,30 @@ void KeepInPlace(Mover& mover, int from) {
     mover.Keep(LastName(Item(u"환경설정", from)));
     const CString recent = CRecentDestList::FilePath(Config()->GetDeviceType(), *Config());
     const CString source = StorageFolder(from);
-    if (recent.GetLength() > source.GetLength() && SameName(recent.Left(source.GetLength()), source) &&
+    if (recent.GetLength() > source.GetLength() &&
+        SameName(recent.Left(source.GetLength()).GetString(), source.GetString()) &&
         recent[source.GetLength()] == u'\\' && recent.Find(u'\\', source.GetLength() + 1) < 0)
         mover.Keep(LastName(recent));
 }
 
-// Once a switch is in force: the source's copies that the target holds go (after a stop, what is
-// still in the source is moved first), then its settings file, its empty folders, the record and
-// the source folder itself when it is empty. False when something stays, said in report.
-bool FinishInForce(Mover& mover, int from, bool moveRest, bool removeSource, StorageChangeReport& report) {
+// Once a switch is in force: the source's copies that the target holds go, then its settings file,
+// the record and the source folder itself when it is empty. False when something stays, said in
+// report.
+bool FinishInForce(Mover& mover, int from, bool removeSource, StorageChangeReport& report) {
     report.outcome = StorageChangeReport::Outcome::kDone;
-    bool whole = (!moveRest || mover.MoveAll()) && mover.CleanUp();
+    bool whole = mover.CleanUp();
     const CString settings = Item(u"환경설정", from);
     errno = 0;
-    if (whole && LookAt(settings).exists && !DeleteFileW(settings)) {
+    struct stat st {};
+    if (whole && ::lstat(DeviceRoot::Resolve(settings.GetString()).c_str(), &st) == 0 &&
+        !DeleteFileW(settings)) {
         report.failedPath = settings;
         report.reason = std::strerror(errno ? errno : EIO);
         whole = false;
     }
     const CString source = StorageFolder(from);
-    RemoveDeadNewFilesUnder(source);
-    RemoveDeadNewFilesUnder(StorageFolder(1 - from));
-    RemoveEmptyFolders(source);
+    RemoveDeadNewFilesIn(source);
+    RemoveDeadNewFilesIn(StorageFolder(1 - from));
     whole = whole && mover.DropRecord();
     // A folder that cannot go (a card's folder that is its mount point) stays, empty.
     if (whole && removeSource) RemoveDirectoryW(source);
@@ -593,25 +674,50 @@ bool FinishInForce(Mover& mover, int from, bool moveRest, bool removeSource, Sto
     return whole;
 }
 
+// A record that is not one this program wrote whole: kept aside for the user, and the switch is
+// settled from what the two folders hold: what lies in the folder not in force joins the one in
+// force (the files there keep their names), nothing else is touched.
+bool SettleFromFolders(const CString& record, int inForce, StorageChangeReport& report) {
+    report.keptRecord = KeepDamagedFile(record);
+    report.damagedRecord = record;
+    if (report.keptRecord.IsEmpty()) return false;
+    const int other = 1 - inForce;
+    if (!FolderExists(StorageFolder(other).GetString())) return true;
+    if (!Apart(StorageFolder(other), StorageFolder(inForce), report)) return false;
+    Mover mover(StorageFolder(other), StorageFolder(inForce), other, inForce, report);
+    mover.KeepRecord();
+    KeepInPlace(mover, other);
+    if (!mover.Plan(u"*", false, true)) return false;
+    if (!mover.HasMoves()) return true;
+    if (!mover.WriteRecord() || !mover.Run()) return false;
+    mover.SayAside();
+    const StorageChangeReport::Outcome outcome = report.outcome;
+    const bool whole = FinishInForce(mover, other, false, report);
+    report.outcome = outcome;
+    return whole;
+}
+
 // A switch a stopped run left recorded in the folder of storage `from`: finished when the settings
 // in force name its target, else undone. True when nothing is left unfinished.
 bool SettlePending(int from, int inForce, StorageChangeReport& report) {
-    Mover mover(StorageFolder(from), StorageFolder(1 - from), report);
-    mover.KeepRecord(from, 1 - from);
-    if (!LookAt(mover.RecordPath()).exists) {
-        // A run killed as it wrote its first record left at most that record's new file.
-        if (LookAt(StorageFolder(from)).folder)
-            RemoveDeadNewFiles(DeviceRoot::Resolve(mover.RecordPath().GetString()));
+    const CString source = StorageFolder(from);
+    const CString record = Join(source, CString(kRecordName));
+    if (!FolderExists(source.GetString())) return true;
+    if (!EntryFolder(source.GetString()).Look(kRecordName).exists) {
+        // A run killed as it wrote its record left at most that record's new file.
+        RemoveDeadNewFiles(DeviceRoot::Resolve(record.GetString()));
         return true;
     }
-    int to = 1 - from;
-    if (!mover.ReadRecord(from, to)) {
-        // Not a record this program wrote whole: kept for the user, and no switch is taken back.
-        KeepDamagedFile(mover.RecordPath());
-        return !LookAt(mover.RecordPath()).exists;
-    }
+    // One folder under two names, or one inside the other: nothing is moved, said.
+    if (!Apart(source, StorageFolder(1 - from), report)) return false;
+    Mover mover(source, StorageFolder(1 - from), from, 1 - from, report);
+    mover.KeepRecord();
+    if (!mover.ReadRecord()) return SettleFromFolders(record, inForce, report);
     KeepInPlace(mover, from);
-    if (inForce == to) return FinishInForce(mover, from, true, true, report);
+    if (inForce == 1 - from) {
+        mover.SayAside();
+        return FinishInForce(mover, from, true, report);
+    }
     if (mover.Undo() && mover.DropRecord()) {
         report.outcome = StorageChangeReport::Outcome::kUndone;
         return true;
@@ -622,19 +728,37 @@ bool SettlePending(int from, int inForce, StorageChangeReport& report) {
 
 // A file of the older layout onto its current item: moved when the item is missing; an empty item
 // (a move cut short on a card) gives way; the same bytes are kept once; else the old file stays.
+// One file under two names is left as it is.
 void MoveOlderFile(const CString& from, const CString& to) {
-    const Look source = LookAt(from);
-    if (!source.exists || source.folder) return;
-    const Look target = LookAt(to);
-    if (target.exists) {
-        if (target.folder) return;
-        if (SameBytes(from, to)) {
+    struct stat sf {
+    }, st{};
+    if (::lstat(DeviceRoot::Resolve(from.GetString()).c_str(), &sf) != 0 || S_ISDIR(sf.st_mode)) return;
+    if (::lstat(DeviceRoot::Resolve(to.GetString()).c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || SameThing(from, to)) return;
+        const int slashFrom = from.ReverseFind(u'\\'), slashTo = to.ReverseFind(u'\\');
+        const EntryFolder fromFolder(from.Left(slashFrom < 0 ? 0 : slashFrom).GetString());
+        const EntryFolder toFolder(to.Left(slashTo < 0 ? 0 : slashTo).GetString());
+        if (fromFolder.SameBytes(LastName(from), toFolder, LastName(to))) {
             DeleteFileW(from);
             return;
         }
-        if (!target.Empty() || source.Empty() || !DeleteFileW(to)) return;
+        const bool targetEmpty = S_ISREG(st.st_mode) && st.st_size == 0;
+        const bool sourceEmpty = S_ISREG(sf.st_mode) && sf.st_size == 0;
+        if (!targetEmpty || sourceEmpty || !DeleteFileW(to)) return;
     }
     MoveFileExW(from, to, 0);
+}
+
+// Moves every entry of `from` matching pattern into `to` (see MoveFolderContents), without a
+// record.
+bool MoveContents(const CString& from, const CString& to, const std::u16string& pattern,
+                  StorageChangeReport& report) {
+    if (!Apart(from, to, report)) return false;
+    Mover mover(from, to, 0, 1, report);
+    if (!mover.Plan(pattern, false)) return false;
+    if (!mover.Run()) return false;
+    mover.SayAside();
+    return mover.CleanUp();
 }
 
 } // namespace
@@ -648,15 +772,22 @@ bool StorageFolderMissing() {
     return !FolderExists(Item(u"현재저장위치").GetString());
 }
 
+std::u16string AsideName(const std::u16string& name, int number) {
+    return AsideCandidate(name, number);
+}
+
 bool MoveFolderContents(const CString& from, const CString& to, const CString& pattern,
                         StorageChangeReport* report) {
     StorageChangeReport local;
     StorageChangeReport& said = report ? *report : local;
-    if (List(from, pattern).empty()) return true;
-    Mover mover(from, to, said);
-    const bool moved = mover.MoveAll(pattern) && mover.CleanUp();
-    if (!moved) return false;
-    RemoveEmptyFolders(from);
+    if (!FolderExists(from.GetString())) return true;
+    std::u16string wildcard(pattern.GetString());
+    while (!wildcard.empty() && (wildcard.front() == u'\\' || wildcard.front() == u'/')) wildcard.erase(0, 1);
+    bool any = false;
+    for (const std::u16string& name : EntryFolder(from.GetString()).Names())
+        any = any || MatchesWildcard(wildcard.c_str(), name.c_str());
+    if (!any) return true;
+    if (!MoveContents(from, to, wildcard, said)) return false;
     errno = 0;
     if (RemoveDirectoryW(from.GetString())) return true;
     if (said.failedPath.IsEmpty()) {
@@ -672,23 +803,31 @@ bool ChangeStorageLocation(int oldValue, StorageChangeReport* out) {
     CNaviConfig* config = Config();
     const int from = oldValue != 0 ? 1 : 0;
     const int to = 1 - from;
+    const CString source = StorageFolder(from);
+    const CString target = StorageFolder(to);
+    // One folder under two names, or one inside the other: nothing is moved, and the storage in use
+    // stays.
+    if (!Apart(source, target, report)) {
+        config->SetValue(SettingId::CurrentStorage, oldValue);
+        return false;
+    }
     // A switch a stopped run left unfinished is settled first (the old location is in force).
     if (!SettlePending(0, from, report) || !SettlePending(1, from, report)) {
         config->SetValue(SettingId::CurrentStorage, oldValue);
-        report.outcome = StorageChangeReport::Outcome::kStopped;
+        if (report.outcome != StorageChangeReport::Outcome::kRefused)
+            report.outcome = StorageChangeReport::Outcome::kStopped;
         return false;
     }
     report.outcome = StorageChangeReport::Outcome::kNone;
-    const CString source = StorageFolder(from);
-    const CString target = StorageFolder(to);
-    const bool made = !FolderExists(target.GetString());
-    Mover mover(source, target, report);
     if (!FolderExists(source.GetString())) {
         // Nothing to move: the new folder is made and the settings are written there.
+        const bool made = !FolderExists(target.GetString());
         errno = ENOENT;
         if (EnsureStorageFolder(to)) {
             errno = 0;
-            if (mover.Commit(to)) {
+            Mover settings(source, target, from, to, report);
+            if (settings.Plan(u"*", true) && settings.Run()) {
+                settings.CleanUp();
                 report.outcome = StorageChangeReport::Outcome::kDone;
                 return true;
             }
@@ -701,14 +840,23 @@ bool ChangeStorageLocation(int oldValue, StorageChangeReport* out) {
         report.outcome = StorageChangeReport::Outcome::kUndone;
         return false;
     }
-    // The record first, in the source; each step is noted in it before it is taken.
-    mover.KeepRecord(from, to);
+    // The plan first, written once as the record in the source; then the steps.
+    Mover mover(source, target, from, to, report);
+    mover.KeepRecord();
     KeepInPlace(mover, from);
+    RemoveDeadNewFilesIn(source);
+    RemoveDeadNewFilesIn(target);
+    if (!mover.Plan(u"*", true)) {
+        config->SetValue(SettingId::CurrentStorage, oldValue);
+        report.outcome = StorageChangeReport::Outcome::kUndone;
+        return false;
+    }
     // A folder with nothing to move stays where it is.
-    const bool anything = mover.HasEntries();
-    if (mover.StartRecord()) {
-        if ((!made || mover.MakeTarget()) && mover.MoveAll() && mover.Commit(to)) {
-            FinishInForce(mover, from, false, anything, report);
+    const bool anything = mover.HasMoves();
+    if (mover.WriteRecord()) {
+        if (mover.Run()) {
+            mover.SayAside();
+            FinishInForce(mover, from, anything, report);
             return true;
         }
         report.outcome = mover.Undo() && mover.DropRecord() ? StorageChangeReport::Outcome::kUndone
@@ -725,15 +873,15 @@ bool FinishStorageChange(StorageChangeReport* out) {
     StorageChangeReport& report = out ? *out : local;
     const int inForce = Config()->GetValue(SettingId::CurrentStorage) != 0 ? 1 : 0;
     const bool memory = SettlePending(0, inForce, report);
-    const bool card = SettlePending(1, inForce, report);
+    const bool card =
+        report.outcome != StorageChangeReport::Outcome::kRefused && SettlePending(1, inForce, report);
     return memory && card;
 }
 
 bool OlderLayoutMoveCutShort() {
     // Its mark, or the folder it made still empty (stopped before the mark was written).
-    const CString storage = Item(u"현재저장위치");
-    return LookAt(Join(storage, CString(kOlderLayoutMark))).exists ||
-           (LookAt(storage).folder && List(storage, CString(u"\\*")).empty());
+    const EntryFolder storage(Item(u"현재저장위치").GetString());
+    return storage.IsOpen() && (storage.Look(kOlderLayoutMark).exists || storage.Names().empty());
 }
 
 bool MoveSavedDataFolders() {
@@ -742,13 +890,17 @@ bool MoveSavedDataFolders() {
     const CString mark = Join(storage, CString(kOlderLayoutMark));
     const CString oldPoints = Item(u"old등록지점");
     const CString oldPoints2 = Item(u"old등록지점2");
+    struct stat st {};
+    const auto exists = [&](const CString& path) {
+        return !path.IsEmpty() && ::lstat(DeviceRoot::Resolve(path.GetString()).c_str(), &st) == 0;
+    };
     struct Move {
         CString from;
         const char16_t* to;
     };
     const Move moves[] = {
         // Of the two old point files the first wins; the second then stays where it is.
-        {LookAt(oldPoints).exists ? oldPoints : oldPoints2, u"등록지점"},
+        {exists(oldPoints) ? oldPoints : oldPoints2, u"등록지점"},
         {Item(u"old안전운행지점"), u"안전운행지점"},
         {Item(u"old안전운행지점(지운것)"), u"안전운행지점(지운것)"},
         {Item(u"old환경설정"), u"환경설정"},
@@ -756,8 +908,9 @@ bool MoveSavedDataFolders() {
         {Item(u"old관심도로"), u"관심도로"},
     };
     const CString oldRoutes = Item(u"old저장경로");
-    bool anything = !List(oldRoutes, CString(u"\\*")).empty();
-    for (const Move& m : moves) anything = anything || (!m.from.IsEmpty() && LookAt(m.from).exists);
+    bool anything =
+        FolderExists(oldRoutes.GetString()) && !EntryFolder(oldRoutes.GetString()).Names().empty();
+    for (const Move& m : moves) anything = anything || exists(m.from);
     if (anything) {
         // Marked first: a start that stops on the way leaves the mark, and the next carries on.
         static const char kMark[] = "velko moves the older layout's files here\n";
@@ -766,14 +919,30 @@ bool MoveSavedDataFolders() {
             if (!m.from.IsEmpty()) MoveOlderFile(m.from, Item(m.to));
         MoveFolderContents(oldRoutes, storage, CString(u"\\*"));
     }
-    if (LookAt(mark).exists) DeleteFileW(mark.GetString());
+    if (exists(mark)) DeleteFileW(mark.GetString());
     return true;
 }
 
 std::vector<CString> StorageChangeNotes(const StorageChangeReport& report, bool atStart) {
     std::vector<CString> notes;
     CString line;
-    if (atStart) {
+    if (!report.damagedRecord.IsEmpty()) {
+        if (report.keptRecord.IsEmpty())
+            line.Format(u"정보 저장 위치 변경 기록 '%s'이(가) 손상되었으나 옮겨 보관할 수 없습니다.",
+                        report.damagedRecord.GetString());
+        else
+            line.Format(
+                u"정보 저장 위치 변경 기록 '%s'이(가) 손상되어 '%s'에 보관하고, 두 폴더의 파일을 사용 중인 "
+                u"위치로 모았습니다.",
+                report.damagedRecord.GetString(), report.keptRecord.GetString());
+        notes.push_back(line);
+    }
+    if (report.outcome == StorageChangeReport::Outcome::kRefused) {
+        line.Format(u"'%s'와(과) '%s'은(는) 같은 폴더이거나 한 폴더가 다른 폴더 안에 있어 아무 파일도 옮기지 "
+                    u"않았습니다.",
+                    report.failedPath.GetString(), report.otherPath.GetString());
+        notes.push_back(line);
+    } else if (atStart) {
         switch (report.outcome) {
         case StorageChangeReport::Outcome::kDone:
             notes.emplace_back(u"정보 저장 위치 변경이 중간에 멈추었던 것을 마쳤습니다.");
@@ -789,11 +958,12 @@ std::vector<CString> StorageChangeNotes(const StorageChangeReport& report, bool 
             notes.push_back(line);
             break;
         case StorageChangeReport::Outcome::kNone:
+        case StorageChangeReport::Outcome::kRefused:
             break;
         }
     }
     for (const StorageChangeReport::KeptAside& kept : report.keptAside) {
-        line.Format(u"'%s'에 같은 이름의 다른 파일이 있어 오래된 것을 '%s'에 보관하였습니다.",
+        line.Format(u"'%s'에 같은 이름의 다른 파일이 있어 그 파일을 '%s'에 보관하였습니다.",
                     kept.name.GetString(), kept.aside.GetString());
         notes.push_back(line);
     }

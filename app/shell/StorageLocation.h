@@ -4,12 +4,18 @@
 // move the data an older folder layout left behind into the current items.
 //
 // A move never replaces a file of the user's: a file that meets one of its name in the folder it
-// moves to keeps both (the same bytes are kept once; of two that differ the newer keeps the name
-// and the older is kept beside it as "NAME(2).EXT", and said). A switch of the location is whole
-// or undone at every point it can stop: each step is noted first in a record in the old folder
-// ("StorageChange.txt"), the settings file that names the new folder is written only once every
-// file is there, and a switch cut short (the program killed, the power gone) is finished or undone
-// at the next start, as the settings in force say.
+// moves to keeps both (the same bytes are kept once, an empty file gives way; else the file in use,
+// the one moved, keeps the name and the one it met is kept beside it as "NAME(2).EXT", and said).
+// Only the entries directly in the two folders are moved (a folder among them whole), and two
+// folders that are one (under two names: a link, a bind mount, a card named after the memory's
+// folder) or of which one lies inside the other are never moved between. A switch of the location
+// is whole or undone at every point it can stop: its steps are planned and written once as a record
+// in the old folder ("StorageChange.txt") before the first, the settings file that names the new
+// folder is written only once every file is there and flushed, and a switch cut short (the program
+// killed, the power gone) is finished or undone at the next start, as the settings in force say. A
+// record is input like any file: one that is cut or names anything but an entry of the two folders
+// is kept aside ("StorageChange.txt.bad") and said, and the files of the folder not in force join
+// the one in force.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -26,11 +32,18 @@ struct StorageChangeReport {
         kDone,    // the files are in the new folder and the settings in force name it
         kUndone,  // the files are back where they were and the settings in force name the old folder
         kStopped, // stopped half-way and not undone now: the next start finishes or undoes it
+        kRefused, // nothing moved: the two folders are one, or one lies inside the other
     };
     Outcome outcome = Outcome::kNone;
     // What stopped a step: the device path and why, in words (empty when nothing did).
     CString failedPath;
     std::string reason;
+    // kRefused: the folder moved to (failedPath is the one moved from).
+    CString otherPath;
+    // A record that could not be read as one this program writes, and where it was kept (empty
+    // when it could not be moved aside).
+    CString damagedRecord;
+    CString keptRecord;
     // Files that met one of their name: the name both had and the name the one that gave way has
     // now, beside it (device paths).
     struct KeptAside {
@@ -43,15 +56,19 @@ struct StorageChangeReport {
     bool leftBehind = false;
 };
 
+// The name an entry that gives way to another of its name takes beside it: "NAME(n).EXT" for
+// number n from 2 on, cut to the length a name of its kind may have (a point folder's file keeps a
+// name the point store opens as a folder). The caller takes the first one that is free.
+std::u16string AsideName(const std::u16string& name, int number);
 // Makes the storage folder (which -1 the one in use, 0 memory, 1 card) when it is missing; true
 // when it exists afterwards.
 bool EnsureStorageFolder(int which);
 // True when the storage folder in use does not exist.
 bool StorageFolderMissing();
 // Moves every entry of `from` matching pattern (such as "\*") into `to`, keeping both of two
-// same-named files (see above; a folder onto an existing folder moves its contents), then removes
-// `from`. Nothing found: true and `from` stays. A failed move stops at once with false; what was
-// moved stays moved. report, when given, receives the files kept aside and what stopped it.
+// same-named files (see above), then removes `from`. Two folders that are one, or one inside the
+// other: false, nothing moved. Nothing found: true and `from` stays. A failed move stops at once with false;
+// what was moved stays moved. report, when given, receives the files kept aside and what stopped it.
 bool MoveFolderContents(const CString& from, const CString& to, const CString& pattern,
                         StorageChangeReport* report = nullptr);
 // Moves the saved data from the location that setting 64 had (oldValue) to the one it has now,

@@ -211,4 +211,66 @@ TEST_F(MainViewTest, HighwayPanelShowsTheBarsTimeAndTheSpeedWithAGoodFix) {
     EXPECT_EQ(drawn(), (Texts{{u"50.0k", 142, 18, false}, {u"00:35", 183, 22, false}}));
 }
 
+// A new route found while the car drives the expressway (a place searched and "경로탐색" with the
+// map away from the car, where the top bar is not drawn): the panel's first refresh on the new
+// route's distance reads the new route's time, never the estimate of the route before it.
+// Route A: 100 km in 3600 s, 50 km driven in 2500 s; route B: 35 km in 1800 s, 34.9 km left.
+TEST_F(MainViewTest, HighwayPanelPairsANewRoutesDistanceWithItsOwnTime) {
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    for (int i = 0; i < 4; ++i) m_config->SetValue(SettingId::LevelCrossing + i, 0); // no automatic zoom
+    Open();
+    m_view->ShowHighwayPanel();
+    CHighwayPanel* panel = m_view->GetHighwayPanel();
+    auto* bar = dynamic_cast<NaviHighwayBar*>(m_view->GetMainScreen()->FindControl(u"TrackBar"));
+    ASSERT_NE(bar, nullptr);
+    m_view->SetGuiding(true);
+    GpsPosRecord fix{};
+    fix.status = 'A';
+    fix.speed = 720;
+    m_view->SetFix(fix, true);
+    m_view->SetFixQuality(50);
+    const int routeA = 0, routeB = 0; // two routes: told apart by their addresses
+    CGuideInfo onA = Ahead(1500, 0, 50000, false);
+    onA.onRoute = true;
+    onA.route = &routeA;
+    onA.routeLength = 100000;
+    onA.routeTime = 3600;
+    m_view->SetGuideInfo(onA);
+    // On route A from its start: its own time until the car has driven on it.
+    m_view->UpdateHighwayPanel(fix);
+    EXPECT_EQ(panel->RemainingText(), u"50.0k");
+    EXPECT_EQ(panel->TimeText(), u"01:00");
+    // 50 km driven in 2500 s: (1800 x 50000 + 2500 x 50000) / 100000 = 2150 s, 35 min.
+    bar->AddTravelled(50000);
+    m_clock.SetUtc(TheClock().UtcMilliseconds() + 2500 * 1000LL);
+    m_view->UpdateHighwayPanel(fix);
+    EXPECT_EQ(panel->TimeText(), u"00:35");
+
+    CGuideInfo onB = Ahead(1500, 0, 34900, false);
+    onB.onRoute = true;
+    onB.route = &routeB;
+    onB.routeLength = 35000;
+    onB.routeTime = 1800;
+    m_view->SetGuideInfo(onB);
+    // Nothing driven on route B yet: its own time, 30 min (route A's estimate for 34.9 km would
+    // be (1256.4 x 34900 + 1745 x 50000) / 84900 = 1544 s, 25 min).
+    m_view->UpdateHighwayPanel(fix);
+    EXPECT_EQ(panel->RemainingText(), u"34.9k");
+    EXPECT_EQ(panel->TimeText(), u"00:30");
+    // The top bar is on route B as well, with its distance.
+    EXPECT_EQ(bar->Snapshot().routeTime, 1800);
+    EXPECT_EQ(bar->Snapshot().routeLength, 35000);
+    EXPECT_EQ(bar->Snapshot().travelled, 0);
+    // Driving on: 7 km in 300 s on route B, 27.9 km left: by the route 1800 x 27900 / 35000 =
+    // 1434.9 s, by the average 27900 / (7000 / 300) = 1195.7 s; weighed (1434.9 x 27900 +
+    // 1195.7 x 7000) / 34900 = 1386.9 s, 23 min.
+    bar->AddTravelled(7000);
+    m_clock.SetUtc(TheClock().UtcMilliseconds() + 300 * 1000LL);
+    onB.remaining = 27900;
+    m_view->SetGuideInfo(onB);
+    m_view->UpdateHighwayPanel(fix);
+    EXPECT_EQ(panel->RemainingText(), u"27.9k");
+    EXPECT_EQ(panel->TimeText(), u"00:23");
+}
+
 } // namespace mainview_test

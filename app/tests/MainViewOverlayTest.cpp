@@ -20,6 +20,7 @@
 #include "skinui/controls/NaviAnimImage.h"
 #include "skinui/controls/NaviCarMark.h"
 #include "skinui/controls/NaviEventText.h"
+#include "skinui/controls/NaviGuideArrow.h"
 #include "skinui/controls/NaviLabel.h"
 #include "skinui/controls/NaviReRouteMark.h"
 #include "skinui/controls/NaviReRouteMark.h"
@@ -852,8 +853,18 @@ TEST_F(MainViewOverlayTest, TheRouteBarsShowWhileARouteIsFollowed) {
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->IsVisible());
     EXPECT_EQ(state->GetState(), m_view->GetRouteManager().SelectedRoute()->header->kind);
-    // The map taken off the vehicle: both bars go.
+    // The map taken off the vehicle (an arrow key, a tap on the map): the route is still
+    // followed, and both stay with their figures.
+    info.code = 5;
+    info.distance = 700;
+    m_view->SetGuideInfo(info);
     m_view->SetFollowing(false);
+    Refresh();
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_TRUE(arrow->IsVisible());
+    EXPECT_EQ(dynamic_cast<NaviGuideArrow*>(arrow)->GetTurnCode(), 5);
+    // The route cleared: both go, wherever the map stands.
+    m_view->GetRouteManager().ClearRoute();
     Refresh();
     EXPECT_FALSE(bar->IsVisible());
     EXPECT_FALSE(arrow->IsVisible());
@@ -964,16 +975,21 @@ TEST_F(MainViewOverlayTest, TheMatchedLinksRoadNameShowsWithTheTurnArrow) {
     SearchSampleRoute();
     CGuideInfo info;
     info.code = 5;
-    info.distance = 300;
+    info.distance = 2500;
     m_view->SetGuideInfo(info);
     m_view->SetCurrentRoad(3, 1);
     m_view->SetEventMode(3); // without a fix: "속도/고도 가용하지 않습니다." at every refresh
     const CString speedLine = u"속도/고도 가용하지 않습니다.";
-    // Not followed: no arrow, no road name.
+    // The turn 2.5 km ahead: no arrow, no road name.
+    m_view->SetFollowing(true);
     m_view->SetMatchedVehicle(static_cast<std::uint16_t>(mapId), static_cast<std::uint16_t>(linkId), 0, 1, 1);
     EXPECT_EQ(Refresh(), speedLine);
-    m_view->SetFollowing(true);
+    // 300 m ahead the arrow shows, with the map away from the car as well: the road's name.
+    info.distance = 300;
+    m_view->SetGuideInfo(info);
+    m_view->SetFollowing(false);
     EXPECT_EQ(Refresh(), name);
+    m_view->SetFollowing(true);
     EXPECT_EQ(Refresh(), speedLine); // the same link: not looked up again
     // The link travelled the other way counts as another: named again.
     m_view->SetMatchedVehicle(static_cast<std::uint16_t>(mapId), static_cast<std::uint16_t>(linkId), 1, 1, 1);

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,30 @@ Tree Snapshot(const std::string& dir) {
     return tree;
 }
 
+// Every entry below dir as the disk holds it: a file with its bytes, a folder as "NAME/", a link as
+// "NAME -> TARGET" (never followed).
+Tree Everything(const std::string& dir) {
+    Tree tree;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), dir).string();
+        if (it->is_symlink())
+            tree[name] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            tree[name + "/"] = "";
+        else
+            tree[name] = Bytes(it->path().string());
+    }
+    return tree;
+}
+
+// The bytes of every file below dir (a multiset: where each lies aside).
+std::multiset<std::string> Contents(const std::string& dir) {
+    std::multiset<std::string> all;
+    for (const auto& [name, bytes] : Everything(dir))
+        if (name.back() != '/' && bytes.rfind("-> ", 0) != 0) all.insert(bytes);
+    return all;
+}
+
 // Sets a file's time of change to `seconds` before now.
 void Age(const std::string& hostPath, int seconds) {
     struct timespec times[2];
@@ -80,18 +105,19 @@ void Age(const std::string& hostPath, int seconds) {
 class StorageLocationTest : public ::testing::Test {
 protected:
     // Reads the device's settings as the program does at its start.
-    void Open(int deviceType) {
+    void Open(int deviceType, const char16_t* dataFolder = u"Storage Card\\MapData") {
         CNaviConfig::DestroyInstance();
         config = CNaviConfig::GetInstance();
         config->SetDeviceType(deviceType);
-        config->Load(u"Storage Card\\MapData"); // as the program keeps it, without a leading backslash
+        config->Load(dataFolder); // as the program keeps it, without a leading backslash
     }
     void TearDown() override {
         FilesFailNextOperations(0);
         CNaviConfig::DestroyInstance();
     }
     // A device using its memory with files of the same names on the card, each way two files of
-    // one name can meet.
+    // one name can meet. The card's files are the newer ones where it matters: the file in use
+    // keeps its name whatever the age of the one it meets.
     void MakeMeetings() {
         const auto put = [&](const std::string& name, const std::string& bytes, int age) {
             root.MakeFile(name, bytes);
@@ -99,21 +125,22 @@ protected:
         };
         put(memory + "/config.bin", SettingsFile(0), 50);
         put(card + "/config.bin", SettingsFile(1, 7), 5); // a copy no start reads while the memory's is there
-        put(memory + "/position", "memory points", 10);   // the newer takes the name...
-        put(card + "/position", "card points", 100);      // ...the older goes beside it
+        put(memory + "/position", "memory points", 100);  // the user's points keep the name...
+        put(card + "/position", "card points", 10);       // ...the newer file they meet goes beside them
         put(card + "/position(2)", "older aside", 200);   // a name taken already: the next is used
-        put(memory + "/가람R.vkp", "route A", 100);
+        put(memory + "/가람R.vkp", "route A", 100);       // a route just saved
         put(card + "/가람R.vkp", "route B", 10);
-        put(memory + "/guidepoint", "safe points", 100); // an empty file is no file, even when newer
+        put(memory + "/guidepoint", "safe points", 100); // an empty file gives way
         put(card + "/guidepoint", "", 10);
-        put(memory + "/Dguidepoint", "", 10);
-        put(card + "/Dguidepoint", "removed", 100);
+        put(memory + "/Dguidepoint", "", 100); // the file in use keeps its name even when empty
+        put(card + "/Dguidepoint", "removed", 10);
         put(memory + "/stock.bin", "same", 10); // the same bytes are kept once
         put(card + "/stock.bin", "same", 100);
-        put(memory + "/SaveRoute/a.rt", "route a", 10); // folders meet: their files join
+        put(memory + "/SaveRoute/a.rt", "route a",
+            10); // a folder meets a folder: the one in use keeps the name
         put(card + "/SaveRoute/b.rt", "route b", 10);
-        put(memory + "/여행.pos", "trip", 10);
-        put(card + "/여행.pos", "old trip", 100);
+        put(memory + "/여행.pos", "trip", 100);
+        put(card + "/여행.pos", "new trip", 10);
         put(memory + "/x/inner", "in", 10); // a folder meets a file...
         put(card + "/x", "file x", 10);
         put(memory + "/y", "file y", 10); // ...and a file a folder
@@ -124,27 +151,31 @@ protected:
         return Tree{{"position", "memory points"},
                     {"position(2)", "older aside"},
                     {"position(3)", "card points"},
-                    {"가람R.vkp", "route B"},
-                    {"가람R(2).vkp", "route A"},
+                    {"가람R.vkp", "route A"},
+                    {"가람R(2).vkp", "route B"},
                     {"guidepoint", "safe points"},
-                    {"Dguidepoint", "removed"},
+                    {"Dguidepoint", ""},
+                    {"Dguidepoint(2)", "removed"},
                     {"stock.bin", "same"},
                     {"SaveRoute/", ""},
                     {"SaveRoute/a.rt", "route a"},
-                    {"SaveRoute/b.rt", "route b"},
+                    {"SaveRoute(2)/", ""},
+                    {"SaveRoute(2)/b.rt", "route b"},
                     {"여행.pos", "trip"},
-                    {"여행(2).pos", "old trip"},
+                    {"여행(2).pos", "new trip"},
                     {"x/", ""},
                     {"x/inner", "in"},
                     {"x(2)", "file x"},
-                    {"y/", ""},
-                    {"y/z", "zz"},
-                    {"y(2)", "file y"}};
+                    {"y", "file y"},
+                    {"y(2)/", ""},
+                    {"y(2)/z", "zz"}};
     }
     std::set<std::pair<std::string, std::string>> MetAside() const {
         const std::string c = "Storage Card\\VelkoData\\";
         return {{c + "position", c + "position(3)"},
                 {c + "가람R.vkp", c + "가람R(2).vkp"},
+                {c + "Dguidepoint", c + "Dguidepoint(2)"},
+                {c + "SaveRoute", c + "SaveRoute(2)"},
                 {c + "여행.pos", c + "여행(2).pos"},
                 {c + "x", c + "x(2)"},
                 {c + "y", c + "y(2)"}};
@@ -207,8 +238,8 @@ TEST_F(StorageLocationTest, AnEmptyMemoryFolderMovesNothing) {
     EXPECT_EQ(StoredLocation(root.Read(card + "/config.bin")), 1);
 }
 
-// Each way two files of one name meet: nothing is replaced, the newer keeps the name and the older
-// is kept beside it and said, the same bytes are kept once, an empty file gives way, folders join.
+// Each way two entries of one name meet: nothing is replaced, the one in use keeps the name and the
+// one it meets is kept beside it and said, the same bytes are kept once, an empty file gives way.
 TEST_F(StorageLocationTest, FilesThatMeetTheirNameAreKeptBoth) {
     MakeMeetings();
     Open(0);
@@ -281,7 +312,11 @@ TEST_F(StorageLocationTest, AFailureAtAnyStepLeavesTheSwitchWholeOrUndone) {
         ExpectOnTheCard(whole);
         if (whole) break;
     }
-    EXPECT_GT(undone, 30) << "the sweep reached few steps";
+    // Every step before the settings naming the card are in force failed once: the record, the
+    // card's 8 entries set aside and the memory's 8 moved in (position, 가람R.vkp, guidepoint,
+    // Dguidepoint, SaveRoute, 여행.pos, x, y), the card's settings set aside, the card's settings
+    // written, the memory's removed.
+    EXPECT_GE(undone, 20) << "the sweep reached few steps";
 }
 
 // A run killed at each step in turn (every change from there on fails, the undo's too), then
@@ -326,7 +361,7 @@ TEST_F(StorageLocationTest, AStopAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
         EXPECT_TRUE(FinishStorageChange(&again));
         EXPECT_EQ(again.outcome, StorageChangeReport::Outcome::kNone);
     }
-    EXPECT_GT(undone, 30);
+    EXPECT_GE(undone, 20); // as in the sweep above
     EXPECT_GT(finished, 0);
 }
 
@@ -407,6 +442,320 @@ TEST_F(StorageLocationTest, AnOlderLayoutMoveCutShortIsCarriedOnAtTheNextStart) 
         EXPECT_FALSE(fs::exists(root.Host("My Documents/Velko/Position")));
         if (!cut) break;
     }
+}
+
+// Two names that reach one folder, and a card folder inside the memory's or the other way round:
+// a switch moves nothing and deletes nothing (every entry of the root as it was, byte for byte),
+// says why, and the storage in use stays. So does a start that finds a record there, and the
+// start's move of the older layout's routes.
+TEST_F(StorageLocationTest, OneFolderUnderTwoNamesOrOneInsideTheOtherMovesNothing) {
+    struct Case {
+        const char* what;
+        const char16_t* dataFolder;
+        int from;                                               // the storage in use before the switch
+        std::vector<std::pair<std::string, std::string>> links; // a link made at first, and where it points
+        std::vector<std::string> folders;                       // folders made at first
+        const char* reason;
+    } cases[] = {
+        {"the card named after the memory's folder (map data in My Documents)",
+         u"My Documents\\MapData",
+         0,
+         {},
+         {},
+         "the two folders are one"},
+        {"the card's folder a link to the memory's",
+         u"Storage Card\\MapData",
+         0,
+         {{"Storage Card/VelkoData", "../My Documents/VelkoData"}},
+         {"Storage Card"},
+         "the two folders are one"},
+        {"the memory's folder a link to the card's, switched from the card",
+         u"Storage Card\\MapData",
+         1,
+         {{"My Documents/VelkoData", "../Storage Card/VelkoData"}},
+         {"My Documents"},
+         "the two folders are one"},
+        {"the card itself a link to My Documents",
+         u"Storage Card\\MapData",
+         0,
+         {{"Storage Card", "My Documents"}},
+         {},
+         "the two folders are one"},
+        {"the card's folder inside the memory's",
+         u"Storage Card\\MapData",
+         0,
+         {{"Storage Card", "My Documents/VelkoData/sd"}},
+         {"My Documents/VelkoData/sd/VelkoData"},
+         "the folder moved to lies inside the one moved from"},
+        {"the card's folder, not made yet, would lie inside the memory's",
+         u"Storage Card\\MapData",
+         0,
+         {{"Storage Card", "My Documents/VelkoData"}},
+         {},
+         "the folder moved to lies inside the one moved from"},
+        {"the memory's folder inside the card's",
+         u"Storage Card\\MapData",
+         0,
+         {{"My Documents", "Storage Card/VelkoData/m"}},
+         {"Storage Card/VelkoData/m"},
+         "the folder moved from lies inside the one moved to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (const char* top : {"My Documents", "Storage Card"}) fs::remove_all(root.Host(top), ec);
+        for (const std::string& folder : c.folders) fs::create_directories(root.Host(folder));
+        for (const auto& [link, to] : c.links) {
+            fs::create_directories(fs::path(root.Host(link)).parent_path());
+            fs::create_directory_symlink(to, root.Host(link));
+        }
+        if (!fs::exists(root.Host("My Documents"))) fs::create_directories(root.Host("My Documents"));
+        Open(0, c.dataFolder);
+        const std::string folder = DeviceRoot::Resolve(config->GetItemPath(u"현재저장위치", c.from));
+        fs::create_directories(folder);
+        root.MakeFile(fs::relative(folder, root.Path()).string() + "/position", "the user's points");
+        root.MakeFile(fs::relative(folder, root.Path()).string() + "/가람R.vkp", "a route");
+        root.MakeFile(fs::relative(folder, root.Path()).string() + "/config.bin", SettingsFile(c.from));
+        Open(0, c.dataFolder);
+        ASSERT_EQ(config->GetValue(SettingId::CurrentStorage), c.from);
+        const Tree before = Everything(root.Path());
+
+        config->SetValue(SettingId::CurrentStorage, 1 - c.from);
+        StorageChangeReport report;
+        EXPECT_FALSE(ChangeStorageLocation(c.from, &report));
+        EXPECT_EQ(report.outcome, StorageChangeReport::Outcome::kRefused);
+        EXPECT_EQ(report.reason, c.reason);
+        EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), c.from) << "the storage in use stays";
+        EXPECT_EQ(Everything(root.Path()), before);
+        const std::vector<CString> notes = StorageChangeNotes(report, false);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].ToUtf8().find("아무 파일도 옮기지 않았습니다"), std::string::npos)
+            << notes[0].ToUtf8();
+
+        // The same folders moved between by a record a run left there: nothing is taken back.
+        const std::string record = "velko storage change from " + std::to_string(c.from) + " to " +
+                                   std::to_string(1 - c.from) + "\nmoved\tposition\t\nend 1\n";
+        root.MakeFile(fs::relative(folder, root.Path()).string() + "/StorageChange.txt", record);
+        const Tree withRecord = Everything(root.Path());
+        Open(0, c.dataFolder);
+        StorageChangeReport start;
+        EXPECT_FALSE(FinishStorageChange(&start));
+        EXPECT_EQ(start.outcome, StorageChangeReport::Outcome::kRefused);
+        EXPECT_EQ(Everything(root.Path()), withRecord);
+        fs::remove(fs::path(folder) / "StorageChange.txt");
+
+        // The start's move of files from another folder into the storage folder: not into itself.
+        StorageChangeReport moved;
+        EXPECT_FALSE(MoveFolderContents(config->GetItemPath(u"현재저장위치", c.from),
+                                        config->GetItemPath(u"현재저장위치", 1 - c.from), CString(u"\\*"),
+                                        &moved));
+        EXPECT_EQ(moved.outcome, StorageChangeReport::Outcome::kRefused);
+        EXPECT_EQ(Everything(root.Path()), before);
+    }
+}
+
+// The older layout's point file reached through a link as the current item itself: it is one file,
+// so nothing is deleted as "the same bytes kept once".
+TEST_F(StorageLocationTest, AnOlderFileThatIsTheCurrentOneStays) {
+    Open(9); // old points in "\My Documents\Velko\Position"
+    root.MakeFile(card + "/position", "the user's points");
+    fs::create_directories(root.Host("My Documents"));
+    fs::create_directory_symlink("../Storage Card/VelkoData", root.Host("My Documents/Velko"));
+    const Tree before = Everything(root.Path());
+    EXPECT_TRUE(MoveSavedDataFolders());
+    EXPECT_EQ(Everything(root.Path()), before);
+}
+
+// A record of a switch is input: a damaged, planted or cut one never reaches anything but the
+// entries directly in the two storage folders and never follows a link. It is kept aside and said,
+// and the files of the folder not in force join the one in force: every file outside the two
+// folders (the registry, the map data, the device's settings, a file outside the root that a link
+// in a storage folder reaches) keeps its bytes, and no byte of the user's is lost.
+TEST_F(StorageLocationTest, ADamagedOrPlantedRecordTouchesNothingButTheTwoFolders) {
+    std::string outsideDir = (fs::temp_directory_path() / "velko-outside-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(outsideDir.data()), nullptr);
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{outsideDir};
+    const std::string outside = outsideDir + "/outside.txt";
+    const std::string title0 = "velko storage change from 0 to 1\n",
+                      title1 = "velko storage change from 1 to 0\n";
+    struct Case {
+        const char* what;
+        int inForce;
+        bool onCard; // the record in the card's folder (a switch from the card), else the memory's
+        std::string record;
+        bool damaged; // kept aside as damaged
+    } cases[] = {
+        {"a title of another switch", 0, false, "velko storage change from 0 to 7\nend 0\n", true},
+        {"an unknown step", 0, false, title0 + "delete\tposition\t\nend 1\n", true},
+        {"a name that climbs with backslashes", 0, false, title0 + "moved\t..\\..\\registry.reg\t\nend 1\n",
+         true},
+        {"a name that climbs with slashes", 0, false, title0 + "moved\t../../registry.reg\t\nend 1\n", true},
+        {"a name that is the parent", 0, false, title0 + "moved\t..\t\nend 1\n", true},
+        {"an absolute name", 0, false, title0 + "moved\t\\registry.reg\t\nend 1\n", true},
+        {"a drive's name", 0, false, title0 + "moved\tC:registry.reg\t\nend 1\n", true},
+        {"a name through a folder", 0, false, title0 + "moved\tlinked\\outside.txt\t\nend 1\n", true},
+        {"an empty name", 0, false, title0 + "moved\t\t\nend 1\n", true},
+        {"an aside that climbs", 0, false, title0 + "aside\tposition\t..\\..\\device.ini\nend 1\n", true},
+        {"an aside that is no aside of its name", 0, false, title0 + "aside\tposition\tguidepoint\nend 1\n",
+         true},
+        {"a move of the record itself", 0, false, title0 + "moved\tStorageChange.txt\t\nend 1\n", true},
+        {"a made folder with a name", 0, false, title0 + "made\tMapData\t\nend 1\n", true},
+        {"settings naming another file", 0, false, title0 + "settings\tposition\t\nend 1\n", true},
+        {"a fourth field", 0, false, title0 + "moved\tposition\t\tx\nend 1\n", true},
+        {"bytes that are no UTF-8", 0, false, title0 + "moved\tpos\xff\xfeition\t\nend 1\n", true},
+        {"cut before its end", 0, false, title0 + "moved\tposition\t\n", true},
+        {"cut inside a line", 0, false, title0 + "moved\tposi", true},
+        {"an end that counts otherwise", 0, false, title0 + "moved\tposition\t\nend 2\n", true},
+        {"empty", 0, false, "", true},
+        {"in the card's folder, the memory in force, naming the registry", 0, true,
+         title1 + "moved\t..\\..\\registry.reg\t\nend 1\n", true},
+        {"in the card's folder, the card in force, cut", 1, true, title1 + "moved\tposition\t\nmov", true},
+        // Well formed: its steps are taken back as a switch's, within the two folders, links moved
+        // as links and never followed.
+        {"well formed, a link in the card's folder as its step", 0, false,
+         title0 + "moved\tlinked\t\nend 1\n", false},
+        {"well formed, moving the points back", 0, false, title0 + "moved\tposition\t\nend 1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (const char* top : {"My Documents", "Storage Card"}) fs::remove_all(root.Host(top), ec);
+        fs::remove(root.Host("registry.reg"), ec);
+        fs::remove(root.Host("device.ini"), ec);
+        {
+            std::ofstream out(outside, std::ios::binary | std::ios::trunc);
+            out << "a file outside the root";
+        }
+        root.MakeFile("registry.reg", "registry");
+        root.MakeFile("device.ini", "oem=velko\n");
+        root.MakeFile("Storage Card/MapData/MRData/level.bin", "level");
+        const std::string inForce = c.inForce == 0 ? memory : card, other = c.inForce == 0 ? card : memory;
+        root.MakeFile(inForce + "/config.bin", SettingsFile(c.inForce));
+        root.MakeFile(memory + "/position", "memory points");
+        root.MakeFile(memory + "/guidepoint", "safe points");
+        root.MakeFile(card + "/position", "card points");
+        root.MakeFile(card + "/가람R.vkp", "a route");
+        fs::create_symlink(outside, root.Host(card + "/linked"));
+        root.MakeFile((c.onCard ? card : memory) + "/StorageChange.txt", c.record);
+        const std::string outsideBefore = Bytes(outside);
+        Tree kept = Everything(root.Path());
+        for (auto it = kept.begin(); it != kept.end();)
+            it = it->first.rfind("My Documents", 0) == 0 || it->first.rfind("Storage Card/VelkoData", 0) == 0
+                     ? kept.erase(it)
+                     : std::next(it);
+        std::multiset<std::string> userBytes = Contents(root.Host(memory));
+        for (const std::string& b : Contents(root.Host(card))) userBytes.insert(b);
+        userBytes.erase(userBytes.find(c.record));
+        userBytes.erase(userBytes.find(SettingsFile(c.inForce)));
+
+        Open(0);
+        ASSERT_EQ(config->GetValue(SettingId::CurrentStorage), c.inForce);
+        StorageChangeReport report;
+        FinishStorageChange(&report);
+
+        EXPECT_EQ(Bytes(outside), outsideBefore) << "the file outside the root";
+        Tree after = Everything(root.Path());
+        for (auto it = after.begin(); it != after.end();)
+            it = it->first.rfind("My Documents", 0) == 0 || it->first.rfind("Storage Card/VelkoData", 0) == 0
+                     ? after.erase(it)
+                     : std::next(it);
+        EXPECT_EQ(after, kept) << "everything outside the two storage folders";
+        std::multiset<std::string> held = Contents(root.Host(memory));
+        for (const std::string& b : Contents(root.Host(card))) held.insert(b);
+        for (const std::string& b : userBytes) EXPECT_GE(held.count(b), userBytes.count(b)) << "lost: " << b;
+        if (c.damaged) {
+            const std::string at = (c.onCard ? card : memory) + "/StorageChange.txt";
+            EXPECT_FALSE(root.Exists(at));
+            EXPECT_EQ(root.Read(at + ".bad"), c.record) << "kept aside as it was";
+            EXPECT_EQ(report.keptRecord.ToUtf8(), c.onCard
+                                                      ? "Storage Card\\VelkoData\\StorageChange.txt.bad"
+                                                      : "My Documents\\VelkoData\\StorageChange.txt.bad");
+            bool said = false;
+            for (const CString& note : StorageChangeNotes(report, true))
+                said = said || note.ToUtf8().find("손상되어") != std::string::npos;
+            EXPECT_TRUE(said);
+            // Settled from the folders: the folder not in force holds no file of the user's now
+            // (a kept record and the settings apart), and what met a file of its name in the one
+            // in force is kept beside it.
+            for (const auto& [name, bytes] : Everything(root.Host(other)))
+                EXPECT_TRUE(name.back() == '/' || name.rfind("StorageChange.txt.bad", 0) == 0 ||
+                            name == "config.bin")
+                    << "left in the folder not in force: " << name;
+            const std::string mine = c.inForce == 0 ? "memory points" : "card points";
+            const std::string theirs = c.inForce == 0 ? "card points" : "memory points";
+            EXPECT_EQ(root.Read(inForce + "/position"), mine) << "the file in use keeps its name";
+            EXPECT_EQ(root.Read(inForce + "/position(2)"), theirs);
+        } else {
+            EXPECT_FALSE(root.Exists(memory + "/StorageChange.txt.bad"));
+            EXPECT_FALSE(root.Exists(memory + "/StorageChange.txt")) << "taken back and dropped";
+        }
+    }
+}
+
+// The card's folder on another file system (a folder in /dev/shm, the card a link to it): a failure
+// at each step in turn. Before the settings naming the card are in force nothing of the memory's is
+// gone (its files are copied, and go only once the switch is in force), so every file is back as it
+// was; after, the card holds every file as the switch on one disk leaves it.
+TEST_F(StorageLocationTest, AcrossFileSystemsTheSourcesGoOnlyOnceTheSwitchIsInForce) {
+    std::string other = "/dev/shm/velko-card-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || !::mkdtemp(other.data()))
+        GTEST_SKIP() << "no folder can be made in /dev/shm";
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{other};
+    struct stat here {
+    }, there{};
+    ASSERT_EQ(::stat(root.Path().c_str(), &here), 0);
+    ASSERT_EQ(::stat(other.c_str(), &there), 0);
+    if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm lies on the test's own file system";
+    fs::create_directory_symlink(other, root.Host("Storage Card"));
+    int undone = 0;
+    for (int after = 0;; ++after) {
+        SCOPED_TRACE("the change after " + std::to_string(after) + " changes fails");
+        ASSERT_LT(after, 400) << "the switch never ran whole";
+        std::error_code ec;
+        fs::remove_all(root.Host("My Documents"), ec);
+        fs::remove_all(other + "/VelkoData", ec);
+        MakeMeetings();
+        const Tree memoryBefore = Snapshot(root.Host(memory)), cardBefore = Snapshot(other + "/VelkoData");
+        Open(0);
+        config->SetValue(SettingId::CurrentStorage, 1);
+        FilesFailNextOperations(1, after);
+        StorageChangeReport report;
+        const bool done = ChangeStorageLocation(0, &report);
+        FilesFailNextOperations(0);
+        if (!done) {
+            ++undone;
+            EXPECT_EQ(report.outcome, StorageChangeReport::Outcome::kUndone);
+            EXPECT_EQ(Snapshot(root.Host(memory)), memoryBefore);
+            EXPECT_EQ(Snapshot(other + "/VelkoData"), cardBefore);
+            continue;
+        }
+        if (report.leftBehind) {
+            Open(0);
+            StorageChangeReport next;
+            EXPECT_TRUE(FinishStorageChange(&next));
+        }
+        Tree onCard = Snapshot(other + "/VelkoData");
+        EXPECT_EQ(StoredLocation(onCard["config.bin"]), 1);
+        onCard.erase("config.bin");
+        EXPECT_EQ(onCard, Met());
+        for (const auto& [name, bytes] : Snapshot(root.Host(memory)))
+            EXPECT_EQ(name.back(), '/') << "a file left in the memory: " << name;
+        if (!report.leftBehind && !fs::exists(root.Host(memory))) break;
+    }
+    // Each step before the settings are in force failed once, the one flush of the copies with them.
+    EXPECT_GE(undone, 20);
 }
 
 } // namespace

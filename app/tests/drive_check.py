@@ -11,6 +11,11 @@ pixels) and how far its receiver log goes; moves a receiver log to another time 
       text without the spaces that make room for the icons), "distance D km HH:MM" (the distance
       to the goal as the large digits spell it and the time left as the small ones do), or "-"
       when the bar is not drawn (hidden, or under a panel drawn over the whole screen)
+  drive_check.py waypoint FRAME.png...
+      for each frame one line: the top bar's distance to the next waypoint as its waypoint digit
+      images spell it (digits and the point, left to right); "-" when the bar shows none
+  drive_check.py arrow FRAME.png...
+      for each frame one line: 1 when the turn arrow is drawn uncovered, else 0
   drive_check.py message TEXT FRAME.png...
       for each frame one line: 1 when a text equal to TEXT is shown uncovered, else 0
   drive_check.py arrows SAID FRAMES CODE=PICTURE.png...
@@ -113,6 +118,23 @@ def topbar(frame):
                                           if k == "image" and (t.startswith("Digit\\작은숫자\\") or
                                                                t == "Digit\\기호\\세미콜론")))
     return "distance %s %s" % (bar(frame), small.replace("：", ":"))
+
+
+def waypoint(frame):
+    chars = []
+    for kind, x0, _y0, owner, hidden, text in records(frame):
+        if kind != "image" or not owner.endswith("/TrackBar") or hidden:
+            continue
+        if text == "Digit\\경유지\\점":
+            chars.append((x0, "."))
+        elif text.startswith("Digit\\경유지\\") and text[-1].isdigit():
+            chars.append((x0, text[-1]))
+    return "".join(c for _, c in sorted(chars)) if chars else "-"
+
+
+def arrow(frame):
+    return int(any(kind == "image" and owner.endswith("/Guide") and not hidden
+                   for kind, _x, _y, owner, hidden, _t in records(frame)))
 
 
 def message(text, frame):
@@ -432,6 +454,12 @@ def main(argv):
     elif len(argv) >= 2 and argv[0] == "topbar":
         for frame in argv[1:]:
             print(topbar(frame))
+    elif len(argv) >= 2 and argv[0] == "waypoint":
+        for frame in argv[1:]:
+            print(waypoint(frame))
+    elif len(argv) >= 2 and argv[0] == "arrow":
+        for frame in argv[1:]:
+            print(arrow(frame))
     elif len(argv) >= 3 and argv[0] == "message":
         for frame in argv[2:]:
             print(message(argv[1], frame))

@@ -77,7 +77,8 @@ cp "$db" "$dir/damaged"
 start told
 [ $code = 0 ] || fail "start with a damaged database: exit $code"
 grep -qF "Velko900 Pilot1: 손상되어 새로 만들었습니다." "$dir/out/msgbox.log" || fail "the damaged database was not said"
-grep -qF "objectstore/velko900%20pilot1.cedb.bad" "$dir/out/msgbox.log" || fail "where it was kept is not said"
+grep -qF "'\\objectstore\\velko900%20pilot1.cedb.bad'" "$dir/out/msgbox.log" ||
+  fail "where it was kept is not said as a path of the device: $(grep -F Pilot1 "$dir/out/msgbox.log")"
 cmp -s "$db.bad" "$dir/damaged" || fail "the damaged database was not kept as it was"
 start told
 [ $code = 0 ] || fail "the start after: exit $code"
@@ -108,7 +109,9 @@ start told
 [ $code = 0 ] || fail "start with a damaged registry: exit $code"
 grep -qF "레지스트리: 읽을 수 없는 줄이 있어 읽은 값으로 새로 썼습니다." "$dir/out/msgbox.log" ||
   fail "the damaged registry was not said"
-grep -qF "registry.reg.bad" "$dir/out/msgbox.log" || fail "where the damaged registry was kept is not said"
+# Named as the device names it, as every other notice names a file: "\registry.reg.bad".
+grep -qF "손상된 파일은 '\\registry.reg.bad'에 보관하였습니다." "$dir/out/msgbox.log" ||
+  fail "where the damaged registry was kept is not said as a path of the device: $(grep -F 레지스트리 "$dir/out/msgbox.log")"
 cmp -s "$dir/dev/registry.reg.bad" "$dir/damaged" || fail "the damaged registry was not kept as it was"
 grep -q 'Generic Serial' "$dir/dev/registry.reg" || fail "the registry lost the values it could read"
 start told

@@ -11,8 +11,9 @@
 #     accepted ("경로정보" closed with "현위치", the map at the route's start) and after the map is
 #     moved with an arrow key; and with guidance started ("안내시작") on a drive from 호수모텔 to
 #     바람고등학교 (velko-gpssynth's fixes at 40 km/h along velko-route's plan) not while the map
-#     follows the car (the top bar shows then), but once the map is moved away, until it comes
-#     back to the car by itself.
+#     follows the car, but once the map is moved away, until it comes back to the car by itself.
+#     The top bar of the followed route shows all along, the map moved away too, drawn after the
+#     information bar (over it where the two meet).
 #   velko_prompt_bar_combo_test.sh DEVICE VELKO ROUTE GPSSYNTH
 set -u
 dev=$1
@@ -163,6 +164,10 @@ has guided TrackBar || fail "no top bar while guided"
 ! has guided POIBAR || fail "the information bar while the map follows the car"
 has guided-moved POIBAR || fail "no information bar with the map moved away during the drive"
 [ -n "$(texts guided-moved POIBAR/NaviPOIBar_String)" ] || fail "the information bar names nothing on the drive"
-! has guided-moved TrackBar || fail "the top bar with the map away from the car"
+has guided-moved TrackBar || fail "no top bar with the map away from the car"
+# The screen's drawing order: the top bar's records come after the information bar's.
+last_bar=$(grep -n 'owner="[^"]*/POIBAR[/"]' "$(log guided-moved)" | tail -1 | cut -d: -f1)
+first_top=$(grep -n 'owner="[^"]*/TrackBar[/"]' "$(log guided-moved)" | head -1 | cut -d: -f1)
+[ "$first_top" -gt "$last_bar" ] || fail "the top bar is drawn before the information bar"
 has returned TrackBar && ! has returned POIBAR || fail "the map back on the car keeps the information bar"
 echo "velko prompt, bar and drop-down checks passed"

@@ -2,8 +2,8 @@
 # velko headless on fresh copies of the sample device with the ZARN receiver unit in use (setting
 # 32): a velko-darcsynth stream fed into its port (COM1) reaches the traffic-broadcast sheet, the
 # sheet closes from its close box on the taskbar and, on the pages that leave them to the sheet,
-# with Escape and Return, and the system page keeps the port and speed in view while the unit is
-# used alone.
+# with Escape and Return, and the system page switches the port and speed drop-downs off (no text)
+# while the unit is used alone, keeping both settings.
 set -u
 dev=$1
 velko=$2
@@ -37,6 +37,18 @@ from story_check import pixels
 rows = pixels(sys.argv[2])
 x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
 print(" ".join("%d,%d,%d" % rows[y][x] for y in range(y0, y1) for x in range(x0, x1)))
+PY
+}
+# alike FRAME: the per cent of the speed drop-down's pixels left of its arrow button, (118, 178)-(190,
+# 201) where its text is drawn, that are the port drop-down's, 26 rows above.
+alike() {
+  python3 - "$here" "$dir/out/frames/$1.png" << 'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from story_check import pixels
+rows = pixels(sys.argv[2])
+same = sum(1 for y in range(178, 201) for x in range(118, 190) if rows[y][x] == rows[y - 26][x])
+print(100 * same // (72 * 23))
 PY
 }
 # The sheet is up while the taskbar shows (navy at 150, 20) with the close box's white cross at
@@ -150,10 +162,10 @@ run quiet
 [ "$(colours news 12 60 230 230 255,0,0)" = 0 ] || fail "news without a stream"
 [ "$(colours receiver-first 180 200 225 220 0,0,0)" = 0 ] || fail "설정 on for a unit never heard"
 
-# ---- The system page ("환경설정" (65, 201) > "시스템" (179, 161)) with the unit alone: the port
-# (118, 152, 96 x 23) and speed (118, 178, 96 x 23) choices switched off still show the stored
-# COM4: and 9600 (settings 29 = 3, 30 = 2) in grey; leaving with "이전" (175, 18) and no save keeps
-# both settings.
+# ---- The system page ("환경설정" (65, 201) > "시스템" (179, 161)): the port (118, 152, 96 x 23)
+# and speed (118, 178, 96 x 23) drop-downs show the stored COM4: and 9600 (settings 29 = 3, 30 = 2);
+# with the unit alone they are switched off and show no text; leaving with "이전" (175, 18) and no
+# save keeps both settings.
 fresh
 "$config" --root "$dir/dev" --set 32=0 --set 31=0 --set 29=3 --set 30=2 > "$dir/config.txt" 2>&1 ||
   fail "velko-config --set 29=3"
@@ -174,10 +186,10 @@ quit
 SCRIPT
 run system
 for f in port-on port-off; do has_frame "$f"; done
-[ "$(colours port-on 118 152 214 201 128,128,128)" = 0 ] || fail "grey text while the choices are on"
-for rect in "118 152 214 175" "118 178 214 201"; do
-  [ "$(colours port-off $rect 128,128,128)" -gt 0 ] || fail "a switched-off choice went blank ($rect)"
-done
+# Both drop-downs are the same frame, 96 x 23, 26 rows apart: showing their choices (COM4:, 9600) they
+# differ; switched off each shows its frame alone, no text, so every pixel of the one is the other's.
+[ "$(alike port-on)" -lt 100 ] || fail "the drop-downs show no choices while on"
+[ "$(alike port-off)" = 100 ] || fail "a switched-off drop-down still shows text ($(alike port-off)% alike)"
 settings="$store/config.bin"
 [ "$(int32 "$settings" $((4 + 4 * 29)) 2)" = "3 2" ] || fail "port and speed: $(int32 "$settings" $((4 + 4 * 29)) 2)"
 echo "velko traffic sheet checks passed"

@@ -10,10 +10,12 @@
 #   a voice picked from its drop-down leaves the input panel down.
 # - The detail of an information bar's row, left with "<< 이전", gives the map back, no menu.
 # - "저장정보관리" shows its title.
+# - A switched-off drop-down (the system page's port and speed) shows its frame and no text.
 # Standard error holds no line but the one without a sound device. KEEP=1 keeps the captures.
 set -u
 dev=$1
 velko=$2
+config=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 . "$here/window_common.sh"
@@ -134,4 +136,38 @@ kill "$vpid"
 wait "$vpid" 2> /dev/null
 vpid=
 quiet run1
+
+# ---- a switched-off drop-down shows no text: the system page ("환경설정" (65, 201) > "시스템"
+# (179, 161)) with a GPS receiver of its own (settings 31 = 0, 32 = 0) and the port COM4: and speed
+# 9600 stored (29 = 3, 30 = 2). Its port drop-down (118, 152) and speed drop-down (118, 178), each
+# 96 x 23 of the same frame, show their choices; "ZARN 수신기 사용" (44, 239) switches both off, and
+# then each is its frame alone: left of the arrow buttons the port's pixels are the speed's, 26 rows
+# down, every one of them.
+cp -r "$dev" "$dir/dev2" || fail "copy the sample device"
+"$config" --root "$dir/dev2" --set 32=0 --set 31=0 --set 29=3 --set 30=2 > /dev/null || fail "velko-config --set"
+# same NAME: the per cent of the speed drop-down's pixels left of its arrow button (118 to 189,
+# where its text is drawn) that are the port drop-down's.
+same() { check shifted "$dir/$1.png" "$dir/$1.png" 118 178 190 201 0 26; }
+start run2 "$dir/dev2"
+tap 144 249
+await map2 "the warning stays" '! warning map2'
+tap 21 299
+await menu5 "the launcher did not open the basic menu" basic_menu menu5
+tap 172 221
+await advanced5 "메뉴전환 did not switch to the advanced menu" advanced_menu advanced5
+tap 65 201
+sleep 0.5
+tap 179 161
+# On: the two frames alike but for their texts (a few per cent of their pixels).
+await system-on "시스템 did not open with its drop-downs showing their choices" \
+  '! advanced_menu system-on && [ "$(same system-on)" -ge 80 ] && [ "$(same system-on)" -lt 100 ]'
+tap 44 239
+await system-off "the drop-downs switched off still show text" '[ "$(same system-off)" = 100 ]'
+# Only the texts went: the frames stand where they stood.
+[ "$(check differ "$dir/system-on.png" "$dir/system-off.png" 0 0 240 150)" = 0 ] ||
+  fail "more than the drop-downs changed above them ($dir/system-off.png)"
+kill "$vpid"
+wait "$vpid" 2> /dev/null
+vpid=
+quiet run2
 echo "velko window screen checks passed"

@@ -301,6 +301,8 @@ public:
     void DrawPointSymbols(CDC* dc);
     void SetEventText(const char16_t* format, ...);
     const CString& GetEventText() const { return m_status.EventText(); }
+    // The top bar's driving time left on the route of the guidance record (0 without the bar).
+    std::uint32_t GuidedSecondsLeft();
     void SetGpsState(int state);
     void UpdateDisplayFlags();
     void RestoreMainScreen();

@@ -61,13 +61,15 @@ NaviHighwayBar* HighwayBar(CMainView& view) {
 
 // The guidance record holds distances only; the driving time left is the top bar's estimate
 // (the route's own time for the distance left, weighed with the average speed driven so far),
-// so the panel and the bar show the same time.
+// so the panel and the bar show the same time, always of the route the distances are of.
 int CMainViewHighway::RemainingSeconds() {
-    NaviHighwayBar* bar = HighwayBar(m_view);
-    if (!bar) return 0;
-    std::uint32_t seconds = 0;
-    bar->GetRemainingTime(seconds);
+    const std::uint32_t seconds = m_view.GuidedSecondsLeft();
     return seconds > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(seconds);
+}
+
+std::uint32_t CMainView::GuidedSecondsLeft() {
+    NaviHighwayBar* bar = HighwayBar(*this);
+    return bar ? m_status.BarSecondsLeft(*bar, GetGuideInfo()) : 0;
 }
 
 // The speed number is drawn only while the position is good enough to be followed on the

@@ -261,8 +261,9 @@ void CScreenStatus::Refresh(CDC* dc, int phase, const StatusFrame& frame) {
     }
     ShowGuidanceMessage(frame);
     ShowCurrentRoadName(frame);
-    // The POI bar shows only while the map is away from the car. (The guidance's own controls at
-    // the top, the distance bar and the turn arrow, show only while the map follows the car.)
+    // The POI bar shows only while the map is away from the car. Where it meets the guidance's
+    // own controls at the top (the distance bar and the turn arrow, shown while a route is
+    // followed), the screen's drawing order puts those over it.
     if (auto* poiBar = Control<NaviPoiBar>(screen, u"POIBAR"); poiBar && poiBar->IsVisible()) {
         NaviCommand follow;
         follow.id = frame.following ? kCmdFollowCar : kCmdFollowOff;
@@ -282,10 +283,10 @@ void CScreenStatus::RefreshRouteBars(int phase, const StatusFrame& frame) {
         if (bar && frame.following && target.x >= 0 && target.y >= 0) bar->SetVisible(true);
         return;
     }
+    // A route set is followed: its bar shows wherever the map stands, the car followed or the
+    // map moved away from it.
     const bool routeSet = m_routeManager.GetRouteOption(0) != 0;
     if (!routeSet) return;
-    // The simulated drive moves the map with its car itself, following off.
-    if (!frame.following && !frame.simulating) return;
     if (!frame.guide) return;
     const CGuideInfo& info = *frame.guide;
     if (bar) GiveRouteFiguresToBar(*bar, frame);
@@ -315,10 +316,9 @@ NaviGuideArrow* CScreenStatus::RefreshGuideArrow(int phase, const StatusFrame& f
     m_guideArrowShown = false;
     if (!arrow) return nullptr;
     arrow->SetVisible(false);
-    // The next manoeuvre of a followed route, while guidance runs or the simulated drive moves
-    // the map with its car; never on foot.
-    if (frame.onFoot || m_routeManager.GetRouteOption(0) == 0) return arrow;
-    if ((!frame.following && !frame.simulating) || !frame.guide) return arrow;
+    // The next manoeuvre of a followed route (a route set), wherever the map stands; never on
+    // foot.
+    if (frame.onFoot || m_routeManager.GetRouteOption(0) == 0 || !frame.guide) return arrow;
     const CGuideInfo& info = *frame.guide;
     arrow->SetDistances(info.distance, info.followingDistance);
     arrow->SetTurn(info.code, info.followingCode);
@@ -355,6 +355,20 @@ void CScreenStatus::GiveRouteFiguresToBar(NaviHighwayBar& bar, const StatusFrame
     }
     if (figures == m_barRoute) return;
     StartBarOn(bar, figures);
+}
+
+std::uint32_t CScreenStatus::BarSecondsLeft(NaviHighwayBar& bar, const CGuideInfo& info) {
+    if (info.route) {
+        const RouteFigures figures{info.route, info.routeLength, info.routeTime};
+        if (!(figures == m_barRoute)) {
+            StartBarOn(bar, figures);
+            if (info.onRoute)
+                bar.SetDistances(std::max(info.remaining, 0), std::max(info.waypointDistance, 0));
+        }
+    }
+    std::uint32_t seconds = 0;
+    bar.GetRemainingTime(seconds);
+    return seconds;
 }
 
 void CScreenStatus::StartBarOn(NaviHighwayBar& bar, const CRoutePath& path) {

@@ -117,6 +117,12 @@ public:
     // travelled, keeps the drive's figures.
     void StartBarOnAcceptedRoute(NaviHighwayBar& bar, const CRoutePath* path);
 
+    // The driving time left (seconds) on the route the guidance record measured its distances on,
+    // as the top bar estimates it. A bar still on another route (a route found while the bar was
+    // not drawn) is started on this one first, so that no distance of one route is ever paired
+    // with the time of another.
+    std::uint32_t BarSecondsLeft(NaviHighwayBar& bar, const CGuideInfo& info);
+
     // The expressway's name by its route number; "" for a number not in the table.
     static const char16_t* RoadNumberName(short number);
     // The road text of a road kind (bits 5-7 of the link flags) and number; "" when none.

@@ -8,7 +8,9 @@
 // from the second on, through the word index that the device builder writes beside the name
 // database; and the words that end the names (식당, 아파트, ...), each held by about 50,000 of
 // them, of which a search keeps the first 100: it reads as much of the index as those need, so
-// a common word costs what a rare one does.
+// a common word costs what a rare one does; and queries with a word of one syllable (a word of
+// three syllables and one more syllable, a syllable alone, a syllable that no name holds), which
+// the index answers as it answers longer words, beside the word of three syllables alone.
 #include "bench/common/DataSetCache.h"
 #include "GeneratorStamp.h"
 #include "platform/base/Text.h"
@@ -204,10 +206,50 @@ void CommonWords(benchmark::State& state) {
     }
 }
 
+void OneSyllableWords(benchmark::State& state) {
+    std::vector<std::string> names;
+    CNameSearcher searcher;
+    if (!OpenNames(state, searcher, names)) return;
+    // 퓨 is none of the syllables the seeded names are made of.
+    const std::string absent = Utf8ToCp949("퓨");
+    for (auto _ : state) {
+        std::vector<double> words, withSyllable, alone, nothing;
+        auto time = [&](const std::string& query, std::vector<double>& ms, bool finds) {
+            const auto t0 = std::chrono::steady_clock::now();
+            int code = 0;
+            const bool found = searcher.SearchExpanded(query.c_str(), code);
+            NameHit hit;
+            for (int i = 0; found && i < 12 && i < searcher.GetCount(); ++i) searcher.GetHit(i, hit);
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (found != finds) state.SkipWithError("a query found other than its words say");
+        };
+        for (int i = 0; i < 20; ++i) {
+            // The names are whole syllables (two bytes each), three or more of them.
+            const std::string& a = names[static_cast<std::size_t>(i)];
+            const std::string& b = names[static_cast<std::size_t>(i + 20)];
+            const std::string word = a.substr(0, 6), syllable = b.substr(2, 2);
+            time(word, words, true);
+            time(word + " " + syllable, withSyllable, true);
+            time(syllable, alone, true);
+            time(absent, nothing, false);
+        }
+        state.counters["words_median_ms"] = Percentile(words, 0.5);
+        state.counters["with_syllable_median_ms"] = Percentile(withSyllable, 0.5);
+        state.counters["syllable_median_ms"] = Percentile(alone, 0.5);
+        state.counters["nothing_median_ms"] = Percentile(nothing, 0.5);
+        state.counters["worst_ms"] = std::max({*std::max_element(words.begin(), words.end()),
+                                               *std::max_element(withSyllable.begin(), withSyllable.end()),
+                                               *std::max_element(alone.begin(), alone.end()),
+                                               *std::max_element(nothing.begin(), nothing.end())});
+    }
+}
+
 BENCHMARK(TypedPrefixes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExpandedSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WordSearchTyped)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CommonWords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(OneSyllableWords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

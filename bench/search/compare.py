@@ -11,21 +11,35 @@ not there or was written by another generator. Every record's name goes into an 
 WORK (default BUILD/bench-results/search), a table of FTS5 with the trigram tokenizer, made again when
 the name database changes.
 
-Two sets of words: rare ones, words of three and four syllables cut from names picked at random (the
-start, the middle and the end of a name), each at least three characters, so that both indexes answer
-it; and common ones, the two words of kind of three syllables that end names, 아파트 and 주유소, each held by
-about 50,000 of them (the trigram index cannot look up a word of two). For each, `velko-search --root
-ROOT --data \\ name WORD --expand` prints its hits (at most 100), and `sqlite3 -readonly DB "SELECT
-rowid, name FROM names WHERE names MATCH '\"WORD\"' LIMIT COUNT"` the same number of rows (COUNT: the
-hits velko-search printed), turn about, N rounds (default 10) after one round not counted. Each run is
-timed from its start to its exit (wall clock) and charged the processor time the kernel accounts to it.
+Four sets of queries: rare words, words of three and four syllables cut from names picked at random
+(the start, the middle and the end of a name), each at least three characters, so that both indexes
+answer it; common ones, the two words of kind of three syllables that end names, 아파트 and 주유소, each
+held by about 50,000 of them (the trigram index cannot look up a word of two); queries with a word of
+one syllable: ten of the rare words each followed by a syllable of the names picked at random (such
+as "다남한 원"), and five syllables alone; and words that match nothing: a syllable that no name holds,
+alone and after a rare word (which the query still finds), and a word of three syllables that no name
+holds. For each, `velko-search --root ROOT --data \\ name QUERY --expand` prints its hits (at most
+100), and sqlite3 `-readonly DB` the same number of rows (COUNT: the hits velko-search printed; 100 when
+it printed none): for a rare or a common word `SELECT rowid, name FROM names WHERE names MATCH '"WORD"'
+LIMIT COUNT`, for the other queries, whose words the trigram index cannot look up (one or two
+syllables) or which have two words, `SELECT rowid, name FROM names WHERE name LIKE '%W1%' OR name LIKE
+'%W2%' LIMIT COUNT` (sqlite3 then reads the table's rows in order until it has COUNT, every row when
+fewer match), turn about, N rounds (default 10) after one round not counted. Each run is timed from
+its start to its exit (wall clock) and charged the processor time the kernel accounts to it.
 
-Prints a Markdown table: for each set of words each program's median and minimum wall and processor time
-per run, and the median of the ratio velko-search / sqlite3 over the words run back to back. --cpu N
-runs everything on processor N alone (the runs of both programs then take turns on the same one).
---instructions adds the instructions callgrind counts for each program (whole process) on the first
-rare word and on 아파트 and 주유소 (needs valgrind): unlike times, they do not depend on the machine's
-load. Without the sqlite3 program (Debian: apt-get install sqlite3) it says so and exits 0. The run asks
+Before timing, every query's hits are held to the word search's rules worked out here over all the
+names, by characters (each name decoded from code page 949): a name holds a word when the word's
+characters stand in it one after the other; it scores by the words it holds (all three 1; the first
+two 2; the first and the third 3; the last two 4; the first alone 5; the second alone 6; the third
+alone 7); the hits are the first 100 names in the order of score, equal scores in record order. A
+query whose hits differ is named, and the run ends with exit 1.
+
+Prints a Markdown table: for each set of queries each program's median and minimum wall and processor
+time per run, and the median of the ratio velko-search / sqlite3 over the queries run back to back.
+--cpu N runs everything on processor N alone (the runs of both programs then take turns on the same
+one). --instructions adds the instructions callgrind counts for each program (whole process) on the
+first rare word, the first query with a syllable, the syllable that matches nothing, and 아파트 and 주유소
+(needs valgrind): unlike times, they do not depend on the machine's load. Without the sqlite3 program (Debian: apt-get install sqlite3) it says so and exits 0. The run asks
 for a raised priority (nice -5) and says whether it got it.
 """
 import argparse
@@ -43,6 +57,13 @@ import time
 QUERIES = 30
 PICK_SEED = 11
 COMMON = ("아파트", "주유소")
+WITH_SYLLABLE = 10  # rare words each followed by a syllable
+SYLLABLES_ALONE = 5
+# Syllables that the seeded names are not made of: the first one no name holds matches nothing.
+ABSENT = ("퓨", "뀨", "쀼", "퓽", "쮸")
+HITS = 100
+SCORES = {(True, True, True): 1, (True, True, False): 2, (True, False, True): 3, (False, True, True): 4,
+          (True, False, False): 5, (False, True, False): 6, (False, False, True): 7}
 
 
 def run_timed(argv):
@@ -125,6 +146,60 @@ def pick_words(names):
     return words
 
 
+def syllables_of(names):
+    """The Hangul syllables the names are made of, in code order."""
+    return sorted(c for c in set("".join(names)) if "\uac00" <= c <= "\ud7a3")
+
+
+def syllable_queries(words, pool):
+    """Rare words each followed by a syllable picked at random, then syllables alone."""
+    rng = random.Random(PICK_SEED + 1)
+    queries = ["%s %s" % (word, rng.choice(pool)) for word in words[:WITH_SYLLABLE]]
+    return queries + [rng.choice(pool) for _ in range(SYLLABLES_ALONE)]
+
+
+def nothing_queries(names, words, pool):
+    """A syllable no name holds, alone and after a rare word, and a word of three syllables of the
+    names that no name holds."""
+    held = set(pool)
+    absent = next((c for c in ABSENT if c not in held), None)
+    if absent is None:
+        raise SystemExit("compare.py: every syllable of %s is in some name" % " ".join(ABSENT))
+    rng = random.Random(PICK_SEED + 2)
+    while True:
+        word = "".join(rng.choice(pool) for _ in range(3))
+        if not any(word in name for name in names):
+            break
+    return [absent, "%s %s" % (words[0], absent), word]
+
+
+def query_words(query):
+    """The query's first three words (blanks, tabs, CR, LF and '|' separate them); absent ones empty."""
+    words = query.replace("|", " ").split()[:3]
+    return words + [""] * (3 - len(words))
+
+
+def expected_hits(names, query):
+    """The names the word search keeps for the query, best first, worked out by characters."""
+    words = query_words(query)
+    holders = [set(i for i, name in enumerate(names) if word in name) if word else set() for word in words]
+    scored = []
+    for i in sorted(holders[0] | holders[1] | holders[2]):
+        scored.append((SCORES[tuple(i in h for h in holders)], i))
+    scored.sort()
+    return [names[i] for _, i in scored[:HITS]]
+
+
+def listed_names(stdout):
+    """The names of velko-search's hit lines, in order."""
+    out = []
+    for line in stdout.splitlines():
+        if line.startswith("hit="):
+            name = line.split(" name=", 1)[1].split(" region=", 1)[0]
+            out.append(name.strip('"'))
+    return out
+
+
 def median_ms(values):
     return "%.2f ms" % (statistics.median(values) * 1000)
 
@@ -168,23 +243,38 @@ def main():
     names_path = os.path.join(root, "SearchDB", "nVelko.db")
     db = sqlite_database(names_path, os.path.abspath(o.work or os.path.join(build, "bench-results", "search")))
     names = read_names(names_path)
-    sets = (("rare", pick_words(names)), ("common", list(COMMON)))
+    rare = pick_words(names)
+    pool = syllables_of(names)
+    sets = (("rare", rare), ("common", list(COMMON)), ("one syllable", syllable_queries(rare, pool)),
+            ("matching nothing", nothing_queries(names, rare, pool)))
     commands = {}
-    for kind, words in sets:
+    for kind, queries in sets:
         commands[kind] = []
-        for word in words:
-            ours = [search, "--root", root, "--data", "\\", "name", word, "--expand"]
+        for query in queries:
+            ours = [search, "--root", root, "--data", "\\", "name", query, "--expand"]
             listed = subprocess.run(ours, capture_output=True, text=True)
-            if listed.returncode != 0 or not listed.stdout.startswith("query="):
-                print("velko-search failed on %s: %s" % (word, listed.stderr.strip()), file=sys.stderr)
+            if not listed.stdout.startswith("query="):
+                print("velko-search failed on %s: %s" % (query, listed.stderr.strip()), file=sys.stderr)
                 return 1
             count = int(listed.stdout.split(" count=", 1)[1].split()[0])
-            if count == 0:
-                print("velko-search found no name holding %s" % word, file=sys.stderr)
+            want = expected_hits(names, query)
+            got = listed_names(listed.stdout)
+            if got != want or (listed.returncode == 0) != (count > 0):
+                first = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+                print("velko-search's hits for %s are not the word search's: %d hits for %d, first differing "
+                      "at %d" % (query, len(got), len(want), first), file=sys.stderr)
                 return 1
-            theirs = [sqlite, "-readonly", db,
-                      "SELECT rowid, name FROM names WHERE names MATCH '\"%s\"' LIMIT %d" % (word, count)]
-            commands[kind].append((ours, theirs))
+            if count == 0 and kind != "matching nothing":
+                print("velko-search found no name holding %s" % query, file=sys.stderr)
+                return 1
+            words = [w for w in query_words(query) if w]
+            if kind in ("rare", "common"):
+                sql = "SELECT rowid, name FROM names WHERE names MATCH '\"%s\"' LIMIT %d" % (query, count)
+            else:
+                sql = "SELECT rowid, name FROM names WHERE %s LIMIT %d" % (
+                    " OR ".join("name LIKE '%%%s%%'" % w for w in words), count or HITS)
+            commands[kind].append((ours, [sqlite, "-readonly", db, sql], listed.returncode))
+    print("every query's hits are the word search's, worked out by characters over the %d names" % len(names))
 
     if o.cpu >= 0:
         os.sched_setaffinity(0, {o.cpu})
@@ -197,10 +287,10 @@ def main():
     for rnd in range(o.runs + 1):
         for kind, _ in sets:
             ours_wall, ours_cpu, theirs_wall, theirs_cpu, ratios = times[kind]
-            for ours, theirs in commands[kind]:
+            for ours, theirs, exit_code in commands[kind]:
                 a = run_timed(ours)
                 b = run_timed(theirs)
-                if a[2] != 0 or b[2] != 0:
+                if a[2] != exit_code or b[2] != 0:
                     print("a run failed: %s (%d), %s (%d)" % (ours, a[2], theirs, b[2]), file=sys.stderr)
                     return 1
                 if rnd == 0:
@@ -210,22 +300,24 @@ def main():
                 theirs_wall.append(b[0])
                 theirs_cpu.append(b[1])
                 ratios.append(a[0] / b[0])
-    print("%d rare and %d common words x %d rounds, %s%s; %d names"
-          % (len(commands["rare"]), len(commands["common"]), o.runs, priority,
+    print("%s queries x %d rounds, %s%s; %d names"
+          % (", ".join("%d %s" % (len(commands[kind]), kind) for kind, _ in sets), o.runs, priority,
              ", on processor %d alone" % o.cpu if o.cpu >= 0 else "", len(names)))
     print("| program (whole process) | words | runs | wall median | wall min | cpu median | cpu min |")
     print("|---|---|---|---|---|---|---|")
     for kind, _ in sets:
         ours_wall, ours_cpu, theirs_wall, theirs_cpu, _ = times[kind]
+        theirs = "sqlite3, FTS5 trigram" if kind in ("rare", "common") else "sqlite3, LIKE on the FTS5 table"
         for name, wall, cpu in (("velko-search name --expand", ours_wall, ours_cpu),
-                                ("sqlite3, FTS5 trigram", theirs_wall, theirs_cpu)):
+                                (theirs, theirs_wall, theirs_cpu)):
             print("| %s | %s | %d | %s | %s | %s | %s |"
                   % (name, kind, len(wall), median_ms(wall), min_ms(wall), median_ms(cpu), min_ms(cpu)))
     for kind, _ in sets:
-        print("velko-search / sqlite3, wall, word by word, %s words: median %.2f"
+        print("velko-search / sqlite3, wall, query by query, %s: median %.2f"
               % (kind, statistics.median(times[kind][4])))
     if o.instructions:
-        for ours, theirs in [commands["rare"][0]] + commands["common"]:
+        firsts = [commands[kind][0] for kind in ("rare", "one syllable", "matching nothing")]
+        for ours, theirs, _ in firsts + commands["common"]:
             print("instructions (callgrind), %s: velko-search %d, sqlite3 %d"
                   % (ours[6], instructions(ours), instructions(theirs)))
     return 0

@@ -13,8 +13,10 @@
 // Memory, with the program (velko) run as a child process on a copy of the device, its peak
 // resident memory as the counter peak_mb:
 // - BM_ProgramPeakMemory: the start, the first frame and a wait, with the Korean font remembered
-//   (0), with the built-in font (1) and with the Korean font looked up (2). Target: 16 MB with the
-//   Korean font.
+//   (0), with the built-in font (1) and with the Korean font looked up (2). Target: 16 MB (MiB, as
+//   peak_mb counts) with the Korean font remembered and with the built-in font: a run above it is
+//   an error of the benchmark. The first start, which looks the font up, also holds what
+//   fontconfig reads (its configuration and font lists) and is not held to it.
 // - BM_DrivePeakMemory: a drive of 2 and of 120 minutes of simulated time (a route across the
 //   sample's network at 60 km/h, synthesised by velko-gpssynth and driven again from its start
 //   while the time lasts), fed into COM1 ten seconds of fixes at a time (a feed a fix would make
@@ -37,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -216,12 +219,17 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     state.SetLabel(cache == FontCache::kRemembered ? "font remembered" : "font looked up");
 }
 
+// The program's peak with the Korean font remembered or the built-in font, in MiB.
+constexpr double kPeakTargetMb = 16.0;
+
 void BM_ProgramPeakMemory(benchmark::State& state) {
     Device& device = TheDevice();
     const bool builtin = state.range(0) == 1;
     const FontCache cache = state.range(0) == 2 ? FontCache::kLookedUp : FontCache::kRemembered;
     const std::string script = device.root + "/wait.script";
     std::ofstream(script) << "wait 500\nsnapshot first\nquit\n";
+    const bool held = cache == FontCache::kRemembered;
+    double highest = 0.0;
     for (auto _ : state) {
         UseFontCache(device, cache);
         const std::string root = CopyDevice(device, "memory");
@@ -236,6 +244,11 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
         }
         state.SetIterationTime(r.seconds);
         state.counters["peak_mb"] = r.peakMb;
+        highest = std::max(highest, r.peakMb);
+    }
+    if (held && highest > kPeakTargetMb) {
+        state.SkipWithError(("peak " + std::to_string(highest) + " MiB, above the target of 16 MiB").c_str());
+        return;
     }
     state.SetLabel(builtin                         ? "built-in font"
                    : cache == FontCache::kLookedUp ? "Korean font looked up"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
         {42, 0, 1},
         {48, 10, -1},
         {48, 9, 9},
-        {64, 2, 1},
+        {64, 2, 0}, // out of its range: the storage whose folder holds the file (the memory's)
         {66, -2147483647 - 1, 1},
     };
     std::vector<std::pair<int, std::int32_t>> stored;
@@ -231,8 +232,9 @@ TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
         {"cut inside the night name", full.substr(0, 950), 1, 22, 1, 5, 6, 8, u"주간", u"", 198},
         {"a damaged mark, all values whole", wrongMark, 1, 22, 1, 5, 6, 8, u"주간", u"야간", 198},
         {"a damaged mark, cut to 600", wrongMark.substr(0, 600), 1, 22, 1, 5, 0, 0, u"", u"", 147},
-        {"random bytes", noise, within(le32(4), 0, 2, 2), within(le32(40), 0, 24, 19),
-         within(le32(260), 0, 1, 1), le32(596), le32(600), le32(800), name(804), name(904), -1},
+        // (Setting 64 of a damaged file is never read: the card's folder holds the file.)
+        {"random bytes", noise, within(le32(4), 0, 2, 2), within(le32(40), 0, 24, 19), 1, le32(596),
+         le32(600), le32(800), name(804), name(904), -1},
         {"empty", std::string(), 2, 19, 1, 0, 0, 0, u"", u"", 0},
     };
     for (const Case& k : cases) {
@@ -345,7 +347,26 @@ TEST(NaviConfig, ImportsTheOldProfileThenDeletesItsDatabases) {
             CloseHandle(h);
         }
     };
+    const auto readOnly = [] {
+        auto reader = std::make_unique<CNaviConfig>();
+        reader->SetReadOnly(true);
+        reader->Load(kData);
+        std::vector<std::int32_t> values;
+        for (int i = 0; i < CNaviConfig::kSettingCount; ++i) values.push_back(reader->GetValue(SettingId{i}));
+        return values;
+    };
+    const std::vector<std::int32_t> defaults = readOnly();
     write({{7, 3}, {24, 6}, {0, 1}, {23, 1}, {30, 8}, {17, 4}});
+    // A read-only reader (a tool) leaves the old profile to the program: it reads the settings it
+    // read without the databases, which stay, and stores nothing.
+    EXPECT_EQ(readOnly(), defaults);
+    EXPECT_FALSE(root.Exists("Storage Card/VelkoData/config.bin"));
+    {
+        CEOID oid = 0;
+        HANDLE h = CeOpenDatabase(&oid, u"Velko900 Config15", 0, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+    }
     auto c = Loaded();
     EXPECT_EQ(c->GetValue(SettingId::TrafficResearchMinutes), 45);
     EXPECT_EQ(c->GetValue(SettingId::SafeWarning1), 0);
@@ -522,4 +543,60 @@ TEST(NaviConfig, ARejectedFileDoesNotReplaceOneKeptBefore) {
     EXPECT_EQ(c->GetRejectedCopy(), CString(u"Storage Card\\VelkoData\\config.bin.bad2"));
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), "kept at an earlier start");
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad2"), "damaged again");
+}
+
+// A settings file read with damage never moves the user's data: whatever the damage reads as, the
+// storage in use is the one whose folder holds the file, and what is saved at once goes there;
+// nothing is written in the other folder.
+TEST(NaviConfig, ADamagedSettingsFileKeepsTheStorageItWasFoundIn) {
+    // A whole file naming the other storage, then damaged each way a disk damages it.
+    const auto whole = [](int storage) {
+        return SettingsFile(
+            100, {{0, 2}, {4, 8}, {9, 19}, {10, 7}, {11, 1}, {12, 1}, {42, 1}, {48, -1}, {64, storage}}, {},
+            {});
+    };
+    const auto zeroed = [](std::string bytes, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && i < bytes.size(); ++i) bytes[i] = '\0';
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        bool onCard; // where the file lies
+        std::string bytes;
+        CNaviConfig::FileState state;
+    } cases[] = {
+        {"zero-filled, on the card", true, std::string(1004, '\0'), CNaviConfig::FileState::Rejected},
+        {"its first sector zeroed, on the card", true, zeroed(whole(1), 0, 512),
+         CNaviConfig::FileState::Rejected},
+        {"cut inside the mark, on the card", true, whole(1).substr(0, 3), CNaviConfig::FileState::Rejected},
+        {"empty, on the card", true, std::string(), CNaviConfig::FileState::Rejected},
+        {"the storage out of its range, on the card", true, whole(7), CNaviConfig::FileState::Read},
+        {"a damaged mark naming the memory, on the card", true, zeroed(whole(0), 0, 4),
+         CNaviConfig::FileState::Rejected},
+        {"zero-filled, in the memory", false, std::string(1004, '\0'), CNaviConfig::FileState::Rejected},
+        {"a damaged mark naming the card, in the memory", false, zeroed(whole(1), 0, 1),
+         CNaviConfig::FileState::Rejected},
+        {"the storage out of its range, in the memory", false, whole(-1), CNaviConfig::FileState::Read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot root;
+        const std::string here = c.onCard ? "Storage Card/VelkoData" : "My Documents/VelkoData";
+        const std::string there = c.onCard ? "My Documents/VelkoData" : "Storage Card/VelkoData";
+        root.MakeFile(here + "/config.bin", c.bytes);
+        std::filesystem::create_directories(root.Host("Storage Card/MapData"));
+        auto config = Loaded();
+        EXPECT_EQ(config->GetFileState(), c.state);
+        EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), c.onCard ? 1 : 0);
+        EXPECT_FALSE(root.Exists(there)) << "nothing written in the other storage's folder";
+        if (c.state == CNaviConfig::FileState::Rejected) {
+            EXPECT_EQ(root.Read(here + "/config.bin.bad"), c.bytes);
+            // Saved at once where it was found: the next start reads it there, naming that storage.
+            auto again = Loaded();
+            EXPECT_EQ(again->GetFileState(), CNaviConfig::FileState::Read);
+            EXPECT_EQ(again->GetValue(SettingId::CurrentStorage), c.onCard ? 1 : 0);
+        } else {
+            EXPECT_EQ(root.Read(here + "/config.bin"), c.bytes) << "a file read whole is not written";
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/HostTree.h"
 #include "platform/files/MemoryFiles.h"
 #include "platform/files/SystemInfo.h"
 #include "platform/files/WholeFile.h"
@@ -283,7 +284,8 @@ void RemoveDeadCopiesIn(const std::string& hostFolder) {
 // when complete, so a failed copy never leaves a half-written target. With replace an existing
 // dst is replaced; without it an existing dst makes the copy fail (EEXIST). Returns 0 or errno;
 // failedPath names the path the error belongs to.
-int CopyRegularFile(const std::string& src, const std::string& dst, bool replace, std::string& failedPath) {
+int CopyRegularFile(const std::string& src, const std::string& dst, bool replace, std::string& failedPath,
+                    bool flush = true) {
     failedPath = src;
     const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
@@ -327,7 +329,7 @@ int CopyRegularFile(const std::string& src, const std::string& dst, bool replace
     if (!error) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);
-        if (::fsync(out) != 0 && errno != EINVAL) error = errno;
+        if (flush && ::fsync(out) != 0 && errno != EINVAL) error = errno;
     }
     if (!error)
         error = replace ? (::rename(temp.c_str(), dst.c_str()) == 0 ? 0 : errno) : RenameNoReplace(temp, dst);
@@ -474,6 +476,19 @@ BOOL MoveImpl(const char16_t* existing, const char16_t* target, bool replace) {
 }
 
 } // namespace
+
+bool IsDeviceName(const std::u16string& name) {
+    return ValidName(name.c_str());
+}
+
+int CopyHostFileUnflushed(const std::string& src, const std::string& dst) {
+    std::string failedPath;
+    return CopyRegularFile(src, dst, false, failedPath, false);
+}
+
+int RemoveHostTree(const std::string& path) {
+    return RemoveTree(path);
+}
 
 void RemoveDeadCopies(const char16_t* folder) {
     if (folder && *folder) RemoveDeadCopiesIn(DeviceRoot::Resolve(folder));

@@ -3,6 +3,7 @@
 // of every label are not a silent surprise, or when a font the user named is not used.
 #include "platform/gdi/FontLookup.h"
 
+#include "platform/files/InputFile.h"
 #include "platform/files/WholeFile.h"
 
 #include <fontconfig/fontconfig.h>
@@ -32,6 +33,9 @@ bool HasHangul(const FcCharSet* chars) {
 
 // Whether the file at path is a font with Hangul syllables (its first face).
 bool FileHasHangul(const std::string& path) {
+    // Only a plain file is asked about: FreeType would wait on a pipe for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     int count = 0;
     FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
     if (!pattern) return false;
@@ -75,10 +79,18 @@ const char* Env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-// Why a font file the user named cannot be used: it is not there, or it is no font with Hangul.
+// Why a font file the user named cannot be used: it cannot be read, it is no font at all (a text
+// file, a folder), or it is a font without Hangul.
 std::string Unusable(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (::stat(path.c_str(), &st) != 0 || ::access(path.c_str(), R_OK) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    // A folder, a pipe or a device is no file; only a plain file is handed to the font library.
+    if (!S_ISREG(st.st_mode)) return NotAFileReason(st.st_mode);
+    int count = 0;
+    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
+    if (!pattern) return "is not a font";
+    FcPatternDestroy(pattern);
     return "is no font with Hangul";
 }
 
@@ -214,18 +226,11 @@ bool ReadRemembered(const std::string& text, const std::string& head, KoreanFont
     return true;
 }
 
+// The remembered fonts' file: a plain file of a few lines (a pipe, a folder or a file far larger
+// than one is none, never waited on).
 std::string ReadSmallFile(const std::string& path) {
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || text.size() > 65536) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    std::string text, error;
+    InputFile::ReadAll(path, 65536, text, error);
     return text;
 }
 

@@ -74,7 +74,8 @@ private:
     bool Open(const char* path) {
         FT_Library library = FreeTypeLibrary();
         if (!library) return false;
-        m_fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that a pipe at the font's name is refused below rather than waited on.
+        m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0) return false;
         struct stat st;
         if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;

@@ -14,7 +14,8 @@ namespace storefile {
 
 bool ReadAll(const std::string& hostPath, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a pipe planted at a store's name is refused below, not waited on for a writer.
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||

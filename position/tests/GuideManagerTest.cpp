@@ -319,6 +319,43 @@ TEST_F(GuideManagerTest, ACarStoppedPastTheLastTurnReachesTheGoal) {
         }
     }
 }
+// A route planned from a place part way along a link begins with a shorter item than the link:
+// here 600 m of a 1,000 m link, the start 400 m from the link's start. The distances to the
+// waypoint, to the next manoeuvre (the waypoint's item is guided) and to the goal all run from the
+// car's place on its link, whichever item it is on.
+TEST_F(GuideManagerTest, DistancesRunFromTheCarAlsoOnTheRoutesFirstLink) {
+    CRoutePath path = MakeRoute({{600, 0, 0}, {800, 0, 0}, {500, 2, 12}, {700, 0, 0}, {400, 3, 60}});
+    struct Case {
+        int item, linkLength, before; // the car: before metres before the end of its link
+        int waypoint, remaining;      // -1: no waypoint ahead
+    } cases[] = {
+        // At the route's start: 600 + 800 + 500 to the waypoint, 3,000 m to the goal.
+        {0, 1000, 600, 1900, 3000},
+        // 100 m on: 500 m of the first link left.
+        {0, 1000, 500, 1800, 2900},
+        // 120 m before the first link's end: 120 + 800 + 500.
+        {0, 1000, 120, 1420, 2520},
+        {1, 800, 300, 800, 1900},
+        {2, 500, 200, 200, 1300},
+        {3, 700, 650, -1, 1050},
+    };
+    const std::int32_t far = 46000000, y = 13500000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item << ", " << c.before << " m before its end");
+        manager.Reset();
+        manager.Guide(cont, CarOn(path, c.item, c.linkLength, c.before), &path, nullptr, nullptr, far, y, far,
+                      y);
+        CGuideInfo info;
+        manager.GetTurnInfo(info);
+        EXPECT_EQ(info.waypointDistance, c.waypoint);
+        EXPECT_EQ(info.remaining, c.remaining);
+        if (c.item <= 2) {
+            EXPECT_EQ(manager.NextGuide(), 2);
+            EXPECT_EQ(manager.DistanceToNext(), c.waypoint);
+        }
+    }
+}
+
 TEST_F(GuideManagerTest, OffTheRouteArrivalAndTheOffRouteMessage) {
     CRoutePath path = TwoTurns();
     Step(CarOn(path, 2, 3000, 2500), &path); // on the route: arrival armed

@@ -1,5 +1,6 @@
 // The word index beside the name database: the word search through it must give exactly the
-// hits of the scan over every record (which stays the reference), a hand-made index must be
+// hits of the scan over every record (which stays the reference), words of one character as well
+// as longer ones, a hand-made index must be
 // read as its layout says, and an index that is damaged, cut short or made for another name
 // database must be refused, the scan answering instead.
 #include "platform/files/tests/TempRoot.h"
@@ -98,7 +99,8 @@ TEST_F(NameIndexTest, WordSearchGivesTheScansHits) {
     ASSERT_TRUE(m.HasIndex());
     const std::string first = NameOf(0), middle = NameOf(9999), last = NameOf(19999);
     // Four bytes from the second byte of a syllable on, which a query may begin with: that
-    // byte and the next look like a syllable (first byte B0-C8, second A0 or above).
+    // byte and the next look like a syllable (first byte B0-C8, second A0 or above); no name
+    // holds them as whole characters.
     std::string across;
     for (std::uint32_t r = 0; r < 200 && across.empty(); ++r) {
         const std::string n = NameOf(r);
@@ -110,36 +112,42 @@ TEST_F(NameIndexTest, WordSearchGivesTheScansHits) {
     ASSERT_FALSE(across.empty());
     struct Case {
         std::string query;
-        bool indexed; // four bytes or more in every word
         const char* what;
     } cases[] = {
-        {K("들"), false, "one syllable"},
-        {K("성"), false, "one syllable"},
-        {K("들성"), true, "two syllables"},
-        {K("식당"), true, "a kind word ending hundreds of names"},
-        {K("약국"), true, "a kind word at name ends"},
-        {first.substr(0, 4), true, "the start of the first name"},
-        {middle.substr(0, 4), true, "the start of a middle name"},
-        {middle.substr(middle.size() - 4), true, "the end of a middle name"},
-        {last.substr(last.size() - 6), true, "three syllables ending the last name"},
-        {across, true, "bytes across syllables"},
-        {middle.substr(0, 6), true, "three syllables"},
-        {middle, true, "a whole name"},
-        {K("퓨퓨"), true, "no name holds it"},
-        {K("가나다라마바"), true, "six syllables, likely in no name"},
-        {K("들성 식당"), true, "two words"},
-        {K("들성 식당 약국"), true, "three words"},
-        {K("식당 약국 병원"), true, "three common words"},
-        {K("들성 가"), false, "a one-syllable second word"},
-        {"GS25", true, "Latin letters and digits, in no name"},
-        {"A", false, "one byte"},
-        {K("들서"), true, "a syllable still being typed"},
+        {K("들"), "one syllable"},
+        {K("성"), "one syllable"},
+        {K("당"), "one syllable ending a common kind word"},
+        {first.substr(0, 2), "the first syllable of the first name"},
+        {last.substr(last.size() - 2), "the last syllable of the last name"},
+        {K("퓨"), "one syllable no name holds"},
+        {K("들성"), "two syllables"},
+        {K("식당"), "a kind word ending hundreds of names"},
+        {K("약국"), "a kind word at name ends"},
+        {first.substr(0, 4), "the start of the first name"},
+        {middle.substr(0, 4), "the start of a middle name"},
+        {middle.substr(middle.size() - 4), "the end of a middle name"},
+        {last.substr(last.size() - 6), "three syllables ending the last name"},
+        {across, "bytes across syllables"},
+        {across.substr(0, 2), "two bytes across syllables"},
+        {middle.substr(0, 6), "three syllables"},
+        {middle, "a whole name"},
+        {K("퓨퓨"), "no name holds it"},
+        {K("가나다라마바"), "six syllables, likely in no name"},
+        {K("들성 식당"), "two words"},
+        {K("들성 식당 약국"), "three words"},
+        {K("식당 약국 병원"), "three common words"},
+        {K("들성 가"), "a one-syllable second word"},
+        {K("당 성 들"), "three one-syllable words"},
+        {K("퓨 식당"), "a syllable no name holds beside a common word"},
+        {"GS25", "Latin letters and digits, in no name"},
+        {"A", "one byte"},
+        {K("들서"), "a syllable still being typed"},
     };
     for (const Case& c : cases) {
         const ScanAnswer want = Scanned(root, c.query);
         const bool found = m.Search(c.query.c_str());
         EXPECT_EQ(found, want.found) << c.what;
-        EXPECT_EQ(m.LastSearchIndexed(), c.indexed) << c.what;
+        EXPECT_TRUE(m.LastSearchIndexed()) << c.what;
         EXPECT_TRUE(Rows(m) == want.rows)
             << c.what << ": " << Rows(m).size() << " hits against the scan's " << want.rows.size();
     }
@@ -270,8 +278,8 @@ TEST_F(NameIndexTest, DamagedStaleOrShortIndexIsRefusedAndTheScanAnswers) {
     EXPECT_TRUE(m.HasIndex());
 }
 
-// A long word's candidates are the records holding all its 4-byte sequences, which need not
-// hold the word: 가나대나다병원 holds 가나, the bytes across 가나대 and 나다, but not 가나다. A
+// A long word's candidates are the records holding all its pairs of neighbouring characters,
+// which need not hold the word: 가나대나다병원 holds 가나 and 나다 but not 가나다. A
 // hundred of them, named for both words of 가나다 병원 but holding only 병원, must not crowd out
 // the record that holds 가나다 (better) nor the earlier ones holding 병원 (equal, read first).
 TEST(NameIndexCandidates, RecordsHoldingPartsOfALongWordDoNotCrowdOutTheHits) {
@@ -342,16 +350,19 @@ TEST(NameIndexCandidates, RecordsHoldingPartsOfALongWordDoNotEndTheWalkBeforeThe
     EXPECT_EQ(got, want);
 }
 
-// An index written byte by byte from the layout, for four names: it names record 1 alone for
-// 가람 and records 0 and 3 for 시청. Hits then come from those records only (so it is read, not
-// bypassed); 가람's list names record 1 though record 2 holds 가람 too, which shows the search
-// trusts the index for which records to read but judges each record itself.
+// An index written byte by byte from the layout, for five names: it names record 1 alone for
+// 가람, records 0 and 3 for 시청, record 1 for the one syllable 역 and record 4 for the letters GS
+// and for S alone, and has no key 람 though four names hold it. Hits then come from those records
+// only (so it is read, not bypassed, for one character as for two); 가람's list names record 1
+// though records 0, 2 and 4 hold 가람 too, which shows the search trusts the index for which
+// records to read but judges each record itself.
 TEST(NameIndexLayout, HandWrittenIndexIsReadAsLaidOut) {
     TempRoot root;
-    const std::vector<std::string> names = {K("가람시청"), K("가람역"), K("나래가람"), K("누리시청")};
+    const std::vector<std::string> names = {K("가람시청"), K("가람역"), K("나래가람"), K("누리시청"),
+                                            K("GS가람")};
     DbHeaderFields f;
     f.recordBase = 84;
-    f.recordEnd = 84 + 40 * 4;
+    f.recordEnd = 84 + 40 * 5;
     SearchBytes db = DbHeaderBytes(f);
     unsigned i = 0;
     for (const std::string& n : names) NameRecordBytes(db, n, 6733, ++i, 0, 1, 3, 0);
@@ -362,29 +373,35 @@ TEST(NameIndexLayout, HandWrittenIndexIsReadAsLaidOut) {
         for (unsigned char c : s) h = (h ^ c) * 16777619u;
         return h;
     };
-    // 가람 = B0 A1 B6 F7, 시청 = BD C3 C3 BB.
-    const std::string listGaram = "\x01", listSicheong = std::string("\x00\x03", 2);
+    // Keys: GS = 47 00 53 00, S = 53 00 and nothing, 가람 = B0 A1 B6 F7, 시청 = BD C3 C3 BB,
+    // 역 = BF AA and nothing.
+    const std::string listGs = "\x04", listS = "\x04", listGaram = "\x01",
+                      listSicheong = std::string("\x00\x03", 2), listYeok = "\x01";
     SearchBytes dir;
-    dir.u32(0xB0A1B6F7u).u32(0).u32(1).u32(1).u32(fnv(listGaram));
-    dir.u32(0xBDC3C3BBu).u32(1).u32(2).u32(2).u32(fnv(listSicheong));
+    dir.u32(0x47005300u).u32(0).u32(1).u32(1).u32(fnv(listGs));
+    dir.u32(0x53000000u).u32(1).u32(1).u32(1).u32(fnv(listS));
+    dir.u32(0xB0A1B6F7u).u32(2).u32(1).u32(1).u32(fnv(listGaram));
+    dir.u32(0xBDC3C3BBu).u32(3).u32(2).u32(2).u32(fnv(listSicheong));
+    dir.u32(0xBFAA0000u).u32(5).u32(1).u32(1).u32(fnv(listYeok));
+    const std::string postings = listGs + listS + listGaram + listSicheong + listYeok;
     std::uint32_t sampled = 2166136261u;
-    // 64 samples at k x 4 / 64 (records 0 x16, 1 x16, 2 x16, 3 x16), then the last record.
-    for (int k = 0; k < 64; ++k) sampled = fnv(db.s.substr(84 + 40 * (k * 4 / 64), 40), sampled);
-    sampled = fnv(db.s.substr(84 + 40 * 3, 40), sampled);
+    // 64 samples at k x 5 / 64, then the last record.
+    for (int k = 0; k < 64; ++k) sampled = fnv(db.s.substr(84 + 40 * (k * 5 / 64), 40), sampled);
+    sampled = fnv(db.s.substr(84 + 40 * 4, 40), sampled);
     SearchBytes h;
-    h.text("VKNGRAM1", 8).u32(2).u32(4).u32(static_cast<std::uint32_t>(db.s.size())).u32(4);
+    h.text("VKNGRAM1", 8).u32(3).u32(2).u32(static_cast<std::uint32_t>(db.s.size())).u32(5);
     h.u32(fnv(db.s.substr(0, 84)))
         .u32(sampled)
-        .u32(2)
+        .u32(5)
         .u32(64)
-        .u32(64 + 40)
-        .u32(3)
+        .u32(64 + 5 * 20)
+        .u32(static_cast<std::uint32_t>(postings.size()))
         .u32(fnv(dir.s))
         .u32(0)
         .u32(0);
     h.u32(fnv(h.s));
     ASSERT_EQ(h.s.size(), 64u);
-    root.MakeFile("SearchDB/nVelko.idx", h.s + dir.s + listGaram + listSicheong);
+    root.MakeFile("SearchDB/nVelko.idx", h.s + dir.s + postings);
 
     CNameMatcher m;
     ASSERT_TRUE(m.OpenOn(kNames, kAdmin));
@@ -394,14 +411,38 @@ TEST(NameIndexLayout, HandWrittenIndexIsReadAsLaidOut) {
         for (const Row& r : Rows(m)) out.push_back(Cp949ToUtf8(r.name.c_str()));
         return out;
     };
-    ASSERT_TRUE(m.Search(K("가람").c_str()));
-    EXPECT_TRUE(m.LastSearchIndexed());
-    EXPECT_EQ(names_(), std::vector<std::string>{"가람역"});
-    ASSERT_TRUE(m.Search(K("시청 가람").c_str()));
-    // 가람시청 holds both words (2), 누리시청 the first (5), 가람역 the second (6).
-    EXPECT_EQ(names_(), (std::vector<std::string>{"가람시청", "누리시청", "가람역"}));
-    EXPECT_FALSE(m.Search(K("나래").c_str())) << "a sequence absent from the index is in no name";
-    EXPECT_TRUE(m.LastSearchIndexed());
+    struct Case {
+        std::string query;
+        std::vector<std::string> hits;
+    } cases[] = {
+        {K("가람"), {"가람역"}},
+        // 가람시청 holds both words (2), 누리시청 the first (5), 가람역 the second (6).
+        {K("시청 가람"), {"가람시청", "누리시청", "가람역"}},
+        {K("역"), {"가람역"}},
+        {"GS", {"GS가람"}},
+        {"S", {"GS가람"}},
+        {K("나래"), {}}, // a key absent from the index: in no name
+        {K("람"), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m.Search(c.query.c_str()), !c.hits.empty()) << Cp949ToUtf8(c.query);
+        EXPECT_TRUE(m.LastSearchIndexed()) << Cp949ToUtf8(c.query);
+        EXPECT_EQ(names_(), c.hits) << Cp949ToUtf8(c.query);
+    }
+
+    // The same bytes said to be of the former layout (version 2, keys of four bytes) are refused,
+    // and the scan answers.
+    SearchBytes old;
+    old.s = h.s.substr(0, 60);
+    old.patch32(8, 2);
+    old.patch32(12, 4);
+    old.u32(fnv(old.s));
+    root.MakeFile("SearchDB/nVelko.idx", old.s + dir.s + postings);
+    CNameMatcher scan;
+    ASSERT_TRUE(scan.OpenOn(kNames, kAdmin));
+    EXPECT_FALSE(scan.HasIndex());
+    ASSERT_TRUE(scan.Search(K("람").c_str()));
+    EXPECT_EQ(scan.GetCount(), 4);
 }
 
 // A list of more than 128 records comes in blocks, written here byte by byte from the layout: 가람
@@ -443,7 +484,7 @@ TEST(NameIndexLayout, HandWrittenBlocksAreReadAsLaidOut) {
     for (int k = 0; k < 64; ++k) sampled = fnv(db.s.substr(84 + 40 * (k * 300 / 64), 40), sampled);
     sampled = fnv(db.s.substr(84 + 40 * 299, 40), sampled);
     SearchBytes h;
-    h.text("VKNGRAM1", 8).u32(2).u32(4).u32(static_cast<std::uint32_t>(db.s.size())).u32(300);
+    h.text("VKNGRAM1", 8).u32(3).u32(2).u32(static_cast<std::uint32_t>(db.s.size())).u32(300);
     h.u32(fnv(db.s.substr(0, 84)))
         .u32(sampled)
         .u32(1)

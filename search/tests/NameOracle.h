@@ -4,15 +4,17 @@
 // - the prefix search: the records whose names begin with the query, in file order (the records
 //   lie sorted by name);
 // - the word search: the query cut into its first three words at blanks, tabs, CR, LF and '|'; a
-//   record holds a word when the word's bytes occur anywhere in its name (a byte position, not a
-//   character's); it scores by the words it holds (all three 1; the first two 2; the first and
-//   the third 3; the last two 4; the first alone 5; the second alone 6; the third alone 7); the
+//   record holds a word when the word's characters occur in its name's characters one after the
+//   other (both decoded to UTF-16 by the code page's tables, so a double-byte character is never
+//   split; the names are whole characters); it scores by the words it holds (all three 1; the first two 2;
+//   the first and the third 3; the last two 4; the first alone 5; the second alone 6; the third alone 7); the
 //   hits are the 100 first records in the order of score, equal scores in file order.
 // Each hit is compared with what the front of the name search gives for it: the name, the region
 // text ("%s %s" of the province, shortened when it is 8 or 10 bytes long, and the district), the
 // position and the detail number.
 #pragma once
 
+#include "platform/base/Text.h"
 #include "search/NameSearcher.h"
 #include "search/SearchFormat.h"
 
@@ -37,7 +39,8 @@ struct Record {
 
 struct Files {
     std::vector<Record> records;
-    std::vector<std::string> admin; // administrative name n at n - 1
+    std::vector<std::u16string> wide; // the names decoded, record r at r
+    std::vector<std::string> admin;   // administrative name n at n - 1
 };
 
 inline std::uint32_t U32(const std::string& s, std::size_t at) {
@@ -66,6 +69,7 @@ inline Files Read(const std::string& names, const std::string& adminNames) {
         r.admin1 = U16(names, at + 26);
         r.admin2 = U16(names, at + 28);
         r.detail = U32(names, at + 36);
+        f.wide.push_back(Cp949ToUtf16(r.name));
         f.records.push_back(r);
     }
     for (std::size_t at = U32(adminNames, 32); at + 20 <= adminNames.size(); at += 20)
@@ -115,13 +119,14 @@ inline std::vector<std::size_t> WordHits(const Files& f, const std::string& quer
         {{true, true, true}, 1},  {{true, true, false}, 2},  {{true, false, true}, 3},
         {{false, true, true}, 4}, {{true, false, false}, 5}, {{false, true, false}, 6},
         {{false, false, true}, 7}};
+    std::u16string words16[3];
+    for (std::size_t k = 0; k < 3; ++k) words16[k] = Cp949ToUtf16(words[k]);
     std::vector<std::pair<int, std::size_t>> held;
     for (std::size_t r = 0; r < f.records.size(); ++r) {
-        const std::string& name = f.records[r].name;
+        const std::u16string& name = f.wide[r];
         bool in[3];
-        for (int k = 0; k < 3; ++k)
-            in[k] = !words[static_cast<std::size_t>(k)].empty() &&
-                    name.find(words[static_cast<std::size_t>(k)]) != std::string::npos;
+        for (std::size_t k = 0; k < 3; ++k)
+            in[k] = !words16[k].empty() && name.find(words16[k]) != std::u16string::npos;
         if (in[0] || in[1] || in[2]) held.emplace_back(kScore.at({in[0], in[1], in[2]}), r);
     }
     std::stable_sort(held.begin(), held.end(),

@@ -358,13 +358,50 @@ TEST(NameMatcher, RanksRecordsByTheWordsTheyHold) {
     EXPECT_FALSE(m.Search("7"));
     EXPECT_FALSE(m.Search("   "));
     EXPECT_FALSE(m.Search(K("ㄱ가").c_str()));
-    // Byte positions: 람병 spans the boundary of two names' syllables only inside one name.
+    // Words match whole characters: 앙병 is two of 가람중앙병원's syllables; 늉 (B4 BF) is only the
+    // last byte of 병 (BA B4) and the first of 원 (BF F8), in two names, and finds neither.
     ASSERT_TRUE(m.Search(K("앙병").c_str()));
     EXPECT_EQ(HitNames(m), std::vector<std::string>{"가람중앙병원"});
+    EXPECT_FALSE(m.Search(K("늉").c_str()));
+    EXPECT_EQ(m.GetCount(), 0);
+    ASSERT_TRUE(m.Search(K("늉 역").c_str()));
+    EXPECT_EQ(HitNames(m), std::vector<std::string>{"나래역"});
     EXPECT_EQ(CNameMatcher::Score(true, true, true), 1);
     EXPECT_EQ(CNameMatcher::Score(true, false, true), 3);
     EXPECT_EQ(CNameMatcher::Score(false, true, true), 4);
     EXPECT_EQ(CNameMatcher::Score(false, false, true), 7);
+}
+
+// Hand-worked byte cases: 명품피아노 is B8ED C7B0 C7C7 BEC6 B3EB, so 건 (B0 C7) lies in its bytes
+// only across 품 and 피; 가람떡볶이 is B0A1 B6F7 B6B1 BABA C0CC, so 군 (B1 BA) only across 떡 and 볶.
+TEST(NameMatcher, WordsMatchWholeCharacters) {
+    struct Case {
+        std::string text, word;
+        bool found;
+        const char* what;
+    } cases[] = {
+        {K("명품피아노"), K("건"), false, "a syllable across two"},
+        {K("가람떡볶이"), K("군"), false, "a syllable across two"},
+        {K("명품피아노"), K("피아"), true, "two syllables of the middle"},
+        {K("명품피아노"), K("명"), true, "the first syllable"},
+        {K("명품피아노"), K("노"), true, "the last syllable"},
+        // 품피건: C7B0 C7C7 B0C7 holds B0 C7 across 품 and 피, then as 건 itself.
+        {K("품피건"), K("건"), true, "across two first, whole later"},
+        {K("A가B"), K("가"), true, "a syllable after a single byte"},
+        {K("A가B"),
+         "¡"
+         "B",
+         false, "the second byte of a syllable and a letter"},
+        {K("A가B"), "A°", false, "a letter and the first byte of a syllable"},
+        {K("A가B"), "B", true, "a letter at the end"},
+        {K("가나"), K("가") + "³", false, "a word ending in half of 나 (B3 AA)"},
+        {"GS25", "S2", true, "single bytes"},
+        {K("가"), K("가나"), false, "a word longer than the text"},
+        {K("가"), "", false, "an empty word"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tolvik::ContainsWord(c.text, c.word), c.found)
+            << c.what << ": " << Cp949ToUtf8(c.text) << " / " << Cp949ToUtf8(c.word);
 }
 
 TEST(NameMatcher, KeepsTheBestHundredInFileOrder) {

@@ -164,4 +164,47 @@ TEST(NearbyDialog, BackgroundErasedOnlyWhenResultsComeUp) {
     EXPECT_EQ(erased, 2);
 }
 
+// A search that finds nothing leaves no marker list marked as shown: the view places the car for
+// the markers while they show. Here 250 km east of the sample (farther than any facility is
+// looked for), the restored gas-station search and "검색" (119, 265) again each find nothing; each
+// begins its list and drops it, with the notice; "이전" (174, 19) closes the dialog.
+TEST(NearbyDialog, ASearchThatFindsNothingDropsItsMarkers) {
+    TempRoot root;
+    mkdev::MakeSampleDevice(root.Path());
+    DeviceRoot::SetRoot(root.Path());
+    GdiUseBuiltinFont(true);
+    NaviRcBuilder builder;
+    builder.OpenSkin(u"\\Program Files\\Velko\\res");
+    NaviMessageBox box;
+    box.Initialize(&builder);
+
+    ProbingMediator mediator;
+    const HostedRun run =
+        RunHosted(root, "answer ok\nwait 300\nanswer ok\ntap 119 265\nwait 300\ntap 174 19\nwait 100\n", [&] {
+            CDlgAroundSrch dlg(nullptr);
+            dlg.SetPanelName(u"AroundSearch");
+            dlg.SetRcBuilder(&builder);
+            dlg.SetCurrentPos(45763393 + 1000000, 13506433);
+            dlg.SetStoragePath(u"\\Storage Card\\MapData");
+            dlg.SetNaviMediator(&mediator);
+            dlg.SetMapCallback(Callback);
+            _AROUND_RESULT prev;
+            prev.kind = 1;
+            prev.category = 3;
+            prev.row = 0;
+            prev.pointType = 2;
+            dlg.SetPrevResult(prev);
+            return static_cast<int>(dlg.DoModal());
+        });
+    box.Destruct();
+    ASSERT_FALSE(run.failed) << run.failure;
+    EXPECT_EQ(run.code, IDCANCEL);
+    EXPECT_TRUE(mediator.items.empty());
+    EXPECT_EQ(mediator.states, (std::vector<int>{1, 2, 1, 2}));
+    const std::string notice = "주변에 해당 시설물이 존재하지 않습니다.";
+    const std::size_t first = run.msgboxLog.find(notice);
+    ASSERT_NE(first, std::string::npos) << run.msgboxLog;
+    EXPECT_NE(run.msgboxLog.find(notice, first + 1), std::string::npos) << run.msgboxLog;
+}
+
 } // namespace

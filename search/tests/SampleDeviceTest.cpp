@@ -137,6 +137,16 @@ protected:
     }
     void SetUp() override { DeviceRoot::SetRoot(s_device->root.Path()); }
 
+    // The sample's name database and administrative names as the oracle reads them.
+    static nameoracle::Files SampleNames() {
+        auto read = [](const char* file) {
+            std::ifstream in(s_device->root.Host(std::string("Storage Card/MapData/SearchDB/") + file),
+                             std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        return nameoracle::Read(read("nVelko.db"), read("AdminName.db"));
+    }
+
     // The position lies on one of the sample's sheets and attaches to a road within 100 m, which
     // the first pass (links within 2,400 units) always finds.
     void ExpectAttaches(const std::uint16_t pos[3], const std::string& what) {
@@ -228,12 +238,7 @@ TEST_F(SampleSearch, EveryNameLiesOnTheMapAndResolves) {
 // itself and its first syllable by the prefix search, and by the word search its first and its
 // last two syllables (or characters), alone and as two words.
 TEST_F(SampleSearch, EveryNameIsFoundAsTheOracleFindsIt) {
-    auto read = [&](const char* file) {
-        std::ifstream in(s_device->root.Host(std::string("Storage Card/MapData/SearchDB/") + file),
-                         std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    const nameoracle::Files f = nameoracle::Read(read("nVelko.db"), read("AdminName.db"));
+    const nameoracle::Files f = SampleNames();
     ASSERT_GE(f.records.size(), 2000u);
     CNameSearcher s;
     ASSERT_TRUE(s.Create());
@@ -270,6 +275,77 @@ TEST_F(SampleSearch, EveryNameIsFoundAsTheOracleFindsIt) {
             if (!want.empty()) nameoracle::ExpectHits(s, f, want, "words " + Cp949ToUtf8(q));
         }
     }
+}
+
+// The word search matches words where characters of a name begin: a name whose bytes hold a
+// word only across two of its characters does not hold it. The table names such names of the
+// sample (명품피아노 is B8ED C7B0 C7C7 BEC6 B3EB, which holds 건's B0 C7 across 품 and 피; 가람떡볶이
+// is B0A1 B6F7 B6B1 BABA C0CC, which holds 군's B1 BA and 군봉's B1 BA BA C0 across 떡, 볶 and 이)
+// and words they hold as characters; then every syllable of the sample's names is searched,
+// alone and beside another, and the hits held to the oracle, which decodes names and words to
+// characters its own way.
+TEST_F(SampleSearch, WordsMatchWhereCharactersOfTheNamesBegin) {
+    const nameoracle::Files f = SampleNames();
+    CNameSearcher s;
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.OpenOn(kNames, kAdmin));
+    auto hitNames = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < s.GetCount(); ++i) {
+            NameHit hit;
+            if (s.GetHit(i, hit)) out.push_back(Cp949ToUtf8(std::string(hit.name, strnlen(hit.name, 20))));
+        }
+        return out;
+    };
+    struct Case {
+        const char* word;
+        const char* name; // a name of the sample
+        bool held;        // whether it holds the word as whole characters
+    } cases[] = {
+        {"건", "명품피아노", false},    {"군", "가람떡볶이", false},    {"군봉", "가람떡볶이", false},
+        {"피아노", "명품피아노", true}, {"떡볶이", "가람떡볶이", true}, {"볶", "가람떡볶이", true},
+    };
+    int code = 0;
+    for (const Case& c : cases) {
+        const std::string word = Utf8ToCp949(c.word), name = Utf8ToCp949(c.name);
+        ASSERT_TRUE(std::any_of(f.records.begin(), f.records.end(),
+                                [&](const nameoracle::Record& r) { return r.name == name; }))
+            << c.name << " is a name of the sample";
+        ASSERT_NE(name.find(word), std::string::npos) << c.name << "'s bytes hold " << c.word;
+        const std::vector<std::size_t> want = nameoracle::WordHits(f, word);
+        ASSERT_EQ(s.SearchExpanded(word.c_str(), code), !want.empty()) << c.word;
+        if (!want.empty()) nameoracle::ExpectHits(s, f, want, c.word);
+        const std::vector<std::string> got = hitNames();
+        EXPECT_EQ(std::find(got.begin(), got.end(), c.name) != got.end(), c.held)
+            << c.word << " / " << c.name;
+    }
+
+    // Every syllable of the names, each alone and beside the syllable seven places on (the two
+    // words' scores mixed).
+    std::set<std::u16string> seen;
+    std::vector<std::string> syllables;
+    for (const std::u16string& name : f.wide)
+        for (char16_t c : name)
+            if (c >= u'\xAC00' && c <= u'\xD7A3' && seen.insert(std::u16string(1, c)).second)
+                syllables.push_back(Utf16ToCp949(std::u16string(1, c)));
+    ASSERT_GE(syllables.size(), 200u);
+    std::size_t across = 0; // syllables some name holds only across two characters
+    for (std::size_t i = 0; i < syllables.size(); ++i) {
+        const std::string& w = syllables[i];
+        const std::u16string w16 = Cp949ToUtf16(w);
+        for (std::size_t r = 0; r < f.records.size(); ++r)
+            if (f.records[r].name.find(w) != std::string::npos &&
+                f.wide[r].find(w16) == std::u16string::npos) {
+                ++across;
+                break;
+            }
+        for (const std::string& q : {w, w + " " + syllables[(i + 7) % syllables.size()]}) {
+            const std::vector<std::size_t> want = nameoracle::WordHits(f, q);
+            ASSERT_EQ(s.SearchExpanded(q.c_str(), code), !want.empty()) << Cp949ToUtf8(q);
+            if (!want.empty()) nameoracle::ExpectHits(s, f, want, "words " + Cp949ToUtf8(q));
+        }
+    }
+    EXPECT_GT(across, 0u) << "the sweep meets syllables whose bytes lie across two characters";
 }
 
 TEST_F(SampleSearch, EveryCategoryFacilityResolves) {

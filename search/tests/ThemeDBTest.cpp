@@ -182,6 +182,15 @@ TEST(ThemeDB, RegionsWordsAndDetails) {
     // Words: in the name, or else in the place's detail texts; blanks only filter nothing.
     ASSERT_TRUE(fx.db.Search(0, K("고인").c_str(), 1));
     EXPECT_EQ(Names(fx.db), std::vector<std::string>{"나호수 한남 가람시"});
+    // Words match whole characters: 쳄 (C3 C0) lies in 가시장's bytes only across 시 and 장, 뭅
+    // (B9 B4) in 다리's detail text 돌다리 across 돌 and 다, 걋 (B0 C0) in 나호수's "맑은 물이 고인
+    // 호수" across 물 and 이 (after a blank, so at an odd byte).
+    for (const char* word : {"쳄", "뭅", "걋"}) {
+        EXPECT_FALSE(fx.db.Search(0, K(word).c_str(), 1)) << word;
+        EXPECT_EQ(fx.db.GetCount(), 0) << word;
+    }
+    ASSERT_TRUE(fx.db.Search(0, K("물이").c_str(), 1));
+    EXPECT_EQ(Names(fx.db), std::vector<std::string>{"나호수 한남 가람시"});
     ASSERT_TRUE(fx.db.Search(0, K("돌다 공원").c_str(), 2));
     EXPECT_EQ(Names(fx.db), (std::vector<std::string>{"다리 4.80Km", "가공원 6.36Km"}));
     ASSERT_TRUE(fx.db.Search(0, "   ", 1));

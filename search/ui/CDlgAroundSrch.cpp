@@ -304,12 +304,19 @@ bool CDlgAroundSrch::RunPrevFunction() {
     // The restored search starts a fresh marker list, as a new one does.
     if (m_mediator) m_mediator->SetState(1);
     if (!ShowAroundFacility()) {
-        Notice(kStrNoFacilityNear);
+        NothingFound();
         ShowResultControls(false);
         return false;
     }
     DisplayAroundFacilityList();
     return true;
+}
+
+void CDlgAroundSrch::NothingFound() {
+    // The marker list begun for the search stays empty: the view is told the markers are gone,
+    // never left showing none (it places the car for markers while they show).
+    if (m_mediator) m_mediator->SetState(2);
+    Notice(kStrNoFacilityNear);
 }
 
 void CDlgAroundSrch::LeaveResults() {
@@ -412,7 +419,7 @@ void CDlgAroundSrch::ProcessEvent(NaviCommand& cmd) {
             ShowResultControls(true);
             DisplayAroundFacilityList();
         } else {
-            Notice(kStrNoFacilityNear);
+            NothingFound();
         }
     } else if (name == u"적용") {
         m_searchType = 2;

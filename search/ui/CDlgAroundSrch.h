@@ -89,6 +89,8 @@ private:
     void SetRadioButton();
     void ShowResultControls(bool results);
     void LeaveResults();
+    // A search that found nothing: its marker list dropped, and the notice.
+    void NothingFound();
     AroundFacilityItem* MakeItem(int hit, bool highlighted) const;
     bool DirectRouteRefused();
     void Notice(int id);

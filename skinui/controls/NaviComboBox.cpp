@@ -127,17 +127,15 @@ void NaviComboBox::Draw(CDC* dc) {
         for (; tile < m_width - m_rightWidth; tile += m_middleWidth) m_middle->Draw(hdc, m_x + tile, m_y);
     }
     if (m_right) m_right->Draw(hdc, m_x + tile, m_y);
-    if (m_selected < 0) return;
+    // A switched-off combo shows its frame alone: no text until it is switched on again.
+    if (m_selected < 0 || !m_active) return;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
-    // A switched-off combo keeps showing its choice, in grey, so the value stays in view.
-    const COLORREF oldColour = m_active ? 0 : dc->SetTextColor(kInactiveText);
     RECT r{m_x + 2, m_textRect.top, m_x + m_width - m_rightWidth, m_textRect.bottom};
     // Drawn twice, the second time one pixel right and down: the bold look of the skin's texts.
     const CString& text = m_items[m_selected];
     dc->DrawText(text, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     OffsetRect(&r, 1, 1);
     dc->DrawText(text, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (!m_active) dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
 }
 

@@ -1,7 +1,7 @@
 // The combo box: a three-piece frame showing the selected item of its list of strings. A tap
 // asks the listener (with 2018 and the combo's handle) to open the popup list screen; the combo
 // listens to that screen, fills its list and takes the chosen row. Switched off (2014 with -2)
-// it shows its choice in grey and takes no taps until 2014 with -1.
+// it shows no text and takes no taps until 2014 with -1; its choice is kept meanwhile.
 #pragma once
 
 #include "skinui/NaviListener.h"
@@ -12,8 +12,6 @@
 
 class NaviComboBox : public NaviCheckButton, public NaviListener {
 public:
-    static constexpr COLORREF kInactiveText = RGB(128, 128, 128);
-
     NaviComboBox();
     ~NaviComboBox() override;
 

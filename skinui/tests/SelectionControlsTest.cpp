@@ -436,22 +436,26 @@ TEST_F(Selection, ComboBoxLayoutPopupAndHandle) {
         for (int x = 12; x < 33; ++x) text = text || canvas.At(x, y) == RGB(0, 0, 0);
     EXPECT_TRUE(text);
 
-    // -2: the choice stays in view in grey, no taps, until -1.
+    // -2: no text, no taps, until -1. The frame alone stays: over the whole text area the left
+    // piece's red (x 10 to 14) and the middle tiles' green (x 15 to 34), nothing else.
     NaviCommand off = Command(u"DIALOG", u"경로", kCmdSelect, -2);
     combo->ProcessCommand(off);
     EXPECT_EQ(combo->HitTest(20, 20), 0);
     canvas.Clear();
     combo->Draw(&canvas.cdc);
-    bool grey = false;
     for (int y = 16; y < 27; ++y)
-        for (int x = 12; x < 33; ++x) {
-            ASSERT_NE(canvas.At(x, y), RGB(0, 0, 0));
-            grey = grey || canvas.At(x, y) == kGrey;
-        }
-    EXPECT_TRUE(grey);
+        for (int x = 12; x < 35; ++x) ASSERT_EQ(canvas.At(x, y), x < 15 ? kRed : kGreen) << x << "," << y;
+    // Switched on again it shows the choice it kept.
     NaviCommand on = Command(u"DIALOG", u"경로", kCmdSelect, -1);
     combo->ProcessCommand(on);
     EXPECT_EQ(combo->HitTest(20, 20), 1);
+    EXPECT_EQ(combo->GetSelected(), 1);
+    canvas.Clear();
+    combo->Draw(&canvas.cdc);
+    text = false;
+    for (int y = 16; y < 27; ++y)
+        for (int x = 12; x < 33; ++x) text = text || canvas.At(x, y) == RGB(0, 0, 0);
+    EXPECT_TRUE(text);
     events.got.clear();
 
     // The tap asks for the popup with a handle that names this combo.
@@ -506,17 +510,14 @@ TEST_F(Selection, ComboBoxLayoutPopupAndHandle) {
 // The chosen item is drawn centred between the left edge and the right piece, twice, the second
 // time one pixel right and down (the skin's bold look): exactly the pixels of the item written
 // over the empty box at its text rectangle and again at that rectangle moved by (1, 1), for a
-// Hangul and a Latin item, active (black) and switched off (grey).
+// Hangul and a Latin item. Switched off, a combo with a choice draws exactly the empty box: no text.
 TEST_F(Selection, ComboBoxDrawsItsChoiceBold) {
     struct Case {
         const char16_t* item;
         bool active;
-        COLORREF ink;
     };
-    const Case cases[] = {{u"없음", true, RGB(0, 0, 0)},
-                          {u"항상안내", true, RGB(0, 0, 0)},
-                          {u"4800", true, RGB(0, 0, 0)},
-                          {u"항상안내", false, kGrey}};
+    const Case cases[] = {{u"없음", true}, {u"항상안내", true}, {u"4800", true}, {u"항상안내", false}};
+    const COLORREF ink = RGB(0, 0, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
         auto make = [&](bool choose) {
@@ -538,14 +539,15 @@ TEST_F(Selection, ComboBoxDrawsItsChoiceBold) {
         chosen->Draw(&drawn.cdc);
 
         // The same box with nothing chosen, the item written over it once as one pass, and both
-        // passes: at the text rectangle, then one pixel right and down.
+        // passes: at the text rectangle, then one pixel right and down (switched off: neither).
         Canvas once(120, 50), expected(120, 50);
         const RECT box = chosen->GetRect();
         for (Canvas* canvas : {&once, &expected}) {
             auto empty = make(false);
             empty->Draw(&canvas->cdc);
+            if (!c.active) continue;
             SetBkMode(canvas->dc, TRANSPARENT);
-            SetTextColor(canvas->dc, c.ink);
+            SetTextColor(canvas->dc, ink);
             RECT text{box.left + 2, chosen->GetTextRect().top, box.right - 5, chosen->GetTextRect().bottom};
             canvas->cdc.DrawText(c.item, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
             if (canvas == &once) continue;
@@ -556,14 +558,15 @@ TEST_F(Selection, ComboBoxDrawsItsChoiceBold) {
         int inked = 0, bolder = 0, differing = 0;
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 120; ++x) {
-                inked += once.At(x, y) == c.ink;
+                inked += once.At(x, y) == ink;
                 // Ink of the second pass alone: a single pass leaves these pixels unpainted.
-                bolder += drawn.At(x, y) == c.ink && once.At(x, y) != c.ink;
+                bolder += drawn.At(x, y) == ink && once.At(x, y) != ink;
                 differing += drawn.At(x, y) != expected.At(x, y);
             }
+        EXPECT_EQ(differing, 0);
+        if (!c.active) continue;
         EXPECT_GT(inked, 10);
         EXPECT_GT(bolder, 0);
-        EXPECT_EQ(differing, 0);
     }
 }
 

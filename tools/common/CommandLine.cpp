@@ -317,7 +317,7 @@ Declaration CommandLine::Root(std::string& target, RootMissing missing, const st
     Declaration d = Option("--root", target, Text("DIR"), meaning);
     m_impl->root = &target;
     m_impl->rootMissing = missing;
-    if (missing == RootMissing::kRefused) d.Required();
+    if (missing == RootMissing::kRefused) d.Default("$VELKO_ROOT; one of them is needed");
     if (missing == RootMissing::kEnvironment) d.Default("$VELKO_ROOT, else the current folder");
     return d;
 }
@@ -399,19 +399,29 @@ int CommandLine::Parse(int argc, char** argv) {
         if (e->required && e->option->count() == 0)
             return Refuse(e->positional ? e->placeholder + " is missing"
                                         : "option " + e->name + " " + e->placeholder + " is missing");
+    // Without --root a program that needs a root takes $VELKO_ROOT, as every program does.
+    if (s.root && s.root->empty() && s.rootMissing == RootMissing::kRefused) {
+        *s.root = EnvironmentRoot();
+        if (s.root->empty()) return Refuse("option --root DIR is missing (or set VELKO_ROOT=DIR)");
+    }
     // A device root whose build did not finish is no device: the root given, or the one taken
     // without --root ($VELKO_ROOT, else the current folder).
     if (s.root) {
         std::string root = *s.root;
         if (root.empty() && s.rootMissing == RootMissing::kEnvironment) {
-            const char* env = std::getenv("VELKO_ROOT");
             std::error_code ec;
-            root = env && *env ? std::string(env) : std::filesystem::current_path(ec).string();
+            root = EnvironmentRoot();
+            if (root.empty()) root = std::filesystem::current_path(ec).string();
         }
         if (!root.empty())
             if (const int code = RefuseUnfinishedBuild(m_program, root); code >= 0) return code;
     }
     return -1;
+}
+
+std::string EnvironmentRoot() {
+    const char* env = std::getenv("VELKO_ROOT");
+    return env && *env ? std::string(env) : std::string();
 }
 
 int CommandLine::Refuse(const std::string& why) const {

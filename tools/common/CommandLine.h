@@ -187,10 +187,12 @@ public:
         return Add(name, false, true, false, placeholder, words, meaning, Adder(target, std::move(form)));
     }
     // How a program goes on when --root is not given.
+    // Every program that takes a root takes $VELKO_ROOT where --root is not given.
     enum class RootMissing {
-        kRefused,     // it needs a device root: --root is required
+        kRefused,     // it needs a device root: $VELKO_ROOT (filled in by Parse), else refused
         kEnvironment, // $VELKO_ROOT, else the current folder (DeviceRoot::DefaultRoot)
-        kOptional,    // it takes one only for some jobs (`use` says which) or has a Default of its own
+        kOptional,    // it takes one only for some jobs (`use` says which) or has a Default of its own;
+                      // the program takes EnvironmentRoot() itself where it takes a root
     };
     // --root DIR, the device root: the one declaration of it that every program makes. `use`
     // says what the program takes from the root, where that is not plain.
@@ -261,6 +263,9 @@ private:
     std::string m_program;
     std::unique_ptr<Impl> m_impl;
 };
+
+// $VELKO_ROOT, the device root a program takes where no --root is given; empty when it is not set.
+std::string EnvironmentRoot();
 
 // The project's version, e.g. "1.0.0".
 const char* VelkoVersion();

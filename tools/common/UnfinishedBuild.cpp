@@ -2,9 +2,12 @@
 
 #include "tools/common/CommandLine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +20,9 @@ namespace {
 
 constexpr const char* kOptionsKey = "options=";
 constexpr const char* kProcessKey = "process=";
+constexpr const char* kVoiceCacheKey = "voice-cache=";
+// A mark is a few lines: one larger is no mark of a build, and is not read.
+constexpr std::uint64_t kMarkCap = 64 * 1024;
 constexpr const char* kBuilder = "velko-mkdevice";
 
 // A path as a shell takes it: in single quotes when it holds anything but letters, digits and
@@ -52,27 +58,76 @@ bool BuilderRuns(long process) {
     return std::getline(comm, name) && name == kBuilder;
 }
 
+// The build's options as a mark tells them, when they are the build's own words: "--network NAME"
+// (letters, digits, ':', '_', '-') and "--seed N" (digits). Anything else (a damaged or planted
+// mark) is not passed on: the command named is then the plain build.
+std::string CheckedOptions(const std::string& options) {
+    std::istringstream in(options);
+    std::string words, word, value;
+    while (in >> word) {
+        if (!(in >> value)) return std::string();
+        const char* allowed = word == "--network"
+                                  ? "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:_-"
+                              : word == "--seed" ? "0123456789"
+                                                 : nullptr;
+        if (!allowed || value.find_first_not_of(allowed) != std::string::npos) return std::string();
+        words += ' ' + word + ' ' + value;
+    }
+    return words;
+}
+
+// The mark's text: only a plain file no larger than a mark is, opened without waiting (a pipe
+// planted at its name is never waited on for a writer) and never through a link; empty otherwise.
+// (The programs that read it link the platform each in a way of its own: it is read here directly.)
+std::string ReadMark(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::string();
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMarkCap) {
+        char buffer[4096];
+        for (ssize_t n; text.size() <= kMarkCap && (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return text.size() <= kMarkCap ? text : std::string();
+}
+
 } // namespace
 
-std::string UnfinishedBuildText(const std::string& options) {
-    return "velko-mkdevice began to write this device and has not finished it: velko and the tools take "
-           "no device here until a build of it finishes (velko-mkdevice --out with this folder and the "
-           "options below).\n" +
-           std::string(kOptionsKey) + options + "\n" + kProcessKey + std::to_string(::getpid()) + "\n";
+std::string UnfinishedBuildText(const std::string& options, const std::string& voiceCache) {
+    std::string text =
+        "velko-mkdevice began to write this device and has not finished it: velko and the tools take "
+        "no device here until a build of it finishes (velko-mkdevice --out with this folder and the "
+        "options below).\n" +
+        std::string(kOptionsKey) + options + "\n" + kProcessKey + std::to_string(::getpid()) + "\n";
+    if (!voiceCache.empty() && voiceCache.find('\n') == std::string::npos)
+        text += kVoiceCacheKey + voiceCache + "\n";
+    return text;
 }
 
 int RefuseUnfinishedBuild(const std::string& program, const std::string& hostRoot) {
     const std::string mark = hostRoot + "/" + kUnfinishedBuildFile;
     struct stat st {};
     if (::lstat(mark.c_str(), &st) != 0) return -1;
-    std::ifstream in(mark, std::ios::binary);
-    std::string options;
+    // Whatever stands at the mark's name (a file, a pipe, a folder, a link) marks the root; only a
+    // plain file of a mark's size is read, never waited on.
+    std::istringstream in(ReadMark(mark));
+    std::string options, voiceCache;
     long process = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(kOptionsKey, 0) == 0)
-            options = line.substr(std::char_traits<char>::length(kOptionsKey));
+            options = CheckedOptions(line.substr(std::char_traits<char>::length(kOptionsKey)));
         if (line.rfind(kProcessKey, 0) == 0)
             process = std::strtol(line.c_str() + std::char_traits<char>::length(kProcessKey), nullptr, 10);
+        // The voice cache the build was given, a folder named whole (absolute).
+        if (line.rfind(kVoiceCacheKey, 0) == 0 &&
+            line.size() > std::char_traits<char>::length(kVoiceCacheKey) &&
+            line[std::char_traits<char>::length(kVoiceCacheKey)] == '/')
+            voiceCache = line.substr(std::char_traits<char>::length(kVoiceCacheKey));
     }
     if (BuilderRuns(process)) {
         std::fprintf(stderr,
@@ -88,6 +143,7 @@ int RefuseUnfinishedBuild(const std::string& program, const std::string& hostRoo
         command += ' ';
         command += ShellWord(word);
     }
+    if (!voiceCache.empty()) command += " --voice-cache " + ShellWord(voiceCache);
     std::fprintf(stderr,
                  "%s: the device in %s is not whole: its build did not finish (velko-mkdevice failed or was "
                  "stopped before its end); %s finishes it\n",

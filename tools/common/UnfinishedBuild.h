@@ -15,8 +15,10 @@ namespace velko {
 inline constexpr const char* kUnfinishedBuildFile = "device.unfinished";
 
 // The mark's text for a build by this process with the given velko-mkdevice options besides
-// --out ("--network fixture:centre"; empty for the sample device).
-std::string UnfinishedBuildText(const std::string& options);
+// --out ("--network fixture:centre"; empty for the sample device) and the voice cache it was
+// given (an absolute folder; empty when none was named), which the command that finishes the
+// build names again.
+std::string UnfinishedBuildText(const std::string& options, const std::string& voiceCache = {});
 
 // Says on standard error, led by the program's name, why hostRoot is no device when it carries
 // the mark, and returns the exit code the program ends with: kExitUsage for a build that did not

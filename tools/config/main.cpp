@@ -129,6 +129,30 @@ std::string LeftBehind(const StorageChangeReport& report) {
            "of velko (or velko-config --set) moves it";
 }
 
+// Two storage folders that are one, or one inside the other: nothing moved.
+std::string Refusal(const StorageChangeReport& report) {
+    return "nothing moved: " + DeviceRoot::Resolve(report.failedPath.GetString()) + " and " +
+           DeviceRoot::Resolve(report.otherPath.GetString()) + ": " + report.reason;
+}
+
+// A record of a switch that could not be read as one: kept aside (storage_record_kept=PATH), and the
+// files of the folder not in use joined the one in use.
+void PrintDamagedRecord(const StorageChangeReport& report) {
+    if (report.damagedRecord.IsEmpty()) return;
+    if (report.keptRecord.IsEmpty()) {
+        std::fprintf(stderr, "velko-config: the record %s is damaged and could not be moved aside\n",
+                     DeviceRoot::Resolve(report.damagedRecord.GetString()).c_str());
+        return;
+    }
+    std::printf("storage_record_kept=%s\n", DeviceRoot::Resolve(report.keptRecord.GetString()).c_str());
+    std::fprintf(
+        stderr,
+        "velko-config: the record %s of a switch of the storage is damaged: kept as %s, and the files "
+        "of the storage folder not in use joined the one in use\n",
+        DeviceRoot::Resolve(report.damagedRecord.GetString()).c_str(),
+        DeviceRoot::Resolve(report.keptRecord.GetString()).c_str());
+}
+
 // Each file that met one of its name and was kept beside it: displaced=PATH, its name now.
 void PrintKeptAside(const StorageChangeReport& report) {
     for (const StorageChangeReport::KeptAside& kept : report.keptAside)
@@ -173,8 +197,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const Change& c : changes)
-        if (const SettingRow* row = FindSetting(c.number); row && !row->Takes(c.value))
-            return cli.Refuse("--set " + c.given + ": " + SettingRangeWords(*row));
+        if (const std::string why = SettingValueRefusal(c.number, c.value); !why.empty())
+            return cli.Refuse("--set " + c.given + ": " + why);
     if (root.empty()) root = DeviceRoot::DefaultRoot();
     DeviceRoot::SetRoot(root);
     // A change is read, made and saved under the root's one lock, so that no other program's
@@ -196,6 +220,15 @@ int main(int argc, char** argv) {
     const DeviceModel model = DeviceModelOfRoot();
     if (!cli.Given("--device")) device = model.type;
     const int keyLayout = device == model.type ? model.keyLayout : 0;
+    // Another type's storage folders are not the ones this device reads: the user's files are
+    // moved only under the device's own type.
+    for (const Change& c : changes)
+        if (c.number == SettingNumber(SettingId::CurrentStorage) && device != model.type)
+            return cli.Refuse("--set " + c.given +
+                              ": the storage in use is changed only under the device's own "
+                              "type " +
+                              std::to_string(model.type) + " (--device " + std::to_string(device) +
+                              " names another, whose folders the device never reads)");
 
     // The device's settings, as the program reads them.
     const auto loadSettings = [&](bool readOnly) {
@@ -245,7 +278,14 @@ int main(int argc, char** argv) {
         else if (pending.outcome == StorageChangeReport::Outcome::kUndone)
             std::printf("storage_change=undone\n");
         PrintKeptAside(pending);
-        if (!settled) {
+        PrintDamagedRecord(pending);
+        if (pending.outcome == StorageChangeReport::Outcome::kRefused) {
+            std::printf("storage_change=refused\n");
+            std::fprintf(stderr,
+                         "velko-config: a switch of the storage that was cut short is left as it is: %s\n",
+                         Refusal(pending).c_str());
+            status = 1;
+        } else if (!settled) {
             std::printf("storage_change=stopped\n");
             std::fprintf(stderr,
                          "velko-config: a switch of the storage that was cut short can be neither finished "
@@ -268,6 +308,7 @@ int main(int argc, char** argv) {
         bool saved = switching ? ChangeStorageLocation(storageBefore, &change) : config->SaveSettings(-1);
         const int why = errno;
         PrintKeptAside(change);
+        PrintDamagedRecord(change);
         // Saved is what the device reads back: the settings file it finds first holds the changes.
         std::string unread;
         if (saved) unread = NotReadBack(*config, folder.c_str(), device);
@@ -278,6 +319,9 @@ int main(int argc, char** argv) {
         } else if (saved && switching && change.leftBehind) {
             std::fprintf(stderr, "velko-config: --set current_storage: %s\n", LeftBehind(change).c_str());
             status = 1;
+        } else if (!saved && switching && change.outcome == StorageChangeReport::Outcome::kRefused) {
+            std::fprintf(stderr, "velko-config: --set current_storage: %s; the storage in use is as it was\n",
+                         Refusal(change).c_str());
         } else if (!saved && switching) {
             const std::string moving = "--set current_storage: the user's files could not be moved from " +
                                        DeviceRoot::Resolve(from.GetString()) + " to " +

@@ -95,22 +95,21 @@ sum() { cksum < "$1" | awk '{ print $2, $1 }'; }
 inforce() { "$config" --root "$dev" 2> /dev/null | sed -n 's/^setting.current_storage=//p'; }
 
 # The two states a switch may leave, worked out by hand from the fresh device: before (each
-# folder as it was), and after (the card's files in the memory's folder: the card's newer memo
-# under its name and the memory's older one beside it as NAME(2), the memory's newer points under
-# the name and the card's beside them, the card's safe-driving points over the empty file, the
-# route with the same bytes once, the memory's own file; nothing left on the card).
+# folder as it was), and after (the card's files in the memory's folder: the files in use keep
+# their names whatever their age, the card's memo and points, and the memory's ones of those names
+# are kept beside them as NAME(2); the card's safe-driving points over the empty file, the route
+# with the same bytes once, the memory's own file; nothing left on the card).
 fresh
 { echo "memory:"; files "$memory"; echo "card:"; files "$card"; } > "$dir/before.txt"
 {
   (cd "$card" && for f in *; do
     case "$f" in
     config.bin) ;;
-    position) echo "./position(2) $(sum "$f")" ;;
     *) echo "./$f $(sum "$f")" ;;
     esac
   done)
   echo "./${memo%.vkp}(2).vkp $(sum "$memory/$memo")"
-  echo "./position $(sum "$memory/position")"
+  echo "./position(2) $(sum "$memory/position")"
   echo "./mine.txt $(sum "$memory/mine.txt")"
 } | sort > "$dir/memory-after.txt"
 { echo "memory:"; cat "$dir/memory-after.txt"; echo "card:"; } > "$dir/after.txt"

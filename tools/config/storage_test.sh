@@ -63,34 +63,11 @@ grep -qx saved=0 "$dir/set.txt" || fail "a save the device does not read back sa
 grep -qF "but the device reads $memory/config.bin first" "$dir/err.txt" || fail "the copy read first is not named: $(cat "$dir/err.txt")"
 rm -rf "$memory"
 
-# The program's own switch, on its saved-data screen ("사용자정보" > "저장정보관리", the launcher
-# "메뉴" (21, 299), "메뉴전환" (172, 221), the page (65, 132), its entry (179, 126)): the tab
-# "저장위치" (175, 300), a place (PDA (30, 88), 저장장치 (30, 114)), "Apply" (120, 268) and "no" to
-# going on with the settings; the move is made as the screen closes.
+# The program's own switch, on its saved-data screen.
+. "$(dirname "$0")/saved_data_switch.sh"
 switch() { # Y of the place's button
   rm -rf "$dir/out"
-  cat > "$dir/switch.script" << SCRIPT
-wait 500
-tap 144 249
-wait 200
-tap 21 299
-wait 200
-tap 172 221
-wait 200
-tap 65 132
-wait 200
-tap 179 126
-wait 500
-tap 175 300
-wait 100
-tap 30 $1
-wait 100
-answer no
-tap 120 268
-wait 500
-snapshot switched
-quit
-SCRIPT
+  saved_data_switch_script "$1" > "$dir/switch.script"
   "$velko" --root "$dev" --headless "$dir/switch.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt" ||
     fail "velko switching the storage: exit $?"
 }

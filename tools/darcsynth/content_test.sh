@@ -33,17 +33,20 @@ for f in MDSStore.bin STSStore.bin SIMStore.bin WIMStore.bin; do
   [ -s "$saves/$f" ] || fail "no $f"
 done
 
-# A stream too short for the content names the --seconds it takes: that many carry it, one fewer
-# does not.
-"$synth" --root "$dir/root" --seed 4 --content --out "$dir/short.bin" > /dev/null 2> "$dir/short.txt" &&
-  fail "a too short stream was written"
+# A stream too short for the content is a wrong --seconds (exit 2) and names the --seconds it
+# takes: that many carry it, one fewer does not.
+code=0
+"$synth" --root "$dir/root" --seed 4 --content --out "$dir/short.bin" > /dev/null 2> "$dir/short.txt" || code=$?
+[ $code = 2 ] || fail "a too short stream: exit $code, 2 expected"
 [ -e "$dir/short.bin" ] && fail "a too short stream left a file"
 need=$(sed -n 's/.*give --seconds \([0-9]*\) or more (now 10).*/\1/p' "$dir/short.txt")
 [ -n "$need" ] || { cat "$dir/short.txt"; fail "the seconds needed are not named"; }
 "$synth" --root "$dir/root" --seconds "$need" --seed 4 --content --out "$dir/short.bin" > /dev/null 2>&1 ||
   fail "--seconds $need (as named) does not carry the content"
-"$synth" --root "$dir/root" --seconds $((need - 1)) --seed 4 --content --out "$dir/short2.bin" > /dev/null 2>&1 &&
-  fail "--seconds $((need - 1)) carries the content: $need is not the least"
+code=0
+"$synth" --root "$dir/root" --seconds $((need - 1)) --seed 4 --content --out "$dir/short2.bin" > /dev/null 2>&1 ||
+  code=$?
+[ $code = 2 ] || fail "--seconds $((need - 1)): exit $code, 2 expected ($need is not the least)"
 rm -f "$dir/short.bin" "$dir/short2.bin"
 
 # A stream without content: the stores come back from their save files.

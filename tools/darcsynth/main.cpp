@@ -458,13 +458,12 @@ int main(int argc, char** argv) {
             for (int s = 0; s < seconds; ++s) stream += unit.Second(stations.front());
         }
         stream += closing;
-        // A stream that cannot carry what was asked is no result: nothing is written.
+        // A stream that cannot carry what was asked is no result: nothing is written. Its length and
+        // byte rate are the command line's, so it is refused as a wrong value is (exit 2).
         if (content && !unit.ContentSent()) {
-            std::fprintf(
-                stderr,
-                "velko-darcsynth: the stream is too short for the content (%zu of %zu packets fit); %s not "
-                "written\n",
-                unit.ContentPacketsSent(), unit.ContentPackets(), out.c_str());
+            const std::string fit = std::to_string(unit.ContentPacketsSent()) + " of " +
+                                    std::to_string(unit.ContentPackets()) + " packets fit";
+            std::string give = "give more --bytes-per-second";
             if (merge.empty()) {
                 // The seconds it takes: the same unit run on until the content is through.
                 int needed = seconds;
@@ -473,16 +472,11 @@ int main(int argc, char** argv) {
                     ++needed;
                 }
                 if (unit.ContentSent())
-                    std::fprintf(
-                        stderr,
-                        "velko-darcsynth: give --seconds %d or more (now %d), or more --bytes-per-second\n",
-                        needed, seconds);
-                else
-                    std::fprintf(stderr, "velko-darcsynth: give more --bytes-per-second\n");
-            } else {
-                std::fprintf(stderr, "velko-darcsynth: give more --bytes-per-second\n");
+                    give = "give --seconds " + std::to_string(needed) + " or more (now " +
+                           std::to_string(seconds) + "), or more --bytes-per-second";
             }
-            return 1;
+            return cli.Refuse("the stream is too short for the content (" + fit + "); " + out +
+                              " not written: " + give);
         }
         if (!WriteOutputFile(out, stream.data(), stream.size(), error)) {
             std::fprintf(stderr, "velko-darcsynth: %s\n", error.c_str());

@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
                velko::OneOf("PAGE", {"display", "safedrive", "route", "system", "savelocation", "sound"}),
                "the settings page run in the common dialog over the device's settings file");
     cli.Repeated("--set", sets, SessionSetting(),
-                 "N=V puts V into setting N before the run, outside its range too, so that a page can be "
-                 "tried on any value it may meet; other keys go to the dialog (failwrites=N makes the "
+                 "N=V puts V into setting N before the run (within the setting's range, as velko-config "
+                 "--set takes it); other keys go to the dialog (failwrites=N makes the "
                  "device's next N file changes fail), and a key the dialog does not read is refused, "
                  "naming those it reads");
     cli.Option("--script", script, velko::Text("FILE"), "the script that drives the dialog").Required();
@@ -272,6 +272,9 @@ int main(int argc, char** argv) {
         }
         const int number = std::stoi(key);
         const std::int32_t setting = static_cast<std::int32_t>(std::stoll(value));
+        // Only what the program itself could store: the same check as velko-config --set.
+        if (const std::string why = SettingValueRefusal(number, setting); !why.empty())
+            return cli.Refuse("--set " + key + "=" + value + ": " + why);
         configChanges.emplace_back(number, setting);
     }
     if (!route.empty()) session.settings["route"] = route;

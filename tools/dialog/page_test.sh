@@ -82,12 +82,23 @@ has changed=0 "nothing changed"
 run safedrive "wait 300\ntap 178 302\nwait 100\ntap 89 78\nwait 100\ntap 184 92\nwait 100\nanswer no\n$back" --set 23=13
 has label.고속도로속도=150 "top speed kept"
 box "설정사항을 저장하시겠습니까?" "changed"
-# A stored 14 shows "없음"; the page left untouched is no change of the user's, so "Apply" keeps
-# the stored value as it is.
-run safedrive "wait 300\nanswer no\ntap 172 269\nwait 100\n" --set 24=14
-has label.도시고속도로속도=없음 "none shown"
-has setting.24=14 "untouched value kept"
-hasnt written= "untouched page writes nothing"
+# A value its setting does not take is refused before the run, as velko-config refuses it (exit 2,
+# the range said, the device as it was): no settings file ever holds it for a page to show.
+fresh
+sums() { (cd "$dir/dev" && find . -type f -exec cksum {} + | sort); }
+sums > "$dir/before.sums"
+for bad in "24=14|warning_speed_2 (setting 24) takes a whole number from 0 to 13 (default 9)" \
+  "29=77|gps_port (setting 29) takes a whole number from 0 to 9 (default 0)" \
+  "9=-3|night_start_hour (setting 9) takes a whole number from 0 to 24 (default 19)"; do
+  set=${bad%%|*}
+  printf 'wait 300\n' > "$dir/run.script"
+  "$tool" --root "$dir/dev" --page safedrive --set "$set" --script "$dir/run.script" --out "$dir/frames" \
+    > "$dir/out.txt" 2> "$dir/err.txt"
+  code=$?
+  [ $code = 2 ] || fail "--set $set: exit $code, 2 expected"
+  grep -qF -- "--set $set: ${bad#*|}" "$dir/err.txt" || fail "--set $set: the range not said: $(cat "$dir/err.txt")"
+  sums | cmp -s - "$dir/before.sums" || fail "--set $set: the device changed"
+done
 # "Reset", "이전", no: the settings file as it was.
 fresh
 run safedrive "wait 300\nanswer ok\ntap 67 269\nwait 100\nanswer no\n$back" --set 19=1

@@ -182,44 +182,6 @@ private:
     int m_link = -2;
 };
 
-// The GPS port as every tool names it (COMn:), or in the form this tool took before, the COM
-// number - 1 (0 to 98), which scripts written for it still give.
-velko::Form<std::string> GpsPortName() {
-    const velko::Form<std::string> named = velko::ComPortName();
-    return {named.placeholder, named.words + " (or the COM number - 1, as this tool took it before)",
-            [read = named.read](std::string_view text, std::string& value) {
-                if (read(text, value)) return true;
-                long long index = 0;
-                if (text.empty() || text[0] == '-' || !velko::ReadWhole(text, 0, 98, index)) return false;
-                value = "COM" + std::to_string(index + 1) + ":";
-                return true;
-            }};
-}
-
-// The words of the command line, with the speed code this tool took before (--speed CODE, 0 2400
-// to 5 57600) given as the speed in baud that --baud takes. Empty, or why a code cannot be taken.
-std::string FormerSpeedAsBaud(int argc, char** argv, std::vector<std::string>& words) {
-    for (int i = 0; i < argc; ++i) {
-        std::string word = argv[i];
-        std::string code;
-        if (word == "--speed" && i + 1 < argc) {
-            code = argv[++i];
-        } else if (word.rfind("--speed=", 0) == 0) {
-            code = word.substr(8);
-        } else {
-            words.push_back(word);
-            continue;
-        }
-        long long n = 0;
-        if (code.empty() || code[0] == '-' || !velko::ReadWhole(code, 0, 5, n))
-            return "--speed " + code +
-                   ": CODE expected (0 2400, 1 4800, 2 9600, 3 19200, 4 38400, 5 57600; or give --baud B)";
-        words.push_back("--baud");
-        words.push_back(std::to_string(kBauds[n]));
-    }
-    return std::string();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -245,7 +207,7 @@ int main(int argc, char** argv) {
            "how the receiver is attached: 1 the receiver unit alone on COM1, 2 a GPS receiver giving NMEA "
            "on the GPS port, 3 both (fixes from the GPS port, the broadcast from the unit)")
         .Default("the device's: settings broadcast_receiver and separate_gps, 2 on the sample device");
-    cli.Option("--port", portName, GpsPortName(), "the GPS port")
+    cli.Option("--port", portName, velko::ComPortName(), "the GPS port")
         .Default("the device's: setting gps_port, COM1 on the sample device");
     cli.Option("--baud", baud, velko::Choice<unsigned>("B", bauds), "the GPS port's speed in baud")
         .Default("the device's: setting gps_speed, 4800 on the sample device");
@@ -254,12 +216,7 @@ int main(int argc, char** argv) {
     cli.Option("--route", routePath, velko::Text("FILE"),
                "follows a route saved by velko-route with guidance and spoken prompts");
     cli.Flag("--scan", scan, "probes the ports for receivers after the first second");
-    std::vector<std::string> words;
-    if (const std::string why = FormerSpeedAsBaud(argc, argv, words); !why.empty()) return cli.Refuse(why);
-    std::vector<char*> args;
-    for (std::string& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
-    if (const int code = cli.Parse(static_cast<int>(words.size()), args.data()); code >= 0) return code;
+    if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     for (const velko::ComDevice& d : devices) {
         std::string error;
         if (!velko::PortPathUsable(d.path, error))

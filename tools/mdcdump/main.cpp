@@ -95,10 +95,12 @@ int main(int argc, char** argv) {
     velko::CommandLine cli("velko-mdcdump", "[--root DIR] FILE [--max N]", "Prints a map layer file.");
     long limit = 1L << 40;
     std::string file, root;
-    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "FILE is then a path inside its map data");
+    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "FILE is then a path inside its map data")
+        .Default("$VELKO_ROOT; without either FILE is a file of the host");
     cli.Positional(file, velko::Text("FILE"), "the layer file").Required();
     cli.Option("--max", limit, velko::Whole("N", 0L, 1L << 40), "prints at most N records").Default("all");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (root.empty()) root = velko::EnvironmentRoot();
     if (!root.empty()) {
         DeviceRoot::SetRoot(root);
         std::u16string data;

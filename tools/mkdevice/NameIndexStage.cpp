@@ -1,5 +1,6 @@
 #include "tools/mkdevice/NameIndexStage.h"
 
+#include "base/Cp949Char.h"
 #include "tools/mkdevice/ByteSink.h"
 #include "tools/mkdevice/NetworkModel.h"
 
@@ -9,13 +10,15 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace mkdev {
 
 namespace {
 
-constexpr std::size_t kRecord = 40, kHeader = 84, kGram = 4, kBlockRecords = 128, kTableEntry = 12;
+constexpr std::size_t kRecord = 40, kHeader = 84, kBlockRecords = 128, kTableEntry = 12;
+constexpr std::uint32_t kVersion = 3, kKeyChars = 2;
 
 std::uint32_t Fnv(const std::uint8_t* p, std::size_t n, std::uint32_t h = 2166136261u) {
     for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
@@ -54,17 +57,23 @@ NameIndexSummary WriteNameIndex(const std::string& dir) {
         throw std::runtime_error("name index: " + namePath + " has no record section");
     const std::uint32_t records = (end - base) / kRecord;
 
-    // (sequence, record) pairs, one per sequence a name holds, however often it holds it.
+    // (key, record) pairs, one per key a name holds, however often it holds it: each of its
+    // characters (c << 16) and each two neighbouring ones (c1 << 16 | c2).
     std::vector<std::uint64_t> pairs;
-    std::vector<std::uint32_t> seen;
+    std::vector<std::uint32_t> seen, codes;
     for (std::uint32_t r = 0; r < records; ++r) {
-        const std::uint8_t* name = db.data() + base + std::size_t{r} * kRecord;
+        const char* field = reinterpret_cast<const char*>(db.data() + base + std::size_t{r} * kRecord);
         std::size_t length = 0;
-        while (length < 20 && name[length]) ++length;
+        while (length < 20 && field[length]) ++length;
+        const std::string_view name(field, length);
+        codes.clear();
+        for (std::size_t at = 0; at < name.size(); at += Cp949CharBytes(name, at))
+            codes.push_back(Cp949CharCode(name, at));
         seen.clear();
-        for (std::size_t at = 0; at + kGram <= length; ++at)
-            seen.push_back(std::uint32_t{name[at]} << 24 | std::uint32_t{name[at + 1]} << 16 |
-                           std::uint32_t{name[at + 2]} << 8 | name[at + 3]);
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            seen.push_back(codes[k] << 16);
+            if (k + 1 < codes.size()) seen.push_back(codes[k] << 16 | codes[k + 1]);
+        }
         std::sort(seen.begin(), seen.end());
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
         for (std::uint32_t key : seen) pairs.push_back(std::uint64_t{key} << 32 | r);
@@ -127,8 +136,8 @@ NameIndexSummary WriteNameIndex(const std::string& dir) {
     const std::uint32_t postOffset = dirOffset + static_cast<std::uint32_t>(directory.Size());
     ByteSink out;
     out.Bytes("VKNGRAM1", 8);
-    out.U32(2);
-    out.U32(kGram);
+    out.U32(kVersion);
+    out.U32(kKeyChars);
     out.U32(static_cast<std::uint32_t>(db.size()));
     out.U32(records);
     out.U32(Fnv(db.data(), kHeader));

@@ -1,6 +1,7 @@
-// The word index beside the name database: for each 4-byte sequence found at any byte position
-// of a name, the numbers of the records holding it (layout in search/NameIndex.h). Written from
-// the name database as it lies on disk, so it fits whichever stage wrote that.
+// The word index beside the name database: for each character of a name and each two
+// neighbouring characters, the numbers of the records holding them (layout in
+// search/NameIndex.h). Written from the name database as it lies on disk, so it fits whichever
+// stage wrote that.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,8 @@
 
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/InputFile.h"
+#include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
 #include "tools/common/KeyValue.h"
 #include "tools/common/StandardOutput.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -42,6 +45,8 @@ constexpr const char* kCopying = ".copying";
 // there by anything else is never taken for the build's, also by the run after one that was
 // killed. No user's file is named so.
 constexpr const char* kBuiltList = ".built-files";
+// A line a file the build writes in the user's folders and beside them: a few dozen lines.
+constexpr std::uint64_t kMaxListBytes = 1 << 20;
 // The signals that stop a build from the outside and are passed on to it.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -211,12 +216,16 @@ std::string IdentityLine(const Identity& id) {
 class BuiltFiles {
 public:
     BuiltFiles() = default;
-    // The list at path; a line that cannot be read (a list cut by a power failure) names nothing.
+    // The list at path, when it is whole (see below).
+    // A list is the run's own plain file: a link at its name (planted, it could name the user's
+    // files as the build's), a pipe, or a file far larger than a build's list lists nothing.
     static BuiltFiles Read(const fs::path& path) {
         BuiltFiles built;
         std::error_code ec;
-        built.m_listed = fs::is_regular_file(path, ec);
-        std::istringstream in(ReadText(path));
+        std::string text, error;
+        built.m_listed = fs::is_regular_file(fs::symlink_status(path, ec)) &&
+                         InputFile::ReadAll(path.string(), kMaxListBytes, text, error);
+        std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
             std::istringstream fields(line);
             unsigned long long dev = 0, ino = 0, sec = 0;
@@ -226,7 +235,12 @@ public:
             if (fields >> dev >> ino >> size >> sec >> nsec && !(fields >> rest))
                 built.m_files.insert({static_cast<dev_t>(dev), static_cast<ino_t>(ino),
                                       static_cast<off_t>(size), static_cast<std::int64_t>(sec), nsec});
+            else
+                built.m_listed = false;
         }
+        // A line that cannot be read (the list is written whole, so it was damaged): the list tells
+        // nothing, and nothing in the user's way is taken for the build's or for written since.
+        if (!built.m_listed) built.m_files.clear();
         return built;
     }
     // True when what is at path (all of it, for a folder) is as the build wrote it.
@@ -361,12 +375,17 @@ void Say(const std::string& line) {
     if (std::fputs((line + "\n").c_str(), stdout) < 0) velko::NoteStandardOutputError(errno);
 }
 
-// The first free name of "<path>.displaced", "<path>.displaced2", ...
-fs::path DisplacedName(const fs::path& path) {
-    for (int n = 1;; ++n) {
-        fs::path name = path.string() + ".displaced" + (n > 1 ? std::to_string(n) : std::string());
-        if (!Exists(name)) return name;
-    }
+// The name beside path that a file giving way to another of its name takes, as the storage
+// switch names it: "NAME(2).EXT", "NAME(3).EXT", ..., free in path's folder and, where given, in
+// the folder the user's files wait in (one of them may yet come back under it). Empty when none is.
+fs::path BesideName(const fs::path& path, const fs::path& alsoFreeIn = {}) {
+    const std::u16string name =
+        NameBeside(Utf8ToUtf16(path.filename().string()), [&](const std::u16string& c) {
+            const std::string candidate = Utf16ToUtf8(c);
+            return Exists(path.parent_path() / candidate) ||
+                   (!alsoFreeIn.empty() && Exists(alsoFreeIn / candidate));
+        });
+    return name.empty() ? fs::path() : path.parent_path() / Utf16ToUtf8(name);
 }
 
 // A mount as /proc/self/mountinfo tells it: which file system (its device), the folder of that
@@ -434,6 +453,43 @@ public:
     const fs::path& Aside() const { return m_aside; }
     bool HasAside() const { return Exists(m_aside); }
 
+    // What at the folder aside is no user's files of a device a run left there, in words; empty
+    // when there is no such folder or it holds only what PutBack takes back (the user's files and
+    // device.ini, the build's list, copies and new files cut short).
+    std::string StrayAside() const {
+        struct stat st {};
+        if (::lstat(m_aside.c_str(), &st) != 0) return std::string();
+        const std::string shown = m_shown + ".user-files";
+        if (!S_ISDIR(st.st_mode)) {
+            const char* what = S_ISLNK(st.st_mode)    ? "a link"
+                               : S_ISREG(st.st_mode)  ? "a file"
+                               : S_ISFIFO(st.st_mode) ? "a pipe"
+                               : S_ISSOCK(st.st_mode) ? "a socket"
+                                                      : "a device";
+            return shown + " is " + what + ", not the folder of a device's user files";
+        }
+        const std::string userIni = ReadSpelling(m_aside, "device.ini");
+        const std::string users = ReadText(
+            Exists(m_aside / userIni) ? m_aside / userIni : m_dir / ReadSpelling(m_dir, "device.ini"));
+        std::vector<std::string> taken = {userIni, kBuiltList, std::string(kBuiltList) + kWriting,
+                                          userIni + kWriting};
+        for (const std::string& p : UserPaths(users))
+            for (const std::string& q : {p, p + kCopying})
+                for (const std::string& v : Spellings(m_aside, q)) taken.push_back(v);
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(m_aside, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
+            const std::string relative = it->path().lexically_relative(m_aside).string();
+            const bool theirs = std::any_of(taken.begin(), taken.end(), [&](const std::string& t) {
+                return relative == t || relative.compare(0, t.size() + 1, t + "/") == 0;
+            });
+            if (!theirs) return shown + " holds " + relative + ", which is none of a device's user files";
+        }
+        if (ec) return shown + " cannot be read (" + ec.message() + ")";
+        return std::string();
+    }
+
     // Moves the user's files aside (every spelling of their folders the device could read, each
     // under its own spelling), with a copy of device.ini under its own spelling. A root without
     // device.ini has them too: the handheld's own folders and the default card's. On failure, what
@@ -446,12 +502,20 @@ public:
         std::vector<std::string> moved;
         for (const std::string& p : UserPaths(text))
             for (const std::string& v : Spellings(m_dir, p)) moved.push_back(v);
-        // A new device: nothing to keep.
-        if (!haveIni && moved.empty()) return true;
+        // A new device: nothing to keep, but the list of what its build writes is kept all the
+        // same, so that a run after one killed on the new device knows those files for the killed
+        // build's own (where the list cannot be kept, the build goes on without it).
+        const bool fresh = !haveIni && moved.empty();
         fs::create_directories(m_aside, ec);
         if (ec) {
+            if (fresh) return true;
             error = Failed(m_aside, "cannot be made", ec);
             return false;
+        }
+        if (fresh) {
+            std::string ignored;
+            if (!WriteText(m_aside / kBuiltList, std::string(), ignored)) fs::remove_all(m_aside, ec);
+            return true;
         }
         // The build's list is begun before anything is moved: once files wait aside, a file in
         // their place that it does not name was written by someone else.
@@ -505,7 +569,7 @@ public:
     // Puts back everything that waits aside, each in place of what the build left in dir under
     // its name, and device.ini merged; the folder aside goes once it is empty. Says each one
     // (word=PATH). A file in the way that the build did not write (built) is kept beside under a
-    // free "<name>.displaced" name, and said (displaced=PATH); but where a run was cut short
+    // free "NAME(2).EXT" name, and said (displaced=PATH); but where a run was cut short
     // (cutShort) and its build's list tells what it wrote, a file it did not write was written
     // since, and is the later: it stays, and the user's file that waited aside is kept beside it
     // (device.ini: its lines come first). The spelling of a user's folder that the device read
@@ -519,6 +583,7 @@ public:
         const std::string builtIni = ReadSpelling(m_dir, "device.ini");
         const std::string users = ReadText(haveIni ? m_aside / userIni : m_dir / builtIni);
         std::error_code ec;
+        bool usersFiles = haveIni;
         for (const std::string& p : UserPaths(users)) {
             // Copies that were cut short are no one's.
             for (const fs::path& base : {m_aside, m_dir})
@@ -534,7 +599,19 @@ public:
                 if (!PutBackEntry(m_aside / v, m_dir / to, built, error)) return false;
                 Say(std::string(word) + "=" + velko::KeyValueText(m_shown + "/" + to));
             }
+            usersFiles = usersFiles || !spellings.empty();
+            // Where nothing of the user's waited, what a build cut short wrote there is its own:
+            // it goes, and the next build writes it whole again.
+            if (spellings.empty() && cutShort && built.Listed())
+                for (const std::string& v : Spellings(m_dir, p))
+                    if (!RemoveBuilt(m_dir / v, built, error)) return false;
         }
+        if (!haveIni && cutShort && built.Listed() && built.Holds(m_dir / builtIni))
+            fs::remove(m_dir / builtIni, ec);
+        // A build cut short on a device it began new: what is left in the user's folders was put
+        // there since, beside files of a build that never finished; the next build's files stay
+        // beside it (no folder of the user's had left them out).
+        if (cutShort && built.Listed() && !usersFiles) m_begunNew = true;
         if (haveIni) {
             // Under the user's spelling; the build's, where it is another, goes.
             const std::string there = ReadText(m_dir / builtIni);
@@ -583,8 +660,9 @@ private:
             std::vector<fs::path> others;
             for (const fs::directory_entry& e : fs::directory_iterator(to, ec))
                 if (!users.count(e.path().filename())) others.push_back(e.path());
-            for (const fs::path& other : others)
-                if (!RemoveBuilt(other, built, error)) return false;
+            if (!m_begunNew)
+                for (const fs::path& other : others)
+                    if (!RemoveBuilt(other, built, error)) return false;
             fs::permissions(to, fs::status(from, ec).permissions(), ec);
             fs::remove(from, ec);
             if (ec) {
@@ -606,15 +684,19 @@ private:
             // or a program (a setting saved, a route): the later, it stays; the one that waited
             // aside is kept beside it.
             return KeepBeside(from, to, error);
-        } else if (!Displace(to, error)) {
+        } else if (!Displace(to, from.parent_path(), error)) {
             return false;
         }
         return MoveEntry(from, to, error);
     }
 
-    // Moves from (aside) beside to under a free "<name>.displaced" name.
+    // Moves from (aside) beside to under a free "NAME(2).EXT" name.
     bool KeepBeside(const fs::path& from, const fs::path& to, std::string& error) {
-        const fs::path name = DisplacedName(to);
+        const fs::path name = BesideName(to, from.parent_path());
+        if (name.empty()) {
+            error = to.string() + ": no free name beside it for the user's file";
+            return false;
+        }
         if (!MoveEntry(from, name, error)) return false;
         Say("displaced=" + velko::KeyValueText(m_shown + "/" + name.lexically_relative(m_dir).string()));
         return true;
@@ -640,9 +722,14 @@ private:
         return true;
     }
 
-    // Keeps what is at path beside it under a free "<name>.displaced" name.
-    bool Displace(const fs::path& path, std::string& error) {
-        const fs::path name = DisplacedName(path);
+    // Keeps what is at path beside it under a free "NAME(2).EXT" name (free in waiting too, the
+    // folder of the user's files that come back there).
+    bool Displace(const fs::path& path, const fs::path& waiting, std::string& error) {
+        const fs::path name = BesideName(path, waiting);
+        if (name.empty()) {
+            error = path.string() + ": no free name beside it to keep it under";
+            return false;
+        }
         std::error_code ec;
         fs::rename(path, name, ec);
         if (ec) {
@@ -657,6 +744,7 @@ private:
     fs::path m_dir;
     fs::path m_aside;
     bool m_laterWins = false; // PutBack of files a run cut short left aside
+    bool m_begunNew = false;  // the run cut short had begun a new device (nothing of a user's aside)
 };
 
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -729,8 +817,10 @@ int RunBuild(const std::function<void()>& build, StopSignals& signals) {
             code = 1;
         }
         std::fflush(nullptr);
-        // The child prints the build's lines: its standard output is checked before it ends.
-        ::_exit(velko::CheckStandardOutput(code));
+        // The child prints the build's lines: its standard output is checked before it ends (and a
+        // failure said). A whole device whose lines were lost is still whole: told apart.
+        const int checked = velko::CheckStandardOutput(code);
+        ::_exit(code == 0 && checked != 0 ? kBuiltButOutputFailed : checked);
     }
     if (child < 0) {
         std::fprintf(stderr, "velko-mkdevice: cannot start the build (%s)\n", std::strerror(errno));
@@ -754,6 +844,20 @@ int RunBuild(const std::function<void()>& build, StopSignals& signals) {
 std::vector<std::string> UserPaths(const std::string& iniText) {
     std::vector<std::string> paths = {"My Documents", "Flash Disk", "objectstore", "registry.reg",
                                       "Storage Card/VelkoData"};
+    // The older folder layout's files, which velko moves into the storage folder at its start (its
+    // settings store's items "old저장경로", "old환경설정", "old등록지점" of a card device and "old관심종목",
+    // "old관심도로" of a flash one): the user's, though they lie in the folders a build writes wholly.
+    for (const char* older : {"Storage Card/MapData/SaveRoute", "Storage Card/MapData/config.bin",
+                              "Storage Card/MapData/Position", "Program Files/Velko/stock.bin",
+                              "Program Files/Velko/ITraffic.bin"})
+        paths.push_back(older);
+    // True when p is q or lies in it, as the device compares names (case aside).
+    const auto within = [](const std::string& p, const std::string& q) {
+        const std::vector<std::string> a = Parts(p), b = Parts(q);
+        return a.size() >= b.size() &&
+               std::equal(b.begin(), b.end(), a.begin(),
+                          [](const std::string& x, const std::string& y) { return SameName(x, y); });
+    };
     for (const std::string& line : Lines(iniText)) {
         std::string key, value;
         // A card named outside the device is not the device's to keep.
@@ -761,8 +865,9 @@ std::vector<std::string> UserPaths(const std::string& iniText) {
             value.find("..") != std::string::npos)
             continue;
         const std::string p = value + "/VelkoData";
-        // The device reads a card named in another case as the same folder.
-        if (std::none_of(paths.begin(), paths.end(), [&](const std::string& q) { return SameName(q, p); }))
+        // The device reads a card named in another case as the same folder; a card folder that lies
+        // in a user folder (card=My Documents) is kept with that folder.
+        if (std::none_of(paths.begin(), paths.end(), [&](const std::string& q) { return within(p, q); }))
             paths.push_back(p);
     }
     return paths;
@@ -832,6 +937,10 @@ std::string MergeDeviceIni(const std::string& users, const std::string& built) {
         have.emplace_back(key, value);
     }
     return merged;
+}
+
+std::string StrayUserFiles(const std::string& dir) {
+    return UserFiles(dir).StrayAside();
 }
 
 int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>& builtFolders,

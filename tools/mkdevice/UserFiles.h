@@ -13,7 +13,7 @@
 // writes it; when it ends, however it ends (done, failed, or stopped by Ctrl-C or SIGTERM, which
 // are passed on to it, or with its standard output gone), they take the place of the new ones,
 // and device.ini becomes the user's with the new lines it lacks. Only what the build listed as
-// its own is replaced: a file put there otherwise is kept beside under "<name>.displaced". A run
+// its own is replaced: a file put there otherwise is kept beside under "NAME(2).EXT". A run
 // that was cut short where nothing could put them back (SIGKILL, a power cut) left them in
 // "<DIR>.user-files" with the build's list: the next run puts them back first, by the same rule.
 // What cannot be put back stays there, and the run says so.
@@ -38,12 +38,23 @@ std::vector<std::string> UserPaths(const std::string& iniText);
 // file does not set, a storage card it does not name. Everything of the user's stays as it was.
 std::string MergeDeviceIni(const std::string& users, const std::string& built);
 
+// What stands at "<DIR>.user-files" that is no folder of a device's user files a run left aside
+// (a file, a pipe, a link, or a folder that holds anything else), in words naming it; empty when
+// nothing is there or what is there comes back into the device as the user's. Looked at before a
+// build begins: BuildKeepingUserFiles would stop half way on it.
+std::string StrayUserFiles(const std::string& dir);
+
+// The build wrote the whole device, but what it printed did not all reach its standard output (a
+// reader gone, a full disk): the device is whole, the run ends with 1.
+inline constexpr int kBuiltButOutputFailed = 3;
+
 // Runs build (which writes the device in dir) in a child process, keeping the user's files of
 // a device that is there, as above; builtFolders (relative to dir) are emptied before it. Prints
 // "restored=PATH" for each file an earlier run had left aside, "kept=PATH" for each kept one and
 // "displaced=PATH" for each file kept beside one of them, on standard output (PATH quoted as the
 // tools' key=value lines quote a value). The exit code: the
-// build's (0 done, 1 failed), 1 when the user's files could not all be put back (said on standard
+// build's (0 done, 1 failed, kBuiltButOutputFailed for a whole device whose standard output
+// failed, which it said), 1 when the user's files could not all be put back (said on standard
 // error with where they are) or the folders not emptied, 128 + the signal when the run was
 // stopped by one.
 int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>& builtFolders,

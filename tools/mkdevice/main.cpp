@@ -1,5 +1,6 @@
 // velko-mkdevice --out DIR [--network sample|fixture:NAME|national] [--seed N] [--voice-cache DIR]
 // velko-mkdevice --skin-captions FILE: where the skin's images carry their captions (for velko-drawcheck)
+#include "platform/files/InputFile.h"
 #include "platform/files/OutputFile.h"
 #include "platform/files/WholeFile.h"
 #include "tools/mkdevice/DeviceBuilder.h"
@@ -58,8 +59,17 @@ std::string NotAFolder(const std::string& path) {
     return std::string();
 }
 
+// The voice cache the user names for the sample's build: --voice-cache, else $VELKO_VOICE_CACHE;
+// empty when neither names one (the user's own cache folder is taken).
+std::string NamedVoiceCache(const std::string& given) {
+    const char* env = std::getenv("VELKO_VOICE_CACHE");
+    return !given.empty() ? given : env && *env ? std::string(env) : std::string();
+}
+
 // Marks the root as a build that has not finished (tools/common/UnfinishedBuild.h), with the
-// options that finish it; the folder is made when it is not there.
+// options that finish it (the voice cache named too: a build finished without it would speak
+// every clip anew, or not at all where espeak-ng is missing); the folder is made when it is not
+// there.
 bool MarkUnfinished(const mkdev::DeviceOptions& options, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
@@ -70,7 +80,11 @@ bool MarkUnfinished(const mkdev::DeviceOptions& options, std::string& error) {
     std::string words;
     if (options.network != "sample") words += "--network " + options.network;
     if (options.network == "national") words += " --seed " + std::to_string(options.seed);
-    const std::string text = velko::UnfinishedBuildText(words);
+    std::string voices;
+    if (options.network == "sample")
+        if (const std::string named = NamedVoiceCache(options.voiceCache); !named.empty())
+            voices = std::filesystem::absolute(named, ec).lexically_normal().string();
+    const std::string text = velko::UnfinishedBuildText(words, voices);
     return WriteWholeFile(options.outDir + "/" + velko::kUnfinishedBuildFile, text.data(), text.size(),
                           error);
 }
@@ -96,8 +110,7 @@ bool Unmark(const std::string& outDir, std::string& error) {
 // folder, named by no one, is only said should it not be made: the build goes on without it.) -1
 // when the build goes on.
 int CheckVoiceCache(const velko::CommandLine& cli, const std::string& given) {
-    const char* env = std::getenv("VELKO_VOICE_CACHE");
-    const std::string cache = !given.empty() ? given : env && *env ? std::string(env) : std::string();
+    const std::string cache = NamedVoiceCache(given);
     if (cache.empty()) return -1;
     const std::string what = NotAFolder(cache);
     if (what.empty()) return -1;
@@ -106,6 +119,35 @@ int CheckVoiceCache(const velko::CommandLine& cli, const std::string& given) {
             " (the voice cache is a folder of spoken clips: name one with --voice-cache "
             "DIR or VELKO_VOICE_CACHE=DIR)");
     return velko::kExitUsage;
+}
+
+// The folders of a device a build makes (relative to the root) and must find as folders, or
+// free: under a file, a pipe or a link that leads nowhere it stops half way.
+constexpr const char* kDeviceFolders[] = {
+    "Storage Card",        "Storage Card/MapData", "Storage Card/VelkoData", "Program Files",
+    "Program Files/Velko", "My Documents",         "My Documents/Velko"};
+
+// Why a build cannot be written into the root dir as it stands, in words; empty when it can. What
+// stands where the build makes a folder or writes its settings file, and what waits beside the
+// root as the user's files of a run before: looked at before the build changes anything.
+std::string RootRefusal(const std::string& dir, const std::string& shown) {
+    if (std::string stray = mkdev::StrayUserFiles(shown); !stray.empty())
+        return stray + " (the build keeps the user's files there while it writes: move it away)";
+    for (const char* folder : kDeviceFolders) {
+        const std::string path = dir + "/" + folder;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (const std::string what = NotAFolder(path); !what.empty())
+            return shown + "/" + folder + " " + what + ", where the device's folder " + folder + " must be";
+    }
+    struct stat st {};
+    const std::string ini = dir + "/device.ini";
+    if (::lstat(ini.c_str(), &st) == 0 && (::stat(ini.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+        return shown + "/device.ini " +
+               (S_ISLNK(st.st_mode) ? std::string("is a link that leads nowhere")
+                                    : std::string(NotAFileReason(st.st_mode))) +
+               ", where the device's settings file must be";
+    return std::string();
 }
 
 } // namespace
@@ -211,6 +253,11 @@ int main(int argc, char** argv) {
     // The root is marked as a build not finished before the first change to it, and the mark goes
     // only once the whole device is written and the user's files are back: a build that fails or
     // is killed leaves a root that velko and the tools refuse, naming the command that finishes it.
+    if (const std::string refusal = RootRefusal(options.outDir, given); !refusal.empty()) {
+        unmake();
+        std::fprintf(stderr, "velko-mkdevice: %s: nothing was written\n", refusal.c_str());
+        return velko::kExitFailed;
+    }
     std::string error;
     if (!MarkUnfinished(options, error)) {
         unmake();
@@ -219,10 +266,12 @@ int main(int argc, char** argv) {
     }
     const int code = mkdev::BuildKeepingUserFiles(given, {mkdev::kMapDataFolder, mkdev::kProgramFolder},
                                                   [&] { mkdev::BuildDevice(options); });
-    if (code != 0) return code;
+    // The mark says whether the device is whole: a whole one whose lines were lost (said) is
+    // unmarked, and the run still ends with 1.
+    if (code != 0 && code != mkdev::kBuiltButOutputFailed) return code;
     if (!Unmark(options.outDir, error)) {
         std::fprintf(stderr, "velko-mkdevice: the device was written, but %s\n", error.c_str());
         return velko::kExitFailed;
     }
-    return code;
+    return code == 0 ? velko::kExitDone : velko::kExitFailed;
 }

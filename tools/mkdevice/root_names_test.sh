@@ -165,7 +165,7 @@ check() {
   if [ -n "$saved" ]; then
     { grep -v '^registry\.reg ' "$dir/expected.tree"
       echo "registry.reg $(printf '%s' "$saved" | sha256sum | cut -d' ' -f1)"
-      echo "registry.reg.displaced $(printf 'user registry' | sha256sum | cut -d' ' -f1)"
+      echo "registry(2).reg $(printf 'user registry' | sha256sum | cut -d' ' -f1)"
     } | LC_ALL=C sort > "$dir/want.tree"
   else
     cp "$dir/expected.tree" "$dir/want.tree"
@@ -175,7 +175,7 @@ check() {
     fail "$1: not the fresh device with the user's files: $(diff "$dir/want.tree" "$dir/got.tree" | head -6)"
   beside=$(grep -c '^displaced=' "$dir/out.txt")
   if [ -n "$saved" ]; then
-    [ "$beside" = 1 ] && grep -q '^displaced=.*/registry\.reg\.displaced$' "$dir/out.txt" ||
+    [ "$beside" = 1 ] && grep -q '^displaced=.*/registry(2)\.reg$' "$dir/out.txt" ||
       fail "$1: the user's registry kept beside the one saved since is not said: $(grep '^displaced=' "$dir/out.txt")"
   else
     [ "$beside" = 0 ] || fail "$1: files kept beside: $(grep '^displaced=' "$dir/out.txt" | head -3)"

@@ -7,7 +7,10 @@
 #   leave the root marked: velko and every tool that takes a device root refuse it (exit 2), saying
 #   that its build did not finish and the command that finishes it; while the velko-mkdevice that
 #   marked it still runs they say it is being written (exit 5); the command named finishes the
-#   device, which every tool then takes.
+#   device, which every tool then takes;
+# - a build of the sample killed on a new root, run again as velko says (the command names the
+#   voice cache the build was given): the finished device holds every file a fresh build holds,
+#   its saved routes and recent destinations among them, none of them taken for the user's.
 #   unfinished_build_test.sh MKDEVICE BIN VOICE_CACHE
 set -u
 mkdevice=$1
@@ -140,9 +143,22 @@ refused_by_all "$dir/killed" written
 kill -KILL "-$builder"
 wait "$builder" 2> /dev/null
 builder=
-refused_by_all "$dir/killed" ""
-export VELKO_VOICE_CACHE="$voices"
+refused_by_all "$dir/killed" " --voice-cache $dir/empty-voices"
+# The cache the command names now holds the clips (the build would otherwise speak every one).
+cp -R "$voices/." "$dir/empty-voices/"
 finish "$dir/killed"
+grep -q '^kept=\|^restored=\|^displaced=' "$dir/out" && fail "the killed build's own files were taken for the user's: $(cat "$dir/out")"
+# Every file a fresh build holds, the same bytes where they are the user's to change.
+sample=$dir/fresh
+"$mkdevice" --out "$sample" --voice-cache "$voices" --quiet > /dev/null 2> "$dir/err" || fail "a fresh build: $(cat "$dir/err")"
+(cd "$sample" && find . -mindepth 1 | LC_ALL=C sort) > "$dir/fresh.list"
+(cd "$dir/killed" && find . -mindepth 1 | LC_ALL=C sort) > "$dir/finished.list"
+cmp -s "$dir/fresh.list" "$dir/finished.list" ||
+  fail "the finished device is not a fresh one: $(diff "$dir/fresh.list" "$dir/finished.list" | head -8)"
+for f in "Storage Card/VelkoData/메모R.vkp" "Storage Card/VelkoData/이전경로R.vkp" "Storage Card/VelkoData/가람-나루R.vkp" \
+  "My Documents/Velko/DestPosition" "Storage Card/VelkoData/position" "Storage Card/VelkoData/config.bin"; do
+  cmp -s "$sample/$f" "$dir/killed/$f" || fail "the finished device's $f is not the fresh build's"
+done
 
 [ $failures = 0 ] || exit 1
 echo "a build refused for want of a font wrote nothing; unfinished builds are refused by every tool until finished"

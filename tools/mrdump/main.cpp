@@ -167,11 +167,13 @@ int main(int argc, char** argv) {
     Reporter rep;
     std::string folder, root;
     cli.Flag("--check", rep.check, "checks the network and reports every incoherence (exit 1 when any)");
-    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "its map data is read (or give MAPDATA)");
+    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "its map data is read (or give MAPDATA)")
+        .Default("$VELKO_ROOT where no MAPDATA is given");
     cli.Positional(folder, velko::Text("MAPDATA"), "a map data folder (holding MRData)");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
+    if (folder.empty() && root.empty()) root = velko::EnvironmentRoot();
     if (folder.empty() == root.empty())
-        return cli.Refuse("give --root DIR or a MAPDATA folder (one of them)");
+        return cli.Refuse("give --root DIR (or set VELKO_ROOT=DIR) or a MAPDATA folder (one of them)");
     if (!root.empty()) {
         // The map data of a device, found as the device finds it.
         DeviceRoot::SetRoot(root);

@@ -181,7 +181,7 @@ TEST(CommandLine, RefusesAWrongLineByNameWithExitTwo) {
         {{"--root", "d", "--unit=yes"}, "velko-try: option --unit takes no value"},
         {{"--root", "d", "--kind"}, "velko-try: option --kind needs a value"},
         {{"--root=", "a.log"}, "velko-try: option --root needs a value"},
-        {{"a.log"}, "velko-try: option --root DIR is missing"},
+        {{"a.log"}, "velko-try: option --root DIR is missing (or set VELKO_ROOT=DIR)"},
         // An option of one value given again is refused, whatever the values; one that may be
         // repeated is not (--via twice above).
         {{"--root", "a", "--root=--help", "x.log"},
@@ -191,6 +191,7 @@ TEST(CommandLine, RefusesAWrongLineByNameWithExitTwo) {
         {{"--root", "d", "--kind", "9", "--kind", "1", "--kind", "1"},
          "velko-try: option --kind given 3 times: it takes one value"},
     };
+    ::unsetenv("VELKO_ROOT");
     for (const Case& c : cases) {
         const Outcome r = Parse(c.args);
         EXPECT_EQ(r.code, 2) << c.said;
@@ -210,8 +211,9 @@ TEST(CommandLine, HelpListsEveryDeclaredOptionWithItsMeaning) {
         "                  [--via X,Y]... LOG...\n"
         "Tries the command line.\n"
         "\n"
-        "  --root DIR            the device root, the folder that stands for the handheld's storage\n"
-        "                        (required)\n"
+        "  --root DIR            the device root, the folder that stands for the handheld's storage "
+        "(default\n"
+        "                        $VELKO_ROOT; one of them is needed)\n"
         "  --speed KMH           the car's speed: km/h, a number from 0.1 to 400 (default 60)\n"
         "  --kind K              the route kind: a whole number from 1 to 4\n"
         "  --unit                the receiver unit's frames\n"
@@ -235,6 +237,36 @@ TEST(CommandLine, HelpListsEveryDeclaredOptionWithItsMeaning) {
     const Outcome v = Parse({"--version"});
     EXPECT_EQ(v.code, 0);
     EXPECT_EQ(v.out, std::string("velko-try ") + velko::VelkoVersion() + "\n");
+}
+
+// A program that needs a device root takes $VELKO_ROOT where --root is not given, as every program
+// that takes a root does; --root given goes first, and an empty variable is no root.
+TEST(CommandLine, TakesVelkoRootWhereNoRootIsGiven) {
+    struct Case {
+        const char* env; // nullptr: unset
+        std::vector<std::string> args;
+        int code;
+        std::string root;
+    };
+    const Case cases[] = {
+        {"/srv/velko dev", {"a.log"}, -1, "/srv/velko dev"},
+        {"/srv/velko dev", {"--root", "given", "a.log"}, -1, "given"},
+        {"", {"a.log"}, 2, ""},
+        {nullptr, {"a.log"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env ? c.env : "(unset)");
+        if (c.env)
+            ::setenv("VELKO_ROOT", c.env, 1);
+        else
+            ::unsetenv("VELKO_ROOT");
+        const Outcome r = Parse(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code < 0) {
+            EXPECT_EQ(r.root, c.root);
+        }
+    }
+    ::unsetenv("VELKO_ROOT");
 }
 
 // A device root whose build did not finish is refused as the line is read: a root marked by a

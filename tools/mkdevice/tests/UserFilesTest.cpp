@@ -60,10 +60,33 @@ TEST(UserFiles, DeviceIniKeepsTheUsersLinesAndTakesTheNewOnesItLacks) {
     for (const Case& c : cases) EXPECT_EQ(mkdev::MergeDeviceIni(c.users, built), c.merged) << c.what;
 }
 
-TEST(UserFiles, AreThoseOfTheHandheldAndOfEveryCardInsideTheDevice) {
-    EXPECT_EQ(mkdev::UserPaths("card=Storage Card\n card = SD Card \ncard=../outside\ncard=/mnt/x\n"),
-              (std::vector<std::string>{"My Documents", "Flash Disk", "objectstore", "registry.reg",
-                                        "Storage Card/VelkoData", "SD Card/VelkoData"}));
+// The handheld's folders, the older layout's files that velko moves into the storage folder at its
+// start, and the user folder of every card inside the device: one a user folder already holds
+// (a card named after the handheld's own documents folder) is kept with that folder.
+TEST(UserFiles, AreThoseOfTheHandheldOfTheOlderLayoutAndOfEveryCardInsideTheDevice) {
+    const std::vector<std::string> fixed = {"My Documents",
+                                            "Flash Disk",
+                                            "objectstore",
+                                            "registry.reg",
+                                            "Storage Card/VelkoData",
+                                            "Storage Card/MapData/SaveRoute",
+                                            "Storage Card/MapData/config.bin",
+                                            "Storage Card/MapData/Position",
+                                            "Program Files/Velko/stock.bin",
+                                            "Program Files/Velko/ITraffic.bin"};
+    struct Case {
+        const char* ini;
+        std::vector<std::string> cards;
+    } cases[] = {
+        {"card=Storage Card\n card = SD Card \ncard=../outside\ncard=/mnt/x\n", {"SD Card/VelkoData"}},
+        {"card=My Documents\ncard=my documents/Cards\ncard=FLASH DISK\n", {}},
+        {"card=storage card\ncard=Storage Card/VelkoData/x\ncard=Storage\n", {"Storage/VelkoData"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> want = fixed;
+        want.insert(want.end(), c.cards.begin(), c.cards.end());
+        EXPECT_EQ(mkdev::UserPaths(c.ini), want) << c.ini;
+    }
 }
 
 class Device : public ::testing::Test {
@@ -134,6 +157,26 @@ protected:
         return code;
     }
 
+    // velko-mkdevice killed (SIGKILL, where nothing can put the user's files back) by its build
+    // once build has run in it; true when it was. Its build ends with it (told by the parent's death).
+    bool RunKilled(const std::function<void()>& build) const {
+        const pid_t run = ::fork();
+        if (run < 0) return false;
+        if (run == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
+                build();
+                ::kill(::getppid(), SIGKILL);
+                ::pause();
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        const bool killed = ::waitpid(run, &status, 0) == run && WIFSIGNALED(status);
+        ::usleep(100000);
+        return killed;
+    }
+
     std::string m_top, m_dir, m_out, m_err;
 };
 
@@ -189,7 +232,7 @@ TEST_F(Device, FilesAnEarlierRunLeftAsideComeBackFirst) {
         fs::rename(m_dir + "/" + p, m_dir + ".user-files/" + p);
     Build(); // the earlier run's device, cut short
     Write(m_dir + "/Storage Card/VelkoData/config.bin", "settings saved since");
-    Write(m_dir + "/Storage Card/VelkoData/config.bin.displaced", "kept by a run before");
+    Write(m_dir + "/Storage Card/VelkoData/config(2).bin", "kept by a run before");
     Write(m_dir + "/My Documents/Velko/locus.bin", "trail saved since");
     // A copy that was cut short is no one's.
     Write(m_dir + ".user-files/objectstore.copying/pilot1", "half");
@@ -204,11 +247,11 @@ TEST_F(Device, FilesAnEarlierRunLeftAsideComeBackFirst) {
     EXPECT_NE(m_out.find("restored=" + m_dir + "/registry.reg\n"), std::string::npos) << m_out;
     ExpectUsersFilesInPlace();
     EXPECT_FALSE(fs::exists(m_dir + "/objectstore"));
-    const std::string displaced = m_dir + "/Storage Card/VelkoData/config.bin.displaced2";
+    const std::string displaced = m_dir + "/Storage Card/VelkoData/config(3).bin";
     EXPECT_EQ(Read(displaced), "settings saved since");
-    EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/config.bin.displaced"), "kept by a run before");
+    EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/config(2).bin"), "kept by a run before");
     EXPECT_NE(m_out.find("displaced=\"" + displaced + "\"\n"), std::string::npos) << m_out;
-    EXPECT_EQ(Read(m_dir + "/registry.reg.displaced"), "sample registry");
+    EXPECT_EQ(Read(m_dir + "/registry(2).reg"), "sample registry");
     EXPECT_EQ(Read(m_dir + "/My Documents/Velko/locus.bin"), "trail saved since");
 }
 
@@ -375,7 +418,7 @@ TEST_F(Device, AFileSavedDuringTheBuildIsNotTakenForTheBuilds) {
         << m_err;
     ExpectUsersFilesInPlace();
     EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/duringR.vkp"), "saved during the build");
-    EXPECT_EQ(Read(m_dir + "/My Documents/Velko/DestPosition.displaced"), "saved over the build's");
+    EXPECT_EQ(Read(m_dir + "/My Documents/Velko/DestPosition(2)"), "saved over the build's");
     EXPECT_FALSE(fs::exists(m_dir + "/Storage Card/VelkoData/sample.vkp"));
 }
 
@@ -386,31 +429,17 @@ TEST_F(Device, AKilledBuildsOwnFilesAreNotKeptBeside) {
     Used();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        const pid_t run = ::fork();
-        ASSERT_GE(run, 0);
-        if (run == 0) {
-            // velko-mkdevice, killed by the build once it has written the device.
-            std::freopen("/dev/null", "w", stdout);
-            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
-                Build();
-                ::kill(::getppid(), SIGKILL);
-                ::pause();
-            });
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        // Killed once it has written the device.
+        ASSERT_TRUE(RunKilled([&] { Build(); }));
         ASSERT_TRUE(fs::exists(m_dir + ".user-files/registry.reg"));
-        // Its build ends with it (told by the parent's death).
-        ::usleep(100000);
     }
     EXPECT_EQ(Run([&] { Build(); }), 0) << m_err;
     ExpectUsersFilesInPlace();
     EXPECT_EQ(m_out.find("displaced="), std::string::npos) << m_out;
     std::vector<std::string> beside;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(m_dir))
-        if (e.path().string().find(".displaced") != std::string::npos) beside.push_back(e.path().string());
+        if (e.path().filename().string().find("(2)") != std::string::npos)
+            beside.push_back(e.path().string());
     EXPECT_TRUE(beside.empty()) << beside.front();
 }
 
@@ -431,16 +460,16 @@ TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
              Built(dir + "/Storage Card/VelkoData/config.bin", "settings saved since");
          },
          {{"Storage Card/VelkoData/config.bin", "settings saved since"},
-          {"Storage Card/VelkoData/config.bin.displaced", "user settings"}},
-         "Storage Card/VelkoData/config.bin.displaced"},
+          {"Storage Card/VelkoData/config(2).bin", "user settings"}},
+         "Storage Card/VelkoData/config(2).bin"},
         {"a file changed in place",
          [](const std::string& dir) {
              std::ofstream(dir + "/My Documents/Velko/DestPosition", std::ios::binary | std::ios::app)
                  << " and more";
          },
          {{"My Documents/Velko/DestPosition", "sample recent and more"},
-          {"My Documents/Velko/DestPosition.displaced", "user recent"}},
-         "My Documents/Velko/DestPosition.displaced"},
+          {"My Documents/Velko/DestPosition(2)", "user recent"}},
+         "My Documents/Velko/DestPosition(2)"},
         {"a route the user's folder lacked",
          [](const std::string& dir) {
              Write(dir + "/Storage Card/VelkoData/sinceR.vkp", "route saved since");
@@ -448,6 +477,14 @@ TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
          {{"Storage Card/VelkoData/sinceR.vkp", "route saved since"},
           {"Storage Card/VelkoData/config.bin", "user settings"}},
          ""},
+        // Kept beside under a name the saved-route list shows (it lists "*.vkp").
+        {"a route saved since under the name of one of the user's",
+         [](const std::string& dir) {
+             Write(dir + "/Storage Card/VelkoData/가람R.vkp", "route saved since");
+         },
+         {{"Storage Card/VelkoData/가람R.vkp", "route saved since"},
+          {"Storage Card/VelkoData/가람R(2).vkp", "the user's route"}},
+         "Storage Card/VelkoData/가람R(2).vkp"},
         {"device.ini changed",
          [](const std::string& dir) {
              Write(dir + "/device.ini", "card=Storage Card\nbusserver=10.0.0.9\noem=hp iPAQ h2200\n");
@@ -458,22 +495,9 @@ TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Used();
-        const pid_t run = ::fork();
-        ASSERT_GE(run, 0);
-        if (run == 0) {
-            // velko-mkdevice, killed by the build once it has written the device.
-            std::freopen("/dev/null", "w", stdout);
-            mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData"}, [&] {
-                Build();
-                ::kill(::getppid(), SIGKILL);
-                ::pause();
-            });
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ::usleep(100000); // its build ends with it
+        Write(m_dir + "/Storage Card/VelkoData/가람R.vkp", "the user's route");
+        // Killed once it has written the device.
+        ASSERT_TRUE(RunKilled([&] { Build(); }));
         ASSERT_EQ(Read(m_dir + ".user-files/registry.reg"), "user registry");
         c.since(m_dir);
         ASSERT_EQ(Run([&] { Build(); }), 0) << m_err;
@@ -484,7 +508,7 @@ TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
         EXPECT_FALSE(fs::exists(m_dir + ".user-files"));
         std::vector<std::string> beside;
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(m_dir))
-            if (e.path().string().find(".displaced") != std::string::npos)
+            if (e.path().filename().string().find("(2)") != std::string::npos)
                 beside.push_back(e.path().lexically_relative(m_dir).string());
         EXPECT_EQ(beside, c.beside.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.beside});
         if (!c.beside.empty()) {
@@ -492,6 +516,181 @@ TEST_F(Device, WhatWasWrittenAfterAKilledBuildStays) {
                 << m_out;
         }
         fs::remove_all(m_dir);
+    }
+}
+
+// The list a killed run left beside the user's files is input: damaged, a pipe or a link at its name
+// (planted to name the user's files as the build's), it never holds the next run or loses a file of
+// the user's: they all come back; what the killed build wrote is then only kept beside them.
+TEST_F(Device, AListLeftByAKilledRunIsNeverTrustedBlindly) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& list)> plant;
+    } cases[] = {
+        {"damaged",
+         [](const std::string& list) { Write(list, std::string("\x01\xff 7 x\n\0\0 12 \n", 13)); }},
+        {"a pipe", [](const std::string& list) { ::mkfifo(list.c_str(), 0600); }},
+        {"a link to the lines of the user's files",
+         [this](const std::string& list) {
+             std::string lines;
+             for (const char* p :
+                  {"registry.reg", "Storage Card/VelkoData/config.bin", "My Documents/Velko/DestPosition"}) {
+                 struct stat st {};
+                 ::lstat((m_dir + "/" + p).c_str(), &st);
+                 lines += std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino) + ' ' +
+                          std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + ' ' +
+                          std::to_string(st.st_mtim.tv_nsec) + '\n';
+             }
+             Write(m_top + "/planted", lines);
+             fs::create_symlink(m_top + "/planted", list);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Used();
+        ASSERT_TRUE(RunKilled([&] { Build(); }));
+        const std::string list = m_dir + ".user-files/.built-files";
+        ASSERT_TRUE(fs::exists(list));
+        fs::remove(list);
+        // The user's files back in place for the planted lines to name, then aside again.
+        for (const char* p : {"registry.reg", "Storage Card/VelkoData", "My Documents"}) {
+            fs::remove_all(m_dir + "/" + std::string(p) + ".build");
+            fs::rename(m_dir + "/" + p, m_dir + "/" + std::string(p) + ".build");
+            fs::rename(m_dir + ".user-files/" + p, m_dir + "/" + p);
+        }
+        c.plant(list);
+        for (const char* p : {"registry.reg", "Storage Card/VelkoData", "My Documents"}) {
+            fs::rename(m_dir + "/" + p, m_dir + ".user-files/" + p);
+            fs::rename(m_dir + "/" + std::string(p) + ".build", m_dir + "/" + p);
+        }
+        ASSERT_EQ(Run([&] { Build(); }), 0) << m_err;
+        ExpectUsersFilesInPlace();
+        fs::remove_all(m_dir);
+        fs::remove(m_top + "/planted");
+    }
+}
+
+// The older folder layout's files that velko moves into the storage folder at its start lie in the
+// folders a build writes wholly (the map data, the program folder): they are the user's, and come
+// through a rebuild byte for byte, said; the rest of those folders is the new build's alone.
+TEST_F(Device, TheOlderLayoutsFilesComeThroughARebuild) {
+    Used();
+    const std::vector<std::pair<std::string, std::string>> older = {
+        {"Storage Card/MapData/SaveRoute/옛길R.vkp", "an older layout's route"},
+        {"Storage Card/MapData/config.bin", "an older layout's settings"},
+        {"Storage Card/MapData/Position", "an older layout's points"},
+        {"Program Files/Velko/stock.bin", "an older layout's stocks"},
+        {"Program Files/Velko/ITraffic.bin", "an older layout's roads"},
+    };
+    for (const auto& [path, text] : older) Write(m_dir + "/" + path, text);
+    Write(m_dir + "/Program Files/Velko/res/old.png", "an old skin");
+    ::testing::internal::CaptureStdout();
+    const int code =
+        mkdev::BuildKeepingUserFiles(m_dir, {"Storage Card/MapData", "Program Files/Velko"}, [&] {
+            if (fs::exists(m_dir + "/Storage Card/MapData/config.bin")) throw std::runtime_error("not aside");
+            Build();
+            Built(m_dir + "/Program Files/Velko/res/new.png", "a new skin");
+        });
+    m_out = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0);
+    for (const auto& [path, text] : older) EXPECT_EQ(Read(m_dir + "/" + path), text) << path;
+    for (const char* said : {"Storage Card/MapData/SaveRoute", "Storage Card/MapData/config.bin",
+                             "Program Files/Velko/stock.bin"})
+        EXPECT_NE(m_out.find("kept=\"" + m_dir + "/" + said + "\"\n"), std::string::npos) << m_out;
+    ExpectUsersFilesInPlace();
+    EXPECT_EQ(Read(m_dir + "/Storage Card/MapData/map.bin"), "new map");
+    EXPECT_FALSE(fs::exists(m_dir + "/Program Files/Velko/res/old.png"));
+    EXPECT_TRUE(fs::exists(m_dir + "/Program Files/Velko/res/new.png"));
+}
+
+// A build killed on a device it began new (nothing of a user's there), and run again: what the
+// killed build wrote is its own, not taken for the user's (it would hide what the new build
+// writes that the cut one had not yet); the finished device holds every file a build writes. A
+// file put there by anyone else since is still the user's.
+TEST_F(Device, AKilledBuildOnANewRootLeavesNothingTakenForTheUsers) {
+    struct Case {
+        const char* what;
+        std::function<void()> since; // after the kill
+        std::string kept;            // a user's file expected kept; empty: none
+    } cases[] = {
+        {"run again at once", [] {}, ""},
+        {"a route put there since",
+         [this] { Write(m_dir + "/Storage Card/VelkoData/mineR.vkp", "the user's route"); },
+         "Storage Card/VelkoData/mineR.vkp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(m_dir);
+        // Killed half way: its settings written, not yet its routes.
+        ASSERT_TRUE(RunKilled([&] {
+            Built(m_dir + "/device.ini", "card=Storage Card\noem=hp iPAQ h2200\n");
+            Built(m_dir + "/Storage Card/VelkoData/config.bin", "sample settings");
+        }));
+        c.since();
+        ASSERT_EQ(Run([&] { Build(); }), 0) << m_err;
+        EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/sample.vkp"), "sample route");
+        EXPECT_EQ(Read(m_dir + "/Storage Card/VelkoData/config.bin"), "sample settings");
+        EXPECT_EQ(Read(m_dir + "/My Documents/Velko/DestPosition"), "sample recent");
+        EXPECT_EQ(Read(m_dir + "/device.ini"), "card=Storage Card\noem=hp iPAQ h2200\n");
+        EXPECT_EQ(m_out.find("displaced="), std::string::npos) << m_out;
+        EXPECT_EQ(m_out.find("restored="), std::string::npos) << m_out;
+        if (c.kept.empty()) {
+            EXPECT_EQ(m_out.find("kept="), std::string::npos) << m_out;
+        } else {
+            EXPECT_EQ(Read(m_dir + "/" + c.kept), "the user's route");
+        }
+        EXPECT_FALSE(fs::exists(m_dir + ".user-files"));
+        fs::remove_all(m_dir);
+    }
+}
+
+// What stands at "<DIR>.user-files" that a build would stop on half way is named before it
+// begins; the user's files a run left there are not.
+TEST_F(Device, WhatIsNoUsersFilesAsideIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& aside)> plant;
+        std::string said; // after "<DIR>.user-files"; empty: nothing
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, ""},
+        {"a run's user files and list",
+         [](const std::string& aside) {
+             Write(aside + "/registry.reg", "user registry");
+             Write(aside + "/Storage Card/VelkoData/config.bin", "user settings");
+             Write(aside + "/device.ini", "card=SD Card\n");
+             Write(aside + "/SD Card/VelkoData/x.vkp", "a second card's route");
+             Write(aside + "/.built-files", "");
+             Write(aside + "/objectstore.copying/pilot1", "half");
+         },
+         ""},
+        {"a file", [](const std::string& aside) { Write(aside, "notes"); },
+         " is a file, not the folder of a device's user files"},
+        {"a pipe", [](const std::string& aside) { ::mkfifo(aside.c_str(), 0600); },
+         " is a pipe, not the folder of a device's user files"},
+        {"a link to a folder",
+         [](const std::string& aside) {
+             fs::create_directories(aside + "-elsewhere");
+             fs::create_directory_symlink(aside + "-elsewhere", aside);
+         },
+         " is a link, not the folder of a device's user files"},
+        {"a folder holding another file",
+         [](const std::string& aside) {
+             Write(aside + "/registry.reg", "user registry");
+             Write(aside + "/Storage Card/notes.txt", "notes");
+         },
+         " holds Storage Card/notes.txt, which is none of a device's user files"},
+        {"a card's files where device.ini names no such card",
+         [](const std::string& aside) { Write(aside + "/SD Card/VelkoData/x.vkp", "a route"); },
+         " holds SD Card/VelkoData/x.vkp, which is none of a device's user files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(m_dir);
+        c.plant(m_dir + ".user-files");
+        EXPECT_EQ(mkdev::StrayUserFiles(m_dir),
+                  c.said.empty() ? std::string() : m_dir + ".user-files" + c.said);
+        fs::remove_all(m_top);
+        fs::create_directories(m_top);
     }
 }
 
