@@ -13,14 +13,16 @@ namespace {
 
 // How far along the road the matcher's place is looked for from the car drawn (metres).
 constexpr int kReach = 120;
-// The car drawn stays on its own road, away from the matcher's place on another, only while it
-// lies this near the fix, and no more than this much farther from the fix than that road.
+// A place on the roads is drawn only while it lies this near the fix; of two, the one the car
+// drawn keeps to gives way to another only where that lies this much nearer the fix.
 constexpr int kFixReach = 25;
 constexpr int kRoadMargin = 5;
 constexpr double kDegToRad = 0.0174533;
 constexpr double kMetresY = 0.30879; // metres per network unit of latitude
 // The look for the place nearest the fix follows no more than this many links.
 constexpr std::size_t kMaxLooks = 64;
+// A place this far from the car drawn is drawn at once rather than gone to.
+constexpr int kLeapAtOnce = 100;
 
 } // namespace
 
@@ -28,63 +30,122 @@ MatchResult CDrawnCar::Step(CMapMatcher& matcher, const GpsPosRecord& fix, const
     m_matcher = &matcher;
     const bool had = m_valid;
     const MatchResult last = m_drawn;
-    m_drawn = matched;
+    const std::int32_t shownX = m_shownX, shownY = m_shownY;
     m_valid = matched.HasPosition();
-    if (!had || !last.HasPosition()) return matched;
-    if (matched.status == 2) {
+    if (!had || !last.HasPosition() || !matched.HasPosition()) return Show(matched, matched.x, matched.y);
+    // The metres the car drives in this fix's interval at its speed: while it moves the place
+    // the car is drawn towards goes at least half of them and at most two fifths more; where it
+    // has fallen far behind (the matcher closed a gap at a turn) it may go twice them, up to 19
+    // whole metres (under 20 m), so that it comes up with the car within a few fixes.
+    const int v = fix.speed * matcher.GetFixInterval() / 36;
+    const int catchUp = std::max(v + std::max(2, v * 2 / 5), std::min(2 * v, 19));
+    // Where to draw the car: on the roads ahead of the car drawn; else on the road the fix lies
+    // on (the matcher's place and the roads on from the car drawn lie far from the fix); else
+    // where the matcher puts it.
+    MatchResult target = matched;
+    if (!(last.status == 1 && OnRoad(last, matched, fix, v, catchUp, target)) &&
+        !Found(matched, fix, target) && matched.status == 2 && fix.speed >= 36) {
         // Off the roads the matcher's place is the fix moved by an offset, and scatters with it: a
         // moving car drawn there would step back and forth. A place a little behind the car
         // drawn (along the course) keeps it where it is.
-        if (fix.speed >= 36) {
-            const double c = fix.course * kDegToRad;
-            const double along = (matched.x - last.x) * matcher.m_xScale * std::sin(c) +
-                                 (matched.y - last.y) * kMetresY * std::cos(c);
-            if (along < 0.0 && along > -kFixReach) {
-                m_drawn.x = last.x;
-                m_drawn.y = last.y;
-            }
-        }
-        return m_drawn;
+        const double c = fix.course * kDegToRad;
+        const double along = (matched.x - last.x) * matcher.m_xScale * std::sin(c) +
+                             (matched.y - last.y) * kMetresY * std::cos(c);
+        if (along < 0.0 && along > -kFixReach) target = last;
     }
-    if (matched.status != 1 || last.status != 1) return matched;
-    // The metres the car drives in this fix's interval at its speed: while it moves the car drawn
-    // covers at least half of them and at most two fifths more on its way to the matcher's place;
-    // where it has fallen far behind (the matcher closed a gap at a turn) it may cover twice them,
-    // up to 19 whole metres (under 20 m), so that it comes up with the car within a few fixes.
-    const int v = fix.speed * matcher.GetFixInterval() / 36;
+    // The car drawn goes towards the place found in a straight line, no farther in one fix than
+    // the car may cover catching up: a place on another road (the matcher chose it, or the road
+    // the car drawn kept to parted from the fix) is reached within a few fixes, not in one leap.
+    // Only a place too far off to be come up with soon (the car found again after a gap) is
+    // drawn at once.
+    // A car standing is drawn where it stands.
+    const int apart = matcher.Metric(shownX, shownY, target.x, target.y);
+    if (fix.speed < 36 || apart <= catchUp || apart > kLeapAtOnce) return Show(target, target.x, target.y);
+    const double t = static_cast<double>(catchUp) / apart;
+    return Show(target, shownX + geo::TruncInt32((target.x - shownX) * t),
+                shownY + geo::TruncInt32((target.y - shownY) * t));
+}
+
+bool CDrawnCar::Found(const MatchResult& like, const GpsPosRecord& fix, MatchResult& out) {
+    MatchResult found;
+    found.linkIndex = -1;
+    if (m_matcher->ScanLinks(fix, found, -1) <= 0 || found.linkIndex < 0 || found.fixDistance > kFixReach)
+        return false;
+    found.status = 1;
+    m_matcher->SetLinkPosition(found);
+    found.moved = like.moved;
+    found.quality = like.quality;
+    found.speedKmh = like.speedKmh;
+    found.checkCode = like.checkCode;
+    found.hasFix = like.hasFix;
+    out = found;
+    return true;
+}
+
+MatchResult CDrawnCar::Show(const MatchResult& target, std::int32_t x, std::int32_t y) {
+    m_drawn = target;
+    m_shownX = x;
+    m_shownY = y;
+    MatchResult shown = target;
+    shown.x = x;
+    shown.y = y;
+    return shown;
+}
+
+bool CDrawnCar::OnRoad(const MatchResult& last, const MatchResult& matched, const GpsPosRecord& fix, int v,
+                       int catchUp, MatchResult& out) {
+    CMapMatcher& matcher = *m_matcher;
     const int lo = fix.speed >= 36 ? std::max(1, v / 2) : 0;
-    int hi = v + std::max(2, v * 2 / 5);
+    const int hi = v + std::max(2, v * 2 / 5);
+    // The place nearest the fix on the roads ahead of the car drawn, no farther than it may go.
+    int off = 0, gone = 0;
+    Spot s = Nearest(last, hi, fix, off, gone);
+    // The matcher's place, when it lies along the road ahead about as far as the road between
+    // the two goes (a way round a block is no way the car drove), near the fix and not clearly
+    // farther from it than the road ahead of the car drawn: the car drawn goes there along the
+    // road.
     std::vector<Spot> path;
     int g = 0;
-    MatchResult drawn;
-    // A way round a block to the matcher's place is no way the car drove: the road distance must
-    // be about the distance between the two places.
-    const int apart = matcher.Metric(last.x, last.y, matched.x, matched.y);
-    const auto direct = [&](int road) { return road <= apart * 3 / 2 + 10; };
-    const bool ahead = RoadAhead(last, matched, kReach, g, &path) && direct(g);
-    if (ahead && g > 2 * v) hi = std::max(hi, std::min(2 * v, 19));
-    if (ahead && g >= lo) {
-        if (g <= hi) return matched;
-        if (!Walked(last, hi, path, matched, fix, drawn)) return matched;
-    } else {
-        // The matcher waits, keeps its last place, or puts the car behind the car drawn or on
-        // another road: the car drawn goes on along the road, by no more than it may cover, to
-        // the place there nearest the fix.
-        int off = 0;
-        if (!PlaceAt(matched, Nearest(last, hi, fix, off), fix, drawn)) return matched;
-        const bool behind = !ahead && RoadAhead(matched, last, kReach, g, nullptr) && direct(g);
-        if (!ahead && !behind) {
-            // On its own road only while that lies near the fix and about as near as the
-            // matcher's, and it takes the car drawn on; else it goes to the matcher's place.
-            if (off > kFixReach || off > RoadOff(matched, fix) + kRoadMargin ||
-                (lo > 0 && matcher.Metric(drawn.x, drawn.y, last.x, last.y) < 1))
-                return matched;
-        } else if (off > kFixReach) {
-            return matched;
+    const int matchedOff = matcher.Metric(matched.x, matched.y, fix.longitude, fix.latitude);
+    if (matched.status == 1 && matchedOff <= kFixReach && off + kRoadMargin >= matchedOff &&
+        RoadAhead(last, matched, kReach, g, &path) &&
+        g <= matcher.Metric(last.x, last.y, matched.x, matched.y) * 2 + 3) {
+        const int most = g > 2 * v ? catchUp : hi;
+        if (g > most) return Walked(last, most, path, matched, fix, out);
+        out = matched;
+        if (g >= lo) return true;
+        // Where the matcher keeps (nearly) still while the car moves on, the place of the road
+        // ahead nearest the fix, if that goes farther; else as below.
+        if (gone > g && off <= kFixReach) return PlaceAt(matched, s, fix, out);
+    }
+    // The matcher waits, keeps its last place, puts the car behind the car drawn or on another
+    // road, or off the roads: the car drawn goes on along its road, by no more than it may cover,
+    // to the place there nearest the fix, while that lies near the fix. The roads on from the
+    // matcher's place (it waits at the end of a link, or keeps to another road) are looked along
+    // too: where one of them runs clearly nearer the fix, or the car drawn would stand on its own
+    // while the car moves, the car drawn took the other way at a fork and goes over to it.
+    if (matched.status == 1 && (off > kRoadMargin || (lo > 0 && gone < 1))) {
+        int offThere = 0, goneThere = 0;
+        const Spot there = Nearest(matched, std::min(kReach, matchedOff + hi), fix, offThere, goneThere);
+        if (offThere + kRoadMargin <= off || (lo > 0 && gone < 1 && offThere < off)) {
+            s = there;
+            off = offThere;
         }
     }
-    m_drawn = drawn;
-    return drawn;
+    MatchResult placed;
+    if (off > kFixReach || !PlaceAt(matched, s, fix, placed)) return false;
+    // A car drawn that would stand while the car moves goes to the road the fix lies on, where
+    // that lies nearer the fix.
+    MatchResult found;
+    if (lo > 0 && matcher.Metric(placed.x, placed.y, last.x, last.y) < 1 && Found(matched, fix, found) &&
+        found.fixDistance < off) {
+        out = found;
+        return true;
+    }
+    // Where the matcher's road lies clearly nearer the fix, the car drawn goes over to it.
+    if (matched.status == 1 && RoadOff(matched, fix) + kRoadMargin < off) return false;
+    out = placed;
+    return true;
 }
 
 bool CDrawnCar::RoadAhead(const MatchResult& from, const MatchResult& to, int limit, int& metres,
@@ -207,9 +268,11 @@ bool CDrawnCar::Walked(const MatchResult& from, int metres, const std::vector<Sp
     return PlaceAt(like, at, f, out);
 }
 
-CDrawnCar::Spot CDrawnCar::Nearest(const MatchResult& from, int metres, const GpsPosRecord& fix, int& off) {
+CDrawnCar::Spot CDrawnCar::Nearest(const MatchResult& from, int metres, const GpsPosRecord& fix, int& off,
+                                   int& gone) {
     const CMapMatcher& m = *m_matcher;
     CMRNetReader* reader = m.m_reader;
+    gone = 0;
     Spot best{
         from.mapId, from.linkIndex, from.reverse == 1, from.segmentIndex, std::max(from.segmentRemaining, 0),
         from.slot};
@@ -303,6 +366,7 @@ CDrawnCar::Spot CDrawnCar::Nearest(const MatchResult& from, int metres, const Gp
             push(std::move(v), reverse, e.slot);
         }
     }
+    gone = bestGone;
     return best;
 }
 

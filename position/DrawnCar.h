@@ -49,7 +49,17 @@ private:
     // The place nearest the fix among those that lie at most `metres` ahead along the roads that
     // may be driven from a place (of two as near, the one farther on); off gets its metres from
     // the fix.
-    Spot Nearest(const MatchResult& from, int metres, const GpsPosRecord& fix, int& off);
+    Spot Nearest(const MatchResult& from, int metres, const GpsPosRecord& fix, int& off, int& gone);
+    // The place on the roads the car drawn goes to from `last` (where it went the fix before):
+    // the matcher's place along the road ahead, or the place of the road ahead nearest the fix,
+    // paced by the metres `v` the car drives in the interval. False when neither lies near the fix.
+    bool OnRoad(const MatchResult& last, const MatchResult& matched, const GpsPosRecord& fix, int v,
+                int catchUp, MatchResult& out);
+    // The place on the road the fix lies on, as the matcher's search of the links near a fix
+    // finds it; false when none lies near the fix.
+    bool Found(const MatchResult& like, const GpsPosRecord& fix, MatchResult& out);
+    // Keeps `target` as the place the car drawn goes on from and returns it drawn at (x, y).
+    MatchResult Show(const MatchResult& target, std::int32_t x, std::int32_t y);
     bool PlaceAt(const MatchResult& like, const Spot& at, const GpsPosRecord& fix, MatchResult& out);
     int RemainingOnLink(const LinkView& v, const MatchResult& r) const;
     int LinkMetres(const LinkView& v) const;
@@ -58,5 +68,6 @@ private:
 
     CMapMatcher* m_matcher = nullptr;
     bool m_valid = false;
-    MatchResult m_drawn;
+    MatchResult m_drawn;                     // the place on the roads the car drawn is going to
+    std::int32_t m_shownX = 0, m_shownY = 0; // where it is drawn (short of that place while it catches up)
 };

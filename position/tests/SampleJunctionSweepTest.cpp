@@ -7,8 +7,10 @@
 // along the drive, and on a route that the drive leaves at the junction (a turn missed, or one
 // made where the route goes on). The drive, its fixes and what is expected of the car come from
 // the road network's own geometry as read from the files (the ground truth of the drive); the car
-// drawn must move at every fix, never by more than 20 m, and never lie far from where the car
-// really is.
+// drawn must move at every fix where it is not already where the car is (more than 3 m from it:
+// round a turn back on itself, or a loop through a knot of short links, the car comes back to
+// within a metre or two of where the car drawn stands, and there standing draws it right), never
+// step by more than 20 m, and never lie more than 30 m from where the car really is.
 #include "platform/files/tests/TempRoot.h"
 #include "position/GpsReceiver.h"
 #include "position/LinkView.h"
@@ -290,8 +292,7 @@ GpsPosRecord FixAt(const Pt& at, int course, int kmh, int second) {
 // (three fixes in a row off the route plan the route again from the car, the way it drives on).
 // Returns the first fault of the car drawn near the junction, or nothing.
 std::string DriveOnce(CMRNetReader& reader, const Network& net, const Drive& d,
-                      const std::vector<Network::Step>& routeSteps, std::size_t ri, int kmh, double total,
-                      bool uTurn) {
+                      const std::vector<Network::Step>& routeSteps, std::size_t ri, int kmh, double total) {
     CMapMatcher::SetCarried(0, false);
     StepRoute route(net, routeSteps), planned(net, d.steps);
     CMapMatcher matcher(&reader);
@@ -299,7 +300,7 @@ std::string DriveOnce(CMRNetReader& reader, const Network& net, const Drive& d,
     matcher.SetRoutePath(ri == 0 ? nullptr : &route);
     int offRoute = 0;
     const double step = kmh / 3.6;
-    Pt last{};
+    Pt last{}, lastTruth{};
     bool have = false;
     std::string fault;
     for (int k = 0; step * k <= total; ++k) {
@@ -319,13 +320,14 @@ std::string DriveOnce(CMRNetReader& reader, const Network& net, const Drive& d,
             const double off = Metres(at, truth);
             if (!drawn.HasPosition())
                 std::snprintf(text, sizeof text, "fix %d: no position", k);
-            else if (moved < 1.0 && !uTurn)
-                std::snprintf(text, sizeof text, "fix %d (%.0f m from the junction): stands", k,
-                              fromJunction);
+            else if (moved < 1.0 && off > 3.0)
+                std::snprintf(text, sizeof text,
+                              "fix %d (%.0f m from the junction): stands (car moved %.1f m)", k, fromJunction,
+                              Metres(truth, lastTruth));
             else if (moved > 20.0)
                 std::snprintf(text, sizeof text, "fix %d (%.0f m from the junction): jumps %.0f m", k,
                               fromJunction, moved);
-            else if (off > 40.0)
+            else if (off > 30.0)
                 std::snprintf(text, sizeof text, "fix %d (%.0f m from the junction): %.0f m off the car", k,
                               fromJunction, off);
             else
@@ -333,6 +335,7 @@ std::string DriveOnce(CMRNetReader& reader, const Network& net, const Drive& d,
             fault = text;
         }
         last = at;
+        lastTruth = truth;
         // The route is judged by the matcher's result, as guidance judges it.
         if (ri > 1 && offRoute < 3) {
             offRoute = r.status == 1 && route.HasLink(r.mapId, r.linkIndex, r.reverse) ? 0 : offRoute + 1;
@@ -391,13 +394,6 @@ TEST_F(JunctionSweep, TheCarDrawnMovesOnAtEveryFixThroughJunctionsCloseTogether)
                 if (net.edges[out.edge].length <= 20.0 && net.nodes[k].ends.size() >= 3)
                     for (const auto& next : net.WaysOn(out)) legs.push_back({in, out, next});
                 for (const auto& leg : legs) {
-                    // Round a turn back on itself (more than 150 degrees) at one junction a car
-                    // moving on comes within a metre or two of where it was a second before, and
-                    // the car drawn, a few metres behind it on the bend, may too: there a step
-                    // cannot tell moving from standing, and only the jumps and the distance from
-                    // the car are checked. A U-turn through a knot of short links is judged whole.
-                    const bool uTurn =
-                        leg.size() == 2 && Turn(net.ArrivalBearing(in), net.DepartureBearing(out)) > 150.0;
                     Drive d;
                     d.steps = leg;
                     const double before = ExtendBehind(net, d.steps, 150.0);
@@ -435,8 +431,7 @@ TEST_F(JunctionSweep, TheCarDrawnMovesOnAtEveryFixThroughJunctionsCloseTogether)
                     for (const int kmh : {30, 40, 50}) {
                         for (std::size_t ri = 0; ri < routes.size(); ++ri) {
                             ++runs;
-                            const std::string fault =
-                                DriveOnce(reader, net, d, routes[ri], ri, kmh, total, uTurn);
+                            const std::string fault = DriveOnce(reader, net, d, routes[ri], ri, kmh, total);
                             if (fault.empty()) continue;
                             ++bad;
                             char where[240];
