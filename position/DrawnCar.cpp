@@ -48,9 +48,7 @@ MatchResult CDrawnCar::Step(CMapMatcher& matcher, const GpsPosRecord& fix, const
         // Off the roads the matcher's place is the fix moved by an offset, and scatters with it: a
         // moving car drawn there would step back and forth. A place a little behind the car
         // drawn (along the course) keeps it where it is.
-        const double c = fix.course * kDegToRad;
-        const double along = (matched.x - last.x) * matcher.m_xScale * std::sin(c) +
-                             (matched.y - last.y) * kMetresY * std::cos(c);
+        const double along = Along(matched, last, fix);
         if (along < 0.0 && along > -kFixReach) target = last;
     }
     // The car drawn goes towards the place found in a straight line, no farther in one fix than
@@ -127,25 +125,37 @@ bool CDrawnCar::OnRoad(const MatchResult& last, const MatchResult& matched, cons
     if (matched.status == 1 && (off > kRoadMargin || (lo > 0 && gone < 1))) {
         int offThere = 0, goneThere = 0;
         const Spot there = Nearest(matched, std::min(kReach, matchedOff + hi), fix, offThere, goneThere);
-        if (offThere + kRoadMargin <= off || (lo > 0 && gone < 1 && offThere < off)) {
+        MatchResult placedThere;
+        if ((offThere + kRoadMargin <= off || (lo > 0 && gone < 1 && offThere < off)) &&
+            PlaceAt(matched, there, fix, placedThere) && !Behind(placedThere, last, fix)) {
             s = there;
             off = offThere;
         }
     }
     MatchResult placed;
     if (off > kFixReach || !PlaceAt(matched, s, fix, placed)) return false;
+    // Where the matcher's road lies clearly nearer the fix, the car drawn goes over to it; a fix
+    // scattered behind the car drawn does not take it back along its own road.
+    out = matched.status == 1 && RoadOff(matched, fix) + kRoadMargin < off && !Behind(matched, last, fix)
+              ? matched
+              : placed;
     // A car drawn that would stand while the car moves goes to the road the fix lies on, where
-    // that lies nearer the fix.
+    // that lies nearer the fix (and not back along the road).
     MatchResult found;
-    if (lo > 0 && matcher.Metric(placed.x, placed.y, last.x, last.y) < 1 && Found(matched, fix, found) &&
-        found.fixDistance < off) {
+    if (lo > 0 && matcher.Metric(out.x, out.y, last.x, last.y) < 1 && Found(matched, fix, found) &&
+        found.fixDistance < off && !Behind(found, last, fix))
         out = found;
-        return true;
-    }
-    // Where the matcher's road lies clearly nearer the fix, the car drawn goes over to it.
-    if (matched.status == 1 && RoadOff(matched, fix) + kRoadMargin < off) return false;
-    out = placed;
     return true;
+}
+
+bool CDrawnCar::Behind(const MatchResult& place, const MatchResult& from, const GpsPosRecord& fix) const {
+    return fix.speed >= 36 && Along(place, from, fix) < -1.0;
+}
+
+double CDrawnCar::Along(const MatchResult& place, const MatchResult& from, const GpsPosRecord& fix) const {
+    const double c = fix.course * kDegToRad;
+    return (place.x - from.x) * m_matcher->m_xScale * std::sin(c) +
+           (place.y - from.y) * kMetresY * std::cos(c);
 }
 
 bool CDrawnCar::RoadAhead(const MatchResult& from, const MatchResult& to, int limit, int& metres,

@@ -55,6 +55,10 @@ private:
     // paced by the metres `v` the car drives in the interval. False when neither lies near the fix.
     bool OnRoad(const MatchResult& last, const MatchResult& matched, const GpsPosRecord& fix, int v,
                 int catchUp, MatchResult& out);
+    // Whether going from `from` to `place` goes back against the moving car's course (by more
+    // than a metre), and the metres it goes along the course.
+    bool Behind(const MatchResult& place, const MatchResult& from, const GpsPosRecord& fix) const;
+    double Along(const MatchResult& place, const MatchResult& from, const GpsPosRecord& fix) const;
     // The place on the road the fix lies on, as the matcher's search of the links near a fix
     // finds it; false when none lies near the fix.
     bool Found(const MatchResult& like, const GpsPosRecord& fix, MatchResult& out);
