@@ -50,8 +50,7 @@ int SlotBeside(int slot, int side) {
 
 struct CMapMatcher::Candidate {
     bool valid = false;
-    bool forked = false;
-    bool onRoute = false; // the walk a metres on from the junction keeps to the route
+    bool stopped = false; // the walk stopped at a node with several ways on near the course
     int headingDiff = 0;
     int d = -1;
     int junctionEntry = 0;
@@ -70,8 +69,6 @@ void CMapMatcher::Reset() {
     for (auto& r : m_results) r = MatchResult();
     m_write = m_prev = 0;
     m_offsetX = m_offsetY = 0;
-    m_shownOffsetX = m_shownOffsetY = 0;
-    m_reportedX = m_reportedY = 0;
     m_ahead = JunctionLookahead();
     m_behind = JunctionLookahead();
     m_coasting = 0;
@@ -83,9 +80,6 @@ void CMapMatcher::Reset() {
     m_motionClass = 0;
     m_keepPrevious = false;
     m_jump = false;
-    m_heldLink = -1;
-    m_shownValid = false;
-    m_paceValid = false;
     // The program-wide values start over too, so nothing of an earlier drive leaks into this one.
     s_carried = 0;
     s_passing = false;
@@ -201,7 +195,6 @@ bool CMapMatcher::OnRoute(int mapId, int linkIndex, bool reverse) const {
 
 int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadReckoned, GpsPosRecord* used) {
     m_jump = false;
-    m_shownValid = false;
     const bool first = FirstFix();
     if (!first) {
         int dt = static_cast<int>(fix.second) - static_cast<int>(PrevFix().second);
@@ -269,17 +262,11 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
             } else {
                 m_offsetX = prev.x - PrevFix().longitude;
                 m_offsetY = prev.y - PrevFix().latitude;
-                // The car was shown ahead of the result while it waited at a junction: a fix
-                // without a link is shown with the offset of the car as it was shown.
-                m_shownOffsetX = m_reportedX - PrevFix().longitude;
-                m_shownOffsetY = m_reportedY - PrevFix().latitude;
             }
         } else if (InServiceArea(f.longitude, f.latitude)) {
             if (!first && Metric(f.longitude, f.latitude, prev.x, prev.y) < 200) {
                 m_offsetX = m_offsetX * 40 / 50;
                 m_offsetY = m_offsetY * 40 / 50;
-                m_shownOffsetX = m_shownOffsetX * 40 / 50;
-                m_shownOffsetY = m_shownOffsetY * 40 / 50;
             }
         } else {
             if (first) {
@@ -306,18 +293,12 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
                 w.linkIndex = -1;
                 w.status = 2;
                 w.heading = static_cast<std::int16_t>(heading);
-                if (m_jump) m_offsetX = m_offsetY = m_shownOffsetX = m_shownOffsetY = 0;
+                if (m_jump) m_offsetX = m_offsetY = 0;
                 w.x = f.longitude + m_offsetX;
                 w.y = f.latitude + m_offsetY;
                 // Below 3.6 km/h the car counts as standing, as everywhere else in the matcher.
                 w.speedMps = static_cast<std::int16_t>(m_jump || f.speed < 36 ? 0 : (f.speed + 5) / 36);
                 w.checkCode = code;
-                if (m_shownOffsetX != m_offsetX || m_shownOffsetY != m_offsetY) {
-                    m_shown = w;
-                    m_shown.x = f.longitude + m_shownOffsetX;
-                    m_shown.y = f.latitude + m_shownOffsetY;
-                    m_shownValid = true;
-                }
             }
         }
     } else if (!searched && !first && prev.status == 1 && (code == -1 || effective == 0)) {
@@ -335,7 +316,7 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
         w.y = f.latitude;
         w.speedMps = static_cast<std::int16_t>(f.speed < 36 ? 0 : (f.speed + 5) / 36);
         w.checkCode = code;
-        m_offsetX = m_offsetY = m_shownOffsetX = m_shownOffsetY = 0;
+        m_offsetX = m_offsetY = 0;
     } else {
         w = prev;
         w.moved = 0;
@@ -363,20 +344,6 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
     w.hasFix = code == -1 ? 0 : 1;
     m_results[m_write] = w;
     out = w;
-    if (m_shownValid && w.status == 1) {
-        // The car shown ahead of the held result reads like it in everything but its place.
-        SetLinkPosition(m_shown);
-        m_shown.moved = w.moved;
-        m_shown.quality = w.quality;
-        m_shown.speedKmh = w.speedKmh;
-        m_shown.checkCode = w.checkCode;
-        m_shown.hasFix = w.hasFix;
-    } else if (!(m_shownValid && w.status == 2 && m_shown.status == 2)) {
-        m_shownValid = false;
-    }
-    PaceShownCar(f, m_shownValid ? MatchResult(m_shown) : w);
-    m_reportedX = m_shownValid ? m_shown.x : w.x;
-    m_reportedY = m_shownValid ? m_shown.y : w.y;
     if (deadReckoned) *deadReckoned = f.deadReckoned;
     if (used) *used = f;
     m_prev = m_write;
@@ -605,384 +572,6 @@ void CMapMatcher::WalkAlong(const LinkView& v, bool reverse, int& k, int& remain
     remaining = std::max(remaining - metres, 0);
 }
 
-CMapMatcher::HeldSpot CMapMatcher::WalkShown(LinkView v, bool reverse, int slot, int metres,
-                                             const GpsPosRecord& fix) {
-    LinkPoint a, b;
-    v.Segment(reverse, 0, a, b);
-    return WalkFrom(std::move(v), reverse, slot, 0, Metric(a.x, a.y, b.x, b.y), metres, fix, true);
-}
-
-int CMapMatcher::NearestWayOn(const LinkView& v, bool reverse, const GpsPosRecord& fix, int how,
-                              const PassedNodes& passed, LinkView& next, bool& nextReverse, int* weighedOut) {
-    const int type = NodeType(v.ToRec(reverse));
-    const int node = v.ToNode(reverse);
-    const int count = type & 0x7F;
-    MRCrossNode j;
-    if (count < 1 || !m_reader->GetNodeJunction(v.mapId, node, count, j)) return 0;
-    const std::int16_t course = static_cast<std::int16_t>(fix.course);
-    int near = 0, nextWeighed = 0;
-    for (int e = 0; e < j.count; ++e) {
-        if (j.links[e] == v.linkIndex) continue;
-        LinkView ov;
-        if (!LoadLinkView(*m_reader, v.mapId, j.links[e], ov) || ov.SegmentCount() < 1) continue;
-        const bool orv = ov.startNode != node;
-        if (!IsTurnAllowed(ov.Attr(), !orv) || passed.Has(ov.mapId, ov.ToNode(orv))) continue;
-        LinkPoint p, q;
-        ov.Segment(orv, 0, p, q);
-        const int diff = std::abs(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course));
-        if (diff > 60 && !((how & kAnyAtJoint) && type == 2)) continue;
-        std::int32_t fx, fy, t;
-        ProjectOnSegment(ov.originX + p.x, ov.originY + p.y, ov.originX + q.x, ov.originY + q.y,
-                         fix.longitude, fix.latitude, fx, fy, t);
-        const bool onRoute = (how & kFavourRoute) && OnRoute(ov.mapId, ov.linkIndex, orv);
-        const int weighed = diff + Metric(fix.longitude, fix.latitude, fx, fy) - (onRoute ? 40 : 0);
-        if (near == 0 || weighed < nextWeighed) {
-            next = std::move(ov);
-            nextReverse = orv;
-            nextWeighed = weighed;
-        }
-        ++near;
-    }
-    if (near == 0 && (how & kThroughShort)) {
-        // No way lies near the course here, but the car may be turning a few metres on, in a knot
-        // of short links: the way on is then a short link with a way near the course beyond it,
-        // weighed by that way.
-        PassedNodes beyond = passed;
-        beyond.Add(v.mapId, node);
-        for (int e = 0; e < j.count; ++e) {
-            if (j.links[e] == v.linkIndex) continue;
-            LinkView ov;
-            if (!LoadLinkView(*m_reader, v.mapId, j.links[e], ov) || ov.SegmentCount() < 1 ||
-                LinkMetres(ov) > kShortLink)
-                continue;
-            const bool orv = ov.startNode != node;
-            if (!IsTurnAllowed(ov.Attr(), !orv) || passed.Has(ov.mapId, ov.ToNode(orv))) continue;
-            const int nodeType = NodeType(ov.ToRec(orv));
-            if (nodeType == 1 || nodeType == 0x81) continue;
-            LinkView after;
-            bool afterReverse = false;
-            int weighed = 0;
-            if (NearestWayOn(ov, orv, fix, how & ~kThroughShort, beyond, after, afterReverse, &weighed) == 0)
-                continue;
-            if (near == 0 || weighed < nextWeighed) {
-                next = std::move(ov);
-                nextReverse = orv;
-                nextWeighed = weighed;
-            }
-            ++near;
-        }
-    }
-    if (weighedOut) *weighedOut = nextWeighed;
-    return near;
-}
-
-CMapMatcher::HeldSpot CMapMatcher::WalkFrom(LinkView v, bool reverse, int slot, int k, int remaining,
-                                            int metres, const GpsPosRecord& fix, bool nearFix) {
-    const bool routed = m_route && m_route->IsValid();
-    PassedNodes passed;
-    passed.Add(v.mapId, v.FromNode(reverse));
-    HeldSpot spot{v.mapId, v.linkIndex, reverse, k, std::max(remaining, 0), slot};
-    // With nearFix, the place of the walk nearest the fix (the later one of two as near).
-    HeldSpot nearest = spot;
-    int nearestOff = INT32_MAX;
-    const auto consider = [&](int from, int to) { // segment k, metres before its end
-        LinkPoint a, b;
-        v.Segment(reverse, k, a, b);
-        const int length = Metric(a.x, a.y, b.x, b.y);
-        std::int32_t px, py, t;
-        ProjectOnSegment(v.originX + a.x, v.originY + a.y, v.originX + b.x, v.originY + b.y, fix.longitude,
-                         fix.latitude, px, py, t);
-        const int at = std::clamp(length - static_cast<int>(static_cast<std::int64_t>(length) * t / 100000),
-                                  to, std::max(from, to));
-        const double u = length > 0 ? 1.0 - static_cast<double>(at) / length : 1.0;
-        const std::int32_t x = v.originX + a.x + geo::TruncInt32((b.x - a.x) * u);
-        const std::int32_t y = v.originY + a.y + geo::TruncInt32((b.y - a.y) * u);
-        const int off = Metric(x, y, fix.longitude, fix.latitude);
-        if (off <= nearestOff) {
-            nearestOff = off;
-            nearest = {v.mapId, v.linkIndex, reverse, k, at, slot};
-        }
-    };
-    for (int guard = 0; guard < kMaxJointSteps * 4; ++guard) {
-        spot = {v.mapId, v.linkIndex, reverse, k, std::max(remaining - metres, 0), slot};
-        if (nearFix) consider(std::max(remaining, 0), spot.remaining);
-        if (metres < remaining) break;
-        metres -= std::max(remaining, 0);
-        if (k + 1 < v.SegmentCount()) {
-            ++k;
-            LinkPoint a, b;
-            v.Segment(reverse, k, a, b);
-            remaining = Metric(a.x, a.y, b.x, b.y);
-            continue;
-        }
-        const int type = NodeType(v.ToRec(reverse));
-        if (type == 1) break;
-        if (type == 0x81) {
-            if (!CrossBorder(v, reverse, slot)) break;
-        } else {
-            // A joint goes on into its other link; at a junction the car goes on along the way
-            // nearest its course and the fix, the route's way favoured. No way within 60 degrees
-            // of the course: the car is shown at the junction.
-            LinkView next;
-            bool nextReverse = false;
-            passed.Add(v.mapId, v.ToNode(reverse));
-            if (NearestWayOn(v, reverse, fix, kAnyAtJoint | (routed ? kFavourRoute : 0), passed, next,
-                             nextReverse) == 0)
-                break;
-            v = std::move(next);
-            reverse = nextReverse;
-        }
-        k = 0;
-        LinkPoint a, b;
-        v.Segment(reverse, 0, a, b);
-        remaining = Metric(a.x, a.y, b.x, b.y);
-    }
-    return nearFix ? nearest : spot;
-}
-
-int CMapMatcher::RemainingOnLink(const LinkView& v, const MatchResult& r) const {
-    const bool reverse = r.reverse == 1;
-    int remaining = std::max(r.segmentRemaining, 0);
-    for (int k = r.segmentIndex + 1; k < v.SegmentCount(); ++k) {
-        LinkPoint a, b;
-        v.Segment(reverse, k, a, b);
-        remaining += Metric(a.x, a.y, b.x, b.y);
-    }
-    return remaining;
-}
-
-int CMapMatcher::LinkMetres(const LinkView& v) const {
-    int total = 0;
-    for (int k = 0; k < v.SegmentCount(); ++k) {
-        LinkPoint a, b;
-        v.Segment(false, k, a, b);
-        total += Metric(a.x, a.y, b.x, b.y);
-    }
-    return total;
-}
-
-bool CMapMatcher::RoadAhead(const MatchResult& from, const MatchResult& to, int limit, int& metres,
-                            std::vector<HeldSpot>* path) {
-    LinkView v;
-    if (!m_reader || from.status != 1 || to.status != 1 ||
-        !LoadLinkView(*m_reader, from.mapId, from.linkIndex, v) || v.SegmentCount() < 1)
-        return false;
-    const int fromLeft = RemainingOnLink(v, from);
-    if (to.mapId == from.mapId && to.linkIndex == from.linkIndex && to.reverse == from.reverse) {
-        const int toLeft = RemainingOnLink(v, to);
-        if (toLeft <= fromLeft) {
-            metres = fromLeft - toLeft;
-            if (path) path->clear();
-            return true;
-        }
-    }
-    // The ways on from the end of the link, as far as the limit; each entry knows the one it
-    // came from, so that the way found can be followed.
-    struct Entry {
-        LinkView v;
-        bool reverse;
-        int slot;
-        int before; // metres from `from` to the start of this link
-        int parent;
-    };
-    std::vector<Entry> seen;
-    seen.push_back({v, from.reverse == 1, from.slot, fromLeft - LinkMetres(v), -1});
-    int found = -1;
-    for (std::size_t i = 0; i < seen.size() && seen.size() < 64; ++i) {
-        const int end = seen[i].before + LinkMetres(seen[i].v);
-        if (end > limit) continue;
-        const LinkView& ov = seen[i].v;
-        const bool orv = seen[i].reverse;
-        const int type = NodeType(ov.ToRec(orv));
-        if (type == 1) continue;
-        std::vector<Entry> next;
-        if (type == 0x81) {
-            LinkView nv = ov;
-            bool nr = orv;
-            int ns = seen[i].slot;
-            if (CrossBorder(nv, nr, ns)) next.push_back({std::move(nv), nr, ns, end, static_cast<int>(i)});
-        } else {
-            const int node = ov.ToNode(orv);
-            MRCrossNode j;
-            if (!m_reader->GetNodeJunction(ov.mapId, node, type & 0x7F, j)) continue;
-            for (int e = 0; e < j.count; ++e) {
-                if (j.links[e] == ov.linkIndex) continue;
-                LinkView nv;
-                if (!LoadLinkView(*m_reader, ov.mapId, j.links[e], nv) || nv.SegmentCount() < 1) continue;
-                const bool nr = nv.startNode != node;
-                if (!IsTurnAllowed(nv.Attr(), !nr)) continue;
-                next.push_back({std::move(nv), nr, seen[i].slot, end, static_cast<int>(i)});
-            }
-        }
-        for (Entry& n : next) {
-            if (n.v.mapId == to.mapId && n.v.linkIndex == to.linkIndex && n.reverse == (to.reverse == 1)) {
-                const int at = n.before + LinkMetres(n.v) - RemainingOnLink(n.v, to);
-                if (found < 0 || at < metres) {
-                    metres = at;
-                    seen.push_back(std::move(n));
-                    found = static_cast<int>(seen.size()) - 1;
-                }
-                continue;
-            }
-            // A way round a knot of short links back to a junction already passed is no way on
-            // (the place sought may lie on the link that leads back).
-            bool loops = n.v.mapId == v.mapId && n.v.ToNode(n.reverse) == v.FromNode(from.reverse == 1);
-            for (int a = static_cast<int>(i); a >= 0 && !loops;
-                 a = seen[static_cast<std::size_t>(a)].parent) {
-                const Entry& e = seen[static_cast<std::size_t>(a)];
-                loops = e.v.mapId == n.v.mapId && e.v.ToNode(e.reverse) == n.v.ToNode(n.reverse);
-            }
-            if (loops) continue;
-            seen.push_back(std::move(n));
-        }
-    }
-    if (found < 0) return false;
-    if (path) {
-        path->clear();
-        for (int i = found; i > 0; i = seen[static_cast<std::size_t>(i)].parent) {
-            const Entry& e = seen[static_cast<std::size_t>(i)];
-            path->insert(path->begin(), HeldSpot{e.v.mapId, e.v.linkIndex, e.reverse, 0, 0, e.slot});
-        }
-    }
-    return true;
-}
-
-bool CMapMatcher::PlaceShown(const MatchResult& like, const HeldSpot& at, const GpsPosRecord& f,
-                             MatchResult& out) {
-    LinkView v;
-    if (!m_reader || !LoadLinkView(*m_reader, at.mapId, at.linkIndex, v) || v.SegmentCount() < 1)
-        return false;
-    const int k = std::clamp(at.segment, 0, v.SegmentCount() - 1);
-    out = MatchResult();
-    FillFromLink(out, v, at.reverse, k);
-    out.slot = static_cast<std::int8_t>(at.slot);
-    PlaceOnSegment(out, v, at.reverse, k, std::max(at.remaining, 0), f, false);
-    SetLinkPosition(out);
-    out.status = 1;
-    out.speedMps = like.speedMps;
-    out.moved = like.moved;
-    out.quality = like.quality;
-    out.speedKmh = like.speedKmh;
-    out.checkCode = like.checkCode;
-    out.hasFix = like.hasFix;
-    return true;
-}
-
-bool CMapMatcher::Walked(const MatchResult& from, int metres, const std::vector<HeldSpot>* path,
-                         const GpsPosRecord& f, const MatchResult& like, MatchResult& out) {
-    LinkView v;
-    if (!m_reader || !LoadLinkView(*m_reader, from.mapId, from.linkIndex, v) || v.SegmentCount() < 1)
-        return false;
-    bool reverse = from.reverse == 1;
-    int slot = from.slot;
-    int k = std::clamp<int>(from.segmentIndex, 0, v.SegmentCount() - 1);
-    int remaining = std::max(from.segmentRemaining, 0);
-    if (path) {
-        // Along the given links, link by link.
-        for (const HeldSpot& next : *path) {
-            int toEnd = remaining;
-            for (int i = k + 1; i < v.SegmentCount(); ++i) {
-                LinkPoint a, b;
-                v.Segment(reverse, i, a, b);
-                toEnd += Metric(a.x, a.y, b.x, b.y);
-            }
-            if (metres < toEnd) break;
-            metres -= toEnd;
-            LinkView nv;
-            if (!LoadLinkView(*m_reader, next.mapId, next.linkIndex, nv) || nv.SegmentCount() < 1)
-                return false;
-            v = std::move(nv);
-            reverse = next.reverse;
-            slot = next.slot;
-            k = 0;
-            LinkPoint a, b;
-            v.Segment(reverse, 0, a, b);
-            remaining = Metric(a.x, a.y, b.x, b.y);
-        }
-    }
-    const HeldSpot at = WalkFrom(v, reverse, slot, k, remaining, metres, f);
-    return PlaceShown(like, at, f, out);
-}
-
-int CMapMatcher::RoadOff(const MatchResult& r, const GpsPosRecord& f) {
-    LinkView v;
-    if (!m_reader || r.status != 1 || !LoadLinkView(*m_reader, r.mapId, r.linkIndex, v)) return INT32_MAX;
-    int nearest = INT32_MAX;
-    for (int k = 0; k < v.SegmentCount(); ++k) {
-        const LinkPoint a = v.pts[static_cast<std::size_t>(k)], b = v.pts[static_cast<std::size_t>(k) + 1];
-        std::int32_t fx, fy, t;
-        ProjectOnSegment(v.originX + a.x, v.originY + a.y, v.originX + b.x, v.originY + b.y, f.longitude,
-                         f.latitude, fx, fy, t);
-        nearest = std::min(nearest, Metric(f.longitude, f.latitude, fx, fy));
-    }
-    return nearest;
-}
-
-void CMapMatcher::PaceShownCar(const GpsPosRecord& f, const MatchResult& r) {
-    const bool had = m_paceValid;
-    const MatchResult last = m_paceShown;
-    m_paceShown = r;
-    m_paceValid = r.status == 1;
-    if (!had || r.status != 1) return;
-    // The metres the car drives in this fix's interval at its speed: while it moves the car shown
-    // covers at least half of them and at most two fifths more, on its way to the matcher's place.
-    const int v = f.speed * m_interval / 36;
-    const int lo = f.speed >= 36 ? std::max(1, v / 2) : 0;
-    const int hi = v + std::max(2, v * 2 / 5);
-    std::vector<HeldSpot> path;
-    int g = 0;
-    MatchResult shown;
-    // A way round a block to the matcher's place is no way the car drove: the road distance must
-    // be about the distance between the two places.
-    const int apart = Metric(last.x, last.y, r.x, r.y);
-    const auto direct = [&](int road) { return road <= apart * 3 / 2 + 10; };
-    if (RoadAhead(last, r, kPaceReach, g, &path) && direct(g)) {
-        const int step = std::clamp(g, lo, hi);
-        if (step == g) return;
-        if (!Walked(last, step, &path, f, r, shown)) return;
-    } else {
-        // The matcher's place lies behind the car shown, or on another road: the car shown drives
-        // on along its own road the way the course goes while that lies near the fix, and nearer
-        // it than the matcher's place; else, with the matcher's place behind, it goes on slowly
-        // until the matcher comes up to it.
-        const bool behind = RoadAhead(r, last, kPaceReach, g, nullptr) && direct(g);
-        if (!Walked(last, v, nullptr, f, r, shown)) return;
-        // Its own road taking it no further (a dead end, or no way near the course) while the car
-        // moves, it goes to the matcher's place.
-        if (!behind && (Metric(shown.x, shown.y, f.longitude, f.latitude) > kPaceFixReach ||
-                        RoadOff(shown, f) > RoadOff(r, f) + kPaceRoadMargin ||
-                        (lo > 0 && Metric(shown.x, shown.y, last.x, last.y) < 1)))
-            return;
-        if (behind && Metric(shown.x, shown.y, f.longitude, f.latitude) > kPaceFixReach &&
-            !Walked(last, lo, nullptr, f, r, shown))
-            return;
-    }
-    m_paceShown = shown;
-    m_shown = shown;
-    m_shownValid = true;
-}
-
-void CMapMatcher::ShowHeldCar(const GpsPosRecord& f) {
-    const HeldSpot& at = m_heldSpot;
-    LinkView v;
-    if (!m_reader || at.linkIndex < 0 || !LoadLinkView(*m_reader, at.mapId, at.linkIndex, v) ||
-        v.SegmentCount() < 1)
-        return;
-    const int k = std::clamp(at.segment, 0, v.SegmentCount() - 1);
-    m_shown = MatchResult();
-    FillFromLink(m_shown, v, at.reverse, k);
-    m_shown.slot = static_cast<std::int8_t>(at.slot);
-    PlaceOnSegment(m_shown, v, at.reverse, k, std::max(at.remaining, 0), f, false);
-    m_shown.status = 1;
-    m_shownValid = true;
-}
-
-bool CMapMatcher::HeldCarShown(MatchResult& shown) const {
-    if (!m_shownValid) return false;
-    shown = m_shown;
-    return true;
-}
-
 bool CMapMatcher::PointAhead(const MatchResult& r, int metres, std::int32_t& x, std::int32_t& y, int& room) {
     LinkView v;
     if (r.status != 1 || r.linkIndex < 0 || !m_reader || !LoadLinkView(*m_reader, r.mapId, r.linkIndex, v) ||
@@ -1110,34 +699,25 @@ bool CMapMatcher::CrossBorder(LinkView& v, bool& reverse, int& slot) {
     return true;
 }
 
-int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int a,
-                                  PassedNodes& passed) {
-    m_heldLink = -1;
+int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int a) {
     const int node = v.ToNode(reverse);
-    passed.Add(v.mapId, node);
     const int count = NodeType(v.ToRec(reverse)) & 0x7F;
     MRCrossNode j;
     if (count < 1 || !m_reader->GetNodeJunction(v.mapId, node, count, j)) return -1;
     Candidate cands[mrformat::kMaxJunctionLinks];
     const std::int16_t course = static_cast<std::int16_t>(f.course);
-    const bool routed = m_route && m_route->IsValid();
     for (int i = 0; i < j.count; ++i) {
-        // The link the car arrives on is no way on: back along a link of a few metres its walk
-        // would fold over the junction behind and come forward again, and the car would stand.
-        if (j.links[i] == v.linkIndex) continue;
         LinkView cv;
         if (!LoadLinkView(*m_reader, v.mapId, j.links[i], cv)) continue;
         const bool cReverse = cv.startNode != node;
-        if (!IsTurnAllowed(cv.Attr(), !cReverse) || passed.Has(cv.mapId, cv.ToNode(cReverse))) continue;
+        if (!IsTurnAllowed(cv.Attr(), !cReverse)) continue;
         // Walk a metres from the junction.
-        PassedNodes walked = passed;
-        bool keptRoute = routed && OnRoute(cv.mapId, cv.linkIndex, cReverse);
         LinkView wv = cv;
         bool wr = cReverse;
         int ws = slot;
         int left = a;
         int k = 0;
-        bool dropped = false, forked = false;
+        bool dropped = false, stopped = false;
         LinkPoint at{}, segA{}, segB{};
         for (int guard = 0; guard < kMaxJointSteps * 4; ++guard) {
             wv.Segment(wr, k, segA, segB);
@@ -1158,32 +738,51 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
             if (type == 1) break;
             if (type == 0x81) {
                 if (!CrossBorder(wv, wr, ws)) return 0;
-                keptRoute = keptRoute && OnRoute(wv.mapId, wv.linkIndex, wr);
                 k = 0;
                 continue;
             }
-            // Go on along the way nearest the course and the fix; where more than one way lies
-            // near the course, the way is not yet settled: the choice does not wait for it.
-            LinkView cont;
-            bool contReverse = false;
-            walked.Add(wv.mapId, wv.ToNode(wr));
-            const int near = NearestWayOn(wv, wr, f, kThroughShort | (keptRoute ? kFavourRoute : 0), walked,
-                                          cont, contReverse);
-            if (near == 0) {
+            // Look for the single continuation at the node.
+            const int wn = wv.ToNode(wr);
+            const int wc = type & 0x7F;
+            MRCrossNode wj;
+            if (wc < 1 || !m_reader->GetNodeJunction(wv.mapId, wn, wc, wj)) {
                 dropped = true;
                 break;
             }
-            if (near > 1) forked = true;
+            int found = 0;
+            LinkView cont;
+            bool contReverse = false;
+            for (int e = 0; e < wj.count; ++e) {
+                if (wj.links[e] == wv.linkIndex) continue;
+                LinkView ov;
+                if (!LoadLinkView(*m_reader, wv.mapId, wj.links[e], ov)) continue;
+                const bool orv = ov.startNode != wn;
+                if (!IsTurnAllowed(ov.Attr(), !orv)) continue;
+                LinkPoint p, q;
+                ov.Segment(orv, 0, p, q);
+                if (std::abs(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course)) <=
+                    60) {
+                    ++found;
+                    cont = ov;
+                    contReverse = orv;
+                }
+            }
+            if (found == 0) {
+                dropped = true;
+                break;
+            }
+            if (found > 1) {
+                stopped = true;
+                break;
+            }
             wv = cont;
             wr = contReverse;
-            keptRoute = keptRoute && OnRoute(wv.mapId, wv.linkIndex, wr);
             k = 0;
         }
         if (dropped) continue;
         Candidate& c = cands[i];
         c.valid = true;
-        c.forked = forked;
-        c.onRoute = keptRoute;
+        c.stopped = stopped;
         c.linkIndex = j.links[i];
         c.reverse = cReverse;
         c.junctionEntry = i;
@@ -1195,33 +794,6 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
             c.headingDiff = 0;
         }
     }
-    // The car waits for more of its way past the junction; meanwhile it is shown on its way along
-    // the link it leans to now (on the route or off it: the car drives on either way), as far as
-    // the carried distance goes.
-    const auto holdOn = [&](const Candidate& c) {
-        LinkView cv;
-        if (!LoadLinkView(*m_reader, v.mapId, c.linkIndex, cv)) return 0;
-        m_heldLink = c.linkIndex;
-        m_heldSpot = WalkShown(cv, c.reverse, slot, a, f);
-        return 0;
-    };
-    // No way lies near the course (the car turns, its course still swinging round): while it
-    // waits the car is shown on the way that passes nearest the fix, where one is clearly nearer
-    // than the others (by 5 m); else where it waits.
-    const auto holdNearest = [&] {
-        int nearest = -1, next = -1;
-        for (int i = 0; i < j.count; ++i) {
-            if (!cands[i].valid || cands[i].d < 0) continue;
-            if (nearest < 0 || cands[i].d < cands[nearest].d) {
-                next = nearest;
-                nearest = i;
-            } else if (next < 0 || cands[i].d < cands[next].d) {
-                next = i;
-            }
-        }
-        if (nearest < 0 || (next >= 0 && cands[next].d - cands[nearest].d < 5)) return 0;
-        return holdOn(cands[nearest]);
-    };
     int best = -1, second = -1;
     for (int i = 0; i < j.count; ++i) {
         const Candidate& c = cands[i];
@@ -1233,10 +805,9 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
             second = i;
         }
     }
-    if (best < 0) return m_coasting > 0 ? holdNearest() : -1;
+    if (best < 0) return m_coasting > 0 ? 0 : -1;
     Candidate& B = cands[best];
-    if (std::abs(B.headingDiff) > 34)
-        return (B.forked || (second >= 0 && cands[second].forked)) ? -1 : holdNearest();
+    if (std::abs(B.headingDiff) > 34) return (B.stopped || (second >= 0 && cands[second].stopped)) ? -1 : 0;
     int margin = 40;
     int secondDiff = second >= 0 ? std::abs(cands[second].headingDiff) : 0;
     std::uint8_t bestRec[mrformat::kLinkSize];
@@ -1255,23 +826,23 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         const std::uint16_t sw = mrformat::U16(secondRec + 10);
         if (FieldA(sw) == 1 || FieldA(sw) == 2 || FieldB(sw) == 1 || FieldB(sw) == 2) margin = 45;
     }
+    const bool routed = m_route && m_route->IsValid();
     int chosen = best;
     if (second < 0 || std::abs(B.headingDiff - cands[second].headingDiff) > 40) {
-        const bool offRouteEarly = routed && !B.onRoute && a < 17;
-        if ((std::abs(B.headingDiff) <= 30 && a < 35) || offRouteEarly) return holdOn(B);
+        if (std::abs(B.headingDiff) <= 30 && a < 35) return 0;
+        if (routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17) return 0;
     } else {
         const Candidate& S = cands[second];
         const int threshold = routed ? 0 : 71;
-        const bool wait = a <= threshold && B.d <= m_distanceLimit && !B.forked && !S.forked;
+        if (a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped) return 0;
         int bestDiff = std::abs(B.headingDiff);
         if (routed) {
-            if (B.onRoute)
+            if (OnRoute(v.mapId, B.linkIndex, B.reverse))
                 bestDiff -= margin;
-            else if (S.onRoute)
+            else if (OnRoute(v.mapId, S.linkIndex, S.reverse))
                 secondDiff -= margin;
         }
         if (secondDiff + S.d < bestDiff + B.d) chosen = second;
-        if (wait) return holdOn(cands[chosen]);
     }
     LinkView next;
     if (!LoadLinkView(*m_reader, v.mapId, cands[chosen].linkIndex, next)) return -1;
@@ -1282,7 +853,6 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
 
 void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     m_keepPrevious = false;
-    m_heldLink = -1;
     const MatchResult prev = Prev();
     MRMapRecord centre;
     int slot = -1;
@@ -1302,16 +872,20 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     st.slot = static_cast<std::int8_t>(slot);
     const std::int16_t course = static_cast<std::int16_t>(f.course);
 
-    // Measured advance.
     LinkPoint sa, sb;
     v.Segment(reverse, std::clamp<int>(st.segmentIndex, 0, v.SegmentCount() - 1), sa, sb);
+    // Measured advance: the fix's distance along the segment's direction from the previous
+    // matched point. A fix that lies behind that point gives a negative advance: counted forward,
+    // as its size alone, a car that the walk has put a little ahead of the fixes (slow fixes with
+    // scatter, whose motion class lets tracking keep what it walks) would be walked on by half its
+    // lead at every fix, each walk widening the lead, until it ran hundreds of metres off the fix.
     int d;
     if (!f.deadReckoned) {
         const int toFix = CalcBearing(prev.x, prev.y, f.longitude, f.latitude);
         const double angle = HeadingDifference(static_cast<std::int16_t>(toFix),
                                                static_cast<std::int16_t>(SegmentBearing(sa, sb))) *
                              kDegToRad;
-        d = geo::TruncInt32(std::fabs(std::cos(angle) * Metric(prev.x, prev.y, f.longitude, f.latitude)));
+        d = geo::TruncInt32(std::cos(angle) * Metric(prev.x, prev.y, f.longitude, f.latitude));
     } else {
         d = Metric(prev.x, prev.y, f.longitude, f.latitude);
     }
@@ -1365,8 +939,6 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     }
 
     // Walk.
-    bool junctionReached = false;
-    PassedNodes passed;
     int segIndex = std::clamp<int>(st.segmentIndex, 0, v.SegmentCount() - 1);
     int segRemaining = st.segmentRemaining;
     for (int guard = 0; a >= 1 && guard < 100000; ++guard) {
@@ -1407,8 +979,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
                 return;
             }
         } else {
-            junctionReached = true;
-            const int r = ChooseAtJunction(f, v, reverse, slot, a, passed);
+            const int r = ChooseAtJunction(f, v, reverse, slot, a);
             if (r == 0) {
                 segRemaining = 0;
                 s_carried = a;
@@ -1438,23 +1009,9 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     const std::uint16_t wd = v.Attr();
     const int rc = RoadClass(wd);
     const int hd = std::abs(st.headingDiff);
-    // Waiting at a junction, the car is shown on the link the choice leans to. Where the previous
-    // result is kept for this fix after the walk came to a junction (the car turns there and its
-    // course has not settled), the car is shown where the walk took it, or where it waits: it
-    // drives on, and the next fix goes on from the kept result.
-    const bool held = s_carried != 0 && m_heldLink >= 0;
-    auto showWalked = [&] {
-        if (held) {
-            ShowHeldCar(f);
-        } else if (junctionReached) {
-            m_shown = st;
-            m_shownValid = true;
-        }
-    };
     auto accept = [&] {
         w = st;
         w.status = 1;
-        if (held) ShowHeldCar(f);
     };
     auto fail = [&] {
         w = st;
@@ -1465,7 +1022,6 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
         w = prev;
         w.moved = 0;
         w.heading = course;
-        showWalked();
     };
     if (m_coasting > 0) {
         --m_coasting;
@@ -1567,7 +1123,6 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
             fail();
         } else {
             repeatPrevious();
-            showWalked();
         }
         return;
     }

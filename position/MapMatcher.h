@@ -77,19 +77,15 @@ public:
     // Whether a map sheet holds the network point; true without an open network.
     bool CoversPosition(std::int32_t x, std::int32_t y) const;
 
-    // The car as it is shown while the last fix left it waiting at a junction with a distance
-    // carried into the next fix: on the link the junction choice leans to now, whether it follows
-    // the route or leaves it, as far along it as the carried distance goes, and on through the
-    // junctions just beyond along the way nearest the course (the matcher's own result stays at
-    // the end of the link it arrived on and the next fix starts from there). False when the last
-    // fix was not held at a junction, or held where no link lies near the course.
-    bool HeldCarShown(MatchResult& shown) const;
     // The point `metres` further along the link of a matched result in its travel direction, but
     // not beyond the link's end; room gets the metres from the result to that end. False when the
     // result holds no link or the link cannot be read.
     bool PointAhead(const MatchResult& r, int metres, std::int32_t& x, std::int32_t& y, int& room);
 
 private:
+    // The car as drawn walks the network with the matcher's own geometry (metres, border
+    // crossings, placing on a segment); it never changes the matcher's state.
+    friend class CDrawnCar;
     struct Candidate;
     MatchResult& Prev() { return m_results[m_prev]; }
     const GpsPosRecord& PrevFix() const { return m_fixes[m_prev]; }
@@ -114,89 +110,14 @@ private:
     // no further than the link's end: k and remaining become the segment reached and what of it
     // lies ahead.
     void WalkAlong(const LinkView& v, bool reverse, int& k, int& remaining, int metres) const;
-    // Where a car waiting at a junction is shown: the carried distance along the way the choice
-    // leans to, through the junctions just beyond where that way goes on alone.
-    struct HeldSpot {
-        int mapId = -1;
-        int linkIndex = -1;
-        bool reverse = false;
-        int segment = 0;
-        int remaining = 0;
-        int slot = 4;
-    };
-    // Where the car is shown `metres` along a link from the junction it leaves, on through the
-    // nodes beyond along the way nearest the fix's course and place.
-    HeldSpot WalkShown(LinkView v, bool reverse, int slot, int metres, const GpsPosRecord& fix);
-    // The same walk from segment k of a link with `remaining` metres of it ahead; it stops at a
-    // dead end or a junction with no way near the course. With nearFix it goes no further than
-    // the place of its way nearest the fix (a car shown waiting does not run on ahead of the car,
-    // as where it has driven round a knot of short links and come back to the junction).
-    HeldSpot WalkFrom(LinkView v, bool reverse, int slot, int k, int remaining, int metres,
-                      const GpsPosRecord& fix, bool nearFix = false);
-    // The junctions a walk over the links has passed (map and node), so that it does not come
-    // round to one again through a knot of short links: a car does not drive a loop of a few
-    // metres within one fix.
-    struct PassedNodes {
-        static constexpr int kMax = 16;
-        int mapIds[kMax] = {};
-        int nodes[kMax] = {};
-        int count = 0;
-        void Add(int mapId, int node) {
-            if (count < kMax && !Has(mapId, node)) {
-                mapIds[count] = mapId;
-                nodes[count] = node;
-                ++count;
-            }
-        }
-        bool Has(int mapId, int node) const {
-            for (int i = 0; i < count; ++i)
-                if (mapIds[i] == mapId && nodes[i] == node) return true;
-            return false;
-        }
-    };
-    // The way on from the node a link leads to that lies nearest the fix: among the ways that may
-    // be driven, lie within 60 degrees of the course (any way at a plain joint with kAnyAtJoint)
-    // and lead to no junction the walk has passed, the one whose heading difference and distance
-    // from the fix (degrees and metres) are least, the route's way favoured by 40 with
-    // kFavourRoute. With kThroughShort, where no way lies near the course, a link of at most
-    // kShortLink metres with such a way beyond it (the car turns a few metres on). Returns how
-    // many ways qualify (0: none, and next is left as it was); weighedOut gets the best weight.
-    static constexpr int kAnyAtJoint = 1, kFavourRoute = 2, kThroughShort = 4;
-    static constexpr int kShortLink = 20;
-    int NearestWayOn(const LinkView& v, bool reverse, const GpsPosRecord& fix, int how,
-                     const PassedNodes& passed, LinkView& next, bool& nextReverse, int* weighedOut = nullptr);
-    // Metres from a link's place to its end, and a link's length, both in whole metres a segment.
-    int RemainingOnLink(const LinkView& v, const MatchResult& r) const;
-    int LinkMetres(const LinkView& v) const;
-    // The road distance from one matched place ahead to another (same way), no further than the
-    // limit, and the links after the first one's that lead there; false when the second is not
-    // ahead of the first on a way that may be driven.
-    bool RoadAhead(const MatchResult& from, const MatchResult& to, int limit, int& metres,
-                   std::vector<HeldSpot>* path);
-    // A result for the car shown at a spot, reading like `like` in everything but its place.
-    bool PlaceShown(const MatchResult& like, const HeldSpot& at, const GpsPosRecord& fix, MatchResult& out);
-    // A matched place moved some metres on: along the given links, then the way nearest the course.
-    bool Walked(const MatchResult& from, int metres, const std::vector<HeldSpot>* path,
-                const GpsPosRecord& fix, const MatchResult& like, MatchResult& out);
-    // The car shown keeps pace with the car: it goes along the road to the matcher's place, but
-    // covers at least half of what the car drives in the interval and at most two fifths more
-    // (it does not stand while the matcher waits or keeps its last result at a turn, and does not
-    // leap when the matcher closes a gap); where the matcher puts the car on another road, the
-    // car shown drives on along its own while that lies nearer the fix.
-    void PaceShownCar(const GpsPosRecord& fix, const MatchResult& reported);
-    // Metres from the fix to the nearest point of a result's link.
-    int RoadOff(const MatchResult& r, const GpsPosRecord& fix);
-    // The car shown while it waits at a junction, at the held spot.
-    void ShowHeldCar(const GpsPosRecord& fix);
     void SetLinkPosition(MatchResult& r);
     void UpdateLookahead(const MatchResult& r);
     void WalkToJunction(LinkView v, bool reverse, int slot, int distance, JunctionLookahead& out);
     // Tracking along the previous link (status 1 holds, 2 asks for the full search).
     void Track(GpsPosRecord& fix, MatchResult& w);
-    // The way on at the junction a link leads to; passed holds the junctions this fix's walk has
-    // already gone through (the junction itself is added).
-    int ChooseAtJunction(const GpsPosRecord& fix, LinkView& v, bool& reverse, int& slot, int a,
-                         PassedNodes& passed);
+    // The junction choice at the node a link leads to, with the distance a still to go: 0 the car
+    // stays at the link's end, -1 tracking fails, 1 the state is on the chosen link.
+    int ChooseAtJunction(const GpsPosRecord& fix, LinkView& v, bool& reverse, int& slot, int a);
     bool CrossBorder(LinkView& v, bool& reverse, int& slot);
     bool OnRoute(int mapId, int linkIndex, bool reverse) const;
 
@@ -222,23 +143,6 @@ private:
     bool m_keepPrevious = false;
     bool m_jump = false;
     int m_coasting = 0;
-    // The link the junction choice would take while it waits (-1 none), and the car shown on it.
-    int m_heldLink = -1;
-    HeldSpot m_heldSpot;
-    bool m_shownValid = false;
-    MatchResult m_shown;
-    // The place of the car reported for the last fix (shown, or the result), and the offset that
-    // the car shown off the roads keeps from its fix.
-    std::int32_t m_reportedX = 0;
-    std::int32_t m_reportedY = 0;
-    std::int32_t m_shownOffsetX = 0;
-    std::int32_t m_shownOffsetY = 0;
-    // The car shown for the last fix, and how far along the road it is looked for from there.
-    static constexpr int kPaceReach = 120;
-    static constexpr int kPaceFixReach = 25;
-    static constexpr int kPaceRoadMargin = 5;
-    bool m_paceValid = false;
-    MatchResult m_paceShown;
     // Working storage of the link search, kept so that a search allocates nothing.
     std::vector<std::uint8_t> m_scanLinks;
     LinkView m_scanView;

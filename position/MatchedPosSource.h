@@ -14,13 +14,9 @@ class CMatchedPosSource : public CMapMatchBase {
 public:
     explicit CMatchedPosSource(CMRNetReader* reader = nullptr) : m_matcher(reader) {}
 
-    // The matcher's result, except while it holds the car at a junction: the car is then reported
-    // where it is shown, on the link the junction choice leans to (see CMapMatcher::HeldCarShown).
     int Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadReckoned = nullptr,
               GpsPosRecord* used = nullptr) override {
-        const int status = m_matcher.Match(fix, out, deadReckoned, used);
-        m_matcher.HeldCarShown(out);
-        return status;
+        return m_matcher.Match(fix, out, deadReckoned, used);
     }
     int GetFixInterval() override { return m_matcher.GetFixInterval(); }
     bool OpenNetwork(const char16_t* dataFolder) override { return m_matcher.OpenNetwork(dataFolder); }

@@ -51,11 +51,12 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     FixSnapshot snap;
     MatchResult matched{};
     matched.status = 3;
+    MatchResult drawn{};
     int fixRate = 0;
     const bool pedestrian = m_host.FixOnFoot();
     snap.pedestrian = pedestrian;
 
-    m_matcher.Match(fix, pedestrian, matched, fixRate);
+    m_matcher.Match(fix, pedestrian, matched, drawn, fixRate);
     ++m_fixCount;
 
     const int kind = matched.status;
@@ -72,8 +73,10 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     snap.offMap = matched.HasPosition() && !m_matcher.CoversPosition(matched.x, matched.y);
     if (matched.HasPosition()) {
         m_matcher.KeepVehicle(matched);
+        m_matcher.KeepDrawn(drawn);
         snap.hasPosition = true;
         snap.vehicle = matched;
+        snap.drawn = drawn;
         // Guidance (progress, off-route count, arrival, prompts) goes on whatever the map shows:
         // a driver who scrolled the map away is still driving.
         if (!snap.offMap) GuideFix(matched, pedestrian, snap);

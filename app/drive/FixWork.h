@@ -34,6 +34,7 @@ struct FixSnapshot {
     bool pedestrian = false;               // pedestrian mode as the fix saw it
     int fixRate = 0;                       // the engine's fix-rate value
     MatchResult vehicle{};                 // the matched vehicle record
+    MatchResult drawn{};                   // the car as the map draws it (its place and heading)
     bool guided = false;                   // a guidance step ran
     bool guiding = false;                  // guidance runs (with a route)
     bool routeStep = false;                // the guidance step followed the route

@@ -80,8 +80,11 @@ RouteMonitorState CRouteWatch::MonitorState() {
     s.guidedOrSimulated = m_host.WatchGuiding() || m_host.WatchSimulating();
     s.vehicleValid = valid;
     if (valid) {
-        NetToMapCoord(v.x, v.y, s.vehicleX, s.vehicleY);
-        s.heading = v.heading;
+        // The map follows the car as it is drawn.
+        const MatchResult drawn = m_matcher.Drawn();
+        const MatchResult& shown = drawn.HasPosition() ? drawn : v;
+        NetToMapCoord(shown.x, shown.y, s.vehicleX, s.vehicleY);
+        s.heading = shown.heading;
     }
     s.rotateMap = m_host.WatchMapTurns();
     s.displayOptionOn = m_displayOptionOn.load();

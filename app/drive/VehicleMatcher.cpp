@@ -80,7 +80,9 @@ bool CVehicleMatcher::PointAhead(const MatchResult& r, int metres, std::int32_t&
     return m_active->PointAhead(r, metres, x, y, room);
 }
 
-void CVehicleMatcher::Match(const GpsPosRecord& fix, bool pedestrian, MatchResult& matched, int& fixRate) {
+void CVehicleMatcher::Match(const GpsPosRecord& fix, bool pedestrian, MatchResult& matched,
+                            MatchResult& drawn, int& fixRate) {
+    drawn = matched;
     // A busy engine lock skips this fix's matching; the next fix tries again.
     Hold hold(*this, kLockTry);
     if (!hold.Held()) return;
@@ -89,11 +91,20 @@ void CVehicleMatcher::Match(const GpsPosRecord& fix, bool pedestrian, MatchResul
     if (m_mode.load() != mode) {
         m_active = pedestrian ? m_pedestrian.get() : m_driving.get();
         m_active->Reset();
+        m_drawnCar.Reset();
         m_mode = mode;
         m_resetRequest = false;
     } else if (m_resetRequest.exchange(false)) {
         m_active->Reset();
+        m_drawnCar.Reset();
     }
+    // The car drawn follows the map matcher's result; another engine's is drawn as it is.
+    auto* matching = m_active == m_driving.get() ? dynamic_cast<CMatchedPosSource*>(m_active) : nullptr;
+    const auto match = [&] {
+        GpsPosRecord used = fix;
+        m_active->Match(fix, matched, nullptr, &used);
+        drawn = matching ? m_drawnCar.Step(matching->Matcher(), used, matched) : matched;
+    };
     if (m_rematchRequest.exchange(false)) m_active->RequestRematch();
 
     // With the route when its entry can be had within 10 ms; the engine never keeps the route
@@ -105,12 +116,12 @@ void CVehicleMatcher::Match(const GpsPosRecord& fix, bool pedestrian, MatchResul
         if (!m_routeQuery) m_routeQuery = std::make_unique<CRoutePathQuery>();
         static_cast<CRoutePathQuery&>(*m_routeQuery).SetRoute(route->path.get());
         m_active->SetRoutePath(m_routeQuery.get());
-        m_active->Match(fix, matched);
+        match();
         m_active->SetRoutePath(nullptr);
         static_cast<CRoutePathQuery&>(*m_routeQuery).SetRoute(nullptr);
     } else {
         m_active->SetRoutePath(nullptr);
-        m_active->Match(fix, matched);
+        match();
     }
     if (routeHeld) m_lockSet->Unlock(1);
     fixRate = m_active->GetFixInterval();
@@ -126,8 +137,19 @@ MatchResult CVehicleMatcher::Vehicle() const {
     return m_vehicle;
 }
 
+void CVehicleMatcher::KeepDrawn(const MatchResult& drawn) {
+    std::lock_guard lock(m_vehicleLock);
+    m_drawn = drawn;
+}
+
+MatchResult CVehicleMatcher::Drawn() const {
+    std::lock_guard lock(m_vehicleLock);
+    return m_drawn;
+}
+
 void CVehicleMatcher::ForgetVehicle() {
     std::lock_guard lock(m_vehicleLock);
     // Every field set: the status reads as no kind at all, so no position is taken from it.
     std::memset(static_cast<void*>(&m_vehicle), 0xFF, sizeof m_vehicle);
+    std::memset(static_cast<void*>(&m_drawn), 0xFF, sizeof m_drawn);
 }

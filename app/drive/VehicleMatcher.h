@@ -8,6 +8,7 @@
 
 #include "platform/threads/Threads.h"
 #include "position/GpsReceiver.h"
+#include "position/DrawnCar.h"
 #include "position/MatchResult.h"
 
 #include <atomic>
@@ -45,8 +46,11 @@ public:
     // One fix matched with the engine of the mode (the pedestrian engine on foot), along the
     // followed route when its entry of the lock set can be had within 10 ms. A change of mode, or
     // a reset asked for, resets the engine first; a re-match asked for is passed on. While the
-    // engines are busy the fix is skipped: matched stays as given and the rate 0.
-    void Match(const GpsPosRecord& fix, bool pedestrian, MatchResult& matched, int& fixRate);
+    // engines are busy the fix is skipped: matched stays as given and the rate 0. drawn gets the
+    // car as the map draws it (position/DrawnCar.h): the driving engine's result paced along the
+    // road, any other engine's result as it is; it serves the drawing only.
+    void Match(const GpsPosRecord& fix, bool pedestrian, MatchResult& matched, MatchResult& drawn,
+               int& fixRate);
     // One-shot requests the next fix carries out: a reset of the engine in use, and the engine's
     // re-match.
     void RequestReset() { m_resetRequest = true; }
@@ -55,6 +59,9 @@ public:
     // The vehicle record of the last matched fix with a position; Forget leaves none.
     void KeepVehicle(const MatchResult& vehicle);
     MatchResult Vehicle() const;
+    // The car as the map draws it for that fix (where the map is moved to follow the car).
+    void KeepDrawn(const MatchResult& drawn);
+    MatchResult Drawn() const;
     void ForgetVehicle();
 
     // Holds the engines' lock for a scope, tried for a time when one is given. While it is held
@@ -83,6 +90,7 @@ private:
     std::unique_ptr<CMapMatchBase> m_driving;
     std::unique_ptr<CMapMatchBase> m_pedestrian;
     std::unique_ptr<CRouteLinkQuery> m_routeQuery;
+    CDrawnCar m_drawnCar;
     CMapMatchBase* m_active = nullptr;
     // Guards the engines (the switch, matching, and the shared road-network reader they use).
     CCriticalSection m_lock;
@@ -90,5 +98,6 @@ private:
     std::atomic<bool> m_resetRequest{false};
     std::atomic<bool> m_rematchRequest{false};
     MatchResult m_vehicle{};
+    MatchResult m_drawn{};
     mutable std::mutex m_vehicleLock;
 };

@@ -5,9 +5,9 @@
 # frame after every fix: each drive is velko-route's plan from some 300 m before the junctions to
 # some 300 m after them, on the road straight through them, and the device starts with that route.
 # The checks, for each drive: while the car drives, no two frames in a row are the same (the car,
-# the turn distance and the top bar move with it), and the car the program puts on the road
-# (velko-gpsmatch's mx, my, the driving engine the program uses) never steps more than 20 m from
-# one fix to the next.
+# the turn distance and the top bar move with it), and the car the program draws (velko-gpsmatch's
+# cx, cy: the matcher the program uses, paced along the road as the program's map draws it) never
+# steps more than 20 m from one fix to the next.
 #   velko_double_junction_drive_test.sh DEVICE VELKO GPSSYNTH ROUTE GPSMATCH
 set -u
 dev=$1
@@ -33,13 +33,13 @@ through() {
   "$synth" --route "$saved/${run}R.vkp" --speed "$kmh" --seed 3 --out "$dir/drive.nmea" 2> /dev/null ||
     fail "$run: velko-gpssynth"
 
-  # The car on the road, fix by fix: no step over 20 m.
+  # The car drawn, fix by fix: no step over 20 m.
   "$match" --root "$dir/plan" --route "$saved/${run}R.vkp" "$dir/drive.nmea" > "$dir/$run.match" ||
     fail "$run: velko-gpsmatch"
-  awk '/ mx=/ { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-         if (n++ && v["mx"] >= 0 && x >= 0) { dx = (v["mx"] - x) * 0.27654; dy = (v["my"] - y) * 0.30879;
+  awk '/ cx=/ { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+         if (n++ && v["cx"] >= 0 && x >= 0) { dx = (v["cx"] - x) * 0.27654; dy = (v["cy"] - y) * 0.30879;
            step = sqrt(dx * dx + dy * dy); if (step > 20) { printf "fix %d: %.1f m; ", n, step; bad = 1 } }
-         x = v["mx"]; y = v["my"] } END { exit bad }' "$dir/$run.match" > "$dir/steps.txt" ||
+         x = v["cx"]; y = v["cy"] } END { exit bad }' "$dir/$run.match" > "$dir/steps.txt" ||
     fail "$run: the car jumps: $(cat "$dir/steps.txt")"
 
   split_fixes "$dir/drive.nmea"

@@ -147,8 +147,10 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
     auto* bar = dynamic_cast<NaviHighwayBar*>(MainControl(kHighwayBar));
     if (snap.hasPosition) {
         std::int32_t x = 0, y = 0;
-        NetToMapCoord(snap.vehicle.x, snap.vehicle.y, x, y);
-        SetVehicle(x, y, snap.vehicle.heading);
+        // The car mark and the map's centre show the car as drawn (kept moving with the car while
+        // the matcher waits at a junction); everything else reads the matched record.
+        NetToMapCoord(snap.drawn.x, snap.drawn.y, x, y);
+        SetVehicle(x, y, snap.drawn.heading);
         if (bar) {
             bar->AddTravelled(snap.vehicle.moved);
             // Every fix guided along the route hands the bar the next facility, or none: past the

@@ -5,7 +5,6 @@
 #include "position/LinkReach.h"
 #include "position/LinkView.h"
 #include "position/MapMatcher.h"
-#include "position/MatchedPosSource.h"
 #include "position/tests/MatchFixtures.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +51,23 @@ TEST_F(TrackingTest, AdvanceBlendsSpeedAndMeasuredDistance) {
         ASSERT_EQ(m.Match(Fix(x + UnitsFor(c.measured), kRoadY, 90, 400, c.seconds), r), 1);
         EXPECT_EQ(first.segmentRemaining - r.segmentRemaining, c.expected) << c.measured;
     }
+}
+
+// A fix that lies behind the matched point measures a negative advance. The fix 19 units (5.25 m,
+// 5 whole metres) behind the first, course still 90 at 40 km/h: 5 m/s against the reported 11, so
+// motion class 3, whose tracking keeps what it walks. Along-track: cos 180 x 5 = -4.99..., -4 as a
+// whole number; a = (-4 + 11) / 2 = 3. Counted forward (4), the walk would take the car 7 m on, and
+// a car ahead of its fixes would be walked further ahead at every fix.
+TEST_F(TrackingTest, AFixBehindTheCarMeasuresANegativeAdvance) {
+    NetFixture net([](NetModel& m) { Straight(m); });
+    CMapMatcher m(&net.reader);
+    MatchResult first, r;
+    const std::int32_t x = kX0 + 10000;
+    ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), first), 1);
+    // 19 units behind the matched point itself.
+    ASSERT_EQ(m.Match(Fix(first.x - 19, kRoadY, 90, 400, 1), r), 1);
+    EXPECT_EQ(m.MotionClass(), 3);
+    EXPECT_EQ(first.segmentRemaining - r.segmentRemaining, 3);
 }
 
 TEST_F(TrackingTest, AfterAnUnusableFixTheAdvanceIs96PercentOfTheMeasured) {
@@ -126,13 +142,7 @@ TEST_F(TrackingTest, CarWaitsAtAJunctionWithNoContinuationNearItsCourse) {
     ASSERT_EQ(m.Match(Fix(jx - 30 + UnitsFor(26), kRoadY, 90, 400, 2), r), 1);
     EXPECT_EQ(r.linkIndex, 0);
     EXPECT_EQ(CMapMatcher::CarriedDistance(), 16);
-    // No link lies near the course and N and S lie as near the fix: the car is shown where it
-    // waits, turned onto neither.
-    MatchResult shown = r;
-    m.HeldCarShown(shown);
-    EXPECT_EQ(shown.linkIndex, 0);
-    EXPECT_EQ(shown.x, jx);
-    EXPECT_EQ(shown.y, kRoadY);
+    EXPECT_EQ(r.x, jx);
 }
 
 // W (0) runs east into the junction J, E (1) goes on east from it and N (2) north.
@@ -142,107 +152,6 @@ void JunctionEastAndNorth(NetModel& m) {
     m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
     m.AddLink(j, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
     m.AddLink(j, m.AddNode(kJunctionX, kRoadY + 12000), RoadType::NationalRoad);
-}
-
-// Straight through a crossroads: W (0) east into J, E (1) on east, N (2) north. The matcher holds
-// the car at the end of W until 35 m of its way past J are carried (11 m a second at 40 km/h: 5,
-// 16, 27, then 38 m, when it takes E); meanwhile the driving engine reports the car on E, as far
-// as it has gone, so that it moves on the screen and in the guidance. So it does with a route
-// that turns north at J: the car that goes straight on leaves the route, and is shown where it
-// drives from the first fix past J on (a route planned again starts there, not back at J).
-TEST_F(TrackingTest, ACarWaitingAtACrossroadsIsShownOnTheLinkItGoesOn) {
-    const std::int32_t jx = kJunctionX;
-    NetFixture net(JunctionEastAndNorth);
-    // A route of W and N, along both.
-    class TurnNorth : public CRouteLinkQuery {
-    public:
-        bool IsValid() const override { return true; }
-        bool HasLink(int, int link, int against) const override {
-            return against == 0 && (link == 0 || link == 2);
-        }
-    } turnNorth;
-    struct Case {
-        const char* what;
-        const CRouteLinkQuery* route;
-    } cases[] = {{"no route", nullptr}, {"a route turning north", &turnNorth}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CMapMatcher::SetCarried(0, false);
-        CMatchedPosSource engine(&net.reader);
-        engine.SetRoutePath(c.route);
-        MatchResult r;
-        ASSERT_EQ(engine.Match(Fix(jx - 30, kRoadY, 90, 400, 0), r), 1);
-        // 8 m before J, then fixes 15, 26, 37 and 48 m on: the first advance is (15 + 11) / 2 =
-        // 13 m, 5 m past J; then 11 m a fix.
-        const int past[] = {5, 16, 27, 38};
-        for (int i = 0; i < 4; ++i) {
-            SCOPED_TRACE(i + 1);
-            ASSERT_EQ(engine.Match(Fix(jx - 30 + UnitsFor(15 + 11 * i), kRoadY, 90, 400, i + 1), r), 1);
-            const bool waiting = i < 3;
-            EXPECT_EQ(CMapMatcher::CarriedDistance(), waiting ? past[i] : 0);
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.linkIndex, 1);
-            EXPECT_EQ(r.reverse, 0);
-            EXPECT_EQ(r.heading, 90);
-            EXPECT_EQ(r.y, kRoadY);
-            // past[i] metres east of J, to the unit (0.27654 m).
-            EXPECT_LE(std::abs(r.x - (jx + past[i] / 0.27654)), 1.0);
-            EXPECT_NEAR(r.linkPosition, 100000.0 * past[i] / (12000 * 0.27654), 50.0);
-        }
-    }
-}
-
-// Two junctions 6 m apart (a crossing of a dual carriageway): W (0) east into J1, the short link
-// S (1) from J1 to J2, E (2) on east from J2, a road north from J1 (3) and one south from J2 (4).
-// A car driving straight through at 30, 40 and 50 km/h, a fix a second exactly on the road, with
-// or without a route along W, S and E: the car the driving engine reports moves on at every fix
-// (the matcher waits at J1 and then again at J2, and meanwhile the car is shown on its way past
-// both), never by more than 20 m, and never more than 20 m from the fix.
-TEST_F(TrackingTest, ACarDrivingThroughTwoJunctionsCloseTogetherMovesAtEveryFix) {
-    constexpr std::int32_t j1 = kX0 + 18000, j2 = j1 + 22; // 22 units: 6 m
-    NetFixture net([](NetModel& m) {
-        const int a = m.AddNode(j1, kRoadY), b = m.AddNode(j2, kRoadY);
-        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), a, RoadType::NationalRoad);
-        m.AddLink(a, b, RoadType::NationalRoad);
-        m.AddLink(b, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
-        m.AddLink(a, m.AddNode(j1, kRoadY + 12000), RoadType::NationalRoad);
-        m.AddLink(b, m.AddNode(j2, kRoadY - 12000), RoadType::NationalRoad);
-    });
-    class StraightOn : public CRouteLinkQuery {
-    public:
-        bool IsValid() const override { return true; }
-        bool HasLink(int, int link, int against) const override { return against == 0 && link <= 2; }
-    } straightOn;
-    const CRouteLinkQuery* routes[] = {nullptr, &straightOn};
-    for (const int kmh : {30, 40, 50}) {
-        for (const CRouteLinkQuery* route : routes) {
-            SCOPED_TRACE(::testing::Message() << kmh << " km/h" << (route ? ", on a route" : ""));
-            CMapMatcher::SetCarried(0, false);
-            CMatchedPosSource engine(&net.reader);
-            engine.SetRoutePath(route);
-            const double step = kmh / 3.6; // metres a second
-            double lastShown = 0.0;
-            int held = 0;
-            // From 100 m before J1 to 100 m past J2.
-            for (int i = 0; step * i <= 206.0; ++i) {
-                const double metres = step * i - 100.0; // east of J1
-                const std::int32_t fx = j1 + static_cast<std::int32_t>(std::lround(metres / 0.27654));
-                MatchResult r;
-                ASSERT_EQ(engine.Match(Fix(fx, kRoadY, 90, kmh * 10, i), r), 1) << i;
-                if (CMapMatcher::CarriedDistance() != 0) ++held;
-                const double shown = (r.x - j1) * 0.27654; // metres east of J1
-                EXPECT_EQ(r.y, kRoadY) << i;
-                EXPECT_LE(std::abs(shown - metres), 20.0) << i << ": shown " << shown << " m, fix " << metres;
-                if (i > 0) {
-                    EXPECT_GT(shown, lastShown) << i << ": the car stands";
-                    EXPECT_LE(shown - lastShown, 20.0) << i << ": the car jumps";
-                }
-                lastShown = shown;
-            }
-            // The matcher did wait at the junctions.
-            EXPECT_GE(held, 2);
-        }
-    }
 }
 
 // A point further along a matched result's link: along its segments in the travel direction, no

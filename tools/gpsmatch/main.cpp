@@ -15,6 +15,7 @@
 // error (exit 1) and the others named.
 #include "config/NaviConfig.h"
 #include "config/StorageFolder.h"
+#include "position/DrawnCar.h"
 #include "position/MatchedPosSource.h"
 #include "position/ReceiverLog.h"
 #include "tools/gpsmatch/GuideRun.h"
@@ -82,11 +83,12 @@ int NameVoices(const std::vector<std::string>& files) {
     return code;
 }
 
-void Print(const GpsPosRecord& f, const MatchResult& r, int dr) {
+// The fix used, the match, and the car as the program's map draws it.
+void Print(const GpsPosRecord& f, const MatchResult& r, int dr, const MatchResult& drawn) {
     std::printf("time=%02u%02u%02u x=%d y=%d speed=%u course=%u status=%d map=%d link=%d dir=%d mx=%d my=%d "
-                "heading=%d dr=%d\n",
+                "heading=%d dr=%d cx=%d cy=%d\n",
                 f.hour, f.minute, f.second, f.longitude, f.latitude, f.speed, f.course, r.status, r.mapId,
-                r.linkIndex, r.reverse == 0xFF ? -1 : r.reverse, r.x, r.y, r.heading, dr);
+                r.linkIndex, r.reverse == 0xFF ? -1 : r.reverse, r.x, r.y, r.heading, dr, drawn.x, drawn.y);
 }
 
 } // namespace
@@ -185,6 +187,7 @@ int main(int argc, char** argv) {
     }
 
     long fixes = 0;
+    CDrawnCar drawnCar;
     std::string writeError;
     CReceiverLogDecoder decoder(unit, noShift, [&](const GpsPosRecord& fix) {
         if (!writeError.empty()) return;
@@ -193,7 +196,8 @@ int main(int argc, char** argv) {
         GpsPosRecord used;
         std::uint8_t dr = 0;
         engine->Match(fix, r, &dr, &used);
-        Print(used, r, dr);
+        auto* matching = dynamic_cast<CMatchedPosSource*>(engine.get());
+        Print(used, r, dr, matching ? drawnCar.Step(matching->Matcher(), used, r) : r);
         if (guideRun) {
             guideRun->Fix(fix, r);
             writeError = guideRun->WriteError();
