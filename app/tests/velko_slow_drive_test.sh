@@ -70,8 +70,7 @@ slow() {
   split_fixes "$dir/drive.nmea"
   count=$(ls "$dir/fix" | wc -l)
   rm -rf "$dir/dev" "$dir/out"
-  cp -r "$dev" "$dir/dev" || fail "copy the sample device"
-  cp "$saved/${name}R.vkp" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
+  device_with_route "$saved/${name}R.vkp"
   drive_script 11:58 50
   VELKO_SOUNDS=1 "$velko" --root "$dir/dev" --headless "$dir/drive.script" --out "$dir/out" --builtin-font \
     2> "$dir/err.txt" || fail "$name: velko ended with $?"
