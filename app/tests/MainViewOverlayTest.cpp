@@ -1071,6 +1071,12 @@ TEST_F(MainViewOverlayTest, ThePoiBarMarkersStandOnTheIconsOfPointsRegisteredAtT
             SampleMapAt(11.82, 5.0),  SampleMapAt(4.2, 20.52),  SampleMapAt(11.82, 6.0)};
         for (double east = 0.5; east < 26; east += 3)
             for (double north = 0.5; north < 24; north += 3) places.push_back(SampleMapAt(east, north));
+        // The bird's-eye view shows the map's centre half of the half height below the middle:
+        // fewer of the bar's places stand clear of the bottom row and the centre cross there, so
+        // a second grid halfway between keeps as many of them checked.
+        if (mode == 2)
+            for (double east = 2; east < 26; east += 3)
+                for (double north = 2; north < 24; north += 3) places.push_back(SampleMapAt(east, north));
         for (const POINT at : places) {
             // As "위치보기" shows a point: the map moved there at the level it shows points at.
             m_view->UseSelectedPoint(at.x, at.y, 0, u"", true, m_view->StepToLevel(8), 0);

@@ -547,6 +547,120 @@ TEST_F(MainViewSearchNearbyTest, TheMapLevelFollowsTheChosenCategoryOrComesBack)
     EXPECT_TRUE(messages.empty());
 }
 
+// The car's place on the map (the centre offset, a ratio of half the map's height, down from the
+// middle) is set again whenever a level or a view mode is applied. While the nearby search runs
+// it stands higher, clear of the dialog under the map: -0.48 in the flat views, -0.4 in the
+// bird's-eye view. After the search, the view mode's own place: the middle north up, half of the
+// half height below it heading up while the map follows the car and in the bird's-eye view. So
+// the level a preview applies puts the car up, and the level put back at the end brings it down
+// again; after "현위치" the level comes back before the map follows the car, and the next level
+// applied places it for following.
+TEST_F(MainViewSearchNearbyTest, TheCarStandsClearOfTheMarkersOnlyWhileTheSearchRuns) {
+    const int storedMode = m_config->GetValue(SettingId::MapViewMode);
+    m_config->SetValue(SettingId::MapViewMode, 0);
+    OpenInMode(kAdvanced);
+    const int low = m_view->StepToLevel(2), high = m_view->StepToLevel(6);
+    ASSERT_GT(low, 0);
+    ASSERT_GT(high, low);
+    auto offset = [&] { return m_view->GetMapWnd().ViewState(0).offsetRatioY; };
+    struct Row {
+        int mode;
+        double running, away, following;
+    };
+    const Row rows[] = {{0, -0.48, 0.0, 0.0}, {1, -0.48, 0.0, 0.5}, {2, -0.4, 0.5, 0.5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        ASSERT_EQ(m_view->GetViewMode(), row.mode);
+        double whileOpen = 9.0;
+        const auto preview = [&] {
+            m_view->SetLevel(high);
+            whileOpen = offset();
+        };
+        Launch(low, 2, 1, 3, preview); // cancelled
+        EXPECT_DOUBLE_EQ(whileOpen, row.running);
+        EXPECT_EQ(m_view->GetMapLevel(), low);
+        EXPECT_DOUBLE_EQ(offset(), row.away);
+        whileOpen = 9.0;
+        Launch(low, 3, 1, 3, preview); // "현위치"
+        EXPECT_DOUBLE_EQ(whileOpen, row.running);
+        EXPECT_DOUBLE_EQ(offset(), row.away);
+        ASSERT_TRUE(m_view->IsFollowing());
+        m_view->SetLevel(high);
+        EXPECT_DOUBLE_EQ(offset(), row.following);
+        m_view->CycleViewMode(); // the compass saves the mode it turns to
+    }
+    m_config->SetValue(SettingId::MapViewMode, storedMode);
+    m_config->SaveSettings(-1);
+}
+
+// The markers' state is read when the car is placed: shown markers and then a level or a view
+// mode applied (the compass) put the car clear of them; dropped markers and then either give the
+// mode's own place again, also after walking was switched on while the markers were shown (which
+// places the car too). The map follows the car; setting 0 starts at the bird's-eye view (2).
+TEST_F(MainViewSearchTest, ALevelOrViewModeAppliedPlacesTheCarForTheMarkersShownThen) {
+    const int storedMode = m_config->GetValue(SettingId::MapViewMode);
+    m_config->SetValue(SettingId::MapViewMode, 2);
+    OpenInMode(kAdvanced);
+    m_view->StartFollowing();
+    const int level = m_view->GetMapLevel();
+    enum Action { kShow, kDrop, kLevel, kCompass, kWalk, kDrive };
+    struct Step {
+        Action action;
+        int mode;    // the view mode after the step
+        double want; // the car's place after a step that places it
+    };
+    const Step steps[] = {
+        {kShow, 2, 0},        // the markers' state alone places nothing
+        {kLevel, 2, -0.4},    // bird's-eye, clear of the markers
+        {kDrop, 2, 0},        //
+        {kLevel, 2, 0.5},     // bird's-eye
+        {kShow, 2, 0},        //
+        {kCompass, 0, -0.48}, // north up, clear of the markers
+        {kCompass, 1, -0.48}, // heading up, clear of the markers
+        {kCompass, 2, -0.4},  //
+        {kDrop, 2, 0},        //
+        {kCompass, 0, 0.0},   // north up: the middle
+        {kCompass, 1, 0.5},   // heading up, following
+        {kShow, 1, 0},        //
+        {kWalk, 1, -0.48},    // walking, clear of the markers
+        {kLevel, 1, -0.48},   //
+        {kDrop, 1, 0},        //
+        {kLevel, 1, 0.0},     // heading up on foot: the middle
+        {kDrive, 1, 0.5},     // driving again, following
+        {kCompass, 2, 0.5},   // bird's-eye
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(i++);
+        switch (step.action) {
+        case kShow:
+            m_view->SetState(1);
+            break;
+        case kDrop:
+            m_view->SetState(2);
+            break;
+        case kLevel:
+            m_view->SetLevel(level);
+            break;
+        case kCompass:
+            m_view->CycleViewMode();
+            break;
+        case kWalk:
+            m_view->EnterPedestrianMode();
+            break;
+        case kDrive:
+            m_view->LeavePedestrianMode();
+            break;
+        }
+        EXPECT_EQ(m_view->GetViewMode(), step.mode);
+        if (step.action != kShow && step.action != kDrop) {
+            EXPECT_DOUBLE_EQ(m_view->GetMapWnd().ViewState(0).offsetRatioY, step.want);
+        }
+    }
+    m_config->SetValue(SettingId::MapViewMode, storedMode);
+    m_config->SaveSettings(-1);
+}
+
 // The nearby screen measures from the map centre in network units, the theme screen in tenths.
 TEST_F(MainViewSearchTest, TheNearbyAndThemeScreensMeasureFromTheMapCentre) {
     OpenInMode(kBasic);
@@ -651,8 +765,9 @@ TEST_F(MainViewSearchTest, ABasicNameSearchShowsItsPlaceAndWaitsForTheDestinatio
 
 // The nearby search's markers on the sample device: around 가람시청, every facility of every
 // category shows the sample skin's picture of its brand code, the sign's bottom centre 8 pixels
-// below the facility's point (the map centred there); the chosen facility's mark belongs to the
-// last marker only. Closing the search (state 2) takes every marker away.
+// below the facility's point (the map centred there, where the car stands while the markers show);
+// the chosen facility's mark belongs to the last marker only. Closing the search (state 2) takes
+// every marker away.
 TEST_F(MainViewSearchTest, NearbyMarkersShowTheirFacilitysPictureOnItsPoint) {
     OpenInMode(kBasic);
     m_view->StopFollowing();
@@ -664,7 +779,10 @@ TEST_F(MainViewSearchTest, NearbyMarkersShowTheirFacilitysPictureOnItsPoint) {
         if (spec.name.rfind(prefix, 0) == 0) pictures[std::stoi(spec.name.substr(prefix.size()))] = spec;
     RECT map{};
     m_view->GetMapWnd().GetWindowRect(&map);
-    const int cx = (map.left + map.right) / 2, cy = (map.top + map.bottom) / 2;
+    // While the search shows its markers the car (and the point the map is centred on) stands
+    // 0.4 of the half height above the middle in the bird's-eye view, clear of the dialog.
+    const int cx = (map.left + map.right) / 2;
+    const int cy = (map.top + map.bottom) / 2 - static_cast<int>(0.4 * (map.bottom - map.top) / 2);
     // Pixels of a colour inside the picture's sign (the square above its post).
     auto signPixels = [&](const mkdev::SkinImageSpec& spec) {
         const int h = spec.height / 2;
@@ -694,7 +812,9 @@ TEST_F(MainViewSearchTest, NearbyMarkersShowTheirFacilitysPictureOnItsPoint) {
             m_view->AddItem(
                 new AroundFacilityItem(CString(), x + 50000, y, AroundFacilityItem::kHighlighted));
             m_view->SetState(1);
-            // Point-file x is 5/6 of the map's.
+            // As the search previews a facility: the level applied, the map moved there. Point-file
+            // x is 5/6 of the map's.
+            m_view->SetLevel(m_view->GetMapLevel());
             m_view->MoveMapTo(static_cast<std::int32_t>(x * 1.2), y, 0);
             Compose();
             EXPECT_GT(signPixels(picture->second), picture->second.width * picture->second.width / 2);

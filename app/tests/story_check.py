@@ -6,15 +6,18 @@
                                              does (44-byte PCM header, then the clip's samples)
   story_check.py count PNG X0 Y0 X1 Y1 R G B  pixels of that colour inside the rectangle
   story_check.py colours PNG X0 Y0 X1 Y1     the colours inside the rectangle, most frequent first
-  story_check.py markers PNG MANIFEST CX CY SCALE HITS
+  story_check.py markers PNG MANIFEST CX CY SCALE HITS [SX,SY]
                                              the nearby search's markers: for each hit line of
                                              velko-area --nearby in HITS, its sign (the manifest's
-                                             landmark picture of its brand) on a map
-                                             centred on map point (CX, CY) at SCALE pixels a unit
-                                             on a 240 x 320 screen; prints "hit=I visible=N fill=M":
+                                             landmark picture of its brand) on a flat, north-up
+                                             map centred on map point (CX, CY) at SCALE pixels a
+                                             unit on a 240 x 320 screen, the car standing on that
+                                             point at screen point (SX, SY) (the screen's middle
+                                             when not given); prints "hit=I visible=N fill=M":
                                              N pixels of the sign that no later sign, the chosen
-                                             hit's mark (hit 0) or the dialog below y 166 covers,
-                                             M of them in the picture's fill colour
+                                             hit's mark (hit 0), the car's mark or the dialog
+                                             below y 166 covers, M of them in the picture's fill
+                                             colour
   story_check.py order MATCH WAVDIR PLAYED VOICE_DIR   checks the hashes in PLAYED (one a line)
                                              against the prompts velko-gpsmatch --guide printed to
                                              MATCH and wrote to WAVDIR: prints ok or what is wrong
@@ -156,6 +159,8 @@ def order(match, wavdir, played, voice):
 
 
 def markers(png, manifest, cx, cy, scale, hits, car=None):
+    # The map point (cx, cy) is drawn where the car stands.
+    mx, my = car if car else (120, 160)
     fills, sizes = {}, {}
     for line in open(manifest, encoding="utf-8"):
         parts = line.strip().split("|")
@@ -169,8 +174,8 @@ def markers(png, manifest, cx, cy, scale, hits, car=None):
             continue
         f = dict(kv.split("=", 1) for kv in shlex.split(line) if "=" in kv)  # names with a space are quoted
         # Point-file x is 5/6 of the map's; screen y grows downwards.
-        sx = 120 + (int(int(f["x"]) * 1.2) - cx) * scale
-        sy = 160 - (int(f["y"]) - cy) * scale
+        sx = mx + (int(int(f["x"]) * 1.2) - cx) * scale
+        sy = my - (int(f["y"]) - cy) * scale
         found.append((int(f["hit"]), int(f["brand"]), int(round(sx)), int(round(sy))))
     rows = pixels(png)
     boxes = []

@@ -83,11 +83,14 @@ cars=$(seq 0 35 | sed "s|.*|$dir/img/car&.png|")
 signs=$(seq 10 10 120 | sed "s|.*|$dir/img/sign&.png|")
 [ "$(ls "$dir/img" | wc -l)" = 71 ] || fail "the skin's images: $(ls "$dir/img" | wc -l) of 71"
 # The turn arrow (176, 197, 62 x 94), the top bar (from x 49 to the right edge, 30 high), the
-# sign (182, 71, 55 x 55); the car stands in the middle of the map, lower in heading up.
+# sign (182, 71, 55 x 55); the car stands in the middle (120, 160) of the map north up, and half
+# of the half height (160) lower, at (120, 240), heading up while the map follows it or the drive
+# is simulated, and in the bird's-eye view.
 arrow() { check read 176 197 238 291 $guide -- "$@"; }
 bar() { check read 49 2 240 32 $digits -- "$@"; }
 sign() { check find 182 71 237 126 $signs -- "$@"; }
 car() { check find 96 136 152 200 $cars -- "$@"; }
+carup() { check find 96 216 152 280 $cars -- "$@"; }
 
 # On the expressway the highway panel stands over the map while a junction or exit lies ahead: a
 # frame shows its lower part (colour 30,58,92) and no car. mapframes FRAME...: those without it.
@@ -153,11 +156,11 @@ car $(mapframes $north) > "$dir/car.txt"
 grep -qx -- -1 "$dir/car.txt" && fail "sim: a north-up frame without the car: $(tr '\n' ' ' < "$dir/car.txt")"
 # (South through the town, then east on the expressway.)
 [ "$(sort -u "$dir/car.txt" | wc -l)" -ge 2 ] || fail "sim: the car never turned: $(sort -u "$dir/car.txt" | tr '\n' ' ')"
-car $(mapframes $up) | sort -u > "$dir/carup.txt"
+carup $(mapframes $up) | sort -u > "$dir/carup.txt"
 [ "$(cat "$dir/carup.txt")" = 0 ] || fail "sim: heading up the car is not upright: $(tr '\n' ' ' < "$dir/carup.txt")"
 # The heading-up compass turns with the car (it stands still north up).
 [ "$(md5sum $(echo "$up" | head -20) | cut -c1-32 | sort -u | wc -l)" -ge 2 ] || fail "sim: heading up the map never moved"
-check find 80 120 160 200 "$dir/img/bird.png" -- $bird | grep -qx 0 || fail "sim: no bird's-eye car"
+check find 80 200 160 280 "$dir/img/bird.png" -- $bird | grep -qx 0 || fail "sim: no bird's-eye car"
 # The speed-limit sign of a camera ahead.
 sign $north $up | grep -qvx -- -1 || fail "sim: no speed-limit sign in the drive"
 # The prompts: those of the route, in its order, ending with the arrival.
@@ -215,7 +218,7 @@ awk -F '\t' -v off="$offroute" -v end="$arrival" '
 car $(mapframes $north) > "$dir/car.txt"
 grep -qx -- -1 "$dir/car.txt" && fail "live: a north-up frame without the car: $(tr '\n' ' ' < "$dir/car.txt")"
 [ "$(sort -u "$dir/car.txt" | wc -l)" -ge 3 ] || fail "live: the car never turned"
-[ "$(car $(mapframes $up) | sort -u)" = 0 ] || fail "live: heading up the car is not upright"
+[ "$(carup $(mapframes $up) | sort -u)" = 0 ] || fail "live: heading up the car is not upright"
 [ "$(md5sum $(echo "$up" | head -20) | cut -c1-32 | sort -u | wc -l)" -ge 2 ] || fail "live: heading up the map never moved"
 sign $north $up | grep -qvx -- -1 || fail "live: no speed-limit sign in the drive"
 # The arrival: its prompt, and the goal reached (0.0 km left) in the last frame.

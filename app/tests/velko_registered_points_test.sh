@@ -269,10 +269,17 @@ echo "$symbols" | while read -r i name r g b; do
   fill=$(python3 "$(dirname "$0")/window_check.py" count "$dir/out/frames/symbol-$i.png" "$@" "$r" "$g" "$b")
   [ "$fill" -ge 60 ] || fail "$name: its icon at $* has $fill pixels of its colour $r $g $b"
   # A point's icon is drawn from 20 left of and 13 above the point, its name from 20 right of and
-  # 11 above it: the icon (40 x 26) stands centred on the point, here the map's middle (120, 160)
-  # up to the network round trip, and the name begins where the icon ends.
+  # 11 above it: the icon (40 x 26) stands centred on the point, here the map's centre up to the
+  # network round trip, and the name begins where the icon ends. In the bird's-eye view (the
+  # sample's setting 0 = 2) the map's centre stands half of the half height (160) below the
+  # screen's middle: at 120, 240. The point kept in network coordinates lies up to 3 map units west
+  # of the centre (the conversions truncate); that low in the bird's-eye view, near the camera, a
+  # map unit spans more pixels than at the middle (where the same round trip stays within 4): up
+  # to 8 pixels west.
   [ $(($3 - $1)) = 40 ] && [ $(($4 - $2)) = 26 ] || fail "$name: its icon at $* is not 40 x 26"
-  near $(($1 + 20)) 120 4 && near $(($2 + 13)) 160 4 || fail "$name: its icon at $* is not centred on the point"
+  x=$(($1 + 20))
+  [ "$x" -ge 112 ] && [ "$x" -le 121 ] && near $(($2 + 13)) 240 2 ||
+    fail "$name: its icon at $* is not centred on the point"
   grep -q "^text $3,$(($2 + 2)),[0-9]*,[0-9]* " "$dir/out/frames/symbol-$i.draw.txt" ||
     fail "$name: no name drawn from ($3, $(($2 + 2))), where its icon at $* ends"
 done || exit 1

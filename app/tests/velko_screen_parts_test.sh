@@ -3,8 +3,10 @@
 # (VELKO_DRAWLOG=1: each image drawn, its box and its skin name): the screens show what they stand
 # for.
 # - Off the car, in each view (north up, heading up, bird's-eye), the map's centre mark: the
-#   fallback symbol drawn with its top-left corner at (101, 141), a mark 39 pixels square whose
-#   middle pixel is the middle (120, 160) of the 240 x 320 map.
+#   fallback symbol drawn with its top-left corner 19 pixels left of and above the map's centre, a
+#   mark 39 pixels square: north up and heading up (the map away from the car) the centre is the
+#   middle (120, 160) of the 240 x 320 map, in the bird's-eye view half of the half height lower,
+#   (120, 240), up to a pixel of the view's projection.
 # - The registration dialog ("지점등록") lights the symbol chosen: its pressed image, at its button,
 #   and no other, for each of its 17 choices (15 symbols, "집으로", "자주가는곳") and at the start.
 # - A voice picked from the dialog's drop-down leaves the input panel down.
@@ -40,7 +42,10 @@ for view in 0 1 2; do
   "$config" --root "$dir/dev" --set 0=$view > /dev/null || fail "velko-config --set 0=$view"
   printf 'tap 150 170\nwait 300\nsnapshot off\nquit\n' > "$dir/centre.script"
   run centre
-  [ "$(drawn off 'Symbol\S15' | sort -u)" = "101,141,140,180" ] ||
+  middle=160
+  [ "$view" != 2 ] || middle=240
+  set -- $(drawn off 'Symbol\S15' | sort -u | tr ',' ' ')
+  [ $# = 4 ] && [ "$1 $3" = "101 140" ] && near $(($2 + 19)) $middle 1 && [ $(($4 - $2)) = 39 ] ||
     fail "view $view: the centre mark is drawn at $(drawn off 'Symbol\S15' | tr '\n' ' ')"
 done
 

@@ -250,13 +250,21 @@ wait 200
 snapshot markers-closed
 quit
 SCRIPT
+export VELKO_DRAWLOG=1
 run markers
+unset VELKO_DRAWLOG
 no_messages "nearby markers"
 manifest="$(dirname "$0")/../../tools/mkdevice/skin/core.txt"
 # The car stands where the program started, at the map centre that the search measures from: its
-# mark, drawn over the stations' signs, hides those under it (at 120, 160 of the screen).
+# mark, drawn over the stations' signs, hides those under it. While the search shows its markers
+# the level it applies places the car 0.48 of the half height (160) above the middle, clear of the
+# dialog: at 120, 160 - 76.8 (84 as drawn, the car mark's centre in the frame's draw log).
+car=$(sed -n 's/^image \([0-9]*\),\([0-9]*\),.*owner="[^"]*\/Car" .*/\1 \2/p' "$dir/out/frames/markers.draw.txt")
+set -- $car
+[ $# = 2 ] && [ $(($1 + 16)) = 120 ] && near $(($2 + 16)) 83 1 ||
+  fail "nearby markers: the car's mark at $car, not centred on 120, 83 while the markers show"
 python3 "$(dirname "$0")/story_check.py" markers "$dir/out/frames/markers.png" "$manifest" "$cx" "$cy" "$scale" \
-  "$dir/stations.txt" 120,160 > "$dir/markers.txt"
+  "$dir/stations.txt" 120,$(($2 + 16)) > "$dir/markers.txt"
 # Every station whose sign is in sight above the dialog and the car shows mostly its picture's
 # colour (the rest is its caption); at least three are in sight.
 checked=0
@@ -267,6 +275,9 @@ while read -r hit visible fill; do
   checked=$((checked + 1))
 done < "$dir/markers.txt"
 [ "$checked" -ge 3 ] || fail "nearby markers: only $checked in sight: $(cat "$dir/markers.txt")"
+# Closed, the level put back places the car by the view mode alone: north up, the middle.
+car=$(sed -n 's/^image \([0-9]*\),\([0-9]*\),.*owner="[^"]*\/Car" .*/\1 \2/p' "$dir/out/frames/markers-closed.draw.txt")
+[ "$car" = "104 144" ] || fail "nearby markers: the car's mark at $car after the search closed, not centred on 120, 160"
 python3 "$(dirname "$0")/story_check.py" markers "$dir/out/frames/markers-closed.png" "$manifest" "$cx" "$cy" \
   "$scale" "$dir/stations.txt" 120,160 > "$dir/markers-closed.txt"
 [ "$(pilot | cut -d' ' -f3)" = "$far" ] || fail "nearby markers: the map came back at level $(pilot)"

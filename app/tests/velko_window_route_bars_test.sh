@@ -4,7 +4,7 @@
 # 2.6 km west of 마개사거리, the route's first turn, east to 다실사거리), whose drive is synthesised
 # at 30 km/h and replayed into COM1 once the program is up. Once the map follows the car, with the
 # top bar and the turn arrow up, a tap on the map moves the map away from the car (the car's
-# picture gone from the screen's middle): the top bar and the turn arrow stay up (the arrow's
+# picture gone from where it stood): the top bar and the turn arrow stay up (the arrow's
 # distance read with the skin's digits). Skipped (77) only where Xvfb or its tools are missing.
 #   velko_window_route_bars_test.sh DEVICE VELKO ROUTE GPSSYNTH GPSREPLAY SKINSHOT
 set -u
@@ -60,8 +60,9 @@ await followed "no top bar and turn arrow while the map follows the car" bars fo
 tap 60 200
 sleep 1
 snap away1
-# The car's picture, in the middle of the screen while the map follows it, is gone from there.
-[ "$(check differ "$dir/followed.png" "$dir/away1.png" 100 150 140 170)" -gt 200 ] ||
+# The car's picture, while the map follows it half of the half height (160) below the map's
+# middle in the bird's-eye view (the sample's setting 0 = 2), at (120, 240), is gone from there.
+[ "$(check differ "$dir/followed.png" "$dir/away1.png" 100 226 140 254)" -gt 200 ] ||
   fail "the tap did not move the map away from the car (the last screen: $dir/away1.png)"
 # With the map away, the bars stay up.
 topbar away1 || fail "no top bar with the map away from the car (the screen: $dir/away1.png)"

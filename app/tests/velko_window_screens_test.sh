@@ -5,7 +5,8 @@
 #   keeps its place on the glass and its close button "메뉴닫기" shows below it; a tap on that
 #   button closes the menu (and opens no volume window).
 # - The volume window (the menu's volume slider) is drawn with its background and caption "볼륨".
-# - Off the car, the map's centre mark is a crosshair whose middle is the map's middle (120, 160).
+# - Off the car, the map's centre mark is a crosshair on the map's centre: in the bird's-eye view
+#   (the sample's setting 0 = 2) half of the half height (160) below the map's middle, (120, 240).
 # - The registration dialog ("지점등록") lights the symbol chosen, the first one at the start;
 #   a voice picked from its drop-down leaves the input panel down.
 # - The detail of an information bar's row, left with "<< 이전", gives the map back, no menu.
@@ -80,13 +81,15 @@ tap 60 308
 await advanced-closed "the advanced menu did not close" '! advanced_menu advanced-closed'
 tap 150 170
 await offcar "the map did not leave the car" 'bar_rows offcar'
-# The crosshair's middle pixel and the ends of three of its arms, black (the car, drawn over the
-# map's marks, may cover the left arm).
-for p in "120 160" "120 142" "120 178" "138 160"; do
-  set -- $p
-  [ "$(count offcar "$1" "$2" $(($1 + 1)) $(($2 + 1)) 0 0 0)" = 1 ] ||
-    fail "the centre mark does not cross the map's middle at ($1, $2) ($dir/offcar.png)"
+# The crosshair's middle pixel and the ends of two of its arms, black (the car, drawn over the
+# map's marks, may cover the left arm; the status bubble, from y 253, the lower one), its middle
+# on row 240 up to a pixel of the bird's-eye view's projection.
+black() { [ "$(count offcar "$1" "$2" $(($1 + 1)) $(($2 + 1)) 0 0 0)" = 1 ]; }
+crossed=
+for y in 239 240 241; do
+  black 120 $y && black 120 $((y - 18)) && black 138 $y && crossed=$y
 done
+[ -n "$crossed" ] || fail "the centre mark does not cross the map's centre at (120, 240) ($dir/offcar.png)"
 # "지점등록" (174, 281)-(205, 318): the dialog, its first symbol "지점" (30, 108) lit, "핀" (67, 108)
 # not; a tap on "핀" lights it alone.
 tap 189 299

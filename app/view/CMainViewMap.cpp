@@ -74,6 +74,9 @@ void CMainView::SetMapLevel(int level, bool keepView) {
             m_mapWnd.SetScale(GetLevelScale(level));
         }
     }
+    // The car's place on the screen follows the view mode and the nearby search's markers; it
+    // takes effect at the map's next centring.
+    UpdateCenterOffset();
     m_mapWnd.SetLevelMasks(kMaskLevels[0][i], kMaskLevels[1][i], kMaskLevels[2][i]);
     if (m_doc) {
         for (const MapLayerRecord& record : m_doc->layers) {
@@ -130,6 +133,7 @@ void CMainView::ApplyViewMode(int mode) {
         m_heading = 0;
         break;
     }
+    UpdateCenterOffset();
     SendMain(2035, m_viewMode);
     m_mapWnd.SetLevelMasks(kMaskLevels[0][i], kMaskLevels[1][i], kMaskLevels[2][i]);
 }
@@ -187,6 +191,7 @@ void CMainView::MoveMapTo(std::int32_t x, std::int32_t y, int heading) {
     default:
         break;
     }
+    UpdateCenterOffset();
     m_heading = heading;
     m_lastHeading = heading;
     m_lastSplit = split;

@@ -292,7 +292,8 @@ void CMainView::PedestrianMapChanged() {
 
 void CMainView::UpdateCenterOffset() {
     double ry = 0.0;
-    // The nearby search's markers on the map: the car sits lower to leave room for them.
+    // As a ratio of half the map's height, down from the middle. While the nearby search shows its
+    // markers the car stands higher, on the map left above the search's dialog.
     if (m_markers.Shown()) {
         ry = m_viewMode == 2 ? -0.4 : -0.48;
     } else if (m_viewMode == 2) {
