@@ -55,8 +55,7 @@ MatchResult CDrawnCar::Step(CMapMatcher& matcher, const GpsPosRecord& fix, const
     // the car may cover catching up: a place on another road (the matcher chose it, or the road
     // the car drawn kept to parted from the fix) is reached within a few fixes, not in one leap.
     // Only a place too far off to be come up with soon (the car found again after a gap) is
-    // drawn at once.
-    // A car standing is drawn where it stands.
+    // drawn at once, and a car standing is drawn where it stands.
     const int apart = matcher.Metric(shownX, shownY, target.x, target.y);
     if (fix.speed < 36 || apart <= catchUp || apart > kLeapAtOnce) return Show(target, target.x, target.y);
     const double t = static_cast<double>(catchUp) / apart;
