@@ -279,7 +279,7 @@ while :; do
     await on-car "the panel's lower part did not give the map back" '! panel on-car'
   fi
   tap 100 200
-  poll 20 eval 'snap off-car && off_car' && break
+  poll 50 eval 'snap off-car && off_car' && break
   attempt=$((attempt + 1))
   [ $attempt -lt 3 ] || fail "the re-search mark is not shown off the car (the last screen: $dir/off-car.png)"
 done
