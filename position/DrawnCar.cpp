@@ -70,11 +70,7 @@ bool CDrawnCar::Found(const MatchResult& like, const GpsPosRecord& fix, MatchRes
         return false;
     found.status = 1;
     m_matcher->SetLinkPosition(found);
-    found.moved = like.moved;
-    found.quality = like.quality;
-    found.speedKmh = like.speedKmh;
-    found.checkCode = like.checkCode;
-    found.hasFix = like.hasFix;
+    TakeFixValues(like, found);
     out = found;
     return true;
 }
@@ -392,12 +388,16 @@ bool CDrawnCar::PlaceAt(const MatchResult& like, const Spot& at, const GpsPosRec
     m.SetLinkPosition(out);
     out.status = 1;
     out.speedMps = like.speedMps;
+    TakeFixValues(like, out);
+    return true;
+}
+
+void CDrawnCar::TakeFixValues(const MatchResult& like, MatchResult& out) {
     out.moved = like.moved;
     out.quality = like.quality;
     out.speedKmh = like.speedKmh;
     out.checkCode = like.checkCode;
     out.hasFix = like.hasFix;
-    return true;
 }
 
 int CDrawnCar::RemainingOnLink(const LinkView& v, const MatchResult& r) const {

@@ -3,9 +3,11 @@
 // waits for more of the way past a junction, and then move on by the distance it carried. Drawn
 // that way the car would stand for a fix or two and then leap. The car drawn keeps pace with the
 // car instead: it goes along the road towards the matcher's place, covering at least half and at
-// most two fifths more than the car drives in the interval, and where the matcher holds it goes
-// on, as far as it may, to the place of the roads ahead of it that lies nearest the fix. It is the
-// drawing's own: nothing but the car mark, its heading and the map's centre reads it.
+// most two fifths more than the car drives in the interval; where the matcher holds or parts from
+// the fix it goes on, as far as it may, to the place of the roads ahead that lies nearest the fix
+// (or to the road the fix lies on), never back against the car's course; a place on another road
+// it reaches in a glide of under 20 m a fix. It is the drawing's own: nothing but the car mark,
+// its heading and the map's centre reads it.
 #pragma once
 
 #include "position/GpsReceiver.h"
@@ -65,6 +67,8 @@ private:
     // Keeps `target` as the place the car drawn goes on from and returns it drawn at (x, y).
     MatchResult Show(const MatchResult& target, std::int32_t x, std::int32_t y);
     bool PlaceAt(const MatchResult& like, const Spot& at, const GpsPosRecord& fix, MatchResult& out);
+    // The values of the fix's own match (distance moved, quality, speed, check) on a place found.
+    static void TakeFixValues(const MatchResult& like, MatchResult& out);
     int RemainingOnLink(const LinkView& v, const MatchResult& r) const;
     int LinkMetres(const LinkView& v) const;
     // Metres from the fix to the nearest point of a result's link.
