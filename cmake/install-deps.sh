@@ -82,7 +82,7 @@ refuse() {
     "step where these packages were installed another way" >&2
   exit 1
 }
-echo "deps: ${#missing[@]} Debian packages missing: ${missing[*]}"
+echo "deps: Debian packages missing: ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo > /dev/null || refuse "installing them needs root, and there is no sudo here"
