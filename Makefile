@@ -5,7 +5,7 @@
 # make picture makes docs/showcase.png anew: the contact sheet of the showcase that make run runs
 #              without a display (the test readme_showcase_picture_is_current holds the two alike)
 # make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
-#            those), printing their figures as the table the README shows; without BENCH also
+#            those), printing their figures as one table (the README lists its rows); without BENCH also
 #            velko-route against Routino's router on one network, when Routino is installed, and
 #            (also with BENCH naming search) velko-search against sqlite3's FTS5 trigram index
 JOBS ?= $(shell nproc)
@@ -25,8 +25,8 @@ help:
 	@echo "make bench          builds the release configuration and runs the benchmarks (BENCH=map,search: only those)"
 	@echo "make fuzz           builds the fuzz targets (needs clang)"
 	@echo "make fuzz-long      runs every fuzz target (FUZZ_RUNS inputs or FUZZ_SECONDS at most)"
-	@echo "make deps           installs the Debian packages the build needs that are missing (every target but"
-	@echo "                    help, clean and format runs it first; VELKO_SKIP_DEPS=1 skips it)"
+	@echo "make deps           installs the missing Debian packages of every target (each target but help and"
+	@echo "                    clean first installs those it uses; VELKO_SKIP_DEPS=1 skips that step)"
 	@echo "make format         formats the sources with clang-format"
 	@echo "make format-check   fails when a source differs from .clang-format (CI runs it)"
 	@echo "make clean          removes the builds, keeping the working device, the voice caches and the fuzz corpora"
@@ -45,8 +45,24 @@ endif
 
 .PHONY: help deps run picture test bench build-release build-test build-tsan fuzz fuzz-long clean format format-check
 
+# Each target's Debian packages (cmake/install-deps.sh's sets): the dependency step runs once, for
+# the goals given, with the sets they use; `make deps` alone installs them all.
+DEPS_run = build
+DEPS_picture = build
+DEPS_build-release = build
+DEPS_build-test = build test
+DEPS_build-tsan = build test
+DEPS_test = build test
+DEPS_bench = build bench
+DEPS_fuzz = build fuzz
+DEPS_fuzz-long = build fuzz
+DEPS_format = format
+DEPS_format-check = format
+DEPS_deps = all
+DEPS_SETS = $(sort $(foreach goal,$(MAKECMDGOALS),$(DEPS_$(goal))))
+
 deps:
-	@bash cmake/install-deps.sh
+	@bash cmake/install-deps.sh $(or $(DEPS_SETS),all)
 
 build-release: deps
 	cmake --preset release $(CONFIGURE_FLAGS)
@@ -89,15 +105,16 @@ FUZZ_RUNS ?= 10000000
 fuzz-long: fuzz
 	@FUZZ_RUNS=$(FUZZ_RUNS) bash cmake/fuzz-long.sh build/fuzz $(FUZZ_SECONDS)
 
-# Formatting needs clang-format alone, not the build's packages.
+# Formatting needs clang-format alone, not the build's packages (where the dependency step is skipped
+# or there is no dpkg, this says what is missing).
 CLANG_FORMAT_NEEDED = command -v clang-format >/dev/null \
 	|| { echo "clang-format is not installed (Debian: apt-get install clang-format)"; exit 2; }
 
-format:
+format: deps
 	@$(CLANG_FORMAT_NEEDED)
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-format-check:
+format-check: deps
 	@$(CLANG_FORMAT_NEEDED)
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror \
 		|| { echo "the sources differ from .clang-format: run make format"; exit 1; }

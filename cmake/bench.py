@@ -11,8 +11,9 @@ items or bytes per second of that same wall time). A program that fails (it ends
 writes no results) is one row that says failed and nothing else, whatever it measured before it
 failed; a benchmark that reports an error is a failed row with its error. Each is named again on
 standard error at the end (a program with its exit code and the file that keeps its output), and
-makes the exit code 1. What a program says on standard error while it runs (such as the data sets it writes
-before it measures) is shown as it comes, and kept in OUT/NAME.txt with the rest of its output. Under the table a line says the machine and its load: the processors and
+makes the exit code 1. What a program prints while it runs, its rows as it measures each and what it says
+on standard error (such as the data sets it writes before it measures), is shown on standard error as it
+comes, each line led by the program's name, and kept in OUT/NAME.txt. Under the table a line says the machine and its load: the processors and
 the load averages at the start and at the end of the run.
 
 The benchmarks run the programs and tools of the build they lie in (BUILD/bin), so a build folder
@@ -112,9 +113,12 @@ def main():
         print("running %s" % name, file=sys.stderr, flush=True)
         begin = time.monotonic()
         with open(os.path.join(out, name + ".txt"), "w") as log:
-            child = subprocess.Popen([program, "--benchmark_out=" + results, "--benchmark_out_format=json"],
-                                     stdout=log, stderr=subprocess.PIPE, text=True, errors="replace")
-            for line in child.stderr:
+            # Its rows as it measures them (Google Benchmark flushes its console after each) and
+            # what it says on standard error, in the order it says them.
+            argv = [program, "--benchmark_out=" + results, "--benchmark_out_format=json", "--benchmark_color=false"]
+            child = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     errors="replace")
+            for line in child.stdout:
                 log.write(line)
                 log.flush()
                 sys.stderr.write("  %s: %s" % (name, line))

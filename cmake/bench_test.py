@@ -29,6 +29,46 @@ def results(error):
     return json.dumps({"benchmarks": [bench]})
 
 
+# A stand-in that prints a row on standard output and waits (10 s at most) for GO before it ends.
+WAITING = """#!/bin/sh
+out=""
+for a in "$@"; do case "$a" in --benchmark_out=*) out="${a#--benchmark_out=}" ;; esac; done
+echo "BM_First 2 ms"
+i=0
+while [ ! -e GO ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+[ -e GO ] || echo "no one saw the first row" >&2
+printf '%s' 'RESULTS' > "$out"
+"""
+
+
+def rows_as_they_come(bench_py):
+    """A program's rows are shown while it runs, not only once it ends: the stand-in waits for its
+    first row to be seen before it goes on."""
+    with tempfile.TemporaryDirectory() as build:
+        folder = os.path.join(build, "bench", "x")
+        os.makedirs(folder)
+        program = os.path.join(folder, "bench_x")
+        go = os.path.join(build, "go")
+        with open(program, "w") as f:
+            f.write(WAITING.replace("GO", go).replace("RESULTS", results(False)))
+        os.chmod(program, 0o755)
+        run = subprocess.Popen([sys.executable, bench_py, "--build", build], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+        said, seen = [], False
+        for line in run.stderr:
+            said.append(line)
+            if line.strip() == "bench_x: BM_First 2 ms":
+                seen = True
+                open(go, "w").close()
+        table = run.stdout.read()
+        code = run.wait()
+    if code != 0 or not seen or "no one saw" in "".join(said):
+        print("FAIL the first row was not shown while the program ran (exit %d)\n--- stderr\n%s--- stdout\n%s"
+              % (code, "".join(said), table))
+        return 1
+    return 0
+
+
 def main():
     bench_py = sys.argv[1]
     failed_row = "| bench_x | | failed | |\n"
@@ -79,9 +119,10 @@ def main():
             if problems:
                 print("FAIL %s: %s\n--- stdout\n%s--- stderr\n%s" % (name, "; ".join(problems), run.stdout, run.stderr))
                 failures += 1
+    failures += rows_as_they_come(bench_py)
     if failures:
         return 1
-    print("bench.py failed the run on every failed benchmark and showed their standard error")
+    print("bench.py failed the run on every failed benchmark and showed the programs' output as it came")
     return 0
 
 

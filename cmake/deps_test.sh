@@ -1,68 +1,155 @@
 #!/bin/sh
-# The dependency step that every make target but help, clean and format runs first asks apt-get
-# for the missing packages alone, for nothing (and needs no root) when all are installed, and is
-# skipped with VELKO_SKIP_DEPS=1 or where there is no dpkg; formatting does not run it. A plain
-# `cmake -B` build without a build type is a release build; a type given is kept.
+# The dependency step that make targets run first asks apt-get for the missing packages alone, for
+# nothing (and needs no root) when all are installed; without root and without sudo it names the
+# one command to run as root and how to skip the step, and fails with exit 1; VELKO_SKIP_DEPS skips
+# it only for 1 (yes, true, on); without dpkg it names the packages and goes on. Each make target
+# installs what it uses, not the tests' tools. A plain `cmake -B` build without a build type is a
+# release build; a type given is kept.
 #   deps_test.sh SOURCE
 set -u
 src=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Stand-ins for dpkg-query, apt-get, sudo and id: dpkg-query answers "installed" for every package
-# but those named in $dir/missing; apt-get and sudo write their words to $dir/calls.
-mkdir "$dir/bin" "$dir/nodpkg"
+# Stand-ins for dpkg-query, apt-get, sudo and id on a PATH of their own (so that the machine's own
+# sudo and apt-get are never reached): dpkg-query answers "installed" for every package but those
+# named in $dir/missing ("*": none is installed); apt-get and sudo write their words to $dir/calls;
+# id -u says $dir/uid; apt-get fails when $dir/aptfails exists.
+mkdir "$dir/bin" "$dir/nodpkg" "$dir/nosudo"
 cat > "$dir/bin/dpkg-query" << STUB
 #!/bin/sh
 for p; do :; done
-grep -qx "\$p" "$dir/missing" 2> /dev/null && exit 1
+grep -qx "\$p\|\*" "$dir/missing" 2> /dev/null && exit 1
 printf 'install ok installed'
 STUB
-printf '#!/bin/sh\necho "apt-get $*" >> %s/calls\n' "$dir" > "$dir/bin/apt-get"
+cat > "$dir/bin/apt-get" << STUB
+#!/bin/sh
+echo "apt-get \$*" >> "$dir/calls"
+[ ! -e "$dir/aptfails" ]
+STUB
 printf '#!/bin/sh\necho "sudo" >> %s/calls\nexec "$@"\n' "$dir" > "$dir/bin/sudo"
+printf '#!/bin/sh\ncat %s/uid\n' "$dir" > "$dir/bin/id"
 chmod +x "$dir/bin/"*
-for t in bash grep id cat; do ln -s "$(command -v $t)" "$dir/nodpkg/$t"; done
-deps() { PATH="$dir/bin:$PATH" "$@" bash "$src/cmake/install-deps.sh" > "$dir/out.txt" 2>&1; }
+for t in bash grep cat env; do
+  ln -s "$(command -v $t)" "$dir/nodpkg/$t"
+  ln -s "$(command -v $t)" "$dir/nosudo/$t"
+done
+for t in dpkg-query apt-get id; do ln -s "$dir/bin/$t" "$dir/nosudo/$t"; done
+# deps PATHDIR UID [VAR=VALUE...] -- [SET...]: the step run with those stand-ins, its exit code in $rc.
+deps() {
+  path=$1 uid=$2
+  shift 2
+  echo "$uid" > "$dir/uid"
+  rm -f "$dir/calls"
+  vars=
+  while [ "$1" != -- ]; do vars="$vars $1"; shift; done
+  shift
+  # shellcheck disable=SC2086
+  env -i PATH="$path" $vars "$dir/nodpkg/bash" "$src/cmake/install-deps.sh" "$@" > "$dir/out.txt" 2> "$dir/err.txt"
+  rc=$?
+}
+said() { cat "$dir/out.txt" "$dir/err.txt" "$dir/calls" 2> /dev/null; }
 
-# All installed: apt-get is not called.
+# All installed: apt-get is not called, as root or not.
 : > "$dir/missing"
-rm -f "$dir/calls"
-deps env || fail "all installed: the step failed: $(cat "$dir/out.txt")"
-[ -e "$dir/calls" ] && fail "all installed, yet it ran: $(cat "$dir/calls")"
+for uid in 0 1000; do
+  deps "$dir/nosudo" $uid -- build test
+  [ $rc = 0 ] || fail "all installed (uid $uid): exit $rc: $(said)"
+  [ -e "$dir/calls" ] && fail "all installed (uid $uid), yet it ran: $(said)"
+done
 
-# Two missing: those two alone are installed (after the package lists are read).
+# Two missing, run as root: those two alone are installed, after the package lists are read.
 printf 'fusefat\nxdotool\n' > "$dir/missing"
-rm -f "$dir/calls"
-deps env || fail "two missing: the step failed: $(cat "$dir/out.txt")"
-grep -q "^apt-get update$" "$dir/calls" || fail "the package lists were not read: $(cat "$dir/calls")"
-grep -q "^apt-get install -y --no-install-recommends xdotool fusefat$" "$dir/calls" ||
-  fail "not the two missing packages alone: $(cat "$dir/calls")"
+deps "$dir/nosudo" 0 -- build test
+[ $rc = 0 ] || fail "two missing as root: exit $rc: $(said)"
+[ "$(cat "$dir/calls")" = "apt-get update
+apt-get install -y --no-install-recommends xdotool fusefat" ] || fail "two missing as root: $(said)"
 
-# VELKO_SKIP_DEPS=1: nothing asked, whatever is missing; said.
-rm -f "$dir/calls"
-deps env VELKO_SKIP_DEPS=1 || fail "VELKO_SKIP_DEPS=1: the step failed"
-[ -e "$dir/calls" ] && fail "VELKO_SKIP_DEPS=1, yet it ran: $(cat "$dir/calls")"
-grep -q "skipped" "$dir/out.txt" || fail "the skip is not said: $(cat "$dir/out.txt")"
+# Not root, with sudo: through sudo.
+deps "$dir/bin:$dir/nosudo" 1000 -- build test
+[ $rc = 0 ] || fail "two missing through sudo: exit $rc: $(said)"
+[ "$(grep -c '^sudo$' "$dir/calls")" = 2 ] && grep -qx "apt-get install -y --no-install-recommends xdotool fusefat" \
+  "$dir/calls" || fail "two missing, not root: not installed through sudo: $(said)"
+
+# Not root and no sudo, or apt-get failing: exit 1 (not sudo's 127), the one command to run as
+# root with the missing packages, and how to skip the step.
+command="apt-get update \&\& apt-get install -y --no-install-recommends xdotool fusefat"
+for case in "no-sudo 1000" "apt-fails 0"; do
+  set -- $case
+  rm -f "$dir/aptfails"
+  [ "$1" = apt-fails ] && touch "$dir/aptfails"
+  deps "$dir/nosudo" "$2" -- build test
+  [ $rc = 1 ] || fail "$1: exit $rc, wanted 1: $(said)"
+  grep -qx "  $command" "$dir/err.txt" || fail "$1: the command to run as root is not said: $(said)"
+  grep -q "VELKO_SKIP_DEPS=1" "$dir/err.txt" || fail "$1: how to skip the step is not said: $(said)"
+  [ "$1" = no-sudo ] && [ -e "$dir/calls" ] && fail "$1: apt-get was called without root: $(said)"
+done
+rm -f "$dir/aptfails"
+
+# VELKO_SKIP_DEPS: 1 and its like skip (nothing asked, whatever is missing; said), 0 and its like or
+# empty run the step, anything else is refused.
+for case in 1:skip yes:skip TRUE:skip on:skip 0:run no:run false:run off:run :run maybe:refuse 2:refuse; do
+  value=${case%:*} want=${case#*:}
+  deps "$dir/nosudo" 0 "VELKO_SKIP_DEPS=$value" -- build test
+  case $want in
+    skip) [ $rc = 0 ] && [ ! -e "$dir/calls" ] && grep -q "skipped" "$dir/out.txt" ||
+      fail "VELKO_SKIP_DEPS=$value does not skip the step: exit $rc: $(said)" ;;
+    run) [ $rc = 0 ] && grep -q "apt-get install" "$dir/calls" 2> /dev/null ||
+      fail "VELKO_SKIP_DEPS=$value does not run the step: exit $rc: $(said)" ;;
+    refuse) [ $rc = 2 ] && [ ! -e "$dir/calls" ] && grep -q "VELKO_SKIP_DEPS=$value" "$dir/err.txt" ||
+      fail "VELKO_SKIP_DEPS=$value is not refused: exit $rc: $(said)" ;;
+  esac
+done
 
 # No dpkg (not Debian): the packages are named, nothing is run, the step does not fail.
-rm -f "$dir/calls"
-PATH="$dir/nodpkg" "$dir/nodpkg/bash" "$src/cmake/install-deps.sh" > "$dir/out.txt" 2>&1 ||
-  fail "without dpkg the step failed: $(cat "$dir/out.txt")"
-[ -e "$dir/calls" ] && fail "without dpkg, yet it ran: $(cat "$dir/calls")"
-grep -q "libcli11-dev" "$dir/out.txt" || fail "without dpkg the packages are not named: $(cat "$dir/out.txt")"
+deps "$dir/nodpkg" 1000 -- build
+[ $rc = 0 ] || fail "without dpkg the step failed: $(said)"
+[ -e "$dir/calls" ] && fail "without dpkg, yet it ran: $(said)"
+grep -q "libcli11-dev" "$dir/out.txt" || fail "without dpkg the packages are not named: $(said)"
 
-# Through make: VELKO_SKIP_DEPS=1 on its command line reaches the step; format does not run it.
+# What each make goal installs, with none installed: the packages the step names for the goal (the
+# command make runs for it, as make -n prints it). The release build and make run never take the
+# tests' tools; each other goal adds its own.
+echo '*' > "$dir/missing"
+asked() {
+  line=$(make -n --no-print-directory -C "$src" "$@" 2> /dev/null | grep 'install-deps.sh' | head -1)
+  [ -n "$line" ] || { echo "(no dependency step)"; return; }
+  # shellcheck disable=SC2086
+  deps "$dir/nosudo" 1000 -- ${line#*install-deps.sh}
+  sed -n 's/^  apt-get update && apt-get install -y --no-install-recommends //p' "$dir/err.txt" | tr ' ' '\n' | sort
+}
+build="cmake g++ libsdl2-dev fonts-nanum espeak-ng"
+tests="libgtest-dev libgmock-dev xvfb xdotool x11-apps dosfstools fusefat time"
+# goal | probes it installs | probes it leaves
+while IFS='|' read -r goal installs leaves; do
+  asked $goal > "$dir/$goal.txt"
+  for p in $installs; do grep -qx "$p" "$dir/$goal.txt" || fail "make $goal does not install $p: $(tr '\n' ' ' < "$dir/$goal.txt")"; done
+  for p in $leaves; do grep -qx "$p" "$dir/$goal.txt" && fail "make $goal installs $p: $(tr '\n' ' ' < "$dir/$goal.txt")"; done
+done << TABLE
+run|$build|$tests sqlite3 clang clang-format
+build-release|$build|$tests sqlite3 clang clang-format
+picture|$build|$tests sqlite3 clang clang-format
+test|$build $tests|sqlite3 clang clang-format
+build-test|$build $tests|sqlite3 clang clang-format
+build-tsan|$build $tests|sqlite3 clang clang-format
+bench|$build time sqlite3|libgtest-dev xvfb xdotool fusefat clang clang-format
+fuzz|$build clang|$tests sqlite3 clang-format
+format|clang-format|$build $tests sqlite3 clang
+format-check|clang-format|$build $tests sqlite3 clang
+deps|$build $tests sqlite3 clang clang-format|
+TABLE
+# make deps installs every package the step knows, which the README counts.
+count=$(wc -l < "$dir/deps.txt")
+[ "$count" -ge 20 ] || fail "make deps names only $count packages"
+grep -q "the $count Debian packages" "$src/README.md" || fail "the README does not say the $count packages of make deps"
+run=$(wc -l < "$dir/run.txt")
+grep -q "the $run Debian packages" "$src/README.md" || fail "the README does not say the $run packages of make run"
+# Through make: VELKO_SKIP_DEPS=1 on its command line reaches the step.
 make -s --no-print-directory -C "$src" deps VELKO_SKIP_DEPS=1 > "$dir/out.txt" 2>&1 ||
   fail "make deps VELKO_SKIP_DEPS=1 failed: $(cat "$dir/out.txt")"
 grep -q "skipped" "$dir/out.txt" || fail "make deps VELKO_SKIP_DEPS=1 did not skip: $(cat "$dir/out.txt")"
-make -n --no-print-directory -C "$src" format format-check > "$dir/out.txt" 2>&1
-grep -q "install-deps" "$dir/out.txt" && fail "make format runs the dependency step: $(cat "$dir/out.txt")"
-
-# The README names how many packages the step looks after.
-count=$(sed -n '/^packages=(/,/)/p' "$src/cmake/install-deps.sh" | sed 's/packages=(//; s/)//' | wc -w)
-grep -q "whichever are missing of the $count Debian packages" "$src/README.md" ||
-  fail "the README does not say the $count packages of cmake/install-deps.sh"
 
 # A plain cmake -B: a release build; a type given is kept.
 if command -v cmake > /dev/null && command -v ninja > /dev/null; then
@@ -74,4 +161,5 @@ if command -v cmake > /dev/null && command -v ninja > /dev/null; then
     [ "$got" = "${given:-Release}" ] || fail "cmake -B ${given:+-DCMAKE_BUILD_TYPE=$given }gives build type '$got'"
   done
 fi
-echo "deps: only the missing packages, skipped on request; a plain cmake build is a release build"
+[ $failures = 0 ] || exit 1
+echo "deps: only the missing packages, each target's own; without root the command to run; skipped on request"

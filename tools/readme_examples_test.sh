@@ -1,7 +1,8 @@
 #!/bin/sh
 # The README's examples, run as a newcomer runs them: every fenced sh block, in order, from a
 # folder laid out as the repository's top after `make run` (build/release/sample a copy of the
-# test's sample device, the programs from this build's bin folder). Each must exit 0 and print;
+# test's sample device, the programs from this build's bin folder), with the servers' default ports
+# held by another program, so that two runs on one machine never meet. Each must exit 0 and print;
 # those of the tools that print key=value lines must print some. Every built program has one. The
 # sample device is only read, as the README says: it is the same, file for file, afterwards.
 set -u
@@ -9,7 +10,8 @@ dev=$1
 bin=$2
 readme=$3
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+holder=
+trap '[ -n "$holder" ] && kill "$holder" 2> /dev/null; rm -rf "$dir"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -26,6 +28,26 @@ awk -v out="$dir/blocks" '/^```sh$/ { n++; f = sprintf("%s/%02d.sh", out, n); on
      on && /^```$/ { on = 0; close(f); next }
      on { print > f }' "$readme"
 ls "$dir/blocks"/*.sh > /dev/null 2>&1 || { echo "FAIL: no sh examples in $readme"; exit 1; }
+
+# The servers' default ports (the traffic server's, the bus and subway route servers') are held
+# while the examples run, as another run of them on this machine would hold them: an example must
+# serve on a port of its own and wait for its server a bounded time.
+python3 -c '
+import socket, sys, time
+held = []
+for port in (15006, 19012, 29452):
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", port))
+        s.listen(1)
+        held.append(s)
+    except OSError:
+        pass  # already held by another program: held all the same
+print("held", flush=True)
+time.sleep(3600)
+' > "$dir/held" &
+holder=$!
+for i in $(seq 50); do grep -q held "$dir/held" && break; sleep 0.1; done
 
 seen=" "
 for block in "$dir/blocks"/*.sh; do

@@ -19,20 +19,23 @@ one syllable: ten of the rare words each followed by a syllable of the names pic
 as "다남한 원"), and five syllables alone; and words that match nothing: a syllable that no name holds,
 alone and after a rare word (which the query still finds), and a word of three syllables that no name
 holds. For each, `velko-search --root ROOT --data \\ name QUERY --expand` prints its hits (at most
-100), and sqlite3 `-readonly DB` the same number of rows (COUNT: the hits velko-search printed; 100 when
-it printed none): for a rare or a common word `SELECT rowid, name FROM names WHERE names MATCH '"WORD"'
-LIMIT COUNT`, for the other queries, whose words the trigram index cannot look up (one or two
-syllables) or which have two words, `SELECT rowid, name FROM names WHERE name LIKE '%W1%' OR name LIKE
-'%W2%' LIMIT COUNT` (sqlite3 then reads the table's rows in order until it has COUNT, every row when
-fewer match), turn about, N rounds (default 10) after one round not counted. Each run is timed from
-its start to its exit (wall clock) and charged the processor time the kernel accounts to it.
+100), and sqlite3 `-readonly DB` finds the same number of names holding a word of the query (COUNT: the
+hits velko-search printed; 100 when it printed none): where every word has three characters or more,
+through the trigram index, `SELECT rowid, name FROM names WHERE names MATCH '"W1" OR "W2"' LIMIT COUNT`;
+where a word is shorter, which the trigram index cannot look up (it finds nothing for it), by reading
+the names in order, `SELECT rowid, name FROM names WHERE instr(name, 'W1') > 0 OR instr(name, 'W2') > 0
+LIMIT COUNT` (every name when fewer than COUNT hold one). The two take turns, N rounds (default 10)
+after one round not counted. Each run is timed from its start to its exit (wall clock) and charged the
+processor time the kernel accounts to it.
 
 Before timing, every query's hits are held to the word search's rules worked out here over all the
 names, by characters (each name decoded from code page 949): a name holds a word when the word's
 characters stand in it one after the other; it scores by the words it holds (all three 1; the first
 two 2; the first and the third 3; the last two 4; the first alone 5; the second alone 6; the third
 alone 7); the hits are the first 100 names in the order of score, equal scores in record order. A
-query whose hits differ is named, and the run ends with exit 1.
+query whose hits differ is named, and the run ends with exit 1; so is one whose sqlite3 command, run
+as it is timed, gives another number of rows than velko-search's hits, or a row holding none of the
+query's words.
 
 Prints a Markdown table: for each set of queries each program's median and minimum wall and processor
 time per run, and the median of the ratio velko-search / sqlite3 over the queries run back to back.
@@ -190,6 +193,17 @@ def expected_hits(names, query):
     return [names[i] for _, i in scored[:HITS]]
 
 
+def sqlite_query(words, limit):
+    """The SQL that finds up to LIMIT names holding any of the words: through the trigram index where
+    every word has three characters or more (the index finds nothing shorter), else by reading every
+    name with instr, the work a search for a shorter word takes."""
+    if all(len(w) >= 3 for w in words):
+        match = " OR ".join('"%s"' % w for w in words)
+        return "SELECT rowid, name FROM names WHERE names MATCH '%s' LIMIT %d" % (match, limit)
+    return "SELECT rowid, name FROM names WHERE %s LIMIT %d" % (
+        " OR ".join("instr(name, '%s') > 0" % w for w in words), limit)
+
+
 def listed_names(stdout):
     """The names of velko-search's hit lines, in order."""
     out = []
@@ -268,13 +282,20 @@ def main():
                 print("velko-search found no name holding %s" % query, file=sys.stderr)
                 return 1
             words = [w for w in query_words(query) if w]
-            if kind in ("rare", "common"):
-                sql = "SELECT rowid, name FROM names WHERE names MATCH '\"%s\"' LIMIT %d" % (query, count)
-            else:
-                sql = "SELECT rowid, name FROM names WHERE %s LIMIT %d" % (
-                    " OR ".join("name LIKE '%%%s%%'" % w for w in words), count or HITS)
-            commands[kind].append((ours, [sqlite, "-readonly", db, sql], listed.returncode))
-    print("every query's hits are the word search's, worked out by characters over the %d names" % len(names))
+            theirs = [sqlite, "-readonly", db, sqlite_query(words, len(got) or HITS)]
+            # The rows sqlite3 gives are those velko-search listed, each holding a word: a query
+            # sqlite3 answers with fewer rows does less work than the search it is timed against.
+            rows = subprocess.run(theirs, capture_output=True, text=True)
+            held = [line for line in rows.stdout.splitlines()
+                    if any(w in line.split("|", 1)[-1] for w in words)]
+            if rows.returncode != 0 or len(rows.stdout.splitlines()) != len(got) or len(held) != len(got):
+                print("sqlite3 gives %d rows (%d holding a word of the query) for %s, velko-search %d: %s%s"
+                      % (len(rows.stdout.splitlines()), len(held), query, len(got), theirs[3],
+                         (" (%s)" % rows.stderr.strip()) if rows.stderr.strip() else ""), file=sys.stderr)
+                return 1
+            commands[kind].append((ours, theirs, listed.returncode))
+    print("every query's hits are the word search's, worked out by characters over the %d names, and "
+          "sqlite3 gives as many rows" % len(names))
 
     if o.cpu >= 0:
         os.sched_setaffinity(0, {o.cpu})
@@ -307,13 +328,14 @@ def main():
     print("|---|---|---|---|---|---|---|")
     for kind, _ in sets:
         ours_wall, ours_cpu, theirs_wall, theirs_cpu, _ = times[kind]
-        theirs = "sqlite3, FTS5 trigram" if kind in ("rare", "common") else "sqlite3, LIKE on the FTS5 table"
+        theirs = {"rare": "sqlite3, FTS5 trigram", "common": "sqlite3, FTS5 trigram",
+                  "one syllable": "sqlite3, instr scan", "matching nothing": "sqlite3, instr scan or trigram"}[kind]
         for name, wall, cpu in (("velko-search name --expand", ours_wall, ours_cpu),
                                 (theirs, theirs_wall, theirs_cpu)):
             print("| %s | %s | %d | %s | %s | %s | %s |"
                   % (name, kind, len(wall), median_ms(wall), min_ms(wall), median_ms(cpu), min_ms(cpu)))
     for kind, _ in sets:
-        print("velko-search / sqlite3, wall, query by query, %s: median %.2f"
+        print("velko-search / sqlite3, wall, query by query, %s: median %.3g"
               % (kind, statistics.median(times[kind][4])))
     if o.instructions:
         firsts = [commands[kind][0] for kind in ("rare", "one syllable", "matching nothing")]

@@ -52,6 +52,10 @@ bool PathInsideRoot(const std::string& hostRoot, const std::string& hostFile,
     return false;
 }
 
+bool NamesHostFile(const std::string& file) {
+    return !file.empty() && file.front() == '/';
+}
+
 bool DevicePathInsideRoot(const std::string& hostRoot, const std::string& hostFile, std::string& devicePath) {
     std::vector<std::string> parts;
     if (!PathInsideRoot(hostRoot, hostFile, parts)) return false;

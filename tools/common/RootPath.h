@@ -18,6 +18,10 @@ bool PathInsideRoot(const std::string& hostRoot, const std::string& hostFile,
 // root.
 bool DevicePathInsideRoot(const std::string& hostRoot, const std::string& hostFile, std::string& devicePath);
 
+// Whether a file named on a command line beside a device root is the host's own file, not a path
+// inside the device: an absolute path names the host's file, whatever root is given.
+bool NamesHostFile(const std::string& file);
+
 // The largest route file a tool reads whole: route files hold a few thousand items and points,
 // some hundred kilobytes.
 constexpr std::uint64_t kMaxRouteFileBytes = 64u << 20;

@@ -185,11 +185,18 @@ int RunHosted(const std::string& script, const std::string& frames, bool sdl,
 // The device path of a route file given as the host names it (velko-route --save prints that):
 // a host path inside the device folder (a file, or whatever stands there), however either is named
 // (through a link, a bind mount), becomes \\folder\\...\\file. A path in the device's own form
-// (backslashes, or a name the host does not have) is kept. False (and why) for a host path outside
-// the device.
+// (backslashes, or a relative name the host does not have) is kept. False (and why) for a host path
+// outside the device, and for an absolute path where the host has no file: that is the host's, never
+// a path inside the device.
 bool DevicePathOfRoute(const fs::path& given, std::string& route, std::string& error) {
     std::error_code ec;
-    if (route.empty() || route.find('\\') != std::string::npos || !fs::exists(route, ec)) return true;
+    if (route.empty()) return true;
+    if (velko::NamesHostFile(route) && !fs::exists(route, ec)) {
+        InputFile missing;
+        missing.Open(route, velko::kMaxRouteFileBytes, error);
+        return false;
+    }
+    if (route.find('\\') != std::string::npos || !fs::exists(route, ec)) return true;
     std::string inside;
     if (!velko::DevicePathInsideRoot(given.string(), route, inside)) {
         error = route + " is not inside the device " + given.string();

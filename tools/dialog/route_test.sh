@@ -62,6 +62,12 @@ cp "$dir/dev/Storage Card/VelkoData/가람-나루R.vkp" "$dir/outside.vkp"
 run waypoints "wait 300\n" --route "$dir/outside.vkp"
 [ $code = 2 ] || fail "a route outside the device: exit $code, 2 expected"
 grep -qF "$dir/outside.vkp is not inside the device" "$dir/err.txt" || fail "a route outside the device: not said"
+# An absolute path is the host's, even where the host has no such file and the device has one at
+# that path under its root: refused, the host's path named.
+run waypoints "wait 300\n" --route "/Storage Card/VelkoData/가람-나루R.vkp"
+[ $code = 2 ] || fail "an absolute path the host does not have: exit $code, 2 expected"
+grep -qF -- "--route /Storage Card/VelkoData/가람-나루R.vkp: cannot open (No such file" "$dir/err.txt" ||
+  fail "an absolute path the host does not have: not said as the host's"
 
 # ---- Waypoints: row 1 marked, "위치보기" closes with 11 and that row.
 run waypoints "wait 300\ntap 90 72\nwait 100\ntap 40 238\nwait 100\n" --route "$route"

@@ -1,7 +1,8 @@
 // velko-mdcdump [--root DIR] FILE [--max N]: prints a ".MDC" layer file: the header, the non-empty cells of
 // the grid with their block sizes, and every record decoded by the layer's kind, texts in UTF-8.
 // The guide-point file ("newGuidePoint.MDC") is printed with its own 32-byte record layout.
-// With --root, FILE is a path inside the device's map data folder ("MAP/TOWN.MDC").
+// With --root (or $VELKO_ROOT), a relative FILE is a path inside the device's map data folder
+// ("MAP/TOWN.MDC"); an absolute FILE is the host's file whatever the root.
 #include "mapview/LayerRecords.h"
 #include "mapview/MapLayerFile.h"
 #include "platform/base/Text.h"
@@ -9,6 +10,7 @@
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/RootPath.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,13 +97,14 @@ int main(int argc, char** argv) {
     velko::CommandLine cli("velko-mdcdump", "[--root DIR] FILE [--max N]", "Prints a map layer file.");
     long limit = 1L << 40;
     std::string file, root;
-    cli.Root(root, velko::CommandLine::RootMissing::kOptional, "FILE is then a path inside its map data")
-        .Default("$VELKO_ROOT; without either FILE is a file of the host");
+    cli.Root(root, velko::CommandLine::RootMissing::kOptional,
+             "a relative FILE is then a path inside its map data")
+        .Default("$VELKO_ROOT; without either, or for an absolute FILE, FILE is a file of the host");
     cli.Positional(file, velko::Text("FILE"), "the layer file").Required();
     cli.Option("--max", limit, velko::Whole("N", 0L, 1L << 40), "prints at most N records").Default("all");
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (root.empty()) root = velko::EnvironmentRoot();
-    if (!root.empty()) {
+    if (!root.empty() && !velko::NamesHostFile(file)) {
         DeviceRoot::SetRoot(root);
         std::u16string data;
         std::string error;
