@@ -157,10 +157,9 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
             // last one the bar goes back to the distance and time left.
             if (snap.guided && snap.routeStep) GiveNextFacilityToBar(*bar, m_guideInfo);
         }
-        if (m_doc) {
-            m_doc->vehicleX = x;
-            m_doc->vehicleY = y;
-        }
+        // The last vehicle position is the matched place: a route planned without a fix starts
+        // there, and the next start begins there.
+        if (m_doc) NetToMapCoord(snap.vehicle.x, snap.vehicle.y, m_doc->vehicleX, m_doc->vehicleY);
         if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
     }
     if (snap.arrived) m_arrived = true;
