@@ -10,11 +10,14 @@
 #include "base/Coords.h"
 #include "broadcast/DARC.h"
 #include "commondlg/NaviMessageBox.h"
+#include "mapview/MapWnd.h"
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
+#include "skinui/controls/NaviCarMark.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -675,6 +678,77 @@ TEST_F(MainViewFixTest, TheMatchedVehicleIsWhereTheReRouteStarts) {
     EXPECT_EQ(edited.start.linkId, first.linkId);
     EXPECT_EQ(edited.header->start.x, m_driving->x.load());
     EXPECT_EQ(edited.header->start.y, m_driving->y.load());
+}
+
+// While the map stands where the user moved it (an arrow key, a tap), guidance goes on, and at
+// every fix the car mark (its direction circle drawn around it) stands where the car is on that
+// map; the map stays where it was put. A car beyond the map's window is drawn off the screen.
+// North up the place is worked out from the map's centre and scale: the centre in the middle of
+// the map's window, east to the right and north up, the scale's pixels a map unit. In the
+// bird's-eye view a tap on the mark's place lands on the car's place.
+TEST_F(MainViewFixTest, OnAMapMovedAwayTheCarIsDrawnWhereItIsAtEveryFix) {
+    OpenWithEngines();
+    auto* car = dynamic_cast<NaviCarMark*>(m_view->GetMainScreen()->FindControl(u"Car"));
+    ASSERT_NE(car, nullptr);
+    CMapWnd& map = m_view->GetMapWnd();
+    const std::int32_t startX = m_driving->x.load(), startY = m_driving->y.load();
+    // The car's place as the fixes give it (network units) and as the map has it.
+    auto driveTo = [&](std::int32_t netX, std::int32_t netY) {
+        m_driving->x = netX;
+        m_driving->y = netY;
+        FeedFixes(1);
+        RunPosted();
+        POINT p{};
+        NetToMapCoord(netX, netY, p.x, p.y);
+        return p;
+    };
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode == 0 ? "north up" : "bird's eye");
+        while (m_view->GetViewMode() != mode) m_view->CycleViewMode();
+        m_view->StartFollowing();
+        const POINT start = driveTo(startX, startY);
+        // The map taken 150 units east and 100 north of the car (the engine's heading is east).
+        m_view->StopFollowing();
+        m_view->StopAutoReturn();
+        const POINT centre{start.x + 150, start.y + 100};
+        m_view->MoveMapTo(centre.x, centre.y, 90);
+        // The car drives on beside the map's centre, far away (3 km east), and back.
+        const struct {
+            int east, north;
+            bool shown;
+        } steps[] = {{40, 10, true}, {80, 30, true}, {120, -20, true}, {3000, 0, false}, {20, -10, true}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(::testing::Message()
+                         << step.east << " east, " << step.north << " north of the centre");
+            std::int32_t netX = 0, netY = 0;
+            MapToNetCoord(centre.x + step.east, centre.y + step.north, netX, netY);
+            const POINT p = driveTo(netX, netY);
+            std::int32_t cx = 0, cy = 0;
+            map.GetCenter(cx, cy);
+            EXPECT_EQ(cx, centre.x);
+            EXPECT_EQ(cy, centre.y);
+            EXPECT_FALSE(m_view->IsFollowing());
+            const POINT at = car->GetPos();
+            const bool onScreen = at.x >= 0 && at.x < 240 && at.y >= 0 && at.y < 320;
+            EXPECT_EQ(onScreen, step.shown) << at.x << "," << at.y;
+            const MapViewState& v = map.ViewState(0);
+            if (mode == 0) {
+                EXPECT_NEAR(at.x, v.width / 2.0 + (p.x - centre.x) * v.scaleFactor, 1.0);
+                EXPECT_NEAR(at.y, v.height / 2.0 - (p.y - centre.y) * v.scaleFactor, 1.0);
+            } else if (onScreen) {
+                // Within two pixels' worth of ground at the mark.
+                auto ground = [&](int x, int y) {
+                    std::int32_t gx = x, gy = y;
+                    EXPECT_EQ(map.ScreenToMap(gx, gy), 1);
+                    return POINT{gx, gy};
+                };
+                const POINT g = ground(at.x, at.y), gx = ground(at.x + 1, at.y), gy = ground(at.x, at.y + 1);
+                const double pixel =
+                    std::max(std::hypot(gx.x - g.x, gx.y - g.y), std::hypot(gy.x - g.x, gy.y - g.y));
+                EXPECT_LE(std::hypot(g.x - p.x, g.y - p.y), 2.0 * pixel) << g.x << "," << g.y;
+            }
+        }
+    }
 }
 
 // The document and the drawing each keep their own car. A drive along the sample route at

@@ -25,14 +25,11 @@ match=$5
 config=$6
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] && echo "kept in $dir" || trap 'rm -rf "$dir"' EXIT
-. "$(dirname "$0")/velko_menu_common.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/velko_menu_common.sh"
+. "$here/car_drive_common.sh"
 
-cp -r "$dev" "$dir/plan" || fail "copy the sample device"
-"$route" --root "$dir/plan" --net --from 45740167,13493981 --to 45755062,13491597 --save kept > /dev/null 2>&1 ||
-  fail "velko-route"
-saved="$dir/plan/Storage Card/VelkoData/keptR.vkp"
-"$synth" --route "$saved" --speed 30 --seed 2 --out "$dir/drive.nmea" 2> /dev/null || fail "velko-gpssynth"
-"$match" --root "$dir/plan" --route "$saved" "$dir/drive.nmea" > "$dir/match.txt" || fail "velko-gpsmatch"
+plan_drive kept
 # The fix (from 1) at which the car drawn stands farthest from the matched car, and both places.
 set -- $(awk 'NR <= 240 { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
                dx = (v["cx"] - v["mx"]) * 0.27654; dy = (v["cy"] - v["my"]) * 0.30879; d = dx * dx + dy * dy
@@ -61,13 +58,10 @@ done
 echo quit >> "$dir/drive.script"
 run drive
 no_messages drive
-# Pilot4 holds the vehicle's x and y.
-vehicle=$(grep '^prop ' "$dir/dev/objectstore/velko900%20pilot4.cedb" | cut -d' ' -f3 |
-  sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/' | while read -r hex; do printf '%d ' "0x$hex"; done)
-set -- $vehicle
+set -- $(stored "$dir/dev" pilot4)
 [ $# = 2 ] && near "$1" "$mx" 1 && near "$2" "$my" 1 ||
   fail "the vehicle stored at ${1:-?},${2:-?}, not the matched place $mx,$my (the car drawn: $cx,$cy)"
-set -- $(pilot)
+set -- $(stored "$dir/dev" pilot1)
 near "$1" "$mx" 1 && near "$2" "$my" 1 || fail "the map stored at $1,$2, not on the vehicle $mx,$my"
 
 # Started again without a receiver (no fix comes), then a route to the recent destination.
