@@ -23,7 +23,8 @@ too; bird's-eye the two-piece car's larger piece stands 22 left of and 13 above 
 its smaller one 12 left and 7 above. The car's place on the moved map is worked out here on its
 own: network units to map units (the map's origin 125 deg E, 33 deg 5' N is network (45000000,
 11910000); a map unit is 3.75 network units east and 3 north), then
-  flat: the centre in the middle of the 240 x 320 map, east to the right, north up; within 2 pixels;
+  flat: the centre in the middle of the 240 x 320 map, east to the right, north up; within 2 pixels
+        along either axis;
   bird: the screen point taken back to the ground through the camera (tilted 12 degrees down, half
         the field of view 13 degrees, three halves wider than high, the map's centre half the half
         height below the middle), which must land within two pixels' worth of ground of the car.
@@ -63,9 +64,11 @@ class Flat:
         self.centre, self.scale = centre, scale
 
     def off(self, mark, place):
-        """Pixels from the mark to the car's place on the screen."""
+        """Pixels from the mark to the car's place on the screen, along the axis where it is
+        farther, and the tolerance: the program places the mark at whole pixels from whole map
+        units (a unit is some 0.6 pixels at street level), this conversion keeps its own."""
         ex, ey = self.expected(place)
-        return math.hypot(mark[0] - ex, mark[1] - ey), 2.0
+        return max(abs(mark[0] - ex), abs(mark[1] - ey)), 2.0
 
     def expected(self, place):
         return (W // 2 + (place[0] - self.centre[0]) * self.scale,

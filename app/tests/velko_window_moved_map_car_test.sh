@@ -3,8 +3,8 @@
 # on copies of the sample device: the device starts with its route (velko-route's plan from a place
 # on a road 2.6 km west of 마개사거리 east to 다실사거리; its first minute runs straight south),
 # whose drive is synthesised at 30 km/h and replayed into COM1 once the program is up. Once the
-# map follows the car, the map is moved away (north up by a tap on the map, bird's-eye by a press
-# of the arrow key to the left); then the screen is taken about every 0.7 s for 7 s, and the
+# map follows the car (a stroke down the map brings it there), the map is moved away (north up by
+# a tap on the map, bird's-eye by a press of the arrow key to the left); then the screen is taken about every 0.7 s for 7 s, and the
 # program is closed (before the map goes back to the car) so that it stores the moved map's centre.
 # In each screen the car mark (the skin's own car picture) must stand where the car drawn is at
 # one of the fixes (velko-gpsmatch's cx, cy) on the moved map, worked out by car_place_check.py
@@ -66,8 +66,10 @@ run() {
   start "$r" "$dir/dev"
   touch "$dir/go"
   tap 144 249
-  # The map comes to the car 15 fixes after the start (await's test reads the screen $name took).
-  sleep 16
+  # A stroke down the map once fixes come brings the map to the car (await's test reads the screen
+  # $name took).
+  sleep 3
+  stroke 120 100 120 200
   await "$r-followed" "$r: the map does not follow the car" \
     '[ "$(python3 "$here/guidance_check.py" find '"$followed $image"' -- "$dir/$name.png")" = 0 ]'
   "$@"
@@ -87,6 +89,10 @@ run() {
   set -- $(stored "$dir/dev" pilot1)
   [ "${3:-}" = "$level" ] || fail "$r: the map at level ${3:-?}, not $level"
   centre="$1,$2"
+}
+# stroke X0 Y0 X1 Y1: the pen down at one point of the screen, moved to another and up there.
+stroke() {
+  xdotool mousemove $(($1 * 2 + 1)) $(($2 * 2 + 1)) mousedown 1 mousemove $(($3 * 2 + 1)) $(($4 * 2 + 1)) mouseup 1
 }
 shots() { for k in 1 2 3 4 5 6 7 8 9 10; do echo "$dir/$1-$k.png"; done; }
 
