@@ -391,7 +391,7 @@ void CMainView::ShutdownDevices() {
     // A map that follows the car stands on the car as drawn; the document keeps the matched place
     // as the vehicle's. The map is kept there too, so that the next start opens on the vehicle
     // and follows it.
-    if (m_doc && m_followVehicle) {
+    if (m_doc && m_followVehicle && m_doc->vehicleX >= 0 && m_doc->vehicleY >= 0) {
         m_doc->mapX = m_doc->vehicleX;
         m_doc->mapY = m_doc->vehicleY;
     }
