@@ -10,14 +10,18 @@
 #include "base/Coords.h"
 #include "broadcast/DARC.h"
 #include "commondlg/NaviMessageBox.h"
+#include "mapview/MapWnd.h"
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
+#include "skinui/controls/NaviCarMark.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -675,6 +679,208 @@ TEST_F(MainViewFixTest, TheMatchedVehicleIsWhereTheReRouteStarts) {
     EXPECT_EQ(edited.header->start.x, m_driving->x.load());
     EXPECT_EQ(edited.header->start.y, m_driving->y.load());
 }
+
+// While the map stands where the user moved it (an arrow key, a tap), guidance goes on, and at
+// every fix the car mark (its direction circle drawn around it) stands where the car is on that
+// map; the map stays where it was put. A car beyond the map's window is drawn off the screen.
+// North up the place is worked out from the map's centre and scale: the centre in the middle of
+// the map's window, east to the right and north up, the scale's pixels a map unit. In the
+// bird's-eye view a tap on the mark's place lands on the car's place.
+TEST_F(MainViewFixTest, OnAMapMovedAwayTheCarIsDrawnWhereItIsAtEveryFix) {
+    OpenWithEngines();
+    auto* car = dynamic_cast<NaviCarMark*>(m_view->GetMainScreen()->FindControl(u"Car"));
+    ASSERT_NE(car, nullptr);
+    CMapWnd& map = m_view->GetMapWnd();
+    const std::int32_t startX = m_driving->x.load(), startY = m_driving->y.load();
+    // The car's place as the fixes give it (network units) and as the map has it.
+    auto driveTo = [&](std::int32_t netX, std::int32_t netY) {
+        m_driving->x = netX;
+        m_driving->y = netY;
+        FeedFixes(1);
+        RunPosted();
+        POINT p{};
+        NetToMapCoord(netX, netY, p.x, p.y);
+        return p;
+    };
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode == 0 ? "north up" : "bird's eye");
+        while (m_view->GetViewMode() != mode) m_view->CycleViewMode();
+        m_view->StartFollowing();
+        const POINT start = driveTo(startX, startY);
+        // The map taken 150 units east and 100 north of the car (the engine's heading is east).
+        m_view->StopFollowing();
+        m_view->StopAutoReturn();
+        const POINT centre{start.x + 150, start.y + 100};
+        m_view->MoveMapTo(centre.x, centre.y, 90);
+        // The car drives on beside the map's centre, far away (3 km east), and back.
+        const struct {
+            int east, north;
+            bool shown;
+        } steps[] = {{40, 10, true}, {80, 30, true}, {120, -20, true}, {3000, 0, false}, {20, -10, true}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(::testing::Message()
+                         << step.east << " east, " << step.north << " north of the centre");
+            std::int32_t netX = 0, netY = 0;
+            MapToNetCoord(centre.x + step.east, centre.y + step.north, netX, netY);
+            const POINT p = driveTo(netX, netY);
+            std::int32_t cx = 0, cy = 0;
+            map.GetCenter(cx, cy);
+            EXPECT_EQ(cx, centre.x);
+            EXPECT_EQ(cy, centre.y);
+            EXPECT_FALSE(m_view->IsFollowing());
+            const POINT at = car->GetPos();
+            const bool onScreen = at.x >= 0 && at.x < 240 && at.y >= 0 && at.y < 320;
+            EXPECT_EQ(onScreen, step.shown) << at.x << "," << at.y;
+            const MapViewState& v = map.ViewState(0);
+            if (mode == 0) {
+                EXPECT_NEAR(at.x, v.width / 2.0 + (p.x - centre.x) * v.scaleFactor, 1.0);
+                EXPECT_NEAR(at.y, v.height / 2.0 - (p.y - centre.y) * v.scaleFactor, 1.0);
+            } else if (onScreen) {
+                // Within two pixels' worth of ground at the mark.
+                auto ground = [&](int x, int y) {
+                    std::int32_t gx = x, gy = y;
+                    EXPECT_EQ(map.ScreenToMap(gx, gy), 1);
+                    return POINT{gx, gy};
+                };
+                const POINT g = ground(at.x, at.y), gx = ground(at.x + 1, at.y), gy = ground(at.x, at.y + 1);
+                const double pixel =
+                    std::max(std::hypot(gx.x - g.x, gx.y - g.y), std::hypot(gy.x - g.x, gy.y - g.y));
+                EXPECT_LE(std::hypot(g.x - p.x, g.y - p.y), 2.0 * pixel) << g.x << "," << g.y;
+            }
+        }
+    }
+}
+
+// The document and the drawing each keep their own car. A drive along the sample route at
+// 40 km/h, a fix a second on the road, matched by the program's own engines: where the matcher
+// holds the car (at the end of a link, waiting for more of the way past a junction) the car is
+// drawn on ahead of it. At every fix the document's last vehicle position is the matched place;
+// the drive stops at the first fix where the car drawn stands more than 8 m from it.
+class MainViewDrawnCarTest : public MainViewFixTest {
+protected:
+    void SetUp() override {
+        MainViewFixTest::SetUp();
+        Open();
+        m_view->CreatePositionServices();
+        ASSERT_TRUE(m_view->OpenMatchNetwork());
+        PlanRoute();
+        m_view->StartFollowing();
+    }
+
+    // Fixes a second apart along the route's line at 40 km/h, each with its course along the line.
+    std::vector<GpsPosRecord> RouteDrive(int count) {
+        const PointList& points = m_view->GetRouteManager().SelectedRoute()->path->Points();
+        std::vector<GpsPosRecord> fixes;
+        const double step = 40.0 / 3.6; // metres a second
+        double ahead = 0.0;             // metres along the current segment to the next fix
+        for (int i = 0; i + 1 < points.Count() && static_cast<int>(fixes.size()) < count; ++i) {
+            std::int32_t ax = 0, ay = 0, bx = 0, by = 0;
+            MapToNetCoord(points[i].x, points[i].y, ax, ay);
+            MapToNetCoord(points[i + 1].x, points[i + 1].y, bx, by);
+            const double east = (bx - ax) * 0.27654, north = (by - ay) * 0.30879;
+            const double length = std::hypot(east, north);
+            const int course =
+                static_cast<int>(std::lround(std::atan2(east, north) * 180.0 / std::numbers::pi) + 360) % 360;
+            for (; ahead <= length && static_cast<int>(fixes.size()) < count; ahead += step) {
+                GpsPosRecord f = ValidFix();
+                const int n = static_cast<int>(fixes.size());
+                f.minute = static_cast<std::uint8_t>(n / 60);
+                f.second = static_cast<std::uint8_t>(n % 60);
+                f.northSouth = 'N';
+                f.eastWest = 'E';
+                f.satellitesUsed = 8;
+                f.longitude = ax + static_cast<std::int32_t>(std::lround((bx - ax) * ahead / length));
+                f.latitude = ay + static_cast<std::int32_t>(std::lround((by - ay) * ahead / length));
+                f.course = static_cast<std::uint16_t>(course);
+                f.speed = 400;
+                fixes.push_back(f);
+            }
+            ahead -= length;
+        }
+        return fixes;
+    }
+
+    void Feed(const GpsPosRecord& fix) {
+        std::thread gps([&] { m_view->OnGpsFix(fix); });
+        gps.join();
+        RunPosted();
+    }
+
+    // Drives until the car drawn stands more than 8 m (map units of about a metre) from the
+    // matched place; the document's vehicle checked at every fix on the way. The matched place.
+    POINT DriveUntilDrawnApart() {
+        for (const GpsPosRecord& fix : RouteDrive(200)) {
+            Feed(fix);
+            std::int32_t x = 0, y = 0;
+            int heading = 0;
+            if (!m_view->GetMatchedVehicle(x, y, heading)) continue;
+            EXPECT_EQ(m_doc->vehicleX, x);
+            EXPECT_EQ(m_doc->vehicleY, y);
+            const POINT drawn = m_view->GetDrawnCar();
+            if (std::hypot(drawn.x - x, drawn.y - y) > 8.0) return POINT{x, y};
+        }
+        ADD_FAILURE() << "the car was drawn at the matched place all the way";
+        return POINT{-1, -1};
+    }
+};
+
+TEST_F(MainViewDrawnCarTest, ARoutePlannedWithoutAFixStartsFromTheMatchedPlace) {
+    const POINT matched = DriveUntilDrawnApart();
+    if (HasFailure()) return;
+    const POINT drawn = m_view->GetDrawnCar();
+    // The receiver loses the fix; the route goes and another is planned to the same goal.
+    GpsPosRecord lost = ValidFix();
+    lost.status = 'V';
+    Feed(lost);
+    CRouteManager& routes = m_view->GetRouteManager();
+    const POINT goal = routes.GetGoalPos();
+    m_view->CancelRoute(false, false);
+    ASSERT_GE(routes.SetGoal(goal.x, goal.y, u"도착"), 1);
+    // "현위치로 출발지를 설정하시겠습니까?": yes.
+    m_answer = NaviMessageBox::kYes;
+    ASSERT_EQ(m_view->SearchRoute(false, 0x0F, false), 1);
+    EXPECT_EQ(routes.GetStartName(), CString(u"현위치"));
+    // The start as the route header keeps it, in network units (3.75 and 3 of them a map unit).
+    std::int32_t sx = 0, sy = 0, dx = 0, dy = 0;
+    MapToNetCoord(matched.x, matched.y, sx, sy);
+    MapToNetCoord(drawn.x, drawn.y, dx, dy);
+    const RoutePoint start = routes.EditedRoute().header->start;
+    EXPECT_NEAR(start.x, sx, 4);
+    EXPECT_NEAR(start.y, sy, 3);
+    EXPECT_GT(std::abs(start.x - dx) + std::abs(start.y - dy), 20) << "the start is the car drawn";
+}
+
+// At the end of a run the document stores the map's place beside the vehicle's, and the next start
+// follows the car where the two are one. A map that follows the car stands on the car as drawn:
+// it is stored on the matched place, the vehicle's, so that the next start follows the car again.
+// A map the user moved away stays stored where it stands.
+class MainViewStoredMapTest : public MainViewDrawnCarTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MainViewStoredMapTest, AMapFollowingTheCarIsStoredOnTheVehicle) {
+    const bool following = GetParam();
+    const POINT matched = DriveUntilDrawnApart();
+    if (HasFailure()) return;
+    // The map goes with the car as drawn, as the route monitor moves it; or the user moves it.
+    const POINT drawn = m_view->GetDrawnCar();
+    m_view->MoveMapTo(drawn.x, drawn.y, 0);
+    const POINT away{drawn.x + 300, drawn.y - 200};
+    if (!following) {
+        m_view->StopFollowing();
+        m_view->MoveMapTo(away.x, away.y, 0);
+    }
+    ASSERT_EQ(m_view->IsFollowing(), following);
+    m_view->ShutdownDevices();
+    EXPECT_EQ(m_doc->vehicleX, matched.x);
+    EXPECT_EQ(m_doc->vehicleY, matched.y);
+    const POINT map = following ? matched : away;
+    EXPECT_EQ(m_doc->mapX, map.x);
+    EXPECT_EQ(m_doc->mapY, map.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(FollowingOrNot, MainViewStoredMapTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Following" : "MovedAway";
+                         });
 
 // A highway panel the user holds (a page turned to) keeps the facilities it shows while fixes
 // come; let go, the next fixes fill it from guidance again.

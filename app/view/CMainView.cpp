@@ -388,6 +388,13 @@ void CMainView::ShutdownDevices() {
     // Stores a download opened (not the reader's receiver mode) are saved too; closing destroys
     // the broadcast singletons after them.
     CloseBroadcastStores();
+    // A map that follows the car stands on the car as drawn; the document keeps the matched place
+    // as the vehicle's. The map is kept there too, so that the next start opens on the vehicle
+    // and follows it.
+    if (m_doc && m_followVehicle && m_doc->vehicleX >= 0 && m_doc->vehicleY >= 0) {
+        m_doc->mapX = m_doc->vehicleX;
+        m_doc->mapY = m_doc->vehicleY;
+    }
     // Work the workers posted last is dropped: the windows it would touch are going.
     if (m_uiQueue) m_uiQueue->Detach();
 }

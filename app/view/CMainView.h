@@ -342,6 +342,8 @@ public:
     void SetMapReady(bool on) { m_mapReady = on; }
     // The vehicle in map coordinates and its heading (degrees; -1 unknown).
     void SetVehicle(std::int32_t x, std::int32_t y, int heading);
+    // The car as the map draws it, in map coordinates (-1, -1 unknown).
+    POINT GetDrawnCar() const { return POINT{m_carX, m_carY}; }
     void SetFix(const GpsPosRecord& fix, bool valid) {
         m_fix = fix;
         m_fixValid = valid;

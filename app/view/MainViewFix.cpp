@@ -157,11 +157,18 @@ void CMainView::ApplyFixSnapshot(const FixSnapshot& snap) {
             // last one the bar goes back to the distance and time left.
             if (snap.guided && snap.routeStep) GiveNextFacilityToBar(*bar, m_guideInfo);
         }
-        if (m_doc) {
-            m_doc->vehicleX = x;
-            m_doc->vehicleY = y;
+        // The last vehicle position is the matched place: a route planned without a fix starts
+        // there, and the next start begins there.
+        if (m_doc) NetToMapCoord(snap.vehicle.x, snap.vehicle.y, m_doc->vehicleX, m_doc->vehicleY);
+        if (m_mapWnd.m_hWnd) {
+            // Following the car, the map is moved to it (and drawn with it there). Moved away, the
+            // map stays where the user put it and is drawn again as it stands, with what this fix
+            // changed on it: the car and its circle where the car is now, the trail, the alert.
+            if (m_followVehicle)
+                m_mapWnd.Invalidate(FALSE);
+            else
+                m_mapWnd.RequestRedraw(1);
         }
-        if (m_mapWnd.m_hWnd) m_mapWnd.Invalidate(FALSE);
     }
     if (snap.arrived) m_arrived = true;
     // Guidance ended at the destination: the route goes, unless the user has taken the map off
