@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/HostName.h"
 #include "platform/files/HostTree.h"
 #include "platform/files/MemoryFiles.h"
 #include "platform/files/SystemInfo.h"
@@ -459,7 +460,7 @@ BOOL MoveImpl(const char16_t* existing, const char16_t* target, bool replace) {
         std::u16string given(target);
         const std::size_t sep = given.find_last_of(u"\\/");
         if (sep != std::u16string::npos) given = given.substr(sep + 1);
-        const std::string renamed = Join(HostFolderOf(dst), Utf16ToUtf8(given));
+        const std::string renamed = Join(HostFolderOf(dst), NameToHost(given));
         if (given.empty() || renamed == src) return TRUE;
         dst = renamed;
         dstExists = ::lstat(dst.c_str(), &dstStat) == 0;
@@ -928,7 +929,7 @@ HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* data) {
     };
     std::vector<Found> found;
     for (const std::string& name : names) {
-        const std::u16string wide = Utf8ToUtf16(name);
+        const std::u16string wide = NameFromHost(name);
         if (wide.empty() || wide.size() >= MAX_PATH) continue; // cannot be reported in cFileName
         if (!MatchesWildcard(spec.c_str(), wide.c_str())) continue;
         const std::string host = Join(dir, name);
@@ -1050,7 +1051,7 @@ static bool OnStorageCard(const char16_t* cePath) {
     while (!p.empty() && (p.front() == u'\\' || p.front() == u'/')) p.remove_prefix(1);
     const std::size_t end = p.find_first_of(u"\\/");
     const std::u16string first(p.substr(0, end));
-    return !first.empty() && DeviceRoot::IsCardFolder(Utf16ToUtf8(first));
+    return !first.empty() && DeviceRoot::IsCardFolder(NameToHost(first));
 }
 
 BOOL GetDiskFreeSpaceExW(const char16_t* path, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,

@@ -1,7 +1,7 @@
 #include "tools/mkdevice/UserFiles.h"
 
-#include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/HostName.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
@@ -295,9 +295,10 @@ private:
     std::string m_text;
 };
 
-// Names as the device compares them: case aside.
+// Names as the device compares them: case aside (each byte of a name in another encoding is
+// itself).
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && DeviceRoot::SameNameIgnoringCase(Utf8ToUtf16(a), Utf8ToUtf16(b));
+    return a.size() == b.size() && DeviceRoot::SameNameIgnoringCase(NameFromHost(a), NameFromHost(b));
 }
 
 std::vector<std::string> Parts(const std::string& relative) {
@@ -380,12 +381,12 @@ void Say(const std::string& line) {
 // the folder the user's files wait in (one of them may yet come back under it). Empty when none is.
 fs::path BesideName(const fs::path& path, const fs::path& alsoFreeIn = {}) {
     const std::u16string name =
-        NameBeside(Utf8ToUtf16(path.filename().string()), [&](const std::u16string& c) {
-            const std::string candidate = Utf16ToUtf8(c);
+        NameBeside(NameFromHost(path.filename().string()), [&](const std::u16string& c) {
+            const std::string candidate = NameToHost(c);
             return Exists(path.parent_path() / candidate) ||
                    (!alsoFreeIn.empty() && Exists(alsoFreeIn / candidate));
         });
-    return name.empty() ? fs::path() : path.parent_path() / Utf16ToUtf8(name);
+    return name.empty() ? fs::path() : path.parent_path() / NameToHost(name);
 }
 
 // A mount as /proc/self/mountinfo tells it: which file system (its device), the folder of that
