@@ -25,6 +25,15 @@ constexpr const char* kView = "tap 45 268\n";
 constexpr const char* kDelete = "tap 112 268\n";
 constexpr const char* kSave = "tap 118 136\n";
 
+// A command from one of the screen's controls, as it reports a tap.
+NaviCommand Command(const char16_t* control, int id = 0, int param1 = 0) {
+    NaviCommand cmd;
+    cmd.target = control;
+    cmd.id = id;
+    cmd.param1 = param1;
+    return cmd;
+}
+
 class RouteSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,10 +160,7 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
             return 0;
         });
     };
-    NaviCommand pda;
-    pda.target = u"정보저장위치그룹";
-    pda.id = 2015;
-    pda.param1 = 0;
+    NaviCommand pda = Command(u"정보저장위치그룹", 2015, 0); // "PDA" tapped
     NaviCommand back;
     back.target = u"이전";
     CRouteSaveDlg dlg;
@@ -205,12 +211,8 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
 // that fails has said why (and put the old location back), and the screen closes, saying nothing
 // more.
 TEST_F(RouteSaveTest, ANewLocationIsSaidAppliedOnlyOnceTheDataMoved) {
-    NaviCommand pda;
-    pda.target = u"정보저장위치그룹";
-    pda.id = 2015;
-    pda.param1 = 0;
-    NaviCommand apply;
-    apply.target = u"Apply";
+    NaviCommand pda = Command(u"정보저장위치그룹", 2015, 0); // "PDA" tapped
+    NaviCommand apply = Command(u"Apply");
     for (const bool moves : {true, false}) {
         SCOPED_TRACE(moves ? "the move is done" : "the move fails");
         CNaviConfig* config = CNaviConfig::GetInstance();

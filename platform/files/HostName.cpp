@@ -1,5 +1,7 @@
 #include "platform/files/HostName.h"
 
+#include "platform/base/Text.h"
+
 namespace {
 
 constexpr char16_t kByteUnits = 0xDC00; // a byte b that is no UTF-8 stands as kByteUnits + b
@@ -44,24 +46,6 @@ std::size_t Sequence(std::string_view text, std::size_t i, char32_t& cp) {
     return 0;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 } // namespace
 
 std::u16string NameFromHost(std::string_view bytes) {
@@ -88,21 +72,18 @@ std::u16string NameFromHost(std::string_view bytes) {
 }
 
 std::string NameToHost(std::u16string_view name) {
+    // Runs of text go out as UTF-8; a unit that stands for a byte (a low surrogate of the bytes'
+    // range that ends no pair) as that byte.
     std::string bytes;
     bytes.reserve(name.size() * 3);
+    std::size_t run = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        const char16_t unit = name[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-            name[i + 1] < 0xE000) {
-            AppendUtf8(bytes, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (name[i + 1] - 0xDC00));
-            ++i;
-        } else if (unit >= kFirstByteUnit && unit <= kLastByteUnit) {
-            bytes += static_cast<char>(unit - kByteUnits);
-        } else if (unit >= 0xD800 && unit < 0xE000) {
-            AppendUtf8(bytes, 0xFFFD);
-        } else {
-            AppendUtf8(bytes, unit);
-        }
+        const bool pairEnd = i > 0 && name[i - 1] >= 0xD800 && name[i - 1] < 0xDC00;
+        if (name[i] < kFirstByteUnit || name[i] > kLastByteUnit || pairEnd) continue;
+        bytes += Utf16ToUtf8(name.substr(run, i - run));
+        bytes += static_cast<char>(name[i] - kByteUnits);
+        run = i + 1;
     }
+    bytes += Utf16ToUtf8(name.substr(run));
     return bytes;
 }

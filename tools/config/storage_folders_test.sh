@@ -21,15 +21,7 @@ fail() {
   cat "$dir/out.txt" "$dir/err.txt" "$dir/out/msgbox.log" 2> /dev/null | tail -20
   exit 1
 }
-dev=$dir/dev
-card="$dev/Storage Card/VelkoData"
-memory="$dev/My Documents/VelkoData"
-# A fresh device: the map data linked, the user's folders copied; the card in use.
-fresh() {
-  rm -rf "$dev"
-  cp -rs "$shared" "$dev" && rm -rf "$dev/My Documents" "$card" && cp -R "$shared/My Documents" "$dev/" &&
-    cp -R "$shared/Storage Card/VelkoData" "$card" || fail "copy the sample device"
-}
+. "$(dirname "$0")/storage_device.sh"
 # Every entry of the device as the disk holds it, but for what a start of velko writes of its own
 # (its folder "My Documents/Velko", the object store, the registry).
 . "$(dirname "$0")/../folder_snapshot.sh"

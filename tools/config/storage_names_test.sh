@@ -12,9 +12,6 @@ shared=$(cd "$1" && pwd)
 config=$2
 velko=$3
 dir=$(mktemp -d)
-dev=$dir/dev
-card="$dev/Storage Card/VelkoData"
-memory="$dev/My Documents/VelkoData"
 immutable=
 cleanup() {
   [ -n "$immutable" ] && chattr -i "$immutable" 2> /dev/null
@@ -26,12 +23,7 @@ fail() {
   cat "$dir/out.txt" "$dir/err.txt" "$dir/out/msgbox.log" 2> /dev/null | tail -20
   exit 1
 }
-# A fresh device: the map data linked, the user's folders copied; the card in use.
-fresh() {
-  rm -rf "$dev"
-  cp -rs "$shared" "$dev" && rm -rf "$dev/My Documents" "$card" && cp -R "$shared/My Documents" "$dev/" &&
-    cp -R "$shared/Storage Card/VelkoData" "$card" || fail "copy the sample device"
-}
+. "$(dirname "$0")/storage_device.sh"
 . "$(dirname "$0")/../folder_snapshot.sh"
 inforce() { "$config" --root "$dev" 2> /dev/null | sed -n 's/^setting.current_storage=//p'; }
 # 가R.vkp and 나R.vkp in code page 949 (가 B0 A1, 나 B3 AA): no UTF-8.

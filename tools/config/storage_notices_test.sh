@@ -13,9 +13,6 @@ velko=$2
 dialog=$3
 config=$4
 dir=$(mktemp -d)
-dev=$dir/dev
-card="$dev/Storage Card/VelkoData"
-memory="$dev/My Documents/VelkoData"
 immutable= elsewhere=
 cleanup() {
   [ -n "$immutable" ] && chattr -i "$immutable" 2> /dev/null
@@ -28,11 +25,7 @@ fail() {
   cat "$dir/err.txt" "$dir/out/msgbox.log" 2> /dev/null | tail -20
   exit 1
 }
-fresh() {
-  rm -rf "$dev"
-  cp -rs "$shared" "$dev" && rm -rf "$dev/My Documents" "$card" && cp -R "$shared/My Documents" "$dev/" &&
-    cp -R "$shared/Storage Card/VelkoData" "$card" || fail "copy the sample device"
-}
+. "$(dirname "$0")/storage_device.sh"
 . "$(dirname "$0")/saved_data_switch.sh"
 
 applied='적용하였습니다.'

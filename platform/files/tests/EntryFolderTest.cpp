@@ -66,8 +66,8 @@ TEST(EntryFolder, ANameInAnotherEncodingMovesByteForByte) {
     // Across file systems (the card a link to a folder in /dev/shm), the copy keeps the bytes too.
     struct stat here {
     }, there{};
-    if (::stat(root.Path().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev ||
-        ::access("/dev/shm", W_OK) != 0)
+    if (::stat(root.Path().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev || ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no second file system to copy to";
     TempRoot elsewhere("/dev/shm");
     DeviceRoot::SetRoot(root.Path()); // the second TempRoot made itself the root

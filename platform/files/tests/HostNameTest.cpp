@@ -20,7 +20,11 @@ TEST(HostName, ReadsUtf8AsCharactersAndEveryOtherByteAsItsOwnUnit) {
         // 가나 in code page 949: B0A1 B3AA, none of them a UTF-8 lead byte with its followers.
         {"Hangul in code page 949", "\xB0\xA1\xB3\xAAR.vkp", u"\xDCB0\xDCA1\xDCB3\xDCAAR.vkp"},
         {"a pair of code page 949 that is also UTF-8", "\xC2\xA1", u"\u00A1"},
-        {"an overlong slash is no slash", "a\xC0\xAF" "b", u"a\xDCC0\xDCAF" u"b"},
+        {"an overlong slash is no slash",
+         "a\xC0\xAF"
+         "b",
+         u"a\xDCC0\xDCAF"
+         u"b"},
         {"an encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
         {"a sequence cut at the end", "a\xEA\xB0", u"a\xDCEA\xDCB0"},
         {"a lead byte before a plain letter", "\xEAx", u"\xDCEAx"},
@@ -52,8 +56,9 @@ TEST(HostName, EveryRunOfBytesComesBackAsItself) {
         wrong += !check(std::string(1, static_cast<char>(a)));
         for (int b = 0; b < 256; ++b) wrong += !check({static_cast<char>(a), static_cast<char>(b)});
     }
-    const std::vector<unsigned char> edges = {0x00, 0x2F, 0x5C, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
-                                              0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const std::vector<unsigned char> edges = {0x00, 0x2F, 0x5C, 0x7F, 0x80, 0x8F, 0x90,
+                                              0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                              0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
     for (unsigned char a : edges)
         for (unsigned char b : edges)
             for (unsigned char c : edges)
@@ -64,9 +69,18 @@ TEST(HostName, EveryRunOfBytesComesBackAsItself) {
 }
 
 TEST(HostName, AUnitThatStandsForNothingIsWrittenAsTheReplacementCharacter) {
-    EXPECT_EQ(NameToHost(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b");   // a lone high surrogate
-    EXPECT_EQ(NameToHost(u"a\xDC7F" u"b"), "a\xEF\xBF\xBD" "b");   // a low one below the bytes' range
-    EXPECT_EQ(NameToHost(u"a\xDD00" u"b"), "a\xEF\xBF\xBD" "b");   // and above it
+    EXPECT_EQ(NameToHost(u"a\xD800"
+                         u"b"),
+              "a\xEF\xBF\xBD"
+              "b"); // a lone high surrogate
+    EXPECT_EQ(NameToHost(u"a\xDC7F"
+                         u"b"),
+              "a\xEF\xBF\xBD"
+              "b"); // a low one below the bytes' range
+    EXPECT_EQ(NameToHost(u"a\xDD00"
+                         u"b"),
+              "a\xEF\xBF\xBD"
+              "b"); // and above it
 }
 
 } // namespace
