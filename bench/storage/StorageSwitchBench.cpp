@@ -7,8 +7,9 @@
 // - BM_MoveThenSync: what `mv` and one `sync` do there: a rename of each file into the other
 //   folder, then one sync of every file system.
 // - BM_StorageSwitchAcross: the same switch with the card's folder on another file system, as the
-//   handheld's memory and card are (a folder in /dev/shm, a memory file system, beside the disk;
-//   where there is none beside it the row says so and fails), at 2,000 and 8,000 routes. Its time
+//   handheld's memory and card are (a folder in /dev/shm, a memory file system, beside the disk, or
+//   one mounted for the run where /dev/shm lies on the disk and the process runs as root; where
+//   there is neither the row says so and fails), at 2,000 and 8,000 routes. Its time
 //   per file (per_file) must not grow with the count: the 8,000 routes' row fails when its time
 //   per file is over 1.5 times the 2,000 routes' (a switch that lists the target folder for each
 //   file grows with the square of the count).
@@ -21,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -43,23 +45,43 @@ constexpr int kFewAcross = 2000;
 constexpr int kManyAcross = 8000;
 constexpr double kMostGrowth = 1.5;
 
+// A folder on another file system than the folder at `beside`: in /dev/shm (a memory file system)
+// where that is another, else a memory file system mounted for the run where the process may mount
+// one (root). mounted says whether it must be unmounted; empty when there is none.
+std::string FolderElsewhere(const std::string& beside, bool& mounted) {
+    mounted = false;
+    struct stat disk {};
+    if (::stat(beside.c_str(), &disk) != 0) return std::string();
+    const auto elsewhere = [&](const std::string& folder) {
+        struct stat st {};
+        return ::stat(folder.c_str(), &st) == 0 && st.st_dev != disk.st_dev;
+    };
+    std::string shm = "/dev/shm/velko-bench-card-XXXXXX";
+    if (::mkdtemp(shm.data())) {
+        if (elsewhere(shm)) return shm;
+        ::rmdir(shm.c_str());
+    }
+    std::string own = (fs::temp_directory_path() / "velko-bench-tmpfs-XXXXXX").string();
+    if (::geteuid() != 0 || !::mkdtemp(own.data())) return std::string();
+    if (::mount("tmpfs", own.c_str(), "tmpfs", 0, "size=512m") != 0 || !elsewhere(own)) {
+        ::rmdir(own.c_str());
+        return std::string();
+    }
+    mounted = true;
+    return own;
+}
+
 struct Device {
-    // across: the card's folder in /dev/shm (IsAcross() says whether that is another file system).
+    // across: the card's folder on another file system (IsAcross() says whether one was found).
     explicit Device(bool across = false) {
         root = (fs::temp_directory_path() / ("velko-bench-storage-" + std::to_string(::getpid()))).string();
         fs::create_directories(root + "/Storage Card/MapData");
         fs::create_directories(root + "/My Documents");
         if (across) {
-            std::string shm = "/dev/shm/velko-bench-card-XXXXXX";
-            struct stat disk {
-            }, memory{};
-            if (::mkdtemp(shm.data()) && ::stat(root.c_str(), &disk) == 0 &&
-                ::stat(shm.c_str(), &memory) == 0) {
-                elsewhere = shm;
-                across_ = disk.st_dev != memory.st_dev;
-                fs::create_directories(shm + "/VelkoData");
-                fs::remove(root + "/Storage Card/VelkoData");
-                fs::create_directory_symlink(shm + "/VelkoData", root + "/Storage Card/VelkoData");
+            elsewhere = FolderElsewhere(root, mounted);
+            if (!elsewhere.empty()) {
+                fs::create_directories(elsewhere + "/VelkoData");
+                fs::create_directory_symlink(elsewhere + "/VelkoData", root + "/Storage Card/VelkoData");
             }
         }
         DeviceRoot::SetRoot(root);
@@ -67,9 +89,15 @@ struct Device {
     ~Device() {
         std::error_code ec;
         fs::remove_all(root, ec);
-        if (!elsewhere.empty()) fs::remove_all(elsewhere, ec);
+        if (elsewhere.empty()) return;
+        if (mounted) {
+            ::umount(elsewhere.c_str());
+            ::rmdir(elsewhere.c_str());
+        } else {
+            fs::remove_all(elsewhere, ec);
+        }
     }
-    bool IsAcross() const { return across_; }
+    bool IsAcross() const { return !elsewhere.empty(); }
     std::string Memory() const { return root + "/My Documents/VelkoData"; }
     // The card's folder as the disk holds it (through the link when it lies elsewhere).
     std::string Card() const {
@@ -98,7 +126,7 @@ struct Device {
     }
     std::string root;
     std::string elsewhere;
-    bool across_ = false;
+    bool mounted = false;
 };
 
 // Seconds per file, as the counters show it.
@@ -148,8 +176,9 @@ void BM_StorageSwitchAcross(benchmark::State& state) {
     const int routes = static_cast<int>(state.range(0));
     Device device(true);
     if (!device.IsAcross()) {
-        state.SkipWithError("no memory file system beside the disk (/dev/shm): the switch across file "
-                            "systems is not measured");
+        state.SkipWithError(
+            "no other file system beside the disk (/dev/shm lies on it, and a memory file "
+            "system can be mounted only as root): the switch across file systems is not measured");
         return;
     }
     double seconds = 0;
@@ -190,8 +219,9 @@ void BM_MoveThenSyncAcross(benchmark::State& state) {
     const int routes = static_cast<int>(state.range(0));
     Device device(true);
     if (!device.IsAcross()) {
-        state.SkipWithError("no memory file system beside the disk (/dev/shm): the move across file "
-                            "systems is not measured");
+        state.SkipWithError(
+            "no other file system beside the disk (/dev/shm lies on it, and a memory file "
+            "system can be mounted only as root): the move across file systems is not measured");
         return;
     }
     for (auto _ : state) {
