@@ -65,6 +65,7 @@ esac
 # or its starting inputs change much.
 rate_of() {
   case "$1" in
+    fuzz_storage_change) echo 300 ;;
     fuzz_shell_data) echo 310 ;;
     fuzz_darc_content) echo 570 ;;
     fuzz_traffic_roads) echo 650 ;;

@@ -159,6 +159,13 @@ def main():
         seeds.put("userlists", "fuzz_user_lists", "registered-points-default", b"\x03" + read(os.path.join(user, "position")))
         seeds.put("userlists", "fuzz_user_lists", "registered-points-folder", b"\x03" + read(os.path.join(user, "출장.pos")))
         seeds.put("store", "fuzz_store_registry", "sample-registry", read(os.path.join(sample, "registry.reg")))
+        # A switch's record moving every entry of the sample's storage folder from the card to the
+        # memory, the settings written last.
+        names = sorted(n for n in os.listdir(user) if n.lower() != "config.bin")
+        record = b"velko storage change from 1 to 0\n"
+        record += b"".join(b"moved\t" + os.fsencode(n) + b"\t\n" for n in names)
+        record += b"settings\tconfig.bin\t\nend %d\n" % (len(names) + 1)
+        seeds.put("storagechange", "fuzz_storage_change", "sample-card-to-memory", record)
         seeds.put("trafficpages", "fuzz_traffic_roads", "sample-road-tables", read(os.path.join(data, "DARC", "DLevel1.db")))
         # The broadcast: the frequency table (mode 2), the content tables (modes 4-9).
         seeds.put("darc", "fuzz_darc", "sample-frequencies", b"\x02" + read(os.path.join(data, "DARC", "Freq.bin")))

@@ -66,17 +66,21 @@ int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute,
     return result;
 }
 
-bool ApplyStorageLocationChange(int oldValue) {
+bool ApplyStorageLocationChange(int oldValue, const CString& doneText) {
     CNaviConfig* config = CNaviConfig::GetInstance();
     if ((config->GetValue(SettingId::CurrentStorage) != 0) == (oldValue != 0)) return true;
     StorageChangeReport report;
     const bool changed = ChangeStorageLocation(oldValue, &report);
-    if (!changed)
-        NaviMessageBox::ShowMessage(AfxLoadString(kStringStorageNotChanged), NaviMessageBox::kNotice);
-    // Files kept beside others of their name, files left behind: said in one notice.
+    // One notice: first what it came to (a refusal's cause is among the notes), then the rest.
     CString said;
-    for (const CString& note : StorageChangeNotes(report, false))
-        said += (said.IsEmpty() ? CString() : CString(u"\n")) + note;
+    const auto add = [&said](const CString& line) {
+        if (!line.IsEmpty()) said += (said.IsEmpty() ? CString() : CString(u"\n")) + line;
+    };
+    if (changed)
+        add(doneText);
+    else if (report.outcome != StorageChangeReport::Outcome::kRefused)
+        add(AfxLoadString(kStringStorageNotChanged));
+    for (const CString& note : StorageChangeNotes(report, false)) add(note);
     if (!said.IsEmpty()) NaviMessageBox::ShowMessage(said, NaviMessageBox::kNotice);
     if (!changed) return false;
     CPositionStore& store = CPositionStore::Instance();

@@ -22,8 +22,10 @@ int RunRecentDestinations(CWnd* parent, NaviRcBuilder* builder, bool directRoute
 int RunSafeDrivingPoints(CWnd* parent, NaviRcBuilder* builder, bool directRoute,
                          CSafePointSelection& remembered, CSafePointSelection& chosen, bool& restored);
 
-// After the save-location page: when setting 64 differs from oldValue, moves the saved data (the
-// settings file naming the new folder is written last) and points the registered-point store at
-// the new folder. A failed move shows string 61212 (the old location is back in force) and gives
-// false. Files kept beside others of their name are said in a notice.
-bool ApplyStorageLocationChange(int oldValue);
+// When setting 64 differs from oldValue: moves the saved data (the settings file naming the new
+// folder is written last) and points the registered-point store at the new folder. How the switch
+// ended is said in one notice, the true one: why it did not move (string 61212 when the storage
+// failed on the way, else the cause: two folders that are one, a name the device cannot hold),
+// with the old location back in force and false; or, done, doneText (none: nothing) with what it
+// met beneath it (files kept beside others of their name, files left behind).
+bool ApplyStorageLocationChange(int oldValue, const CString& doneText = CString());

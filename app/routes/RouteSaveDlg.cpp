@@ -172,7 +172,12 @@ void CRouteSaveDlg::ProcessEvent(NaviCommand& cmd) {
             return;
         }
     if (name == u"Apply") {
-        if (m_locationChanged) StoreLocation();
+        // A move that fails has said why: the screen closes, nothing is said applied.
+        if (m_locationChanged && !StoreLocation()) {
+            m_action = kActionBack;
+            Close();
+            return;
+        }
         SetActivationState(kActivationChildUp);
         const int answer = NaviMessageBox::ShowMessage(kApplied, NaviMessageBox::kQuestion);
         if (answer == NaviMessageBox::kYes) {
@@ -228,15 +233,26 @@ void CRouteSaveDlg::DeleteSelected() {
     Ask(Formatted(kDeleted, m_selectedFile), NaviMessageBox::kNotice);
 }
 
-void CRouteSaveDlg::StoreLocation() {
+bool CRouteSaveDlg::StoreLocation() {
     CNaviConfig* config = CNaviConfig::GetInstance();
-    const bool moving = (config->GetValue(SettingId::CurrentStorage) != 0) != (m_chosenLocation != 0);
+    const int before = config->GetValue(SettingId::CurrentStorage);
+    const bool moving = (before != 0) != (m_chosenLocation != 0);
     config->SetValue(SettingId::CurrentStorage, m_chosenLocation);
-    // A new location's settings file is written by the caller's move of the saved data, as its
-    // last step (ApplyStorageLocationChange): written now it would name a folder the files are
-    // not in yet.
-    if (!moving) config->SaveSettings(m_chosenLocation == 0 ? 0 : 1);
     m_locationChanged = 0;
+    // A new location's settings file is written by the move of the saved data, as its last step:
+    // written now it would name a folder the files are not in yet.
+    if (!moving) config->SaveSettings(m_chosenLocation == 0 ? 0 : 1);
+    if (!moving || !m_move) return true;
+    // The move's notice is a box over the screen, as Ask's.
+    const int state = GetActivationState();
+    if (state != kActivationClosing) SetActivationState(kActivationChildUp);
+    const bool moved = m_move(before, CString());
+    if (GetActivationState() == kActivationChildUp) SetActivationState(state);
+    if (!moved) return false;
+    // The saved routes are in the new folder now.
+    SetRouteFolder(config->GetItemPath(u"현재저장위치", -1));
+    FillList();
+    return true;
 }
 
 void CRouteSaveDlg::OfferToStore() {

@@ -24,6 +24,10 @@ public:
 
     // Removes a file; the default is the file system's delete.
     using DeleteFile = std::function<bool(const CString& path)>;
+    // Moves the saved data from the location oldValue names to the one setting 64 names now and
+    // says how it ended in one notice (doneText when it is done); false when it did not move (the
+    // old location back in force).
+    using MoveStorage = std::function<bool(int oldValue, const CString& doneText)>;
 
     explicit CRouteSaveDlg(CWnd* parent = nullptr);
     ~CRouteSaveDlg() override;
@@ -42,6 +46,10 @@ public:
     int GetChosenLocation() const { return m_chosenLocation; }
     int GetFileCount() const { return m_fileCount; }
     void SetDeleteFile(DeleteFile remove) { m_delete = std::move(remove); }
+    // With a mover a new location moves the data as the screen stores it (before "Apply" says it is
+    // applied; a move that fails closes the screen with action 3); without one the caller moves it
+    // once the screen has closed.
+    void SetStorageMover(MoveStorage move) { m_move = std::move(move); }
 
     // Whether a typed name can become a file name "<name>R.vkp" in the route folder.
     static bool IsValidRouteName(const CString& name);
@@ -67,7 +75,8 @@ private:
     void ShowPage(int page);
     void DeleteSelected();
     bool TakeSelection();
-    void StoreLocation();
+    // Stores the chosen location (and moves the data, with a mover); false when the move failed.
+    bool StoreLocation();
     void OfferToStore();
     int Ask(const CString& text, int type);
 
@@ -83,4 +92,5 @@ private:
     int m_reverse = 0;
     int m_action = 0;
     DeleteFile m_delete;
+    MoveStorage m_move;
 };

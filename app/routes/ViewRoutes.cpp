@@ -486,14 +486,18 @@ void CViewRoutes::OpenSavedRoute() {
         return;
     }
     CNaviConfig* config = CNaviConfig::GetInstance();
-    const int locationBefore = config->GetValue(SettingId::CurrentStorage);
     CRouteSaveDlg dlg(m_host.RoutesWindow());
     dlg.SetPanelName(CRouteSaveDlg::kSavedScreen);
     if (Screen()) dlg.SetRcBuilder(Screen()->GetRcBuilder());
     dlg.SetRouteFolder(config->GetItemPath(u"현재저장위치", -1) + u"\\");
+    // A new location moves the saved data as the screen stores it; the move says how it ended.
+    bool moved = true;
+    dlg.SetStorageMover([&moved](int oldValue, const CString& doneText) {
+        return moved = ApplyStorageLocationChange(oldValue, doneText);
+    });
     const routes_dialogs::RouteSaveAnswer answer = RunRouteSave(dlg);
-    if (config->GetValue(SettingId::CurrentStorage) != locationBefore &&
-        !ApplyStorageLocationChange(locationBefore)) {
+    if (!moved) {
+        // Said, and the old location back in force.
         m_host.RestoreRoutesScreen();
         return;
     }

@@ -20,18 +20,34 @@ void CSaveLocationPageListener::OnControl(const NaviCommand& cmd) {
 }
 
 void CSaveLocationPageListener::OnApply() {
-    if (m_changed && !SaveOrTell()) return; // not stored: said, and the page stays
-    Notice(kApplied);
+    const bool moving = (m_config->GetValue(SettingId::CurrentStorage) != 0) != (m_location != 0);
+    if (m_changed && moving && m_move) {
+        // The move says how it ended, "적용하였습니다." among its words when it is done: one notice.
+        Store(kApplied);
+    } else {
+        if (m_changed && !SaveOrTell()) return; // not stored: said, and the page stays
+        Notice(kApplied);
+    }
     SetResult(3);
     Close();
 }
 
 bool CSaveLocationPageListener::Save() {
-    const bool moving = (m_config->GetValue(SettingId::CurrentStorage) != 0) != (m_location != 0);
+    return Store(CString());
+}
+
+bool CSaveLocationPageListener::Store(const CString& doneText) {
+    const int before = m_config->GetValue(SettingId::CurrentStorage);
+    const bool moving = (before != 0) != (m_location != 0);
     m_config->SetValue(SettingId::CurrentStorage, m_location);
     m_changed = 0;
-    // A new location is written by the move that follows the page (ApplyStorageLocationChange),
-    // as its last step: a settings file naming a folder the files are not in yet would hide them
-    // from a run that starts before the move is done.
-    return moving || SaveFile();
+    if (!moving) return SaveFile();
+    // A new location's settings file is written by the move, as its last step: a settings file
+    // naming a folder the files are not in yet would hide them from a run that starts before the
+    // move is done. The move says itself how it ended, and puts the old location back when it
+    // could not move (without a mover the caller moves the data once the page has closed).
+    if (!m_move) return true;
+    MarkChildUp();
+    m_move(before, doneText);
+    return true;
 }

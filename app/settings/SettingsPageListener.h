@@ -63,6 +63,8 @@ protected:
     void SetResult(int result);
     void Close();
     bool SaveFile();
+    // Marks the dialog as having a child up, before a message box that another part shows.
+    void MarkChildUp();
 
     CNaviCommonDlg* m_dialog = nullptr;
     CNaviConfig* m_config = nullptr;
@@ -70,6 +72,5 @@ protected:
     std::uint8_t m_changed = 0;
 
 private:
-    void MarkChildUp();
     std::unique_ptr<CNaviComboPopup> m_popup;
 };

@@ -259,7 +259,11 @@ bool CNaviApp::CreateConfigStore() {
     // A storage folder that is missing (a first start, a card taken out) is made again, and what
     // an older layout left behind is moved into it (a start that stopped on the way carries on).
     const CString storage = m_config->GetItemPath(u"현재저장위치", -1);
-    if (StorageFolderMissing() || OlderLayoutMoveCutShort()) MoveSavedDataFolders();
+    if (StorageFolderMissing() || OlderLayoutMoveCutShort()) {
+        StorageChangeReport older;
+        MoveSavedDataFolders(&older);
+        for (const CString& note : StorageChangeNotes(older, true)) m_storageNotes.push_back(note);
+    }
     if (!FolderExists(storage.GetString())) {
         m_startFailure = "the storage folder " + DeviceRoot::Resolve(storage.GetString()) +
                          " is not a folder and cannot be made";

@@ -8,6 +8,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/EntryFolder.h"
 #include "platform/files/Files.h"
+#include "platform/files/HostName.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
@@ -222,9 +223,12 @@ public:
 
     // Plans the move of every entry of the source (matching pattern, "*" all) and, with commit, the
     // writing of the settings that name the target. Of two entries of one name the source's keeps
-    // the name (it is the one in use), or with targetInUse the target's. False when a file has no
-    // free name beside it.
-    bool Plan(const std::u16string& pattern, bool commit, bool targetInUse = false);
+    // the name (it is the one in use), or with targetInUse the target's. False, refused and said in
+    // the report with nothing changed, when an entry's name is none the device's names may hold or
+    // a file has no free name beside it; with leaveOddNames such an entry stays where it is
+    // instead (said too).
+    bool Plan(const std::u16string& pattern, bool commit, bool targetInUse = false,
+              bool leaveOddNames = false);
     bool HasMoves() const {
         for (const Step& step : m_steps)
             if (step.op == Op::kMoved || step.op == Op::kMovedAside || step.op == Op::kDrop) return true;
@@ -254,6 +258,17 @@ private:
     bool UndoStep(const Step& step);
     bool Commit();
     bool Taken(const std::u16string& name) const { return m_taken.count(Key(name)) != 0; }
+    // Every name the two folders hold and the record gives, taken for the free names beside them
+    // (a plan fills them as it lists the folders; a record read after a restart does not).
+    void TakeNames() {
+        for (const EntryFolder* folder : {&m_src, &m_dst})
+            if (folder->IsOpen())
+                for (const std::u16string& name : folder->Names()) m_taken.insert(Key(name));
+        for (const Step& step : m_steps) {
+            m_taken.insert(Key(step.name));
+            if (!step.aside.empty()) m_taken.insert(Key(step.aside));
+        }
+    }
     std::u16string FreeAside(const std::u16string& name) {
         const std::u16string aside = NameBeside(
             name, [this](const std::u16string& candidate) { return Taken(candidate); }, AsideStemRule(name));
@@ -272,6 +287,15 @@ private:
     }
     bool Failed(const EntryFolder&, const CString& folder, const std::u16string& name) {
         return Failed(Join(folder, CString(name.c_str())));
+    }
+    // A plan that cannot be taken: nothing moved, why said.
+    bool Refused(StorageChangeReport::Refusal why, const CString& path, int error) {
+        m_report.outcome = StorageChangeReport::Outcome::kRefused;
+        m_report.refusal = why;
+        m_report.failedPath = path;
+        m_report.otherPath = CString();
+        m_report.reason = std::strerror(error);
+        return false;
     }
     static bool LookFile(const CString& path) {
         struct stat st {};
@@ -297,7 +321,7 @@ private:
     CString m_record;
 };
 
-bool Mover::Plan(const std::u16string& pattern, bool commit, bool targetInUse) {
+bool Mover::Plan(const std::u16string& pattern, bool commit, bool targetInUse, bool leaveOddNames) {
     m_steps.clear();
     m_taken.clear();
     std::map<std::u16string, std::u16string> inTarget; // key -> the target's own name
@@ -314,9 +338,12 @@ bool Mover::Plan(const std::u16string& pattern, bool commit, bool targetInUse) {
     for (const std::u16string& name : names) {
         if (IsKept(name) || !MatchesWildcard(pattern.c_str(), name.c_str())) continue;
         if (!EntryFolder::IsEntryName(name)) {
-            // A name the device cannot hold (a separator from another system) stays where it is.
-            errno = EINVAL;
-            return Failed(Join(m_source, CString(name.c_str())));
+            // A name the device's names may not hold (a control character, a wildcard or a colon
+            // from another system): no record could name it.
+            const CString path = Join(m_source, CString(name.c_str()));
+            if (!leaveOddNames) return Refused(StorageChangeReport::Refusal::kName, path, EINVAL);
+            m_report.leftInPlace.push_back(path);
+            continue;
         }
         const auto met = inTarget.find(Key(name));
         if (met == inTarget.end()) {
@@ -332,10 +359,9 @@ bool Mover::Plan(const std::u16string& pattern, bool commit, bool targetInUse) {
             continue;
         }
         const std::u16string aside = FreeAside(theirs);
-        if (aside.empty()) {
-            errno = EEXIST;
-            return Failed(Join(m_target, CString(theirs.c_str())));
-        }
+        if (aside.empty())
+            return Refused(StorageChangeReport::Refusal::kNoFreeName, Join(m_target, CString(theirs.c_str())),
+                           EEXIST);
         if (targetInUse) {
             m_steps.push_back({Op::kMovedAside, name, aside});
             continue;
@@ -351,10 +377,9 @@ bool Mover::Plan(const std::u16string& pattern, bool commit, bool targetInUse) {
             // A settings file the target holds (a copy no start reads while the other is in force)
             // is set aside until the switch is in force, so that an undo finds it as it was.
             aside = FreeAside(met->second);
-            if (aside.empty()) {
-                errno = EEXIST;
-                return Failed(Join(m_target, CString(met->second.c_str())));
-            }
+            if (aside.empty())
+                return Refused(StorageChangeReport::Refusal::kNoFreeName,
+                               Join(m_target, CString(met->second.c_str())), EEXIST);
             m_steps.push_back({Op::kSettingsAside, met->second, aside});
         }
         m_steps.push_back({Op::kSettings, settings, aside});
@@ -367,8 +392,8 @@ bool Mover::WriteRecord() {
     for (const Step& step : m_steps) {
         for (const OpName& o : kOpNames)
             if (o.op == step.op) text += o.name;
-        text +=
-            "\t" + CString(step.name.c_str()).ToUtf8() + "\t" + CString(step.aside.c_str()).ToUtf8() + "\n";
+        // Names as the disk holds them, byte for byte, whatever their encoding.
+        text += "\t" + NameToHost(step.name) + "\t" + NameToHost(step.aside) + "\n";
     }
     text += kRecordEnd + std::to_string(m_steps.size()) + "\n";
     errno = 0;
@@ -414,13 +439,11 @@ bool Mover::ReadRecord() {
         if (!found) return false;
         const std::string nameBytes = line.substr(tab1 + 1, tab2 - tab1 - 1);
         const std::string asideBytes = line.substr(tab2 + 1);
-        const std::u16string name(CString::FromUtf8(nameBytes).GetString());
-        const std::u16string aside(CString::FromUtf8(asideBytes).GetString());
-        // Names the record gives are only ever single entries of the two folders, in bytes that
-        // read back as themselves.
-        if (CString(name.c_str()).ToUtf8() != nameBytes || CString(aside.c_str()).ToUtf8() != asideBytes ||
-            nameBytes.size() > kMaxFileNameBytes || asideBytes.size() > kMaxFileNameBytes)
-            return false;
+        // Names the record gives are only ever single entries of the two folders, as the disk holds
+        // them (NameFromHost reads any bytes, each back as itself).
+        if (nameBytes.size() > kMaxFileNameBytes || asideBytes.size() > kMaxFileNameBytes) return false;
+        const std::u16string name = NameFromHost(nameBytes);
+        const std::u16string aside = NameFromHost(asideBytes);
         const bool named = EntryFolder::IsEntryName(name) && !SameName(name, kRecordName);
         const bool asideNamed = EntryFolder::IsEntryName(aside) && IsAsideOf(aside, name);
         bool valid = false;
@@ -460,6 +483,7 @@ bool Mover::ReadRecord() {
             if (!before) return false;
         }
     }
+    TakeNames();
     return true;
 }
 
@@ -675,7 +699,8 @@ bool FinishInForce(Mover& mover, int from, bool removeSource, StorageChangeRepor
 
 // A record that is not one this program wrote whole: kept aside for the user, and the switch is
 // settled from what the two folders hold: what lies in the folder not in force joins the one in
-// force (the files there keep their names), nothing else is touched.
+// force (the files there keep their names; one whose name the device's names may not hold stays,
+// said), nothing else is touched.
 bool SettleFromFolders(const CString& record, int inForce, StorageChangeReport& report) {
     report.keptRecord = KeepDamagedFile(record);
     report.damagedRecord = record;
@@ -686,7 +711,7 @@ bool SettleFromFolders(const CString& record, int inForce, StorageChangeReport& 
     Mover mover(StorageFolder(other), StorageFolder(inForce), other, inForce, report);
     mover.KeepRecord();
     KeepInPlace(mover, other);
-    if (!mover.Plan(u"*", false, true)) return false;
+    if (!mover.Plan(u"*", false, true, true)) return false;
     if (!mover.HasMoves()) return true;
     if (!mover.WriteRecord() || !mover.Run()) return false;
     mover.SayAside();
@@ -749,12 +774,12 @@ void MoveOlderFile(const CString& from, const CString& to) {
 }
 
 // Moves every entry of `from` matching pattern into `to` (see MoveFolderContents), without a
-// record.
+// record; an entry whose name the device's names may not hold stays where it is, said in report.
 bool MoveContents(const CString& from, const CString& to, const std::u16string& pattern,
                   StorageChangeReport& report) {
     if (!Apart(from, to, report)) return false;
     Mover mover(from, to, 0, 1, report);
-    if (!mover.Plan(pattern, false)) return false;
+    if (!mover.Plan(pattern, false, false, true)) return false;
     if (!mover.Run()) return false;
     mover.SayAside();
     return mover.CleanUp();
@@ -836,7 +861,8 @@ bool ChangeStorageLocation(int oldValue, StorageChangeReport* out) {
             report.reason = std::strerror(errno ? errno : ENOENT);
         }
         config->SetValue(SettingId::CurrentStorage, oldValue);
-        report.outcome = StorageChangeReport::Outcome::kUndone;
+        if (report.outcome != StorageChangeReport::Outcome::kRefused)
+            report.outcome = StorageChangeReport::Outcome::kUndone;
         return false;
     }
     // The plan first, written once as the record in the source; then the steps.
@@ -846,8 +872,8 @@ bool ChangeStorageLocation(int oldValue, StorageChangeReport* out) {
     RemoveDeadNewFilesIn(source);
     RemoveDeadNewFilesIn(target);
     if (!mover.Plan(u"*", true)) {
+        // Refused before any change: nothing moved, the cause said.
         config->SetValue(SettingId::CurrentStorage, oldValue);
-        report.outcome = StorageChangeReport::Outcome::kUndone;
         return false;
     }
     // A folder with nothing to move stays where it is.
@@ -883,7 +909,7 @@ bool OlderLayoutMoveCutShort() {
     return storage.IsOpen() && (storage.Look(kOlderLayoutMark).exists || storage.Names().empty());
 }
 
-bool MoveSavedDataFolders() {
+bool MoveSavedDataFolders(StorageChangeReport* report) {
     EnsureStorageFolder(-1);
     const CString storage = Item(u"현재저장위치");
     const CString mark = Join(storage, CString(kOlderLayoutMark));
@@ -916,7 +942,13 @@ bool MoveSavedDataFolders() {
         WriteDeviceFile(mark.GetString(), kMark, sizeof kMark - 1);
         for (const Move& m : moves)
             if (!m.from.IsEmpty()) MoveOlderFile(m.from, Item(m.to));
-        MoveFolderContents(oldRoutes, storage, CString(u"\\*"));
+        // A move that fails is not said (its files stay where they were); an entry left where it
+        // is for its name is.
+        StorageChangeReport routes;
+        MoveFolderContents(oldRoutes, storage, CString(u"\\*"), &routes);
+        if (report)
+            report->leftInPlace.insert(report->leftInPlace.end(), routes.leftInPlace.begin(),
+                                       routes.leftInPlace.end());
     }
     if (exists(mark)) DeleteFileW(mark.GetString());
     return true;
@@ -937,9 +969,24 @@ std::vector<CString> StorageChangeNotes(const StorageChangeReport& report, bool 
         notes.push_back(line);
     }
     if (report.outcome == StorageChangeReport::Outcome::kRefused) {
-        line.Format(u"'%s'와(과) '%s'은(는) 같은 폴더이거나 한 폴더가 다른 폴더 안에 있어 아무 파일도 옮기지 "
-                    u"않았습니다.",
-                    report.failedPath.GetString(), report.otherPath.GetString());
+        switch (report.refusal) {
+        case StorageChangeReport::Refusal::kFolders:
+            line.Format(
+                u"'%s'와(과) '%s'은(는) 같은 폴더이거나 한 폴더가 다른 폴더 안에 있어 아무 파일도 옮기지 "
+                u"않았습니다.",
+                report.failedPath.GetString(), report.otherPath.GetString());
+            break;
+        case StorageChangeReport::Refusal::kName:
+            line.Format(
+                u"'%s'의 이름에 쓸 수 없는 문자가 있어 아무 파일도 옮기지 않았습니다. 이름을 바꾼 뒤 다시 "
+                u"시도해 주십시요.",
+                report.failedPath.GetString());
+            break;
+        case StorageChangeReport::Refusal::kNoFreeName:
+            line.Format(u"'%s' 옆에 보관할 이름이 남아 있지 않아 아무 파일도 옮기지 않았습니다.",
+                        report.failedPath.GetString());
+            break;
+        }
         notes.push_back(line);
     } else if (atStart) {
         switch (report.outcome) {
@@ -964,6 +1011,11 @@ std::vector<CString> StorageChangeNotes(const StorageChangeReport& report, bool 
     for (const StorageChangeReport::KeptAside& kept : report.keptAside) {
         line.Format(u"'%s'에 같은 이름의 다른 파일이 있어 그 파일을 '%s'에 보관하였습니다.",
                     kept.name.GetString(), kept.aside.GetString());
+        notes.push_back(line);
+    }
+    for (const CString& left : report.leftInPlace) {
+        line.Format(u"'%s'의 이름에 쓸 수 없는 문자가 있어 옮기지 않고 그 자리에 두었습니다.",
+                    left.GetString());
         notes.push_back(line);
     }
     if (report.leftBehind && report.outcome == StorageChangeReport::Outcome::kDone) {

@@ -6,10 +6,12 @@
 // A move never replaces a file of the user's: a file that meets one of its name in the folder it
 // moves to keeps both (the same bytes are kept once, an empty file gives way; else the file in use,
 // the one moved, keeps the name and the one it met is kept beside it as "NAME(2).EXT", and said).
-// Only the entries directly in the two folders are moved (a folder among them whole), and two
-// folders that are one (under two names: a link, a bind mount, a card named after the memory's
-// folder) or of which one lies inside the other are never moved between. A switch of the location
-// is whole or undone at every point it can stop: its steps are planned and written once as a record
+// Only the entries directly in the two folders are moved (a folder among them whole), each under
+// the name the disk holds, byte for byte, whatever its encoding; two folders that are one (under
+// two names: a link, a bind mount, a card named after the memory's folder) or of which one lies
+// inside the other are never moved between, and a switch where an entry's name is none the
+// device's names may hold (a control character, a wildcard) moves nothing and names it. A switch of the
+// location is whole or undone at every point it can stop: its steps are planned and written once as a record
 // in the old folder ("StorageChange.txt") before the first, the settings file that names the new
 // folder is written only once every file is there and flushed, and a switch cut short (the program
 // killed, the power gone) is finished or undone at the next start, as the settings in force say. A
@@ -32,14 +34,24 @@ struct StorageChangeReport {
         kDone,    // the files are in the new folder and the settings in force name it
         kUndone,  // the files are back where they were and the settings in force name the old folder
         kStopped, // stopped half-way and not undone now: the next start finishes or undoes it
-        kRefused, // nothing moved: the two folders are one, or one lies inside the other
+        kRefused, // nothing moved: see refusal
+    };
+    // Why nothing moved (kRefused).
+    enum class Refusal {
+        kFolders,    // the two folders are one, or one lies inside the other
+        kName,       // an entry's name holds what the device's names may not (failedPath)
+        kNoFreeName, // an entry that must give way has no free NAME(n) beside it (failedPath)
     };
     Outcome outcome = Outcome::kNone;
+    Refusal refusal = Refusal::kFolders;
     // What stopped a step: the device path and why, in words (empty when nothing did).
     CString failedPath;
     std::string reason;
-    // kRefused: the folder moved to (failedPath is the one moved from).
+    // kRefused for kFolders: the folder moved to (failedPath is the one moved from).
     CString otherPath;
+    // Entries the start's move of the older layout left where they were: their names hold what the
+    // device's names may not (device paths).
+    std::vector<CString> leftInPlace;
     // A record that could not be read as one this program writes, and where it was kept (empty
     // when it could not be moved aside).
     CString damagedRecord;
@@ -82,10 +94,11 @@ bool ChangeStorageLocation(int oldValue, StorageChangeReport* report = nullptr);
 // undone. True when nothing is left unfinished afterwards.
 bool FinishStorageChange(StorageChangeReport* report = nullptr);
 // Moves the older layout's files ("old..." items) onto the current items where they are missing,
-// and the old saved-route folder's contents into the storage folder. When both old point files
-// exist the first one ("old등록지점") is taken and the other stays where it is. A move cut short is
-// carried on at the next start (OlderLayoutMoveCutShort). True.
-bool MoveSavedDataFolders();
+// and the old saved-route folder's contents into the storage folder (an entry whose name the
+// device's names may not hold stays, and report says it). When both old point files exist the
+// first one ("old등록지점") is taken and the other stays where it is. A move cut short is carried
+// on at the next start (OlderLayoutMoveCutShort). True.
+bool MoveSavedDataFolders(StorageChangeReport* report = nullptr);
 // True when a start's move of the older layout's files into the storage folder may not have
 // finished: its mark is there, or the storage folder is there and empty.
 bool OlderLayoutMoveCutShort();

@@ -12,6 +12,7 @@
 #include "skinui/main/NaviMainScreen.h"
 #include "skinui/main/NaviMenuButton.h"
 #include "skinui/main/NaviMenus.h"
+#include "app/tests/DialogTestSupport.h"
 #include "tools/mkdevice/testing/HostedDialogRun.h"
 
 #include <filesystem>
@@ -178,7 +179,8 @@ TEST_F(MainViewSettingsTest, MovingTheUserDataToMemoryKeepsThePoints) {
         Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer ok\n") + kApply + "wait 100\n",
             [&] { m_view->ShowSaveLocationSettings(); });
     ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_NE(run.msgboxLog.find("적용하였습니다."), std::string::npos) << run.msgboxLog;
+    // One notice, once the data is there.
+    EXPECT_EQ(BoxTexts(run.msgboxLog), "적용하였습니다.\t3001\t4001\n");
     EXPECT_EQ(m_config->GetValue(SettingId::CurrentStorage), 0);
     const std::string memory = s_device->root.Path() + "/My Documents/VelkoData/";
     EXPECT_TRUE(fs::exists(memory + "position"));
@@ -196,17 +198,17 @@ TEST_F(MainViewSettingsTest, AFailedMoveIsReportedAndTheCardStaysInUse) {
     KeepUserData keep(s_device->root.Path());
     Open();
     ASSERT_TRUE(m_config->SaveSettings(-1)); // the card's settings file, location 1
-    const HostedRun run = Run(
-        std::string("wait 300\ntap 44 73\nwait 100\nanswer ok\nanswer ok\n") + kApply + "wait 100\n", [&] {
-            // The page's settings file is written; the storage refuses
-            // every change after it (the move).
+    const HostedRun run =
+        Run(std::string("wait 300\ntap 44 73\nwait 100\nanswer ok\n") + kApply + "wait 100\n", [&] {
+            // The move's record is written; the storage refuses every change after it.
             FilesFailNextOperations(1000, 1);
             m_view->ShowSaveLocationSettings();
             FilesFailNextOperations(0);
         });
     ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_NE(run.msgboxLog.find("사용자 정보 저장 위치를 변경할 수 없습니다."), std::string::npos)
-        << run.msgboxLog;
+    // One notice, the true one: nothing is said applied first.
+    EXPECT_EQ(BoxTexts(run.msgboxLog), "사용자 정보 저장 위치를 변경할 수 없습니다. 저장장치가 올바로 "
+                                       "동작하는지 확인해 주십시요.\t3001\t4001\n");
     EXPECT_EQ(m_config->GetValue(SettingId::CurrentStorage), 1);
     EXPECT_TRUE(fs::exists(s_device->root.Path() + "/Storage Card/VelkoData/position"));
     const std::vector<std::uint8_t> bytes = ReadCe(u"\\Storage Card\\VelkoData\\config.bin");

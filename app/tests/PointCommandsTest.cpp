@@ -10,11 +10,14 @@
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "skinui/NaviRcBuilder.h"
+#include "app/tests/DialogTestSupport.h"
 #include "tools/mkdevice/testing/HostedDialogRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -90,25 +93,75 @@ TEST_F(PointCommandsTest, TheChosenPointIsRememberedUntilTheTabIsLeftEmptyHanded
     EXPECT_EQ(remembered.type, 4);
 }
 
-TEST_F(PointCommandsTest, AFailedStorageChangeIsReportedAndUndone) {
-    CNaviConfig* config = CNaviConfig::GetInstance();
-    config->SetDeviceType(0);
-    config->Load(u"Storage Card\\MapData");
-    root.MakeFile("My Documents/VelkoData/position", "points");
-    root.MakeFile("Storage Card/VelkoData/x", "x");
-    config->SetValue(SettingId::CurrentStorage, 1);
-    bool ok = true;
-    FilesFailNextOperations(1);
-    const HostedRun run = RunHosted(root, "answer ok\nwait 50\n", [&] {
-        ok = ApplyStorageLocationChange(0);
-        return 0;
-    });
-    ASSERT_FALSE(run.failed) << run.failure;
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0);
-    EXPECT_EQ(root.Read("My Documents/VelkoData/position"), "points");
-    EXPECT_NE(run.msgboxLog.find("사용자 정보 저장 위치를 변경할 수 없습니다."), std::string::npos)
-        << run.msgboxLog;
+// Each way a switch of the storage ends is said in one notice, the true one: done (the caller's
+// words, and what the switch met beneath them, or nothing at all), or why it did not move (the
+// storage failing on the way: string 61212; a refusal: its cause alone, never 61212 before it).
+TEST_F(PointCommandsTest, EachWayASwitchEndsIsSaidInOneNotice) {
+    namespace fs = std::filesystem;
+    const std::string kNotice = "\t3001\t4001\n";
+    struct Case {
+        const char* what;
+        std::function<void()> make; // beside the memory's route
+        const char16_t* doneText;
+        bool moved;
+        std::string boxes;
+    } cases[] = {
+        {"done", [] {}, u"적용하였습니다.", true, "적용하였습니다." + kNotice},
+        {"done, nothing to say", [] {}, u"", true, ""},
+        {"done, a file met one of its name",
+         [&] { root.MakeFile("Storage Card/VelkoData/가람R.vkp", "their route"); }, u"적용하였습니다.", true,
+         "적용하였습니다. 'Storage Card\\VelkoData\\가람R.vkp'에 같은 이름의 다른 파일이 있어 그 파일을 "
+         "'Storage Card\\VelkoData\\가람R(2).vkp'에 보관하였습니다." +
+             kNotice},
+        {"the storage fails on the way", [] { FilesFailNextOperations(1000000, 1); }, u"적용하였습니다.",
+         false,
+         "사용자 정보 저장 위치를 변경할 수 없습니다. 저장장치가 올바로 동작하는지 확인해 주십시요." +
+             kNotice},
+        {"one folder under two names",
+         [&] {
+             fs::create_directories(root.Host("Storage Card"));
+             fs::create_directory_symlink("../My Documents/VelkoData", root.Host("Storage Card/VelkoData"));
+         },
+         u"적용하였습니다.", false,
+         "'My Documents\\VelkoData'와(과) 'Storage Card\\VelkoData'은(는) 같은 폴더이거나 한 폴더가 다른 "
+         "폴더 "
+         "안에 있어 아무 파일도 옮기지 않았습니다." +
+             kNotice},
+        {"a name the device cannot hold",
+         [&] { root.MakeFile("My Documents/VelkoData/what?R.vkp", "a route"); }, u"적용하였습니다.", false,
+         "'My Documents\\VelkoData\\what?R.vkp'의 이름에 쓸 수 없는 문자가 있어 아무 파일도 옮기지 "
+         "않았습니다. "
+         "이름을 바꾼 뒤 다시 시도해 주십시요." +
+             kNotice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(root.Host("My Documents"), ec);
+        fs::remove_all(root.Host("Storage Card"), ec);
+        CNaviConfig::DestroyInstance();
+        CNaviConfig* config = CNaviConfig::GetInstance();
+        config->SetDeviceType(0);
+        config->Load(u"Storage Card\\MapData");
+        root.MakeFile("Storage Card/MapData/level.bin", "level");
+        root.MakeFile("My Documents/VelkoData/가람R.vkp", "a route");
+        config->SetValue(SettingId::CurrentStorage, 1);
+        bool moved = !c.moved;
+        const HostedRun run = RunHosted(root, "answer ok\nwait 50\n", [&] {
+            c.make();
+            moved = ApplyStorageLocationChange(0, c.doneText);
+            FilesFailNextOperations(0);
+            return 0;
+        });
+        ASSERT_FALSE(run.failed) << run.failure;
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(BoxTexts(run.msgboxLog), c.boxes);
+        EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), c.moved ? 1 : 0);
+        EXPECT_EQ(
+            root.Read(c.moved ? "Storage Card/VelkoData/가람R.vkp" : "My Documents/VelkoData/가람R.vkp"),
+            "a route");
+    }
+    CNaviConfig::DestroyInstance();
 }
 
 } // namespace

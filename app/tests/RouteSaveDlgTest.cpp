@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,15 @@ constexpr const char* kBack = "tap 175 18\n";
 constexpr const char* kView = "tap 45 268\n";
 constexpr const char* kDelete = "tap 112 268\n";
 constexpr const char* kSave = "tap 118 136\n";
+
+// A command from one of the screen's controls, as it reports a tap.
+NaviCommand Command(const char16_t* control, int id = 0, int param1 = 0) {
+    NaviCommand cmd;
+    cmd.target = control;
+    cmd.id = id;
+    cmd.param1 = param1;
+    return cmd;
+}
 
 class RouteSaveTest : public ::testing::Test {
 protected:
@@ -150,10 +160,7 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
             return 0;
         });
     };
-    NaviCommand pda;
-    pda.target = u"정보저장위치그룹";
-    pda.id = 2015;
-    pda.param1 = 0;
+    NaviCommand pda = Command(u"정보저장위치그룹", 2015, 0); // "PDA" tapped
     NaviCommand back;
     back.target = u"이전";
     CRouteSaveDlg dlg;
@@ -197,6 +204,44 @@ TEST_F(RouteSaveTest, TheStorageLocationIsStoredOnlyWhenTheUserSaysSo) {
     });
     EXPECT_NE(BoxTexts(run.msgboxLog).find("stock.bin\t3001\t4001"), std::string::npos);
     EXPECT_NE(info.GetActivationState(), kActivationClosing);
+}
+
+// Given a mover, the screen moves the data as it stores a new location: "Apply" says it is applied
+// (and asks whether to go on) only once the data is there, after what the move itself said; a move
+// that fails has said why (and put the old location back), and the screen closes, saying nothing
+// more.
+TEST_F(RouteSaveTest, ANewLocationIsSaidAppliedOnlyOnceTheDataMoved) {
+    NaviCommand pda = Command(u"정보저장위치그룹", 2015, 0); // "PDA" tapped
+    NaviCommand apply = Command(u"Apply");
+    for (const bool moves : {true, false}) {
+        SCOPED_TRACE(moves ? "the move is done" : "the move fails");
+        CNaviConfig* config = CNaviConfig::GetInstance();
+        config->SetValue(SettingId::CurrentStorage, 1);
+        std::vector<int> moved;
+        CRouteSaveDlg dlg;
+        dlg.SetStorageMover([&](int oldValue, const CString& doneText) {
+            moved.push_back(oldValue);
+            EXPECT_TRUE(doneText.IsEmpty()) << "the screen's own question says it is applied";
+            EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0) << "stored before the move";
+            NaviMessageBox::ShowMessage(moves ? u"kept beside" : u"cannot move", NaviMessageBox::kNotice);
+            if (!moves) config->SetValue(SettingId::CurrentStorage, oldValue);
+            return moves;
+        });
+        const HostedRun run = RunHosted(root, "answer ok\nanswer no\nwait 10\n", [&] {
+            dlg.SetPanelName(CRouteSaveDlg::kSavedScreen);
+            dlg.ProcessEvent(pda);
+            dlg.ProcessEvent(apply);
+            return 0;
+        });
+        ASSERT_FALSE(run.failed) << run.failure;
+        EXPECT_EQ(moved, std::vector<int>{1});
+        EXPECT_EQ(BoxTexts(run.msgboxLog), moves ? "kept beside\t3001\t4001\n변경사항을 적용하였습니다. "
+                                                   "환경설정을 계속하시겠습니까?\t3000\t4002\n"
+                                                 : "cannot move\t3001\t4001\n");
+        EXPECT_EQ(dlg.GetActivationState(), kActivationClosing);
+        EXPECT_EQ(dlg.GetActionCode(), moves ? 0 : CRouteSaveDlg::kActionBack);
+        EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), moves ? 0 : 1);
+    }
 }
 
 TEST_F(RouteSaveTest, ARouteNameMustMakeAFileName) {

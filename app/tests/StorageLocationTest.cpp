@@ -6,6 +6,7 @@
 
 #include "config/NaviConfig.h"
 #include "platform/files/Files.h"
+#include "platform/files/HostName.h"
 #include "platform/files/tests/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSettingsSize = 1004; // mark, 200 settings, two 100-byte scheme names
+
+// 가R.vkp and 나R.vkp named in code page 949 (가 B0A1, 나 B3AA): no UTF-8.
+const std::string kCp949Ga = "\xB0\xA1R.vkp";
+const std::string kCp949Na = "\xB3\xAAR.vkp";
 
 // A settings file with setting 64 as given (the rest zero but for the byte `mark`).
 std::string SettingsFile(int storage, char mark = 0) {
@@ -145,6 +150,11 @@ protected:
         put(card + "/x", "file x", 10);
         put(memory + "/y", "file y", 10); // ...and a file a folder
         put(card + "/y/z", "zz", 10);
+        // Names in code page 949 (files copied from another system) move as the bytes they are:
+        // 가R.vkp alone, 나R.vkp meeting one of its name.
+        put(memory + "/" + kCp949Ga, "route ga", 100);
+        put(memory + "/" + kCp949Na, "route na", 100);
+        put(card + "/" + kCp949Na, "their route na", 10);
     }
     // The card's folder once the memory's files have joined it (the settings file apart).
     Tree Met() const {
@@ -168,7 +178,10 @@ protected:
                     {"x(2)", "file x"},
                     {"y", "file y"},
                     {"y(2)/", ""},
-                    {"y(2)/z", "zz"}};
+                    {"y(2)/z", "zz"},
+                    {kCp949Ga, "route ga"},
+                    {kCp949Na, "route na"},
+                    {"\xB3\xAAR(2).vkp", "their route na"}};
     }
     std::set<std::pair<std::string, std::string>> MetAside() const {
         const std::string c = "Storage Card\\VelkoData\\";
@@ -178,7 +191,8 @@ protected:
                 {c + "SaveRoute", c + "SaveRoute(2)"},
                 {c + "여행.pos", c + "여행(2).pos"},
                 {c + "x", c + "x(2)"},
-                {c + "y", c + "y(2)"}};
+                {c + "y", c + "y(2)"},
+                {c + kCp949Na, c + "\xB3\xAAR(2).vkp"}};
     }
     // After a switch to the card: the files met, the settings there name the card, the memory's
     // folder is gone (or, when its removal failed, holds no file: an empty folder may stay).
@@ -249,7 +263,8 @@ TEST_F(StorageLocationTest, FilesThatMeetTheirNameAreKeptBoth) {
     EXPECT_EQ(report.outcome, StorageChangeReport::Outcome::kDone);
     EXPECT_FALSE(report.leftBehind);
     std::set<std::pair<std::string, std::string>> said;
-    for (const auto& kept : report.keptAside) said.emplace(kept.name.ToUtf8(), kept.aside.ToUtf8());
+    for (const auto& kept : report.keptAside)
+        said.emplace(NameToHost(kept.name.GetString()), NameToHost(kept.aside.GetString()));
     EXPECT_EQ(said, MetAside());
     ExpectOnTheCard(true);
 
@@ -313,9 +328,9 @@ TEST_F(StorageLocationTest, AFailureAtAnyStepLeavesTheSwitchWholeOrUndone) {
         if (whole) break;
     }
     // Every step before the settings naming the card are in force failed once: the record, the
-    // card's 8 entries set aside and the memory's 8 moved in (position, 가람R.vkp, guidepoint,
-    // Dguidepoint, SaveRoute, 여행.pos, x, y), the card's settings set aside, the card's settings
-    // written, the memory's removed.
+    // card's 9 entries set aside and the memory's 10 moved in (position, 가람R.vkp, guidepoint,
+    // Dguidepoint, SaveRoute, 여행.pos, x, y and the two named in code page 949), the card's
+    // settings set aside, the card's settings written, the memory's removed.
     EXPECT_GE(undone, 20) << "the sweep reached few steps";
 }
 
@@ -414,6 +429,76 @@ TEST_F(StorageLocationTest, TheOlderLayoutMovesIntoTheCurrentItems) {
     EXPECT_EQ(root.Read(card + "/trip.rt"), "old route");
     // No old stock file: the current one stays.
     EXPECT_EQ(root.Read(card + "/stock.bin"), "current stocks");
+}
+
+// A name the device's names may not hold (a wildcard, from another system) can be in no record:
+// a switch moves nothing and names that file, the storage in use as it was. The start's move of
+// the older layout's routes leaves such a file where it is, says so, and moves the others (a
+// route named in code page 949 as its very bytes).
+TEST_F(StorageLocationTest, ANameTheDeviceCannotHoldIsNamedAndLeftWhereItIs) {
+    root.MakeFile(memory + "/config.bin", SettingsFile(0));
+    root.MakeFile(memory + "/position", "points");
+    root.MakeFile(memory + "/what?R.vkp", "a route");
+    Open(0);
+    const Tree before = Snapshot(root.Path());
+    config->SetValue(SettingId::CurrentStorage, 1);
+    StorageChangeReport report;
+    EXPECT_FALSE(ChangeStorageLocation(0, &report));
+    EXPECT_EQ(report.outcome, StorageChangeReport::Outcome::kRefused);
+    EXPECT_EQ(report.refusal, StorageChangeReport::Refusal::kName);
+    EXPECT_EQ(report.failedPath.ToUtf8(), "My Documents\\VelkoData\\what?R.vkp");
+    EXPECT_EQ(config->GetValue(SettingId::CurrentStorage), 0);
+    ExpectAsBefore(before);
+
+    std::error_code ec;
+    fs::remove_all(root.Host("My Documents"), ec);
+    Open(9); // the older layout's routes in "\Storage Card\MapData\SaveRoute"
+    root.MakeFile("Storage Card/MapData/SaveRoute/trip.rt", "old route");
+    root.MakeFile("Storage Card/MapData/SaveRoute/" + kCp949Ga, "old route named in code page 949");
+    root.MakeFile("Storage Card/MapData/SaveRoute/what?.rt", "odd route");
+    StorageChangeReport older;
+    EXPECT_TRUE(MoveSavedDataFolders(&older));
+    EXPECT_EQ(Snapshot(root.Host(card)),
+              (Tree{{"trip.rt", "old route"}, {kCp949Ga, "old route named in code page 949"}}));
+    EXPECT_EQ(Snapshot(root.Host("Storage Card/MapData/SaveRoute")), (Tree{{"what?.rt", "odd route"}}));
+    ASSERT_EQ(older.leftInPlace.size(), 1u);
+    EXPECT_EQ(older.leftInPlace[0].ToUtf8(), "Storage Card\\MapData\\SaveRoute\\what?.rt");
+    EXPECT_EQ(StorageChangeNotes(older, true),
+              std::vector<CString>{
+                  CString(u"'Storage Card\\MapData\\SaveRoute\\what?.rt'의 이름에 쓸 수 없는 문자가 "
+                          u"있어 옮기지 않고 그 자리에 두었습니다.")});
+}
+
+// A switch a start finishes from its record takes, for a file that met one of its name since it
+// was planned, the first NAME(n) free among the names the target holds (in any case), not only
+// among those of the record: NAME(2) and NAME(3) are taken, NAME(4) it is.
+TEST_F(StorageLocationTest, ARecordedSwitchTakesTheFirstNameBesideThatIsFree) {
+    Open(0);
+    root.MakeFile(card + "/config.bin", SettingsFile(1)); // the switch is in force
+    root.MakeFile(card + "/position", "moved points");
+    root.MakeFile(card + "/position(2)", "older aside");
+    root.MakeFile(card + "/Position(3)", "another aside");
+    root.MakeFile(memory + "/position", "points written since"); // differs from the moved ones
+    root.MakeFile(memory + "/StorageChange.txt",
+                  "velko storage change from 0 to 1\nmoved\tposition\t\nsettings\tconfig.bin\t\nend 2\n");
+    Open(0);
+    ASSERT_EQ(config->GetValue(SettingId::CurrentStorage), 1);
+    StorageChangeReport report;
+    EXPECT_TRUE(FinishStorageChange(&report));
+    EXPECT_EQ(report.outcome, StorageChangeReport::Outcome::kDone);
+    EXPECT_FALSE(report.leftBehind) << report.failedPath.ToUtf8() << ": " << report.reason;
+    Tree onCard = Snapshot(root.Host(card));
+    onCard.erase("config.bin");
+    EXPECT_EQ(onCard, (Tree{{"position", "moved points"},
+                            {"position(2)", "older aside"},
+                            {"Position(3)", "another aside"},
+                            {"position(4)", "points written since"}}));
+    EXPECT_FALSE(fs::exists(root.Host(memory)));
+    ASSERT_EQ(report.keptAside.size(), 1u);
+    EXPECT_EQ(report.keptAside[0].aside.ToUtf8(), "Storage Card\\VelkoData\\position(4)");
+    StorageChangeReport again;
+    EXPECT_TRUE(FinishStorageChange(&again));
+    EXPECT_EQ(again.outcome, StorageChangeReport::Outcome::kNone);
 }
 
 // The start's move of the older layout stopped at each step in turn: the next start carries on,
@@ -608,7 +693,7 @@ TEST_F(StorageLocationTest, ADamagedOrPlantedRecordTouchesNothingButTheTwoFolder
         {"a made folder with a name", 0, false, title0 + "made\tMapData\t\nend 1\n", true},
         {"settings naming another file", 0, false, title0 + "settings\tposition\t\nend 1\n", true},
         {"a fourth field", 0, false, title0 + "moved\tposition\t\tx\nend 1\n", true},
-        {"bytes that are no UTF-8", 0, false, title0 + "moved\tpos\xff\xfeition\t\nend 1\n", true},
+        {"a control character in a name", 0, false, title0 + "moved\tpos\x01ition\t\nend 1\n", true},
         {"cut before its end", 0, false, title0 + "moved\tposition\t\n", true},
         {"cut inside a line", 0, false, title0 + "moved\tposi", true},
         {"an end that counts otherwise", 0, false, title0 + "moved\tposition\t\nend 2\n", true},
@@ -621,6 +706,10 @@ TEST_F(StorageLocationTest, ADamagedOrPlantedRecordTouchesNothingButTheTwoFolder
         {"well formed, a link in the card's folder as its step", 0, false,
          title0 + "moved\tlinked\t\nend 1\n", false},
         {"well formed, moving the points back", 0, false, title0 + "moved\tposition\t\nend 1\n", false},
+        // A name is the bytes the disk holds, whatever their encoding: a route named in code page
+        // 949 goes back as itself.
+        {"well formed, a name in code page 949", 0, false, title0 + "moved\t" + kCp949Ga + "\t\nend 1\n",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -641,6 +730,7 @@ TEST_F(StorageLocationTest, ADamagedOrPlantedRecordTouchesNothingButTheTwoFolder
         root.MakeFile(memory + "/guidepoint", "safe points");
         root.MakeFile(card + "/position", "card points");
         root.MakeFile(card + "/가람R.vkp", "a route");
+        root.MakeFile(card + "/" + kCp949Ga, "a route named in code page 949");
         fs::create_symlink(outside, root.Host(card + "/linked"));
         root.MakeFile((c.onCard ? card : memory) + "/StorageChange.txt", c.record);
         const std::string outsideBefore = Bytes(outside);
@@ -694,6 +784,10 @@ TEST_F(StorageLocationTest, ADamagedOrPlantedRecordTouchesNothingButTheTwoFolder
         } else {
             EXPECT_FALSE(root.Exists(memory + "/StorageChange.txt.bad"));
             EXPECT_FALSE(root.Exists(memory + "/StorageChange.txt")) << "taken back and dropped";
+            if (c.record.find(kCp949Ga) != std::string::npos) {
+                EXPECT_EQ(root.Read(memory + "/" + kCp949Ga), "a route named in code page 949");
+                EXPECT_FALSE(root.Exists(card + "/" + kCp949Ga));
+            }
         }
     }
 }

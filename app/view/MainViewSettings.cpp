@@ -123,13 +123,16 @@ void CMainView::ShowSystemSettings(int page) {
 }
 
 void CMainView::ShowSaveLocationSettings() {
-    const int before = m_config->GetValue(SettingId::CurrentStorage);
     CViewPageAnswers answers(*this);
     CSaveLocationPageListener listener(m_commonDlg.get(), m_config, &answers);
+    // A new location moves the data as the page stores it, and the move says how it ended.
+    bool moved = true;
+    listener.SetStorageMover([&moved](int oldValue, const CString& doneText) {
+        return moved = ApplyStorageLocationChange(oldValue, doneText);
+    });
     RunSettingsPage(listener, CSaveLocationPageListener::kPageName);
-    if (m_config->GetValue(SettingId::CurrentStorage) == before) return;
-    // A failed move has said so (string 61212) and put the old location back in force.
-    if (!ApplyStorageLocationChange(before)) RestoreMainScreen();
+    // A failed move has said why and put the old location back in force.
+    if (!moved) RestoreMainScreen();
 }
 
 void CMainView::ShowSoundSettings(int page) {

@@ -1,6 +1,6 @@
 #include "platform/files/DeviceRoot.h"
 
-#include "platform/base/Text.h"
+#include "platform/files/HostName.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -72,14 +72,14 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& fou
     }
     DIR* d = ::opendir(dir.c_str());
     if (!d) return false;
-    const std::u16string wanted = Utf8ToUtf16(name);
+    const std::u16string wanted = NameFromHost(name);
     bool any = false;
     while (dirent* entry = ::readdir(d)) {
         const std::string candidate = entry->d_name;
         if (candidate == "." || candidate == "..") continue;
         // Folding keeps the UTF-8 length, so only names of the same length can match.
         if (candidate.size() != name.size()) continue;
-        if (!SameNameIgnoringCase(Utf8ToUtf16(candidate), wanted)) continue;
+        if (!SameNameIgnoringCase(NameFromHost(candidate), wanted)) continue;
         if (!any || candidate < found) found = candidate;
         any = true;
     }
@@ -213,7 +213,7 @@ std::string Resolve(const std::u16string& cePath) {
             if (!parts.empty()) parts.pop_back();
             continue;
         }
-        parts.push_back(Utf16ToUtf8(part));
+        parts.push_back(NameToHost(part));
     }
 
     std::string host;
@@ -286,9 +286,9 @@ std::vector<std::string> CardFolders() {
 }
 
 bool IsCardFolder(const std::string& name) {
-    const std::u16string wide = Utf8ToUtf16(name);
+    const std::u16string wide = NameFromHost(name);
     for (const std::string& card : CardFolders())
-        if (SameNameIgnoringCase(Utf8ToUtf16(card), wide)) return true;
+        if (SameNameIgnoringCase(NameFromHost(card), wide)) return true;
     return false;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/files/EntryFolder.h"
 
-#include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
+#include "platform/files/HostName.h"
 #include "platform/files/HostTree.h"
 #include "platform/files/WholeFile.h"
 
@@ -59,7 +59,7 @@ std::vector<std::u16string> EntryFolder::Names() const {
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(Utf8ToUtf16(name));
+        if (name != "." && name != "..") names.push_back(NameFromHost(name));
     }
     ::closedir(dir);
     return names;
@@ -72,7 +72,7 @@ bool EntryFolder::IsEntryName(const std::u16string& name) {
 }
 
 std::string EntryFolder::HostOf(const std::u16string& name) const {
-    return m_host + "/" + Utf16ToUtf8(name);
+    return m_host + "/" + NameToHost(name);
 }
 
 bool EntryFolder::Check(const std::u16string& name) const {

@@ -47,7 +47,9 @@ public:
     // Renames an entry to a free name of `to` (this folder or another on the same file system).
     bool MoveTo(const std::u16string& name, const EntryFolder& to, const std::u16string& toName) const;
     // Copies a regular file to a free name of `to` through a new file renamed into place, not
-    // flushed: a batch of copies is flushed together by FlushFileSystem.
+    // flushed: a batch of copies is flushed together by FlushFileSystem. What copies killed on the
+    // way left in `to` is not looked for (each copy would list the folder): RemoveDeadCopies once
+    // per batch.
     bool CopyTo(const std::u16string& name, const EntryFolder& to, const std::u16string& toName) const;
     // Removes a file or a link; a folder with everything it holds.
     bool Remove(const std::u16string& name) const;

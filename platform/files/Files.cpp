@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/HostName.h"
 #include "platform/files/HostTree.h"
 #include "platform/files/MemoryFiles.h"
 #include "platform/files/SystemInfo.h"
@@ -280,12 +281,17 @@ void RemoveDeadCopiesIn(const std::string& hostFolder) {
         if (IsDeadWriterFile(path)) ::unlink(path.c_str());
 }
 
+// How a copy treats what copies killed on the way left in its target's folder: a single copy
+// removes them first; a copy among many into one folder (a folder copied whole, a batch whose
+// caller cleans the folder once) leaves them, so that the copies do not each list the folder.
+enum class DeadCopies { kRemoveFirst, kLeave };
+
 // Copies the regular file src to dst through a new file beside dst that is renamed into place
 // when complete, so a failed copy never leaves a half-written target. With replace an existing
 // dst is replaced; without it an existing dst makes the copy fail (EEXIST). Returns 0 or errno;
 // failedPath names the path the error belongs to.
 int CopyRegularFile(const std::string& src, const std::string& dst, bool replace, std::string& failedPath,
-                    bool flush = true) {
+                    DeadCopies dead, bool flush = true) {
     failedPath = src;
     const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
@@ -299,8 +305,7 @@ int CopyRegularFile(const std::string& src, const std::string& dst, bool replace
         ::close(in);
         return EACCES;
     }
-    // What copies killed on the way left here goes first.
-    RemoveDeadCopiesIn(HostFolderOf(dst));
+    if (dead == DeadCopies::kRemoveFirst) RemoveDeadCopiesIn(HostFolderOf(dst));
     std::string temp = Join(HostFolderOf(dst), std::string(kCopyPrefix) + "XXXXXX");
     failedPath = dst;
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -400,7 +405,7 @@ int CopyTree(const std::string& src, const std::string& dst, std::string& failed
         if (S_ISDIR(child.st_mode))
             error = CopyTree(from, to, failedPath, depth + 1);
         else if (S_ISREG(child.st_mode))
-            error = CopyRegularFile(from, to, false, failedPath);
+            error = CopyRegularFile(from, to, false, failedPath, DeadCopies::kLeave); // a new folder
         else if (S_ISLNK(child.st_mode)) {
             failedPath = to;
             error = CopySymlink(from, to);
@@ -418,7 +423,7 @@ BOOL MoveAcrossFileSystems(const std::string& src, const std::string& dst, const
     std::string failedPath;
     int error = 0;
     if (S_ISREG(srcStat.st_mode)) {
-        error = CopyRegularFile(src, dst, replace, failedPath);
+        error = CopyRegularFile(src, dst, replace, failedPath, DeadCopies::kRemoveFirst);
     } else if (S_ISLNK(srcStat.st_mode)) {
         failedPath = dst;
         error = CopySymlink(src, dst);
@@ -455,7 +460,7 @@ BOOL MoveImpl(const char16_t* existing, const char16_t* target, bool replace) {
         std::u16string given(target);
         const std::size_t sep = given.find_last_of(u"\\/");
         if (sep != std::u16string::npos) given = given.substr(sep + 1);
-        const std::string renamed = Join(HostFolderOf(dst), Utf16ToUtf8(given));
+        const std::string renamed = Join(HostFolderOf(dst), NameToHost(given));
         if (given.empty() || renamed == src) return TRUE;
         dst = renamed;
         dstExists = ::lstat(dst.c_str(), &dstStat) == 0;
@@ -483,7 +488,7 @@ bool IsDeviceName(const std::u16string& name) {
 
 int CopyHostFileUnflushed(const std::string& src, const std::string& dst) {
     std::string failedPath;
-    return CopyRegularFile(src, dst, false, failedPath, false);
+    return CopyRegularFile(src, dst, false, failedPath, DeadCopies::kLeave, false);
 }
 
 int RemoveHostTree(const std::string& path) {
@@ -924,7 +929,7 @@ HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* data) {
     };
     std::vector<Found> found;
     for (const std::string& name : names) {
-        const std::u16string wide = Utf8ToUtf16(name);
+        const std::u16string wide = NameFromHost(name);
         if (wide.empty() || wide.size() >= MAX_PATH) continue; // cannot be reported in cFileName
         if (!MatchesWildcard(spec.c_str(), wide.c_str())) continue;
         const std::string host = Join(dir, name);
@@ -1026,7 +1031,7 @@ BOOL CopyFileW(const char16_t* existing, const char16_t* target, BOOL failIfExis
         if (S_ISDIR(dstStat.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     }
     std::string failedPath;
-    const int error = CopyRegularFile(src, dst, !failIfExists, failedPath);
+    const int error = CopyRegularFile(src, dst, !failIfExists, failedPath, DeadCopies::kRemoveFirst);
     if (error == EEXIST) return Fail(ERROR_FILE_EXISTS);
     if (error) return FailErrno(error, failedPath);
     return TRUE;
@@ -1046,7 +1051,7 @@ static bool OnStorageCard(const char16_t* cePath) {
     while (!p.empty() && (p.front() == u'\\' || p.front() == u'/')) p.remove_prefix(1);
     const std::size_t end = p.find_first_of(u"\\/");
     const std::u16string first(p.substr(0, end));
-    return !first.empty() && DeviceRoot::IsCardFolder(Utf16ToUtf8(first));
+    return !first.empty() && DeviceRoot::IsCardFolder(NameToHost(first));
 }
 
 BOOL GetDiskFreeSpaceExW(const char16_t* path, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,

@@ -5,7 +5,9 @@
 #include <string>
 
 // Copies the regular file src to the free name dst through a new file beside it that is renamed
-// into place when whole; not flushed (the caller flushes a batch). 0 or the errno.
+// into place when whole; not flushed (the caller flushes a batch), and what copies killed on the
+// way left in dst's folder stays (the caller removes it once for a batch: RemoveDeadCopies). 0 or
+// the errno.
 int CopyHostFileUnflushed(const std::string& src, const std::string& dst);
 // True when a path or a name holds nothing the handheld's names may not (control characters and
 // <>:"|?*).

@@ -1,8 +1,8 @@
 #include "platform/files/MapDataFolder.h"
 
-#include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
+#include "platform/files/HostName.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 bool FindMapDataFolder(std::u16string& folder, std::string& error) {
     std::vector<std::u16string> candidates;
     for (const std::string& card : DeviceRoot::CardFolders())
-        candidates.push_back(std::u16string(u"\\").append(Utf8ToUtf16(card)).append(u"\\MapData"));
+        candidates.push_back(std::u16string(u"\\").append(NameFromHost(card)).append(u"\\MapData"));
     candidates.push_back(u"\\MapData");
     std::string looked;
     for (const std::u16string& c : candidates) {
@@ -41,7 +41,7 @@ std::string DeviceRootNotAFolder(const std::string& hostDir) {
     std::string why = std::string("is ") + what + ", not a folder";
     const std::size_t slash = hostDir.find_last_of('/');
     const std::string name = hostDir.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (S_ISREG(st.st_mode) && DeviceRoot::SameNameIgnoringCase(Utf8ToUtf16(name), u"device.ini")) {
+    if (S_ISREG(st.st_mode) && DeviceRoot::SameNameIgnoringCase(NameFromHost(name), u"device.ini")) {
         const std::string folder = slash == std::string::npos ? std::string(".")
                                    : slash == 0               ? std::string("/")
                                                               : hostDir.substr(0, slash);

@@ -1,12 +1,13 @@
 #include "platform/files/NameBeside.h"
 
-#include "platform/base/Text.h"
+#include "platform/files/HostName.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
-// The longest file name the device's file systems take, in bytes of UTF-8.
+// The longest file name the device's file systems take, in bytes.
 constexpr std::size_t kMaxNameBytes = 255;
 
 // Where a name's kind starts: at its last dot, unless that is its first character (a name such as
@@ -25,20 +26,22 @@ std::u16string NameBesideCandidate(const std::u16string& name, int n,
     const std::u16string kind = name.substr(dot);
     char number[16];
     std::snprintf(number, sizeof number, "(%d)", n);
-    const std::u16string tail = Utf8ToUtf16(number);
-    std::u16string cut = stem;
+    const std::u16string tail(number, number + std::char_traits<char>::length(number));
+    // How much of the stem stays.
+    std::size_t keep = stem.size();
+    // The name's length as the disk holds it (a byte of another encoding is one byte there).
     const auto fits = [&] {
-        return Utf16ToUtf8(cut + tail + kind).size() <= kMaxNameBytes &&
-               (!usableStem || usableStem(cut + tail));
+        const std::u16string cut = stem.substr(0, keep) + tail;
+        return NameToHost(cut + kind).size() <= kMaxNameBytes && (!usableStem || usableStem(cut));
     };
-    while (!cut.empty() && !fits()) {
-        std::size_t length = cut.size() - 1;
-        // A pair of surrogates goes whole.
-        if (length > 0 && cut[length] >= 0xDC00 && cut[length] <= 0xDFFF) --length;
-        cut.resize(length);
+    while (keep > 0 && !fits()) {
+        --keep;
+        // A pair of surrogates goes whole; a lone unit (a byte of another encoding) goes alone.
+        const bool low = stem[keep] >= 0xDC00 && stem[keep] <= 0xDFFF;
+        if (low && keep > 0 && stem[keep - 1] >= 0xD800 && stem[keep - 1] < 0xDC00) --keep;
     }
-    if (cut.empty() && !fits()) return std::u16string();
-    return cut + tail + kind;
+    if (keep == 0 && !fits()) return std::u16string();
+    return stem.substr(0, keep) + tail + kind;
 }
 
 bool IsNameBeside(const std::u16string& aside, const std::u16string& name,

@@ -25,9 +25,9 @@ bool IsNameBeside(const std::u16string& aside, const std::u16string& name,
 
 // The first free name beside name: "NAME(n).EXT" for n from 2 up to 999, where EXT is what follows
 // the last dot (none for a name without a dot or with one only at its start). Where a candidate
-// would pass the 255 bytes of UTF-8 that a file name may hold, NAME is cut by whole characters
-// (a surrogate pair stays whole). taken says whether a candidate is in use; usableStem, where
-// given, whether a "NAME(n)" may stand for a file of its kind (a kind opened by its stem), NAME
-// being cut further until it may. Empty when no candidate is free.
+// would pass the 255 bytes that a file name may hold on the disk (HostName.h), NAME is cut by
+// whole characters (a surrogate pair stays whole; a byte of another encoding goes alone). taken says whether
+// a candidate is in use; usableStem, where given, whether a "NAME(n)" may stand for a file of its kind (a
+// kind opened by its stem), NAME being cut further until it may. Empty when no candidate is free.
 std::u16string NameBeside(const std::u16string& name, const std::function<bool(const std::u16string&)>& taken,
                           const std::function<bool(const std::u16string&)>& usableStem = {});

@@ -12,9 +12,9 @@
 // the current storage is saved (saved=1); a rejected file is first kept aside (kept=PATH, or
 // kept=none when it could not be moved). A new current_storage moves the user's files first
 // (app/shell/StorageLocation.h; displaced=PATH for a file kept beside another of its name), and a
-// switch a stopped run left unfinished is settled before any change (storage_change=finished or
-// undone). A save that fails (saved=0) is said on standard error with its reason, and the settings
-// then printed are those the device still holds. --list prints the settings table.
+// switch a stopped run left unfinished is settled before any change (one line: storage_change=
+// finished, undone, refused or stopped). A save that fails (saved=0) is said on standard error with its
+// reason, and the settings then printed are those the device still holds. --list prints the settings table.
 // With --set the root is held from the read to the save (tools/common/RootHold.h): while another
 // program holds it, velko-config waits up to 5 seconds, then refuses with nothing written.
 // Exit codes: 0 done, 1 the save failed, 2 a wrong command line or no device root there, 5 the
@@ -129,10 +129,23 @@ std::string LeftBehind(const StorageChangeReport& report) {
            "of velko (or velko-config --set) moves it";
 }
 
-// Two storage folders that are one, or one inside the other: nothing moved.
+// A switch refused before any change: nothing moved, and why.
 std::string Refusal(const StorageChangeReport& report) {
-    return "nothing moved: " + DeviceRoot::Resolve(report.failedPath.GetString()) + " and " +
-           DeviceRoot::Resolve(report.otherPath.GetString()) + ": " + report.reason;
+    const std::string path = DeviceRoot::Resolve(report.failedPath.GetString());
+    switch (report.refusal) {
+    case StorageChangeReport::Refusal::kName:
+        return "nothing moved: the name of " + path +
+               " holds what the device's names may not (a control character or one of <>:\"|?*); rename it "
+               "and switch again";
+    case StorageChangeReport::Refusal::kNoFreeName:
+        return "nothing moved: " + path +
+               " must give way to a file of its name but has no free name beside it "
+               "(NAME(2) to NAME(999) are taken)";
+    case StorageChangeReport::Refusal::kFolders:
+        break;
+    }
+    return "nothing moved: " + path + " and " + DeviceRoot::Resolve(report.otherPath.GetString()) + ": " +
+           report.reason;
 }
 
 // A record of a switch that could not be read as one: kept aside (storage_record_kept=PATH), and the
@@ -153,10 +166,16 @@ void PrintDamagedRecord(const StorageChangeReport& report) {
         DeviceRoot::Resolve(report.keptRecord.GetString()).c_str());
 }
 
-// Each file that met one of its name and was kept beside it: displaced=PATH, its name now.
+// Each file that met one of its name and was kept beside it: displaced=PATH, its name now; each
+// left where it was for its name, on standard error.
 void PrintKeptAside(const StorageChangeReport& report) {
     for (const StorageChangeReport::KeptAside& kept : report.keptAside)
         std::printf("displaced=%s\n", DeviceRoot::Resolve(kept.aside.GetString()).c_str());
+    for (const CString& left : report.leftInPlace)
+        std::fprintf(stderr,
+                     "velko-config: %s stays where it is: its name holds what the device's names may not (a "
+                     "control character or one of <>:\"|?*)\n",
+                     DeviceRoot::Resolve(left.GetString()).c_str());
 }
 
 } // namespace
@@ -271,12 +290,10 @@ int main(int argc, char** argv) {
     if (!changes.empty()) {
         // A switch of the storage that a stopped run left unfinished is finished or undone first,
         // as velko does at its start.
+        // One storage_change line, the true one: a switch finished that left files behind is
+        // finished (and what it left said), not stopped.
         StorageChangeReport pending;
         const bool settled = FinishStorageChange(&pending);
-        if (pending.outcome == StorageChangeReport::Outcome::kDone)
-            std::printf("storage_change=finished\n");
-        else if (pending.outcome == StorageChangeReport::Outcome::kUndone)
-            std::printf("storage_change=undone\n");
         PrintKeptAside(pending);
         PrintDamagedRecord(pending);
         if (pending.outcome == StorageChangeReport::Outcome::kRefused) {
@@ -285,6 +302,12 @@ int main(int argc, char** argv) {
                          "velko-config: a switch of the storage that was cut short is left as it is: %s\n",
                          Refusal(pending).c_str());
             status = 1;
+        } else if (pending.outcome == StorageChangeReport::Outcome::kDone) {
+            std::printf("storage_change=finished\n");
+            if (pending.leftBehind) {
+                std::fprintf(stderr, "velko-config: %s\n", LeftBehind(pending).c_str());
+                status = 1;
+            }
         } else if (!settled) {
             std::printf("storage_change=stopped\n");
             std::fprintf(stderr,
@@ -292,9 +315,8 @@ int main(int argc, char** argv) {
                          "nor undone now: %s\n",
                          Failure(pending).c_str());
             status = 1;
-        } else if (pending.leftBehind) {
-            std::fprintf(stderr, "velko-config: %s\n", LeftBehind(pending).c_str());
-            status = 1;
+        } else if (pending.outcome == StorageChangeReport::Outcome::kUndone) {
+            std::printf("storage_change=undone\n");
         }
         const std::int32_t storageBefore = config->GetValue(SettingId::CurrentStorage);
         for (const Change& c : changes) config->SetValue(SettingId{c.number}, c.value);

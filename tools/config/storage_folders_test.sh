@@ -4,8 +4,8 @@
 # card named after "My Documents" in device.ini) or the card's folder inside the memory's. In
 # velko-config (--set current_storage=0), in velko (its saved-data screen, headless) and in
 # velko-dialog (the save-location page) alike: nothing moves, every entry of the device (files by
-# their bytes, links by where they point) is as before, the cause is said and the storage in use
-# stays. Then the settings and the record as input: a damaged settings file keeps the storage whose
+# their bytes, links by where they point) is as before, the cause is said (alone: nothing blames
+# the card first) and the storage in use stays. Then the settings and the record as input: a damaged settings file keeps the storage whose
 # folder holds it, a damaged record is kept aside and said, a storage change under another device
 # type is refused.
 #   storage_folders_test.sh DEVICE VELKO-CONFIG VELKO VELKO-DIALOG
@@ -21,15 +21,7 @@ fail() {
   cat "$dir/out.txt" "$dir/err.txt" "$dir/out/msgbox.log" 2> /dev/null | tail -20
   exit 1
 }
-dev=$dir/dev
-card="$dev/Storage Card/VelkoData"
-memory="$dev/My Documents/VelkoData"
-# A fresh device: the map data linked, the user's folders copied; the card in use.
-fresh() {
-  rm -rf "$dev"
-  cp -rs "$shared" "$dev" && rm -rf "$dev/My Documents" "$card" && cp -R "$shared/My Documents" "$dev/" &&
-    cp -R "$shared/Storage Card/VelkoData" "$card" || fail "copy the sample device"
-}
+. "$(dirname "$0")/storage_device.sh"
 # Every entry of the device as the disk holds it, but for what a start of velko writes of its own
 # (its folder "My Documents/Velko", the object store, the registry).
 . "$(dirname "$0")/../folder_snapshot.sh"
@@ -40,6 +32,7 @@ tree() {
 outside() { tree | grep -v -e '\./My Documents/VelkoData\(/\| \|$\)' -e '\./Storage Card/VelkoData\(/\| \|$\)'; }
 inforce() { "$config" --root "$dev" 2> /dev/null | sed -n 's/^setting.current_storage=//p'; }
 said() { grep -qF -- "$1" "$2" || fail "$3: not said ('$1')"; }
+unsaid() { grep -qF -- "$1" "$2" && fail "$3: said ('$1')"; return 0; }
 
 # The layouts, each a way the two folders are one or one holds the other. The user's files stay in
 # the folder the card's name reaches.
@@ -63,10 +56,10 @@ cause() { # NAME: the words velko-config gives
   esac
 }
 
-# The program's saved-data screen, switched to the memory; the two notices that follow are answered.
+# The program's saved-data screen, switched to the memory; the one notice that follows is answered.
 . "$(dirname "$0")/saved_data_switch.sh"
-saved_data_switch_script 88 ok ok > "$dir/switch.script"
-printf 'wait 300\ntap 44 73\nwait 100\nanswer ok\nanswer ok\nanswer ok\ntap 119 269\nwait 100\n' > "$dir/page.script"
+saved_data_switch_script 88 ok > "$dir/switch.script"
+printf 'wait 300\ntap 44 73\nwait 100\nanswer ok\ntap 119 269\nwait 100\n' > "$dir/page.script"
 
 for name in card-link memory-link card-named-my-documents card-inside-memory; do
   for program in config velko dialog; do
@@ -88,14 +81,16 @@ for name in card-link memory-link card-named-my-documents card-inside-memory; do
       rm -rf "$dir/out"
       "$velko" --root "$dev" --headless "$dir/switch.script" --out "$dir/out" --builtin-font > "$dir/out.txt" 2> "$dir/err.txt" ||
         fail "$what: exit $?"
-      said "사용자 정보 저장 위치를 변경할 수 없습니다." "$dir/out/msgbox.log" "$what"
+      unsaid "사용자 정보 저장 위치를 변경할 수 없습니다." "$dir/out/msgbox.log" "$what"
+      unsaid "적용하였습니다" "$dir/out/msgbox.log" "$what"
       said "아무 파일도 옮기지 않았습니다." "$dir/out/msgbox.log" "$what"
       ;;
     dialog)
       rm -rf "$dir/out"
       "$dialog" --root "$dev" --page savelocation --script "$dir/page.script" --out "$dir/out" > "$dir/out.txt" 2> "$dir/err.txt" ||
         fail "$what: exit $?"
-      said "사용자 정보 저장 위치를 변경할 수 없습니다." "$dir/out/msgbox.log" "$what"
+      unsaid "사용자 정보 저장 위치를 변경할 수 없습니다." "$dir/out/msgbox.log" "$what"
+      unsaid "적용하였습니다" "$dir/out/msgbox.log" "$what"
       said "아무 파일도 옮기지 않았습니다." "$dir/out/msgbox.log" "$what"
       ;;
     esac

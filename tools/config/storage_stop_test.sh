@@ -46,9 +46,7 @@ strace -f -o /dev/null -e trace=getppid -e inject=getppid:error=EIO true 2> /dev
 # The changes a switch can make to the disk: a kill before any one of them is a place it stops.
 changes="rename renameat renameat2 link linkat unlink unlinkat mkdir mkdirat rmdir write pwrite64 fsync fdatasync ftruncate"
 
-dev=$dir/dev
-memory="$dev/My Documents/VelkoData"
-card="$dev/Storage Card/VelkoData"
+. "$(dirname "$0")/storage_device.sh"
 
 # A fresh device: the sample, its user files on the card, and files of the same names already in
 # the memory's folder: an older route of one name, newer points, an empty safe-driving file (as a
@@ -61,10 +59,8 @@ else
 fi
 fresh() {
   [ -n "$mnt" ] && { fusermount -u "$mnt" 2> /dev/null; mnt=; }
-  rm -rf "$dev" "$dir/card.img"
-  # The map data linked, the user's folders copied.
-  cp -rs "$shared" "$dev" && rm -rf "$dev/My Documents" "$card" && cp -R "$shared/My Documents" "$dev/" &&
-    cp -R "$shared/Storage Card/VelkoData" "$card" || fail "copy the sample device"
+  rm -rf "$dir/card.img"
+  copy_device
   if [ "$mode" = fat ]; then
     # fusefat takes names of Latin letters only: the sample's routes under such names.
     mv "$card/메모R.vkp" "$card/memoR.vkp" && mv "$card/이전경로R.vkp" "$card/oldR.vkp" &&

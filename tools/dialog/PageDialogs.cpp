@@ -198,20 +198,22 @@ void RunSettingsPageDialog(DialogSession& session) {
         listener = std::move(system);
         name = CSystemPageListener::kPageName;
     } else if (page == "savelocation") {
-        listener = std::make_unique<CSaveLocationPageListener>(&dialog, config, &view);
+        auto location = std::make_unique<CSaveLocationPageListener>(&dialog, config, &view);
+        // The view's side of the save-location page: a new location moves the saved data there as
+        // the page stores it.
+        location->SetStorageMover([](int oldValue, const CString& doneText) {
+            return ApplyStorageLocationChange(oldValue, doneText);
+        });
+        listener = std::move(location);
         name = CSaveLocationPageListener::kPageName;
     } else {
         listener = std::make_unique<CSoundPageListener>(&dialog, config, &view, tab);
         name = CSoundPageListener::kPageName;
     }
-    const int storageBefore = config->GetValue(CurrentStorage);
     dialog.SetPanelName(name);
     dialog.SetNaviListener(listener.get());
     dialog.DoModal();
     dialog.SetNaviListener(nullptr);
-    // The view's side of the save-location page: a new location moves the saved data there.
-    if (page == "savelocation" && config->GetValue(CurrentStorage) != storageBefore)
-        ApplyStorageLocationChange(storageBefore);
     session.Print("result", dialog.GetCommonRet());
     session.Print("changed", listener->IsChanged() ? 1 : 0);
     if (auto* system = dynamic_cast<CSystemPageListener*>(listener.get())) {

@@ -34,11 +34,11 @@ void RunRouteSave(DialogSession& session, const char16_t* screen) {
     if (name != session.settings.end()) dialog.SetRouteName(CString(Utf8ToUtf16(name->second).c_str()));
     dialog.SetRcBuilder(session.builder);
     dialog.SetPanelName(screen);
-    const int storageBefore = CNaviConfig::GetInstance()->GetValue(SettingId::CurrentStorage);
+    // The view's side of the saved-data screen: a new location moves the saved data there as the
+    // screen stores it.
+    dialog.SetStorageMover(
+        [](int oldValue, const CString& doneText) { return ApplyStorageLocationChange(oldValue, doneText); });
     dialog.DoModal();
-    // The view's side of the saved-data screen: a new location moves the saved data there.
-    if (CNaviConfig::GetInstance()->GetValue(SettingId::CurrentStorage) != storageBefore)
-        ApplyStorageLocationChange(storageBefore);
     session.Print("result", dialog.GetActionCode());
     session.Print("name", Utf16ToUtf8(dialog.GetRouteName().GetString()));
     session.Print("selected", Utf16ToUtf8(dialog.GetSelectedRoute().GetString()));

@@ -78,12 +78,13 @@ has setting.66=1 "sound: button sounds stay on"
 lacks "view=SetClickSound 0" "sound: the click stays"
 lacks "view=SetMessageBoxSound 0" "sound: the box sound stays"
 has result=3 "sound: left by 이전"
-# Save location: "PDA" and "Apply": the page takes the new place, whose settings file is written by
-# the move of the user's files that follows it, as its last step; the move cannot make its first
-# change, so it is said (61212), nothing is moved or written and setting 64 stays.
-run page savelocation "wait 300\ntap 44 73\nwait 100\nanswer ok\nanswer ok\ntap 119 269\nwait 100\n$back" \
+# Save location: "PDA" and "Apply": the page takes the new place and moves the user's files there,
+# whose settings file the move writes as its last step; the move cannot make its first change, so
+# that alone is said (61212, nothing said applied first), nothing is moved or written and setting
+# 64 stays.
+run page savelocation "wait 300\ntap 44 73\nwait 100\nanswer ok\ntap 119 269\nwait 100\n$back" \
   --set failwrites=1
-box "적용하였습니다." "location: the page took it"
+nobox "적용하였습니다." "location: nothing said applied"
 box "사용자 정보 저장 위치를 변경할 수 없습니다." "location: the failure said"
 has setting.64=1 "location: the card stays"
 lacks written= "location: nothing written"

@@ -1,7 +1,7 @@
 #include "tools/mkdevice/UserFiles.h"
 
-#include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
+#include "platform/files/HostName.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
@@ -295,9 +295,10 @@ private:
     std::string m_text;
 };
 
-// Names as the device compares them: case aside.
+// Names as the device compares them: case aside (each byte of a name in another encoding is
+// itself).
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && DeviceRoot::SameNameIgnoringCase(Utf8ToUtf16(a), Utf8ToUtf16(b));
+    return a.size() == b.size() && DeviceRoot::SameNameIgnoringCase(NameFromHost(a), NameFromHost(b));
 }
 
 std::vector<std::string> Parts(const std::string& relative) {
@@ -380,12 +381,12 @@ void Say(const std::string& line) {
 // the folder the user's files wait in (one of them may yet come back under it). Empty when none is.
 fs::path BesideName(const fs::path& path, const fs::path& alsoFreeIn = {}) {
     const std::u16string name =
-        NameBeside(Utf8ToUtf16(path.filename().string()), [&](const std::u16string& c) {
-            const std::string candidate = Utf16ToUtf8(c);
+        NameBeside(NameFromHost(path.filename().string()), [&](const std::u16string& c) {
+            const std::string candidate = NameToHost(c);
             return Exists(path.parent_path() / candidate) ||
                    (!alsoFreeIn.empty() && Exists(alsoFreeIn / candidate));
         });
-    return name.empty() ? fs::path() : path.parent_path() / Utf16ToUtf8(name);
+    return name.empty() ? fs::path() : path.parent_path() / NameToHost(name);
 }
 
 // A mount as /proc/self/mountinfo tells it: which file system (its device), the folder of that
@@ -534,6 +535,40 @@ public:
         ObserveWrittenFiles([list](const std::string& path, const struct stat& st) { list->Add(path, st); });
     }
 
+    // A link on the way to a folder the build empties (not the folder itself, which is replaced)
+    // that leads out of the device, in words; empty when there is none. The build would delete
+    // there what is not the device's. A card's folder may lie anywhere (a card mounted elsewhere):
+    // it is the device's card.
+    std::string LinkOutOfDevice(const std::vector<std::string>& folders) const {
+        std::error_code ec;
+        const fs::path device = fs::canonical(m_dir, ec);
+        if (ec) return std::string();
+        std::vector<std::string> cards = {"Storage Card"};
+        for (const std::string& line : Lines(ReadText(m_dir / ReadSpelling(m_dir, "device.ini")))) {
+            std::string key, value;
+            if (KeyAndValue(line, key, value) && key == "card") cards.push_back(value);
+        }
+        for (const std::string& f : folders)
+            for (const std::string& spelled : Spellings(m_dir, f)) {
+                const std::vector<std::string> parts = Parts(spelled);
+                std::string at;
+                for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+                    at = Join(at, parts[i]);
+                    if (!fs::is_symlink(fs::symlink_status(m_dir / at, ec))) continue;
+                    if (i == 0 && std::any_of(cards.begin(), cards.end(),
+                                              [&](const std::string& c) { return SameName(c, parts[0]); }))
+                        continue;
+                    const fs::path leads = fs::canonical(m_dir / at, ec);
+                    std::string rest;
+                    if (ec || Below(leads.string(), device.string(), rest)) continue;
+                    return m_shown + "/" + at + " is a link to " + leads.string() +
+                           ", out of the device, on the way to the device's folder " + spelled +
+                           ", which a build empties (make " + at + " a folder of the device)";
+                }
+            }
+        return std::string();
+    }
+
     // What the build listed as it wrote it (that of a run cut short too).
     BuiltFiles ListedBuiltFiles() const { return BuiltFiles::Read(m_aside / kBuiltList); }
 
@@ -546,7 +581,8 @@ public:
             for (const std::string& v : Spellings(m_dir, f)) spellings.push_back(v);
         for (const std::string& f : spellings) {
             std::error_code ec;
-            // The folder stays (it may be a link to a card elsewhere); what it holds goes.
+            if (!ReplaceLink(f, error)) return false;
+            // The folder stays (it may lie on a card mounted elsewhere); what it holds goes.
             if (!fs::is_directory(m_dir / f, ec)) continue;
             std::vector<fs::path> inside;
             for (const fs::directory_entry& e : fs::directory_iterator(m_dir / f, ec))
@@ -563,6 +599,15 @@ public:
                 }
             }
         }
+        return true;
+    }
+
+    // Replaces each of the folders (of dir) that a build writes wholly that is a link: before
+    // anything is set aside, so that nothing is taken from where it leads either.
+    bool ReplaceLinkedBuiltFolders(const std::vector<std::string>& folders, std::string& error) const {
+        for (const std::string& f : folders)
+            for (const std::string& v : Spellings(m_dir, f))
+                if (!ReplaceLink(v, error)) return false;
         return true;
     }
 
@@ -641,6 +686,27 @@ public:
     }
 
 private:
+    // A link in the place of a folder a build writes wholly (spelled, relative to dir) is removed,
+    // never emptied: what it leads to (a folder out of the device, one of the user's) is no
+    // build's. The build makes the folder; the place it led to stays as it was, said.
+    bool ReplaceLink(const std::string& spelled, std::string& error) const {
+        std::error_code ec;
+        const fs::path at = m_dir / spelled;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return true;
+        const fs::path leads = fs::read_symlink(at, ec);
+        fs::remove(at, ec);
+        if (ec) {
+            error = Failed(at, "is a link that cannot be replaced by the device's folder", ec);
+            return false;
+        }
+        std::fprintf(
+            stderr,
+            "velko-mkdevice: %s/%s was a link to %s: the build writes the device's own folder in its "
+            "place, and %s is left as it was\n",
+            m_shown.c_str(), spelled.c_str(), leads.c_str(), leads.c_str());
+        return true;
+    }
+
     // Puts the user's entry from (aside) at to. A folder on both sides is put back entry by entry,
     // and what the build wrote there that the user's folder did not hold goes; anything else in
     // the way goes when the build left it there, or else is kept beside it (Displace).
@@ -943,6 +1009,10 @@ std::string StrayUserFiles(const std::string& dir) {
     return UserFiles(dir).StrayAside();
 }
 
+std::string LinkOutOfDevice(const std::string& dir, const std::vector<std::string>& builtFolders) {
+    return UserFiles(dir).LinkOutOfDevice(builtFolders);
+}
+
 int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>& builtFolders,
                           const std::function<void()>& build) {
     StopSignals signals;
@@ -959,7 +1029,10 @@ int BuildKeepingUserFiles(const std::string& dir, const std::vector<std::string>
         return 1;
     }
     int code = 0;
-    if (!files.SetAside(error)) {
+    if (!files.ReplaceLinkedBuiltFolders(builtFolders, error)) {
+        std::fprintf(stderr, "velko-mkdevice: %s: nothing was written\n", error.c_str());
+        code = 1;
+    } else if (!files.SetAside(error)) {
         std::fprintf(stderr,
                      "velko-mkdevice: the user's files of %s cannot be set aside (%s): nothing was written\n",
                      dir.c_str(), error.c_str());

@@ -44,6 +44,13 @@ std::string MergeDeviceIni(const std::string& users, const std::string& built);
 // build begins: BuildKeepingUserFiles would stop half way on it.
 std::string StrayUserFiles(const std::string& dir);
 
+// A link on the way to one of builtFolders (relative to dir) that leads out of the device, in
+// words naming it; empty when there is none. A build empties those folders: through such a link
+// it would delete what is not the device's. (A storage card's folder may be a link to where the
+// card is mounted; a built folder that is itself a link is replaced by a folder of the device, the
+// place it led to left as it was.) Looked at before a build begins.
+std::string LinkOutOfDevice(const std::string& dir, const std::vector<std::string>& builtFolders);
+
 // The build wrote the whole device, but what it printed did not all reach its standard output (a
 // reader gone, a full disk): the device is whole, the run ends with 1.
 inline constexpr int kBuiltButOutputFailed = 3;

@@ -133,6 +133,9 @@ constexpr const char* kDeviceFolders[] = {
 std::string RootRefusal(const std::string& dir, const std::string& shown) {
     if (std::string stray = mkdev::StrayUserFiles(shown); !stray.empty())
         return stray + " (the build keeps the user's files there while it writes: move it away)";
+    if (std::string link = mkdev::LinkOutOfDevice(shown, {mkdev::kMapDataFolder, mkdev::kProgramFolder});
+        !link.empty())
+        return link;
     for (const char* folder : kDeviceFolders) {
         const std::string path = dir + "/" + folder;
         struct stat st {};

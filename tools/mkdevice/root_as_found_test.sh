@@ -2,8 +2,11 @@
 # velko-mkdevice over a device as a user's can be:
 # - a root the build cannot be written into as it stands (something at DIR.user-files that is no
 #   folder of a run's user files, a file, pipe or dead link where a folder of the device must be,
-#   anything but a file at device.ini) is refused with exit 1, naming what stands where, before
-#   anything changes: every file's bytes are as before, no mark is left, a folder made goes again;
+#   a link out of the device on the way to a folder the build empties, anything but a file at
+#   device.ini) is refused with exit 1, naming what stands where, before anything changes: every
+#   file's bytes are as before, no mark is left, a folder made goes again;
+# - a folder the build empties that is itself a link out of the device is replaced by the device's
+#   own folder: nothing where it led is deleted or changed;
 # - the older layout's files that velko moves into the storage folder at its start, and a card
 #   folder inside the user's documents (card=My Documents), are the user's: kept byte for byte;
 # - a whole build whose standard output fails (a reader gone, a full disk) exits 1 and leaves no
@@ -49,6 +52,7 @@ a file where the card is|rm -rf "dev/Storage Card" && echo card > "dev/Storage C
 a file where the map data is|rm -rf "dev/Storage Card/MapData" && echo map > "dev/Storage Card/MapData"|/Storage Card/MapData is a file, not a folder, where the device's folder Storage Card/MapData must be
 a pipe where the documents are|rm -rf "dev/My Documents" && mkfifo "dev/My Documents"|/My Documents is a pipe, not a folder, where the device's folder My Documents must be
 a dead link where the program is|rm -rf "dev/Program Files/Velko" && ln -s ../gone "dev/Program Files/Velko"|/Program Files/Velko is a link that leads nowhere, where the device's folder Program Files/Velko must be
+a link out of the device on the way to the program|mkdir -p outside/Velko && echo notes > outside/Velko/notes.txt && rm -rf "dev/Program Files" && ln -s "$PWD/outside" "dev/Program Files"|/Program Files is a link to
 a folder at device.ini|rm dev/device.ini && mkdir dev/device.ini|/device.ini is a folder, not a file, where the device's settings file must be
 a pipe at device.ini|rm dev/device.ini && mkfifo dev/device.ini|/device.ini is a pipe, not a file, where the device's settings file must be
 EOT
@@ -60,6 +64,30 @@ code=$?
 [ $code = 1 ] || fail "a new root beside a stray file: exit $code, 1 expected"
 [ -e "$dir/new/dev" ] && fail "the folder made for a refused new root was left"
 [ "$(cat "$dir/new/dev.user-files")" = "the user's notes" ] || fail "the stray file beside a new root was changed"
+
+# ---- A folder the build empties that is a link to a folder out of the device (the map data kept
+# elsewhere, with another's file beside it): the link is replaced by the device's own folder, and
+# nothing where it led changes.
+rm -rf "$dir/t"
+mkdir -p "$dir/t/maps"
+cp -a "$dir/base" "$dir/t/dev"
+cp -a "$dir/t/dev/Storage Card/MapData/." "$dir/t/maps/"
+mkdir -p "$dir/t/maps/SaveRoute"
+echo "someone's notes" > "$dir/t/maps/notes.txt"
+echo "someone's route" > "$dir/t/maps/SaveRoute/route.vkp"
+rm -rf "$dir/t/dev/Storage Card/MapData"
+ln -s "$dir/t/maps" "$dir/t/dev/Storage Card/MapData"
+snapshot "$dir/t/maps" > "$dir/before"
+build --out "$dir/t/dev" --quiet > "$dir/out" 2> "$dir/err"
+code=$?
+[ $code = 0 ] || fail "over a map data folder linked out of the device: exit $code: $(cat "$dir/err")"
+snapshot "$dir/t/maps" | cmp -s "$dir/before" - ||
+  fail "the folder out of the device changed: $(snapshot "$dir/t/maps" | diff "$dir/before" - | head -5)"
+[ -d "$dir/t/dev/Storage Card/MapData" ] && [ ! -L "$dir/t/dev/Storage Card/MapData" ] ||
+  fail "the map data folder is not the device's own"
+[ -n "$(ls "$dir/t/dev/Storage Card/MapData")" ] || fail "no map data was written in the device's folder"
+grep -qF "velko-mkdevice: $dir/t/dev/Storage Card/MapData was a link to $dir/t/maps: the build writes the device's own folder in its place" "$dir/err" ||
+  fail "the replaced link is not said: $(cat "$dir/err")"
 
 # ---- Kept: the older layout's files and a card folder in the user's documents.
 rm -rf "$dir/t"

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -570,6 +571,46 @@ TEST_F(FilesTest, MoveAcrossFileSystems) {
     EXPECT_EQ(card.Read("x.bin"), "new");
     EXPECT_FALSE(root.Exists("My Documents/x.bin"));
     EXPECT_EQ(HostNames(card.Path()), (std::set<std::string>{"locus.bin", "Routes", "x.bin"}));
+}
+
+// A file named in another encoding (code page 949, copied from another system) is listed under a
+// name that opens, moves and deletes that very file, its case folded like any other name's.
+TEST_F(FilesTest, ANameInAnotherEncodingIsTheFileItNames) {
+    const std::string cp949 = "\xB0\xA1\xB3\xAAR.vkp"; // 가나R.vkp
+    root.MakeFile("Routes/" + cp949, "route");
+    root.MakeFile("Routes/\xEA\xB0\x80\xEB\x82\x98R.vkp", "another route"); // 가나R.vkp in UTF-8
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(u"\\Routes\\*.vkp", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::vector<std::u16string> names;
+    do {
+        names.emplace_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    ASSERT_EQ(names.size(), 2u);
+    std::map<std::string, std::string> read;
+    for (const std::u16string& name : names) {
+        const std::u16string path = u"\\Routes\\" + name;
+        HANDLE h = Open(path.c_str(), GENERIC_READ, OPEN_EXISTING);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        Closer closer{h};
+        read[Utf16ToUtf8(name)] = ReadAll(h);
+    }
+    EXPECT_EQ(read.size(), 2u);
+    std::set<std::string> contents;
+    for (const auto& [name, bytes] : read) contents.insert(bytes);
+    EXPECT_EQ(contents, (std::set<std::string>{"route", "another route"}));
+
+    // The listed name moves the file under its own bytes, in another case too.
+    const auto listed =
+        std::find_if(names.begin(), names.end(), [](const std::u16string& n) { return n[0] >= 0xDC80; });
+    ASSERT_NE(listed, names.end());
+    std::u16string upper = *listed;
+    upper[upper.size() - 5] = u'r'; // "...R.vkp" asked as "...r.vkp"
+    EXPECT_TRUE(MoveFileW((u"\\Routes\\" + upper).c_str(), (u"\\Routes\\" + *listed + u".bak").c_str()));
+    EXPECT_EQ(root.Read("Routes/" + cp949 + ".bak"), "route");
+    EXPECT_TRUE(DeleteFileW((u"\\Routes\\" + *listed + u".bak").c_str()));
+    EXPECT_EQ(HostNames(root.Host("Routes")), (std::set<std::string>{"\xEA\xB0\x80\xEB\x82\x98R.vkp"}));
 }
 
 TEST_F(FilesTest, FreeSpace) {

@@ -3,6 +3,7 @@
 #include "platform/files/NameBeside.h"
 
 #include "platform/base/Text.h"
+#include "platform/files/HostName.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,28 @@ TEST(NameBeside, CutsALongNameByWholeCharacters) {
     EXPECT_EQ(Utf16ToUtf8(got), wide.substr(0, 63 * 4) + "(2)");
     ASSERT_EQ(got.size(), 63u * 2 + 3);
     EXPECT_TRUE(got[got.size() - 4] >= 0xDC00 && got[got.size() - 4] <= 0xDFFF);
+}
+
+// A name in another encoding (code page 949, as a file copied from another system has it) is as
+// long as its bytes on the disk, and is cut byte by byte: 126 syllables "가" (B0 A1) and ".vkp" are
+// 256 bytes; beside "(2).vkp" 248 bytes of the stem stay, 124 whole syllables.
+TEST(NameBeside, CutsANameOfAnotherEncodingByItsBytes) {
+    std::string stem;
+    for (int i = 0; i < 126; ++i) stem += "\xB0\xA1";
+    const auto none = [](const std::u16string&) { return false; };
+    EXPECT_EQ(NameToHost(NameBeside(NameFromHost(stem + ".vkp"), none)), stem.substr(0, 248) + "(2).vkp");
+    // A short one is not cut, and keeps every byte.
+    EXPECT_EQ(NameToHost(NameBeside(NameFromHost("\xB0\xA1\xB3\xAAR.vkp"), none)),
+              "\xB0\xA1\xB3\xAAR(2).vkp");
+    // Beside characters of UTF-8 outside the first plane (four bytes, a pair of units), a byte of
+    // another encoding goes alone and a pair stays whole: 62 cars (248 bytes) and five bytes are
+    // one byte too many beside "(2)"; 63 cars and two bytes are two too many.
+    std::string cars;
+    for (int i = 0; i < 62; ++i) cars += "\xF0\x9F\x9A\x97";
+    EXPECT_EQ(NameToHost(NameBeside(NameFromHost(cars + "\xB0\xA1\xB3\xAA\xB0"), none)),
+              cars + "\xB0\xA1\xB3\xAA(2)");
+    cars += "\xF0\x9F\x9A\x97";
+    EXPECT_EQ(NameToHost(NameBeside(NameFromHost(cars + "\xB0\xA1"), none)), cars + "(2)");
 }
 
 TEST(NameBeside, KeepsAStemItsKindMayHaveAndSaysWhenNoNameIsFree) {

@@ -1,0 +1,60 @@
+#!/bin/sh
+# velko in its real window under Xvfb (tapped with xdotool, its boxes read from its --out log as
+# they come and go): a switch of the storage between two names of one folder (the memory's folder
+# a link to the card's) on the saved-data screen shows one box, the cause, and no other after it
+# is answered (none that blames the card); nothing moves and the card stays in use.
+set -u
+dev=$1
+velko=$2
+config=$3
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$(mktemp -d)
+. "$here/window_common.sh"
+
+# A message box, white down both its inner edges (x 9-11 and 228-230) from y 100 to 250.
+boxed() { [ "$(count "$1" 9 100 12 250 255 255 255)" = 450 ] && [ "$(count "$1" 228 100 231 250 255 255 255)" = 450 ]; }
+boxes() { wc -l < "$dir/run/msgbox.log" 2> /dev/null || echo 0; }
+logged() { [ "$(boxes)" -ge 1 ]; }
+
+cp -r "$dev" "$dir/dev" || fail "copy the sample device"
+rm -rf "$dir/dev/My Documents/VelkoData"
+mkdir -p "$dir/dev/My Documents"
+ln -s "../Storage Card/VelkoData" "$dir/dev/My Documents/VelkoData"
+start run "$dir/dev"
+tap 144 249
+await map "the warning stays" '! warning map'
+# "메뉴" (21, 299), "메뉴전환" (172, 221), "사용자정보" (65, 132), "저장정보관리" (179, 126); its tab
+# "저장위치" (175, 300), "PDA" (30, 88), "Apply" (120, 268). The menus' buttons are (94, 142, 204);
+# the saved-data screen's list is white.
+basic_menu() { [ "$(count "$1" 21 150 117 230 94 142 204)" -ge 5000 ]; }
+advanced_menu() { [ "$(count "$1" 19 47 111 218 94 142 204)" -ge 2000 ]; }
+tap 21 299
+await menu "the launcher did not open the basic menu" basic_menu menu
+tap 172 221
+await menu2 "no advanced menu" advanced_menu menu2
+tap 65 132
+sleep 0.5
+tap 179 126
+await saved "저장정보관리 did not open" '! advanced_menu saved && [ "$(count saved 14 50 226 230 255 255 255)" -ge 5000 ]'
+tap 175 300
+await page "the tab 저장위치 did not open" '[ "$(count page 14 50 226 230 255 255 255)" -lt 5000 ]'
+tap 30 88
+sleep 0.5
+tap 120 268
+await box "no box after Apply" boxed box
+poll 50 logged || fail "the box is not in the log"
+cause="'Storage Card\\VelkoData'와(과) 'My Documents\\VelkoData'은(는) 같은 폴더이거나 한 폴더가 다른 폴더 안에 있어 아무 파일도 옮기지 않았습니다."
+[ "$(cut -f3 "$dir/run/msgbox.log")" = "$cause" ] || fail "the box is not the cause: $(cut -f3 "$dir/run/msgbox.log")"
+key Return
+await gone "the box stays after Return" '! boxed gone'
+# Nothing follows it.
+sleep 2
+snap after
+boxed after && fail "another box came ($dir/after.png)"
+[ "$(boxes)" = 1 ] || fail "more boxes came: $(cut -f3 "$dir/run/msgbox.log")"
+kill "$vpid"
+wait "$vpid" 2> /dev/null
+vpid=
+[ "$("$config" --root "$dir/dev" | sed -n 's/^setting.current_storage=//p')" = 1 ] || fail "the card is no longer in use"
+[ -L "$dir/dev/My Documents/VelkoData" ] || fail "the memory's link was changed"
+echo "one folder under two names, in the window: the cause alone"
