@@ -407,6 +407,7 @@ INT_PTR RunModalLoop(HWND dialog, HWND owner, bool (*preTranslate)(MSG*, void*),
         if (!w) return -1;
         w->inModal = true;
         ++q->modalDepth;
+        q->modalWindows.push_back(dialog);
     }
     const bool disableOwner = owner && IsWindow(owner) && IsWindowEnabled(owner);
     if (disableOwner) EnableWindow(owner, FALSE);
@@ -446,6 +447,9 @@ INT_PTR RunModalLoop(HWND dialog, HWND owner, bool (*preTranslate)(MSG*, void*),
     {
         Lock lock(g_mutex);
         --q->modalDepth;
+        auto& modals = q->modalWindows;
+        if (auto it = std::find(modals.rbegin(), modals.rend(), dialog); it != modals.rend())
+            modals.erase(std::next(it).base());
         if (Window* w = Find(dialog)) w->inModal = false;
     }
     // The owner is enabled before the dialog goes, so that activation returns to it.

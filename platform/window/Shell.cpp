@@ -51,6 +51,10 @@ bool ExportAvailable(const std::string& module, const std::string& name) {
     return it == g_removedExports.end() || !it->second.exports.count(name);
 }
 
+// The shell's windows, front to back.
+constexpr LPCWSTR kStandInClasses[] = {u"SipWndClass", u"MS_SIPBUTTON", u"HHTaskbar", u"menu_worker",
+                                       u"DesktopExplorerWindow"};
+
 // The taskbar's close box, at its right end: shown while the active window has a system menu
 // (a close box of its own); a tap on it closes that window.
 constexpr RECT kCloseBox{214, 0, 240, 26};
@@ -223,9 +227,14 @@ bool ShellCreateStandIns() {
 }
 
 void ShellDestroyStandIns() {
-    for (LPCWSTR cls :
-         {u"SipWndClass", u"MS_SIPBUTTON", u"HHTaskbar", u"menu_worker", u"DesktopExplorerWindow"})
+    for (LPCWSTR cls : kStandInClasses)
         if (HWND h = FindWindowW(cls, nullptr)) DestroyWindow(h);
+}
+
+bool winint::IsShellClass(const std::u16string& className) {
+    for (LPCWSTR cls : kStandInClasses)
+        if (className == cls) return true;
+    return false;
 }
 
 HWND ShellDesktopWindow() {

@@ -215,10 +215,11 @@ void TypeChar(char16_t ch) {
 }
 
 void Press(const Key& key) {
-    // Typing goes to the focus window; a composition left in another window was ended there.
-    HWND focus = GetFocus();
+    // Typing goes to the focus window (or the modal dialog that holds it back); a composition
+    // left in another window ends there, as typed.
+    HWND focus = winint::KeyTarget();
     if (focus != g_keyboard.target) {
-        g_keyboard.composer.Reset();
+        FinishComposition();
         g_keyboard.target = focus;
     }
     switch (key.act) {

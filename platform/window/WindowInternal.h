@@ -23,6 +23,13 @@ LRESULT SoftKeyboardProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
 void SoftKeyboardHidden();
 void ResetSoftKeyboard();
 
+// The shell's own windows (the desktop standing for other programs, the taskbar, the input panel
+// and its button): a modal loop of the program never holds them back.
+bool IsShellClass(const std::u16string& className);
+// Where the input panel types: the focus window, or the modal dialog that holds it back while it
+// runs; nullptr when no window has the focus.
+HWND KeyTarget();
+
 // Called once, on the creating thread, for the next window created by this thread, before any
 // message reaches it (the framework attaches its window object here).
 using CreateHook = void (*)(HWND hwnd, void* context);
