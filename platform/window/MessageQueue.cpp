@@ -2,6 +2,7 @@
 // Windows' order (sent, posted and input, WM_QUIT, WM_PAINT, WM_TIMER), waiting, translating and
 // dispatching, registered messages, the modal loop, and the hosts' loop stepping (pending
 // dispatch, running for a stretch of clock time, the idle hook).
+#include "platform/window/WindowInternal.h"
 #include "platform/window/WindowSystemInternal.h"
 
 #include "platform/base/Clock.h"
@@ -352,6 +353,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
         Window* w = Find(msg->hwnd);
         if (!w || w->queue != CurrentQueue()) return 0;
     }
+    if (msg->message == WM_LBUTTONDOWN) winint::PenDownOn(msg->hwnd);
     const LRESULT r = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT) {
         // A procedure that ignores WM_PAINT must not get it forever.

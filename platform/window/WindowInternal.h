@@ -21,6 +21,9 @@ void CompositionEndedByField(HWND field);
 // (what was being composed stays as typed), and a fresh start between tests.
 LRESULT SoftKeyboardProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
 void SoftKeyboardHidden();
+// The pen went down on hwnd (as its message is dispatched): anywhere but on the panel, what the
+// panel was composing is finished.
+void PenDownOn(HWND hwnd);
 void ResetSoftKeyboard();
 
 // The shell's own windows (the desktop standing for other programs, the taskbar, the input panel
