@@ -98,14 +98,8 @@ void PaintTaskbarTitle(HDC dc) {
     DeleteObject(pen);
 }
 
-bool IsInputPanel(HWND hwnd) {
-    char16_t cls[16] = {};
-    GetClassNameW(hwnd, cls, 16);
-    return std::u16string(cls) == u"SipWndClass";
-}
-
 LRESULT StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsInputPanel(hwnd)) return winint::SoftKeyboardProc(hwnd, message, wParam, lParam);
+    if (winint::IsInputPanel(hwnd)) return winint::SoftKeyboardProc(hwnd, message, wParam, lParam);
     if (message == WM_LBUTTONUP && IsTaskbar(hwnd)) {
         const POINT at{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
                        static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)))};
@@ -229,6 +223,12 @@ bool ShellCreateStandIns() {
 void ShellDestroyStandIns() {
     for (LPCWSTR cls : kStandInClasses)
         if (HWND h = FindWindowW(cls, nullptr)) DestroyWindow(h);
+}
+
+bool winint::IsInputPanel(HWND hwnd) {
+    char16_t cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    return std::u16string(cls) == u"SipWndClass";
 }
 
 bool winint::IsShellClass(const std::u16string& className) {

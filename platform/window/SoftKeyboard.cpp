@@ -266,12 +266,6 @@ void Press(const Key& key) {
     }
 }
 
-bool IsInputPanelWindow(HWND hwnd) {
-    char16_t cls[16] = {};
-    GetClassNameW(hwnd, cls, 16);
-    return std::u16string(cls) == u"SipWndClass";
-}
-
 POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
                  static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)))};
@@ -319,7 +313,7 @@ void winint::CompositionEndedByField(HWND field) {
 void winint::PenDownOn(HWND hwnd) {
     // A tap on the panel types; a tap anywhere else ends the syllable being composed.
     for (HWND w = hwnd; w; w = GetParent(w))
-        if (IsInputPanelWindow(w)) return;
+        if (IsInputPanel(w)) return;
     FinishComposition();
 }
 

@@ -29,6 +29,8 @@ void ResetSoftKeyboard();
 // The shell's own windows (the desktop standing for other programs, the taskbar, the input panel
 // and its button): a modal loop of the program never holds them back.
 bool IsShellClass(const std::u16string& className);
+// The input panel's window (class "SipWndClass").
+bool IsInputPanel(HWND hwnd);
 // Where the input panel types: the focus window, or the modal dialog that holds it back while it
 // runs; nullptr when no window has the focus.
 HWND KeyTarget();
