@@ -9,10 +9,18 @@
 # panel down and ends the composition), the same screen with "가람시청" in the field. "위치보기"
 # and "경로탐색" then route there: 가람시청 becomes the newest recent destination in the device's
 # file (order value -1; the sample's lowest is 0).
+# Then, on another copy, the syllable being composed is entered once whatever ends the composition
+# (a table of the ways out, each from an empty field): 곰 (ㄱ ㅗ ㅁ) and "확장", which finds nothing
+# and says so in a notice, answered with Return; 가람 and "확장", which finds it; 곰 and the
+# panel's Enter; 곰 and a tap on the list (the field loses the focus and the panel goes down); then
+# "위치보기" with nothing chosen, whose notice is answered. Each time the field shows what the
+# headless run shows with the text typed as characters: the syllable once.
 # Places: "확인" (144, 249), "메뉴" (21, 299), "명칭검색" (69, 64), the list's first row (60, 89),
-# "위치보기" (120, 269), "경로탐색" (120, 299); the panel at the bottom of the screen, rows of 20
+# "위치보기" (120, 269), "경로탐색" (120, 299), "확장" (121, 45), the field (15, 35)-(99, 56), the
+# list's empty middle (120, 150); the panel at the bottom of the screen, rows of 20
 # pixels from y 240, the letters on the two-set layout where a QWERTY keyboard has them, 24 pixels
-# a key, the third row's after a 36-pixel Shift. The window shows each pixel as a 2 x 2 block.
+# a key, the third row's after a 36-pixel Shift, backspace (228, 270), Enter (222, 290). The window
+# shows each pixel as a 2 x 2 block.
 # Exit 77 when Xvfb cannot start. KEEP=1 keeps the captures (shots/*.png) and the reference frames.
 set -u
 dev=$1
@@ -63,6 +71,34 @@ SCRIPT
 "$velko" --root "$dir/ref-dev" --headless "$dir/ref.script" --out "$dir/ref" > "$dir/velko.txt" 2>&1 ||
   fail "the headless reference run"
 ref=$dir/ref/frames
+# The ways out: the field as typed, focused and not.
+cp -r "$dev" "$dir/ref-dev2" || fail "copy the sample device"
+cat > "$dir/ref2.script" << 'SCRIPT'
+wait 500
+tap 144 249
+wait 300
+tap 21 299
+wait 300
+tap 69 64
+wait 300
+text "곰"
+wait 200
+snapshot gom-focused
+key BACK
+text "가람"
+wait 200
+snapshot garam-focused
+key BACK
+key BACK
+text "곰"
+wait 200
+tap 120 150
+wait 200
+snapshot gom-unfocused
+quit
+SCRIPT
+"$velko" --root "$dir/ref-dev2" --headless "$dir/ref2.script" --out "$dir/ref2" > "$dir/velko.txt" 2>&1 ||
+  fail "the headless reference run of the ways out"
 
 # A display of its own: Xvfb picks a free one and names it when it is ready.
 command -v Xvfb > /dev/null || { echo "SKIP: no Xvfb"; exit 77; }
@@ -144,4 +180,70 @@ while [ "$(int32 "$dir/dev/$user" 36)" != -1 ] && [ $i -lt 100 ]; do sleep 0.2; 
 [ "$(int32 "$dir/dev/$user" 0)" = 4 ] || fail "a second copy of 가람시청 in the recent destinations"
 [ "$(od -An -tx1 -j 4 -N 8 "$dir/dev/$user" | tr -d ' \n')" = "$(printf 가람시청 | iconv -f UTF-8 -t CP949 | od -An -tx1 | tr -d ' \n')" ] ||
   fail "the newest recent destination is not 가람시청"
+kill "$app"
+wait "$app" 2> /dev/null
+
+# ---- the ways out of a composition ----
+cp -r "$dev" "$dir/dev2" || fail "copy the sample device"
+mkdir "$dir/run2"
+"$velko" --root "$dir/dev2" --out "$dir/run2" --no-audio > "$dir/velko.txt" 2>&1 &
+app=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velko$' 2> /dev/null | head -1)
+[ -n "$wid" ] || fail "no velko window for the ways out"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+ref=$dir/ref2/frames
+cp "$dir/ref/frames/warning.png" "$dir/ref/frames/search.png" "$ref/"
+field=15,35,99,56
+# key NAME: a key pressed with the pen over the window.
+key() { xdotool mousemove --window "$wid" 240 320 key "$1"; }
+# box TEXT ANSWER: the run's last box was TEXT (a notice), answered with ANSWER (empty: waiting),
+# within 15 s.
+box() {
+  i=0
+  while [ $i -lt 150 ]; do
+    [ "$(tail -1 "$dir/run2/msgbox.log" 2> /dev/null | cut -f3-)" = "$(printf '%s\t3001\t%s' "$1" "$2")" ] && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  fail "no notice \"$1\" answered with \"$2\": $(tail -1 "$dir/run2/msgbox.log" 2> /dev/null)"
+}
+see wait warning 20,140,220,275 40
+tap 144 249
+see gone warning 20,140,220,275 15
+tap 21 299
+sleep 0.5
+tap 69 64
+see wait search 0,0,240,320 15
+# 확장, nothing found.
+keys rha
+tap 121 45
+box "검색 조건을 만족하는 결과가 없습니다." ""
+key Return
+box "검색 조건을 만족하는 결과가 없습니다." 4001
+see wait gom-focused $field 15
+# 확장, found.
+tap 228 270
+see wait search $field 15
+keys rkfka
+tap 121 45
+see wait garam-focused $field 15
+# Enter on the panel.
+tap 228 270
+tap 228 270
+see wait search $field 15
+keys rha
+tap 222 290
+see wait gom-focused $field 15
+# A tap on the list: the field loses the focus, the panel goes down.
+tap 228 270
+see wait search $field 15
+keys rha
+tap 120 150
+see wait gom-unfocused $field 15
+# "위치보기" with nothing chosen: its notice answered, the field as it was.
+tap 114 269
+box "선택한 시설물이 없습니다. 시설물을 선택하십시오" ""
+key Return
+box "선택한 시설물이 없습니다. 시설물을 선택하십시오" 4001
+see wait gom-unfocused $field 15
 echo "keyboard window checks passed"

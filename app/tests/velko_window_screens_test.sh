@@ -12,6 +12,7 @@
 # - The detail of an information bar's row, left with "<< 이전", gives the map back, no menu.
 # - "저장정보관리" shows its title.
 # - A switched-off drop-down (the system page's port and speed) shows its frame and no text.
+# - The system page's hardware buttons show their icons without the key colour.
 # Standard error holds no line but the one without a sound device. KEEP=1 keeps the captures.
 set -u
 dev=$1
@@ -169,6 +170,21 @@ await system-off "the drop-downs switched off still show text" '[ "$(same system
 # Only the texts went: the frames stand where they stood.
 [ "$(check differ "$dir/system-on.png" "$dir/system-off.png" 0 0 240 150)" = 0 ] ||
   fail "more than the drop-downs changed above them ($dir/system-off.png)"
+# The "버튼" tab (149, 302): the hardware buttons' icons, 16 x 16 at (35, 71 + 32 i) in the sample
+# skin's ink (163, 87, 0), drawn without their key colour (255, 0, 255): the screen holds none of
+# it, and each icon's corners show the rows' background (217, 217, 217).
+tap 149 302
+await buttons "the 버튼 tab did not show four icons" \
+  '[ "$(count buttons 35 71 51 87 163 87 0)" -ge 100 ] && [ "$(count buttons 35 167 51 183 163 87 0)" -ge 100 ]'
+[ "$(count buttons 0 0 240 320 255 0 255)" = 0 ] ||
+  fail "$(count buttons 0 0 240 320 255 0 255) pixels of the key colour on the 버튼 tab ($dir/buttons.png)"
+for y in 71 103 135 167; do
+  for corner in "35 $y" "50 $y" "35 $((y + 15))" "50 $((y + 15))"; do
+    set -- $corner
+    [ "$(count buttons "$1" "$2" $(($1 + 1)) $(($2 + 1)) 217 217 217)" = 1 ] ||
+      fail "the icon's corner ($1, $2) is not the background ($dir/buttons.png)"
+  done
+done
 kill "$vpid"
 wait "$vpid" 2> /dev/null
 vpid=

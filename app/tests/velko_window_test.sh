@@ -41,17 +41,11 @@ cleanup() {
 trap cleanup EXIT
 
 # ---- the screen ----
-# The places velko draws (screen pixels): the start-up warning's button (30, 78, 140) in
-# (95, 235)-(195, 262); a message box, white down both its inner edges (x 9-11 and 228-230)
-# from y 100 to 250, where no other screen is white at both; the menus' buttons (94, 142, 204);
-# the highway panel's list background (30, 58, 92) below its rows.
-boxed() { [ "$(count "$1" 9 100 12 250 255 255 255)" = 450 ] && [ "$(count "$1" 228 100 231 250 255 255 255)" = 450 ]; }
+# The places velko draws (screen pixels), besides the start-up warning and the message box
+# (window_common.sh): the menus' buttons (94, 142, 204); the highway panel's list background
+# (30, 58, 92) below its rows.
 basic_menu() { [ "$(count "$1" 21 150 117 230 94 142 204)" -ge 5000 ]; }
 panel() { [ "$(count "$1" 40 200 240 270 30 58 92)" -ge 13000 ]; }
-# The last line of a run's msgbox.log.
-lastbox() { tail -1 "$dir/$1/msgbox.log" 2> /dev/null | cut -f3-; }
-asks() { [ "$(lastbox "$1")" = "$(printf '%s\t%s\t' "$2" "$3")" ]; }
-answered() { [ "$(lastbox "$1")" = "$(printf '%s\t%s\t%s' "$2" "$3" "$4")" ]; }
 
 int32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
 

@@ -7,6 +7,8 @@
   window_check.py count PNG X0 Y0 X1 Y1 R G B   pixels of that colour inside the rectangle
                                              (right and bottom exclusive)
   window_check.py differ PNG PNG X0 Y0 X1 Y1    pixels that differ inside the rectangle
+  window_check.py keyed PNG...                 each picture that holds pixels of the skin's key
+                                             colour (255, 0, 255), with how many: "PNG N"
   window_check.py shifted PNG PNG X0 Y0 X1 Y1 DX DY
                                              per cent of the rectangle's pixels of the second
                                              frame that show the first frame's pixel DX, DY away
@@ -131,6 +133,17 @@ def main(argv):
         a, b = read_png(argv[2]), read_png(argv[3])
         x0, y0, x1, y1 = box(argv[4:8])
         print(sum(1 for y in range(y0, y1) for x in range(x0, x1) if a[y][3 * x:3 * x + 3] != b[y][3 * x:3 * x + 3]))
+    elif cmd == "keyed":
+        key = bytes((255, 0, 255))
+        for path in argv[2:]:
+            n = 0
+            for row in read_png(path):
+                at = row.find(key)
+                while at >= 0:
+                    n += at % 3 == 0
+                    at = row.find(key, at + 1)
+            if n:
+                print(path, n)
     elif cmd == "shifted":
         a, b = read_png(argv[2]), read_png(argv[3])
         x0, y0, x1, y1 = box(argv[4:8])

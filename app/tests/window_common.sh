@@ -61,6 +61,13 @@ await() {
   done
   fail "$what (the last screen: $dir/$name.png)"
 }
+# A message box: white down both its inner edges (x 9-11 and 228-230) from y 100 to 250, where no
+# other screen is white at both.
+boxed() { [ "$(count "$1" 9 100 12 250 255 255 255)" = 450 ] && [ "$(count "$1" 228 100 231 250 255 255 255)" = 450 ]; }
+# The last line of a run's msgbox.log: the text, the type and the answer (empty while it waits).
+lastbox() { tail -1 "$dir/$1/msgbox.log" 2> /dev/null | cut -f3-; }
+asks() { [ "$(lastbox "$1")" = "$(printf '%s\t%s\t' "$2" "$3")" ]; }
+answered() { [ "$(lastbox "$1")" = "$(printf '%s\t%s\t%s' "$2" "$3" "$4")" ]; }
 # The start-up warning's button (30, 78, 140) in (95, 235)-(195, 262).
 warning() { [ "$(count "$1" 95 235 195 262 30 78 140)" -ge 2000 ]; }
 # start RUN DEVICE: velko in the window on DEVICE, until its start-up warning shows.

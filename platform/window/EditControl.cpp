@@ -38,7 +38,10 @@ std::u16string LineText(const std::u16string& text, const std::vector<int>& star
     return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
-void EditReplace(HWND hwnd, EditState* s, const std::u16string& with) {
+// Replaces the selection with `with`; a composed character put in stays marked as the one being
+// composed. EN_CHANGE goes out last, with the field's state complete: its handler may end the
+// composition (a notice that takes the focus) or the field itself.
+void EditReplace(HWND hwnd, EditState* s, const std::u16string& with, bool composed = false) {
     const int a = std::min(s->selStart, s->selEnd);
     const int b = std::max(s->selStart, s->selEnd);
     const int room = s->limit - (static_cast<int>(s->text.size()) - (b - a));
@@ -52,6 +55,7 @@ void EditReplace(HWND hwnd, EditState* s, const std::u16string& with) {
     }
     s->text.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), insert);
     s->selStart = s->selEnd = a + static_cast<int>(insert.size());
+    if (composed && insert.size() == 1) s->composing = a;
     InvalidateRect(hwnd, nullptr, TRUE);
     Command(hwnd, EN_CHANGE);
 }
@@ -80,11 +84,9 @@ void Compose(HWND hwnd, EditState* s, char16_t ch, bool final) {
         s->selEnd = s->composing + 1;
     }
     s->composing = -1;
-    const int at = std::min(s->selStart, s->selEnd);
     const std::u16string with = ch ? std::u16string(1, ch) : std::u16string();
     if (with.empty() && s->selStart == s->selEnd) return;
-    EditReplace(hwnd, s, with);
-    if (!final && ch && s->selEnd == at + 1) s->composing = at;
+    EditReplace(hwnd, s, with, !final);
 }
 
 void PaintEdit(HWND hwnd, EditState* s, HDC dc) {

@@ -63,8 +63,11 @@ void ActivateWindow(HWND hwnd, WORD state) {
         Lock lock(g_mutex);
         Window* w = Root(Find(hwnd));
         if (!w || w->destroying) return;
-        hwnd = w->handle;
         ZToFront(w);
+        // While a modal dialog runs, the program's other windows come forward behind it and it
+        // keeps the activation.
+        if (Window* modal = BlockingModal(w)) w = modal;
+        hwnd = w->handle;
         if (g_active == hwnd) return;
         old = g_active;
         g_active = hwnd;
@@ -150,6 +153,8 @@ HWND SetFocus(HWND hwnd) {
             Window* w = Find(hwnd);
             if (!w || w->destroying) return nullptr;
             Window* root = Root(w);
+            // The focus stays with a running modal dialog.
+            if (BlockingModal(root)) return nullptr;
             activate = root && root->handle != g_active && !(root->exStyle & WS_EX_NOACTIVATE);
         }
     }

@@ -65,7 +65,7 @@ void keybd_event(BYTE vk, BYTE scan, DWORD flags, std::uintptr_t) {
     }
     // Without a hot key or GAPI input the shell keeps the application buttons.
     if (appButton && !hotKeyed && !winint::GapiInputOpen()) return;
-    HWND target = g_focus ? g_focus : g_active;
+    HWND target = KeyTargetFor(g_focus ? g_focus : g_active);
     Window* w = Find(target);
     if (!w) return;
     MSG m;
@@ -78,6 +78,11 @@ void keybd_event(BYTE vk, BYTE scan, DWORD flags, std::uintptr_t) {
     m.time = GetTickCount();
     w->queue->posted.push_back(m);
     NotifyAll();
+}
+
+HWND winint::KeyTarget() {
+    Lock lock(g_mutex);
+    return g_focus ? KeyTargetFor(g_focus) : nullptr;
 }
 
 SHORT GetKeyState(int vk) {

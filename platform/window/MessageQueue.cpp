@@ -2,6 +2,7 @@
 // Windows' order (sent, posted and input, WM_QUIT, WM_PAINT, WM_TIMER), waiting, translating and
 // dispatching, registered messages, the modal loop, and the hosts' loop stepping (pending
 // dispatch, running for a stretch of clock time, the idle hook).
+#include "platform/window/WindowInternal.h"
 #include "platform/window/WindowSystemInternal.h"
 
 #include "platform/base/Clock.h"
@@ -352,6 +353,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
         Window* w = Find(msg->hwnd);
         if (!w || w->queue != CurrentQueue()) return 0;
     }
+    if (msg->message == WM_LBUTTONDOWN) winint::PenDownOn(msg->hwnd);
     const LRESULT r = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT) {
         // A procedure that ignores WM_PAINT must not get it forever.
@@ -407,6 +409,7 @@ INT_PTR RunModalLoop(HWND dialog, HWND owner, bool (*preTranslate)(MSG*, void*),
         if (!w) return -1;
         w->inModal = true;
         ++q->modalDepth;
+        q->modalWindows.push_back(dialog);
     }
     const bool disableOwner = owner && IsWindow(owner) && IsWindowEnabled(owner);
     if (disableOwner) EnableWindow(owner, FALSE);
@@ -446,6 +449,9 @@ INT_PTR RunModalLoop(HWND dialog, HWND owner, bool (*preTranslate)(MSG*, void*),
     {
         Lock lock(g_mutex);
         --q->modalDepth;
+        auto& modals = q->modalWindows;
+        if (auto it = std::find(modals.rbegin(), modals.rend(), dialog); it != modals.rend())
+            modals.erase(std::next(it).base());
         if (Window* w = Find(dialog)) w->inModal = false;
     }
     // The owner is enabled before the dialog goes, so that activation returns to it.

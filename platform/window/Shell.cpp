@@ -51,6 +51,10 @@ bool ExportAvailable(const std::string& module, const std::string& name) {
     return it == g_removedExports.end() || !it->second.exports.count(name);
 }
 
+// The shell's windows, front to back.
+constexpr LPCWSTR kStandInClasses[] = {u"SipWndClass", u"MS_SIPBUTTON", u"HHTaskbar", u"menu_worker",
+                                       u"DesktopExplorerWindow"};
+
 // The taskbar's close box, at its right end: shown while the active window has a system menu
 // (a close box of its own); a tap on it closes that window.
 constexpr RECT kCloseBox{214, 0, 240, 26};
@@ -94,14 +98,8 @@ void PaintTaskbarTitle(HDC dc) {
     DeleteObject(pen);
 }
 
-bool IsInputPanel(HWND hwnd) {
-    char16_t cls[16] = {};
-    GetClassNameW(hwnd, cls, 16);
-    return std::u16string(cls) == u"SipWndClass";
-}
-
 LRESULT StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsInputPanel(hwnd)) return winint::SoftKeyboardProc(hwnd, message, wParam, lParam);
+    if (winint::IsInputPanel(hwnd)) return winint::SoftKeyboardProc(hwnd, message, wParam, lParam);
     if (message == WM_LBUTTONUP && IsTaskbar(hwnd)) {
         const POINT at{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
                        static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)))};
@@ -223,9 +221,20 @@ bool ShellCreateStandIns() {
 }
 
 void ShellDestroyStandIns() {
-    for (LPCWSTR cls :
-         {u"SipWndClass", u"MS_SIPBUTTON", u"HHTaskbar", u"menu_worker", u"DesktopExplorerWindow"})
+    for (LPCWSTR cls : kStandInClasses)
         if (HWND h = FindWindowW(cls, nullptr)) DestroyWindow(h);
+}
+
+bool winint::IsInputPanel(HWND hwnd) {
+    char16_t cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    return std::u16string(cls) == u"SipWndClass";
+}
+
+bool winint::IsShellClass(const std::u16string& className) {
+    for (LPCWSTR cls : kStandInClasses)
+        if (className == cls) return true;
+    return false;
 }
 
 HWND ShellDesktopWindow() {

@@ -4,6 +4,12 @@
 // back, "한/영" between Hangul and Latin letters. A tap types into the focus window as a typed key
 // does: characters as WM_CHAR, backspace and Enter as key presses, and the Hangul syllable being
 // composed as WM_IME_COMPOSITION, which an edit field shows in place until it is finished.
+//
+// The composition is sent, not posted: the field takes each step at once, so that the field and
+// the keyboard always agree on what is being composed. Whatever ends a composition (a key that
+// is no jamo, Enter, the panel going down, a tap anywhere but on the panel, the field itself when
+// it loses the focus or its text is set) ends it once: the keyboard forgets the syllable as it
+// hands it over, and the field tells the keyboard when it ends one itself.
 #include "platform/window/HangulComposer.h"
 #include "platform/window/Ime.h"
 #include "platform/window/WindowInternal.h"
@@ -188,13 +194,13 @@ void Paint(HWND panel) {
     EndPaint(panel, &ps);
 }
 
-void Compose(char16_t ch, LPARAM how) {
-    if (g_keyboard.target) PostMessageW(g_keyboard.target, WM_IME_COMPOSITION, ch, how);
+void Compose(HWND target, char16_t ch, LPARAM how) {
+    if (target && IsWindow(target)) SendMessageW(target, WM_IME_COMPOSITION, ch, how);
 }
 
-// What was being composed becomes typed text.
+// What was being composed becomes typed text (the composer is empty before the field hears it).
 void FinishComposition() {
-    if (const char16_t done = g_keyboard.composer.Finish()) Compose(done, GCS_RESULTSTR);
+    if (const char16_t done = g_keyboard.composer.Finish()) Compose(g_keyboard.target, done, GCS_RESULTSTR);
 }
 
 void TypeKey(BYTE vk) {
@@ -205,9 +211,13 @@ void TypeKey(BYTE vk) {
 void TypeChar(char16_t ch) {
     if (g_keyboard.Current() == Layout::Hangul &&
         (HangulComposer::IsConsonant(ch) || HangulComposer::IsVowel(ch))) {
+        const HWND target = g_keyboard.target;
         const HangulComposer::Output out = g_keyboard.composer.Feed(ch);
-        if (!out.finished.empty()) Compose(out.finished[0], GCS_RESULTSTR);
-        if (out.composing) Compose(out.composing, GCS_COMPSTR);
+        if (!out.finished.empty()) Compose(target, out.finished[0], GCS_RESULTSTR);
+        // The field's answer to the finished syllable may have ended the composition (a notice
+        // that took the focus finished the new one as typed): nothing is left to show composed.
+        if (out.composing && g_keyboard.target == target && g_keyboard.composer.Composing() == out.composing)
+            Compose(target, out.composing, GCS_COMPSTR);
         return;
     }
     FinishComposition();
@@ -215,10 +225,11 @@ void TypeChar(char16_t ch) {
 }
 
 void Press(const Key& key) {
-    // Typing goes to the focus window; a composition left in another window was ended there.
-    HWND focus = GetFocus();
+    // Typing goes to the focus window (or the modal dialog that holds it back); a composition
+    // left in another window ends there, as typed.
+    HWND focus = winint::KeyTarget();
     if (focus != g_keyboard.target) {
-        g_keyboard.composer.Reset();
+        FinishComposition();
         g_keyboard.target = focus;
     }
     switch (key.act) {
@@ -229,7 +240,7 @@ void Press(const Key& key) {
     case Act::Back: {
         HangulComposer::Output out;
         if (g_keyboard.composer.Backspace(&out))
-            Compose(out.composing, GCS_COMPSTR);
+            Compose(g_keyboard.target, out.composing, GCS_COMPSTR);
         else if (focus)
             TypeKey(VK_BACK);
         break;
@@ -297,6 +308,13 @@ LRESULT winint::SoftKeyboardProc(HWND panel, UINT message, WPARAM wParam, LPARAM
 
 void winint::CompositionEndedByField(HWND field) {
     if (field == g_keyboard.target) g_keyboard.composer.Reset();
+}
+
+void winint::PenDownOn(HWND hwnd) {
+    // A tap on the panel types; a tap anywhere else ends the syllable being composed.
+    for (HWND w = hwnd; w; w = GetParent(w))
+        if (IsInputPanel(w)) return;
+    FinishComposition();
 }
 
 void winint::SoftKeyboardHidden() {

@@ -431,6 +431,10 @@ HCURSOR GetCursor();
 // Dialog-style modal loop: disables the owner (taps on it are dropped), shows and activates the
 // dialog and dispatches messages until EndDialog; a WM_QUIT ends the loop and is posted again.
 // preTranslate, when given, sees every message first and swallows it by returning true.
+// While the loop runs, the dialog stays in front of every other window of its thread but those it
+// owns, whatever comes forward, and keeps the activation and the keys: taps on those other windows
+// are dropped and the focus cannot go to them. The shell's windows (the taskbar, the input panel
+// and its button, the desktop that stands for other programs) are not held back.
 INT_PTR RunModalLoop(HWND dialog, HWND owner, bool (*preTranslate)(MSG* msg, void* context) = nullptr,
                      void* context = nullptr);
 BOOL EndDialog(HWND dialog, INT_PTR result);

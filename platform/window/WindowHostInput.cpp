@@ -66,6 +66,8 @@ HWND WinInjectPen(UINT message, int x, int y) {
         if (!w) return nullptr;
         if (!captured && !EnabledChain(w))
             return nullptr; // the owner of a modal dialog, or a disabled control
+        if (!captured && BlockingModal(Root(w)))
+            return nullptr; // another window of the program while a modal dialog runs
         if (message == WM_LBUTTONDOWN && !captured) {
             Window* root = Root(w);
             if (root && root->handle != g_active && !(root->exStyle & WS_EX_NOACTIVATE))
@@ -93,7 +95,7 @@ HWND WinInjectPen(UINT message, int x, int y) {
 
 bool WinInjectChar(char16_t ch) {
     Lock lock(g_mutex);
-    HWND target = g_focus ? g_focus : g_active;
+    HWND target = KeyTargetFor(g_focus ? g_focus : g_active);
     Window* w = Find(target);
     if (!w) return false;
     MSG m;
@@ -160,6 +162,7 @@ void WinResetForTests() {
     q->quit = false;
     q->quitCode = 0;
     q->modalDepth = 0;
+    q->modalWindows.clear();
     q->idle = nullptr;
     std::fill(std::begin(q->keys), std::end(q->keys), BYTE{0});
     std::fill(std::begin(g_asyncKeys), std::end(g_asyncKeys), BYTE{0});

@@ -21,7 +21,19 @@ void CompositionEndedByField(HWND field);
 // (what was being composed stays as typed), and a fresh start between tests.
 LRESULT SoftKeyboardProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
 void SoftKeyboardHidden();
+// The pen went down on hwnd (as its message is dispatched): anywhere but on the panel, what the
+// panel was composing is finished.
+void PenDownOn(HWND hwnd);
 void ResetSoftKeyboard();
+
+// The shell's own windows (the desktop standing for other programs, the taskbar, the input panel
+// and its button): a modal loop of the program never holds them back.
+bool IsShellClass(const std::u16string& className);
+// The input panel's window (class "SipWndClass").
+bool IsInputPanel(HWND hwnd);
+// Where the input panel types: the focus window, or the modal dialog that holds it back while it
+// runs; nullptr when no window has the focus.
+HWND KeyTarget();
 
 // Called once, on the creating thread, for the next window created by this thread, before any
 // message reaches it (the framework attaches its window object here).

@@ -51,6 +51,7 @@ struct ThreadQueue {
     std::vector<TimerEntry> timers;
     std::function<bool(int)> idle;
     int modalDepth = 0;
+    std::vector<HWND> modalWindows; // the dialogs of the running modal loops, outermost first
     int inSend = 0;
     BYTE keys[256] = {};
     DWORD lastMessageTime = 0;
@@ -168,6 +169,15 @@ inline bool Contains(const RECT& r, LONG x, LONG y) {
 void ZToFront(Window* w);
 // The innermost visible window under a screen point (screen coordinates); nullptr when none.
 HWND HitTest(POINT p);
+
+// ---- modal loops (WindowTree.cpp) ----
+
+// The window of the innermost modal loop that keeps w (a top-level window) from input and
+// activation: the running dialog of w's thread when w is neither that dialog nor owned by it, nor
+// a window of the shell; nullptr when nothing holds w back.
+Window* BlockingModal(Window* w);
+// Where keys for target go: target itself, or the modal dialog that holds it back.
+HWND KeyTargetFor(HWND target);
 
 // ---- invalidation and backing stores (WindowPaint.cpp) ----
 

@@ -18,9 +18,11 @@ using namespace wincore;
 
 namespace wincore {
 
-// Puts hwnd at the front of its list (behind the topmost band unless it is topmost itself); a
+namespace {
+
+// Puts w at the front of its list (behind the topmost band unless it is topmost itself); a
 // top-level window takes the windows it owns along, in front of it.
-void ZToFront(Window* w) {
+void ZBlockToFront(Window* w) {
     auto& list = SiblingList(w);
     std::vector<HWND> block;
     if (w->parent) {
@@ -57,6 +59,50 @@ void ZToFront(Window* w) {
     }
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
     ScreenChanged();
+}
+
+bool OwnedBy(const Window* w, HWND owner) {
+    for (int hops = 0; w && hops < 64; ++hops) {
+        if (w->handle == owner) return true;
+        w = w->owner ? Find(w->owner) : nullptr;
+    }
+    return false;
+}
+
+// The innermost modal dialog running on thread q that is on the screen.
+Window* InnermostModal(const ThreadQueue& q) {
+    for (auto it = q.modalWindows.rbegin(); it != q.modalWindows.rend(); ++it) {
+        Window* m = Root(Find(*it));
+        if (m && !m->destroying && (m->style & WS_VISIBLE)) return m;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Window* BlockingModal(Window* w) {
+    if (!w || w->parent || !w->queue || winint::IsShellClass(w->className)) return nullptr;
+    Window* modal = InnermostModal(*w->queue);
+    if (!modal || OwnedBy(w, modal->handle)) return nullptr;
+    return modal;
+}
+
+HWND KeyTargetFor(HWND target) {
+    if (Window* modal = BlockingModal(Root(Find(target)))) return modal->handle;
+    return target;
+}
+
+// A window brought forward goes in front of the others, but a running modal dialog stays in front
+// of every window of its thread but its own: the dialogs of the running loops come forward again,
+// the innermost last.
+void ZToFront(Window* w) {
+    ZBlockToFront(w);
+    if (w->parent || !w->queue) return;
+    const std::vector<HWND> modals = w->queue->modalWindows;
+    for (HWND h : modals) {
+        Window* m = Root(Find(h));
+        if (m && !m->destroying) ZBlockToFront(m);
+    }
 }
 
 } // namespace wincore

@@ -455,8 +455,11 @@ void BuildHardwareButtonRows(NaviRcBuilder* builder, NaviPanel* tab) {
         const int y = 71 + 32 * i;
         CString name;
         name.Format(u"Button설정%d", i);
+        // The icon is drawn over the row's background with its key colour (its corners) left out,
+        // as every skin image with a key colour is.
         const ScreenRow row[] = {
-            type == 10 ? Caption(kLetters[i], 35, y, u"HWButtons") : Frame(icon, 35, y, 16, 16, u"HWButtons"),
+            type == 10 ? Caption(kLetters[i], 35, y, u"HWButtons")
+                       : Frame(icon, 35, y, 16, 16, u"HWButtons", kEnabled | kTransparent),
             Caption(u"버튼", 55, y, u"HWButtons"),
             Combo(name.GetString(), 86, 68 + 32 * i, 126, 23, kCfg, kButtonFunctions),
         };

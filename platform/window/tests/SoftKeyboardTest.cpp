@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,10 @@ POINT KeyAt(char key) {
 
 std::vector<std::u16string>* g_changes = nullptr;
 std::vector<std::pair<UINT, WPARAM>>* g_received = nullptr;
+// The change (counted from 1) that the form answers as a notice would: the panel goes down and
+// the notice (here g_noticeFocus) takes the focus. 0: none.
+std::size_t g_noticeAt = 0;
+HWND g_noticeFocus = nullptr;
 
 // The form: edit fields report every change of their text.
 LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,6 +69,11 @@ LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         char16_t text[64] = {};
         GetWindowTextW(reinterpret_cast<HWND>(lParam), text, 64);
         g_changes->push_back(text);
+        if (g_noticeAt != 0 && g_changes->size() == g_noticeAt) {
+            g_noticeAt = 0;
+            SipShowIM(SIPF_OFF);
+            SetFocus(g_noticeFocus);
+        }
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -71,6 +82,12 @@ LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if ((message == WM_CHAR || message == WM_KEYDOWN) && g_received) g_received->push_back({message, wParam});
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A box run modally over the form: what reaches it, and Return answers it.
+LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) EndDialog(hwnd, IDOK);
+    return PlainProc(hwnd, message, wParam, lParam);
 }
 
 class SoftKeyboardTest : public ::testing::Test {
@@ -89,6 +106,9 @@ protected:
         wc.lpfnWndProc = PlainProc;
         wc.lpszClassName = u"KeyboardPlain";
         RegisterClassW(&wc);
+        wc.lpfnWndProc = BoxProc;
+        wc.lpszClassName = u"KeyboardBox";
+        RegisterClassW(&wc);
         m_form = CreateWindowExW(0, u"KeyboardForm", u"", WS_POPUP | WS_VISIBLE, 0, 30, 240, 184, nullptr,
                                  nullptr, nullptr, nullptr);
         m_first = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 150, 20, m_form,
@@ -98,6 +118,8 @@ protected:
         m_plain = CreateWindowExW(0, u"KeyboardPlain", u"", WS_CHILD | WS_VISIBLE, 10, 70, 150, 20, m_form,
                                   reinterpret_cast<HMENU>(3), nullptr, nullptr);
         ASSERT_TRUE(m_form && m_first && m_second && m_plain);
+        g_noticeFocus = m_plain;
+        g_noticeAt = 0;
         SetActiveWindow(m_form);
         SetFocus(m_first);
         ASSERT_TRUE(SipShowIM(SIPF_ON));
@@ -106,6 +128,8 @@ protected:
     }
     void TearDown() override {
         WinResetForTests();
+        g_noticeAt = 0;
+        g_noticeFocus = nullptr;
         g_changes = nullptr;
         g_received = nullptr;
         InstallClock(nullptr);
@@ -133,6 +157,55 @@ protected:
             for (int x = box.left; x < box.right; ++x)
                 n += screen->GetColor(x, y) == GetSysColor(COLOR_HIGHLIGHT);
         return n;
+    }
+    static void TapScreen(int x, int y) {
+        WinInjectPen(WM_LBUTTONDOWN, x, y);
+        WinInjectPen(WM_LBUTTONUP, x, y);
+        WinDispatchPending();
+    }
+    // The first field focused and empty, the panel up: the form as the user starts typing.
+    void Ready() {
+        SetWindowTextW(m_first, u"");
+        Resume();
+        m_changes.clear();
+        m_received.clear();
+    }
+    // Back to typing into the first field with the panel up, its text and caret left as they are
+    // (nothing here ends a composition that still runs).
+    void Resume() {
+        SetActiveWindow(m_form);
+        SetFocus(m_first);
+        SipShowIM(SIPF_ON);
+        WinDispatchPending();
+    }
+    // A box over the form, run modally; typed at on the panel, answered on its Enter key.
+    void TypeIntoBox(bool takesFocus) {
+        HWND box = CreateWindowExW(0, u"KeyboardBox", u"", WS_POPUP, 20, 60, 200, 100, m_form, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_TRUE(box);
+        bool typed = false;
+        WinSetIdleHandler([&](int) {
+            if (typed) {
+                ADD_FAILURE() << "the box's Enter did not answer it";
+                EndDialog(box, IDCANCEL);
+                return true;
+            }
+            typed = true;
+            if (takesFocus) SetFocus(box);
+            // The taps are left to the box's loop.
+            for (char key : {'k', '\n'}) {
+                const POINT at = KeyAt(key);
+                WinInjectPen(WM_LBUTTONDOWN, at.x, at.y);
+                WinInjectPen(WM_LBUTTONUP, at.x, at.y);
+            }
+            return true;
+        });
+        EXPECT_EQ(RunModalLoop(box, m_form), IDOK);
+        WinSetIdleHandler(nullptr);
+        DestroyWindow(box);
+        // The vowel typed on the panel went to the box, finished by its Enter.
+        const std::pair<UINT, WPARAM> vowel{WM_CHAR, u'ㅏ'};
+        EXPECT_NE(std::find(m_received.begin(), m_received.end(), vowel), m_received.end());
     }
     static std::u16string TextOf(HWND edit) {
         char16_t text[64] = {};
@@ -205,6 +278,65 @@ TEST_F(SoftKeyboardTest, CompositionEndsWhenTheFieldOrThePanelDoesSo) {
     SetWindowTextW(m_second, u"새");
     Tap("k");
     EXPECT_EQ(TextOf(m_second), u"ㅏ새");
+}
+
+// 곰 (ㄱ ㅗ ㅁ) is being composed when something ends the composition: the field reads 곰, once,
+// and the next vowel typed starts a syllable of its own (곰ㅏ, not 고마).
+TEST_F(SoftKeyboardTest, TheSyllableBeingComposedIsEnteredOnceWhateverEndsIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+    } cases[] = {
+        {"the panel goes down, then a notice takes the focus",
+         [&] {
+             SipShowIM(SIPF_OFF);
+             SetFocus(m_plain);
+         }},
+        {"a notice takes the focus, then the panel goes down",
+         [&] {
+             SetFocus(m_plain);
+             SipShowIM(SIPF_OFF);
+         }},
+        {"the panel closed", [] { SipShowIM(SIPF_OFF); }},
+        {"Enter on the panel", [] { Tap("\n"); }},
+        {"the focus moved to the other field", [&] { SetFocus(m_second); }},
+        {"a tap on the form beside the fields (a button drawn there)", [] { TapScreen(200, 60); }},
+        {"a tap on a window that is no field", [] { TapScreen(100, 110); }},
+        {"a tap on the field itself", [] { TapScreen(100, 50); }},
+        {"a box that takes the focus, typed at and answered", [&] { TypeIntoBox(true); }},
+        {"a box that leaves the focus in the field, typed at and answered", [&] { TypeIntoBox(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ready();
+        Tap("rha");
+        ASSERT_EQ(TextOf(m_first), u"곰");
+        c.end();
+        WinDispatchPending();
+        EXPECT_EQ(TextOf(m_first), u"곰");
+        Resume();
+        Tap("k");
+        EXPECT_EQ(TextOf(m_first), u"곰ㅏ");
+    }
+}
+
+// The form answers a change of the field as a notice would (the panel down, the focus taken)
+// while the panel is handing a syllable over: at the change that finishes 고 (ㅁ moved on to 마)
+// or at the one that shows 마 composed. Each syllable is entered once.
+TEST_F(SoftKeyboardTest, ANoticeShownOnAChangeOfTheFieldLeavesEachSyllableOnce) {
+    // The changes of ㄱ ㅗ ㅁ ㅏ: ㄱ, 고, 곰, 고 (finished), 고마 (마 composed).
+    for (std::size_t at : {4u, 5u}) {
+        SCOPED_TRACE(at);
+        Ready();
+        g_noticeAt = at;
+        Tap("rhak");
+        WinDispatchPending();
+        EXPECT_EQ(TextOf(m_first), u"고마");
+        EXPECT_EQ(GetFocus(), m_plain);
+        Resume();
+        Tap("k");
+        EXPECT_EQ(TextOf(m_first), u"고마ㅏ");
+    }
 }
 
 TEST_F(SoftKeyboardTest, AWindowThatIsNoFieldGetsFinishedCharactersAndKeys) {

@@ -1,12 +1,14 @@
 // Message queues, sending across threads, timers in simulated time, input routing, focus,
 // activation and the modal loop.
 #include "platform/base/Clock.h"
+#include "platform/window/Shell.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -425,6 +427,141 @@ TEST_F(ModalTest, QuitInsideTheLoopEndsItAndReachesTheOuterLoop) {
     MSG m;
     EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0)); // the outer loop gets the WM_QUIT
     EXPECT_EQ(m.wParam, 9u);
+}
+
+// A full-screen dialog (the search screen) runs modal over the main window; inside it a box
+// (also the main window's) runs modal in the middle of the screen. Whatever comes forward, the box
+// stays in front and active and keeps the keys; the dialog below takes no tap and no focus.
+HWND g_boxToOpen = nullptr;
+HWND g_boxOwner = nullptr;
+INT_PTR g_boxResult = 0;
+LRESULT OpeningProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+        g_boxResult = RunModalLoop(g_boxToOpen, g_boxOwner);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == 5) {
+        KillTimer(hwnd, 5);
+        EndDialog(hwnd, 5);
+        return 0;
+    }
+    return RecordingProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ModalTest, TheInnermostModalDialogStaysInFrontAndKeepsTheInputWhateverComesForward) {
+    WNDCLASSW wc;
+    if (!GetClassInfoW(nullptr, u"TestOpening", &wc)) {
+        wc = WNDCLASSW{};
+        wc.lpfnWndProc = OpeningProc;
+        wc.lpszClassName = u"TestOpening";
+        RegisterClassW(&wc);
+    }
+    ASSERT_TRUE(ShellCreateStandIns()); // the taskbar over the top 26 rows, the desktop below all
+    HWND desktop = ShellDesktopWindow();
+    HWND taskbar = FindWindowW(u"HHTaskbar", nullptr);
+    HWND main = Top(0, 0, 240, 320);
+    HWND search = CreateWindowExW(0, u"TestOpening", u"search", WS_POPUP, 0, 0, 240, 320, main, nullptr,
+                                  nullptr, nullptr);
+    HWND field = Child(search, 15, 35, 84, 21, 7);
+    HWND box = Top(8, 60, 224, 232, WS_POPUP, main);
+    HWND other = Top(0, 200, 240, 120, WS_POPUP, main); // another window of the program, hidden
+    ASSERT_TRUE(search && field && box && other);
+    g_boxToOpen = box;
+    g_boxOwner = main;
+    g_boxResult = 0;
+    auto front = [](int x, int y) { return WindowFromPoint(POINT{x, y}); };
+
+    int step = 0;
+    WinSetIdleHandler([&](int depth) {
+        if (depth == 1 && step == 0) {
+            // The search screen runs, its field focused: it opens the box.
+            ++step;
+            SetFocus(field);
+            EXPECT_EQ(GetFocus(), field);
+            PostMessageW(search, WM_APP, 0, 0);
+            return true;
+        }
+        if (depth == 2 && step == 1) {
+            ++step;
+            EXPECT_EQ(GetActiveWindow(), box);
+            struct Case {
+                const char* what;
+                std::function<void()> act;
+            } cases[] = {
+                {"a tap on the search screen's bar below the box",
+                 [] {
+                     EXPECT_EQ(WinInjectPen(WM_LBUTTONDOWN, 45, 300), nullptr);
+                     EXPECT_EQ(WinInjectPen(WM_LBUTTONUP, 45, 300), nullptr);
+                 }},
+                {"a tap in the box",
+                 [&] {
+                     EXPECT_EQ(WinInjectPen(WM_LBUTTONDOWN, 120, 150), box);
+                     WinInjectPen(WM_LBUTTONUP, 120, 150);
+                 }},
+                {"the search screen activated", [&] { SetActiveWindow(search); }},
+                {"the search screen brought to the top", [&] { BringWindowToTop(search); }},
+                {"the main window brought to the foreground", [&] { SetForegroundWindow(main); }},
+                {"the focus put on the search screen's field", [&] { EXPECT_EQ(SetFocus(field), nullptr); }},
+                {"another window of the program shown", [&] { ShowWindow(other, SW_SHOW); }},
+                {"a tap on the taskbar",
+                 [&] {
+                     EXPECT_EQ(WinInjectPen(WM_LBUTTONDOWN, 100, 10), taskbar);
+                     WinInjectPen(WM_LBUTTONUP, 100, 10);
+                 }},
+                {"another program in front, then the program again",
+                 [&] {
+                     SetForegroundWindow(desktop);
+                     EXPECT_EQ(GetActiveWindow(), desktop);
+                     SetForegroundWindow(main);
+                 }},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.what);
+                c.act();
+                WinDispatchPending();
+                EXPECT_EQ(front(120, 150), box);
+                EXPECT_EQ(GetActiveWindow(), box);
+                // A key goes to the box, not to the field that had the focus.
+                m_seen.clear();
+                keybd_event(VK_RETURN, 0, KEYEVENTF_SILENT, 0);
+                keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP | KEYEVENTF_SILENT, 0);
+                WinDispatchPending();
+                const auto keys = Only(WM_KEYDOWN);
+                EXPECT_EQ(keys.size(), 1u);
+                EXPECT_TRUE(!keys.empty() && keys[0].hwnd == box);
+            }
+            // The other window shown stands behind both running dialogs.
+            EXPECT_TRUE(IsWindowVisible(other));
+            EXPECT_EQ(front(120, 300), search);
+            ShowWindow(other, SW_HIDE);
+            // A window the box owns (a list it opens) comes in front of it and takes taps.
+            HWND list = Top(40, 100, 100, 60, WS_POPUP, box);
+            ShowWindow(list, SW_SHOWNA);
+            EXPECT_EQ(front(60, 120), list);
+            EXPECT_EQ(WinInjectPen(WM_LBUTTONDOWN, 60, 120), list);
+            WinInjectPen(WM_LBUTTONUP, 60, 120);
+            DestroyWindow(list);
+            EndDialog(box, 7);
+            return true;
+        }
+        if (depth == 1 && step == 2) {
+            // The box answered: the search screen is in front and active again, and takes taps.
+            ++step;
+            EXPECT_EQ(g_boxResult, 7);
+            EXPECT_EQ(GetActiveWindow(), search);
+            EXPECT_EQ(front(120, 150), search);
+            EXPECT_EQ(WinInjectPen(WM_LBUTTONDOWN, 45, 300), search);
+            WinInjectPen(WM_LBUTTONUP, 45, 300);
+            SetFocus(field);
+            EXPECT_EQ(GetFocus(), field);
+            SetTimer(search, 5, 10, nullptr);
+        }
+        auto due = WinNextTimerDue();
+        if (due) m_clock.Advance(*due - m_clock.TickCount());
+        return true;
+    });
+    EXPECT_EQ(RunModalLoop(search, main), 5);
+    EXPECT_EQ(step, 3);
 }
 
 // ---- destruction inside a handler ----
