@@ -61,24 +61,13 @@ damage() {
   mv "$2.new" "$2"
 }
 
-# The start: the notice answered, the start-up warning closed, the saved-route list opened
-# ("메뉴" (21, 299), "메뉴전환" (172, 221), "사용자정보" (65, 132), "저장정보관리" (179, 126)).
-cat > "$dir/start.script" << 'SCRIPT'
-answer ok
-wait 500
-tap 144 249
-wait 200
-tap 21 299
-wait 200
-tap 172 221
-wait 200
-tap 65 132
-wait 200
-tap 179 126
-wait 500
-snapshot saved-routes
-quit
-SCRIPT
+# The start: the notice answered, the start-up warning closed, the saved-route list opened.
+. "$(dirname "$0")/saved_data_switch.sh"
+{
+  echo 'answer ok'
+  saved_data_screen
+  printf 'snapshot saved-routes\nquit\n'
+} > "$dir/start.script"
 start() {
   rm -rf "$dir/out"
   VELKO_DRAWLOG=1 "$velko" --root "$dev" --headless "$dir/start.script" --out "$dir/out" --builtin-font \
