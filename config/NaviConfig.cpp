@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -41,6 +42,13 @@ std::int32_t GetLe32(const std::uint8_t* p) {
 void PutLe32(std::uint8_t* p, std::int32_t value) {
     const std::uint32_t v = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// True when two device paths name one file (whatever their case, or a link between them).
+bool SameFile(const CString& a, const CString& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(DeviceRoot::Resolve(a.GetString()), DeviceRoot::Resolve(b.GetString()),
+                                       ec);
 }
 
 // The bytes of the whole settings file at a device path; false when it is none. A file longer than a
@@ -268,6 +276,10 @@ bool CNaviConfig::HoldsUserFiles(int storage) const {
     return holds;
 }
 
+bool CNaviConfig::BlocksSaving(const DamagedFile& damaged) const {
+    return damaged.keptCopy.IsEmpty() && SameFile(damaged.path, GetItemPath(u"환경설정", -1));
+}
+
 int CNaviConfig::StorageOfUserFiles(int fallback) const {
     const bool memory = HoldsUserFiles(0), card = HoldsUserFiles(1);
     if (memory != card) return memory ? 0 : 1;
@@ -296,7 +308,11 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
     std::vector<std::uint8_t> bytes;
     for (int storage : {0, 1}) {
         const CString path = SettingsFileIn(storage);
-        if (path.IsEmpty()) continue;
+        // Two storage folders that are one (the card named after the memory's folder, a link) hold
+        // one file.
+        if (path.IsEmpty() || (storage == 1 && !m_fileRead.IsEmpty() && SameFile(path, m_fileRead)) ||
+            (storage == 1 && !m_damaged.empty() && SameFile(path, m_damaged.front().path)))
+            continue;
         if (!WholeFileBytes(path, bytes)) {
             m_damaged.push_back({storage, path, CString()});
         } else if (readFrom < 0) {
@@ -450,17 +466,14 @@ void CNaviConfig::ApplyOldValues(const std::int16_t o[45]) {
 
 bool CNaviConfig::SaveSettings(int storage) {
     if (m_readOnly) return false;
-    const int target = storage == -1 ? (At(SettingId::CurrentStorage) != 0 ? 1 : 0) : (storage != 0 ? 1 : 0);
+    const CString path = GetItemPath(u"환경설정", storage);
     // A damaged file still in the place of this save would be overwritten by it: it is moved aside
     // first, or nothing is saved.
     for (DamagedFile& damaged : m_damaged) {
-        if (damaged.storage != target || !damaged.keptCopy.IsEmpty() ||
-            GetFileAttributesW(damaged.path.GetString()) == INVALID_FILE_ATTRIBUTES)
-            continue;
+        if (!damaged.keptCopy.IsEmpty() || !SameFile(damaged.path, path)) continue;
         damaged.keptCopy = KeepDamagedFile(damaged.path);
         if (damaged.keptCopy.IsEmpty()) return false;
     }
-    const CString path = GetItemPath(u"환경설정", storage);
     return storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()), PackedSettings());
 }
 

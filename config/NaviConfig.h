@@ -76,6 +76,9 @@ public:
         CString keptCopy;
     };
     const std::vector<DamagedFile>& GetDamagedFiles() const { return m_damaged; }
+    // True while a damaged file that could not be moved aside lies where the settings of the
+    // storage in use are saved: no save can be made until it is moved.
+    bool BlocksSaving(const DamagedFile& damaged) const;
     // The whole settings file the last Load read (device path; empty when it read none).
     const CString& GetFileRead() const { return m_fileRead; }
     // The settings the last Load found outside their range (config/SettingTable.h) and took as

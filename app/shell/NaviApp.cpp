@@ -302,12 +302,11 @@ void CNaviApp::NoteConfigDamage() {
         note = u"환경설정: 읽을 수 있는 설정이 없어 기본값으로 시작합니다.";
     // Where each damaged file went; one that could not be moved blocks the saves only where the
     // settings are saved.
-    const CString saved = m_config->GetItemPath(u"환경설정", -1);
     for (const CNaviConfig::DamagedFile& file : damaged) {
         CString where;
         if (!file.keptCopy.IsEmpty())
             where.Format(u" 손상된 파일은 '%s'에 보관하였습니다.", file.keptCopy.GetString());
-        else if (file.path.CompareNoCase(saved) == 0)
+        else if (m_config->BlocksSaving(file))
             where = u" 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
         else
             where.Format(u" 손상된 파일 '%s'은(는) 옮길 수 없어 그대로 두었습니다.", file.path.GetString());

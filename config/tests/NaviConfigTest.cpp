@@ -727,3 +727,29 @@ TEST(NaviConfig, DamagedSettingsFilesInBothFolders) {
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin"), std::string(10, 'x'));
     EXPECT_EQ(looking.FindSettingsFile(), CString(u"My Documents\\VelkoData\\config.bin"));
 }
+
+// Two storage folders that are one (the card named after the memory's folder, or the card's folder
+// a link to the memory's) hold one settings file: a damaged one is one damaged file, kept aside
+// once, and the defaults are saved in its place at once.
+TEST(NaviConfig, OneFolderUnderBothStoragesHoldsOneSettingsFile) {
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "one name");
+        TempRoot root;
+        root.MakeFile("My Documents/VelkoData/config.bin", std::string(1004, '\0'));
+        CNaviConfig c;
+        if (link) {
+            std::filesystem::create_directories(root.Host("Storage Card"));
+            std::filesystem::create_directory_symlink("../My Documents/VelkoData",
+                                                      root.Host("Storage Card/VelkoData"));
+            c.Load(kData);
+        } else {
+            c.Load(u"My Documents\\MapData");
+        }
+        EXPECT_EQ(c.GetFileState(), CNaviConfig::FileState::Rejected);
+        ASSERT_EQ(c.GetDamagedFiles().size(), 1u);
+        EXPECT_EQ(c.GetDamagedFiles()[0].keptCopy, CString(u"My Documents\\VelkoData\\config.bin.bad"));
+        EXPECT_FALSE(root.Exists("My Documents/VelkoData/config.bin.bad2"));
+        EXPECT_EQ(root.Read("My Documents/VelkoData/config.bin").size(), 1004u);
+        EXPECT_FALSE(c.BlocksSaving(c.GetDamagedFiles()[0]));
+    }
+}

@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
             const CString path = config->GetItemPath(u"환경설정", -1);
             std::string reason;
             for (const CNaviConfig::DamagedFile& damaged : config->GetDamagedFiles())
-                if (damaged.keptCopy.IsEmpty() && damaged.path.CompareNoCase(path) == 0)
+                if (config->BlocksSaving(damaged))
                     reason = "the damaged settings file could not be moved aside first";
             if (reason.empty() && why != 0) reason = std::strerror(why);
             std::fprintf(stderr, "velko-config: the settings could not be saved to %s%s\n",
