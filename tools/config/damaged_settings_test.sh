@@ -7,12 +7,14 @@
 # Each row checks the values read (the other folder's file, or every default: never what the
 # damage left), the storage in use (the folder of the whole file, else the folder that holds the
 # user's files), what velko says, and that its saved-route list shows the user's routes; then the
-# next start reads a whole file there without a word.
-#   damaged_settings_test.sh DEVICE VELKO-CONFIG VELKO
+# next start reads a whole file there without a word. velko-dialog's pages read the settings the
+# same way.
+#   damaged_settings_test.sh DEVICE VELKO-CONFIG VELKO VELKO-DIALOG
 set -u
 shared=$(cd "$1" && pwd)
 config=$2
 velko=$3
+dialog=$4
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
 fail() {
@@ -150,3 +152,16 @@ for kind in zeroed cut version size; do
   done
 done
 echo "a damaged settings file: as if missing in $n rows, by velko-config and velko"
+
+# velko-dialog's sound page over a zero-filled file on the card (what a power cut leaves): the voice
+# guidance and the button sounds on, as the defaults have them.
+row="velko-dialog, a zero-filled file on the card"
+fresh
+cp -R "$user" "$dev/Storage Card/VelkoData" && head -c 1004 /dev/zero > "$dev/Storage Card/VelkoData/config.bin" ||
+  fail "the card's folder"
+printf 'wait 300\ntap 175 18\nwait 100\n' > "$dir/sound.script"
+"$dialog" --root "$dev" --page sound --script "$dir/sound.script" --out "$dir/out" > "$dir/out.txt" 2> "$dir/err.txt" ||
+  fail "exit $?"
+[ "$(value setting.65) $(value setting.66)" = "1 1" ] ||
+  fail "the sound page shows voice guidance $(value setting.65) and button sounds $(value setting.66)"
+echo "velko-dialog: the defaults for a zero-filled settings file"
