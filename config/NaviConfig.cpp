@@ -240,6 +240,10 @@ CString CNaviConfig::SettingsFileIn(int storage) const {
         }
     } while (FindNextFileW(find, &data));
     FindClose(find);
+    // A pipe, a device or a dead link of that name is no settings file: it is left as it is.
+    std::error_code ec;
+    if (!found.IsEmpty() && !std::filesystem::is_regular_file(DeviceRoot::Resolve(found.GetString()), ec))
+        return CString();
     return found;
 }
 

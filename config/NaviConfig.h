@@ -146,7 +146,8 @@ private:
     bool ImportOldProfile();
     const char16_t* RootOf(int storage) const;
     // The settings file in the folder of the storage (0 memory, 1 card): its device path with the
-    // name it has there, empty when the folder holds none (a folder of that name is none).
+    // name it has there, empty when the folder holds none (a folder, a pipe or a device of that name
+    // is none).
     CString SettingsFileIn(int storage) const;
     // True when the folder of the storage holds any of the user's files (StorageOfUserFiles).
     bool HoldsUserFiles(int storage) const;
