@@ -59,7 +59,8 @@ bool Read(const std::string& relative, std::string& bytes) {
 
 std::int32_t Le32(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return static_cast<std::int32_t>(v);
 }
 
@@ -102,15 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 3;
     size -= 3;
     if (memoryLength > size) memoryLength = size;
-    const std::string files[2] = {std::string(reinterpret_cast<const char*>(data), memoryLength),
-                                  std::string(reinterpret_cast<const char*>(data) + memoryLength, size - memoryLength)};
+    const std::string files[2] = {
+        std::string(reinterpret_cast<const char*>(data), memoryLength),
+        std::string(reinterpret_cast<const char*>(data) + memoryLength, size - memoryLength)};
 
     std::filesystem::remove_all(Root() + "/My Documents");
     std::filesystem::remove_all(Root() + "/Storage Card/VelkoData");
     for (int s : {0, 1}) {
         const std::string folder = kFolders[s];
         if (present[s])
-            Write(folder + "/" + names[s], reinterpret_cast<const std::uint8_t*>(files[s].data()), files[s].size());
+            Write(folder + "/" + names[s], reinterpret_cast<const std::uint8_t*>(files[s].data()),
+                  files[s].size());
         if (userFiles[s]) Write(folder + "/가람R.vkp", reinterpret_cast<const std::uint8_t*>("r"), 1);
         // An empty file is the program's own, never the user's.
         Write(folder + "/guidepoint", nullptr, 0);
@@ -150,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (v != 0) __builtin_trap();
             } else if (!row || row->Takes(stored)) {
                 if (v != stored) __builtin_trap();
-            } else if (i != SettingNumber(SettingId::CurrentStorage) && v != defaults[static_cast<std::size_t>(i)]) {
+            } else if (i != SettingNumber(SettingId::CurrentStorage) &&
+                       v != defaults[static_cast<std::size_t>(i)]) {
                 __builtin_trap();
             }
         }
