@@ -71,6 +71,7 @@ rate_of() {
     fuzz_traffic_roads) echo 650 ;;
     fuzz_search) echo 650 ;;
     fuzz_network) echo 1200 ;;
+    fuzz_settings_file) echo 1200 ;;
     fuzz_gps_nmea) echo 1300 ;;
     fuzz_store_registry) echo 1400 ;;
     fuzz_routefile) echo 1800 ;;

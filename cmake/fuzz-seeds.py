@@ -107,6 +107,33 @@ def relay_reply(server_port, client_cmd_for_port):
     return bytes(got)
 
 
+def settings_file_seeds(seeds, whole):
+    """The settings file target's inputs from the sample's config.bin (whole): the layout byte
+    (bit 0 a file in the memory's folder, bit 1 on the card, bits 2 and 3 the user's files beside
+    them), the memory's file's length in two bytes, the memory's file, the card's. The sample as it
+    is on the card and in the memory, then the damage a device meets (zeroed, cut, another version,
+    another size) in either folder, with a whole file or only the user's files in the other one."""
+    def put(name, layout, memory, card):
+        seeds.put("settings", "fuzz_settings_file", name,
+                  bytes([layout, len(memory) & 0xFF, len(memory) >> 8]) + memory + card)
+
+    put("sample-on-card", 0x0A, b"", whole)
+    put("sample-in-memory", 0x05, whole, b"")
+    put("sample-in-both", 0x0B, whole, whole)
+    damages = (("zeroed", bytes(len(whole))), ("cut", whole[:600]),
+               ("other-version", struct.pack("<i", 99) + whole[4:]), ("other-size", whole + bytes(4)))
+    for label, damaged in damages:
+        for place, bit in (("memory", 0), ("card", 1)):
+            other = 1 - bit
+            # A whole file beside the user's files in the other folder; or those files there alone.
+            files = [b"", b""]
+            files[bit] = damaged
+            files[other] = whole
+            put("%s-in-%s-other-whole" % (label, place), (1 << bit) | (1 << other) | (4 << other), *files)
+            files[other] = b""
+            put("%s-in-%s-other-none" % (label, place), (1 << bit) | (4 << other), *files)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True)
@@ -149,6 +176,7 @@ def main():
         for label, name in (("settings", "config.bin"), ("safe-points", "guidepoint"), ("points", "position"),
                             ("points-folder", "출장.pos")):
             seeds.put("shelldata", "fuzz_shell_data", "sample-" + label, read(os.path.join(user, name)))
+        settings_file_seeds(seeds, read(os.path.join(user, "config.bin")))
         seeds.put("shelldata", "fuzz_shell_data", "sample-recent",
                   read(os.path.join(sample, "My Documents", "Velko", "DestPosition")))
         seeds.put("userlists", "fuzz_user_lists", "recent-destinations",

@@ -5,12 +5,14 @@
 
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/Files.h"
+#include "platform/files/InputFile.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/store/StoreFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -40,6 +42,21 @@ std::int32_t GetLe32(const std::uint8_t* p) {
 void PutLe32(std::uint8_t* p, std::int32_t value) {
     const std::uint32_t v = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// True when two device paths name one file (whatever their case, or a link between them).
+bool SameFile(const CString& a, const CString& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(DeviceRoot::Resolve(a.GetString()), DeviceRoot::Resolve(b.GetString()),
+                                       ec);
+}
+
+// The bytes of the whole settings file at a device path; false when it is none. A file longer than a
+// whole one is refused before anything is read, as is a pipe or a device.
+bool WholeFileBytes(const CString& path, std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    return InputFile::ReadAll(DeviceRoot::Resolve(path.GetString()), CNaviConfig::kFileSize, bytes, error) &&
+           CNaviConfig::IsWholeSettingsFile(bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -190,47 +207,87 @@ void CNaviConfig::PackSettings(std::uint8_t bytes[kFileSize]) const {
     }
 }
 
-bool CNaviConfig::UnpackSettings(const std::uint8_t* bytes, std::size_t length) {
-    if (!bytes || length < static_cast<std::size_t>(kFileSize) || GetLe32(bytes) != kFileMark) return false;
-    UnpackCompleteFields(bytes, kFileSize);
-    return true;
+bool CNaviConfig::IsWholeSettingsFile(const std::uint8_t* bytes, std::size_t length) {
+    return bytes && length == static_cast<std::size_t>(kFileSize) && GetLe32(bytes) == kFileMark;
 }
 
-void CNaviConfig::UnpackCompleteFields(const std::uint8_t* bytes, std::size_t length) {
-    for (int i = 0; i < kSettingCount && 8 + 4 * static_cast<std::size_t>(i) <= length; ++i)
-        m_settings[i] = GetLe32(bytes + 4 + 4 * i);
-    // A scheme name is taken only when its whole field is present.
-    if (length >= 904) {
-        for (int i = 0; i < kNameChars; ++i)
-            m_dayScheme[i] = static_cast<char16_t>(bytes[804 + 2 * i] | (bytes[805 + 2 * i] << 8));
-    }
-    if (length >= static_cast<std::size_t>(kFileSize)) {
-        for (int i = 0; i < kNameChars; ++i)
-            m_nightScheme[i] = static_cast<char16_t>(bytes[904 + 2 * i] | (bytes[905 + 2 * i] << 8));
+bool CNaviConfig::UnpackSettings(const std::uint8_t* bytes, std::size_t length) {
+    if (!IsWholeSettingsFile(bytes, length)) return false;
+    for (int i = 0; i < kSettingCount; ++i) m_settings[i] = GetLe32(bytes + 4 + 4 * i);
+    for (int i = 0; i < kNameChars; ++i) {
+        m_dayScheme[i] = static_cast<char16_t>(bytes[804 + 2 * i] | (bytes[805 + 2 * i] << 8));
+        m_nightScheme[i] = static_cast<char16_t>(bytes[904 + 2 * i] | (bytes[905 + 2 * i] << 8));
     }
     // A name that fills its field still ends within it.
     m_dayScheme[kNameChars - 1] = 0;
     m_nightScheme[kNameChars - 1] = 0;
+    return true;
+}
+
+CString CNaviConfig::SettingsFileIn(int storage) const {
+    const char16_t* root = RootOf(storage);
+    CString pattern;
+    pattern.Format(u"%s\\*", root);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE) return CString();
+    CString found;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            DeviceRoot::SameNameIgnoringCase(data.cFileName, m_settingsFileName)) {
+            found.Format(u"%s\\%s", root, data.cFileName);
+            break;
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    // A pipe, a device or a dead link of that name is no settings file: it is left as it is.
+    std::error_code ec;
+    if (!found.IsEmpty() && !std::filesystem::is_regular_file(DeviceRoot::Resolve(found.GetString()), ec))
+        return CString();
+    return found;
 }
 
 CString CNaviConfig::FindSettingsFile() const {
-    for (const char16_t* root : {m_memoryRoot, m_cardRoot}) {
-        CString pattern;
-        pattern.Format(u"%s\\*", root);
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW(pattern, &data);
-        if (find == INVALID_HANDLE_VALUE) continue;
-        CString found;
-        do {
-            if (DeviceRoot::SameNameIgnoringCase(data.cFileName, m_settingsFileName)) {
-                found.Format(u"%s\\%s", root, data.cFileName);
-                break;
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-        if (!found.IsEmpty()) return found;
+    std::vector<std::uint8_t> bytes;
+    for (int storage : {0, 1}) {
+        const CString path = SettingsFileIn(storage);
+        if (!path.IsEmpty() && WholeFileBytes(path, bytes)) return path;
     }
     return CString();
+}
+
+bool CNaviConfig::HoldsUserFiles(int storage) const {
+    CString pattern;
+    pattern.Format(u"%s\\*", RootOf(storage));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    const std::u16string settings = std::u16string(m_settingsFileName) + u".";
+    bool holds = false;
+    do {
+        const std::u16string name(data.cFileName);
+        if (name == u"." || name == u"..") continue;
+        // The settings file, its kept copies ("config.bin.bad") and its writer's new file.
+        if (DeviceRoot::SameNameIgnoringCase(name, m_settingsFileName) ||
+            (name.size() > settings.size() &&
+             DeviceRoot::SameNameIgnoringCase(name.substr(0, settings.size()), settings)))
+            continue;
+        const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!folder && data.nFileSizeLow == 0 && data.nFileSizeHigh == 0) continue;
+        holds = true;
+    } while (!holds && FindNextFileW(find, &data));
+    FindClose(find);
+    return holds;
+}
+
+bool CNaviConfig::BlocksSaving(const DamagedFile& damaged) const {
+    return damaged.keptCopy.IsEmpty() && SameFile(damaged.path, GetItemPath(u"환경설정", -1));
+}
+
+int CNaviConfig::StorageOfUserFiles(int fallback) const {
+    const bool memory = HoldsUserFiles(0), card = HoldsUserFiles(1);
+    if (memory != card) return memory ? 0 : 1;
+    return fallback;
 }
 
 void CNaviConfig::Load(const char16_t* dataFolder) {
@@ -242,46 +299,46 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
             (cut == std::u16string::npos ? std::u16string() : folder.substr(0, cut)) + u"\\VelkoData";
         SetField(m_cardRoot, card.c_str());
     }
-    const CString path = FindSettingsFile();
     SetDefaults();
     m_fileState = FileState::None;
-    m_rejectedFile.Empty();
-    m_rejectedCopy.Empty();
+    m_damaged.clear();
+    m_fileRead.Empty();
     m_outOfRange.clear();
-    m_valuesRead = 0;
-    HANDLE file = path.IsEmpty()
-                      ? INVALID_HANDLE_VALUE
-                      : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        std::uint8_t bytes[kFileSize] = {};
-        DWORD total = 0;
-        while (total < static_cast<DWORD>(kFileSize)) {
-            DWORD got = 0;
-            if (!ReadFile(file, bytes + total, kFileSize - total, &got, nullptr) || got == 0) break;
-            total += got;
+    // The first whole file is read. A damaged one is as if missing: none of its values is taken,
+    // since any of them may be what the damage left (a zero-filled file would turn the voice
+    // guidance off); the memory's and the card's are both looked at, so that every damaged one
+    // is kept aside and said.
+    int readFrom = -1;
+    std::vector<std::uint8_t> bytes;
+    for (int storage : {0, 1}) {
+        const CString path = SettingsFileIn(storage);
+        // Two storage folders that are one (the card named after the memory's folder, a link) hold
+        // one file.
+        if (path.IsEmpty() || (storage == 1 && !m_fileRead.IsEmpty() && SameFile(path, m_fileRead)) ||
+            (storage == 1 && !m_damaged.empty() && SameFile(path, m_damaged.front().path)))
+            continue;
+        if (!WholeFileBytes(path, bytes)) {
+            m_damaged.push_back({storage, path, CString()});
+        } else if (readFrom < 0) {
+            UnpackSettings(bytes.data(), bytes.size());
+            readFrom = storage;
+            m_fileRead = path;
         }
-        CloseHandle(file);
-        const int present = total < 8 ? 0 : std::min<int>(kSettingCount, static_cast<int>(total - 4) / 4);
-        if (UnpackSettings(bytes, total)) {
-            m_fileState = FileState::Read;
-            // A value no caller could use is read as its default; the file is left as it is (only
-            // a save writes it), and nothing in it is damaged.
-            if (TakeDefaultsOutOfRange()) KeepStorageOfFile(path);
-        } else {
-            // The user's settings are not lost to the next save: the file is kept aside, and every
-            // value it holds whole is taken, whatever befell its mark or its tail (each still has
-            // to lie within its range).
-            m_fileState = FileState::Rejected;
-            m_rejectedFile = path;
-            UnpackCompleteFields(bytes, total);
-            At(SettingId::PedestrianMode) = 0;
-            TakeDefaultsOutOfRange();
-            KeepStorageOfFile(path);
-            // Stored at once in a whole file, so that the next start reads them and a change made
-            // meanwhile is saved over a good file.
-            if (KeepRejectedFile()) SaveSettings(-1);
-        }
-        m_valuesRead = present - static_cast<int>(m_outOfRange.size());
+    }
+    if (readFrom >= 0) {
+        m_fileState = FileState::Read;
+        // A value no caller could use is read as its default; the file is left as it is (only a
+        // save writes it). A storage that names neither folder is the one holding the user's files.
+        const int storageNumber = SettingNumber(SettingId::CurrentStorage);
+        if (TakeDefaultsOutOfRange() &&
+            std::find(m_outOfRange.begin(), m_outOfRange.end(), storageNumber) != m_outOfRange.end())
+            At(SettingId::CurrentStorage) = StorageOfUserFiles(readFrom);
+    } else if (!m_damaged.empty()) {
+        // Nothing read: the defaults, in the folder that holds the user's files (so that none of
+        // them is hidden); when both or neither hold any, the folder the damaged file was in, where
+        // the settings were last saved.
+        m_fileState = FileState::Rejected;
+        At(SettingId::CurrentStorage) = StorageOfUserFiles(m_damaged.front().storage);
     } else if (!m_readOnly) {
         // The old profile's databases are the program's to take over: it stores their values in
         // a settings file and deletes them. A reader that stores nothing (a tool) does not look
@@ -289,20 +346,9 @@ void CNaviConfig::Load(const char16_t* dataFolder) {
         ImportOldProfile();
     }
     At(SettingId::PedestrianMode) = 0;
-}
-
-void CNaviConfig::KeepStorageOfFile(const CString& path) {
-    const bool damaged = m_fileState == FileState::Rejected ||
-                         std::find(m_outOfRange.begin(), m_outOfRange.end(),
-                                   SettingNumber(SettingId::CurrentStorage)) != m_outOfRange.end();
-    if (!damaged) return;
-    // A value read from damage never moves the user's data: the folder the file lies in holds it,
-    // so that folder stays the one in use.
-    const std::u16string card = std::u16string(m_cardRoot) + u"\\";
-    const std::u16string found(path.GetString());
-    const bool onCard =
-        found.size() > card.size() && DeviceRoot::SameNameIgnoringCase(found.substr(0, card.size()), card);
-    At(SettingId::CurrentStorage) = onCard ? 1 : 0;
+    // Stored at once in a whole file where the storage in use keeps it, so that the next start
+    // reads the same, and a change made meanwhile is saved over a good file.
+    if (KeepDamagedFiles() && m_fileState == FileState::Rejected) SaveSettings(-1);
 }
 
 std::string CNaviConfig::PackedSettings() const {
@@ -334,14 +380,15 @@ bool CNaviConfig::TakeDefaultsOutOfRange() {
     return !m_outOfRange.empty();
 }
 
-bool CNaviConfig::KeepRejectedFile() {
-    if (m_rejectedFile.IsEmpty() || !m_rejectedCopy.IsEmpty()) return true;
-    if (m_readOnly) return false;
-    // Kept under a name of its own: a copy kept at an earlier start is not overwritten.
-    const CString copy = KeepDamagedFile(m_rejectedFile);
-    if (copy.IsEmpty()) return false;
-    m_rejectedCopy = copy;
-    return true;
+bool CNaviConfig::KeepDamagedFiles() {
+    if (m_readOnly) return m_damaged.empty();
+    bool all = true;
+    for (DamagedFile& damaged : m_damaged) {
+        // Kept under a name of its own: a copy kept at an earlier start is not overwritten.
+        if (damaged.keptCopy.IsEmpty()) damaged.keptCopy = KeepDamagedFile(damaged.path);
+        all = all && !damaged.keptCopy.IsEmpty();
+    }
+    return all;
 }
 
 bool CNaviConfig::ImportOldProfile() {
@@ -423,9 +470,14 @@ void CNaviConfig::ApplyOldValues(const std::int16_t o[45]) {
 
 bool CNaviConfig::SaveSettings(int storage) {
     if (m_readOnly) return false;
-    // A rejected file that is still in place would be overwritten by this save.
-    if (m_fileState == FileState::Rejected && !KeepRejectedFile()) return false;
     const CString path = GetItemPath(u"환경설정", storage);
+    // A damaged file still in the place of this save would be overwritten by it: it is moved aside
+    // first, or nothing is saved.
+    for (DamagedFile& damaged : m_damaged) {
+        if (!damaged.keptCopy.IsEmpty() || !SameFile(damaged.path, path)) continue;
+        damaged.keptCopy = KeepDamagedFile(damaged.path);
+        if (damaged.keptCopy.IsEmpty()) return false;
+    }
     return storefile::WriteReplacing(DeviceRoot::Resolve(path.GetString()), PackedSettings());
 }
 

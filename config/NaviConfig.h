@@ -41,35 +41,49 @@ public:
     void SetKeyLayout(int keyLayout) { m_keyLayout = keyLayout; }
     int GetKeyLayout() const { return m_keyLayout; }
 
-    // Stores the data folder, finds and reads the settings file, or imports the old profile
-    // databases (saving the settings before deleting them). Pedestrian mode is 0 afterwards.
-    // A value outside its setting's range is read as the default (the file is not written).
-    // A settings file that cannot be read whole (a damaged mark, a file cut short) is rejected: it
-    // is renamed to "<name>.bad" beside itself ("<name>.bad2" and on when earlier copies are
-    // there) so that no later save overwrites it, the values it still holds whole are kept over
-    // the defaults, and they are saved at once in a whole file.
+    // Stores the data folder, reads the settings file, or imports the old profile databases
+    // (saving the settings before deleting them). Pedestrian mode is 0 afterwards.
+    // The settings file read is the first whole one of the memory's and the card's folder: 1004
+    // bytes beginning with the mark. A file that is not whole (a mark or size that fails: zeroed by
+    // a power cut, cut short, another version, bytes past its end) is read as if it were missing:
+    // none of its values is taken. It is renamed to "<name>.bad" beside itself ("<name>.bad2" and
+    // on when earlier copies are there) so that no later save overwrites it.
+    // With no whole file but a damaged one, every setting takes its default but the storage in
+    // use, which is the folder that holds the user's files (StorageOfUserFiles); those settings
+    // are saved at once in a whole file there.
+    // A value outside its setting's range is read as the default (the file is not written); a
+    // storage out of its range is the folder that holds the user's files too.
     void Load(const char16_t* dataFolder);
     // A store that only looks (velko-config printing): Load and SaveSettings then change no file.
     // Settings outside their range are taken as their defaults but not corrected in the file, a
-    // rejected file stays where it is, old profile databases are read but not deleted, and
+    // damaged file stays where it is, old profile databases are read but not deleted, and
     // SaveSettings fails.
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // Writes the settings file of the storage (-1 current, 0 memory, 1 card) aside and renames
     // it over the old one, making the storage folder when it is missing. False on failure, and
-    // while a rejected settings file could not yet be moved out of the way.
+    // while a damaged settings file in that place could not yet be moved out of the way.
     bool SaveSettings(int storage);
 
-    // What the last Load found: no settings file, a file read whole, or a rejected one.
+    // What the last Load found: no settings file, a whole file read, or only damaged ones (the
+    // defaults taken).
     enum class FileState { None, Read, Rejected };
     FileState GetFileState() const { return m_fileState; }
-    // Where a rejected file was kept (empty when it could not be moved).
-    const CString& GetRejectedCopy() const { return m_rejectedCopy; }
+    // A settings file the last Load found damaged: where it lay (device path), in which storage
+    // (0 memory, 1 card), and where it was kept (empty while it could not be moved).
+    struct DamagedFile {
+        int storage = 0;
+        CString path;
+        CString keptCopy;
+    };
+    const std::vector<DamagedFile>& GetDamagedFiles() const { return m_damaged; }
+    // True while a damaged file that could not be moved aside lies where the settings of the
+    // storage in use are saved: no save can be made until it is moved.
+    bool BlocksSaving(const DamagedFile& damaged) const;
+    // The whole settings file the last Load read (device path; empty when it read none).
+    const CString& GetFileRead() const { return m_fileRead; }
     // The settings the last Load found outside their range (config/SettingTable.h) and took as
     // their defaults, in number order.
     const std::vector<int>& GetSettingsOutOfRange() const { return m_outOfRange; }
-    // How many of the kSettingCount settings the last Load took from the file: those it holds
-    // whole and within their range (0 when there was no file).
-    int GetValuesRead() const { return m_valuesRead; }
 
     // A setting, by its identifier (config/SettingTable.h); one outside 0-199 reads 0 and writes
     // nothing. There is no access by bare number.
@@ -78,9 +92,14 @@ public:
 
     CString GetItemPath(const char16_t* item, int storage) const;
     const char16_t* GetDataFolder() const { return m_dataFolder; }
-    // The settings file Load reads: the first found of the memory's and the card's (empty when
-    // neither holds one).
+    // The settings file Load reads: the first whole one of the memory's and the card's (empty
+    // when neither holds one).
     CString FindSettingsFile() const;
+    // The storage whose folder holds the user's files: of the memory's (0) and the card's (1)
+    // storage folder the one that holds any entry but the settings file, its kept copies and its
+    // writer's new file, and empty files (which the program makes itself); when both or neither
+    // do, fallback.
+    int StorageOfUserFiles(int fallback) const;
 
     void SetMapColorName(const char16_t* key, const char16_t* name);
     // Copies the 100-byte name into buffer; false (buffer untouched) for any other key.
@@ -111,9 +130,10 @@ public:
     std::uint8_t GetTrafficValidFlag() const { return m_trafficValid.load(std::memory_order_relaxed); }
 
     // The settings file's bytes for the current values, and their reading (false leaves the
-    // values untouched): the mark must be 100 and all 1004 bytes present.
+    // values untouched): a whole file is exactly 1004 bytes and begins with the mark 100.
     void PackSettings(std::uint8_t bytes[kFileSize]) const;
     bool UnpackSettings(const std::uint8_t* bytes, std::size_t length);
+    static bool IsWholeSettingsFile(const std::uint8_t* bytes, std::size_t length);
 
     // The old-profile import: old values 0-44 into the settings.
     void ApplyOldValues(const std::int16_t oldValues[45]);
@@ -125,12 +145,14 @@ private:
     void SetDefaults();
     bool ImportOldProfile();
     const char16_t* RootOf(int storage) const;
-    // Takes the complete fields of a settings file cut short after its mark.
-    void UnpackCompleteFields(const std::uint8_t* bytes, std::size_t length);
-    bool KeepRejectedFile();
-    // After a load that found damage (a rejected file, or the storage setting out of its range):
-    // the storage in use is the one whose folder holds the file read, whatever the damage says.
-    void KeepStorageOfFile(const CString& path);
+    // The settings file in the folder of the storage (0 memory, 1 card): its device path with the
+    // name it has there, empty when the folder holds none (a folder, a pipe or a device of that name
+    // is none).
+    CString SettingsFileIn(int storage) const;
+    // True when the folder of the storage holds any of the user's files (StorageOfUserFiles).
+    bool HoldsUserFiles(int storage) const;
+    // Moves every damaged file found aside (not when read-only); true when each one is.
+    bool KeepDamagedFiles();
     // Takes every setting outside its range as its default, noting which; true when any was.
     bool TakeDefaultsOutOfRange();
     // The settings file's bytes for the current values.
@@ -164,9 +186,8 @@ private:
     char16_t m_oldStocks[kNameChars] = {};
     char16_t m_oldRoads[kNameChars] = {};
     FileState m_fileState = FileState::None;
-    CString m_rejectedFile;
-    CString m_rejectedCopy;
+    std::vector<DamagedFile> m_damaged;
+    CString m_fileRead;
     std::vector<int> m_outOfRange;
     bool m_readOnly = false;
-    int m_valuesRead = 0;
 };

@@ -296,23 +296,27 @@ void CNaviApp::NoteKeptStoreFiles(const std::vector<std::string>& kept, const ch
 void CNaviApp::NoteConfigDamage() {
     // A whole file with a value outside its range is no damage: that value is read as its
     // default and nothing is said.
-    if (m_config->GetFileState() != CNaviConfig::FileState::Rejected) return;
-    // What was taken from the damaged file, counted, so the user knows what to check.
-    const int read = m_config->GetValuesRead();
+    const std::vector<CNaviConfig::DamagedFile>& damaged = m_config->GetDamagedFiles();
+    if (damaged.empty()) return;
+    // What was read in its place: the other folder's whole file, or nothing (the defaults).
     CString note;
-    if (read >= CNaviConfig::kSettingCount)
-        note.Format(u"환경설정: 설정 %d개를 모두 불러왔습니다.", read);
-    else if (read > 0)
-        note.Format(u"환경설정: 설정 %d개 중 %d개를 불러오고 나머지는 기본값으로 두었습니다.",
-                    CNaviConfig::kSettingCount, read);
+    if (m_config->GetFileState() == CNaviConfig::FileState::Read)
+        note.Format(u"환경설정: '%s'의 설정을 불러왔습니다.", m_config->GetFileRead().GetString());
     else
         note = u"환경설정: 읽을 수 있는 설정이 없어 기본값으로 시작합니다.";
-    CString where;
-    if (!m_config->GetRejectedCopy().IsEmpty())
-        where.Format(u" 손상된 파일은 '%s'에 보관하였습니다.", m_config->GetRejectedCopy().GetString());
-    else
-        where = u" 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
-    m_damagedLists.push_back(note + where);
+    // Where each damaged file went; one that could not be moved blocks the saves only where the
+    // settings are saved.
+    for (const CNaviConfig::DamagedFile& file : damaged) {
+        CString where;
+        if (!file.keptCopy.IsEmpty())
+            where.Format(u" 손상된 파일은 '%s'에 보관하였습니다.", file.keptCopy.GetString());
+        else if (m_config->BlocksSaving(file))
+            where = u" 손상된 파일을 옮길 수 없어 변경 내용은 저장되지 않습니다.";
+        else
+            where.Format(u" 손상된 파일 '%s'은(는) 옮길 수 없어 그대로 두었습니다.", file.path.GetString());
+        note += where;
+    }
+    m_damagedLists.push_back(note);
 }
 
 void CNaviApp::SetStorageLocation() {

@@ -1,9 +1,9 @@
 #!/bin/sh
 # velko headless on copies of the sample device whose configuration files are damaged: the map's
 # level table and the voice index are checked at the start and their damage said, a settings
-# file whose mark is damaged gives all its values, is moved aside, written whole again and said as
-# it happened, settings outside their range are taken as their defaults without a word (that is
-# no damage), and a registered-point file with a damaged count keeps its points, is moved aside
+# file whose mark is damaged gives none of its values (the defaults), is moved aside, written whole
+# with the defaults and said as it happened, settings outside their range are taken as their
+# defaults without a word (that is no damage), and a registered-point file with a damaged count keeps its points, is moved aside
 # and said; a driving trail cut short or of the right size but no trail is kept aside, said, and a
 # fresh trail recorded and saved in its place.
 set -u
@@ -49,21 +49,25 @@ start told
 box "음성 안내 데이터를 읽을 수 없습니다." "Wav.idx with 0xFF"
 has_frame start
 
-# ---- A settings file whose mark was damaged, its 200 values whole: every value is loaded, the
-# file moved aside, a whole one written with the same values, and that said with where the
-# damaged one is, once.
+# ---- A settings file whose mark was damaged, its 200 values whole: none of them is taken (a file
+# that is not whole is as if missing), the file is moved aside, a whole one written with the
+# defaults, and that said with where the damaged one is, once.
 fresh
-"$config" --root "$dir/dev" | grep '^setting\.' > "$dir/values.txt" || fail "velko-config on the sample"
+"$config" --root "$dir/dev" --set voice_guidance=0 --set night_start_hour=22 > /dev/null || fail "velko-config --set"
+# The defaults: what the device reads without a settings file.
+mv "$settings" "$dir/whole"
+"$config" --root "$dir/dev" | grep '^setting\.' > "$dir/defaults.txt" || fail "velko-config without a settings file"
+mv "$dir/whole" "$settings"
+grep -qx 'setting.voice_guidance=1' "$dir/defaults.txt" || fail "the voice guidance is off by default"
 printf '\145' | dd of="$settings" bs=1 seek=0 count=1 conv=notrunc 2> /dev/null
 cp "$settings" "$dir/damaged"
 start told
 box "$damaged" "damaged config.bin"
-box "환경설정: 설정 200개를 모두 불러왔습니다." "damaged config.bin"
-box "config.bin.bad" "damaged config.bin"
+box "환경설정: 읽을 수 있는 설정이 없어 기본값으로 시작합니다. 손상된 파일은 'Storage Card\\VelkoData\\config.bin.bad'에 보관하였습니다." "damaged config.bin"
 cmp -s "$settings.bad" "$dir/damaged" || fail "the damaged settings file was not kept as it was"
 "$config" --root "$dir/dev" > "$dir/config.txt" || fail "velko-config after the start"
 grep -q '^settings=read$' "$dir/config.txt" || fail "no whole settings file was written"
-grep '^setting\.' "$dir/config.txt" | cmp -s - "$dir/values.txt" || fail "the settings are not those of the damaged file"
+grep '^setting\.' "$dir/config.txt" | cmp -s - "$dir/defaults.txt" || fail "the settings are not the defaults"
 start told
 nobox "환경설정" "the start after the damaged config.bin"
 

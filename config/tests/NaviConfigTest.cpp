@@ -83,21 +83,19 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     ASSERT_TRUE(c->GetMapColorName(u"야간지도색상", name));
     EXPECT_EQ(std::u16string(name), u"야간");
 
-    // A file without a whole value leaves the defaults; one whose mark alone is damaged still
-    // gives its values.
-    const std::string good = SettingsFile(100, {{0, 1}}, {}, {});
-    struct Broken {
-        std::string bytes;
-        std::int32_t mapViewMode, nightStartHour;
-    } broken[] = {
-        {good.substr(0, 3), 2, 19}, {std::string(), 2, 19}, {SettingsFile(99, {{0, 1}}, {}, {}), 1, 0}};
-    for (const Broken& b : broken) {
-        root.MakeFile("My Documents/VelkoData/CONFIG.BIN", b.bytes);
+    // A file that is not whole gives the defaults (setting 0: 2, setting 9: 19), whatever of its
+    // values a reader could still make out.
+    const std::string good = SettingsFile(100, {{0, 1}, {9, 22}}, {}, {});
+    const std::string broken[] = {good.substr(0, 3), std::string(),
+                                  SettingsFile(99, {{0, 1}, {9, 22}}, {}, {}), good.substr(0, 1003),
+                                  good + '\0'};
+    for (const std::string& b : broken) {
+        root.MakeFile("My Documents/VelkoData/CONFIG.BIN", b);
         auto d = Loaded();
-        EXPECT_EQ(d->GetFileState(), CNaviConfig::FileState::Rejected) << b.bytes.size();
-        EXPECT_EQ(d->GetValue(SettingId::MapViewMode), b.mapViewMode) << b.bytes.size();
-        EXPECT_EQ(d->GetValue(SettingId::NightStartHour), b.nightStartHour) << b.bytes.size();
-        // The damaged file kept aside and the one written with its values go.
+        EXPECT_EQ(d->GetFileState(), CNaviConfig::FileState::Rejected) << b.size();
+        EXPECT_EQ(d->GetValue(SettingId::MapViewMode), 2) << b.size();
+        EXPECT_EQ(d->GetValue(SettingId::NightStartHour), 19) << b.size();
+        // The damaged file kept aside and the one written with the defaults go.
         std::filesystem::remove_all(root.Host("My Documents/VelkoData"));
     }
     // A name filling its whole field still ends within it.
@@ -143,7 +141,7 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
         {42, 0, 1},
         {48, 10, -1},
         {48, 9, 9},
-        {64, 2, 0}, // out of its range: the storage whose folder holds the file (the memory's)
+        {64, 2, 0}, // out of its range, no user's files anywhere: the storage whose folder holds the file
         {66, -2147483647 - 1, 1},
     };
     std::vector<std::pair<int, std::int32_t>> stored;
@@ -164,7 +162,6 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
         const bool outside = c.stored != c.loaded;
         EXPECT_EQ(config->GetSettingsOutOfRange(), outside ? std::vector<int>{c.setting} : std::vector<int>{})
             << "setting " << c.setting;
-        EXPECT_EQ(config->GetValuesRead(), outside ? 199 : 200) << "setting " << c.setting;
         EXPECT_EQ(root.Read("My Documents/VelkoData/config.bin"), file) << "setting " << c.setting;
         EXPECT_FALSE(root.Exists("My Documents/VelkoData/config.bin.bad"));
         // The next start reads the same.
@@ -181,14 +178,18 @@ TEST(NaviConfig, TakesTheDefaultForAValueOutOfItsRange) {
     EXPECT_EQ(device->GetSettingsOutOfRange(), std::vector<int>{29});
 }
 
-// A settings file that cannot be read whole is moved to "config.bin.bad" before any save can
-// overwrite it, and every value it still holds whole is taken, whatever befell its mark or its
-// tail (a value still has to lie within its range), and saved at once in a whole file.
-TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
-    const std::string full = SettingsFile(100, {{0, 1}, {9, 22}, {64, 1}, {148, 5}, {149, 6}, {199, 8}},
-                                          {0xFC, 0xC8, 0x04, 0xAC}, {0x7C, 0xC5, 0x04, 0xAC});
+// A settings file that is not whole is read as if it were missing: every setting takes its
+// default, however much of the file looks like values (a zero-filled file would turn the voice
+// guidance and the button sounds off). It is moved to "config.bin.bad" before any save can
+// overwrite it, and the defaults are saved at once in a whole file.
+TEST(NaviConfig, ADamagedSettingsFileGivesEveryDefault) {
+    // A user's file: voice guidance and button sounds off, traffic off, north up, night at 22,
+    // its own scheme names.
+    const std::string full =
+        SettingsFile(100, {{0, 0}, {9, 22}, {14, 0}, {64, 1}, {65, 0}, {66, 0}, {148, 5}},
+                     {0xFC, 0xC8, 0x04, 0xAC}, {0x7C, 0xC5, 0x04, 0xAC});
     std::string wrongMark = full;
-    wrongMark[0] = 'x';
+    wrongMark[0] = 101;
     std::string noise(1004, '\0');
     std::uint32_t state = 12345;
     for (char& b : noise) {
@@ -196,46 +197,31 @@ TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
         b = static_cast<char>(state >> 16);
     }
     noise[0] = 'x'; // not the mark 100
-    // The noise read as the store reads a file, worked out here: setting i is the int32 at byte
-    // 4 + 4i; a value outside its range (0-2 for setting 0, 0-24 for setting 9, 0-1 for setting
-    // 64) gives the default (2, 19, 1); the settings no part reads (148, 149, 199) have no range.
-    auto le32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = v << 8 | static_cast<unsigned char>(noise[at + static_cast<std::size_t>(i)]);
-        return static_cast<std::int32_t>(v);
-    };
-    auto within = [](std::int32_t v, std::int32_t low, std::int32_t high, std::int32_t fallback) {
-        return v >= low && v <= high ? v : fallback;
-    };
-    auto name = [&](std::size_t at) {
-        std::u16string text;
-        for (std::size_t i = 0; i < 49; ++i) {
-            const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(noise[at + 2 * i]) |
-                                                     static_cast<unsigned char>(noise[at + 2 * i + 1]) << 8);
-            if (!c) break;
-            text.push_back(c);
-        }
-        return text;
-    };
+    // The defaults, as a device without any settings file has them.
+    std::vector<std::int32_t> defaults;
+    {
+        TempRoot empty;
+        auto none = Loaded();
+        ASSERT_EQ(none->GetFileState(), CNaviConfig::FileState::None);
+        for (int i = 0; i < CNaviConfig::kSettingCount; ++i) defaults.push_back(none->GetValue(SettingId{i}));
+    }
+    // The ones a damaged file must not take away, by hand.
+    EXPECT_EQ(defaults[65], 1);
+    EXPECT_EQ(defaults[66], 1);
+    EXPECT_EQ(defaults[14], 1);
+    EXPECT_EQ(defaults[0], 2);
     struct Case {
         const char* what;
         std::string bytes;
-        int s0, s9, s64, s148, s149, s199;
-        std::u16string day, night;
-        int valuesRead; // -1: not worked out
     } cases[] = {
-        // Setting i ends at byte 8 + 4i: 600 bytes hold settings 0-148. Of the zeros among them,
-        // settings 12 (1-4) and 42 (1-5) are out of range and take their defaults.
-        {"cut to 600", full.substr(0, 600), 1, 22, 1, 5, 0, 0, u"", u"", 147},
-        {"cut inside setting 149", full.substr(0, 603), 1, 22, 1, 5, 0, 0, u"", u"", 147},
-        {"cut inside the night name", full.substr(0, 950), 1, 22, 1, 5, 6, 8, u"주간", u"", 198},
-        {"a damaged mark, all values whole", wrongMark, 1, 22, 1, 5, 6, 8, u"주간", u"야간", 198},
-        {"a damaged mark, cut to 600", wrongMark.substr(0, 600), 1, 22, 1, 5, 0, 0, u"", u"", 147},
-        // (Setting 64 of a damaged file is never read: the card's folder holds the file.)
-        {"random bytes", noise, within(le32(4), 0, 2, 2), within(le32(40), 0, 24, 19), 1, le32(596),
-         le32(600), le32(800), name(804), name(904), -1},
-        {"empty", std::string(), 2, 19, 1, 0, 0, 0, u"", u"", 0},
+        {"zero-filled", std::string(1004, '\0')},
+        {"cut to 600", full.substr(0, 600)},
+        {"cut inside the night name", full.substr(0, 950)},
+        {"another version, all values whole", wrongMark},
+        {"one byte too many", full + 'x'},
+        {"written twice", full + full},
+        {"random bytes", noise},
+        {"empty", std::string()},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -243,39 +229,36 @@ TEST(NaviConfig, KeepsARejectedFileAsideWithTheValuesItStillHolds) {
         root.MakeFile("Storage Card/VelkoData/config.bin", k.bytes);
         auto c = Loaded();
         EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
-        EXPECT_EQ(c->GetRejectedCopy(), CString(u"Storage Card\\VelkoData\\config.bin.bad"));
+        ASSERT_EQ(c->GetDamagedFiles().size(), 1u);
+        EXPECT_EQ(c->GetDamagedFiles()[0].path, CString(u"Storage Card\\VelkoData\\config.bin"));
+        EXPECT_EQ(c->GetDamagedFiles()[0].keptCopy, CString(u"Storage Card\\VelkoData\\config.bin.bad"));
+        EXPECT_TRUE(c->GetFileRead().IsEmpty());
         EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), k.bytes);
-        if (k.valuesRead >= 0) {
-            EXPECT_EQ(c->GetValuesRead(), k.valuesRead);
-        }
-        const int expected[][2] = {{0, k.s0},     {9, k.s9},     {148, k.s148},
-                                   {149, k.s149}, {199, k.s199}, {64, k.s64}};
         auto check = [&](CNaviConfig& config) {
-            for (auto [index, value] : expected)
-                EXPECT_EQ(config.GetValue(SettingId{index}), value) << "setting " << index;
+            for (int i = 0; i < CNaviConfig::kSettingCount; ++i)
+                EXPECT_EQ(config.GetValue(SettingId{i}), defaults[static_cast<std::size_t>(i)])
+                    << "setting " << i;
             char16_t text[50];
             ASSERT_TRUE(config.GetMapColorName(u"기본지도색상", text));
-            EXPECT_EQ(std::u16string(text), k.day);
+            EXPECT_EQ(std::u16string(text), u"");
             ASSERT_TRUE(config.GetMapColorName(u"야간지도색상", text));
-            EXPECT_EQ(std::u16string(text), k.night);
+            EXPECT_EQ(std::u16string(text), u"");
         };
         check(*c);
-        // What was taken is stored at once in a whole file, in the storage it names.
-        const std::string stored =
-            k.s64 == 1 ? "Storage Card/VelkoData/config.bin" : "My Documents/VelkoData/config.bin";
-        EXPECT_EQ(root.Read(stored).size(), 1004u);
+        // The defaults are stored at once in a whole file, where the damaged one was.
+        EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin").size(), 1004u);
+        EXPECT_FALSE(root.Exists("My Documents/VelkoData"));
         auto reread = Loaded();
         EXPECT_EQ(reread->GetFileState(), CNaviConfig::FileState::Read);
+        EXPECT_TRUE(reread->GetDamagedFiles().empty());
         check(*reread);
         // The next save writes a whole new file and leaves the kept one alone.
         c->SetValue(SettingId::NightStartHour, 20);
         ASSERT_TRUE(c->SaveSettings(-1));
-        EXPECT_EQ(root.Read(stored).size(), 1004u);
         EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), k.bytes);
         auto again = Loaded();
         EXPECT_EQ(again->GetFileState(), CNaviConfig::FileState::Read);
         EXPECT_EQ(again->GetValue(SettingId::NightStartHour), 20);
-        EXPECT_EQ(again->GetValue(SettingId{148}), k.s148);
     }
 }
 
@@ -288,8 +271,10 @@ TEST(NaviConfig, ARejectedFileThatCannotBeMovedIsNotOverwritten) {
     auto c = Loaded();
     FilesFailNextOperations(0);
     EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
-    EXPECT_TRUE(c->GetRejectedCopy().IsEmpty());
-    EXPECT_EQ(c->GetValue(SettingId::MapViewMode), 1);
+    ASSERT_EQ(c->GetDamagedFiles().size(), 1u);
+    EXPECT_TRUE(c->GetDamagedFiles()[0].keptCopy.IsEmpty());
+    EXPECT_EQ(c->GetValue(SettingId::MapViewMode), 2);
+    EXPECT_FALSE(root.Exists("Storage Card/VelkoData/config.bin.bad"));
     FilesFailNextOperations(1);
     EXPECT_FALSE(c->SaveSettings(-1));
     FilesFailNextOperations(0);
@@ -298,9 +283,10 @@ TEST(NaviConfig, ARejectedFileThatCannotBeMovedIsNotOverwritten) {
     c->SetValue(SettingId::NightStartHour, 21);
     ASSERT_TRUE(c->SaveSettings(-1));
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), cut);
+    EXPECT_EQ(c->GetDamagedFiles()[0].keptCopy, CString(u"Storage Card\\VelkoData\\config.bin.bad"));
     auto again = Loaded();
     EXPECT_EQ(again->GetFileState(), CNaviConfig::FileState::Read);
-    EXPECT_EQ(again->GetValue(SettingId::MapViewMode), 1);
+    EXPECT_EQ(again->GetValue(SettingId::MapViewMode), 2);
     EXPECT_EQ(again->GetValue(SettingId::NightStartHour), 21);
 }
 
@@ -540,14 +526,15 @@ TEST(NaviConfig, ARejectedFileDoesNotReplaceOneKeptBefore) {
     root.MakeFile("Storage Card/VelkoData/config.bin", "damaged again");
     auto c = Loaded();
     EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
-    EXPECT_EQ(c->GetRejectedCopy(), CString(u"Storage Card\\VelkoData\\config.bin.bad2"));
+    ASSERT_EQ(c->GetDamagedFiles().size(), 1u);
+    EXPECT_EQ(c->GetDamagedFiles()[0].keptCopy, CString(u"Storage Card\\VelkoData\\config.bin.bad2"));
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), "kept at an earlier start");
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad2"), "damaged again");
 }
 
-// A settings file read with damage never moves the user's data: whatever the damage reads as, the
-// storage in use is the one whose folder holds the file, and what is saved at once goes there;
-// nothing is written in the other folder.
+// With no user's file in either folder, a damaged settings file (or a storage out of its range)
+// never moves the storage: whatever the damage reads as, the storage in use is the one whose folder
+// holds the file, and what is saved at once goes there; nothing is written in the other folder.
 TEST(NaviConfig, ADamagedSettingsFileKeepsTheStorageItWasFoundIn) {
     // A whole file naming the other storage, then damaged each way a disk damages it.
     const auto whole = [](int storage) {
@@ -598,5 +585,171 @@ TEST(NaviConfig, ADamagedSettingsFileKeepsTheStorageItWasFoundIn) {
         } else {
             EXPECT_EQ(root.Read(here + "/config.bin"), c.bytes) << "a file read whole is not written";
         }
+    }
+}
+
+// A damaged settings file is read as if it were missing: the other folder's whole file is the one
+// read; with none whole the defaults are taken, in the folder that holds the user's files (their
+// routes and points; the settings file's kept copies and empty files, which the program makes
+// itself, are none), and with the user's files in both folders or in neither, in the folder the
+// damaged file was in. Each damaged file is kept aside; nothing is written in a folder the
+// storage in use is not.
+TEST(NaviConfig, ADamagedSettingsFileIsAsIfMissing) {
+    // A user's whole file naming its storage: voice guidance off, night from 21, heading up.
+    const auto whole = [](int storage) {
+        return SettingsFile(
+            100,
+            {{0, 1}, {4, 8}, {9, 21}, {10, 7}, {11, 1}, {12, 1}, {42, 1}, {48, -1}, {64, storage}, {65, 0}},
+            {}, {});
+    };
+    struct Damage {
+        const char* what;
+        std::string (*make)(const std::string&);
+    } damages[] = {
+        {"zeroed", [](const std::string&) { return std::string(1004, '\0'); }},
+        {"cut", [](const std::string& w) { return w.substr(0, 600); }},
+        {"another version", [](const std::string& w) { return std::string(1, '\x63') + w.substr(1); }},
+        {"another size", [](const std::string& w) { return w + std::string(4, '\0'); }},
+    };
+    enum class Other { kWholeFile, kUserFilesOnly, kNothing };
+    const char* const folders[] = {"My Documents/VelkoData", "Storage Card/VelkoData"};
+    const char16_t* const devicePaths[] = {u"My Documents\\VelkoData", u"Storage Card\\VelkoData"};
+    for (const Damage& damage : damages) {
+        for (int place : {0, 1}) {
+            for (Other other : {Other::kWholeFile, Other::kUserFilesOnly, Other::kNothing}) {
+                const int there = 1 - place;
+                SCOPED_TRACE(std::string(damage.what) + (place == 0 ? ", in the memory" : ", on the card") +
+                             (other == Other::kWholeFile ? ", a whole file beside the user's files there"
+                              : other == Other::kUserFilesOnly
+                                  ? ", the user's files there without one"
+                                  : ", the user's files beside the damaged one"));
+                TempRoot root;
+                const std::string here = folders[place], away = folders[there];
+                const std::string damaged = damage.make(whole(place));
+                root.MakeFile(here + "/config.bin", damaged);
+                // What an earlier start made where the storage was: empty point files.
+                root.MakeFile(here + "/guidepoint", "");
+                root.MakeFile(here + "/Dguidepoint", "");
+                const std::string userFolder = other == Other::kNothing ? here : away;
+                root.MakeFile(userFolder + "/출근길R.vkp", "a saved route");
+                root.MakeFile(userFolder + "/position", std::string(4, '\0'));
+                // A copy kept at an earlier start is no file of the user's.
+                if (other == Other::kNothing) root.MakeFile(away + "/config.bin.bad", "kept before");
+                if (other == Other::kWholeFile) root.MakeFile(away + "/config.bin", whole(there));
+                const int inUse = other == Other::kNothing ? place : there;
+
+                auto c = Loaded();
+                EXPECT_EQ(c->GetValue(SettingId::CurrentStorage), inUse);
+                EXPECT_EQ(c->GetItemPath(u"현재저장위치", -1), CString(devicePaths[inUse]));
+                ASSERT_EQ(c->GetDamagedFiles().size(), 1u);
+                const CString path = CString(devicePaths[place]) + u"\\config.bin";
+                EXPECT_EQ(c->GetDamagedFiles()[0].path, path);
+                EXPECT_EQ(c->GetDamagedFiles()[0].keptCopy, path + u".bad");
+                EXPECT_EQ(root.Read(here + "/config.bin.bad"), damaged);
+                if (other == Other::kWholeFile) {
+                    // The other folder's file, as it holds it, and left as it is.
+                    EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Read);
+                    EXPECT_EQ(c->GetFileRead(), CString(devicePaths[there]) + u"\\config.bin");
+                    EXPECT_EQ(c->GetValue(SettingId::MapViewMode), 1);
+                    EXPECT_EQ(c->GetValue(SettingId::NightStartHour), 21);
+                    EXPECT_EQ(c->GetValue(SettingId::VoiceGuidance), 0);
+                    EXPECT_EQ(root.Read(away + "/config.bin"), whole(there));
+                } else {
+                    // The defaults, saved at once where the storage in use keeps them.
+                    EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
+                    EXPECT_EQ(c->GetValue(SettingId::MapViewMode), 2);
+                    EXPECT_EQ(c->GetValue(SettingId::NightStartHour), 19);
+                    EXPECT_EQ(c->GetValue(SettingId::VoiceGuidance), 1);
+                    EXPECT_EQ(root.Read(std::string(folders[inUse]) + "/config.bin").size(), 1004u);
+                }
+                EXPECT_FALSE(root.Exists(std::string(folders[1 - inUse]) + "/config.bin"))
+                    << "a settings file written where it is not used";
+                // The next start reads the same, without a word of damage.
+                auto again = Loaded();
+                EXPECT_EQ(again->GetFileState(), CNaviConfig::FileState::Read);
+                EXPECT_TRUE(again->GetDamagedFiles().empty());
+                EXPECT_EQ(again->GetValue(SettingId::CurrentStorage), inUse);
+                EXPECT_EQ(again->GetValue(SettingId::VoiceGuidance), other == Other::kWholeFile ? 0 : 1);
+            }
+        }
+    }
+}
+
+// Damaged files in both folders: both kept aside and said; the defaults go where the user's
+// files are, or to the memory's folder (the first looked at) when they are in neither or both.
+// A whole file beside a damaged one is read whichever folder holds it.
+TEST(NaviConfig, DamagedSettingsFilesInBothFolders) {
+    struct Case {
+        const char* what;
+        bool memoryFiles, cardFiles;
+        int inUse;
+    } cases[] = {
+        {"the user's files on the card", false, true, 1},
+        {"the user's files in the memory", true, false, 0},
+        {"the user's files in both", true, true, 0},
+        {"the user's files in neither", false, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempRoot root;
+        root.MakeFile("My Documents/VelkoData/config.bin", std::string(1004, '\0'));
+        root.MakeFile("Storage Card/VelkoData/config.bin", std::string(700, '\x01'));
+        if (k.memoryFiles) root.MakeFile("My Documents/VelkoData/메모R.vkp", "route");
+        if (k.cardFiles) root.MakeFile("Storage Card/VelkoData/출장.pos", "points");
+        auto c = Loaded();
+        EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Rejected);
+        EXPECT_EQ(c->GetValue(SettingId::CurrentStorage), k.inUse);
+        ASSERT_EQ(c->GetDamagedFiles().size(), 2u);
+        EXPECT_EQ(root.Read("My Documents/VelkoData/config.bin.bad"), std::string(1004, '\0'));
+        EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin.bad"), std::string(700, '\x01'));
+        EXPECT_EQ(root.Exists("My Documents/VelkoData/config.bin"), k.inUse == 0);
+        EXPECT_EQ(root.Exists("Storage Card/VelkoData/config.bin"), k.inUse == 1);
+    }
+    // A whole file in the memory is read; the damaged one on the card is kept aside and said.
+    TempRoot root;
+    root.MakeFile("My Documents/VelkoData/config.bin", SettingsFile(100, {{0, 1}, {9, 23}, {64, 0}}, {}, {}));
+    root.MakeFile("Storage Card/VelkoData/config.bin", std::string(1004, '\0'));
+    root.MakeFile("Storage Card/VelkoData/가람-나루R.vkp", "route");
+    auto c = Loaded();
+    EXPECT_EQ(c->GetFileState(), CNaviConfig::FileState::Read);
+    EXPECT_EQ(c->GetValue(SettingId::NightStartHour), 23);
+    EXPECT_EQ(c->GetValue(SettingId::CurrentStorage), 0);
+    ASSERT_EQ(c->GetDamagedFiles().size(), 1u);
+    EXPECT_EQ(c->GetDamagedFiles()[0].keptCopy, CString(u"Storage Card\\VelkoData\\config.bin.bad"));
+    // A reader that only looks finds the same and moves nothing.
+    root.MakeFile("Storage Card/VelkoData/config.bin", std::string(10, 'x'));
+    CNaviConfig looking;
+    looking.SetReadOnly(true);
+    looking.Load(kData);
+    EXPECT_EQ(looking.GetValue(SettingId::NightStartHour), 23);
+    ASSERT_EQ(looking.GetDamagedFiles().size(), 1u);
+    EXPECT_TRUE(looking.GetDamagedFiles()[0].keptCopy.IsEmpty());
+    EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin"), std::string(10, 'x'));
+    EXPECT_EQ(looking.FindSettingsFile(), CString(u"My Documents\\VelkoData\\config.bin"));
+}
+
+// Two storage folders that are one (the card named after the memory's folder, or the card's folder
+// a link to the memory's) hold one settings file: a damaged one is one damaged file, kept aside
+// once, and the defaults are saved in its place at once.
+TEST(NaviConfig, OneFolderUnderBothStoragesHoldsOneSettingsFile) {
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "one name");
+        TempRoot root;
+        root.MakeFile("My Documents/VelkoData/config.bin", std::string(1004, '\0'));
+        CNaviConfig c;
+        if (link) {
+            std::filesystem::create_directories(root.Host("Storage Card"));
+            std::filesystem::create_directory_symlink("../My Documents/VelkoData",
+                                                      root.Host("Storage Card/VelkoData"));
+            c.Load(kData);
+        } else {
+            c.Load(u"My Documents\\MapData");
+        }
+        EXPECT_EQ(c.GetFileState(), CNaviConfig::FileState::Rejected);
+        ASSERT_EQ(c.GetDamagedFiles().size(), 1u);
+        EXPECT_EQ(c.GetDamagedFiles()[0].keptCopy, CString(u"My Documents\\VelkoData\\config.bin.bad"));
+        EXPECT_FALSE(root.Exists("My Documents/VelkoData/config.bin.bad2"));
+        EXPECT_EQ(root.Read("My Documents/VelkoData/config.bin").size(), 1004u);
+        EXPECT_FALSE(c.BlocksSaving(c.GetDamagedFiles()[0]));
     }
 }

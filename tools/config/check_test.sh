@@ -44,31 +44,36 @@ rc=$?
 set -e
 [ $rc -eq 2 ] || fail "an unknown setting name: exit $rc"
 "$config" --root "$dir/root" --set 16=45 > /dev/null
-# A settings file cut short is rejected; printing it changes no file, and prints the values it
-# still holds whole (600 bytes hold settings 0-148). A save keeps it aside first, saves those values
-# with the change, and later saves leave the kept file alone.
+# A settings file cut short is rejected as a whole: printing it changes no file and prints the
+# defaults, none of the values it still holds (setting 0 is 2 again, setting 16 is 5). A save keeps
+# it aside first, saves the defaults with the change, and later saves leave the kept file alone.
 cfg="$dir/root/Storage Card/VelkoData/config.bin"
 truncate -s 600 "$cfg"
 cp "$cfg" "$dir/cut"
 "$config" --root "$dir/root" > "$dir/out.txt" || fail "exit code for a cut file"
 grep -qx 'settings=rejected' "$dir/out.txt" || fail "cut file rejected"
-grep -qx 'setting.0=1' "$dir/out.txt" || fail "setting 0 kept from the cut file"
-grep -qx 'setting.16=45' "$dir/out.txt" || fail "setting 16 kept from the cut file"
+grep -qx 'damaged=Storage Card\\VelkoData\\config.bin' "$dir/out.txt" || fail "the cut file is not named"
+grep -qx 'setting.0=2' "$dir/out.txt" || fail "setting 0 is not its default"
+grep -qx 'setting.16=5' "$dir/out.txt" || fail "setting 16 is not its default"
 cmp -s "$cfg" "$dir/cut" || fail "printing changed the cut file"
 [ -e "$cfg.bad" ] && fail "printing moved the cut file aside"
 "$config" --root "$dir/root" --set 9=20 > "$dir/out.txt" || fail "save after a cut file"
-grep -qx 'settings=rejected kept=Storage Card\\VelkoData\\config.bin.bad' "$dir/out.txt" || fail "cut file kept aside"
+grep -qx 'settings=rejected' "$dir/out.txt" || fail "cut file rejected before the save"
+grep -qx 'damaged=Storage Card\\VelkoData\\config.bin kept=Storage Card\\VelkoData\\config.bin.bad' "$dir/out.txt" ||
+  fail "cut file kept aside"
 cmp -s "$cfg.bad" "$dir/cut" || fail "the kept copy is not the cut file"
-[ "$(wc -c < "$cfg")" -eq 1004 ] || fail "the recovered values saved whole"
+[ "$(wc -c < "$cfg")" -eq 1004 ] || fail "the defaults saved whole"
 "$config" --root "$dir/root" > "$dir/out.txt"
-grep -qx 'settings=read' "$dir/out.txt" || fail "recovered file read"
-grep -qx 'setting.16=45' "$dir/out.txt" || fail "setting 16 read from the recovered file"
+grep -qx 'settings=read' "$dir/out.txt" || fail "the file saved after the cut one read"
+grep -q '^damaged=' "$dir/out.txt" && fail "a damaged file named after the save"
+grep -qx 'setting.16=5' "$dir/out.txt" || fail "setting 16 of the saved file"
+grep -qx 'setting.9=20' "$dir/out.txt" || fail "setting 9 of the saved file"
 "$config" --root "$dir/root" --set 9=21 > "$dir/out.txt" || fail "a later save"
 cmp -s "$cfg.bad" "$dir/cut" || fail "kept copy changed by the save"
 "$config" --root "$dir/root" --set 9=20 > "$dir/out.txt" || fail "save after a cut file"
 "$config" --root "$dir/root" > "$dir/out.txt"
 grep -qx 'settings=read' "$dir/out.txt" || fail "saved file read"
-grep -qx 'setting.16=45' "$dir/out.txt" || fail "setting 16 after the save"
+grep -qx 'setting.16=5' "$dir/out.txt" || fail "setting 16 after the save"
 grep -qx 'setting.9=20' "$dir/out.txt" || fail "setting 9 after the save"
 # Random bytes: rejected, the defaults taken.
 head -c 1004 /dev/urandom | { printf 'XXXX'; tail -c +5; } > "$cfg"

@@ -6,15 +6,17 @@
 //
 // The device type (which chooses the memory's folder and the recent destinations' file) is the
 // device's own, from the model it reports, unless --device names another.
-// Prints settings=read|none|rejected, data=, setting.N= (0-199, each named one also as
-// setting.NAME=), path.ITEM= and recent.N=NAME X Y KIND lines, and changes no file. With --set
-// the settings (by number or name, each within its range) are changed and the settings file of
-// the current storage is saved (saved=1); a rejected file is first kept aside (kept=PATH, or
-// kept=none when it could not be moved). A new current_storage moves the user's files first
-// (app/shell/StorageLocation.h; displaced=PATH for a file kept beside another of its name), and a
-// switch a stopped run left unfinished is settled before any change (one line: storage_change=
-// finished, undone, refused or stopped). A save that fails (saved=0) is said on standard error with its
-// reason, and the settings then printed are those the device still holds. --list prints the settings table.
+// Prints settings=read|none|rejected (rejected: only damaged settings files, the defaults taken),
+// damaged=PATH for each damaged settings file found (its values not taken), data=, setting.N=
+// (0-199, each named one also as setting.NAME=), path.ITEM= and recent.N=NAME X Y KIND lines, and
+// changes no file. With --set the settings (by number or name, each within its range) are changed
+// and the settings file of the current storage is saved (saved=1); a damaged settings file is
+// first kept aside (damaged=PATH kept=COPY, or kept=none when it could not be moved). A new
+// current_storage moves the user's files first (app/shell/StorageLocation.h; displaced=PATH for a
+// file kept beside another of its name), and a switch a stopped run left unfinished is settled
+// before any change (one line: storage_change=finished, undone, refused or stopped). A save that
+// fails (saved=0) is said on standard error with its reason, and the settings then printed are
+// those the device still holds. --list prints the settings table.
 // With --set the root is held from the read to the save (tools/common/RootHold.h): while another
 // program holds it, velko-config waits up to 5 seconds, then refuses with nothing written.
 // Exit codes: 0 done, 1 the save failed, 2 a wrong command line or no device root there, 5 the
@@ -268,14 +270,17 @@ int main(int argc, char** argv) {
         std::printf("settings=none\n");
         break;
     case CNaviConfig::FileState::Rejected:
-        // Left where it is when only printed; kept aside (or said not to be) before a save.
-        if (changes.empty())
-            std::printf("settings=rejected\n");
-        else
-            std::printf("settings=rejected kept=%s\n", config->GetRejectedCopy().IsEmpty()
-                                                           ? "none"
-                                                           : config->GetRejectedCopy().ToUtf8().c_str());
+        std::printf("settings=rejected\n");
         break;
+    }
+    // Each damaged settings file found, whose values were not taken: left where it is when only
+    // printed; kept aside (or said not to be) with --set.
+    for (const CNaviConfig::DamagedFile& damaged : config->GetDamagedFiles()) {
+        if (changes.empty())
+            std::printf("damaged=%s\n", damaged.path.ToUtf8().c_str());
+        else
+            std::printf("damaged=%s kept=%s\n", damaged.path.ToUtf8().c_str(),
+                        damaged.keptCopy.IsEmpty() ? "none" : damaged.keptCopy.ToUtf8().c_str());
     }
     // Settings the file held outside their range, taken as their defaults (and saved so with --set).
     if (!config->GetSettingsOutOfRange().empty()) {
@@ -366,11 +371,10 @@ int main(int argc, char** argv) {
         } else if (!saved) {
             const CString path = config->GetItemPath(u"환경설정", -1);
             std::string reason;
-            if (config->GetFileState() == CNaviConfig::FileState::Rejected &&
-                config->GetRejectedCopy().IsEmpty())
-                reason = "the damaged settings file could not be moved aside first";
-            else if (why != 0)
-                reason = std::strerror(why);
+            for (const CNaviConfig::DamagedFile& damaged : config->GetDamagedFiles())
+                if (config->BlocksSaving(damaged))
+                    reason = "the damaged settings file could not be moved aside first";
+            if (reason.empty() && why != 0) reason = std::strerror(why);
             std::fprintf(stderr, "velko-config: the settings could not be saved to %s%s\n",
                          DeviceRoot::Resolve(path.GetString()).c_str(),
                          reason.empty() ? "" : (" (" + reason + ")").c_str());
