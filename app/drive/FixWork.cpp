@@ -7,6 +7,7 @@
 #include "app/shell/LockSet.h"
 #include "broadcast/DARC.h"
 #include "position/GuideManager.h"
+#include "position/MapMatcher.h"
 #include "position/MRNetReader.h"
 #include "route/RouteManager.h"
 
@@ -68,9 +69,13 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     snap.fixRate = fixRate;
     if (kind == 1 || kind == 2) m_host.FixTrailPoint(matched.x, matched.y);
 
-    // A fix off every map sheet (a receiver's jump of hundreds of kilometres): shown as off the
-    // map, and not guided, since no road, panel or prompt of the route means anything there.
-    snap.offMap = matched.HasPosition() && !m_matcher.CoversPosition(matched.x, matched.y);
+    // A fix off every map sheet (a receiver's jump of hundreds of kilometres, beyond the service
+    // area or inside it where no sheet is): shown as off the map, and not guided, since no road,
+    // panel or prompt of the route means anything there. The matcher keeps its last place for such
+    // a fix, so the fix itself tells.
+    const int check = CMapMatcher::CheckFix(fix);
+    snap.offMap = matched.HasPosition() &&
+                  (check == -1 || (check == 0 && !m_matcher.CoversPosition(fix.longitude, fix.latitude)));
     if (matched.HasPosition()) {
         m_matcher.KeepVehicle(matched);
         m_matcher.KeepDrawn(drawn);
