@@ -22,6 +22,8 @@ constexpr int kArrivalPrompt = 62;
 constexpr int kRerouteLeadSeconds = 2;
 // A start moved ahead stays this many metres short of the end of the car's link.
 constexpr int kRerouteNodeMargin = 5;
+// A car at the end of its link whose fix lies this far or farther is held there by the matcher.
+constexpr int kHeldFixMetres = 5;
 
 } // namespace
 
@@ -34,6 +36,9 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched) {
     start.x = matched.x;
     start.y = matched.y;
     if (matched.status != 1) return start;
+    // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it.
+    start.held = matched.segmentRemaining == 0 && matched.linkPosition >= 100000 &&
+                 matched.fixDistance >= kHeldFixMetres;
     const int lead = std::max<int>(matched.speedMps, 0) * kRerouteLeadSeconds;
     std::int32_t x = 0, y = 0;
     int room = 0;
