@@ -238,6 +238,9 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
     }
 
     if (searched && w.status == 1) {
+        // A matched result carries this fix's check code (-2 for a fix dead-reckoned in place of
+        // an unusable one), whatever the search copied it from; the alternative search's, 0.
+        w.checkCode = alternative ? 0 : code;
         SetLinkPosition(w);
         if (m_lastX == -1 && m_lastY == -1) {
             w.moved = 0;
@@ -301,31 +304,14 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
                 w.checkCode = code;
             }
         }
-    } else if (!searched && !first && prev.status == 1 && (code == -1 || effective == 0)) {
-        // A usable fix that no map holds (beyond the service area, or where no map box is): the
-        // car has left the roads the previous result was on. Repeating that result would keep
-        // it "matched" on a link far behind; it reads as off road at the fix instead.
-        w = MatchResult();
-        w.status = 2;
-        w.reverse = 0xFF;
-        w.slot = 4;
-        w.mapId = -1;
-        w.linkIndex = -1;
-        w.heading = static_cast<std::int16_t>(f.course);
-        w.x = f.longitude;
-        w.y = f.latitude;
-        w.speedMps = static_cast<std::int16_t>(f.speed < 36 ? 0 : (f.speed + 5) / 36);
-        w.checkCode = code;
-        m_offsetX = m_offsetY = 0;
     } else {
         w = prev;
         w.moved = 0;
+        // The repeated result keeps the previous result's check code: only a fix used in its
+        // place (a dead-reckoned one) marks the next fix's advance as taken after an unusable fix.
         if (code == -2) {
-            // The repeated result says that this fix was unusable, so the next fix's tracking
-            // takes only 96 % of its measured advance.
             ++m_missCount;
             w.speedMps = 0;
-            w.checkCode = -2;
         }
         if (prev.mapId == -1 || first) {
             w.x = f.longitude;
@@ -473,7 +459,10 @@ int CMapMatcher::ScanLinks(const GpsPosRecord& f, MatchResult& w, int skipLink) 
 }
 
 void CMapMatcher::FullSearch(GpsPosRecord& f, MatchResult& w) {
-    if (m_motionClass >= 2) {
+    // Fixes of motion class 2 or more are not searched while the car is matched. A car that has
+    // lost its road is searched for with any fix: slow fixes that scatter are of class 3 nearly
+    // every one, and the car would stay off its road for minutes.
+    if (m_motionClass >= 2 && Prev().status == 1) {
         w.status = 2;
         return;
     }
@@ -706,7 +695,11 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     if (count < 1 || !m_reader->GetNodeJunction(v.mapId, node, count, j)) return -1;
     Candidate cands[mrformat::kMaxJunctionLinks];
     const std::int16_t course = static_cast<std::int16_t>(f.course);
+    // The junction's turn byte of the link the car arrives on: a way it does not let the car take
+    // from that link (turning back where the junction has no U-turn) is no way on.
+    const int arriving = mrformat::CrossEntry(j, static_cast<std::uint16_t>(v.linkIndex));
     for (int i = 0; i < j.count; ++i) {
+        if (arriving >= 0 && !(j.turns[arriving] >> i & 1)) continue;
         LinkView cv;
         if (!LoadLinkView(*m_reader, v.mapId, j.links[i], cv)) continue;
         const bool cReverse = cv.startNode != node;
@@ -718,6 +711,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         int left = a;
         int k = 0;
         bool dropped = false, stopped = false;
+        int nearestWayOn = 0; // where the walk stops: the heading difference of the way nearest the course
         LinkPoint at{}, segA{}, segB{};
         for (int guard = 0; guard < kMaxJointSteps * 4; ++guard) {
             wv.Segment(wr, k, segA, segB);
@@ -745,13 +739,12 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
             const int wn = wv.ToNode(wr);
             const int wc = type & 0x7F;
             MRCrossNode wj;
-            if (wc < 1 || !m_reader->GetNodeJunction(wv.mapId, wn, wc, wj)) {
-                dropped = true;
-                break;
-            }
+            // A junction that cannot be read ends the walk there, as a dead end does.
+            if (wc < 1 || !m_reader->GetNodeJunction(wv.mapId, wn, wc, wj)) break;
             int found = 0;
             LinkView cont;
             bool contReverse = false;
+            int nearest = 180;
             for (int e = 0; e < wj.count; ++e) {
                 if (wj.links[e] == wv.linkIndex) continue;
                 LinkView ov;
@@ -760,8 +753,9 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
                 if (!IsTurnAllowed(ov.Attr(), !orv)) continue;
                 LinkPoint p, q;
                 ov.Segment(orv, 0, p, q);
-                if (std::abs(HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course)) <=
-                    60) {
+                const int diff = HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course);
+                if (std::abs(diff) <= 60) {
+                    if (std::abs(diff) < std::abs(nearest)) nearest = diff;
                     ++found;
                     cont = ov;
                     contReverse = orv;
@@ -773,6 +767,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
             }
             if (found > 1) {
                 stopped = true;
+                nearestWayOn = nearest;
                 break;
             }
             wv = cont;
@@ -786,7 +781,12 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         c.linkIndex = j.links[i];
         c.reverse = cReverse;
         c.junctionEntry = i;
-        c.headingDiff = HeadingDifference(static_cast<std::int16_t>(SegmentBearing(segA, segB)), course);
+        // A walk that stops before several ways on near the course takes the heading of the
+        // nearest of them: the short link it stopped at tells nothing of where the car goes (a
+        // link of a few metres between two junctions of a knot may run across the course).
+        c.headingDiff =
+            stopped ? nearestWayOn
+                    : HeadingDifference(static_cast<std::int16_t>(SegmentBearing(segA, segB)), course);
         c.d = Metric(f.longitude, f.latitude, at.x, at.y);
         if (c.d > m_distanceLimit + a && m_coasting == 0) c.d = -1;
         if (f.deadReckoned && OnRoute(v.mapId, c.linkIndex, c.reverse)) {
@@ -828,13 +828,18 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     }
     const bool routed = m_route && m_route->IsValid();
     int chosen = best;
+    // The choice waits at the junction only while the fix lies no nearer the place a metres along
+    // the way it would take than the junction itself: past that the car has left the junction,
+    // and a car held there falls behind its fixes by all it drives while the choice waits.
+    LinkPoint ja, jb;
+    v.Segment(reverse, v.SegmentCount() - 1, ja, jb);
+    const int toJunction = Metric(f.longitude, f.latitude, v.originX + jb.x, v.originY + jb.y);
+    const auto waits = [&](const Candidate& c) { return c.d >= toJunction; };
     if (second < 0 || std::abs(B.headingDiff - cands[second].headingDiff) > 40) {
-        if (std::abs(B.headingDiff) <= 30 && a < 35) return 0;
+        if (std::abs(B.headingDiff) <= 30 && a < 35 && waits(B)) return 0;
         if (routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17) return 0;
     } else {
         const Candidate& S = cands[second];
-        const int threshold = routed ? 0 : 71;
-        if (a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped) return 0;
         int bestDiff = std::abs(B.headingDiff);
         if (routed) {
             if (OnRoute(v.mapId, B.linkIndex, B.reverse))
@@ -843,6 +848,9 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
                 secondDiff -= margin;
         }
         if (secondDiff + S.d < bestDiff + B.d) chosen = second;
+        const int threshold = routed ? 0 : 71;
+        if (a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped && waits(cands[chosen]))
+            return 0;
     }
     LinkView next;
     if (!LoadLinkView(*m_reader, v.mapId, cands[chosen].linkIndex, next)) return -1;
@@ -932,7 +940,6 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
         if (s_carried == 0 && !s_passing) a = (d + a) / 2;
     }
     a = std::max(a + s_carried, 0);
-    s_carried = 0; // taken into this walk; a stop at a junction sets it again
     if (s_passing) {
         a += m_ahead.distance < 10 ? m_ahead.distance : m_ahead.distance * 2 / 3;
         s_passing = false;
@@ -1028,6 +1035,15 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
         accept();
         return;
     }
+    // Tracking in motion classes 2 to 4 keeps what it walks without the checks below. A place that
+    // lies beyond the distance limit of the fix when the last place too lay beyond it of its own
+    // fix (the car taken along a wrong way, or walked on ahead of slow fixes that scatter) is not
+    // kept; one wild fix alone does not move the car off its road.
+    if (m_motionClass >= 2 && st.fixDistance >= m_distanceLimit + s_carried &&
+        prev.fixDistance >= m_distanceLimit) {
+        fail();
+        return;
+    }
     if (m_motionClass == 2) {
         if (hd < 60 || (wd & 0x1C) == 0x10)
             accept();
@@ -1059,28 +1075,15 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
         return;
     }
     const int t = rc < 2 ? 12 : (rc >= 4 ? 32 : 24);
-    // Distances to the junctions ahead and behind from where the car now stands.
-    int aheadDist = st.segmentRemaining, behindDist = L - st.segmentRemaining;
-    for (int k = segIndex + 1; k < v.SegmentCount(); ++k) {
-        LinkPoint p, q;
-        v.Segment(reverse, k, p, q);
-        aheadDist += Metric(p.x, p.y, q.x, q.y);
-    }
-    for (int k = 0; k < segIndex; ++k) {
-        LinkPoint p, q;
-        v.Segment(reverse, k, p, q);
-        behindDist += Metric(p.x, p.y, q.x, q.y);
-    }
-    JunctionLookahead ja, jb;
-    WalkToJunction(v, reverse, slot, aheadDist, ja);
-    WalkToJunction(v, !reverse, slot, behindDist, jb);
-    if (ja.distance < t && FieldA(wd) != 1 && FieldA(wd) != 2) {
+    // The junctions ahead and behind as the look-ahead records of the last matched result hold
+    // them.
+    if (m_ahead.distance < t && FieldA(wd) != 1 && FieldA(wd) != 2) {
         s_passing = true;
         st.heading = course;
         accept();
         return;
     }
-    if (jb.distance < t) {
+    if (m_behind.distance < t) {
         st.heading = course;
         fail();
         m_keepPrevious = true;

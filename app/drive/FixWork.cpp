@@ -7,6 +7,7 @@
 #include "app/shell/LockSet.h"
 #include "broadcast/DARC.h"
 #include "position/GuideManager.h"
+#include "position/MapMatcher.h"
 #include "position/MRNetReader.h"
 #include "route/RouteManager.h"
 
@@ -21,6 +22,8 @@ constexpr int kArrivalPrompt = 62;
 constexpr int kRerouteLeadSeconds = 2;
 // A start moved ahead stays this many metres short of the end of the car's link.
 constexpr int kRerouteNodeMargin = 5;
+// A car at the end of its link whose fix lies this far or farther is held there by the matcher.
+constexpr int kHeldFixMetres = 5;
 
 } // namespace
 
@@ -33,6 +36,9 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched) {
     start.x = matched.x;
     start.y = matched.y;
     if (matched.status != 1) return start;
+    // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it.
+    start.held = matched.segmentRemaining == 0 && matched.linkPosition >= 100000 &&
+                 matched.fixDistance >= kHeldFixMetres;
     const int lead = std::max<int>(matched.speedMps, 0) * kRerouteLeadSeconds;
     std::int32_t x = 0, y = 0;
     int room = 0;
@@ -68,9 +74,13 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     snap.fixRate = fixRate;
     if (kind == 1 || kind == 2) m_host.FixTrailPoint(matched.x, matched.y);
 
-    // A fix off every map sheet (a receiver's jump of hundreds of kilometres): shown as off the
-    // map, and not guided, since no road, panel or prompt of the route means anything there.
-    snap.offMap = matched.HasPosition() && !m_matcher.CoversPosition(matched.x, matched.y);
+    // A fix off every map sheet (a receiver's jump of hundreds of kilometres, beyond the service
+    // area or inside it where no sheet is): shown as off the map, and not guided, since no road,
+    // panel or prompt of the route means anything there. The matcher keeps its last place for such
+    // a fix, so the fix itself tells.
+    const int check = CMapMatcher::CheckFix(fix);
+    snap.offMap = matched.HasPosition() &&
+                  (check == -1 || (check == 0 && !m_matcher.CoversPosition(fix.longitude, fix.latitude)));
     if (matched.HasPosition()) {
         m_matcher.KeepVehicle(matched);
         m_matcher.KeepDrawn(drawn);

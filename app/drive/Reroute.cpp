@@ -52,7 +52,7 @@ void CReroute::Accept() {
 void CReroute::WorkOffRoute() {
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_start.fixKind == 2) return;
+        if (m_start.fixKind == 2 || (m_start.fixKind == 1 && m_start.held)) return;
         if (m_start.fixKind == 1 && m_start.nearNode && m_putOff < kMaxPutOff) {
             ++m_putOff;
             return;

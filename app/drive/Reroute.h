@@ -26,6 +26,9 @@ struct RerouteStart {
     std::uint32_t side = 0;
     std::int32_t x = -1, y = -1;
     bool nearNode = false;
+    // The matcher holds the car at the end of its link while its fix lies on beyond it (it waits
+    // for more of the car's way past the junction): where the car is, is not yet known.
+    bool held = false;
 };
 
 // What the re-route worker asks of the view. The worker calls these on its own thread except where
@@ -75,10 +78,11 @@ public:
     void Work(bool forTraffic);
     // The worker's body for a car that left its route: planned only from a fix matched on a link
     // (the road the car is on, the route starting ahead of the car on it). While the last fix
-    // has a position but no link, or (at most twice in a row) while the car reaches the end of
-    // its link before a route planned now would be shown, it does nothing and the watch's next
-    // cycle asks again: a route planned then would begin behind the car or at a junction the
-    // car has already taken.
+    // has a position but no link, while the matcher holds the car at the end of its link with its
+    // fix on beyond it, or (at most twice in a row) while the car reaches the end of its link
+    // before a route planned now would be shown, it does nothing and the watch's next cycle asks
+    // again: a route planned then would begin behind the car or at a junction the car has
+    // already taken.
     void WorkOffRoute();
     // The traffic watch's offer (any thread), whether it stands, and its taking (a tap on the mark).
     void Offer();

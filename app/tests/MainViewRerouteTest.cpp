@@ -59,6 +59,15 @@ public:
         out.heading = 90;
         out.speedMps = speedMps.load();
         out.speedKmh = speedMps.load() * 36 / 10;
+        if (heldFix.load() >= 0) {
+            // Held at the end of its link, the fix that far beyond.
+            out.segmentRemaining = 0;
+            out.linkPosition = 100000;
+            out.fixDistance = heldFix.load();
+        } else {
+            out.segmentRemaining = 50;
+            out.linkPosition = 50000;
+        }
         return 0;
     }
     int GetFixInterval() override { return 1; }
@@ -96,6 +105,7 @@ public:
     // 1 on the link placed, 2 a position the engine put on no link.
     std::atomic<int> status{1};
     std::atomic<int> room{-1};
+    std::atomic<int> heldFix{-1};
 };
 
 class MainViewRerouteTest : public MainViewTest {
@@ -319,6 +329,32 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfTheCarOnItsLink) {
     answers.RerouteWorker();
     EXPECT_NE(SelectedRoute(), before);
     EXPECT_EQ(routes.EditedRoute().header->start.x, x + 4 * 5);
+    WinDispatchPending();
+}
+
+// A car the matcher holds at the end of its link (it waits at a junction for more of the car's way)
+// while its fix lies 12 m on beyond: where the car is, is not known, and a route planned from the
+// link would begin behind it. The re-route does nothing however often the watch asks; once the
+// car is matched on again, the route is planned from it.
+TEST_F(MainViewRerouteTest, ARouteAgainWaitsWhileTheMatcherHoldsTheCarAtAJunction) {
+    OpenGuided();
+    CRouteManager& routes = m_view->GetRouteManager();
+    CMainViewPosition answers(*m_view);
+    OnRoute(11);
+    FeedFixes(2);
+    OffRoute(11);
+    m_engine->heldFix = 12;
+    FeedFixes(1);
+    const CRoute* before = SelectedRoute();
+    for (int ask = 0; ask < 4; ++ask) {
+        answers.RerouteWorker();
+        EXPECT_EQ(SelectedRoute(), before) << ask;
+    }
+    m_engine->heldFix = -1;
+    FeedFixes(1);
+    answers.RerouteWorker();
+    EXPECT_NE(SelectedRoute(), before);
+    EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
     WinDispatchPending();
 }
 

@@ -28,11 +28,13 @@ protected:
 };
 
 // Straight through a crossroads at 40 km/h: W (0) east into J, E (1) on east, N (2) north; the
-// car 8 m before J, then fixes 15, 26, 37 and 48 m on. The matcher waits at the end of W while
-// 5, 16 and 27 m are carried (11 m a fix by speed), then takes E 38 m past J. The car drawn goes
-// on past J meanwhile: at least half of the 11 m the car drives a second and at most two fifths
-// more, never past the fix, never more than 20 m from it. So with no route and with a route that
-// turns north at J (the car leaves it), where the matcher waits as long (a is below 35).
+// car 8 m before J, then fixes 15, 26, 37 and 48 m on (7, 18, 29 and 40 m past J), on a route that
+// turns north at J (the car leaves it). E is the way nearest the course and not on the route: the
+// matcher waits at the end of W while 5 and 16 m are carried (11 m a fix by speed, below 17), then
+// takes E with 27 m, and tracks on 11 m the next second ((12 m measured from 27 m past J to the fix
+// 39.9 m past it, + 11) / 2): 38 m past J.
+// The car drawn goes on past J meanwhile: at least half of the 11 m the car drives a second and
+// at most two fifths more, never past the fix, never more than 20 m from it.
 TEST_F(DrawnCarTest, ACarWaitingAtACrossroadsIsDrawnDrivingOn) {
     const std::int32_t jx = kX0 + 18000;
     NetFixture net([&](NetModel& m) {
@@ -49,12 +51,10 @@ TEST_F(DrawnCarTest, ACarWaitingAtACrossroadsIsDrawnDrivingOn) {
             return against == 0 && (link == 0 || link == 2);
         }
     } turnNorth;
-    const CRouteLinkQuery* routes[] = {nullptr, &turnNorth};
-    for (const CRouteLinkQuery* route : routes) {
-        SCOPED_TRACE(route ? "a route turning north" : "no route");
+    {
         CMapMatcher::SetCarried(0, false);
         CMapMatcher m(&net.reader);
-        m.SetRoutePath(route);
+        m.SetRoutePath(&turnNorth);
         CDrawnCar car;
         MatchResult r;
         GpsPosRecord f = Fix(jx - 30, kRoadY, 90, 400, 0);
@@ -62,19 +62,20 @@ TEST_F(DrawnCarTest, ACarWaitingAtACrossroadsIsDrawnDrivingOn) {
         MatchResult drawn = car.Step(m, f, r);
         EXPECT_EQ(drawn.x, r.x);
         double last = (drawn.x - jx) * 0.27654; // metres east of J
-        const int carried[] = {5, 16, 27, 0};
+        const int carried[] = {5, 16, 0, 0};
+        const int along[] = {0, 0, 27, 38}; // metres along E
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i + 1);
             f = Fix(jx - 30 + UnitsFor(15 + 11 * i), kRoadY, 90, 400, i + 1);
             ASSERT_EQ(m.Match(f, r), 1);
             // The matcher's result, as the tracking step gives it.
             EXPECT_EQ(CMapMatcher::CarriedDistance(), carried[i]);
-            if (i < 3) {
+            if (i < 2) {
                 EXPECT_EQ(r.linkIndex, 0);
                 EXPECT_EQ(r.x, jx);
             } else {
                 EXPECT_EQ(r.linkIndex, 1);
-                EXPECT_LE(std::abs(r.x - (jx + 38 / 0.27654)), 1.0);
+                EXPECT_LE(std::abs(r.x - (jx + along[i] / 0.27654)), 1.0);
             }
             drawn = car.Step(m, f, r);
             const double at = (drawn.x - jx) * 0.27654, fix = (f.longitude - jx) * 0.27654;
@@ -97,8 +98,9 @@ TEST_F(DrawnCarTest, ACarWaitingAtACrossroadsIsDrawnDrivingOn) {
 // Two junctions 6 m apart (a crossing of a dual carriageway): W (0) east into J1, the short link
 // S (1) from J1 to J2, E (2) on east from J2, a road north from J1 (3) and one south from J2 (4).
 // A car driving straight through at 30, 40 and 50 km/h, a fix a second exactly on the road, with
-// or without a route along W, S and E: the matcher waits at J1 and again at J2, and the car drawn
-// moves on at every fix, never by more than 20 m and never more than 20 m from the fix.
+// or without a route along W, S and E: the matcher takes the car on through both junctions as its
+// fixes pass them (it holds it at neither: the car's place stays within 20 m of its fix), and the
+// car drawn moves on at every fix, never by more than 20 m and never more than 20 m from the fix.
 TEST_F(DrawnCarTest, ACarDrivingThroughTwoJunctionsCloseTogetherIsDrawnMovingAtEveryFix) {
     constexpr std::int32_t j1 = kX0 + 18000, j2 = j1 + 22; // 22 units: 6 m
     NetFixture net([](NetModel& m) {
@@ -124,7 +126,6 @@ TEST_F(DrawnCarTest, ACarDrivingThroughTwoJunctionsCloseTogetherIsDrawnMovingAtE
             CDrawnCar car;
             const double step = kmh / 3.6; // metres a second
             double lastDrawn = 0.0;
-            int held = 0;
             // From 100 m before J1 to 100 m past J2.
             for (int i = 0; step * i <= 206.0; ++i) {
                 const double metres = step * i - 100.0; // east of J1
@@ -132,7 +133,7 @@ TEST_F(DrawnCarTest, ACarDrivingThroughTwoJunctionsCloseTogetherIsDrawnMovingAtE
                 const GpsPosRecord f = Fix(fx, kRoadY, 90, kmh * 10, i);
                 MatchResult r;
                 ASSERT_EQ(m.Match(f, r), 1) << i;
-                if (CMapMatcher::CarriedDistance() != 0) ++held;
+                EXPECT_LE(std::abs((r.x - j1) * 0.27654 - metres), 20.0) << i << ": the matched place";
                 const MatchResult drawn = car.Step(m, f, r);
                 const double at = (drawn.x - j1) * 0.27654; // metres east of J1
                 EXPECT_EQ(drawn.y, kRoadY) << i;
@@ -143,8 +144,6 @@ TEST_F(DrawnCarTest, ACarDrivingThroughTwoJunctionsCloseTogetherIsDrawnMovingAtE
                 }
                 lastDrawn = at;
             }
-            // The matcher did wait at the junctions.
-            EXPECT_GE(held, 2);
         }
     }
 }

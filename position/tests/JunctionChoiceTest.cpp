@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 using namespace matchtest;
@@ -30,7 +31,8 @@ struct Outcome {
 };
 
 // The car on W before J, then the fix past it with `carried` metres carried and the given course.
-Outcome DriveInto(NetFixture& net, int carried, int course) {
+Outcome DriveInto(NetFixture& net, int carried, int course, std::int32_t fixX = kJx + 10,
+                  std::int32_t fixY = kRoadY) {
     CMapMatcher::SetCarried(0, false);
     CMapMatcher m(&net.reader);
     MatchResult r;
@@ -38,7 +40,7 @@ Outcome DriveInto(NetFixture& net, int carried, int course) {
     EXPECT_EQ(r.linkIndex, 0);
     EXPECT_EQ(r.segmentRemaining, 8); // 30 units x 0.27654 = 8.3 m
     CMapMatcher::SetCarried(carried, false);
-    m.Match(Fix(kJx + 10, kRoadY, course, 400, 1), r);
+    m.Match(Fix(fixX, fixY, course, 400, 1), r);
     return {r.status, r.linkIndex, r.reverse, r.x, r.y, CMapMatcher::CarriedDistance()};
 }
 
@@ -123,26 +125,176 @@ TEST_F(JunctionChoiceTest, TheWalkPastANodeGoesOnDropsOrStopsByTheWaysNearTheCou
     }
 }
 
-// The link the car arrives on is a way on like any other: a car that turns back at J (course 270)
-// finds W, walked back west, 0 degrees off its course, N 90 off, X 140 off. With less than 35 m to
-// go it waits at J; with 35 m it is on W against its direction, 35 m back from J.
-TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnForACarTurningBack) {
-    NetFixture net([](NetModel& m) { Junctions(m, AtK::OneNearTheCourse); });
-    ASSERT_TRUE(net.opened);
-    const Outcome waits = DriveInto(net, 10, 270);
-    EXPECT_EQ(waits.status, 1);
-    EXPECT_EQ(waits.link, 0);
-    EXPECT_EQ(waits.reverse, 0);
-    EXPECT_EQ(waits.x, kJx);
-    EXPECT_EQ(waits.carried, 13);
+// Lets a car arriving at the end node of link 0 of map 0 leave that node by the same link: sets
+// the link's own bit in its turn byte of the node's junction record, in the file.
+void AllowTurningBackAtTheEndOfLinkZero(NetFixture& net) {
+    std::uint8_t link[mrformat::kLinkSize], node[mrformat::kNodeSize];
+    MRMapRecord map;
+    ASSERT_TRUE(net.reader.GetLink(0, 0, link));
+    ASSERT_TRUE(net.reader.GetNode(0, mrformat::LinkEndNode(link), node));
+    ASSERT_TRUE(net.reader.GetMapRecord(0, map));
+    const std::uint32_t word = mrformat::U32(node + 4);
+    const int n = static_cast<int>((word >> 24) & 0x7F);
+    MRCrossNode j;
+    ASSERT_TRUE(net.reader.GetNodeJunction(0, mrformat::LinkEndNode(link), n, j));
+    const int own = mrformat::CrossEntry(j, 0);
+    ASSERT_GE(own, 0);
+    std::fstream cross(net.root.Path() + "/MapData/MRData/MRCross.bin",
+                       std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(cross.good());
+    const char turns = static_cast<char>(j.turns[own] | (1 << own));
+    cross.seekp(static_cast<std::streamoff>(map.crossOffset + (word & 0xFFFFFF) + 4 + 2 * n + own));
+    cross.write(&turns, 1);
+    cross.close();
+    // Read again from the files.
+    net.reader.Close();
+    ASSERT_TRUE(net.reader.Open(u"\\MapData"));
+}
 
-    const Outcome back = DriveInto(net, 32, 270);
-    EXPECT_EQ(back.status, 1);
-    EXPECT_EQ(back.link, 0);
-    EXPECT_EQ(back.reverse, 1);
-    EXPECT_EQ(back.y, kRoadY);
-    EXPECT_NEAR(back.x, kJx - 35 / 0.27654, 1.0);
-    EXPECT_EQ(back.carried, 0);
+// A car that turns back at J (course 270) with 35 m to go: W, walked back west, would be 0
+// degrees off its course, N 90 off, X 140 off. The junction's turn byte for W decides whether W is
+// a way on: as the network is written, no way at J leads back (no U-turn), so N is the best of the
+// ways J allows, more than 34 degrees off the course and not stopped: the car waits at J with the
+// 35 m carried. Where J lets a car turn back onto W, the car is on W against its direction, 35 m
+// back from J. With 13 m to go the car waits at J either way: W's place 13 m back lies farther
+// from the fix (10 units, 2.8 m past J) than J.
+TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnWhereTheJunctionLetsTheCarTurnBack) {
+    for (const bool uTurn : {false, true}) {
+        SCOPED_TRACE(uTurn ? "U-turn allowed" : "no U-turn");
+        NetFixture net([](NetModel& m) { Junctions(m, AtK::OneNearTheCourse); });
+        ASSERT_TRUE(net.opened);
+        if (uTurn) AllowTurningBackAtTheEndOfLinkZero(net);
+        const Outcome waits = DriveInto(net, 10, 270);
+        EXPECT_EQ(waits.status, 1);
+        EXPECT_EQ(waits.link, 0);
+        EXPECT_EQ(waits.reverse, 0);
+        EXPECT_EQ(waits.x, kJx);
+        EXPECT_EQ(waits.carried, 13);
+
+        const Outcome back = DriveInto(net, 32, 270);
+        EXPECT_EQ(back.status, 1);
+        EXPECT_EQ(back.link, 0);
+        EXPECT_EQ(back.y, kRoadY);
+        if (uTurn) {
+            EXPECT_EQ(back.reverse, 1);
+            EXPECT_NEAR(back.x, kJx - 35 / 0.27654, 1.0);
+            EXPECT_EQ(back.carried, 0);
+        } else {
+            EXPECT_EQ(back.reverse, 0);
+            EXPECT_EQ(back.x, kJx);
+            EXPECT_EQ(back.carried, 35);
+        }
+    }
+}
+
+// A junction that cannot be read ends a way's walk there, as a dead end does: the way stays a way
+// on. W east into J; X leaves J at bearing 70 (20 off the course) for 17 m to K, whose junction
+// record lies beyond the file; N goes north (90 off). With 35 m to go X's walk ends at K: X, the
+// best way, more than 40 degrees from N and 35 m carried, is taken. The walk along X then meets
+// the same junction at K and tracking fails; the full search puts the car on W at J, the link
+// nearest the fix along the course, with nothing carried. (Dropped, X would leave N alone, 90 off
+// the course, and the car would wait at J with the 35 m carried.)
+TEST_F(JunctionChoiceTest, AJunctionThatCannotBeReadEndsAWalkAsADeadEnd) {
+    constexpr std::int32_t kx = kJx + 58, ky = kRoadY + 19; // bearing 70, 17 m
+    NetFixture net([](NetModel& m) {
+        const int j = m.AddNode(kJx, kRoadY), k = m.AddNode(kx, ky);
+        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
+        m.AddLink(j, k, RoadType::NationalRoad);
+        m.AddLink(j, m.AddNode(kJx, kRoadY + 3000), RoadType::NationalRoad);
+        m.AddLink(k, m.AddNode(kx + 3000, ky), RoadType::NationalRoad);
+        m.AddLink(k, m.AddNode(kx, ky + 3000), RoadType::NationalRoad);
+    });
+    ASSERT_TRUE(net.opened);
+    ASSERT_EQ(MetresOf(58, 19), 17);
+    std::uint8_t link[mrformat::kLinkSize];
+    MRMapRecord map;
+    ASSERT_TRUE(net.reader.GetLink(0, 1, link));
+    ASSERT_TRUE(net.reader.GetMapRecord(0, map));
+    {
+        // K's junction offset (the low 24 bits of its node record's second word) set far beyond.
+        std::fstream nodes(net.root.Path() + "/MapData/MRData/MRNode.bin",
+                           std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(nodes.good());
+        const auto at = static_cast<std::streamoff>(map.nodeOffset + mrformat::LinkEndNode(link) * 8 + 4);
+        const char far[3] = {'\xFF', '\xFF', '\xFF'};
+        nodes.seekp(at);
+        nodes.write(far, 3);
+    }
+    net.reader.Close();
+    ASSERT_TRUE(net.reader.Open(u"\\MapData"));
+    const Outcome o = DriveInto(net, 32, 90);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.link, 0);
+    EXPECT_EQ(o.x, kJx);
+    EXPECT_EQ(o.carried, 0);
+}
+
+// A way on nearly straight (at most 30 degrees off the course) and clear of the others (more than
+// 40 degrees) is taken once 35 m are to go, and before that as soon as the fix lies nearer the
+// place the car would be taken to than the junction: waiting, the car would stand at the junction
+// while the car drives on. W east into J, E on east (3318 m), N north.
+//  - the fix 10 units (2.8 m) past J, nothing carried: a = (11 measured + 11) / 2 = 11, 8 of them to
+//    J; E's place 3 m on lies 0 m from the fix, J 2 m: the car is on E, 3 m on (10 units).
+//  - the fix 5 units (1.4 m) before J, 10 m carried: a = 11 + 10 = 21, 13 m past J; E's place 13 m
+//    on lies 14 m from the fix, J 1 m: the car waits at J with the 13 m.
+TEST_F(JunctionChoiceTest, AClearWayOnIsTakenOnceTheFixLiesNearerItThanTheJunction) {
+    NetFixture net([](NetModel& m) {
+        const int j = m.AddNode(kJx, kRoadY);
+        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
+        m.AddLink(j, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
+        m.AddLink(j, m.AddNode(kJx, kRoadY + 3000), RoadType::NationalRoad);
+    });
+    ASSERT_TRUE(net.opened);
+    struct Case {
+        const char* what;
+        int carried;
+        std::int32_t fixX;
+        Outcome expected;
+    } cases[] = {
+        {"past J", 0, kJx + 10, {1, 1, 0, kJx + 10, kRoadY, 0}},
+        {"before J", 10, kJx - 5, {1, 0, 0, kJx, kRoadY, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = DriveInto(net, c.carried, 90, c.fixX);
+        EXPECT_EQ(o.status, c.expected.status);
+        EXPECT_EQ(o.link, c.expected.link);
+        EXPECT_EQ(o.x, c.expected.x);
+        EXPECT_EQ(o.y, c.expected.y);
+        EXPECT_EQ(o.carried, c.expected.carried);
+    }
+}
+
+// A way whose walk stops at a node with several ways on near the course is weighed by the nearest
+// of those ways, not by the short link it stopped on. W east into J; X north from J for 30 units
+// (9 m) to K, where A goes on east (0 degrees off the course) and B north-east (45 off): both near
+// the course, so X's walk stops at K. Y leaves J east-south-east (3000 units east, 1000 south:
+// bearing 110, 20 off). The car went up X and on along A: its fix lies 72 units (19.9 m) east of K,
+// course 90, and 32 m are carried, so the choice at J runs with 43 - 8 = 35 m. X stops at K, 19 m
+// from the fix, its way on A 0 degrees off; Y's point 35 m along lies 24 m from the fix, 20 off.
+// Two close ways (20 apart) without a route, X stopped: no wait; X (0 + 19) before Y (20 + 24).
+// The walk goes up X (9 m) and at K, with 26 m left, takes A (0 off, its point 6 m from the fix,
+// nearer than K): the car is 26 m along A, at 94 units (3000 x 26 / 829 m) east of K. Weighed by
+// its own bearing (90 off), X would lose to Y, and the car would be taken down Y.
+TEST_F(JunctionChoiceTest, AWayThatStopsBeforeSeveralWaysOnIsWeighedByTheNearestOfThem) {
+    NetFixture net([](NetModel& m) {
+        const int j = m.AddNode(kJx, kRoadY), k = m.AddNode(kJx, kRoadY + 30);
+        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);        // W
+        m.AddLink(j, k, RoadType::NationalRoad);                                    // X
+        m.AddLink(k, m.AddNode(kJx + 3000, kRoadY + 30), RoadType::NationalRoad);   // A
+        m.AddLink(k, m.AddNode(kJx + 1000, kRoadY + 930), RoadType::NationalRoad);  // B
+        m.AddLink(j, m.AddNode(kJx + 3000, kRoadY - 1000), RoadType::NationalRoad); // Y
+    });
+    ASSERT_TRUE(net.opened);
+    ASSERT_EQ(MetresOf(0, 30), 9);
+    ASSERT_EQ(MetresOf(3000, 0), 829);
+    const Outcome o = DriveInto(net, 32, 90, kJx + 72, kRoadY + 30);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.link, 2); // A
+    EXPECT_EQ(o.reverse, 0);
+    EXPECT_EQ(o.x, kJx + 94);
+    EXPECT_EQ(o.y, kRoadY + 30);
+    EXPECT_EQ(o.carried, 0);
 }
 
 // The threshold of 34 degrees. E leaves J at the bearing of the case (bearings are whole degrees,

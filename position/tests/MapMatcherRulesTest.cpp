@@ -186,16 +186,17 @@ TEST_F(RulesTest, OneWayLinkIsRefusedAgainstItsDirectionAboveWalkingPace) {
 }
 
 // A car matched on the road whose fixes then lie where no map is (900 km east, beyond the service
-// area; or inside the area but off every map sheet) is off road: status 2 at the fix with no
-// link, for that fix and every following one, never the old link repeated.
-TEST_F(RulesTest, AFixFarFromEveryMapReadsAsOffRoad) {
+// area: check -1; or inside the area but off every map sheet, where no search runs) keeps its
+// matched place: the previous result is repeated with nothing moved, and a fix beyond the service
+// area is marked as no fix. The next fix on the road is tracked on from that place.
+TEST_F(RulesTest, AFixWhereNoMapIsRepeatsTheMatchedPlace) {
     struct Case {
         const char* what;
         std::int32_t x, y;
-        int check;
+        int hasFix;
     } cases[] = {
-        {"900 km east, beyond the service area", kX0 + EastUnits(900000), kRoadY, -1},
-        {"inside the service area, no map sheet there", 45100000, 12000000, 0},
+        {"900 km east, beyond the service area", kX0 + EastUnits(900000), kRoadY, 0},
+        {"inside the service area, no map sheet there", 45100000, 12000000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,15 +204,18 @@ TEST_F(RulesTest, AFixFarFromEveryMapReadsAsOffRoad) {
         CMapMatcher m(&net.reader);
         MatchResult r;
         for (int i = 0; i < 3; ++i) ASSERT_EQ(m.Match(Fix(kX0 + 10000 + 40 * i, kRoadY, 90, 400, i), r), 1);
-        for (int i = 3; i < 8; ++i) {
-            const std::int32_t x = c.x + 40 * (i - 3);
-            EXPECT_EQ(m.Match(Fix(x, c.y, 90, 400, i), r), 2) << i;
-            EXPECT_EQ(r.status, 2) << i;
-            EXPECT_EQ(r.linkIndex, -1) << i;
-            EXPECT_EQ(r.x, x) << i;
-            EXPECT_EQ(r.y, c.y) << i;
-            EXPECT_EQ(r.checkCode, c.check) << i;
+        const MatchResult matched = r;
+        for (int i = 3; i < 6; ++i) {
+            EXPECT_EQ(m.Match(Fix(c.x + 40 * (i - 3), c.y, 90, 400, i), r), 1) << i;
+            EXPECT_EQ(r.linkIndex, 0) << i;
+            EXPECT_EQ(r.x, matched.x) << i;
+            EXPECT_EQ(r.y, matched.y) << i;
+            EXPECT_EQ(r.moved, 0) << i;
+            EXPECT_EQ(r.hasFix, c.hasFix) << i;
         }
+        ASSERT_EQ(m.Match(Fix(matched.x + 40, kRoadY, 90, 400, 6), r), 1);
+        EXPECT_EQ(r.linkIndex, 0);
+        EXPECT_GT(r.x, matched.x);
     }
 }
 
@@ -253,24 +257,60 @@ TEST_F(RulesTest, UnmatchedFixesCarryTheLastOffsetWhichDecays) {
 TEST_F(RulesTest, AfterMissedFixesTheMoveCountsOnlyUnderSpeedTimesMissesTimesTwo) {
     NetFixture net([](NetModel& m) { Straight(m); });
     const std::int32_t x = kX0 + 10000;
-    // Two unusable fixes, then a fix d metres on: the advance is 96 % of d, and it counts as moved
-    // only while below 11 m/s x 2 misses x 2 = 44 m.
+    // Two unusable fixes on an open road (no dead reckoning: the result is repeated, its check code
+    // kept), then a fix d metres on: the advance is ((d as whole metres) + 11) / 2, and it counts as
+    // moved only while below 11 m/s x 2 misses x 2 = 44 m. 108 units are 29.9 m, 361 units 99.8 m.
     struct Case {
-        double metres;
+        std::int32_t units;
         int expectedMoved;
-    } cases[] = {{30, 27}, {60, 0}};
+    } cases[] = {{108, (29 + 11) / 2}, {361, 0}}; // (99 + 11) / 2 = 55: not below 44
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
         CMapMatcher m(&net.reader);
         MatchResult r;
         ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), r), 1);
         m.Match(Fix(x, kRoadY, 90, 400, 1, 1.0, 0), r);
         EXPECT_EQ(r.speedMps, 0);
+        EXPECT_EQ(r.checkCode, 0);
         m.Match(Fix(x, kRoadY, 90, 400, 2, 1.0, 0), r);
         EXPECT_EQ(m.MissCount(), 2);
-        ASSERT_EQ(m.Match(Fix(x + EastUnits(c.metres), kRoadY, 90, 400, 3), r), 1);
-        EXPECT_NEAR(r.moved, c.expectedMoved, 1) << c.metres;
+        ASSERT_EQ(m.Match(Fix(x + c.units, kRoadY, 90, 400, 3), r), 1);
+        EXPECT_NEAR(r.moved, c.expectedMoved, 1);
         EXPECT_EQ(m.MissCount(), 0);
     }
+}
+
+// Fixes at walking pace that jump about by more than they move are of motion class 3, whose
+// tracking keeps the place it walks without measuring it against the fix. Such a place is kept for
+// one fix that lies beyond the distance limit (68 m at HDOP 1, 78 in class 3), as a wild fix may:
+// not for a second one in a row. The car then has no link, and the next fix, of class 3 too, is
+// searched (a car that has lost its road is searched for with any fix) and finds the road again.
+// At 5 km/h (speed 50) on the straight road: a fix 90 m north of the car (course still east), then
+// one 95 m north, then one back on the road.
+TEST_F(RulesTest, AFarPlaceIsKeptForOneSlowFixAndTheRoadIsFoundAgainAfterTheSecond) {
+    NetFixture net([](NetModel& m) { Straight(m); });
+    CMapMatcher m(&net.reader);
+    MatchResult matched, r;
+    const std::int32_t x = kX0 + 10000;
+    ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 50, 0), matched), 1);
+    const GpsPosRecord wild = Fix(x, kRoadY + NorthUnits(90), 90, 50, 1);
+    ASSERT_EQ(m.Match(wild, r), 1);
+    EXPECT_EQ(m.MotionClass(), 3);
+    EXPECT_EQ(r.linkIndex, 0);
+    EXPECT_EQ(r.y, kRoadY);
+    const MatchResult kept = r;
+    const GpsPosRecord second = Fix(x + 10, kRoadY + NorthUnits(95), 90, 50, 2);
+    EXPECT_EQ(m.Match(second, r), 2);
+    EXPECT_EQ(m.MotionClass(), 3);
+    EXPECT_EQ(r.linkIndex, -1);
+    // Off its road the car is placed at the fix moved by the last difference between the matched
+    // place and its fix.
+    EXPECT_EQ(r.x, second.longitude + (kept.x - wild.longitude));
+    EXPECT_EQ(r.y, second.latitude + (kept.y - wild.latitude));
+    ASSERT_EQ(m.Match(Fix(x + 40, kRoadY, 90, 50, 3), r), 1);
+    EXPECT_EQ(m.MotionClass(), 3);
+    EXPECT_EQ(r.linkIndex, 0);
+    EXPECT_EQ(r.y, kRoadY);
 }
 
 TEST_F(RulesTest, RematchFindsAnotherLink) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 
 #include <tuple>
@@ -129,9 +131,10 @@ TEST_F(ScenarioTest, PositionsHoldInTheEastOfASheetWhereOffsetsPass32767) {
     }
 }
 
-TEST_F(ScenarioTest, CloseBranchesWaitUntil71MetresThenFollowTheFixes) {
-    // W (0) east into J; branches at bearings 70 (1) and 110 (2), 40 degrees apart: the car waits
-    // at J until more than 71 m are carried, then takes the branch nearer the fixes.
+// W (0) east into J; branches at bearings 70 (1) and 110 (2), 40 degrees apart. Without a route the
+// choice may wait for two close ways to part until more than 71 m are carried, but only while the
+// fix lies no nearer the place the choice would take the car to than J itself.
+TEST_F(ScenarioTest, CloseBranchesWaitOnlyWhileTheFixIsNoNearerTheWayThanTheJunction) {
     const std::int32_t jx = kX0 + 14000;
     NetFixture net([&](NetModel& m) {
         const int j = m.AddNode(jx, kRoadY);
@@ -139,23 +142,39 @@ TEST_F(ScenarioTest, CloseBranchesWaitUntil71MetresThenFollowTheFixes) {
         m.AddLink(j, m.AddNode(jx + 9397, kRoadY + 3420), RoadType::NationalRoad);
         m.AddLink(j, m.AddNode(jx + 9397, kRoadY - 3420), RoadType::NationalRoad);
     });
+    // Up to 6 m before J, 11 m a second at 40 km/h.
+    std::vector<GpsPosRecord> approach;
+    for (int i = 0; i < 20; ++i) approach.push_back(Fix(jx - 780 + 40 * i, kRoadY, 90, 400, i));
+    // Fixes on along a branch, 11 m a second: from the first one past J (11 m on), the car is on
+    // that branch, never held at J.
     for (int branch : {1, 2}) {
+        SCOPED_TRACE(branch);
         CMapMatcher m(&net.reader);
         CMapMatcher::SetCarried(0, false);
         const int sign = branch == 1 ? 1 : -1;
-        std::vector<GpsPosRecord> fixes;
-        int t = 0;
-        for (int i = 0; i < 20; ++i) fixes.push_back(Fix(jx - 780 + 40 * i, kRoadY, 90, 400, t++));
+        std::vector<GpsPosRecord> fixes = approach;
         for (int i = 1; i < 30; ++i)
             fixes.push_back(
-                Fix(jx + 376 * i / 10, kRoadY + sign * 137 * i / 10, branch == 1 ? 70 : 110, 400, t++));
-        auto results = Drive(m, fixes);
-        EXPECT_EQ(Runs(results), (std::vector<Key>{{1, 0, 0, 0}, {1, 0, branch, 0}})) << branch;
-        // The car stands at J for the fixes that carry it up to 71 m: 11 m a fix at 40 km/h.
-        int waiting = 0;
-        for (const MatchResult& r : results) waiting += r.linkIndex == 0 && r.x == jx;
-        EXPECT_GE(waiting, 6) << branch;
+                Fix(jx + 376 * i / 10, kRoadY + sign * 137 * i / 10, branch == 1 ? 70 : 110, 400, 19 + i));
+        const auto results = Drive(m, fixes);
+        EXPECT_EQ(Runs(results), (std::vector<Key>{{1, 0, 0, 0}, {1, 0, branch, 0}}));
+        for (std::size_t k = 20; k < results.size(); ++k) {
+            EXPECT_EQ(results[k].linkIndex, branch) << k;
+            const double dx = (results[k].x - fixes[k].longitude) * 0.27654;
+            const double dy = (results[k].y - fixes[k].latitude) * 0.30879;
+            EXPECT_LE(std::sqrt(dx * dx + dy * dy), 15.0) << k;
+        }
     }
+    // A fix at J itself: the car is taken to J with 2 m to go ((7 m measured + 11) / 2 = 9, 7 of
+    // them to J), and waits there with them carried: the fix lies at J, nearer J than anything on.
+    CMapMatcher m(&net.reader);
+    CMapMatcher::SetCarried(0, false);
+    std::vector<GpsPosRecord> fixes = approach;
+    fixes.push_back(Fix(jx, kRoadY, 90, 400, 20));
+    const auto results = Drive(m, fixes);
+    EXPECT_EQ(results.back().linkIndex, 0);
+    EXPECT_EQ(results.back().x, jx);
+    EXPECT_EQ(CMapMatcher::CarriedDistance(), 2);
 }
 
 // At 20 km/h the car stops mid-link and turns back, the course turning 90 degrees per fix.

@@ -70,28 +70,44 @@ TEST_F(TrackingTest, AFixBehindTheCarMeasuresANegativeAdvance) {
     EXPECT_EQ(first.segmentRemaining - r.segmentRemaining, 3);
 }
 
-TEST_F(TrackingTest, AfterAnUnusableFixTheAdvanceIs96PercentOfTheMeasured) {
-    NetFixture net([](NetModel& m) { Straight(m); });
-    CMapMatcher m(&net.reader);
-    MatchResult first, r;
-    const std::int32_t x = kX0 + 10000;
-    ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), first), 1);
-    m.Match(Fix(x, kRoadY, 90, 400, 1, 1.0, 0), r); // no satellites
-    EXPECT_EQ(r.checkCode, -2);
-    EXPECT_EQ(r.x, first.x);
-    ASSERT_EQ(m.Match(Fix(x + UnitsFor(25), kRoadY, 90, 400, 2), r), 1);
-    EXPECT_EQ(first.segmentRemaining - r.segmentRemaining, 24); // 25 x 4800 / 5000
+// An unusable fix on an open road is no fix: the result is repeated with its check code, and the
+// next fix advances the car as any other ((25 m measured + 11) / 2 = 18). In an underpass the
+// unusable fix is replaced by a dead-reckoned one, whose result is marked -2: the next fix advances
+// the car 96 % of the measured advance (whole metres, 4800 / 5000 of them, truncated).
+TEST_F(TrackingTest, AfterADeadReckonedFixTheAdvanceIs96PercentOfTheMeasured) {
+    for (const RoadType type : {RoadType::NationalRoad, RoadType::Underpass}) {
+        const bool underpass = type == RoadType::Underpass;
+        SCOPED_TRACE(underpass ? "underpass" : "open road");
+        NetFixture net([&](NetModel& m) {
+            m.AddLink(m.AddNode(kX0 + 6000, kRoadY), m.AddNode(kX0 + 30000, kRoadY), type);
+        });
+        CMapMatcher m(&net.reader);
+        MatchResult first, unusable, r;
+        const std::int32_t x = kX0 + 10000;
+        ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), first), 1);
+        m.Match(Fix(x, kRoadY, 90, 400, 1, 1.0, 0), unusable); // no satellites
+        ASSERT_EQ(unusable.status, 1);
+        EXPECT_EQ(unusable.checkCode, underpass ? -2 : 0);
+        EXPECT_EQ(unusable.x > first.x, underpass); // dead-reckoned on, or repeated
+        const std::int32_t fixX = x + UnitsFor(25);
+        ASSERT_EQ(m.Match(Fix(fixX, kRoadY, 90, 400, 2), r), 1);
+        const int measured = static_cast<int>((fixX - unusable.x) * 0.27654);
+        EXPECT_EQ(unusable.segmentRemaining - r.segmentRemaining,
+                  underpass ? measured * 4800 / 5000 : (measured + 11) / 2);
+    }
 }
 
-TEST_F(TrackingTest, AfterAnUnusableFixAFarFixInACorruptMapBoxDoesNotOverflowTheAdvance) {
-    // A corrupt map record stretches a sheet at the network's west end east to its east end: a fix
-    // some 575 km east is still "on the sheet" and is tracked along the road; 96 % of that
-    // distance times 4800 does not fit in 32 bits.
+// A corrupt map record stretches a sheet at the network's west end east to its east end: a fix
+// some 575 km east is still "on the sheet" and is tracked along the road. After a dead-reckoned fix
+// (the road is an underpass) the advance is 96 % of that distance, and times 4800 it does not fit
+// in 32 bits: it is worked out wide. The walk runs off the road's dead end, no road lies near the
+// far fix, and in the underpass the car coasts: the last result is kept.
+TEST_F(TrackingTest, AfterADeadReckonedFixAFarFixInACorruptMapBoxDoesNotOverflowTheAdvance) {
     TempRoot root;
     NetModel model;
     const std::int32_t westX = 45010000;
     model.AddLink(model.AddNode(westX + 6000, kRoadY), model.AddNode(westX + 30000, kRoadY),
-                  RoadType::NationalRoad);
+                  RoadType::Underpass);
     const std::string mrData = root.Path() + "/MapData/MRData";
     model.Write(mrData);
     {
@@ -109,13 +125,30 @@ TEST_F(TrackingTest, AfterAnUnusableFixAFarFixInACorruptMapBoxDoesNotOverflowThe
     MatchResult first, r;
     const std::int32_t x = westX + 10000;
     ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), first), 1);
-    m.Match(Fix(x, kRoadY, 90, 400, 1, 1.0, 0), r); // no satellites
+    m.Match(Fix(x, kRoadY, 90, 400, 1, 1.0, 0), r); // no satellites: dead-reckoned
     ASSERT_EQ(r.checkCode, -2);
-    // The walk runs off the road's dead end and no road lies near the far fix.
+    const MatchResult coasting = r;
     m.Match(Fix(47100000, kRoadY, 90, 400, 2), r);
-    EXPECT_EQ(r.checkCode, 0);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.linkIndex, -1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.x, coasting.x);
+    EXPECT_EQ(r.moved, 0);
+}
+
+// A distance carried into a fix is added to its advance, and stays carried until a junction the
+// walk reaches takes it (or tracking fails): a walk that ends before the next junction keeps it,
+// and the car keeps the fix's course as its heading. On the straight road, 5 m carried: the next
+// fix advances the car 11 m by speed plus the 5, with no blend of the measured advance.
+TEST_F(TrackingTest, ACarriedDistanceStaysUntilAJunctionTakesIt) {
+    NetFixture net([](NetModel& m) { Straight(m); });
+    CMapMatcher m(&net.reader);
+    MatchResult first, r;
+    const std::int32_t x = kX0 + 10000;
+    ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), first), 1);
+    CMapMatcher::SetCarried(5, false);
+    ASSERT_EQ(m.Match(Fix(x + UnitsFor(20), kRoadY, 88, 400, 1), r), 1);
+    EXPECT_EQ(first.segmentRemaining - r.segmentRemaining, 11 + 5);
+    EXPECT_EQ(CMapMatcher::CarriedDistance(), 5);
+    EXPECT_EQ(r.heading, 88);
 }
 
 TEST_F(TrackingTest, CarWaitsAtAJunctionWithNoContinuationNearItsCourse) {
@@ -350,8 +383,9 @@ TEST_F(TrackingTest, DeadReckoningStartsAtOnceOnAnUnderpassButNotOnAnOpenRoad) {
             EXPECT_EQ(used.satellitesUsed, 5);
             EXPECT_GT(r.x, before.x);
         } else {
+            // Repeated: the unusable fix is no fix, and the result keeps the last check code.
             EXPECT_EQ(r.x, before.x);
-            EXPECT_EQ(r.checkCode, -2);
+            EXPECT_EQ(r.checkCode, 0);
         }
     }
 }

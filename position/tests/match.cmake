@@ -28,3 +28,9 @@ endif()
 velko_test(position_junction_sweep_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleJunctionSweepTest.cpp
   LIBS velko_position velko_mkdevice_core)
+
+# The matched place through every junction of the sample region that lies within 20 m of another,
+# at 5 to 50 km/h, exact and with scatter.
+velko_test(position_place_sweep_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleMatchedPlaceSweepTest.cpp
+  LIBS velko_position velko_mkdevice_core)

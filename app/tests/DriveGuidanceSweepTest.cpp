@@ -1,0 +1,465 @@
+// Guidance on the matched place, through the program's own per-fix work (drive/FixWork: the
+// vehicle matcher, guide_step, the route watch) and its re-route worker (drive/Reroute), driven
+// through the places of the sample region where junctions lie within 20 m of another: the route
+// the route manager plans from some 150 m before such a place to some 150 m after it, on each way
+// through it, is driven along its own line, a fix a second, and the car then stands for five fixes
+// at the goal. The route watch's re-route countdown is kept as the program's traffic watch keeps
+// it, every 2 s. On a route the car follows:
+//   - no "경로를 벗어났습니다" (message 24) is said, and no route is planned again;
+//   - from the third fix on the matched place lies within 30 m of its fix (100 m with scatter);
+//   - the top bar (the distance left where guidance finds the car on the route, kept while it
+//     does not) lies within 150 m of the way left along the route;
+//   - guidance ends once, within 150 m of the goal.
+// On a route planned the other way at the place (the car misses its turn, or turns where the route
+// goes on): "경로를 벗어났습니다" is said once, the new route is planned from a place on the way
+// the car drives, not behind where it was when the plan started, and on it the car is guided to
+// the goal, where guidance ends once.
+//
+// By default (in CI) each way is driven at one of 10, 30 and 50 km/h, taken in turn, with exact
+// fixes, on its route. VELKO_SWEEP=all drives every way at every speed, exactly and with 5 m of
+// scatter (a normal spread of 5 m on each axis), on its route and on every route it leaves.
+#include "app/drive/FixWork.h"
+#include "app/drive/GuideSafePoints.h"
+#include "app/drive/Reroute.h"
+#include "app/drive/RouteWatch.h"
+#include "app/drive/VehicleMatcher.h"
+#include "app/shell/LockSet.h"
+#include "app/shell/UiWorkQueue.h"
+#include "base/Coords.h"
+#include "position/GuideManager.h"
+#include "position/MRNetReader.h"
+#include "position/SoundIndex.h"
+#include "position/tests/SweepNetwork.h"
+#include "position/tests/VoiceFixture.h"
+#include "route/RouteManager.h"
+#include "tools/mkdevice/DeviceBuilder.h"
+#include "tools/mkdevice/Networks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace guidetest;
+using namespace sweep;
+
+namespace {
+
+constexpr const char16_t* kData = u"\\Storage Card\\MapData";
+constexpr int kOffRouteMessage = kMsgBase + 24;
+
+// The program's answers to the per-fix work, the route watch and the re-route worker, as the view
+// gives them while a car route is followed with the map following the car.
+class SweepHost : public IFixHost, public IRouteWatchHost, public IRerouteHost {
+public:
+    CGuideManager* guide = nullptr;
+    CFixWork* fixWork = nullptr;
+    CRouteWatch* watch = nullptr;
+    CReroute* reroute = nullptr;
+    CLockSet locks;
+    CUiWorkQueue queue;
+    FixSnapshot last;
+    int reroutes = 0;
+
+    CGuideManager* FixGuide() override { return guide; }
+    CLockSet* FixLocks() override { return &locks; }
+    bool FixFollowing() override { return true; }
+    bool FixOnFoot() override { return false; }
+    void FixRerouteStart(const RerouteStart& start) override { reroute->SetStart(start); }
+    void FixTrailPoint(std::int32_t, std::int32_t) override {}
+    void PostFixSnapshot(const FixSnapshot& snap) override { last = snap; }
+
+    CLockSet* WatchLocks() override { return &locks; }
+    bool WatchOnFoot() override { return false; }
+    bool WatchCarRoute() override { return true; }
+    bool WatchSimulating() override { return false; }
+    bool WatchGuiding() override { return fixWork->IsGuiding(); }
+    bool WatchResearching() override { return reroute->IsActive(); }
+    int WatchReceptionLevel() override { return 0; }
+    bool WatchFollowing() override { return true; }
+    bool WatchMapTurns() override { return false; }
+    int WatchGpsState() override { return 1; }
+
+    CLockSet* RerouteLocks() override { return &locks; }
+    CUiWorkQueue* RerouteQueue() override { return &queue; }
+    CViewThreads* RerouteThreads() override { return nullptr; }
+    bool RerouteSettingsRead() override { return true; }
+    bool AutoResearchOn() override { return true; }
+    bool TrafficRerouteMarked() override { return false; }
+    void MarkTrafficReroute(bool) override {}
+    void SetRerouteRunning(bool) override {}
+    void SetRerouteCounter(int value) override { watch->SetRerouteCountdown(value); }
+    bool RerouteUsesTraffic() override { return false; }
+    void ResetRerouteGuidance() override {
+        guide->Reset();
+        watch->ForgetOffRoute();
+        ++reroutes;
+    }
+    void InvalidateRerouteMap() override {}
+    void ClearRerouteReason() override {}
+    void ShowReroutedRoute(int) override {}
+};
+
+// The traffic watch's re-route countdown (its cycle, every 2 s): counted from the way
+// guidance finds driven off the route, a re-route planned once it reaches 51.
+void WatchCycle(CRouteWatch& watch, CReroute& reroute, int& lastPosition) {
+    const RerouteWatchState s = watch.RerouteState();
+    if (!s.hasRoute || s.searchRunning || !s.rerouteAllowed || !s.fixPresent || s.driveMode != 1) return;
+    if (!s.guiding) {
+        if (s.countdown >= 0) watch.SetRerouteCountdown(0);
+        return;
+    }
+    if (s.countdown >= 51) {
+        reroute.WorkOffRoute();
+    } else if (s.countdown >= 0 && (s.routePointsPassed >= 1 || s.offRouteFixes >= 3) &&
+               s.routePosition != lastPosition) {
+        watch.SetRerouteCountdown(s.guidanceCountdown);
+        lastPosition = s.routePosition;
+    }
+}
+
+// The route's line (network coordinates) and whether its items take the steps in a row.
+std::vector<Pt> LineOf(const CRoutePath& path) {
+    std::vector<Pt> line;
+    for (const CPathPoint& p : path.Points().Items()) {
+        std::int32_t x, y;
+        MapToNetCoord(p.x, p.y, x, y);
+        line.push_back({static_cast<double>(x), static_cast<double>(y)});
+    }
+    return line;
+}
+
+bool TakesSteps(const CRoutePath& path, const Network& net, const std::vector<Network::Step>& steps) {
+    const int n = path.Items().Count();
+    for (int i = 0; i + static_cast<int>(steps.size()) <= n; ++i) {
+        bool all = true;
+        for (std::size_t k = 0; k < steps.size() && all; ++k) {
+            const CPathLinkItem& item = path.Items()[i + static_cast<int>(k)];
+            const Network::Edge& e = net.edges[static_cast<std::size_t>(steps[k].edge)];
+            all = item.mapId == e.mapId && item.linkId == e.link && (item.direction != 0) == steps[k].back;
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+double LineLength(const std::vector<Pt>& line) {
+    double sum = 0.0;
+    for (std::size_t i = 1; i < line.size(); ++i) sum += Metres(line[i - 1], line[i]);
+    return sum;
+}
+
+// Metres along the line to the point of it nearest p.
+double AlongLine(const std::vector<Pt>& line, const Pt& p, double& off) {
+    double best = 1e18, at = 0.0, done = 0.0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const double len = Metres(line[i - 1], line[i]);
+        double t = 0.0;
+        if (len > 0.0) {
+            const double ex = (line[i].x - line[i - 1].x) * kMetresX,
+                         ey = (line[i].y - line[i - 1].y) * kMetresY;
+            const double px = (p.x - line[i - 1].x) * kMetresX, py = (p.y - line[i - 1].y) * kMetresY;
+            t = std::clamp((px * ex + py * ey) / (len * len), 0.0, 1.0);
+        }
+        const Pt q{line[i - 1].x + t * (line[i].x - line[i - 1].x),
+                   line[i - 1].y + t * (line[i].y - line[i - 1].y)};
+        const double d = Metres(p, q);
+        if (d < best) {
+            best = d;
+            at = done + t * len;
+        }
+        done += len;
+    }
+    off = best;
+    return at;
+}
+
+class DriveGuidanceSweep : public SoundFixture {
+protected:
+    void SetUp() override {
+        const mkdev::DeviceLayout layout(root.Path());
+        mkdev::BuildSampleRegion().Write(layout.mrData);
+        VoiceData().Write(layout.mapData);
+        DeviceRoot::SetRoot(root.Path());
+    }
+    void TearDown() override { CSoundIndex::Destroy(); }
+
+    // The route from one point to the other, taken as the program takes a route the user starts:
+    // the only result, accepted.
+    bool Plan(CRouteManager& routes, const Pt& from, const Pt& to) {
+        std::int32_t x, y;
+        NetToMapCoord(static_cast<std::int32_t>(from.x), static_cast<std::int32_t>(from.y), x, y);
+        if (routes.SetStart(x, y, u"출발") < 1) return false;
+        NetToMapCoord(static_cast<std::int32_t>(to.x), static_cast<std::int32_t>(to.y), x, y);
+        if (routes.SetGoal(x, y, u"도착") < 1) return false;
+        if (routes.SearchRoute() != 0) return false;
+        routes.ClearResults();
+        routes.CommitRoute();
+        routes.AcceptSelectedResult();
+        return routes.SelectedRoute() && routes.SelectedRoute()->path &&
+               routes.SelectedRoute()->path->IsValid();
+    }
+};
+
+struct Judged {
+    std::string fault;
+    int messages = 0, ends = 0, reroutes = 0;
+};
+
+// The line from `metres` along it to its end.
+std::vector<Pt> FromAlong(const std::vector<Pt>& line, double metres) {
+    Pt first;
+    int course;
+    Along(line, metres, first, course);
+    std::vector<Pt> out{first};
+    double done = 0.0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        done += Metres(line[i - 1], line[i]);
+        if (done > metres) out.push_back(line[i]);
+    }
+    return out;
+}
+
+// The line cut at `metres` along it, then the other line.
+std::vector<Pt> JoinedAt(const std::vector<Pt>& line, double metres, const std::vector<Pt>& then) {
+    std::vector<Pt> out{line.front()};
+    double done = 0.0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const double len = Metres(line[i - 1], line[i]);
+        if (done + len >= metres) break;
+        out.push_back(line[i]);
+        done += len;
+    }
+    out.insert(out.end(), then.begin(), then.end());
+    return out;
+}
+
+// Drives a line at a speed with the given scatter through the program's per-fix work, guided along
+// the route set in routes, and stands at its end for five fixes. followed: the line is the route's
+// own, and the car is judged as on a route it follows. Otherwise the car misses its route at the
+// place: where the program plans the route again, the car drives on along the new route from the
+// place it was planned from (which must lie on the car's way, ahead of it).
+Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> line, int kmh, double scatter,
+                 std::uint32_t seed, bool followed, SimulatedClock& clock,
+                 const std::function<std::vector<std::vector<int>>()>& played) {
+    SweepHost host;
+    host.locks.Create(3);
+    CVehicleMatcher matcher(routes);
+    matcher.SetLockSet(&host.locks);
+    EXPECT_TRUE(matcher.OpenNetwork(kData));
+    CGuideSafePoints points;
+    CRouteWatch watch(host, routes, matcher, nullptr);
+    CFixWork work(host, matcher, routes, points, watch);
+    CReroute reroute(host, routes);
+    host.guide = &guide;
+    host.fixWork = &work;
+    host.watch = &watch;
+    host.reroute = &reroute;
+    guide.Reset();
+    played();
+
+    Judged j;
+    const double step = kmh / 3.6;
+    const double bound = scatter > 0.0 ? 100.0 : 30.0;
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    int lastPosition = -1, shown = -1, standing = 0;
+    const void* shownRoute = nullptr;
+    bool onRoute = followed;
+    double along = 0.0, length = LineLength(line);
+    char text[240];
+    for (int k = 0; standing <= 5 && k < 100000; ++k) {
+        const bool moving = along < length;
+        if (!moving) {
+            along = length;
+            ++standing;
+        }
+        Pt truth;
+        int course;
+        Along(line, along, truth, course);
+        const Pt at{truth.x + noise(random) * scatter / kMetresX,
+                    truth.y + noise(random) * scatter / kMetresY};
+        work.OnFix(FixAt(at, course, moving ? kmh : 0, k));
+        clock.Advance(1000);
+        guide.ProcessVoice();
+        for (const std::vector<int>& clips : played())
+            if (clips == std::vector<int>{kOffRouteMessage}) ++j.messages;
+        const FixSnapshot& snap = host.last;
+        if (snap.guidanceEnded) ++j.ends;
+        const int reroutesBefore = host.reroutes;
+        // The traffic watch's cycle comes every 2 s.
+        if (k % 2 == 1) WatchCycle(watch, reroute, lastPosition);
+        if (host.reroutes != reroutesBefore) {
+            ++j.reroutes;
+            if (followed && j.fault.empty()) {
+                std::snprintf(text, sizeof text, "fix %d (%.0f m along): a route planned again", k, along);
+                j.fault = text;
+            }
+            // The new route begins on the car's way, ahead of where the car is now; the car keeps
+            // to it from there.
+            const POINT start = routes.GetStartPos();
+            std::int32_t sx, sy;
+            MapToNetCoord(start.x, start.y, sx, sy);
+            double off = 0.0;
+            const double startAlong =
+                AlongLine(line, {static_cast<double>(sx), static_cast<double>(sy)}, off);
+            if (j.fault.empty() && (off > 10.0 || startAlong < along - 5.0)) {
+                std::snprintf(
+                    text, sizeof text,
+                    "fix %d (%.0f m along): the route planned again starts %.0f m off the car's way, "
+                    "%.0f m along it",
+                    k, along, off, startAlong);
+                j.fault = text;
+            }
+            line = JoinedAt(line, startAlong, LineOf(*routes.SelectedRoute()->path));
+            length = LineLength(line);
+            onRoute = true;
+            // The bar shows the new route's whole length until guidance finds the car on it.
+            shownRoute = routes.SelectedRoute()->path.get();
+            shown = static_cast<int>(LineLength(LineOf(*routes.SelectedRoute()->path)));
+            along += step;
+            continue;
+        }
+        along += step;
+        if (!j.fault.empty()) continue;
+        text[0] = 0;
+        const double off =
+            Metres({static_cast<double>(snap.vehicle.x), static_cast<double>(snap.vehicle.y)}, at);
+        if (snap.guide.route != shownRoute) {
+            shownRoute = snap.guide.route;
+            shown = -1;
+        }
+        if (snap.guide.onRoute) shown = snap.guide.remaining;
+        const double left = length - std::min(along - step, length);
+        if (followed && k >= 3 && snap.hasPosition && off > bound)
+            std::snprintf(text, sizeof text, "fix %d: the matched place %.0f m from the fix", k, off);
+        else if (j.messages > (followed ? 0 : 1))
+            std::snprintf(text, sizeof text, "fix %d: 경로를 벗어났습니다 said %d times", k, j.messages);
+        else if (onRoute && snap.guiding && shown >= 0 && std::fabs(shown - left) > 150.0)
+            std::snprintf(text, sizeof text, "fix %d: the top bar shows %d m, %.0f m left", k, shown, left);
+        else if (snap.guidanceEnded && left > 150.0)
+            std::snprintf(text, sizeof text, "fix %d: guidance ended %.0f m before the goal", k, left);
+        else if (j.ends > 1)
+            std::snprintf(text, sizeof text, "fix %d: guidance ended again", k);
+        j.fault = text;
+    }
+    if (j.fault.empty() && j.ends != 1) j.fault = "guidance ended " + std::to_string(j.ends) + " times";
+    if (j.fault.empty() && !followed && (j.messages != 1 || j.reroutes < 1))
+        j.fault = "a missed turn said 경로를 벗어났습니다 " + std::to_string(j.messages) +
+                  " times and planned " + std::to_string(j.reroutes) + " new routes";
+    routes.ClearRoute();
+    return j;
+}
+
+TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogether) {
+    CMRNetReader reader;
+    ASSERT_TRUE(reader.Open(kData));
+    Network net;
+    ASSERT_TRUE(net.Read(reader));
+    CRouteManager routes;
+    ASSERT_EQ(routes.Init(kData), 1);
+    routes.SetRouteKind(1);
+    CGuideManager guide;
+    ASSERT_EQ(guide.LoadData(kData, 0), CGuideManager::kLoaded);
+    const auto played = [this] { return Played(); };
+
+    const char* mode = std::getenv("VELKO_SWEEP");
+    const bool all = mode && std::strcmp(mode, "all") == 0;
+    const std::vector<JunctionDrive> drives = JunctionDrives(net, 150.0);
+    const int speeds[] = {10, 30, 50};
+    const std::vector<double> scatters = all ? std::vector<double>{0.0, 5.0} : std::vector<double>{0.0};
+    int ways = 0, planned = 0, runs = 0, missed = 0, bad = 0;
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        const JunctionDrive& jd = drives[i];
+        ++ways;
+        const std::vector<Network::Step> through = jd.onward
+                                                       ? std::vector<Network::Step>{jd.in, jd.out, jd.last}
+                                                       : std::vector<Network::Step>{jd.in, jd.out};
+        Pt from, to;
+        int c;
+        Along(jd.drive.line, std::max(jd.drive.junctionAt - 150.0, 5.0), from, c);
+        Along(jd.drive.line, std::min(jd.drive.junctionAt + 150.0, jd.length - 5.0), to, c);
+        if (!Plan(routes, from, to) || !TakesSteps(*routes.SelectedRoute()->path, net, through)) continue;
+        ++planned;
+        const std::vector<Pt> line = LineOf(*routes.SelectedRoute()->path);
+        const std::string where = "junction " + std::to_string(jd.junction) + " from link " +
+                                  std::to_string(net.edges[jd.in.edge].mapId) + "/" +
+                                  std::to_string(net.edges[jd.in.edge].link) + " to " +
+                                  std::to_string(net.edges[jd.out.edge].mapId) + "/" +
+                                  std::to_string(net.edges[jd.out.edge].link) + (jd.onward ? " and on" : "");
+        // The car's own way on past the place, for the routes it misses: some 600 m, and a way
+        // that ends (a dead end) sooner is not driven, since a car that stands there is never
+        // re-routed.
+        Drive own;
+        own.steps = jd.drive.steps;
+        ExtendAhead(net, own.steps, 600.0);
+        Trace(net, own);
+        const bool ownLongEnough = LineLength(own.line) >= jd.drive.junctionAt + 400.0;
+        for (const int kmh : speeds) {
+            if (!all && kmh != speeds[i % std::size(speeds)]) continue;
+            for (const double scatter : scatters) {
+                // On the route, as planned.
+                if (!Plan(routes, from, to)) continue;
+                ++runs;
+                const Judged j = DriveLine(routes, guide, line, kmh, scatter, static_cast<std::uint32_t>(i),
+                                           true, clock, played);
+                if (!j.fault.empty()) {
+                    ++bad;
+                    ADD_FAILURE() << where << ", " << kmh << " km/h, scatter " << scatter
+                                  << " m, on the route: " << j.fault;
+                }
+                // A route that parts from the way the car drives at the place, to a goal 500 m on
+                // along it, farther than 350 m (within which guidance speaks of the goal instead)
+                // from every place of the car's own way past the junction: the car misses it.
+                if (!all || !ownLongEnough) continue;
+                for (const auto& other : jd.leaving) {
+                    const auto parts = std::find_if(other.begin(), other.end(), [&](const Network::Step& st) {
+                        return st.edge == jd.in.edge;
+                    });
+                    if (parts == other.end() || parts + 1 == other.end()) continue;
+                    Drive leaving;
+                    leaving.steps = other;
+                    ExtendAhead(net, leaving.steps, 700.0);
+                    Trace(net, leaving);
+                    if (LineLength(leaving.line) < jd.drive.junctionAt + 505.0) continue;
+                    Pt goal;
+                    Along(leaving.line, jd.drive.junctionAt + 500.0, goal, c);
+                    bool near = false;
+                    for (double at = jd.drive.junctionAt; at < LineLength(own.line) && !near; at += 10.0) {
+                        Pt p;
+                        Along(own.line, at, p, c);
+                        near = Metres(p, goal) < 360.0;
+                    }
+                    if (near || !Plan(routes, from, goal) ||
+                        !TakesSteps(*routes.SelectedRoute()->path, net, {jd.in, *(parts + 1)}))
+                        continue;
+                    ++missed;
+                    // The car drives its own way from where the route starts.
+                    double off = 0.0;
+                    const double startAlong =
+                        AlongLine(own.line, LineOf(*routes.SelectedRoute()->path).front(), off);
+                    const Judged m = DriveLine(routes, guide, FromAlong(own.line, startAlong), kmh, scatter,
+                                               static_cast<std::uint32_t>(i * 31), false, clock, played);
+                    if (m.fault.empty()) continue;
+                    ++bad;
+                    ADD_FAILURE() << where << ", " << kmh << " km/h, scatter " << scatter
+                                  << " m, missing its turn: " << m.fault;
+                }
+            }
+        }
+    }
+    std::printf("%d ways, %d planned through, %d runs on the route, %d missed turns, %d faulty\n", ways,
+                planned, runs, missed, bad);
+    EXPECT_GT(planned, 1000);
+}
+
+} // namespace
