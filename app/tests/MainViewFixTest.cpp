@@ -900,6 +900,26 @@ TEST_F(MainViewStandingCarTest, TheNearbySearchsCurrentPlaceBringsTheMapBackOnto
     ExpectMapOnTheCar();
 }
 
+// The route monitor's move with a car that moved, asked for just before the user's tap moved the
+// map away and run after it, leaves the map where the tap put it, and its countdown running.
+TEST_F(MainViewStandingCarTest, AMoveWithTheCarRunAfterTheUsersTapLeavesTheMapAndItsCountdown) {
+    IPositionShell* shell = m_view->GetPositionShell();
+    ASSERT_NE(shell, nullptr);
+    std::thread monitor([shell] {
+        shell->MoveMapTo(kCarX + 30, kCarY, 0);
+        shell->StopAutoReturn();
+    });
+    monitor.join();
+    MoveMapAway();
+    if (HasFatalFailure()) return;
+    const POINT moved = MapCentre();
+    RunPosted();
+    EXPECT_FALSE(m_view->IsFollowing());
+    EXPECT_EQ(MapCentre().x, moved.x);
+    EXPECT_EQ(MapCentre().y, moved.y);
+    EXPECT_EQ(m_view->GetAutoReturn(), 0);
+}
+
 // The document and the drawing each keep their own car. A drive along the sample route at
 // 40 km/h, a fix a second on the road, matched by the program's own engines: where the matcher
 // holds the car (at the end of a link, waiting for more of the way past a junction) the car is
