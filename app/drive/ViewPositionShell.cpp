@@ -140,9 +140,10 @@ void CViewPositionShell::FollowVehicle() {
     m_ui.Post(kFollow, [this] { m_view.FollowVehicle(); });
 }
 
-// The route monitor's move with the car is made only while the map still follows the car when the
-// UI thread gets to it: a scroll between the monitor's look and the move keeps the map where the
-// user put it.
+// The route monitor's move with the car, and the stop of the countdown back to the car that goes
+// with it, are made only while the map still follows the car when the UI thread gets to them: a
+// scroll between the monitor's look and the move keeps the map where the user put it, and its
+// countdown running.
 void CViewPositionShell::MoveMapTo(std::int32_t x, std::int32_t y, int heading) {
     m_ui.Post(kMoveMap, [this, x, y, heading] {
         if (m_view.IsFollowing()) m_view.MoveMapTo(x, y, heading);
@@ -154,7 +155,9 @@ void CViewPositionShell::SetHeadingSector(int sector) {
 }
 
 void CViewPositionShell::StopAutoReturn() {
-    m_ui.Post(kAutoReturn, [this] { m_view.StopAutoReturn(); });
+    m_ui.Post(kAutoReturn, [this] {
+        if (m_view.IsFollowing()) m_view.StopAutoReturn();
+    });
 }
 
 void CViewPositionShell::RedrawMap() {

@@ -298,7 +298,6 @@ bool CRoutePlanning::RunRouteSearch(bool fromVehicle) {
 void CRoutePlanning::ShowRoutePoint(int which) {
     if (which == 3000) {
         m_host.StartPlanningFollowing();
-        m_host.FollowPlanningVehicle();
         return;
     }
     if (which == 3003) {
@@ -445,7 +444,6 @@ void CRoutePlanning::AcceptRoute(int how) {
         m_host.RedrawPlanningMap();
     } else {
         m_host.StartPlanningFollowing();
-        m_host.FollowPlanningVehicle();
     }
     m_guideProgress = 0;
     m_routeProgress = 0;

@@ -56,12 +56,11 @@ public:
     virtual void StopPlanningAutoReturn() = 0;
     virtual void StartPlanningAutoReturn() = 0;
     virtual void RestartPlanningAutoReturn() = 0;
-    // The map follows the vehicle: started or stopped with the main screen told, or the flag
-    // alone cleared; and the map put on the vehicle now.
+    // The map follows the vehicle: started (the map put on the vehicle) or stopped with the main
+    // screen told, or the flag alone cleared.
     virtual void StartPlanningFollowing() = 0;
     virtual void StopPlanningFollowing() = 0;
     virtual void ClearPlanningFollowFlag() = 0;
-    virtual void FollowPlanningVehicle() = 0;
     // The GPS fix is usable, and the vehicle's map position the document keeps (-1, -1 none).
     virtual bool PlanningFixValid() = 0;
     virtual POINT PlanningDocumentVehicle() = 0;

@@ -7,12 +7,15 @@
 #include "app/drive/HighwayPanel.h"
 #include "app/points/SafePointList.h"
 #include "app/shell/LockSet.h"
+#include "app/view/MainViewPosition.h"
 #include "base/Coords.h"
 #include "broadcast/DARC.h"
 #include "commondlg/NaviMessageBox.h"
 #include "mapview/MapWnd.h"
 #include "position/GuideManager.h"
 #include "position/LocusRecorder.h"
+#include "position/PositionWorkers.h"
+#include "search/CSearchManager.h"
 #include "skinui/controls/NaviCarMark.h"
 #include "skinui/main/NaviHighwayBar.h"
 #include "skinui/main/NaviMainScreen.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -749,6 +753,171 @@ TEST_F(MainViewFixTest, OnAMapMovedAwayTheCarIsDrawnWhereItIsAtEveryFix) {
             }
         }
     }
+}
+
+// A car standing still (at the lights, parked) keeps its place from fix to fix, and the route
+// monitor, which takes the map along with a car whose place changed, never moves the map then. The
+// map the user moved away comes back onto the car all the same wherever following starts again.
+// The route monitor runs on its own thread as in the program. North up, the car stands at the
+// engine's place, network (45735368, 13536388): on the map ((45735368 - 45000000) / 3.75,
+// (13536388 - 11910000) / 3) = (196098.1, 542129.3), the map's conversion truncating to whole
+// units; following the car, the map's centre is there and the car mark in the middle of the map.
+class MainViewStandingCarTest : public MainViewFixTest {
+protected:
+    static constexpr std::int32_t kCarX = 196098, kCarY = 542129;
+
+    void SetUp() override {
+        MainViewFixTest::SetUp();
+        OpenWithEngines();
+        while (m_view->GetViewMode() != 0) m_view->CycleViewMode();
+        m_workers = m_view->GetPositionWorkers();
+        ASSERT_NE(m_workers, nullptr);
+        // The monitor's time is the test's: it looks once each time the test lets its period
+        // pass.
+        m_clock.SetHosted(true);
+        m_clock.AddWorker();
+        m_monitor = std::thread([this] {
+            m_workers->RouteMonitorThread();
+            m_clock.RemoveWorker();
+        });
+        ASSERT_TRUE(m_clock.WaitQuiet());
+        m_view->StartFollowing();
+        FeedFixes(2);
+        LetTheMonitorLook();
+    }
+    void TearDown() override {
+        if (m_monitor.joinable()) {
+            m_workers->Stop().Signal();
+            m_monitor.join();
+        }
+        m_clock.SetHosted(false);
+        RunPosted();
+        CMainView::Runners() = CMainView::SearchRunners();
+        MainViewFixTest::TearDown();
+    }
+
+    // One period of the route monitor: it looks at the fixes that came, and what it asks of the
+    // view is run.
+    void LetTheMonitorLook() {
+        m_clock.RunFor(WorkerPeriodMs(WorkerPeriod::RouteMonitor));
+        RunPosted();
+    }
+    POINT MapCentre() {
+        POINT c{};
+        m_view->GetMapWnd().GetCenter(c.x, c.y);
+        return c;
+    }
+    bool Away(const POINT& c) { return std::abs(c.x - kCarX) + std::abs(c.y - kCarY) > 20; }
+    void ExpectMapOnTheCar() {
+        const POINT c = MapCentre();
+        EXPECT_EQ(c.x, kCarX);
+        EXPECT_EQ(c.y, kCarY);
+        auto* car = dynamic_cast<NaviCarMark*>(m_view->GetMainScreen()->FindControl(u"Car"));
+        ASSERT_NE(car, nullptr);
+        const MapViewState& v = m_view->GetMapWnd().ViewState(0);
+        EXPECT_NEAR(car->GetPos().x, v.width / 2.0, 1.0);
+        EXPECT_NEAR(car->GetPos().y, v.height / 2.0, 1.0);
+    }
+    // A tap on the map right of its middle and above it: the map is centred there, stops following
+    // the car and counts fixes until it goes back.
+    void MoveMapAway() {
+        m_view->OnMapPen(WM_LBUTTONDOWN, 160, 130);
+        m_view->OnMapPen(WM_LBUTTONUP, 160, 130);
+        ASSERT_FALSE(m_view->IsFollowing());
+        ASSERT_EQ(m_view->GetAutoReturn(), 0);
+        ASSERT_TRUE(Away(MapCentre()));
+    }
+
+    CPositionWorkers* m_workers = nullptr;
+    std::thread m_monitor;
+};
+
+TEST_F(MainViewStandingCarTest, EveryWayOfFollowingAgainBringsTheMapOntoTheCar) {
+    const struct {
+        const char* what;
+        std::function<void()> follow;
+    } ways[] = {
+        {"the 15th fix after the move", [&] { FeedFixes(1), RunPosted(); }},
+        {"a stroke down the map",
+         [&] {
+             m_view->OnMapPen(WM_LBUTTONDOWN, 120, 100);
+             m_view->OnMapPen(WM_LBUTTONUP, 120, 200);
+         }},
+        {"the GPS control", [&] { m_view->ShowRoutePoint(3000); }},
+        {"the route monitor's follow on leaving the route",
+         [&] { CMainViewPosition(*m_view).FollowVehicle(); }},
+    };
+    for (const bool guided : {false, true}) {
+        SCOPED_TRACE(guided ? "guided" : "parked");
+        if (guided) {
+            PlanRoute();
+            m_view->SetGuiding(true);
+        }
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.what);
+            MoveMapAway();
+            if (HasFatalFailure()) return;
+            const POINT moved = MapCentre();
+            // Fourteen fixes of the car standing: the map stays where the user put it.
+            FeedFixes(14);
+            LetTheMonitorLook();
+            EXPECT_FALSE(m_view->IsFollowing());
+            EXPECT_EQ(MapCentre().x, moved.x);
+            EXPECT_EQ(MapCentre().y, moved.y);
+            way.follow();
+            EXPECT_TRUE(m_view->IsFollowing());
+            ExpectMapOnTheCar();
+            // And it stays on the standing car.
+            FeedFixes(2);
+            LetTheMonitorLook();
+            ExpectMapOnTheCar();
+        }
+    }
+}
+
+// "현위치" in the nearby search while the car stands: the search's preview took the map to a
+// facility 7500 network units east of the car and 3000 north, 2000 and 1000 map units (within the
+// unit the conversion's truncation may take), where it stays while the car stands; the answer
+// brings it back onto the car.
+TEST_F(MainViewStandingCarTest, TheNearbySearchsCurrentPlaceBringsTheMapBackOntoTheCar) {
+    const std::int32_t facilityX = 45735368 + 7500, facilityY = 13536388 + 3000;
+    bool previewed = false;
+    CMainView::Runners().around = [&](CSearchManager& manager, _AROUND_RESULT&) {
+        manager.m_pMapCallback(facilityX, facilityY, 3, 0);
+        FeedFixes(3);
+        LetTheMonitorLook();
+        const POINT c = MapCentre();
+        previewed = !m_view->IsFollowing() && std::abs(c.x - (kCarX + 2000)) <= 1 &&
+                    std::abs(c.y - (kCarY + 1000)) <= 1;
+        return CSearchManager::kCurrentPosition;
+    };
+    m_view->SearchAround(false);
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(m_view->IsFollowing());
+    ExpectMapOnTheCar();
+    FeedFixes(2);
+    LetTheMonitorLook();
+    ExpectMapOnTheCar();
+}
+
+// The route monitor's move with a car that moved, asked for just before the user's tap moved the
+// map away and run after it, leaves the map where the tap put it, and its countdown running.
+TEST_F(MainViewStandingCarTest, AMoveWithTheCarRunAfterTheUsersTapLeavesTheMapAndItsCountdown) {
+    IPositionShell* shell = m_view->GetPositionShell();
+    ASSERT_NE(shell, nullptr);
+    std::thread monitor([shell] {
+        shell->MoveMapTo(kCarX + 30, kCarY, 0);
+        shell->StopAutoReturn();
+    });
+    monitor.join();
+    MoveMapAway();
+    if (HasFatalFailure()) return;
+    const POINT moved = MapCentre();
+    RunPosted();
+    EXPECT_FALSE(m_view->IsFollowing());
+    EXPECT_EQ(MapCentre().x, moved.x);
+    EXPECT_EQ(MapCentre().y, moved.y);
+    EXPECT_EQ(m_view->GetAutoReturn(), 0);
 }
 
 // The document and the drawing each keep their own car. A drive along the sample route at

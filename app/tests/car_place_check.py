@@ -12,6 +12,10 @@
       found by its images (the skin's pictures, north up the car of each heading, bird's-eye the
       smaller piece of the two-piece car), and must stand where the car is at one of the fixes,
       the fixes not going back from shot to shot, and at three fixes at least. Prints a line a shot.
+  car_place_check.py ground CENTRE SCALE flat X Y
+  car_place_check.py ground CENTRE DISTANCE bird HEADING X Y
+      prints "GX,GY": the place on the ground (whole map units) under the screen point X, Y of the
+      map centred on CENTRE, where a tap on that point centres the map.
 
 MATCH: velko-gpsmatch's lines, one a fix in the order fed (cx, cy: the car as the program's map
 draws it, network units). CENTRE: "X,Y", the moved map's centre in map units. flat: north up,
@@ -73,6 +77,9 @@ class Flat:
     def expected(self, place):
         return (W // 2 + (place[0] - self.centre[0]) * self.scale,
                 H // 2 - (place[1] - self.centre[1]) * self.scale)
+
+    def ground(self, x, y):
+        return (self.centre[0] + (x - W // 2) / self.scale, self.centre[1] - (y - H // 2) / self.scale)
 
 
 class Bird:
@@ -180,12 +187,16 @@ def window(places, view, images, shots, bird):
 
 def main(argv):
     what, args = argv[1], argv[2:]
-    places = drawn_places(args.pop(0))
+    places = drawn_places(args.pop(0)) if what != "ground" else None
     shots = args.pop(0) if what == "frames" else None
     centre = tuple(int(v) for v in args.pop(0).split(","))
     scale = float(args.pop(0))
     bird = args.pop(0) == "bird"
     view = Bird(centre, scale, float(args.pop(0))) if bird else Flat(centre, scale)
+    if what == "ground":
+        gx, gy = view.ground(int(args[0]), int(args[1]))
+        print("%d,%d" % (round(gx), round(gy)))
+        return 0
     if what == "frames":
         bad = frames(places, view, shots)
     else:

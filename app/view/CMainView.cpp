@@ -483,6 +483,9 @@ void CMainView::StartFollowing() {
     m_followShared = true;
     SendMain(2000);
     if (m_mainScreen && m_mainScreen->GetMode() == 2004) m_pointPickMode = kPickMove;
+    // Following starts with the map on the car: the route monitor moves it only with a car whose
+    // place changed, and a car standing still would leave it where the user put it.
+    FollowVehicle();
 }
 
 void CMainView::StopFollowing() {

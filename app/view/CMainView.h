@@ -904,7 +904,6 @@ private:
     void StartPlanningFollowing() override { StartFollowing(); }
     void StopPlanningFollowing() override { StopFollowing(); }
     void ClearPlanningFollowFlag() override { SetFollowing(false); }
-    void FollowPlanningVehicle() override { FollowVehicle(); }
     bool PlanningFixValid() override { return m_fixValid; }
     POINT PlanningDocumentVehicle() override;
     void TakePlanningLevelStep(int step) override;

@@ -269,9 +269,8 @@ void CMainView::OnMapPen(UINT message, int x, int y) {
     }
     if (std::abs(y - m_penDown.y) > kSwipePixels) {
         if (menuOpen) return;
-        // Follow the vehicle again.
+        // Follow the vehicle again (the map goes to it).
         StartFollowing();
-        if (m_carX >= 0 && m_carY >= 0) MoveMapTo(m_carX, m_carY, m_heading);
         return;
     }
     NaviCommand taken;

@@ -20,27 +20,26 @@
 void CMainView::FollowVehicle() {
     if (!m_mapReady) return;
     std::int32_t x = -1, y = -1;
+    int heading = 0;
     const bool parked = !m_guiding && !IsSimulating();
-    if (parked) {
-        // With a usable fix the per-fix work keeps the map on the vehicle.
-        if (m_fixValid) return;
+    if (parked && !m_fixValid) {
+        // Without a fix the car stands where it was last matched.
         if (m_doc) {
             x = m_doc->vehicleX;
             y = m_doc->vehicleY;
         }
     } else if (m_carX >= 0 || m_carY >= 0) {
+        // The car as it is drawn, turned as it is drawn: where the route monitor takes the map at
+        // each fix that moves the car. A car standing still gives the monitor nothing to move the
+        // map for, so the map is brought to it here.
         x = m_carX;
         y = m_carY;
+        heading = m_carHeading >= 0 ? m_carHeading : m_fixValid ? m_fix.course : 0;
     } else if (m_fixValid) {
         NetToMapCoord(m_fix.longitude, m_fix.latitude, x, y);
+        heading = m_fix.course;
     }
     if (x < 0 && y < 0) return;
-    // The simulated car's heading is its own fix's; a live car's the receiver's course.
-    int heading = 0;
-    if (IsSimulating() && m_carX >= 0 && m_carHeading >= 0)
-        heading = m_carHeading;
-    else if (m_fixValid)
-        heading = m_fix.course;
     m_headingIndex = ((heading / 10) % 36 + 36) % 36;
     MoveMapTo(x, y, heading);
     if (parked) StopAutoReturn();
