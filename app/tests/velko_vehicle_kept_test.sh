@@ -2,10 +2,10 @@
 # The vehicle the document keeps, headless on a copy of the sample device, north up. The device
 # starts with its route (velko-route's plan from a place on a road 2.6 km west of 마개사거리 east to
 # 다실사거리), whose drive is synthesised at 30 km/h and fed into COM1 a fix a second up to the fix
-# at which the car drawn stands farthest (over 30 m) ahead of the matched car within the first
-# four minutes: the matcher waits at the end of the road into 마개사거리 for more of the way past
-# the junction, while the car drawn goes on (velko-gpsmatch's mx, my and cx, cy). Then the program
-# quits, following the car.
+# at which the car drawn stands farthest (over 5 m, some 8 m: the matched car lags its fix where it
+# turns onto the next road, while the car drawn is at the fix) from the matched car within the
+# first four minutes (velko-gpsmatch's mx, my and cx, cy). Then the program quits, following the
+# car.
 # The checks:
 #   - the vehicle stored (the Pilot4 record) is the matched place of the last fix, not the car
 #     drawn; the map's place stored (Pilot1) is that place too, since the map followed the car;
@@ -34,8 +34,8 @@ plan_drive kept
 set -- $(awk 'NR <= 240 { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
                dx = (v["cx"] - v["mx"]) * 0.27654; dy = (v["cy"] - v["my"]) * 0.30879; d = dx * dx + dy * dy
                if (d > best) { best = d; n = NR; m = v["mx"] " " v["my"] " " v["cx"] " " v["cy"] } }
-             END { if (best > 900) print n, m }' "$dir/match.txt")
-[ $# = 5 ] || fail "the car drawn never stands 30 m from the matched car"
+             END { if (best > 25) print n, m }' "$dir/match.txt")
+[ $# = 5 ] || fail "the car drawn never stands 5 m from the matched car"
 last=$1
 # Network units to map units: the map's origin (125 deg E, 33 deg 5' N) is network (45000000,
 # 11910000), and a map unit is 3.75 network units east and 3 north.
