@@ -946,6 +946,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     }
 
     // Walk.
+    bool held = false; // the walk stopped at a junction whose choice waits
     int segIndex = std::clamp<int>(st.segmentIndex, 0, v.SegmentCount() - 1);
     int segRemaining = st.segmentRemaining;
     for (int guard = 0; a >= 1 && guard < 100000; ++guard) {
@@ -990,6 +991,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
             if (r == 0) {
                 segRemaining = 0;
                 s_carried = a;
+                held = true;
                 break;
             }
             if (r < 0) {
@@ -1044,8 +1046,11 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
         fail();
         return;
     }
+    // A car held at a junction while the choice there waits stands at the junction: its course
+    // turns there, and the heading of the link it came by tells nothing of it. Put back where it
+    // was before the junction, the car would fall behind its fixes at every fix of the turn.
     if (m_motionClass == 2) {
-        if (hd < 60 || (wd & 0x1C) == 0x10)
+        if (hd < 60 || (wd & 0x1C) == 0x10 || held)
             accept();
         else
             repeatWithCourse();

@@ -24,6 +24,7 @@ constexpr int kRerouteLeadSeconds = 2;
 constexpr int kRerouteNodeMargin = 5;
 // A car at the end of its link whose fix lies this far or farther is held there by the matcher.
 constexpr int kHeldFixMetres = 5;
+constexpr int kLeftRoadMetres = 30;
 
 } // namespace
 
@@ -37,8 +38,11 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched) {
     start.y = matched.y;
     if (matched.status != 1) return start;
     // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it.
-    start.held = matched.segmentRemaining == 0 && matched.linkPosition >= 100000 &&
-                 matched.fixDistance >= kHeldFixMetres;
+    // Or held on a road its fix has left (a road parting from it at a small angle), as far from
+    // the fix as a car on its road never is.
+    start.held = (matched.segmentRemaining == 0 && matched.linkPosition >= 100000 &&
+                  matched.fixDistance >= kHeldFixMetres) ||
+                 matched.fixDistance >= kLeftRoadMetres;
     const int lead = std::max<int>(matched.speedMps, 0) * kRerouteLeadSeconds;
     std::int32_t x = 0, y = 0;
     int room = 0;

@@ -18,6 +18,7 @@
 // By default (in CI) each way is driven at one of 10, 30 and 50 km/h, taken in turn, with exact
 // fixes, on its route. VELKO_SWEEP=all drives every way at every speed, exactly and with 5 m of
 // scatter (a normal spread of 5 m on each axis), on its route and on every route it leaves.
+// VELKO_SWEEP_AT=N drives only the ways through the sweep's junction N (as a fault names it).
 #include "app/drive/FixWork.h"
 #include "app/drive/GuideSafePoints.h"
 #include "app/drive/Reroute.h"
@@ -380,6 +381,7 @@ TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogethe
     int ways = 0, planned = 0, runs = 0, missed = 0, bad = 0;
     for (std::size_t i = 0; i < drives.size(); ++i) {
         const JunctionDrive& jd = drives[i];
+        if (const char* at = std::getenv("VELKO_SWEEP_AT"); at && std::atoi(at) != jd.junction) continue;
         ++ways;
         const std::vector<Network::Step> through = jd.onward
                                                        ? std::vector<Network::Step>{jd.in, jd.out, jd.last}

@@ -67,6 +67,7 @@ public:
         } else {
             out.segmentRemaining = 50;
             out.linkPosition = 50000;
+            out.fixDistance = fixDistance.load();
         }
         return 0;
     }
@@ -106,6 +107,7 @@ public:
     std::atomic<int> status{1};
     std::atomic<int> room{-1};
     std::atomic<int> heldFix{-1};
+    std::atomic<int> fixDistance{0}; // from the place on the link (not held at its end)
 };
 
 class MainViewRerouteTest : public MainViewTest {
@@ -332,31 +334,56 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfTheCarOnItsLink) {
     WinDispatchPending();
 }
 
-// A car the matcher holds at the end of its link (it waits at a junction for more of the car's way)
-// while its fix lies 12 m on beyond: where the car is, is not known, and a route planned from the
-// link would begin behind it. The re-route does nothing however often the watch asks; once the
-// car is matched on again, the route is planned from it.
-TEST_F(MainViewRerouteTest, ARouteAgainWaitsWhileTheMatcherHoldsTheCarAtAJunction) {
+// Where the matcher's place tells not where the car is, a route planned from it would begin off
+// the car's way: a car held at the end of its link (the matcher waits at a junction for more of
+// the car's way) while its fix lies 12 m on beyond, and a car kept on a road whose fix lies 30 m
+// from it (a road parting from the car's at a small angle, held until the matcher's distance
+// limit of 68 m or more). The re-route does nothing however often the watch asks; once the car
+// is matched near its fix again, the route is planned from it. 29 m off its link, it is planned.
+struct HeldCase {
+    const char* what;
+    int heldFix, fixDistance;
+    bool waits;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class MainViewRerouteWaitTest : public MainViewRerouteTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereTheCarIs) {
+    const HeldCase& c = GetParam();
     OpenGuided();
     CRouteManager& routes = m_view->GetRouteManager();
     CMainViewPosition answers(*m_view);
     OnRoute(11);
     FeedFixes(2);
     OffRoute(11);
-    m_engine->heldFix = 12;
+    m_engine->heldFix = c.heldFix;
+    m_engine->fixDistance = c.fixDistance;
     FeedFixes(1);
     const CRoute* before = SelectedRoute();
-    for (int ask = 0; ask < 4; ++ask) {
-        answers.RerouteWorker();
-        EXPECT_EQ(SelectedRoute(), before) << ask;
+    if (c.waits) {
+        for (int ask = 0; ask < 4; ++ask) {
+            answers.RerouteWorker();
+            EXPECT_EQ(SelectedRoute(), before) << ask;
+        }
+        m_engine->heldFix = -1;
+        m_engine->fixDistance = 0;
+        FeedFixes(1);
     }
-    m_engine->heldFix = -1;
-    FeedFixes(1);
     answers.RerouteWorker();
     EXPECT_NE(SelectedRoute(), before);
     EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
     WinDispatchPending();
 }
+
+INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitTest,
+                         ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, true},
+                                           HeldCase{"ThirtyMetresOffItsRoad", -1, 30, true},
+                                           HeldCase{"TwentyNineMetresOffItsRoad", -1, 29, false}),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
 
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its
 // heading and road, the heading sector it sets, the GPS state it reads; and the exit's

@@ -15,6 +15,8 @@
 #   - g10: 10 km/h with 3 m of scatter from the east through 갈실삼거리, left there, and south
 #     (45743400,13532988 to 45742058,13531950).
 # The checks, for each, on what the program says and shows of a route the car follows:
+#   - from the third fix on the matched place (velko-gpsmatch's) lies within 30 m of where the car
+#     is (100 m with scatter);
 #   - no "경로를 벗어났습니다" (message 24) is said;
 #   - guidance ends once ("경로 안내를 종료합니다"), said within 150 m of the end of the drive;
 #   - the top bar's distance, in every frame that shows one, lies within 150 m of the way left
@@ -44,6 +46,17 @@ knot() {
   awk -v skip="$skip" '/^\$GPGGA/ { n++ } n > skip' "$dir/all.nmea" > "$dir/drive.nmea"
   awk -v skip="$skip" '/^\$GPGGA/ { n++ } n > skip' "$dir/truth.nmea" > "$dir/truth.cut"
   drive remaining "$dir/truth.cut" > "$dir/remaining.txt"
+  # ---- the matched place (velko-gpsmatch on the same fixes) ----
+  "$match" --root "$dir/plan" --route "$saved" "$dir/drive.nmea" > "$dir/matched.txt" || fail "$name: velko-gpsmatch"
+  "$match" --root "$dir/plan" "$dir/truth.cut" > "$dir/truth.txt" || fail "$name: velko-gpsmatch without scatter"
+  bound=30
+  [ "$noise" = 0 ] || bound=100
+  paste -d' ' "$dir/matched.txt" "$dir/truth.txt" |
+    awk -v bound="$bound" '{ delete v; for (i = 1; i <= NF; i++) { split($i, kv, "="); if (!(kv[1] in v)) v[kv[1]] = kv[2]; t[kv[1]] = kv[2] }
+           dx = (v["mx"] - t["x"]) * 0.27654; dy = (v["my"] - t["y"]) * 0.30879; d = sqrt(dx * dx + dy * dy)
+           if (NR >= 3 && d > bound) { printf "fix %d: %.0f m; ", NR, d; bad = 1 } }
+         END { exit bad || NR < 10 }' > "$dir/off.txt" ||
+    fail "$name: the matched place farther than $bound m from the car: $(cat "$dir/off.txt")"
   split_fixes "$dir/drive.nmea"
   count=$(ls "$dir/fix" | wc -l)
   rm -rf "$dir/dev" "$dir/out"

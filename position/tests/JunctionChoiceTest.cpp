@@ -329,4 +329,27 @@ TEST_F(JunctionChoiceTest, ABestWayMoreThan34DegreesOffTheCourseMakesTheCarWait)
     }
 }
 
+// A car that reaches a junction while its course swings (motion class 2: the fix lies more than
+// 25 degrees off the course from the last fix) and whose choice there waits stands at the
+// junction: W east into J, E on east and N north. The fix, 22 units east and 20 north of the
+// first (8.7 m, as fast as the speed says), course 10: the measured advance (the fix 46 degrees
+// off W, 8 x cos 46 = 5 m) blends with 11 m by speed to 8, just the 8 m to J, and the choice runs
+// there with nothing left: N, 10 degrees off, is best, and its point (J itself) lies no nearer
+// the fix than J, so the car waits at J. Put back on its last place, 8 m before J, for W's own
+// heading (80 degrees off the course), it would fall behind its fixes at every fix of the turn.
+TEST_F(JunctionChoiceTest, ACarTurningAtAJunctionWhoseChoiceWaitsStandsAtTheJunction) {
+    NetFixture net([](NetModel& m) {
+        const int j = m.AddNode(kJx, kRoadY);
+        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
+        m.AddLink(j, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
+        m.AddLink(j, m.AddNode(kJx, kRoadY + 3000), RoadType::NationalRoad);
+    });
+    ASSERT_TRUE(net.opened);
+    const Outcome o = DriveInto(net, 0, 10, kJx - 8, kRoadY + 20);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.link, 0);
+    EXPECT_EQ(o.x, kJx);
+    EXPECT_EQ(o.y, kRoadY);
+}
+
 } // namespace
