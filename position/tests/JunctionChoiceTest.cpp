@@ -81,6 +81,14 @@ void Junctions(NetModel& m, AtK atK) {
     }
 }
 
+// W (0) runs east into J; E (1) goes on east from J and N (2) north.
+void EastAndNorth(NetModel& m) {
+    const int j = m.AddNode(kJx, kRoadY);
+    m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
+    m.AddLink(j, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
+    m.AddLink(j, m.AddNode(kJx, kRoadY + 3000), RoadType::NationalRoad);
+}
+
 class JunctionChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override { CMapMatcher::SetCarried(0, false); }
@@ -238,12 +246,7 @@ TEST_F(JunctionChoiceTest, AJunctionThatCannotBeReadEndsAWalkAsADeadEnd) {
 //  - the fix 5 units (1.4 m) before J, 10 m carried: a = 11 + 10 = 21, 13 m past J; E's place 13 m
 //    on lies 14 m from the fix, J 1 m: the car waits at J with the 13 m.
 TEST_F(JunctionChoiceTest, AClearWayOnIsTakenOnceTheFixLiesNearerItThanTheJunction) {
-    NetFixture net([](NetModel& m) {
-        const int j = m.AddNode(kJx, kRoadY);
-        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
-        m.AddLink(j, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
-        m.AddLink(j, m.AddNode(kJx, kRoadY + 3000), RoadType::NationalRoad);
-    });
+    NetFixture net(EastAndNorth);
     ASSERT_TRUE(net.opened);
     struct Case {
         const char* what;
@@ -338,12 +341,7 @@ TEST_F(JunctionChoiceTest, ABestWayMoreThan34DegreesOffTheCourseMakesTheCarWait)
 // the fix than J, so the car waits at J. Put back on its last place, 8 m before J, for W's own
 // heading (80 degrees off the course), it would fall behind its fixes at every fix of the turn.
 TEST_F(JunctionChoiceTest, ACarTurningAtAJunctionWhoseChoiceWaitsStandsAtTheJunction) {
-    NetFixture net([](NetModel& m) {
-        const int j = m.AddNode(kJx, kRoadY);
-        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad);
-        m.AddLink(j, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad);
-        m.AddLink(j, m.AddNode(kJx, kRoadY + 3000), RoadType::NationalRoad);
-    });
+    NetFixture net(EastAndNorth);
     ASSERT_TRUE(net.opened);
     const Outcome o = DriveInto(net, 0, 10, kJx - 8, kRoadY + 20);
     EXPECT_EQ(o.status, 1);

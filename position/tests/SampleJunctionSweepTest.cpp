@@ -17,6 +17,7 @@
 #include "position/MRNetReader.h"
 #include "position/DrawnCar.h"
 #include "position/MapMatcher.h"
+#include "position/tests/SampleRegionFixture.h"
 #include "position/tests/SweepNetwork.h"
 #include "tools/mkdevice/Networks.h"
 
@@ -98,20 +99,7 @@ std::string DriveOnce(CMRNetReader& reader, const Network& net, const Drive& d,
     return fault;
 }
 
-class JunctionSweep : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        root = new TempRoot();
-        mkdev::BuildSampleRegion().Write(root->Path() + "/MapData/MRData");
-    }
-    static void TearDownTestSuite() {
-        delete root;
-        root = nullptr;
-    }
-    static TempRoot* root;
-};
-
-TempRoot* JunctionSweep::root = nullptr;
+using JunctionSweep = SampleRegionTest;
 
 TEST_F(JunctionSweep, TheCarDrawnMovesOnAtEveryFixThroughJunctionsCloseTogether) {
     DeviceRoot::SetRoot(root->Path());

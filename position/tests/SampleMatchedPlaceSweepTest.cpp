@@ -15,6 +15,7 @@
 // through places of every kind. VELKO_SWEEP=all runs the whole of it.
 #include "platform/files/tests/TempRoot.h"
 #include "position/MapMatcher.h"
+#include "position/tests/SampleRegionFixture.h"
 #include "position/tests/SweepNetwork.h"
 #include "tools/mkdevice/Networks.h"
 
@@ -84,20 +85,7 @@ Fault DrivePlace(CMRNetReader& reader, const Network& net, const JunctionDrive& 
     return {};
 }
 
-class MatchedPlaceSweep : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        root = new TempRoot();
-        mkdev::BuildSampleRegion().Write(root->Path() + "/MapData/MRData");
-    }
-    static void TearDownTestSuite() {
-        delete root;
-        root = nullptr;
-    }
-    static TempRoot* root;
-};
-
-TempRoot* MatchedPlaceSweep::root = nullptr;
+using MatchedPlaceSweep = SampleRegionTest;
 
 TEST_F(MatchedPlaceSweep, TheMatchedPlaceStaysNearTheFixThroughJunctionsCloseTogether) {
     DeviceRoot::SetRoot(root->Path());

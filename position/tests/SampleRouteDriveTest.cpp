@@ -4,6 +4,7 @@
 #include "platform/files/tests/TempRoot.h"
 #include "position/MRNetReader.h"
 #include "position/RouteSimulator.h"
+#include "position/tests/SampleRegionFixture.h"
 #include "route/RouteFile.h"
 #include "route/RouteManager.h"
 #include "tools/mkdevice/Networks.h"
@@ -23,16 +24,8 @@ namespace {
 
 constexpr std::int32_t kRegionX = 45720000, kRegionY = 13470000;
 
-class SampleDrive : public ::testing::Test {
+class SampleDrive : public SampleRegionTest {
 protected:
-    static void SetUpTestSuite() {
-        root = new TempRoot();
-        mkdev::BuildSampleRegion().Write(root->Path() + "/MapData/MRData");
-    }
-    static void TearDownTestSuite() {
-        delete root;
-        root = nullptr;
-    }
     void SetUp() override {
         DeviceRoot::SetRoot(root->Path());
         ASSERT_EQ(manager.Init(u"\\MapData"), 1);
@@ -51,12 +44,9 @@ protected:
         ASSERT_GT(path->ItemCount(), 5);
     }
 
-    static TempRoot* root;
     CRouteManager manager;
     CRoutePath* path = nullptr;
 };
-
-TempRoot* SampleDrive::root = nullptr;
 
 double Metres(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const double dx = (x2 - x1) * 0.27654, dy = (y2 - y1) * 0.30879;
