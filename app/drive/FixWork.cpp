@@ -24,7 +24,9 @@ constexpr int kRerouteLeadSeconds = 2;
 constexpr int kRerouteNodeMargin = 5;
 // A car at the end of its link whose fix lies this far or farther is held there by the matcher.
 constexpr int kHeldFixMetres = 5;
-constexpr int kLeftRoadMetres = 30;
+// A matched place this far or farther from its fix is on a road the car has left (a car on its
+// road lies within a few metres of its fix, some 10 with a receiver's usual scatter).
+constexpr int kLeftRoadMetres = 15;
 
 } // namespace
 
@@ -38,8 +40,8 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched) {
     start.y = matched.y;
     if (matched.status != 1) return start;
     // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it.
-    // Or held on a road its fix has left (a road parting from it at a small angle), as far from
-    // the fix as a car on its road never is.
+    // Or kept on a road the car has left (one parting from the car's way at a small angle, which
+    // the matcher holds until its distance limit of 68 m or more).
     start.held = (matched.segmentRemaining == 0 && matched.linkPosition >= 100000 &&
                   matched.fixDistance >= kHeldFixMetres) ||
                  matched.fixDistance >= kLeftRoadMetres;

@@ -336,10 +336,11 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfTheCarOnItsLink) {
 
 // Where the matcher's place tells not where the car is, a route planned from it would begin off
 // the car's way: a car held at the end of its link (the matcher waits at a junction for more of
-// the car's way) while its fix lies 12 m on beyond, and a car kept on a road whose fix lies 30 m
-// from it (a road parting from the car's at a small angle, held until the matcher's distance
-// limit of 68 m or more). The re-route does nothing however often the watch asks; once the car
-// is matched near its fix again, the route is planned from it. 29 m off its link, it is planned.
+// the car's way) while its fix lies 12 m on beyond, and a car kept on a road whose fix lies 15 m
+// from it (a road parting from the car's at a small angle, which the matcher holds until its
+// distance limit of 68 m or more). The re-route does nothing however often the watch asks; once
+// the car is matched near its fix again, the route is planned from it. 14 m off its link, it is
+// planned.
 struct HeldCase {
     const char* what;
     int heldFix, fixDistance;
@@ -381,8 +382,8 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
 
 INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitTest,
                          ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, true},
-                                           HeldCase{"ThirtyMetresOffItsRoad", -1, 30, true},
-                                           HeldCase{"TwentyNineMetresOffItsRoad", -1, 29, false}),
+                                           HeldCase{"FifteenMetresOffItsRoad", -1, 15, true},
+                                           HeldCase{"FourteenMetresOffItsRoad", -1, 14, false}),
                          [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
 
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its
