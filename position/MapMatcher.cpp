@@ -18,6 +18,10 @@ constexpr double kYScale = 0.30879;
 constexpr double kDegToRad = 0.0174533;
 // A walk along plain joints ends after this many links, so a ring of joints cannot hang it.
 constexpr int kMaxJointSteps = 512;
+// A loop that turns a car round where a junction has no U-turn: at most this long, of at most
+// this many links (the links of a knot are a few metres each).
+constexpr int kLoopMetres = 20;
+constexpr int kLoopLinks = 4;
 
 int FieldA(std::uint16_t w) {
     return (w >> 5) & 7;
@@ -688,6 +692,32 @@ bool CMapMatcher::CrossBorder(LinkView& v, bool& reverse, int& slot) {
     return true;
 }
 
+bool CMapMatcher::ComesBackTo(int mapId, int homeNode, const MRCrossNode& home, int homeIn,
+                              const MRCrossNode& at, int atNode, int entry, int left, int depth) {
+    for (int i = 0; i < at.count; ++i) {
+        if (entry >= 0 && !(at.turns[entry] >> i & 1)) continue;
+        if (atNode == homeNode && i == homeIn) continue;
+        LinkView lv;
+        if (!LoadLinkView(*m_reader, mapId, at.links[i], lv)) continue;
+        const bool rev = lv.startNode != atNode;
+        if (!IsTurnAllowed(lv.Attr(), !rev) || lv.Length() > left) continue;
+        const int next = lv.ToNode(rev);
+        const int type = NodeType(lv.ToRec(rev));
+        if (type == 0x81 || (type & 0x7F) < 1) continue;
+        if (next == homeNode) {
+            const int e = mrformat::CrossEntry(home, static_cast<std::uint16_t>(lv.linkIndex));
+            if (e >= 0 && e != homeIn && (home.turns[e] >> homeIn & 1)) return true;
+            continue;
+        }
+        MRCrossNode nj;
+        if (depth <= 1 || !m_reader->GetNodeJunction(mapId, next, type & 0x7F, nj)) continue;
+        const int ne = mrformat::CrossEntry(nj, static_cast<std::uint16_t>(lv.linkIndex));
+        if (ComesBackTo(mapId, homeNode, home, homeIn, nj, next, ne, left - lv.Length(), depth - 1))
+            return true;
+    }
+    return false;
+}
+
 int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int a) {
     const int node = v.ToNode(reverse);
     const int count = NodeType(v.ToRec(reverse)) & 0x7F;
@@ -698,8 +728,13 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     // The junction's turn byte of the link the car arrives on: a way it does not let the car take
     // from that link (turning back where the junction has no U-turn) is no way on.
     const int arriving = mrformat::CrossEntry(j, static_cast<std::uint16_t>(v.linkIndex));
+    // Where the junction has no U-turn but a loop of short links leads from it back into it and
+    // onto the link the car came by (how a route turns a car round there), that link is a way on.
+    const bool loopsBack =
+        arriving >= 0 && !(j.turns[arriving] >> arriving & 1) &&
+        ComesBackTo(v.mapId, node, j, arriving, j, node, arriving, kLoopMetres, kLoopLinks);
     for (int i = 0; i < j.count; ++i) {
-        if (arriving >= 0 && !(j.turns[arriving] >> i & 1)) continue;
+        if (arriving >= 0 && !(j.turns[arriving] >> i & 1) && !(i == arriving && loopsBack)) continue;
         LinkView cv;
         if (!LoadLinkView(*m_reader, v.mapId, j.links[i], cv)) continue;
         const bool cReverse = cv.startNode != node;

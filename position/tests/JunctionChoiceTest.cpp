@@ -163,15 +163,28 @@ void AllowTurningBackAtTheEndOfLinkZero(NetFixture& net) {
 // degrees off its course, N 90 off, X 140 off. The junction's turn byte for W decides whether W is
 // a way on: as the network is written, no way at J leads back (no U-turn), so N is the best of the
 // ways J allows, more than 34 degrees off the course and not stopped: the car waits at J with the
-// 35 m carried. Where J lets a car turn back onto W, the car is on W against its direction, 35 m
-// back from J. With 13 m to go the car waits at J either way: W's place 13 m back lies farther
-// from the fix (10 units, 2.8 m past J) than J.
+// 35 m carried. Where J lets a car turn back onto W, or a loop of short links leads from J back
+// into J and onto W, the car is on W against its direction, 35 m back from J (the loop's links,
+// 90 degrees off the course or more, are no better way). With 13 m to go the car waits at J either way: W's
+// place 13 m back lies farther from the fix (10 units, 2.8 m past J) than J.
 TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnWhereTheJunctionLetsTheCarTurnBack) {
-    for (const bool uTurn : {false, true}) {
-        SCOPED_TRACE(uTurn ? "U-turn allowed" : "no U-turn");
-        NetFixture net([](NetModel& m) { Junctions(m, AtK::OneNearTheCourse); });
+    // How the car may come back onto W: not at all, by a U-turn J allows, or by a loop of three
+    // short links from J back into J (J to P 5 m south, P to Q 3 m west, Q back to J: 14 m), each
+    // turn of it as the junctions allow and none a U-turn, as a route turns a car round there.
+    enum class Back { None, UTurn, Loop };
+    for (const Back how : {Back::None, Back::UTurn, Back::Loop}) {
+        SCOPED_TRACE(how == Back::None ? "no U-turn" : how == Back::UTurn ? "U-turn allowed" : "a loop back");
+        NetFixture net([&](NetModel& m) {
+            Junctions(m, AtK::OneNearTheCourse);
+            if (how != Back::Loop) return;
+            const int j = 1; // Junctions adds W's far end first, then J
+            const int p = m.AddNode(kJx, kRoadY - 16), q = m.AddNode(kJx - 11, kRoadY - 16);
+            m.AddLink(j, p, RoadType::NationalRoad);
+            m.AddLink(p, q, RoadType::NationalRoad);
+            m.AddLink(q, j, RoadType::NationalRoad);
+        });
         ASSERT_TRUE(net.opened);
-        if (uTurn) AllowTurningBackAtTheEndOfLinkZero(net);
+        if (how == Back::UTurn) AllowTurningBackAtTheEndOfLinkZero(net);
         const Outcome waits = DriveInto(net, 10, 270);
         EXPECT_EQ(waits.status, 1);
         EXPECT_EQ(waits.link, 0);
@@ -183,7 +196,7 @@ TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnWhereTheJunctionLetsThe
         EXPECT_EQ(back.status, 1);
         EXPECT_EQ(back.link, 0);
         EXPECT_EQ(back.y, kRoadY);
-        if (uTurn) {
+        if (how != Back::None) {
             EXPECT_EQ(back.reverse, 1);
             EXPECT_NEAR(back.x, kJx - 35 / 0.27654, 1.0);
             EXPECT_EQ(back.carried, 0);
