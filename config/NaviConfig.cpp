@@ -247,15 +247,6 @@ CString CNaviConfig::SettingsFileIn(int storage) const {
     return found;
 }
 
-CString CNaviConfig::FindSettingsFile() const {
-    std::vector<std::uint8_t> bytes;
-    for (int storage : {0, 1}) {
-        const CString path = SettingsFileIn(storage);
-        if (!path.IsEmpty() && WholeFileBytes(path, bytes)) return path;
-    }
-    return CString();
-}
-
 bool CNaviConfig::HoldsUserFiles(int storage) const {
     CString pattern;
     pattern.Format(u"%s\\*", RootOf(storage));

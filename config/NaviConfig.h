@@ -92,9 +92,6 @@ public:
 
     CString GetItemPath(const char16_t* item, int storage) const;
     const char16_t* GetDataFolder() const { return m_dataFolder; }
-    // The settings file Load reads: the first whole one of the memory's and the card's (empty
-    // when neither holds one).
-    CString FindSettingsFile() const;
     // The storage whose folder holds the user's files: of the memory's (0) and the card's (1)
     // storage folder the one that holds any entry but the settings file, its kept copies and its
     // writer's new file, and empty files (which the program makes itself); when both or neither

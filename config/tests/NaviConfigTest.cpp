@@ -725,7 +725,7 @@ TEST(NaviConfig, DamagedSettingsFilesInBothFolders) {
     ASSERT_EQ(looking.GetDamagedFiles().size(), 1u);
     EXPECT_TRUE(looking.GetDamagedFiles()[0].keptCopy.IsEmpty());
     EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin"), std::string(10, 'x'));
-    EXPECT_EQ(looking.FindSettingsFile(), CString(u"My Documents\\VelkoData\\config.bin"));
+    EXPECT_EQ(looking.GetFileRead(), CString(u"My Documents\\VelkoData\\config.bin"));
 }
 
 // Two storage folders that are one (the card named after the memory's folder, or the card's folder

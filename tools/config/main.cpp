@@ -109,7 +109,7 @@ std::string NotReadBack(const CNaviConfig& saved, const char16_t* folder, int de
     again.SetReadOnly(true);
     again.Load(folder);
     const std::string written = DeviceRoot::Resolve(saved.GetItemPath(u"환경설정", -1).GetString());
-    const CString found = again.FindSettingsFile();
+    const CString& found = again.GetFileRead();
     const std::string read = found.IsEmpty() ? std::string() : DeviceRoot::Resolve(found.GetString());
     if (read == written) return std::string();
     return "the settings were written to " + written + ", but the device reads " +
