@@ -39,16 +39,18 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched) {
     start.x = matched.x;
     start.y = matched.y;
     if (matched.status != 1) return start;
-    // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it.
-    // Or kept on a road the car has left (one parting from the car's way at a small angle, which
-    // the matcher holds until its distance limit of 68 m or more).
-    start.held = (matched.segmentRemaining == 0 && matched.linkPosition >= 100000 &&
-                  matched.fixDistance >= kHeldFixMetres) ||
-                 matched.fixDistance >= kLeftRoadMetres;
     const int lead = std::max<int>(matched.speedMps, 0) * kRerouteLeadSeconds;
     std::int32_t x = 0, y = 0;
     int room = 0;
-    if (lead < 1 || !m_matcher.PointAhead(matched, lead, x, y, room)) return start;
+    const bool ahead = m_matcher.PointAhead(matched, lead, x, y, room);
+    // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it.
+    // The end is told by the metres left on the link: the link position of a place at the end may
+    // fall short of 100000 by its rounding. Or kept on a road the car has left (one parting from
+    // the car's way at a small angle, which the matcher holds until its distance limit of 68 m or
+    // more).
+    const bool atEnd = ahead ? room == 0 : matched.segmentRemaining == 0 && matched.linkPosition >= 99999;
+    start.held = (atEnd && matched.fixDistance >= kHeldFixMetres) || matched.fixDistance >= kLeftRoadMetres;
+    if (lead < 1 || !ahead) return start;
     if (room < lead) {
         // The car leaves its link before the route is shown: the start as far on as the link goes.
         start.nearNode = true;

@@ -62,7 +62,7 @@ public:
         if (heldFix.load() >= 0) {
             // Held at the end of its link, the fix that far beyond.
             out.segmentRemaining = 0;
-            out.linkPosition = 100000;
+            out.linkPosition = heldLinkPosition.load();
             out.fixDistance = heldFix.load();
         } else {
             out.segmentRemaining = 50;
@@ -107,6 +107,7 @@ public:
     std::atomic<int> status{1};
     std::atomic<int> room{-1};
     std::atomic<int> heldFix{-1};
+    std::atomic<int> heldLinkPosition{100000};
     std::atomic<int> fixDistance{0}; // from the place on the link (not held at its end)
 };
 
@@ -340,10 +341,12 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfTheCarOnItsLink) {
 // from it (a road parting from the car's at a small angle, which the matcher holds until its
 // distance limit of 68 m or more). The re-route does nothing however often the watch asks; once
 // the car is matched near its fix again, the route is planned from it. 14 m off its link, it is
-// planned.
+// planned. The end of a link is where no metre of it is left: a link position rounded down to
+// 99999 there (a link whose length does not divide 100000) is the end too.
 struct HeldCase {
     const char* what;
     int heldFix, fixDistance;
+    int linkPosition, room; // of the held place; room -1: the engine cannot tell
     bool waits;
 };
 
@@ -363,6 +366,8 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     OffRoute(11);
     m_engine->heldFix = c.heldFix;
     m_engine->fixDistance = c.fixDistance;
+    m_engine->heldLinkPosition = c.linkPosition;
+    m_engine->room = c.room;
     FeedFixes(1);
     const CRoute* before = SelectedRoute();
     if (c.waits) {
@@ -372,6 +377,7 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
         }
         m_engine->heldFix = -1;
         m_engine->fixDistance = 0;
+        m_engine->room = -1;
         FeedFixes(1);
     }
     answers.RerouteWorker();
@@ -381,9 +387,11 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
 }
 
 INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitTest,
-                         ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, true},
-                                           HeldCase{"FifteenMetresOffItsRoad", -1, 15, true},
-                                           HeldCase{"FourteenMetresOffItsRoad", -1, 14, false}),
+                         ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, 100000, -1, true},
+                                           HeldCase{"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0,
+                                                    true},
+                                           HeldCase{"FifteenMetresOffItsRoad", -1, 15, 50000, -1, true},
+                                           HeldCase{"FourteenMetresOffItsRoad", -1, 14, 50000, -1, false}),
                          [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
 
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its
