@@ -22,6 +22,8 @@ constexpr int kMaxJointSteps = 512;
 // this many links (the links of a knot are a few metres each).
 constexpr int kLoopMetres = 20;
 constexpr int kLoopLinks = 4;
+// A car on its road lies within a few metres of its fix, some 10 with a receiver's usual scatter.
+constexpr int kFarFromFixMetres = 20;
 
 int FieldA(std::uint16_t w) {
     return (w >> 5) & 7;
@@ -367,7 +369,23 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
                  HeadingDifference(static_cast<std::int16_t>(b), static_cast<std::int16_t>(f.course)) / 2 +
                  360) %
                 360);
+        // Tracking keeps a car on its road while the course stays within the heading tolerance,
+        // up to the distance limit (68 m or more): a car taken onto a road that parts from its way
+        // at a small angle (a wrong way at a knot, a slip road) stays there until it is that far
+        // off. A tracked place farther than 20 m from its fix gives way to the road the full
+        // search finds within half that distance of it. Not at a fix whose walk took a distance
+        // carried from a wait at a junction: the choice there has weighed this fix already.
+        const int carriedBefore = s_carried;
         Track(f, w);
+        if (w.status == 1 && carriedBefore == 0 && w.fixDistance > kFarFromFixMetres && f.speed >= 36) {
+            MatchResult found;
+            if (ScanLinks(f, found, -1) > 0 && found.fixDistance * 2 <= w.fixDistance) {
+                w = found;
+                w.status = 1;
+                s_carried = 0;
+                s_passing = false;
+            }
+        }
         if (w.status == 2) {
             FullSearch(f, w);
             if (w.status == 1) {

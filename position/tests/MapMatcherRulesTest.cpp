@@ -313,6 +313,44 @@ TEST_F(RulesTest, AFarPlaceIsKeptForOneSlowFixAndTheRoadIsFoundAgainAfterTheSeco
     EXPECT_EQ(r.y, kRoadY);
 }
 
+// Tracking keeps a car on its road while its course stays within the heading tolerance: a road
+// that parts from the car's way at a small angle would hold the car until it lay 68 m or more
+// from its fix. A tracked place more than 20 m from its fix gives way to a road the full search
+// finds within half that distance. The car is on A (link 0, east) when its fixes take B, which
+// starts 5 m north of A and runs at a bearing of 80 (10 degrees off A): at 40 km/h, a fix every
+// 11 m along B. While the fix lies within 15 m of A the car stays on A; once it lies 25 m or more
+// from A, the car is on B, within 3 m of its fix.
+TEST_F(RulesTest, ATrackedPlaceFarFromItsFixGivesWayToARoadNearIt) {
+    const std::int32_t bx = kX0 + 10000, by = kRoadY + NorthUnits(5);
+    const double sin10 = std::sin(10.0 * 3.14159265358979 / 180.0),
+                 cos10 = std::cos(10.0 * 3.14159265358979 / 180.0);
+    NetFixture net([&](NetModel& m) {
+        Straight(m);
+        m.AddLink(m.AddNode(bx, by), m.AddNode(bx + EastUnits(1000 * cos10), by + NorthUnits(1000 * sin10)),
+                  RoadType::NationalRoad);
+    });
+    CMapMatcher m(&net.reader);
+    MatchResult r;
+    ASSERT_EQ(m.Match(Fix(bx - EastUnits(30), kRoadY, 90, 400, 0), r), 1);
+    ASSERT_EQ(r.linkIndex, 0);
+    bool onB = false;
+    for (int k = 1; k <= 20; ++k) {
+        const double along = 11.0 * k;
+        const std::int32_t x = bx + EastUnits(along * cos10), y = by + NorthUnits(along * sin10);
+        SCOPED_TRACE(k);
+        ASSERT_EQ(m.Match(Fix(x, y, 80, 400, k), r), 1);
+        const double fromA = 5.0 + along * sin10;
+        if (fromA < 15.0) {
+            EXPECT_EQ(r.linkIndex, 0);
+        } else if (fromA >= 25.0) {
+            EXPECT_EQ(r.linkIndex, 1);
+            EXPECT_LE(r.fixDistance, 3);
+        }
+        onB = onB || r.linkIndex == 1;
+    }
+    EXPECT_TRUE(onB);
+}
+
 TEST_F(RulesTest, RematchFindsAnotherLink) {
     // Two parallel roads 30 m apart: link 0 on kRoadY, link 1 to its north.
     NetFixture net([](NetModel& m) {
