@@ -5,6 +5,7 @@
 #include "app/drive/RouteWatch.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/shell/LockSet.h"
+#include "base/Coords.h"
 #include "broadcast/DARC.h"
 #include "position/GuideManager.h"
 #include "position/MapMatcher.h"
@@ -12,6 +13,7 @@
 #include "route/RouteManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,10 +29,11 @@ constexpr int kHeldFixMetres = 5;
 // A matched place this far or farther from its fix is on a road the car has left (a car on its
 // road lies within a few metres of its fix, some 10 with a receiver's usual scatter).
 constexpr int kLeftRoadMetres = 15;
+constexpr double kRadiansPerDegree = 3.14159265358979 / 180.0;
 
 } // namespace
 
-RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched) {
+RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched, const GpsPosRecord& fix) {
     RerouteStart start;
     start.fixKind = matched.status;
     start.mapId = static_cast<std::uint16_t>(matched.mapId);
@@ -39,17 +42,30 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched) {
     start.x = matched.x;
     start.y = matched.y;
     if (matched.status != 1) return start;
-    const int lead = std::max<int>(matched.speedMps, 0) * kRerouteLeadSeconds;
+    int lead = std::max<int>(matched.speedMps, 0) * kRerouteLeadSeconds;
+    // The lead counts from where the fix lies along the car's heading when that is ahead of the
+    // matched place: the matcher may place a car that has just left a junction by the distance it
+    // walked, some metres short of its fix, and a route planned from there begins behind the car.
+    if (lead > 0 && fix.status == 'A') {
+        const double heading = matched.heading * kRadiansPerDegree;
+        const double east = (fix.longitude - matched.x) * coords::kMetresPerNetX;
+        const double north = (fix.latitude - matched.y) * coords::kMetresPerNetY;
+        const double along = east * std::sin(heading) + north * std::cos(heading);
+        lead += std::clamp(static_cast<int>(along), 0, std::max<int>(matched.fixDistance, 0));
+    }
     std::int32_t x = 0, y = 0;
     int room = 0;
     const bool ahead = m_matcher.PointAhead(matched, lead, x, y, room);
-    // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it.
-    // The end is told by the metres left on the link: the link position of a place at the end may
-    // fall short of 100000 by its rounding. Or kept on a road the car has left (one parting from
-    // the car's way at a small angle, which the matcher holds until its distance limit of 68 m or
-    // more).
+    // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it,
+    // or while the place stands there and the car drives (a scattered fix may lie at the junction
+    // the car has left). The end is told by the metres left on the link: the link position of a
+    // place at the end may fall short of 100000 by its rounding. Or kept on a road the car has left
+    // (one parting from the car's way at a small angle, which the matcher holds until its distance
+    // limit of 68 m or more).
     const bool atEnd = ahead ? room == 0 : matched.segmentRemaining == 0 && matched.linkPosition >= 99999;
-    start.held = (atEnd && matched.fixDistance >= kHeldFixMetres) || matched.fixDistance >= kLeftRoadMetres;
+    start.held =
+        (atEnd && (matched.fixDistance >= kHeldFixMetres || (matched.moved == 0 && matched.speedMps > 0))) ||
+        matched.fixDistance >= kLeftRoadMetres;
     if (lead < 1 || !ahead) return start;
     if (room < lead) {
         // The car leaves its link before the route is shown: the start as far on as the link goes.
@@ -78,7 +94,7 @@ void CFixWork::OnFix(const GpsPosRecord& fix) {
     snap.fix = fix;
     snap.fixKind = kind;
     // The re-route worker plans from this fix (from the last start when it holds no position).
-    m_host.FixRerouteStart(RerouteStartOf(matched));
+    m_host.FixRerouteStart(RerouteStartOf(matched, fix));
     snap.fixRate = fixRate;
     if (kind == 1 || kind == 2) m_host.FixTrailPoint(matched.x, matched.y);
 

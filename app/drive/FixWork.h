@@ -109,7 +109,7 @@ public:
 private:
     void GuideFix(const MatchResult& matched, bool pedestrian, FixSnapshot& snap);
     // Where a route planned again from this fix starts (a car on a link: a little ahead of it).
-    RerouteStart RerouteStartOf(const MatchResult& matched);
+    RerouteStart RerouteStartOf(const MatchResult& matched, const GpsPosRecord& fix);
     void FillHighwayInfo(CGuideManager& guide, const MatchResult& matched, CRoutePath* path,
                          FixSnapshot& snap);
 

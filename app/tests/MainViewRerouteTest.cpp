@@ -59,6 +59,7 @@ public:
         out.heading = 90;
         out.speedMps = speedMps.load();
         out.speedKmh = speedMps.load() * 36 / 10;
+        out.moved = moved.load();
         if (heldFix.load() >= 0) {
             // Held at the end of its link, the fix that far beyond.
             out.segmentRemaining = 0;
@@ -108,6 +109,7 @@ public:
     std::atomic<int> room{-1};
     std::atomic<int> heldFix{-1};
     std::atomic<int> heldLinkPosition{100000};
+    std::atomic<int> moved{0};
     std::atomic<int> fixDistance{0}; // from the place on the link (not held at its end)
 };
 
@@ -335,6 +337,40 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfTheCarOnItsLink) {
     WinDispatchPending();
 }
 
+// The two seconds' lead of a route planned again count from the fix where it lies ahead of the
+// matched place along the car's heading (east): a car the matcher places by the distance it
+// walked lies some metres short of its fix after a junction. The fix 40 units (11 m) east of the
+// place: the route starts 22 + 11 m ahead of the place. A fix behind the place, or beside it,
+// adds nothing.
+TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfAFixThatLiesAheadOfTheMatchedPlace) {
+    OpenGuided();
+    CRouteManager& routes = m_view->GetRouteManager();
+    CMainViewPosition answers(*m_view);
+    const std::int32_t fixX = ValidFix().longitude, fixY = ValidFix().latitude;
+    struct Case {
+        std::int32_t dx, dy; // the place from the fix, in units
+        int fixDistance, ahead;
+    } cases[] = {{-40, 0, 11, 11}, {40, 0, 11, 0}, {0, 30, 9, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        m_engine->x = fixX + c.dx;
+        m_engine->y = fixY + c.dy;
+        OnRoute(11);
+        FeedFixes(2);
+        OffRoute(11);
+        m_engine->room = 300;
+        m_engine->moved = 11;
+        m_engine->fixDistance = c.fixDistance;
+        FeedFixes(1);
+        const CRoute* before = SelectedRoute();
+        answers.RerouteWorker();
+        ASSERT_NE(SelectedRoute(), before);
+        EXPECT_EQ(routes.EditedRoute().header->start.x, fixX + c.dx + 4 * (22 + c.ahead));
+        EXPECT_EQ(routes.EditedRoute().header->start.y, fixY + c.dy);
+        WinDispatchPending();
+    }
+}
+
 // Where the matcher's place tells not where the car is, a route planned from it would begin off
 // the car's way: a car held at the end of its link (the matcher waits at a junction for more of
 // the car's way) while its fix lies 12 m on beyond, and a car kept on a road whose fix lies 15 m
@@ -342,11 +378,15 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfTheCarOnItsLink) {
 // distance limit of 68 m or more). The re-route does nothing however often the watch asks; once
 // the car is matched near its fix again, the route is planned from it. 14 m off its link, it is
 // planned. The end of a link is where no metre of it is left: a link position rounded down to
-// 99999 there (a link whose length does not divide 100000) is the end too.
+// 99999 there (a link whose length does not divide 100000) is the end too. A car that stands at
+// the end of its link while it drives is held there whatever its fix (a scattered fix may lie at
+// the junction); one that has just come there (moved this fix) and lies within 5 m of its fix is
+// not.
 struct HeldCase {
     const char* what;
     int heldFix, fixDistance;
     int linkPosition, room; // of the held place; room -1: the engine cannot tell
+    int moved;
     bool waits;
 };
 
@@ -368,6 +408,7 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     m_engine->fixDistance = c.fixDistance;
     m_engine->heldLinkPosition = c.linkPosition;
     m_engine->room = c.room;
+    m_engine->moved = c.moved;
     FeedFixes(1);
     const CRoute* before = SelectedRoute();
     if (c.waits) {
@@ -378,6 +419,7 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
         m_engine->heldFix = -1;
         m_engine->fixDistance = 0;
         m_engine->room = -1;
+        m_engine->moved = 11;
         FeedFixes(1);
     }
     answers.RerouteWorker();
@@ -386,13 +428,15 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     WinDispatchPending();
 }
 
-INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitTest,
-                         ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, 100000, -1, true},
-                                           HeldCase{"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0,
-                                                    true},
-                                           HeldCase{"FifteenMetresOffItsRoad", -1, 15, 50000, -1, true},
-                                           HeldCase{"FourteenMetresOffItsRoad", -1, 14, 50000, -1, false}),
-                         [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(
+    Held, MainViewRerouteWaitTest,
+    ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, 100000, -1, 11, true},
+                      HeldCase{"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0, 11, true},
+                      HeldCase{"StandingAtTheEndWhileTheCarDrives", 2, 0, 100000, -1, 0, true},
+                      HeldCase{"JustComeToTheEndNearItsFix", 2, 0, 100000, -1, 11, false},
+                      HeldCase{"FifteenMetresOffItsRoad", -1, 15, 50000, -1, 11, true},
+                      HeldCase{"FourteenMetresOffItsRoad", -1, 14, 50000, -1, 11, false}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
 
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its
 // heading and road, the heading sector it sets, the GPS state it reads; and the exit's
