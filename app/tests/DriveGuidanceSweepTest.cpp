@@ -9,7 +9,8 @@
 //   - from the third fix on the matched place lies within 30 m of its fix (100 m with scatter);
 //   - the top bar (the distance left where guidance finds the car on the route, kept while it
 //     does not) lies within 150 m of the way left along the route;
-//   - guidance ends once, within 150 m of the goal.
+//   - guidance ends once, within 150 m of the goal (the route then goes, as the program takes it
+//     away at the end of guidance).
 // On a route planned the other way at the place (the car misses its turn, or turns where the route
 // goes on): "경로를 벗어났습니다" is said once, the new route is planned from a place on the way
 // the car drives, not behind where it was when the plan started, and on it the car is guided to
@@ -295,7 +296,12 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
         for (const std::vector<int>& clips : played())
             if (clips == std::vector<int>{kOffRouteMessage}) ++j.messages;
         const FixSnapshot& snap = host.last;
-        if (snap.guidanceEnded) ++j.ends;
+        if (snap.guidanceEnded) {
+            ++j.ends;
+            // The route goes, as the program takes it away when guidance ends with the map
+            // following the car.
+            routes.ClearRoute();
+        }
         const int reroutesBefore = host.reroutes;
         // The traffic watch's cycle comes every 2 s.
         if (k % 2 == 1) WatchCycle(watch, reroute, lastPosition);
