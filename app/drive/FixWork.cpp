@@ -29,6 +29,8 @@ constexpr int kHeldFixMetres = 5;
 // A matched place this far or farther from its fix is on a road the car has left (a car on its
 // road lies within a few metres of its fix, some 10 with a receiver's usual scatter).
 constexpr int kLeftRoadMetres = 15;
+// A fix this fast (0.1 km/h) or faster is of a car that drives; below it the car stands.
+constexpr int kDrivingSpeed = 36;
 constexpr double kRadiansPerDegree = 3.14159265358979 / 180.0;
 
 } // namespace
@@ -56,16 +58,16 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched, const GpsPosRe
     std::int32_t x = 0, y = 0;
     int room = 0;
     const bool ahead = m_matcher.PointAhead(matched, lead, x, y, room);
-    // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it,
-    // or while the place stands there and the car drives (a scattered fix may lie at the junction
-    // the car has left). The end is told by the metres left on the link: the link position of a
-    // place at the end may fall short of 100000 by its rounding. Or kept on a road the car has left
-    // (one parting from the car's way at a small angle, which the matcher holds until its distance
-    // limit of 68 m or more).
+    // Held at the end of its link (the matcher waits at a junction) while the fix lies beyond it.
+    // The end is told by the metres left on the link: the link position of a place at the end may
+    // fall short of 100000 by its rounding. Or a place that stands while the fix says the car
+    // drives (the matcher repeats its last place: it holds the car at a junction, where a
+    // scattered fix may lie at the junction the car has left, or it cannot tell where the car is).
+    // Or kept on a road the car has left (one parting from the car's way at a small angle, which
+    // the matcher holds until its distance limit of 68 m or more).
     const bool atEnd = ahead ? room == 0 : matched.segmentRemaining == 0 && matched.linkPosition >= 99999;
-    start.held =
-        (atEnd && (matched.fixDistance >= kHeldFixMetres || (matched.moved == 0 && matched.speedMps > 0))) ||
-        matched.fixDistance >= kLeftRoadMetres;
+    start.held = (atEnd && matched.fixDistance >= kHeldFixMetres) ||
+                 (matched.moved == 0 && fix.speed >= kDrivingSpeed) || matched.fixDistance >= kLeftRoadMetres;
     if (lead < 1 || !ahead) return start;
     if (room < lead) {
         // The car leaves its link before the route is shown: the start as far on as the link goes.

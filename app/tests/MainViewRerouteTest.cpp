@@ -59,7 +59,7 @@ public:
         out.heading = 90;
         out.speedMps = speedMps.load();
         out.speedKmh = speedMps.load() * 36 / 10;
-        out.moved = moved.load();
+        out.moved = moved.load() < 0 ? speedMps.load() : moved.load();
         if (heldFix.load() >= 0) {
             // Held at the end of its link, the fix that far beyond.
             out.segmentRemaining = 0;
@@ -109,7 +109,7 @@ public:
     std::atomic<int> room{-1};
     std::atomic<int> heldFix{-1};
     std::atomic<int> heldLinkPosition{100000};
-    std::atomic<int> moved{0};
+    std::atomic<int> moved{-1};      // -1: as far as the car drives in a second
     std::atomic<int> fixDistance{0}; // from the place on the link (not held at its end)
 };
 
@@ -171,7 +171,10 @@ protected:
     // count fixes on a thread of their own, as the GPS reader gives them.
     void FeedFixes(int count) {
         std::thread gps([this, count] {
-            for (int i = 0; i < count; ++i) m_view->OnGpsFix(ValidFix());
+            // The receiver's speed is the car's (a car that drives, one that stands).
+            GpsPosRecord fix = ValidFix();
+            fix.speed = static_cast<std::uint16_t>(m_engine->speedMps.load() * 36);
+            for (int i = 0; i < count; ++i) m_view->OnGpsFix(fix);
         });
         gps.join();
     }
@@ -359,7 +362,6 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfAFixThatLiesAheadOfTheMatche
         FeedFixes(2);
         OffRoute(11);
         m_engine->room = 300;
-        m_engine->moved = 11;
         m_engine->fixDistance = c.fixDistance;
         FeedFixes(1);
         const CRoute* before = SelectedRoute();
@@ -378,10 +380,10 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfAFixThatLiesAheadOfTheMatche
 // distance limit of 68 m or more). The re-route does nothing however often the watch asks; once
 // the car is matched near its fix again, the route is planned from it. 14 m off its link, it is
 // planned. The end of a link is where no metre of it is left: a link position rounded down to
-// 99999 there (a link whose length does not divide 100000) is the end too. A car that stands at
-// the end of its link while it drives is held there whatever its fix (a scattered fix may lie at
-// the junction); one that has just come there (moved this fix) and lies within 5 m of its fix is
-// not.
+// 99999 there (a link whose length does not divide 100000) is the end too. A place that stands
+// while the car drives (the matcher repeats its last place: it holds the car at a junction, or
+// it cannot tell where the car is) is waited for whatever its fix, at the end of its link and
+// within it; a car that has just come to the end of its link near its fix is not.
 struct HeldCase {
     const char* what;
     int heldFix, fixDistance;
@@ -419,12 +421,33 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
         m_engine->heldFix = -1;
         m_engine->fixDistance = 0;
         m_engine->room = -1;
-        m_engine->moved = 11;
+        m_engine->moved = -1;
         FeedFixes(1);
     }
     answers.RerouteWorker();
     EXPECT_NE(SelectedRoute(), before);
     EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+    WinDispatchPending();
+}
+
+// A car that stands off its route (at lights) is planned for where it stands: its place stands
+// because the car does (the receiver says 0 km/h; the matcher's repeated place keeps the speed it
+// last had).
+TEST_F(MainViewRerouteTest, ARouteAgainIsPlannedForACarStandingOffItsRoute) {
+    OpenGuided();
+    CRouteManager& routes = m_view->GetRouteManager();
+    CMainViewPosition answers(*m_view);
+    OnRoute(11);
+    FeedFixes(2);
+    OffRoute(11);
+    m_engine->moved = 0;
+    std::thread gps([this] { m_view->OnGpsFix(ValidFix()); });
+    gps.join();
+    const CRoute* before = SelectedRoute();
+    answers.RerouteWorker();
+    EXPECT_NE(SelectedRoute(), before);
+    EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+    m_engine->moved = -1;
     WinDispatchPending();
 }
 
@@ -434,6 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0, 11, true},
                       HeldCase{"StandingAtTheEndWhileTheCarDrives", 2, 0, 100000, -1, 0, true},
                       HeldCase{"JustComeToTheEndNearItsFix", 2, 0, 100000, -1, 11, false},
+                      HeldCase{"StandingWithinItsLinkWhileTheCarDrives", -1, 3, 50000, -1, 0, true},
                       HeldCase{"FifteenMetresOffItsRoad", -1, 15, 50000, -1, 11, true},
                       HeldCase{"FourteenMetresOffItsRoad", -1, 14, 50000, -1, 11, false}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
