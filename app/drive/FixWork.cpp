@@ -5,8 +5,8 @@
 #include "app/drive/RouteWatch.h"
 #include "app/drive/VehicleMatcher.h"
 #include "app/shell/LockSet.h"
-#include "base/Coords.h"
 #include "broadcast/DARC.h"
+#include "position/Geometry.h"
 #include "position/GuideManager.h"
 #include "position/MapMatcher.h"
 #include "position/MRNetReader.h"
@@ -31,7 +31,6 @@ constexpr int kHeldFixMetres = 5;
 constexpr int kLeftRoadMetres = 15;
 // A fix this fast (0.1 km/h) or faster is of a car that drives; below it the car stands.
 constexpr int kDrivingSpeed = 36;
-constexpr double kRadiansPerDegree = 3.14159265358979 / 180.0;
 
 } // namespace
 
@@ -48,12 +47,12 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched, const GpsPosRe
     // The lead counts from where the fix lies along the car's heading when that is ahead of the
     // matched place: the matcher may place a car that has just left a junction by the distance it
     // walked, some metres short of its fix, and a route planned from there begins behind the car.
-    if (lead > 0 && fix.status == 'A') {
-        const double heading = matched.heading * kRadiansPerDegree;
-        const double east = (fix.longitude - matched.x) * coords::kMetresPerNetX;
-        const double north = (fix.latitude - matched.y) * coords::kMetresPerNetY;
-        const double along = east * std::sin(heading) + north * std::cos(heading);
-        lead += std::clamp(static_cast<int>(along), 0, std::max<int>(matched.fixDistance, 0));
+    // Measured as the matcher measures a fix's advance: the fix distance times the cosine of the
+    // turn from the heading to the bearing of the fix.
+    if (lead > 0 && fix.status == 'A' && matched.fixDistance > 0) {
+        const int toFix = CalcBearing(matched.x, matched.y, fix.longitude, fix.latitude);
+        const double turn = HeadingDifference(static_cast<std::int16_t>(toFix), matched.heading);
+        lead += std::max(static_cast<int>(std::cos(turn * geo::kPi / 180.0) * matched.fixDistance), 0);
     }
     std::int32_t x = 0, y = 0;
     int room = 0;

@@ -168,12 +168,13 @@ protected:
         m_engine->Place(m_onRoute.map, m_offRouteLink, 0);
         m_engine->speedMps = static_cast<std::int16_t>(speedMps);
     }
-    // count fixes on a thread of their own, as the GPS reader gives them.
-    void FeedFixes(int count) {
-        std::thread gps([this, count] {
-            // The receiver's speed is the car's (a car that drives, one that stands).
+    // count fixes on a thread of their own, as the GPS reader gives them. The receiver's speed is
+    // the car's, or 0 where it says the car stands (the matcher's repeated place keeps the speed
+    // it last had).
+    void FeedFixes(int count, bool receiverStands = false) {
+        std::thread gps([this, count, receiverStands] {
             GpsPosRecord fix = ValidFix();
-            fix.speed = static_cast<std::uint16_t>(m_engine->speedMps.load() * 36);
+            fix.speed = static_cast<std::uint16_t>(receiverStands ? 0 : m_engine->speedMps.load() * 36);
             for (int i = 0; i < count; ++i) m_view->OnGpsFix(fix);
         });
         gps.join();
@@ -383,12 +384,14 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfAFixThatLiesAheadOfTheMatche
 // 99999 there (a link whose length does not divide 100000) is the end too. A place that stands
 // while the car drives (the matcher repeats its last place: it holds the car at a junction, or
 // it cannot tell where the car is) is waited for whatever its fix, at the end of its link and
-// within it; a car that has just come to the end of its link near its fix is not.
+// within it; a car that has just come to the end of its link near its fix is not, nor a car
+// standing off its route (at lights), which is planned for where it stands.
 struct HeldCase {
     const char* what;
     int heldFix, fixDistance;
     int linkPosition, room; // of the held place; room -1: the engine cannot tell
     int moved;
+    bool receiverStands;
     bool waits;
 };
 
@@ -411,7 +414,7 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     m_engine->heldLinkPosition = c.linkPosition;
     m_engine->room = c.room;
     m_engine->moved = c.moved;
-    FeedFixes(1);
+    FeedFixes(1, c.receiverStands);
     const CRoute* before = SelectedRoute();
     if (c.waits) {
         for (int ask = 0; ask < 4; ++ask) {
@@ -430,36 +433,16 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     WinDispatchPending();
 }
 
-// A car that stands off its route (at lights) is planned for where it stands: its place stands
-// because the car does (the receiver says 0 km/h; the matcher's repeated place keeps the speed it
-// last had).
-TEST_F(MainViewRerouteTest, ARouteAgainIsPlannedForACarStandingOffItsRoute) {
-    OpenGuided();
-    CRouteManager& routes = m_view->GetRouteManager();
-    CMainViewPosition answers(*m_view);
-    OnRoute(11);
-    FeedFixes(2);
-    OffRoute(11);
-    m_engine->moved = 0;
-    std::thread gps([this] { m_view->OnGpsFix(ValidFix()); });
-    gps.join();
-    const CRoute* before = SelectedRoute();
-    answers.RerouteWorker();
-    EXPECT_NE(SelectedRoute(), before);
-    EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
-    m_engine->moved = -1;
-    WinDispatchPending();
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Held, MainViewRerouteWaitTest,
-    ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, 100000, -1, 11, true},
-                      HeldCase{"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0, 11, true},
-                      HeldCase{"StandingAtTheEndWhileTheCarDrives", 2, 0, 100000, -1, 0, true},
-                      HeldCase{"JustComeToTheEndNearItsFix", 2, 0, 100000, -1, 11, false},
-                      HeldCase{"StandingWithinItsLinkWhileTheCarDrives", -1, 3, 50000, -1, 0, true},
-                      HeldCase{"FifteenMetresOffItsRoad", -1, 15, 50000, -1, 11, true},
-                      HeldCase{"FourteenMetresOffItsRoad", -1, 14, 50000, -1, 11, false}),
+    ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, 100000, -1, 11, false, true},
+                      HeldCase{"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0, 11, false, true},
+                      HeldCase{"StandingAtTheEndWhileTheCarDrives", 2, 0, 100000, -1, 0, false, true},
+                      HeldCase{"JustComeToTheEndNearItsFix", 2, 0, 100000, -1, 11, false, false},
+                      HeldCase{"StandingWithinItsLinkWhileTheCarDrives", -1, 3, 50000, -1, 0, false, true},
+                      HeldCase{"StandingOffItsRouteAtLights", -1, 3, 50000, -1, 0, true, false},
+                      HeldCase{"FifteenMetresOffItsRoad", -1, 15, 50000, -1, 11, false, true},
+                      HeldCase{"FourteenMetresOffItsRoad", -1, 14, 50000, -1, 11, false, false}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
 
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its
