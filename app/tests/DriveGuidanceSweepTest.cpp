@@ -312,10 +312,11 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
                 j.fault = text;
             }
             // The new route begins on the car's way, ahead of where the car is now; the car keeps
-            // to it from there.
-            const POINT start = routes.GetStartPos();
-            std::int32_t sx, sy;
-            MapToNetCoord(start.x, start.y, sx, sy);
+            // to it from there. Its start is read in network coordinates as planned: the map
+            // coordinates the screen takes are coarser, and their round trip moves a point up to
+            // 3 m west.
+            const RoutePoint start = routes.SelectedRoute()->header->start;
+            const std::int32_t sx = start.x, sy = start.y;
             double off = 0.0;
             const double startAlong =
                 AlongLine(line, {static_cast<double>(sx), static_cast<double>(sy)}, off);

@@ -163,28 +163,41 @@ void AllowTurningBackAtTheEndOfLinkZero(NetFixture& net) {
 // degrees off its course, N 90 off, X 140 off. The junction's turn byte for W decides whether W is
 // a way on: as the network is written, no way at J leads back (no U-turn), so N is the best of the
 // ways J allows, more than 34 degrees off the course and not stopped: the car waits at J with the
-// 35 m carried. Where J lets a car turn back onto W, or a loop of short links leads from J back
-// into J and onto W, the car is on W against its direction, 35 m back from J (the loop's links,
-// 90 degrees off the course or more, are no better way). With 13 m to go the car waits at J either way: W's
-// place 13 m back lies farther from the fix (10 units, 2.8 m past J) than J.
+// 35 m carried. Where J lets a car turn back onto W, or a loop of short links (40 m at most) leads
+// from J back into J and onto W, the car is on W against its direction, 35 m back from J (the
+// loop's links, 90 degrees off the course or more, are no better way). With 13 m to go the car
+// waits at J either way: W's place 13 m back lies farther from the fix (10 units, 2.8 m past J)
+// than J.
 TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnWhereTheJunctionLetsTheCarTurnBack) {
     // How the car may come back onto W: not at all, by a U-turn J allows, or by a loop of three
-    // short links from J back into J (J to P 5 m south, P to Q 3 m west, Q back to J: 14 m), each
-    // turn of it as the junctions allow and none a U-turn, as a route turns a car round there.
-    enum class Back { None, UTurn, Loop };
-    for (const Back how : {Back::None, Back::UTurn, Back::Loop}) {
-        SCOPED_TRACE(how == Back::None ? "no U-turn" : how == Back::UTurn ? "U-turn allowed" : "a loop back");
+    // links from J back into J (J to P south, P to Q west, Q back to J), each turn of it as the
+    // junctions allow and none a U-turn, as a route turns a car round there: 14 m, 33 m (as long
+    // as a knot's loop gets: 15, 7 and 14 m at the sample's 들벌사거리), and 52 m, too long to
+    // count (a car drives a block that long round as it drives any road).
+    struct Case {
+        const char* how;
+        bool uTurn;
+        double south, west; // the loop's first two links, metres (0: no loop)
+        bool back;
+    } cases[] = {
+        {"no U-turn", false, 0, 0, false},          {"U-turn allowed", true, 0, 0, true},
+        {"a loop back of 14 m", false, 5, 3, true}, {"a loop back of 33 m", false, 12, 7, true},
+        {"a loop of 52 m", false, 20, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
         NetFixture net([&](NetModel& m) {
             Junctions(m, AtK::OneNearTheCourse);
-            if (how != Back::Loop) return;
+            if (c.south == 0) return;
             const int j = 1; // Junctions adds W's far end first, then J
-            const int p = m.AddNode(kJx, kRoadY - 16), q = m.AddNode(kJx - 11, kRoadY - 16);
+            const int p = m.AddNode(kJx, kRoadY - NorthUnits(c.south)),
+                      q = m.AddNode(kJx - EastUnits(c.west), kRoadY - NorthUnits(c.south));
             m.AddLink(j, p, RoadType::NationalRoad);
             m.AddLink(p, q, RoadType::NationalRoad);
             m.AddLink(q, j, RoadType::NationalRoad);
         });
         ASSERT_TRUE(net.opened);
-        if (how == Back::UTurn) AllowTurningBackAtTheEndOfLinkZero(net);
+        if (c.uTurn) AllowTurningBackAtTheEndOfLinkZero(net);
         const Outcome waits = DriveInto(net, 10, 270);
         EXPECT_EQ(waits.status, 1);
         EXPECT_EQ(waits.link, 0);
@@ -196,7 +209,7 @@ TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnWhereTheJunctionLetsThe
         EXPECT_EQ(back.status, 1);
         EXPECT_EQ(back.link, 0);
         EXPECT_EQ(back.y, kRoadY);
-        if (how != Back::None) {
+        if (c.back) {
             EXPECT_EQ(back.reverse, 1);
             EXPECT_NEAR(back.x, kJx - 35 / 0.27654, 1.0);
             EXPECT_EQ(back.carried, 0);
