@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 int CMapMatcher::s_carried = 0;
@@ -23,9 +24,6 @@ constexpr int kLoopMetres = 40;
 constexpr int kLoopLinks = 4;
 // A car on its road lies within a few metres of its fix, some 10 with a receiver's usual scatter.
 constexpr int kFarFromFixMetres = 20;
-// A road running this far off the course is not the one the car drives along.
-constexpr int kAsideDegrees = 20;
-constexpr int kAsideFixes = 2;
 
 int FieldA(std::uint16_t w) {
     return (w >> 5) & 7;
@@ -87,7 +85,6 @@ void CMapMatcher::Reset() {
     m_results[0].status = 2;
     m_motionClass = 0;
     m_keepPrevious = false;
-    m_asideFixes = 0;
     m_jump = false;
     // The program-wide values start over too, so nothing of an earlier drive leaks into this one.
     s_carried = 0;
@@ -376,25 +373,17 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         // up to the distance limit (68 m or more): a car taken onto a road that parts from its way
         // at a small angle (a wrong way at a knot, a slip road) stays there until it is that far
         // off. A tracked place farther than 20 m from its fix gives way to the road the full
-        // search finds within half that distance of it; so does one farther than 10 m at two
-        // fixes in a row while its road runs more than 20 degrees off the course (the car drives
-        // another way; the heading tolerance, 34 to 53 degrees, would keep it there until 20 m).
-        // Not at a fix whose walk took a distance carried from a wait at a junction: the choice
-        // there has weighed this fix already.
+        // search finds within half that distance of it. Not at a fix whose walk took a distance
+        // carried from a wait at a junction: the choice there has weighed this fix already.
         const int carriedBefore = s_carried;
         Track(f, w);
-        const bool aside =
-            w.status == 1 && w.fixDistance > kFarFromFixMetres / 2 && std::abs(w.headingDiff) > kAsideDegrees;
-        m_asideFixes = aside ? m_asideFixes + 1 : 0;
-        const bool far = w.fixDistance > kFarFromFixMetres || m_asideFixes >= kAsideFixes;
-        if (w.status == 1 && carriedBefore == 0 && far && f.speed >= 36) {
+        if (w.status == 1 && carriedBefore == 0 && w.fixDistance > kFarFromFixMetres && f.speed >= 36) {
             MatchResult found;
             if (ScanLinks(f, found, -1) > 0 && found.fixDistance * 2 <= w.fixDistance) {
                 w = found;
                 w.status = 1;
                 s_carried = 0;
                 s_passing = false;
-                m_asideFixes = 0;
             }
         }
         if (w.status == 2) {
@@ -412,7 +401,6 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         }
         return;
     }
-    m_asideFixes = 0;
     FullSearch(f, w);
 }
 
@@ -816,6 +804,9 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
                 if (!LoadLinkView(*m_reader, wv.mapId, wj.links[e], ov)) continue;
                 const bool orv = ov.startNode != wn;
                 if (!IsTurnAllowed(ov.Attr(), !orv)) continue;
+                // A link back into the junction the choice is made at leads nowhere the car goes
+                // from there (two short links side by side between two junctions of a knot).
+                if (ov.ToNode(orv) == node) continue;
                 LinkPoint p, q;
                 ov.Segment(orv, 0, p, q);
                 const int diff = HeadingDifference(static_cast<std::int16_t>(SegmentBearing(p, q)), course);

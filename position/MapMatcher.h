@@ -146,7 +146,6 @@ private:
     const CRouteLinkQuery* m_route = nullptr;
     bool m_rematch = false;
     bool m_keepPrevious = false;
-    int m_asideFixes = 0;
     bool m_jump = false;
     int m_coasting = 0;
     // Working storage of the link search, kept so that a search allocates nothing.

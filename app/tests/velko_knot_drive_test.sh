@@ -13,7 +13,13 @@
 #   - m20: 20 km/h with 5 m of scatter east into the knot of 솔재사거리, 돌벌사거리 and 마미사거리
 #     (5 m apart), left there and on (45732644,13532566 to 45733649,13533500);
 #   - g10: 10 km/h with 3 m of scatter from the east through 갈실삼거리, left there, and south
-#     (45743400,13532988 to 45742058,13531950).
+#     (45743400,13532988 to 45742058,13531950);
+#   - f30: 30 km/h with 5 m of scatter north through 마람오거리 and 솔말사거리 (2 m apart), where the
+#     route leaves the straight road for one 31 degrees off it (45804696,13546900 to
+#     45803967,13548693);
+#   - u30: 30 km/h with 5 m of scatter west to 들벌사거리, which has no U-turn, turned round there
+#     through 빛울사거리 and 잎래삼거리 (a loop of 36 m, by a waypoint on its middle link) and back
+#     east (45765200,13522463 via 45764117,13522452 to 45765400,13522463).
 # The checks, for each, on what the program says and shows of a route the car follows:
 #   - from the third fix on the matched place (velko-gpsmatch's) lies within 30 m of where the car
 #     is (100 m with scatter);
@@ -100,4 +106,6 @@ knot d50 50 0 707 10 --from "$(net 202000,531000)" --to "$(net 197800,541000)"
 knot g30 30 0 0 3 --from 45742058,13531950 --to 45743400,13532988
 knot m20 20 5 0 5 --from 45732644,13532566 --to 45733649,13533500
 knot g10 10 3 0 10 --from 45743400,13532988 --to 45742058,13531950
+knot f30 30 5 0 5 --from 45804696,13546900 --to 45803967,13548693
+knot u30 30 5 0 5 --from 45765200,13522463 --via 45764117,13522452 --to 45765400,13522463
 echo "velko knot drive checks passed"

@@ -1,11 +1,14 @@
 #!/bin/sh
-# Two guided drives that go straight on where their route turns, on copies of the sample device,
+# Three guided drives that go straight on where their route turns, on copies of the sample device,
 # headless, fixes fed into COM1 one a second, a frame after every fix (heading up), every sound
 # kept: the device starts with its route (velko-route's plan), and the drive follows it to its
 # first manoeuvre, goes straight past it, and from there follows what velko-route plans via a point
 # just beyond the junction: the way a route planned again from the car goes on.
 #   - west through 연동사거리 at 40 km/h, where the route turns left;
-#   - north through 죽산사거리 at 60 km/h, where the route turns right.
+#   - north through 죽산사거리 at 60 km/h, where the route turns right;
+#   - west through 들벌사거리 at 30 km/h with 5 m of scatter, where the route turns right: the
+#     junction has no U-turn, and the route planned again turns the car round through the loop of
+#     잎래삼거리 and 빛울사거리 (36 m) back into it.
 # The checks, for each: the turn was announced before the car passed it; one departure gives one
 # "경로를 벗어났습니다" (an off-route message again only after another prompt of a route) and the car
 # is on the new route from then on (no second departure: the new route's next prompt was about a
@@ -26,11 +29,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 cp -r "$dev" "$dir/plan" || fail "copy the sample device"
 saved="$dir/plan/Storage Card/VelkoData"
 
-# missed NAME KMH START VIA GOAL JUNCTION TURNCODE TURNCLIP FIXES
+# missed NAME KMH START VIA GOAL JUNCTION TURNCODE TURNCLIP FIXES NOISE
 #   the route START to GOAL turns first at JUNCTION (guide code TURNCODE, said with clip TURNCLIP);
-#   the drive goes START, VIA (just beyond the junction, straight on), GOAL; FIXES fixes are fed.
+#   the drive goes START, VIA (just beyond the junction, straight on), GOAL; FIXES fixes are fed,
+#   scattered by NOISE metres.
 missed() {
-  name=$1 kmh=$2 start=$3 via=$4 goal=$5 junction=$6 code=$7 clip=$8 count=$9
+  name=$1 kmh=$2 start=$3 via=$4 goal=$5 junction=$6 code=$7 clip=$8 count=$9 noise=${10}
   "$route" --root "$dir/plan" --net --from "$start" --to "$goal" --save "${name}planned" > "$dir/planned.txt" 2> /dev/null ||
     fail "$name: velko-route planned"
   first=$(grep -m1 '^guide ' "$dir/planned.txt" | sed -n 's/.* pos=\([0-9]*\) code=\([0-9]*\)$/\1 \2/p')
@@ -46,7 +50,7 @@ missed() {
   on=$(awk -v into="$into" '/^item / { split($3, m, "="); split($4, l, "="); split($5, d, "=");
          here = m[2] " " l[2] " " d[2]; if (prev == into) { print here; exit } prev = here }' "$dir/drive.txt")
   [ -n "$on" ] && [ "$on" != "$turn" ] || fail "$name: the drive does not go straight on at $junction ($into: $on)"
-  "$synth" --route "$saved/${name}driveR.vkp" --speed "$kmh" --seed 3 --out "$dir/drive.nmea" 2> /dev/null ||
+  "$synth" --route "$saved/${name}driveR.vkp" --speed "$kmh" --noise "$noise" --seed 3 --out "$dir/drive.nmea" 2> /dev/null ||
     fail "$name: velko-gpssynth"
   rm -rf "$dir/dev"
   split_fixes "$dir/drive.nmea" "$count"
@@ -67,12 +71,13 @@ missed() {
   [ -n "$off" ] || fail "$name: the departure was not said"
   awk -v t="$off" -v c="$clip" '$1 < t && $2 ~ "(^|,)" c "(,|$)" { found = 1 } END { exit !found }' "$dir/said.txt" ||
     fail "$name: the turn at $junction was not announced before the car passed it: $(tr '\n' ';' < "$dir/said.txt")"
-  # An off-route message again only after a prompt of the route planned again (a turn, or the
-  # road followed on); here the drive follows that route, so there is no second one.
+  # An off-route message again only after a prompt of the route planned again (a turn, the
+  # road followed on, or the goal ahead where no turn is left); here the drive follows that route,
+  # so there is no second one.
   awk '$2 == "m24" { if (seen && !guided) bad = 1; seen = 1; guided = 0; n++; next }
-       $2 ~ /(^|,)(74|75|55)(,|$)/ { guided = 1 } END { exit bad || n != 1 }' "$dir/said.txt" ||
+       $2 ~ /(^|,)(74|75|55)(,|$)|,36,84,85$/ { guided = 1 } END { exit bad || n != 1 }' "$dir/said.txt" ||
     fail "$name: off-route messages at $(grep ' m24$' "$dir/said.txt" | cut -d' ' -f1 | tr '\n' ' ')(ms): $(tr '\n' ';' < "$dir/said.txt")"
-  awk -v t="$off" '$1 > t && $2 ~ /(^|,)(74|75|55)(,|$)/ { found = 1 } END { exit !found }' "$dir/said.txt" ||
+  awk -v t="$off" '$1 > t && $2 ~ /(^|,)(74|75|55)(,|$)|,36,84,85$/ { found = 1 } END { exit !found }' "$dir/said.txt" ||
     fail "$name: no prompt of the new route after the departure"
 
   # ---- the route planned again, in the frames ----
@@ -92,18 +97,23 @@ missed() {
   # A new route from the departure on: its start mark comes up where none was shown before, or
   # its distance from the car changes by more than the car can drive between the frames that show
   # it (some 7 px a second at 40 km/h at the map's level; at most two seconds' way in one frame
-  # after a wait at a junction, or across a frame that hid it under the turn arrow): a mark that
-  # shows again after one frame near where it stood is the same route.
+  # after a wait at a junction, as much again for each frame that hid it, under the turn arrow or
+  # off the screen, up to three), or it moves farther than that and a quarter turn of the map
+  # about the car (heading up, at a turn) would take it (a start as far ahead of the car as the
+  # last was behind): a mark that shows again near where it stood is the same route.
   # Where it first shows, the start lies at or ahead of the car: up the screen, at most 1 px down.
   awk -v t="$off" -v most=$((kmh * 7 * 2 / 40 + 3)) 'BEGIN { was = -1 } $2 == "-" { gap++; next }
-       { d = sqrt($2 * $2 + $3 * $3); step = d - was; if (step < 0) step = -step }
-       $1 > t - 2000 && (was < 0 || step > most * (gap ? 2 : 1)) { n++; if ($3 > 1) { print; bad = 1 } }
-       { was = d; gap = 0 } END { if (n != 1) print n " routes"; exit bad || n != 1 }' "$dir/starts.txt" > "$dir/behind.txt" ||
+       { d = sqrt($2 * $2 + $3 * $3); step = d - was; if (step < 0) step = -step
+         drive = most * (gap < 2 ? gap + 1 : 3); moved = sqrt(($2 - wx) ^ 2 + ($3 - wy) ^ 2) }
+       $1 > t - 2000 && (was < 0 || step > drive || moved > 1.42 * (d > was ? d : was) + drive) {
+         n++; if ($3 > 1) { print; bad = 1 } }
+       { was = d; wx = $2; wy = $3; gap = 0 } END { if (n != 1) print n " routes"; exit bad || n != 1 }' "$dir/starts.txt" > "$dir/behind.txt" ||
     fail "$name: the route planned again (time, start from the car in px): $(tr '\n' ';' < "$dir/behind.txt")"
   # Kept apart for a look at the frames (KEEP=1).
   mv "$dir/out" "$dir/$name.out"
 }
 
-missed west 40 45764617,13514180 45762447,13514410 45756217,13491858 연동사거리 12 74 90
-missed north 60 45744349,13500631 45744500,13502578 45760444,13520958 죽산사거리 13 75 70
+missed west 40 45764617,13514180 45762447,13514410 45756217,13491858 연동사거리 12 74 90 0
+missed north 60 45744349,13500631 45744500,13502578 45760444,13520958 죽산사거리 13 75 70 0
+missed loop 30 45764600,13522463 45764140,13522463 45765700,13523130 들벌사거리 13 75 74 5
 echo "velko missed turn checks passed"

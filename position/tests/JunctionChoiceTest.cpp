@@ -326,6 +326,45 @@ TEST_F(JunctionChoiceTest, AWayThatStopsBeforeSeveralWaysOnIsWeighedByTheNearest
     EXPECT_EQ(o.carried, 0);
 }
 
+// Two short links side by side between the junctions of a knot: L (1) runs from J to K, 8 units
+// (2 m) east, and M (2) from K back to J. At K the road goes straight on east (S, 3) and, the
+// route's way, parts from it at a bearing of 59 (T, 4: 31 degrees left of S). The car comes east
+// along W on the route W, L, T; its fix lies 11 units (3 m) east of K on S, course 105 (a
+// receiver's course 15 degrees off the road). At K the choice weighs S (15 degrees off the course)
+// against T (46 off), the route's way, which its preference of 40 degrees makes the better: the
+// car is on T. M, back into J, is no way from K: walked back through J and along L again it
+// would stand 15 degrees off the course beside S, and push T out of the comparison.
+TEST_F(JunctionChoiceTest, ALinkBackIntoTheJunctionIsNoWayFromIt) {
+    constexpr std::int32_t kx = kJx + 8;
+    NetFixture net([](NetModel& m) {
+        const int j = m.AddNode(kJx, kRoadY), k = m.AddNode(kx, kRoadY);
+        m.AddLink(m.AddNode(kX0 + 6000, kRoadY), j, RoadType::NationalRoad); // W
+        m.AddLink(j, k, RoadType::NationalRoad);                             // L
+        m.AddLink(k, j, RoadType::NationalRoad);                             // M
+        m.AddLink(k, m.AddNode(kx + 3000, kRoadY), RoadType::NationalRoad);  // S
+        m.AddLink(k,
+                  m.AddNode(kx + EastUnits(1000 * std::sin(59 * 3.14159265358979 / 180)),
+                            kRoadY + NorthUnits(1000 * std::cos(59 * 3.14159265358979 / 180))),
+                  RoadType::NationalRoad); // T
+    });
+    ASSERT_TRUE(net.opened);
+    class Route : public CRouteLinkQuery {
+    public:
+        bool IsValid() const override { return true; }
+        bool HasLink(int, int link, int against) const override {
+            return against == 0 && (link == 0 || link == 1 || link == 4);
+        }
+    } route;
+    CMapMatcher m(&net.reader);
+    m.SetRoutePath(&route);
+    MatchResult r;
+    ASSERT_EQ(m.Match(Fix(kJx - 30, kRoadY, 90, 400, 0), r), 1);
+    ASSERT_EQ(r.linkIndex, 0);
+    ASSERT_EQ(m.Match(Fix(kx + 11, kRoadY, 105, 400, 1), r), 1);
+    EXPECT_EQ(r.linkIndex, 4);
+    EXPECT_EQ(r.reverse, 0);
+}
+
 // The threshold of 34 degrees. E leaves J at the bearing of the case (bearings are whole degrees,
 // truncated), N goes north (90 degrees off the course) and W back (180 off). With 35 m to go, a
 // best way 33 or 34 degrees off the course is taken (N, its second, lies more than 40 degrees

@@ -351,38 +351,6 @@ TEST_F(RulesTest, ATrackedPlaceFarFromItsFixGivesWayToARoadNearIt) {
     EXPECT_TRUE(onB);
 }
 
-// A road that runs more than 20 degrees off the course is not the car's: a tracked place on it
-// gives way at the second fix in a row that lies more than 10 m from it (one such fix may be
-// scatter). B starts 5 m north of A and runs at a bearing of 60 (30 degrees off A, within the
-// heading tolerance of 42 at 30 km/h); the car drives B, a fix every 8.3 m. Its fixes lie 9, 13,
-// 17 and 22 m from A: on A at the first two, on B from the third (the 20 m rule alone would wait
-// for the fourth).
-TEST_F(RulesTest, ATrackedPlaceOnARoadOffTheCourseGivesWayAtTheSecondFixTenMetresOff) {
-    const std::int32_t bx = kX0 + 10000, by = kRoadY + NorthUnits(5);
-    const double sin30 = 0.5, cos30 = std::sqrt(3.0) / 2.0;
-    NetFixture net([&](NetModel& m) {
-        Straight(m);
-        m.AddLink(m.AddNode(bx, by), m.AddNode(bx + EastUnits(1000 * cos30), by + NorthUnits(1000 * sin30)),
-                  RoadType::NationalRoad);
-    });
-    CMapMatcher m(&net.reader);
-    MatchResult r;
-    ASSERT_EQ(m.Match(Fix(bx - EastUnits(8.3), kRoadY, 90, 300, 0), r), 1);
-    ASSERT_EQ(r.linkIndex, 0);
-    for (int k = 1; k <= 4; ++k) {
-        const double along = 8.3 * k;
-        SCOPED_TRACE(k);
-        ASSERT_EQ(m.Match(Fix(bx + EastUnits(along * cos30), by + NorthUnits(along * sin30), 60, 300, k), r),
-                  1);
-        if (k <= 2) {
-            EXPECT_EQ(r.linkIndex, 0);
-        } else {
-            EXPECT_EQ(r.linkIndex, 1);
-            EXPECT_LE(r.fixDistance, 3);
-        }
-    }
-}
-
 TEST_F(RulesTest, RematchFindsAnotherLink) {
     // Two parallel roads 30 m apart: link 0 on kRoadY, link 1 to its north.
     NetFixture net([](NetModel& m) {
