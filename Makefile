@@ -5,7 +5,7 @@
 # make picture makes docs/showcase.png anew: the contact sheet of the showcase that make run runs
 #              without a display (the test readme_showcase_picture_is_current holds the two alike)
 # make bench builds the release configuration and runs every benchmark (BENCH=map,search: only
-#            those), printing their figures as one table (the README lists its rows); without BENCH also
+#            those), printing their figures as one table (docs/benchmarks.md lists its rows); without BENCH also
 #            velko-route against Routino's router on one network, when Routino is installed, and
 #            (also with BENCH naming search) velko-search against sqlite3's FTS5 trigram index
 JOBS ?= $(shell nproc)

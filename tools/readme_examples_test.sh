@@ -1,21 +1,23 @@
 #!/bin/sh
-# The README's examples, run as a newcomer runs them: every fenced sh block, in order, from a
+# The examples of the README and of docs/, run as a newcomer runs them: every fenced sh block of
+# README.md, then of each docs/*.md in the order of their names, each file's in order, from a
 # folder laid out as the repository's top after `make run` (build/release/sample a copy of the
 # test's sample device, the programs from this build's bin folder), with the servers' default ports
 # held by another program, so that two runs on one machine never meet. Each must exit 0 and print;
 # those of the tools that print key=value lines must print some. Every built program has one. The
-# sample device is only read, as the README says: it is the same, file for file, afterwards.
+# sample device is only read, as the examples say: it is the same, file for file, afterwards.
+#   readme_examples_test.sh DEVICE BIN TOP
 set -u
 dev=$1
 bin=$2
-readme=$3
+top=$3
 dir=$(mktemp -d)
 holder=
 trap '[ -n "$holder" ] && kill "$holder" 2> /dev/null; rm -rf "$dir"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The programs whose output is not key=value lines, as the README's "What the tools print" says
+# The programs whose output is not key=value lines, as "What the tools print" (docs/output.md) says
 # (velko and velko-uidemo print nothing: their examples list the frames written).
 prose=" velko velko-uidemo velko-mkdevice velko-mrdump velko-mdcdump "
 
@@ -24,10 +26,18 @@ cp -R "$dev" "$dir/top/build/release/sample"
 # Every file of the sample with its checksum.
 sample_files() { (cd "$dir/top/build/release/sample" && find . -type f -exec md5sum {} + | sort -k 2); }
 sample_files > "$dir/sample.before"
-awk -v out="$dir/blocks" '/^```sh$/ { n++; f = sprintf("%s/%02d.sh", out, n); on = 1; next }
+# Each block as NN.sh, numbered across the files, and NN.from naming its file and its place there.
+set -- "$top/README.md" "$top"/docs/*.md
+awk -v out="$dir/blocks" -v top="$top/" '
+     FNR == 1 { page = substr(FILENAME, length(top) + 1); k = 0 }
+     /^```sh$/ { n++; k++; f = sprintf("%s/%02d.sh", out, n); on = 1
+                 from = sprintf("%s/%02d.from", out, n)
+                 printf "%s, its example %d\n", page, k > from
+                 close(from)
+                 next }
      on && /^```$/ { on = 0; close(f); next }
-     on { print > f }' "$readme"
-ls "$dir/blocks"/*.sh > /dev/null 2>&1 || { echo "FAIL: no sh examples in $readme"; exit 1; }
+     on { print > f }' "$@"
+ls "$dir/blocks"/*.sh > /dev/null 2>&1 || { echo "FAIL: no sh examples in $top/README.md nor $top/docs/*.md"; exit 1; }
 
 # The servers' default ports (the traffic server's, the bus and subway route servers') are held
 # while the examples run, as another run of them on this machine would hold them: an example must
@@ -57,7 +67,7 @@ for block in "$dir/blocks"/*.sh; do
   # pipefail: a tool failing before a "| sed -n 1,2p" fails its example.
   (cd "$dir/top" && timeout 300 bash -e -o pipefail "$block.run" > "$block.out" 2> "$block.err")
   rc=$?
-  what="example $(basename "$block" .sh) ($first)"
+  what="$(cat "${block%.sh}.from") ($first)"
   if [ $rc != 0 ]; then
     fail "$what: exit $rc"
     sed 's/^/  | /' "$block" "$block.err"
@@ -78,8 +88,8 @@ for prog in "$bin"/velko*; do
   name=$(basename "$prog")
   case $seen in
     *" $name "*) ;;
-    *) fail "$name has no example in the README" ;;
+    *) fail "$name has no example in the README or docs/" ;;
   esac
 done
 [ $failures = 0 ] || exit 1
-echo "every README example ran"
+echo "every example of the README and docs/ ran"

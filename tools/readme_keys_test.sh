@@ -1,6 +1,6 @@
 #!/bin/sh
-# The README's key lists against what the programs print. Every program of bin/ has its row in the
-# README's table "Every key, program by program", or in the table of those that print otherwise.
+# The key lists of docs/output.md against what the programs print. Every program of bin/ has its row
+# in its table "Every key, program by program", or in the table of those that print otherwise.
 # Each program of the key table runs its jobs on a copy of the sample device as a user would, and
 # every key it prints on standard output (a word before "=", after a space or at the start of a
 # line) is one that its row names as `key=` (keys made of a name and a number or a name, such as
@@ -8,11 +8,11 @@
 # coordinate key a row names (x=, y=, dx=, dy=, mx=, my=, net_x=, net_y=, from_x=, from_y=,
 # position=, centre=) says its unit before the next key: the map's, the network's (or tenths of
 # them), the point files', or screen pixels.
-#   readme_keys_test.sh DEVICE BIN README
+#   readme_keys_test.sh DEVICE BIN TABLES (docs/output.md)
 set -u
 dev=$1
 bin=$2
-readme=$3
+tables=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"; [ -n "${server:-}" ] && kill "$server" 2> /dev/null' EXIT
@@ -20,7 +20,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The table's rows: program TAB the keys it lists, one a line ("key" or "prefix.").
-awk '/^### Every key, program by program/ { on = 1; next }
+awk '/^#+ Every key, program by program$/ { on = 1; next }
      on && /^#/ { exit }
      on && /^\| `velko/ {
        line = $0; gsub(/\\\|/, "\001", line)
@@ -33,8 +33,8 @@ awk '/^### Every key, program by program/ { on = 1; next }
          print prog "\t" key
          rest = substr(rest, RSTART + RLENGTH)
        }
-     }' "$readme" | sort -u > "$dir/listed"
-[ -s "$dir/listed" ] || { echo "FAIL: no key table under '### Every key, program by program' in $readme"; exit 1; }
+     }' "$tables" | sort -u > "$dir/listed"
+[ -s "$dir/listed" ] || { echo "FAIL: no key table under 'Every key, program by program' in $tables"; exit 1; }
 # The programs that print otherwise (their row in the table after "These print otherwise:").
 awk '/^These print otherwise/ { on = 1; next }
      on && /^#/ { exit }
@@ -42,16 +42,16 @@ awk '/^These print otherwise/ { on = 1; next }
        n = split($0, cell, "|")
        rest = cell[2]
        while (match(rest, /`velko[a-z-]*`/)) { print substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH) }
-     }' "$readme" | sort -u > "$dir/otherwise"
-[ -s "$dir/otherwise" ] || fail "no table of the programs that print otherwise in $readme"
+     }' "$tables" | sort -u > "$dir/otherwise"
+[ -s "$dir/otherwise" ] || fail "no table of the programs that print otherwise in $tables"
 cut -f1 "$dir/listed" | sort -u > "$dir/rows"
 for prog in "$bin"/velko*; do
   name=$(basename "$prog")
   grep -qxF "$name" "$dir/rows" || grep -qxF "$name" "$dir/otherwise" ||
-    fail "$name has no row in the README's key table (nor among the programs that print otherwise)"
+    fail "$name has no row in the key table of docs/output.md (nor among the programs that print otherwise)"
 done
 # Each coordinate key's unit, said after it before the next key that is not one.
-awk '/^### Every key, program by program/ { on = 1; next }
+awk '/^#+ Every key, program by program$/ { on = 1; next }
      on && /^#/ { exit }
      on && /^\| `velko/ {
        line = $0; gsub(/\\\|/, "\001", line)
@@ -73,8 +73,8 @@ awk '/^### Every key, program by program/ { on = 1; next }
          else between = ""
        }
        if (open != "" && (between rest) !~ /(map units|network units|point-file units|pixels)/) print prog ": " open
-     }' "$readme" > "$dir/unitless"
-while IFS= read -r what; do fail "$what: the README's key table does not say the unit"; done < "$dir/unitless"
+     }' "$tables" > "$dir/unitless"
+while IFS= read -r what; do fail "$what: the key table of docs/output.md does not say the unit"; done < "$dir/unitless"
 
 # Inputs: a copy of the device for the jobs that write into one, a drive, a route, a broadcast
 # stream with content, a script that closes a screen.
@@ -236,14 +236,14 @@ EOT
 sort -u "$dir/printed" -o "$dir/printed"
 # Every program of the key table has a job here: its row is held to what it prints.
 while IFS= read -r name; do
-  printf '%s\n' "$jobs" | grep -q "^$name|" || fail "$name has a row in the README's key table, but no job here runs it"
+  printf '%s\n' "$jobs" | grep -q "^$name|" || fail "$name has a row in the key table of docs/output.md, but no job here runs it"
 done < "$dir/rows"
 
 # Every key printed is listed in its program's row.
 while IFS='	' read -r name key; do
   grep -qxF "$name	$key" "$dir/listed" ||
-    fail "$name prints $key= ($(grep -h -m1 -E "(^|[[:space:]])$key" "$dir/$name".*.out | head -1)), which its row of the README's key table does not list"
+    fail "$name prints $key= ($(grep -h -m1 -E "(^|[[:space:]])$key" "$dir/$name".*.out | head -1)), which its row of the key table of docs/output.md does not list"
 done < "$dir/printed"
 
 [ $failures = 0 ] || exit 1
-echo "every key the programs print is in the README's key table"
+echo "every key the programs print is in the key table of docs/output.md"

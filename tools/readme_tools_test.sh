@@ -12,9 +12,9 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 options() { grep -o -- '--[a-z][a-z0-9-]*' | sort -u; }
 
-# The rows of the table under "### The tools and their options": tool TAB options cell (escaped
+# The rows of the table under the README's "## Tools": tool TAB options cell (escaped
 # bars inside cells are not cell borders).
-awk '/^### The tools and their options/ { on = 1; next }
+awk '/^## Tools$/ { on = 1; next }
      on && /^#/ { exit }
      on && /^\| `velko/ {
        line = $0; gsub(/\\\|/, "\001", line)
