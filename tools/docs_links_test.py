@@ -15,16 +15,18 @@ failures = []
 LINK = re.compile(r"!?\[((?:[^\[\]]|\[[^\]]*\])*)\]\(([^()\s]+)\)")
 
 
-def prose_lines(path):
-    """The file's lines outside fenced code blocks, with code spans blanked."""
+def prose(path):
+    """The file's text outside fenced code blocks (a block's lines left empty, so that lines keep
+    their numbers), with code spans blanked: a link's text may run over lines."""
     fenced = False
+    lines = []
     with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
+        for line in f:
             if line.startswith("```"):
                 fenced = not fenced
-                continue
-            if not fenced:
-                yield number, re.sub(r"`[^`]*`", "``", line.rstrip("\n"))
+                line = ""
+            lines.append("" if fenced else re.sub(r"`[^`]*`", "``", line.rstrip("\n")))
+    return "\n".join(lines)
 
 
 def slug(heading):
@@ -66,25 +68,26 @@ linked_from_readme = set()
 links = 0
 for page in pages:
     name = os.path.relpath(page, top)
-    for number, line in prose_lines(page):
-        for m in LINK.finditer(line):
-            target = m.group(2)
-            if re.match(r"[a-z][a-z0-9+.-]*:", target):  # https:, mailto: and the like
-                continue
-            links += 1
-            where = "%s:%d: %s" % (name, number, m.group(0))
-            path, _, anchor = target.partition("#")
-            file = os.path.normpath(os.path.join(os.path.dirname(page), path)) if path else page
-            if not os.path.exists(file):
-                failures.append("%s: no file %s" % (where, os.path.relpath(file, top)))
-                continue
-            if page == pages[0]:
-                linked_from_readme.add(file)
-            if anchor:
-                if not file.endswith(".md"):
-                    failures.append("%s: an anchor into %s, which has no headings" % (where, path))
-                elif anchor not in anchors(file):
-                    failures.append("%s: %s has no heading whose anchor is #%s" % (where, os.path.relpath(file, top), anchor))
+    text = prose(page)
+    for m in LINK.finditer(text):
+        number = text.count("\n", 0, m.start()) + 1
+        target = m.group(2)
+        if re.match(r"[a-z][a-z0-9+.-]*:", target):  # https:, mailto: and the like
+            continue
+        links += 1
+        where = "%s:%d: %s" % (name, number, m.group(0).replace("\n", " "))
+        path, _, anchor = target.partition("#")
+        file = os.path.normpath(os.path.join(os.path.dirname(page), path)) if path else page
+        if not os.path.exists(file):
+            failures.append("%s: no file %s" % (where, os.path.relpath(file, top)))
+            continue
+        if page == pages[0]:
+            linked_from_readme.add(file)
+        if anchor:
+            if not file.endswith(".md"):
+                failures.append("%s: an anchor into %s, which has no headings" % (where, path))
+            elif anchor not in anchors(file):
+                failures.append("%s: %s has no heading whose anchor is #%s" % (where, os.path.relpath(file, top), anchor))
 for page in pages[1:]:
     if page not in linked_from_readme:
         failures.append("%s: the README links no such page" % os.path.relpath(page, top))
