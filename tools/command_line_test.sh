@@ -203,6 +203,7 @@ velko-mdcdump|--max 2 NEIGH/LPG.MDC
 velko-mrdump|--check
 velko-route|--net --from 45735368,13536388 --to 45807691,13542865
 velko-search|versions
+velko-search|--data /MapData versions
 velko-skinshot|--list
 velko-skinshot|--symbols --out $dir/map.png
 velko-skinshot|--all --out $dir

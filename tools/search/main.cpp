@@ -443,9 +443,15 @@ int main(int argc, char** argv) {
     ui.number = number;
     DeviceRoot::SetRoot(root);
     std::u16string folder = Utf8ToUtf16(data);
-    if (data.empty())
+    if (data.empty()) {
         if (const int code = velko::FindDeviceData("velko-search", cli.Given("--root"), folder); code >= 0)
             return code;
+    } else if (const int code = velko::CheckDeviceRootFolder("velko-search", cli.Given("--root"), root);
+               code >= 0) {
+        // A data folder of its own is looked for in the device (one without it is a device without
+        // its databases), but a root that is no folder is no device.
+        return code;
+    }
     const SearchPaths paths(folder);
     if (!ui.kind.empty()) return RunSearchScreen(argv, paths, ui);
     std::vector<int> levels;
