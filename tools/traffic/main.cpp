@@ -165,6 +165,9 @@ int main(int argc, char** argv) {
     if (!cli.Given("--device")) device = DeviceModelOfRoot().type;
     CNaviConfig config;
     config.SetDeviceType(device);
+    // The settings are only read (the carrier's dial-up entry): a damaged settings file is left
+    // where it is, for the program to keep aside and say as it starts.
+    config.SetReadOnly(true);
     config.Load(folder.c_str());
     if (carrier >= 0) config.SetValue(SettingId::MobileCarrier, carrier);
 
