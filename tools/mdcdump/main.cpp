@@ -128,10 +128,9 @@ int main(int argc, char** argv) {
     const std::u16string name = Utf8ToUtf16(fileName);
 
     CMapLayerFile layer;
-    if (!layer.Open(u"", name.c_str())) {
-        std::fprintf(stderr, "velko-mdcdump: %s: not a readable layer file\n", file.c_str());
-        return 1;
-    }
+    if (!layer.Open(u"", name.c_str()))
+        return velko::NotOfItsKind("velko-mdcdump", file, "map layer", "layer file",
+                                   "the map data's .MDC files are layer files");
     const MapLayerHeader& h = layer.GetHeader();
     std::printf("file %s\n", fileName.c_str());
     std::printf("version %u kind %u %s size %u\n", h.version, h.kind, h.IsTiled() ? "tiled" : "untiled",
