@@ -19,7 +19,8 @@
 //   --root DIR --gallery FILE --out PNG [--tap X,Y]...
 //                                          the controls FILE lists on one panel, rendered after the taps;
 //                                          each tap's hit codes and the commands it produced are printed
-// Prints key=value lines; exit code 0 on success, 1 on a failure, 2 on bad usage.
+// Prints key=value lines; exit code 0 on success, 1 on a failure (a skin archive missing or cut
+// short is one: said, and what is drawn lacks its images), 2 on bad usage or a root that is no device.
 #include "config/NaviConfig.h"
 #include "config/StorageFolder.h"
 #include "platform/files/OutputFile.h"
