@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 namespace {
@@ -44,19 +45,13 @@ void PutLe32(std::uint8_t* p, std::int32_t value) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// True when two device paths name one file (whatever their case, or a link between them).
 bool SameFile(const CString& a, const CString& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(DeviceRoot::Resolve(a.GetString()), DeviceRoot::Resolve(b.GetString()),
-                                       ec);
+    return DeviceRoot::SameFile(a.GetString(), b.GetString());
 }
 
-// The bytes of the whole settings file at a device path; false when it is none. A file longer than a
-// whole one is refused before anything is read, as is a pipe or a device.
+// The bytes of the whole settings file at a device path; false when it is none.
 bool WholeFileBytes(const CString& path, std::vector<std::uint8_t>& bytes) {
-    std::string error;
-    return InputFile::ReadAll(DeviceRoot::Resolve(path.GetString()), CNaviConfig::kFileSize, bytes, error) &&
-           CNaviConfig::IsWholeSettingsFile(bytes.data(), bytes.size());
+    return CNaviConfig::ReadSettingsFile(DeviceRoot::Resolve(path.GetString()), bytes);
 }
 
 } // namespace
@@ -208,7 +203,24 @@ void CNaviConfig::PackSettings(std::uint8_t bytes[kFileSize]) const {
 }
 
 bool CNaviConfig::IsWholeSettingsFile(const std::uint8_t* bytes, std::size_t length) {
-    return bytes && length == static_cast<std::size_t>(kFileSize) && GetLe32(bytes) == kFileMark;
+    return bytes && length >= static_cast<std::size_t>(kFileSize) && GetLe32(bytes) == kFileMark;
+}
+
+bool CNaviConfig::ReadSettingsFile(const std::string& hostPath, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    // Any size is opened (only a regular file): what follows the first 1004 bytes is never read.
+    InputFile file;
+    std::string error;
+    if (!file.Open(hostPath, std::numeric_limits<std::uint64_t>::max(), error)) return false;
+    bytes.resize(static_cast<std::size_t>(kFileSize));
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const long n = file.Read(bytes.data() + have, bytes.size() - have);
+        if (n <= 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    return IsWholeSettingsFile(bytes.data(), bytes.size());
 }
 
 bool CNaviConfig::UnpackSettings(const std::uint8_t* bytes, std::size_t length) {

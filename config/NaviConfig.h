@@ -43,11 +43,12 @@ public:
 
     // Stores the data folder, reads the settings file, or imports the old profile databases
     // (saving the settings before deleting them). Pedestrian mode is 0 afterwards.
-    // The settings file read is the first whole one of the memory's and the card's folder: 1004
-    // bytes beginning with the mark. A file that is not whole (a mark or size that fails: zeroed by
-    // a power cut, cut short, another version, bytes past its end) is read as if it were missing:
-    // none of its values is taken. It is renamed to "<name>.bad" beside itself ("<name>.bad2" and
-    // on when earlier copies are there) so that no later save overwrites it.
+    // The settings file read is the first whole one of the memory's and the card's folder: the
+    // mark, then the 800 bytes of the settings and the 200 of the scheme names (bytes past those
+    // 1004 are not read). A file that is not whole (a mark that fails or a file cut short: zeroed
+    // by a power cut, another version, a write cut off) is read as if it were missing: none of its
+    // values is taken. It is renamed to "<name>.bad" beside itself ("<name>.bad2" and on when
+    // earlier copies are there) so that no later save overwrites it.
     // With no whole file but a damaged one, every setting takes its default but the storage in
     // use, which is the folder that holds the user's files (StorageOfUserFiles); those settings
     // are saved at once in a whole file there.
@@ -127,10 +128,15 @@ public:
     std::uint8_t GetTrafficValidFlag() const { return m_trafficValid.load(std::memory_order_relaxed); }
 
     // The settings file's bytes for the current values, and their reading (false leaves the
-    // values untouched): a whole file is exactly 1004 bytes and begins with the mark 100.
+    // values untouched): a whole file begins with the mark 100 and holds at least the 1004 bytes
+    // the store writes; only those are read, whatever follows them.
     void PackSettings(std::uint8_t bytes[kFileSize]) const;
     bool UnpackSettings(const std::uint8_t* bytes, std::size_t length);
     static bool IsWholeSettingsFile(const std::uint8_t* bytes, std::size_t length);
+    // The first 1004 bytes of the settings file at a host path, as Load reads them; false when it
+    // is no regular file (a folder, a pipe, a device) or no whole settings file. Every reader of a
+    // settings file reads it here, so that all take the same files.
+    static bool ReadSettingsFile(const std::string& hostPath, std::vector<std::uint8_t>& bytes);
 
     // The old-profile import: old values 0-44 into the settings.
     void ApplyOldValues(const std::int16_t oldValues[45]);

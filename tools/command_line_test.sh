@@ -3,7 +3,7 @@
 # --help prints the usage on standard output and exits 0, --version prints the program's name
 # and the project's version, a wrong option is named on standard error with exit 2, and
 # --opt=value does exactly what --opt value does. Every program that takes a device root takes
-# $VELKO_ROOT without --root.
+# $VELKO_ROOT without --root, and refuses a root at nothing alike.
 set -u
 dev=$1
 bin=$2
@@ -151,6 +151,63 @@ while IFS='|' read -r name args; do
     fail "$name $args: VELKO_ROOT=DIR does not do what --root DIR does (exit $(cat "$dir/env.rc"), $(cat "$dir/given.rc") with --root): $(head -2 "$dir/env.err")"
 done <<EOT
 $roots
+EOT
+
+# A root at nothing is refused alike by every program that takes one, given by --root DIR or by
+# $VELKO_ROOT: exit 2 before any work, nothing on standard output, and the first line on standard
+# error naming the root and why it is no device; taken from $VELKO_ROOT, it says so.
+# program | arguments besides the root (inputs that are there, so that the root is what is refused)
+printf '$GPGGA,0*00\n' > "$dir/one.nmea"
+: > "$dir/one.bin"
+printf 'wait 100\nquit\n' > "$dir/quit.script"
+nothing=$dir/nothing
+while IFS='|' read -r name args; do
+  for how in given env; do
+    # shellcheck disable=SC2086
+    if [ $how = given ]; then
+      (cd "$dir" && env -u VELKO_ROOT "$bin/$name" --root "$nothing" $args > at.out 2> at.err; echo $? > at.rc)
+    else
+      (cd "$dir" && VELKO_ROOT=$nothing "$bin/$name" $args > at.out 2> at.err; echo $? > at.rc)
+    fi
+    what="$name $args, the root at nothing ($how)"
+    [ "$(cat "$dir/at.rc")" = 2 ] || fail "$what: exit $(cat "$dir/at.rc"), 2 expected: $(head -1 "$dir/at.err")"
+    [ -s "$dir/at.out" ] && fail "$what: printed $(head -1 "$dir/at.out")"
+    first=$(head -1 "$dir/at.err")
+    case $first in
+      "$name: the device root $nothing is not there"*) ;;
+      *) fail "$what: not said: $first" ;;
+    esac
+    if [ $how = env ]; then
+      case $first in
+        *"the device is \$VELKO_ROOT ($nothing)"*) ;;
+        *) fail "$what: \$VELKO_ROOT is not named: $first" ;;
+      esac
+    fi
+    [ -e "$nothing" ] && fail "$what: made $nothing"
+    ls "$dir" | grep -q '^[0-9][0-9]_' && fail "$what: drew $(ls "$dir" | grep '^[0-9][0-9]_' | head -1)"
+    rm -rf "$dir/frames" "$dir/synth.bin" "$dir/map.png" "$dir/shots"
+  done
+done <<EOT
+velko-area|203143,531663
+velko-config|
+velko-config|--set map_view_mode=0
+velko-darc|--stream $dir/one.bin
+velko-darcsynth|--seconds 1 --out $dir/synth.bin
+velko-darcview|--road none
+velko-dialog|--dialog volume --script $dir/quit.script --out $dir/frames
+velko-gpsmatch|$dir/one.nmea
+velko-gpsreader|--port COM9: --seconds 1
+velko-gpsreplay|--port COM9: $dir/one.nmea
+velko-mapshot|--out $dir/map.png
+velko-mdcdump|--max 2 NEIGH/LPG.MDC
+velko-mrdump|--check
+velko-route|--net --from 45735368,13536388 --to 45807691,13542865
+velko-search|versions
+velko-search|--data /MapData versions
+velko-skinshot|--list
+velko-skinshot|--symbols --out $dir/map.png
+velko-skinshot|--all --out $dir
+velko-traffic|
 EOT
 
 [ $failures = 0 ] || exit 1

@@ -116,7 +116,10 @@ velko-config|2|--set 999=1: no setting is named or numbered 999;0 to 199|--root 
 # Paths named on the command line that cannot be used (exit 2), said with what to do about them;
 # no usage lines follow (the command line itself was right). Run in $dir, which is no device.
 unusable="velko-route|2|no MapData folder on the device $dir;without --root DIR or \$VELKO_ROOT the device is the current folder;--root DIR or VELKO_ROOT=DIR|--from $city --to 210000,540000
-velko-config|2|no map data folder;without --root DIR or \$VELKO_ROOT the device is the current folder|
+velko-config|2|no MapData folder on the device $dir;without --root DIR or \$VELKO_ROOT the device is the current folder|
+velko-gpsreader|2|no MapData folder on the device $dir;without --root DIR or \$VELKO_ROOT the device is the current folder|--seconds 1
+velko-gpsreplay|2|no MapData folder on the device $dir;without --root DIR or \$VELKO_ROOT the device is the current folder|--port COM1: $dir/log.nmea
+velko-skinshot|2|the device root $dir/none is not there|--root $dir/none --all --out $dir
 velko-gdidemo|2|$dir/none/g.png: there is no folder $dir/none|$dir/none/g.png
 velko-gpssynth|2|$dir/none/s.nmea: there is no folder $dir/none|--points $city;210000,540000 --out $dir/none/s.nmea
 velko-mapshot|2|--route $dir/log.nmea: not a file under the device root $dev|--root $dev --route $dir/log.nmea --out $dir/m.png

@@ -9,7 +9,6 @@
 #include "platform/files/EntryFolder.h"
 #include "platform/files/Files.h"
 #include "platform/files/HostName.h"
-#include "platform/files/InputFile.h"
 #include "platform/files/NameBeside.h"
 #include "platform/files/WholeFile.h"
 
@@ -20,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -74,11 +74,7 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
 // Where a device path lies (a link is followed), and what it is: the same file or folder under two
 // names is one.
 bool SameThing(const CString& a, const CString& b) {
-    struct stat sa {
-    }, sb{};
-    return ::stat(DeviceRoot::Resolve(a.GetString()).c_str(), &sa) == 0 &&
-           ::stat(DeviceRoot::Resolve(b.GetString()).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return DeviceRoot::SameFile(a.GetString(), b.GetString());
 }
 
 // How two folders lie to each other, by what they are (each level's device and inode), so that
@@ -168,18 +164,15 @@ constexpr OpName kOpNames[] = {{Op::kMade, "made"},
                                {Op::kSettingsAside, "settingsaside"},
                                {Op::kSettings, "settings"}};
 
-// Setting 64 of a settings file in a folder, -1 when it holds no whole one.
+// Setting 64 of a settings file in a folder, read as the store reads it; -1 when it holds no whole
+// one.
 int StoredStorage(const EntryFolder& folder, const std::u16string& name) {
-    const EntryFolder::Entry entry = folder.Look(name);
-    if (!entry.regular || entry.size != static_cast<std::uint64_t>(CNaviConfig::kFileSize)) return -1;
-    std::string bytes;
-    std::string error;
-    if (!InputFile::ReadAll(folder.HostPath() + "/" + CString(name.c_str()).ToUtf8(), CNaviConfig::kFileSize,
-                            bytes, error) ||
-        bytes.size() != static_cast<std::size_t>(CNaviConfig::kFileSize))
-        return -1;
+    if (!folder.Look(name).regular) return -1;
+    std::vector<std::uint8_t> bytes;
     CNaviConfig read;
-    if (!read.UnpackSettings(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) return -1;
+    if (!CNaviConfig::ReadSettingsFile(folder.HostPath() + "/" + CString(name.c_str()).ToUtf8(), bytes) ||
+        !read.UnpackSettings(bytes.data(), bytes.size()))
+        return -1;
     return read.GetValue(SettingId::CurrentStorage) != 0 ? 1 : 0;
 }
 

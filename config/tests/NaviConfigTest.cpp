@@ -87,8 +87,7 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     // values a reader could still make out.
     const std::string good = SettingsFile(100, {{0, 1}, {9, 22}}, {}, {});
     const std::string broken[] = {good.substr(0, 3), std::string(),
-                                  SettingsFile(99, {{0, 1}, {9, 22}}, {}, {}), good.substr(0, 1003),
-                                  good + '\0'};
+                                  SettingsFile(99, {{0, 1}, {9, 22}}, {}, {}), good.substr(0, 1003)};
     for (const std::string& b : broken) {
         root.MakeFile("My Documents/VelkoData/CONFIG.BIN", b);
         auto d = Loaded();
@@ -107,6 +106,61 @@ TEST(NaviConfig, LoadsAHandWrittenSettingsFileAndRefusesBrokenOnes) {
     std::filesystem::remove(root.Host("My Documents/VelkoData/CONFIG.BIN"));
     root.MakeFile("Storage Card/VelkoData/config.bin", SettingsFile(100, {{0, 0}}, {}, {}));
     EXPECT_EQ(Loaded()->GetValue(SettingId::MapViewMode), 0);
+}
+
+// A file longer than the 1004 bytes the store writes is read as the program has always read it: the
+// mark, then the 800 bytes of the settings and the 200 of the names; what follows is never looked
+// at. It is the user's file, read and left as it is (no damage: neither moved nor written), by the
+// reader that only looks and by the program alike; the next save writes the store's 1004 bytes.
+TEST(NaviConfig, ASettingsFileLongerThanItsBytesIsRead) {
+    // The user's settings: north up, night from 22, voice guidance off, the card in use, a day scheme
+    // "주간" (U+C8FC U+AC04).
+    const std::string user =
+        SettingsFile(100, {{0, 0}, {9, 22}, {64, 1}, {65, 0}}, {0xFC, 0xC8, 0x04, 0xAC}, {});
+    const std::string other = SettingsFile(100, {{0, 1}, {9, 20}, {64, 1}, {65, 1}}, {}, {});
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"three bytes past its end (1007 bytes)", user + std::string("\x01\x02\x03", 3)},
+        {"one byte past its end", user + 'x'},
+        {"written twice", user + user},
+        {"another file's settings after it", user + other},
+        {"a megabyte of zeros after it", user + std::string(1u << 20, '\0')},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (bool readOnly : {true, false}) {
+            SCOPED_TRACE(readOnly ? "a reader that only looks" : "the program");
+            TempRoot root;
+            root.MakeFile("Storage Card/VelkoData/config.bin", k.bytes);
+            CNaviConfig c;
+            c.SetReadOnly(readOnly);
+            c.Load(kData);
+            EXPECT_EQ(c.GetFileState(), CNaviConfig::FileState::Read);
+            EXPECT_TRUE(c.GetDamagedFiles().empty());
+            EXPECT_EQ(c.GetFileRead(), CString(u"Storage Card\\VelkoData\\config.bin"));
+            EXPECT_EQ(c.GetValue(SettingId::MapViewMode), 0);
+            EXPECT_EQ(c.GetValue(SettingId::NightStartHour), 22);
+            EXPECT_EQ(c.GetValue(SettingId::VoiceGuidance), 0);
+            EXPECT_EQ(c.GetValue(SettingId::CurrentStorage), 1);
+            char16_t name[50];
+            ASSERT_TRUE(c.GetMapColorName(u"기본지도색상", name));
+            EXPECT_EQ(std::u16string(name), u"주간");
+            EXPECT_EQ(root.Read("Storage Card/VelkoData/config.bin"), k.bytes) << "the file was changed";
+            EXPECT_FALSE(root.Exists("Storage Card/VelkoData/config.bin.bad"));
+            EXPECT_FALSE(root.Exists("My Documents/VelkoData"));
+            if (readOnly) continue;
+            c.SetValue(SettingId::NightStartHour, 21);
+            ASSERT_TRUE(c.SaveSettings(-1));
+            const std::string saved = root.Read("Storage Card/VelkoData/config.bin");
+            ASSERT_EQ(saved.size(), 1004u);
+            EXPECT_EQ(saved.substr(0, 8), std::string("\x64\0\0\0\0\0\0\0", 8)); // the mark, north up
+            EXPECT_EQ(saved.substr(4 + 4 * 9, 4), std::string("\x15\0\0\0", 4)); // night from 21
+            EXPECT_EQ(saved.substr(4 + 4 * 65, 4), std::string(4, '\0'));        // no voice guidance
+            EXPECT_EQ(saved.substr(804, 4), std::string("\xFC\xC8\x04\xAC", 4)); // "주간"
+        }
+    }
 }
 
 // A value outside what its setting can mean (a flipped bit, a hand edit) is read as the default at
@@ -218,8 +272,7 @@ TEST(NaviConfig, ADamagedSettingsFileGivesEveryDefault) {
         {"cut to 600", full.substr(0, 600)},
         {"cut inside the night name", full.substr(0, 950)},
         {"another version, all values whole", wrongMark},
-        {"one byte too many", full + 'x'},
-        {"written twice", full + full},
+        {"a byte short", full.substr(0, 1003)},
         {"random bytes", noise},
         {"empty", std::string()},
     };
@@ -609,7 +662,7 @@ TEST(NaviConfig, ADamagedSettingsFileIsAsIfMissing) {
         {"zeroed", [](const std::string&) { return std::string(1004, '\0'); }},
         {"cut", [](const std::string& w) { return w.substr(0, 600); }},
         {"another version", [](const std::string& w) { return std::string(1, '\x63') + w.substr(1); }},
-        {"another size", [](const std::string& w) { return w + std::string(4, '\0'); }},
+        {"a byte short", [](const std::string& w) { return w.substr(0, w.size() - 1); }},
     };
     enum class Other { kWholeFile, kUserFilesOnly, kNothing };
     const char* const folders[] = {"My Documents/VelkoData", "Storage Card/VelkoData"};

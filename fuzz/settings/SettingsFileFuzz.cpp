@@ -5,12 +5,12 @@
 // bytes (little-endian) give the length of the memory's file, taken from what follows; the rest is
 // the card's file.
 //
-// A whole file (1004 bytes beginning with the mark 100) is the only one whose values are taken:
-// the memory's first, then the card's; each named setting then lies within its range and the
-// settings no part reads are as the file holds them. With no whole file but a damaged one, every
-// setting is its default but the storage in use, which is the folder holding the user's files (the
-// damaged file's folder when both or neither do). A damaged file is kept aside byte for byte, and
-// the defaults saved in a whole file where the storage in use keeps them; a reader that only looks
+// A whole file (the mark 100 and at least the 1004 bytes the store writes, of which only those are
+// read) is the only one whose values are taken: the memory's first, then the card's; each named
+// setting then lies within its range and the settings no part reads are as the file holds them. With no whole
+// file but a damaged one, every setting is its default but the storage in use, which is the folder holding
+// the user's files (the damaged file's folder when both or neither do). A damaged file is kept aside byte for
+// byte, and the defaults saved in a whole file where the storage in use keeps them; a reader that only looks
 // changes no file. The next load reads a whole file and finds nothing damaged.
 #include "config/NaviConfig.h"
 #include "config/SettingTable.h"
@@ -65,7 +65,7 @@ std::int32_t Le32(const std::string& bytes, std::size_t at) {
 }
 
 bool Whole(const std::string& bytes) {
-    return bytes.size() == 1004 && Le32(bytes, 0) == 100;
+    return bytes.size() >= 1004 && Le32(bytes, 0) == 100;
 }
 
 std::unique_ptr<CNaviConfig> Loaded(bool readOnly) {

@@ -176,6 +176,13 @@ bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(Resolve(a).c_str(), &sa) == 0 && ::stat(Resolve(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::string DefaultRoot() {
     if (const char* env = std::getenv("VELKO_ROOT"); env && *env) return env;
     char buffer[PATH_MAX];

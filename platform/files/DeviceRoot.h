@@ -39,6 +39,11 @@ bool IsCardFolder(const std::string& name);
 char16_t FoldCase(char16_t c);
 bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b);
 
+// True when two CE paths name one file or folder, told by what they are (their device and inode,
+// a link followed): the same file under two names (a name in another case, a folder that is a link
+// or a bind mount to another) is one. False when either is not there.
+bool SameFile(const std::u16string& a, const std::u16string& b);
+
 // The program's own path as the device sees it: "\Program Files\Velko\Velko.exe".
 std::u16string ProgramPath();
 

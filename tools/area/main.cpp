@@ -9,6 +9,7 @@
 #include "platform/files/MapDataFolder.h"
 #include "search/NeighManage.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/StandardOutput.h"
 #include "tools/common/KeyValue.h"
 
@@ -51,11 +52,8 @@ int main(int argc, char** argv) {
     if (!nearby && points.empty()) return cli.Refuse("no map point X,Y to name");
     DeviceRoot::SetRoot(root);
     std::u16string folder;
-    std::string error;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-area: %s\n", error.c_str());
-        return 2;
-    }
+    if (const int code = velko::FindDeviceData("velko-area", cli.Given("--root"), folder); code >= 0)
+        return code;
 
     if (nearby) {
         const long x = static_cast<long>(at.x), y = static_cast<long>(at.y);

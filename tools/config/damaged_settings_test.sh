@@ -1,14 +1,15 @@
 #!/bin/sh
 # A damaged settings file is read as if it were missing, in velko-config and in velko (headless) on
 # copies of the sample device. One table: the damage a device meets (zeroed by a power cut, cut
-# short, another version's mark, bytes past its end) x where it lies (the memory's folder, the
+# short, another version's mark, a byte short of its end) x where it lies (the memory's folder, the
 # card's) x what the other folder holds (a whole settings file beside the user's routes and points;
 # those files without a settings file; nothing, the user's files lying beside the damaged file).
 # Each row checks the values read (the other folder's file, or every default: never what the
 # damage left), the storage in use (the folder of the whole file, else the folder that holds the
 # user's files), what velko says, and that its saved-route list shows the user's routes; then the
 # next start reads a whole file there without a word. velko-dialog's pages read the settings the
-# same way.
+# same way, and say the damaged file they set aside. A file longer than the 1004 bytes the store
+# writes (bytes past its end) is no damage: every program reads its values and leaves it as it is.
 #   damaged_settings_test.sh DEVICE VELKO-CONFIG VELKO VELKO-DIALOG
 set -u
 shared=$(cd "$1" && pwd)
@@ -58,7 +59,7 @@ damage() {
   zeroed) head -c 1004 /dev/zero > "$2.new" ;;
   cut) head -c 600 "$2" > "$2.new" ;;
   version) { printf 'c'; tail -c +2 "$2"; } > "$2.new" ;; # the mark 99
-  size) { cat "$2"; head -c 4 /dev/zero; } > "$2.new" ;;
+  short) head -c 1003 "$2" > "$2.new" ;;
   esac
   mv "$2.new" "$2"
 }
@@ -84,7 +85,7 @@ shown() {
 }
 
 n=0
-for kind in zeroed cut version size; do
+for kind in zeroed cut version short; do
   for place in 0 1; do
     for other in whole files nothing; do
       n=$((n + 1))
@@ -154,7 +155,8 @@ done
 echo "a damaged settings file: as if missing in $n rows, by velko-config and velko"
 
 # velko-dialog's sound page over a zero-filled file on the card (what a power cut leaves): the voice
-# guidance and the button sounds on, as the defaults have them.
+# guidance and the button sounds on, as the defaults have them; the damaged file kept aside and the
+# defaults saved in its place are said as every file the run writes is (written=), and in words.
 row="velko-dialog, a zero-filled file on the card"
 fresh
 cp -R "$user" "$dev/Storage Card/VelkoData" && head -c 1004 /dev/zero > "$dev/Storage Card/VelkoData/config.bin" ||
@@ -164,4 +166,39 @@ printf 'wait 300\ntap 175 18\nwait 100\n' > "$dir/sound.script"
   fail "exit $?"
 [ "$(value setting.65) $(value setting.66)" = "1 1" ] ||
   fail "the sound page shows voice guidance $(value setting.65) and button sounds $(value setting.66)"
-echo "velko-dialog: the defaults for a zero-filled settings file"
+grep -qx 'written=\\Storage Card\\VelkoData\\config.bin size=1004' "$dir/out.txt" || fail "the defaults saved are not said"
+grep -qx 'written=\\Storage Card\\VelkoData\\config.bin.bad size=1004' "$dir/out.txt" || fail "the damaged file kept is not said"
+grep -qF "velko-dialog: the settings file Storage Card\\VelkoData\\config.bin is damaged and none of its values is read (kept as Storage Card\\VelkoData\\config.bin.bad); the defaults are taken" "$dir/err.txt" ||
+  fail "not said in words: $(cat "$dir/err.txt")"
+head -c 1004 /dev/zero | cmp -s - "$dev/Storage Card/VelkoData/config.bin.bad" || fail "the damaged file was not kept as it was"
+echo "velko-dialog: the defaults for a zero-filled settings file, said"
+
+# A file of the user's longer than the 1004 bytes the store writes (1007: three bytes past its end;
+# written twice) is read, in velko-config, velko and velko-dialog: the user's values (voice guidance
+# off, night from 22), nothing said damaged, the file left as it is; one a byte short is damage.
+for tail in three twice; do
+  row="a settings file with bytes past its end ($tail)"
+  fresh
+  cp -R "$user" "$dev/Storage Card/VelkoData" || fail "the card's folder"
+  case $tail in
+    three) { cat "$dir/whole1"; printf 'xyz'; } > "$dev/Storage Card/VelkoData/config.bin" ;;
+    twice) cat "$dir/whole1" "$dir/whole1" > "$dev/Storage Card/VelkoData/config.bin" ;;
+  esac
+  cp "$dev/Storage Card/VelkoData/config.bin" "$dir/long"
+  "$config" --root "$dev" > "$dir/out.txt" 2> "$dir/err.txt" || fail "velko-config: exit $?"
+  [ "$(value settings) $(value setting.voice_guidance) $(value setting.night_start_hour)" = "read 0 22" ] ||
+    fail "velko-config: settings=$(value settings) voice_guidance=$(value setting.voice_guidance) night_start_hour=$(value setting.night_start_hour), read 0 22 expected"
+  grep -q '^damaged=' "$dir/out.txt" && fail "velko-config: $(grep '^damaged=' "$dir/out.txt")"
+  "$dialog" --root "$dev" --page sound --script "$dir/sound.script" --out "$dir/out" > "$dir/out.txt" 2> "$dir/err.txt" ||
+    fail "velko-dialog: exit $?"
+  [ "$(value setting.65)" = 0 ] || fail "velko-dialog's sound page shows voice guidance $(value setting.65), 0 expected"
+  grep -q '^written=.*config.bin' "$dir/out.txt" && fail "velko-dialog: $(grep '^written=.*config.bin' "$dir/out.txt")"
+  [ -s "$dir/err.txt" ] && fail "velko-dialog said: $(head -2 "$dir/err.txt")"
+  start
+  grep -qF "환경설정" "$dir/out/msgbox.log" && fail "velko said: $(cat "$dir/out/msgbox.log")"
+  cmp -s "$dev/Storage Card/VelkoData/config.bin" "$dir/long" || fail "the file was changed"
+  [ ! -e "$dev/Storage Card/VelkoData/config.bin.bad" ] || fail "the file was set aside"
+  "$config" --root "$dev" > "$dir/out.txt" 2> "$dir/err.txt" || fail "velko-config after velko: exit $?"
+  [ "$(value setting.voice_guidance) $(value setting.night_start_hour)" = "0 22" ] || fail "velko-config after velko: the values changed"
+done
+echo "a settings file with bytes past its end: read and left as it is, by velko-config, velko-dialog and velko"

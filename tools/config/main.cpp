@@ -30,6 +30,7 @@
 #include "platform/files/DeviceRoot.h"
 #include "platform/files/MapDataFolder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/KeyValue.h"
 #include "tools/common/RootHold.h"
 
@@ -108,10 +109,14 @@ std::string NotReadBack(const CNaviConfig& saved, const char16_t* folder, int de
     again.SetKeyLayout(saved.GetKeyLayout());
     again.SetReadOnly(true);
     again.Load(folder);
-    const std::string written = DeviceRoot::Resolve(saved.GetItemPath(u"환경설정", -1).GetString());
+    const CString writtenPath = saved.GetItemPath(u"환경설정", -1);
     const CString& found = again.GetFileRead();
+    // One file under two names (a storage folder that is a link or a bind mount to the other) is
+    // the file written: told by what it is, as the store tells it.
+    if (!found.IsEmpty() && DeviceRoot::SameFile(found.GetString(), writtenPath.GetString()))
+        return std::string();
+    const std::string written = DeviceRoot::Resolve(writtenPath.GetString());
     const std::string read = found.IsEmpty() ? std::string() : DeviceRoot::Resolve(found.GetString());
-    if (read == written) return std::string();
     return "the settings were written to " + written + ", but the device reads " +
            (read.empty() ? std::string("no settings file") : read + " first") +
            ": the changes would not be seen (a copy left in the other storage folder is read first; "
@@ -228,12 +233,8 @@ int main(int argc, char** argv) {
     if (!changes.empty() && !hold.Take("velko-config", root, velko::kShortWriterWait))
         return velko::kExitRootHeld;
     std::u16string folder;
-    std::string error;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-config: no map data folder (%s)%s\n", error.c_str(),
-                     velko::DefaultRootNote(cli.Given("--root")).c_str());
-        return velko::kExitUsage;
-    }
+    if (const int code = velko::FindDeviceData("velko-config", cli.Given("--root"), folder); code >= 0)
+        return code;
     // The store keeps its paths without the leading backslash.
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);
     // The device's own type and key layout, as the program takes them from the model it reports,

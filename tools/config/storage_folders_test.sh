@@ -116,6 +116,39 @@ else
   echo "a bind mount: not tried (no user namespace with mounts here)"
 fi
 
+# A setting changed where the two storage folders are one: the one settings file written is the one
+# the device reads first, under whichever name: saved=1, exit 0, nothing said, one file (both names
+# reach the same one), the change read back. A bind mount where one can be made.
+# changed NAME [RUN...]: velko-config --set map_view_mode=0 on the device, run through RUN.
+changed() {
+  what="$1, velko-config --set map_view_mode=0"
+  shift
+  "$@" "$config" --root "$dev" --set map_view_mode=0 > "$dir/out.txt" 2> "$dir/err.txt"
+  code=$?
+  [ $code = 0 ] || fail "$what: exit $code, 0 expected"
+  grep -qx saved=1 "$dir/out.txt" || fail "$what: $(grep '^saved=' "$dir/out.txt"), saved=1 expected"
+  [ ! -s "$dir/err.txt" ] || fail "$what: said $(head -2 "$dir/err.txt")"
+  "$@" "$config" --root "$dev" > "$dir/out.txt" 2> /dev/null
+  grep -qx setting.map_view_mode=0 "$dir/out.txt" || fail "$what: read back $(grep '^setting.map_view_mode=' "$dir/out.txt")"
+}
+one_file() { # WHAT: the settings file under both names is one
+  [ "$(stat -L -c %d:%i "$memory/config.bin")" = "$(stat -L -c %d:%i "$card/config.bin")" ] ||
+    fail "$1: two settings files: $(ls -liL "$memory" "$card" | grep config)"
+}
+for name in card-link memory-link card-named-my-documents; do
+  fresh
+  layout "$name"
+  changed "$name"
+  [ $name = card-named-my-documents ] || one_file "$name"
+done
+if unshare -rm true 2> /dev/null; then
+  fresh
+  mkdir -p "$memory"
+  changed "a bind mount" unshare -rm sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$card" "$memory"
+  [ ! -e "$memory/config.bin" ] || fail "a bind mount: a settings file left under the memory's folder"
+fi
+echo "one folder under two names: a change saved there is saved"
+
 # A settings file read with damage keeps the storage whose folder holds it: zero-filled, and its first
 # sector zeroed, on the card in use; velko-config and velko start there, and no memory folder is made.
 for damage in zero sector; do

@@ -26,6 +26,7 @@
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/RootHold.h"
 
 #include <cerrno>
@@ -270,10 +271,8 @@ int main(int argc, char** argv) {
     velko::RootHold hold;
     if (!hold.Take("velko-darc", root, velko::kShortWriterWait)) return velko::kExitRootHeld;
     std::u16string folder;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-darc: %s\n", error.c_str());
-        return 2;
-    }
+    if (const int code = velko::FindDeviceData("velko-darc", cli.Given("--root"), folder); code >= 0)
+        return code;
 
     CTraffic* traffic = CTraffic::instance();
     CFreqScanner* scanner = CFreqScanner::instance();

@@ -32,6 +32,7 @@
 #include "route/MRReader.h"
 #include "tools/darcsynth/ContentPackets.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/StandardOutput.h"
 
 #include <algorithm>
@@ -411,10 +412,8 @@ int main(int argc, char** argv) {
     DeviceRoot::SetRoot(root);
     std::u16string folder;
     std::string error, table;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-darcsynth: %s\n", error.c_str());
-        return 2;
-    }
+    if (const int code = velko::FindDeviceData("velko-darcsynth", cli.Given("--root"), folder); code >= 0)
+        return code;
     if (!InputFile::ReadAll(DeviceRoot::Resolve(folder + u"\\MRDATA\\DARCLINK.bin"), 64u << 20, table,
                             error)) {
         std::fprintf(stderr, "velko-darcsynth: no broadcast link table: %s\n", error.c_str());

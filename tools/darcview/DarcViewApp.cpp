@@ -285,6 +285,9 @@ BOOL DarcViewApp::InitInstance() {
     if (m_options.match) CDARC::instance()->SetMatchDARCID(m_options.matchFirst, m_options.matchSecond);
 
     CNaviConfig* config = CNaviConfig::GetInstance();
+    // The pages read the settings (the storage folder, the display options) and save none: a
+    // damaged settings file is left where it is, for the program to keep aside and say as it starts.
+    config->SetReadOnly(true);
     config->Load(m_options.mapFolder.c_str());
     // The user folder exists on a device the navigator has run on.
     CreateDirectoryW(config->GetItemPath(u"현재저장위치", -1).GetString(), nullptr);

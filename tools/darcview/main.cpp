@@ -34,6 +34,7 @@
 #include "position/SerialPort.h"
 #include "tools/darcview/DarcViewApp.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/RootHold.h"
 
 #include <cstdio>
@@ -140,10 +141,9 @@ int main(int argc, char** argv) {
     if (road.empty() && !hold.Take("velko-darcview", root, std::chrono::milliseconds(0)))
         return velko::kExitRootHeld;
     std::string error;
-    if (!FindMapDataFolder(options.mapFolder, error)) {
-        std::fprintf(stderr, "velko-darcview: %s\n", error.c_str());
-        return velko::kExitUsage;
-    }
+    if (const int code = velko::FindDeviceData("velko-darcview", cli.Given("--root"), options.mapFolder);
+        code >= 0)
+        return code;
     if (!road.empty()) return ListRoadLinks(options.mapFolder, Utf8ToUtf16(road));
     if (!options.stream.empty()) {
         InputFile probe;

@@ -174,4 +174,12 @@ grep -q '^velko-darcview: nothing found: ' "$dir/err.txt" || fail "a road withou
 grep -q "^velko-darcview: cannot open COM9: ($dir/nothing: No such file or directory)" "$dir/err.txt" ||
   fail "the missing port's path and reason: $(cat "$dir/err.txt")"
 set -e
+# A damaged settings file (zero-filled, as a power cut leaves it) is only read, as the defaults: the
+# pages run, and the file is left where it is, for velko to keep aside and say as it starts.
+settings="$dir/root/Storage Card/VelkoData/config.bin"
+head -c 1004 /dev/zero > "$settings"
+run "$here/close.script"
+grep -q '^sheet=1 closed$' "$dir/out.txt" || fail "the sheet over a damaged settings file"
+head -c 1004 /dev/zero | cmp -s - "$settings" || fail "the damaged settings file was changed"
+[ ! -e "$settings.bad" ] || fail "the damaged settings file was set aside"
 echo "darcview ok"

@@ -11,7 +11,9 @@
 // highway) work on --route, a route file on the device (its device path, or its host path inside DIR as
 // velko-route --save prints it); --clock makes the information screen's clock read that local time; --steps
 // bounds the player's drive steps (and the panel's seconds). Prints result=, selection.*=, count.LIST= for
-// each list, then written=PATH size=BYTES for every file of the device the run created or changed.
+// each list, then written=PATH size=BYTES for every file of the device the run created or changed
+// (from the settings' load on: a damaged settings file kept aside and the defaults saved in its
+// place, which is also said on standard error).
 // --page PAGE (display, safedrive, route, system, savelocation, sound) runs a settings page in
 // the common dialog over the device's settings file: the calls the page makes of the main view
 // go to a stand-in and are printed as view=...; then result=, changed=, the page's controls as
@@ -45,6 +47,7 @@
 #include "skinui/NaviRcBuilder.h"
 #include "tools/dialog/DialogSession.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/RootHold.h"
 #include "tools/common/RootPath.h"
 
@@ -132,6 +135,26 @@ std::map<std::string, FileState> Files(const std::string& root) {
         files[fs::relative(it->path(), root, ec).string()] = state;
     }
     return files;
+}
+
+// A damaged settings file the load found, said as the program says it as it starts: its values
+// were not read, where it was kept, and what was read in its place.
+void SayDamagedSettings(const CNaviConfig& config) {
+    for (const CNaviConfig::DamagedFile& damaged : config.GetDamagedFiles()) {
+        std::string kept;
+        if (!damaged.keptCopy.IsEmpty())
+            kept = "kept as " + damaged.keptCopy.ToUtf8();
+        else if (config.BlocksSaving(damaged))
+            kept = "it could not be moved aside, and no change of the settings is saved";
+        else
+            kept = "it could not be moved aside and stays where it is";
+        const std::string instead = config.GetFileState() == CNaviConfig::FileState::Read
+                                        ? "the settings of " + config.GetFileRead().ToUtf8() + " are read"
+                                        : "the defaults are taken";
+        std::fprintf(
+            stderr, "velko-dialog: the settings file %s is damaged and none of its values is read (%s); %s\n",
+            damaged.path.ToUtf8().c_str(), kept.c_str(), instead.c_str());
+    }
 }
 
 std::string CePath(std::string relative) {
@@ -298,10 +321,8 @@ int main(int argc, char** argv) {
         return cli.Refuse("the dialog " + dialogName + " shows a route: give --route FILE");
 
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
-        std::fprintf(stderr, "velko-dialog: no device at %s\n", root.c_str());
-        return velko::kExitUsage;
-    }
+    if (const int code = velko::CheckDeviceRootFolder("velko-dialog", cli.Given("--root"), root); code >= 0)
+        return code;
     const fs::path givenRoot = root;
     root = fs::canonical(root, ec).string();
     // The dialogs save as the program's do (settings, points, routes, lists), from what they read
@@ -340,17 +361,19 @@ int main(int argc, char** argv) {
     const DeviceModel model = DeviceModelOfRoot();
     navi::g_deviceType = static_cast<std::int16_t>(session.Int("device", model.type));
     std::u16string folder;
-    std::string error;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-dialog: no map data folder (%s)\n", error.c_str());
-        return velko::kExitUsage;
-    }
+    if (const int code = velko::FindDeviceData("velko-dialog", cli.Given("--root"), folder); code >= 0)
+        return code;
     session.dataFolder = CString(folder.c_str());
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);
+    // The device as it was before the run: the settings' load may already change it (a damaged
+    // settings file kept aside and the defaults saved in its place), and that is said as written
+    // too.
+    const std::map<std::string, FileState> before = Files(root);
     CNaviConfig* config = CNaviConfig::GetInstance();
     config->SetDeviceType(navi::g_deviceType);
     config->SetKeyLayout(model.keyLayout);
     config->Load(folder.c_str());
+    SayDamagedSettings(*config);
     for (auto [index, value] : configChanges) config->SetValue(SettingId{index}, value);
     session.menuMode = config->GetInitialMenuCommand();
 
@@ -362,7 +385,6 @@ int main(int argc, char** argv) {
     CSafePointList::Removed().SetMode(1);
     CSafePointList::Removed().LoadFrom(session.switchedOffFile.GetString());
 
-    const std::map<std::string, FileState> before = Files(root);
     NaviRcBuilder builder;
     builder.SetDeviceType(navi::g_deviceType);
     session.builder = &builder;

@@ -27,6 +27,7 @@
 #include "platform/files/MapDataFolder.h"
 #include "platform/sound/Sound.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/StandardOutput.h"
 
 #include <cstdio>
@@ -48,13 +49,10 @@ constexpr std::size_t kBlockBytes = 1 << 20;
 constexpr std::uint64_t kMaxSoundBytes = 16u << 20;
 
 // --voice: the clips and words of each sound image.
-int NameVoices(const std::vector<std::string>& files) {
+int NameVoices(const std::vector<std::string>& files, bool rootGiven) {
     std::u16string folder;
     std::string error;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
-        return 2;
-    }
+    if (const int code = velko::FindDeviceData("velko-gpsmatch", rootGiven, folder); code >= 0) return code;
     const std::unique_ptr<VoiceNames> names = VoiceNames::Open(folder, error);
     if (!names) {
         std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
@@ -121,7 +119,7 @@ int main(int argc, char** argv) {
         if (files.empty() || !routePath.empty() || guide || !wavDir.empty() || unit || noShift || pedestrian)
             return cli.Refuse("--voice takes only --root DIR and the sound images WAV...");
         DeviceRoot::SetRoot(root);
-        return NameVoices(files);
+        return NameVoices(files, cli.Given("--root"));
     }
     if (files.size() != 1) return cli.Refuse("give one receiver log LOG");
     if (guide && routePath.empty()) return cli.Refuse("--guide guides along --route FILE");
@@ -156,10 +154,8 @@ int main(int argc, char** argv) {
         }
     }
     std::u16string folder;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-gpsmatch: %s\n", error.c_str());
-        return 2;
-    }
+    if (const int code = velko::FindDeviceData("velko-gpsmatch", cli.Given("--root"), folder); code >= 0)
+        return code;
     // The receiver's positions are taken as the device's reader takes them: with or without the
     // datum shift, as its settings say.
     if (CNaviConfig settings; !noShift && LoadDeviceSettings(settings, error))

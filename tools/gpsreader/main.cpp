@@ -22,6 +22,7 @@
 #include "tools/gpsmatch/GuideRun.h"
 #include "tools/gpsmatch/RouteFile.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/StandardOutput.h"
 
 #include <atomic>
@@ -225,12 +226,14 @@ int main(int argc, char** argv) {
     }
     if (root.empty()) root = DeviceRoot::DefaultRoot();
     DeviceRoot::SetRoot(root);
-    // The device's settings, as the program reads them; a device without map data has the
-    // defaults its model chooses (and its road network is said to be missing as the reader runs).
+    // A root that is no device is refused as every program refuses one, before any port is opened.
+    std::u16string data;
+    if (const int code = velko::FindDeviceData("velko-gpsreader", cli.Given("--root"), data); code >= 0)
+        return code;
+    // The device's settings, as the program reads them.
     if (std::string error; !LoadDeviceSettings(shell.settings, error)) {
-        shell.settings.SetDeviceType(DeviceModelOfRoot().type);
-        shell.settings.SetReadOnly(true);
-        shell.settings.Load(u"MapData");
+        std::fprintf(stderr, "velko-gpsreader: %s\n", error.c_str());
+        return velko::kExitUsage;
     }
     if (!cli.Given("--mode")) shell.mode = shell.settings.GetReceiverMode();
     shell.port = cli.Given("--port") ? CommPortNumber(Utf8ToUtf16(portName).c_str()) - 1

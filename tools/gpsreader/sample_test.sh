@@ -107,8 +107,10 @@ last=$(grep '^guide item=' "$dir/reader.txt" | tail -1 | sed 's/.* remain=//')
 # The voice loop spoke: the first turn (우회전, clip 75) and the arrival (목적지, clip 84).
 grep -q '^prompt .*kind=prompt clips=[0-9,]*,75 ' "$dir/reader.txt" || fail "no right-turn prompt"
 grep -q '^prompt .*kind=prompt clips=84,' "$dir/reader.txt" || fail "no arrival prompt"
-# A folder or a plain file as a port path is refused at once (exit 2, the path named); a device
-# without a road network reports it and ends with a non-zero code.
+# A folder or a plain file as a port path is refused at once (exit 2, the path named); a root that
+# is no device (an empty folder, a path at nothing, given or as $VELKO_ROOT) is refused as every
+# program refuses one, before any port is opened: exit 2, nothing printed, the root named; a device
+# whose map data holds no road network reports it and ends with a non-zero code.
 mkdir "$dir/folder" "$dir/empty"
 : > "$dir/plain"
 for bad in folder plain; do
@@ -117,8 +119,22 @@ for bad in folder plain; do
   [ $code = 2 ] || fail "--com 1=$bad: exit $code, 2 expected"
   grep -q "$dir/$bad" "$dir/err.txt" || fail "--com 1=$bad: the path is not named"
 done
-timeout 30 "$reader" --root "$dir/empty" --seconds 1 > "$dir/reader.txt" 2> "$dir/err.txt"
+for c in "--root $dir/empty|no MapData folder on the device $dir/empty " \
+         "--root $dir/nothing|the device root $dir/nothing is not there" \
+         "VELKO_ROOT=$dir/nothing|the device root $dir/nothing is not there; the device is \$VELKO_ROOT ($dir/nothing)"; do
+  how=${c%%|*}
+  case $how in
+    VELKO_ROOT=*) env "$how" timeout 30 "$reader" --seconds 1 > "$dir/reader.txt" 2> "$dir/err.txt" ;;
+    *) timeout 30 "$reader" $how --seconds 1 > "$dir/reader.txt" 2> "$dir/err.txt" ;;
+  esac
+  code=$?
+  [ $code = 2 ] || fail "$how: exit $code, 2 expected"
+  [ -s "$dir/reader.txt" ] && fail "$how: printed $(head -1 "$dir/reader.txt")"
+  grep -qF "velko-gpsreader: ${c#*|}" "$dir/err.txt" || fail "$how: not said: $(head -1 "$dir/err.txt")"
+done
+mkdir -p "$dir/nonet/MapData"
+timeout 30 "$reader" --root "$dir/nonet" --seconds 1 > "$dir/reader.txt" 2> "$dir/err.txt"
 code=$?
-grep -q '^status=MMData Load Fail$' "$dir/reader.txt" || fail "an empty device: no load failure shown"
-[ $code != 0 ] && [ $code != 124 ] || fail "an empty device: exit $code, a failure expected"
+grep -q '^status=MMData Load Fail$' "$dir/reader.txt" || fail "a device without a road network: no load failure shown"
+[ $code != 0 ] && [ $code != 124 ] || fail "a device without a road network: exit $code, a failure expected"
 echo "velko-gpsreader: all checks passed"

@@ -21,6 +21,7 @@
 #include "position/SerialPort.h"
 #include "position/ZarnReceiver.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/StandardOutput.h"
 
 #include <chrono>
@@ -129,7 +130,7 @@ void RemoveOwnLink(const std::string& path, const std::string& device) {
 
 // The speed an NMEA receiver talks at on a port of the device root in use: the device's GPS speed
 // (setting gps_speed) on its GPS port (setting gps_port), as its reader opens that port; 4800 on
-// any other port, and where the root holds no device.
+// any other port.
 unsigned DeviceGpsBaud(int comNumber) {
     constexpr unsigned kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600};
     CNaviConfig settings;
@@ -244,6 +245,11 @@ int main(int argc, char** argv) {
         }
     } else {
         DeviceRoot::SetRoot(root.empty() ? DeviceRoot::DefaultRoot() : root);
+        // The port is the device's (its COM ports, its GPS port's speed): a root that is no device
+        // is refused as every program refuses one, before any port is opened.
+        std::u16string data;
+        if (const int code = velko::FindDeviceData("velko-gpsreplay", cli.Given("--root"), data); code >= 0)
+            return code;
         std::u16string name(portName.begin(), portName.end());
         if (!port.Open(name.c_str(), GENERIC_READ | GENERIC_WRITE))
             return cli.Fail("cannot open " + portName + " (" + CommOpenProblem(CommPortNumber(name.c_str())) +

@@ -36,6 +36,7 @@
 #include "skinui/NaviSymbolManager.h"
 #include "tools/mapshot/MapShotSetup.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/RootPath.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ struct Traffic {
 
 struct Options {
     std::string root, out, route;
+    bool rootGiven = false; // --root given (else $VELKO_ROOT)
     bool haveCentre = false, bird = false, night = false, builtin = false, skin = false;
     long cx = 0, cy = 0;
     int level = 11;
@@ -192,6 +194,7 @@ int ReadCommandLine(int argc, char** argv, Options& o, std::int64_t& utcMs) {
     cli.Option("--out", o.out, velko::Text("PNG"), "the PNG file written").Required();
     if (const int code = cli.Parse(argc, argv); code >= 0) return code;
     if (std::string error; !OutputUsable(o.out, error)) return cli.Refuse("--out " + error);
+    o.rootGiven = cli.Given("--root");
     o.haveCentre = cli.Given("--center");
     o.cx = static_cast<long>(centre.x);
     o.cy = static_cast<long>(centre.y);
@@ -238,10 +241,8 @@ int main(int argc, char** argv) {
     // The map data where the device keeps it, as every tool finds it.
     std::u16string dataFolder;
     std::string error;
-    if (!FindMapDataFolder(dataFolder, error)) {
-        std::cerr << "velko-mapshot: " << error << "\n";
-        return velko::kExitUsage;
-    }
+    if (const int code = velko::FindDeviceData("velko-mapshot", o.rootGiven, dataFolder); code >= 0)
+        return code;
     // The route drawn is found before the map is drawn: a path that cannot be read as given is a
     // wrong command line, a file that holds no route is not of its kind.
     std::u16string routeFile;

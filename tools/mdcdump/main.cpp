@@ -10,6 +10,7 @@
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/RootPath.h"
 
 #include <cstdio>
@@ -107,11 +108,8 @@ int main(int argc, char** argv) {
     if (!root.empty() && !velko::NamesHostFile(file)) {
         DeviceRoot::SetRoot(root);
         std::u16string data;
-        std::string error;
-        if (!FindMapDataFolder(data, error)) {
-            std::fprintf(stderr, "velko-mdcdump: %s\n", error.c_str());
-            return 2;
-        }
+        if (const int code = velko::FindDeviceData("velko-mdcdump", cli.Given("--root"), data); code >= 0)
+            return code;
         file = DeviceRoot::Resolve(data + u"\\" + Utf8ToUtf16(file));
     }
     {
@@ -130,10 +128,9 @@ int main(int argc, char** argv) {
     const std::u16string name = Utf8ToUtf16(fileName);
 
     CMapLayerFile layer;
-    if (!layer.Open(u"", name.c_str())) {
-        std::fprintf(stderr, "velko-mdcdump: %s: not a readable layer file\n", file.c_str());
-        return 1;
-    }
+    if (!layer.Open(u"", name.c_str()))
+        return velko::NotOfItsKind("velko-mdcdump", file, "map layer", "layer file",
+                                   "the map data's .MDC files are layer files");
     const MapLayerHeader& h = layer.GetHeader();
     std::printf("file %s\n", fileName.c_str());
     std::printf("version %u kind %u %s size %u\n", h.version, h.kind, h.IsTiled() ? "tiled" : "untiled",

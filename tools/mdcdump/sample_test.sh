@@ -47,4 +47,15 @@ CASES
 "$mdcdump" --root "$dir/empty" MAP/TOWN.MDC > /dev/null 2> "$dir/err.txt"
 [ $? = 2 ] || fail "no map data: exit 2 expected"
 grep -q "$dir/empty/Storage Card/MapData" "$dir/err.txt" || fail "the folders are not named"
+# A file that holds no layer (a device's settings, an empty file) is said to hold none, as every
+# program says a file not of its kind (exit 1).
+: > "$dir/empty.MDC"
+for file in "$dev/device.ini" "$dir/empty.MDC"; do
+  "$mdcdump" "$file" > "$dir/out.txt" 2> "$dir/err.txt"
+  code=$?
+  [ $code = 1 ] || fail "$file: exit $code, 1 expected"
+  grep -qxF "velko-mdcdump: $file holds no map layer: not a layer file (the map data's .MDC files are layer files)" "$dir/err.txt" ||
+    fail "$file: not said: $(cat "$dir/err.txt")"
+  [ -s "$dir/out.txt" ] && fail "$file: printed $(head -1 "$dir/out.txt")"
+done
 echo "velko-mdcdump sample-device checks passed"

@@ -11,6 +11,7 @@
 #include "platform/files/InputFile.h"
 #include "platform/files/MapDataFolder.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,11 +179,8 @@ int main(int argc, char** argv) {
         // The map data of a device, found as the device finds it.
         DeviceRoot::SetRoot(root);
         std::u16string data;
-        std::string error;
-        if (!FindMapDataFolder(data, error)) {
-            std::fprintf(stderr, "velko-mrdump: %s\n", error.c_str());
-            return 2;
-        }
+        if (const int code = velko::FindDeviceData("velko-mrdump", cli.Given("--root"), data); code >= 0)
+            return code;
         folder = DeviceRoot::Resolve(data);
     }
     std::error_code ec;

@@ -25,6 +25,7 @@
 #include "tools/route/SavedRouteFile.h"
 #include "tools/common/RootHold.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/KeyValue.h"
 
 #include <cstdio>
@@ -172,10 +173,8 @@ int Dump(const Options& o) {
         // The indices are those of the network of the device root.
         DeviceRoot::SetRoot(o.root.empty() ? DeviceRoot::DefaultRoot() : o.root);
         std::u16string folder;
-        if (!FindMapDataFolder(folder, error)) {
-            std::cerr << "velko-route: " << error << velko::DefaultRootNote(o.rootGiven) << "\n";
-            return 2;
-        }
+        if (const int code = velko::FindDeviceData("velko-route", o.rootGiven, folder); code >= 0)
+            return code;
         if (!PrintBroadcastIndices(folder, *route.path)) {
             std::cerr << "velko-route: the route's links are not those of the network of "
                       << DeviceRoot::Resolve(folder) << "\n";
@@ -195,11 +194,8 @@ int Plan(const Options& o) {
     if (!o.save.empty() && !hold.Take("velko-route", o.root, velko::kShortWriterWait))
         return velko::kExitRootHeld;
     std::u16string folder;
+    if (const int code = velko::FindDeviceData("velko-route", o.rootGiven, folder); code >= 0) return code;
     std::string error;
-    if (!FindMapDataFolder(folder, error)) {
-        std::cerr << "velko-route: " << error << velko::DefaultRootNote(o.rootGiven) << "\n";
-        return 2;
-    }
     // The device's settings, as the program reads them: the route kind its searches take, and the
     // storage folder where it saves and lists its routes. A name already saved there is refused
     // before the search.

@@ -31,6 +31,7 @@
 #include "search/SrchAddr.h"
 #include "search/ThemeDB.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/StandardOutput.h"
 #include "tools/common/KeyValue.h"
 #include "tools/search/SearchScreens.h"
@@ -442,10 +443,14 @@ int main(int argc, char** argv) {
     ui.number = number;
     DeviceRoot::SetRoot(root);
     std::u16string folder = Utf8ToUtf16(data);
-    std::string error;
-    if (data.empty() && !FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-search: %s\n", error.c_str());
-        return 2;
+    if (data.empty()) {
+        if (const int code = velko::FindDeviceData("velko-search", cli.Given("--root"), folder); code >= 0)
+            return code;
+    } else if (const int code = velko::CheckDeviceRootFolder("velko-search", cli.Given("--root"), root);
+               code >= 0) {
+        // A data folder of its own is looked for in the device (one without it is a device without
+        // its databases), but a root that is no folder is no device.
+        return code;
     }
     const SearchPaths paths(folder);
     if (!ui.kind.empty()) return RunSearchScreen(argv, paths, ui);

@@ -95,9 +95,37 @@ set +e
 "$shot" --root "$dir/root" --screen X --send 'DIALOG,a' --out "$dir/x.png" > /dev/null 2>&1
 [ $? = 2 ] || fail "a short --send is a usage error"
 set -e
-# A cut archive: the complete entries stay, the rest is refused; no crash.
+# A root that is no device (a path at nothing, a folder without map data) is refused as every
+# program refuses one, whatever is asked of it: exit 2, nothing drawn or printed, the root named.
+set +e
+mkdir "$dir/empty" "$dir/shots"
+for root in none empty; do
+  for run in "--all --out $dir/shots" "--list" "--symbols --out $dir/shots/sheet.png" "--screen NameSearch --out $dir/shots/s.png"; do
+    # shellcheck disable=SC2086
+    "$shot" --root "$dir/$root" $run > "$dir/out.txt" 2> "$dir/err.txt"
+    code=$?
+    [ $code = 2 ] || fail "--root $root $run: exit $code, 2 expected"
+    [ -s "$dir/out.txt" ] && fail "--root $root $run: printed $(head -1 "$dir/out.txt")"
+    [ -z "$(ls "$dir/shots")" ] || fail "--root $root $run: drew $(ls "$dir/shots" | head -1)"
+    case $root in
+      none) grep -q "^velko-skinshot: the device root $dir/none is not there" "$dir/err.txt" ;;
+      empty) grep -q "^velko-skinshot: no MapData folder on the device $dir/empty " "$dir/err.txt" ;;
+    esac || fail "--root $root $run: not said: $(head -1 "$dir/err.txt")"
+  done
+done
+# A cut archive: the complete entries stay, the rest is refused; no crash. What lacks the skin's
+# images is said, and fails.
 head -c 3000 "$dir/root/Program Files/Velko/res/ResData.bin" > "$dir/cut.bin"
 mv "$dir/cut.bin" "$dir/root/Program Files/Velko/res/ResData.bin"
 if "$shot" --root "$dir/root" --list > "$dir/out.txt" 2> /dev/null; then fail "cut archive reported whole"; fi
 grep -q '^entries=[0-9]* ok=[0-9]*$' "$dir/out.txt" || fail "cut archive summary"
+for run in "--list" "--symbols --out $dir/shots/sheet.png" "--all --out $dir/shots"; do
+  # shellcheck disable=SC2086
+  "$shot" --root "$dir/root" $run > "$dir/out.txt" 2> "$dir/err.txt"
+  code=$?
+  [ $code = 1 ] || fail "a cut archive, $run: exit $code, 1 expected"
+  grep -q 'velko-skinshot: the skin archive in Program Files\\Velko\\res is missing or damaged' "$dir/err.txt" ||
+    fail "a cut archive, $run: not said: $(head -1 "$dir/err.txt")"
+done
+set -e
 echo "skinshot ok"

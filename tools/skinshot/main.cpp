@@ -19,7 +19,8 @@
 //   --root DIR --gallery FILE --out PNG [--tap X,Y]...
 //                                          the controls FILE lists on one panel, rendered after the taps;
 //                                          each tap's hit codes and the commands it produced are printed
-// Prints key=value lines; exit code 0 on success, 1 on a failure, 2 on bad usage.
+// Prints key=value lines; exit code 0 on success, 1 on a failure (a skin archive missing or cut
+// short is one: said, and what is drawn lacks its images), 2 on bad usage or a root that is no device.
 #include "config/NaviConfig.h"
 #include "config/StorageFolder.h"
 #include "platform/files/OutputFile.h"
@@ -39,6 +40,7 @@
 #include "tools/skinshot/MainMode.h"
 #include "tools/skinshot/SkinDialogRun.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 
 #include <algorithm>
 #include <climits>
@@ -412,6 +414,9 @@ int main(int argc, char** argv) {
             return velko::kExitUsage;
         }
         DeviceRoot::SetRoot(root);
+        std::u16string data;
+        if (const int code = velko::FindDeviceData("velko-skinshot", cli.Given("--root"), data); code >= 0)
+            return code;
         // The menu the program starts in on this device (setting initial_menu).
         CNaviConfig settings;
         std::string error;
@@ -462,6 +467,10 @@ int main(int argc, char** argv) {
         }
     }
     DeviceRoot::SetRoot(root);
+    // A root that is no device is refused as every program refuses one, before anything is drawn.
+    std::u16string data;
+    if (const int code = velko::FindDeviceData("velko-skinshot", cli.Given("--root"), data); code >= 0)
+        return code;
     // The device's own type and buttons, as the program takes them from the model it reports.
     const DeviceModel model = DeviceModelOfRoot();
     if (!cli.Given("--device")) deviceType = model.type;
@@ -472,13 +481,19 @@ int main(int argc, char** argv) {
     if (!script.empty())
         return RunSkinDialog(SkinDialogRunOptions{screen, script, out, sdl, deviceType, buttons});
     NaviRcBuilder builder;
-    builder.OpenSkin(kSkinFolder);
+    // A skin archive missing or cut short is said, and the run fails: what it draws lacks the images
+    // it could not read (a list names those it could).
+    const bool skinWhole = builder.OpenSkin(kSkinFolder);
+    if (!skinWhole)
+        std::fprintf(stderr, "velko-skinshot: the skin archive in Program Files\\Velko\\res is missing or "
+                             "damaged: only the images it holds whole are drawn\n");
     builder.SetDeviceType(deviceType);
     builder.SetButtonCount(buttons);
-    if (all) return All(builder, out);
-    if (list) return List(builder);
-    if (!image.empty()) return Image(builder, image, out);
-    if (symbols) return Symbols(builder, out);
-    if (!gallery.empty()) return RunGallery(builder, gallery, out, taps);
-    return Screen(builder, screen, sends, out, dump, probes);
+    const int code = all                ? All(builder, out)
+                     : list             ? List(builder)
+                     : !image.empty()   ? Image(builder, image, out)
+                     : symbols          ? Symbols(builder, out)
+                     : !gallery.empty() ? RunGallery(builder, gallery, out, taps)
+                                        : Screen(builder, screen, sends, out, dump, probes);
+    return code == velko::kExitDone && !skinWhole ? velko::kExitFailed : code;
 }

@@ -210,6 +210,16 @@ if "$traffic" --root "$dir/root" --answer no > "$dir/out.txt"; then fail "declin
 grep -qx 'result=0' "$dir/out.txt" || fail "declined result"
 grep -q '^request=' "$dir/server.txt" && fail "declined download reached the server"
 
+# A damaged settings file (zero-filled, as a power cut leaves it) is only read, as the defaults:
+# velko-traffic leaves it where it is, for velko to keep aside and say as it starts.
+settings="$dir/root/Storage Card/VelkoData/config.bin"
+cp "$settings" "$dir/settings.kept"
+head -c 1004 /dev/zero > "$settings"
+if "$traffic" --root "$dir/root" --answer no > "$dir/out.txt"; then fail "declined exited with 0"; fi
+head -c 1004 /dev/zero | cmp -s - "$settings" || fail "the damaged settings file was changed"
+[ ! -e "$settings.bad" ] || fail "the damaged settings file was set aside"
+cp "$dir/settings.kept" "$settings"
+
 # No server on the port any more: the refused connection is said in words, with exit 1.
 kill "$server"
 wait "$server" 2> /dev/null || true

@@ -19,6 +19,7 @@
 #include "platform/files/MapDataFolder.h"
 #include "platform/net/RasDial.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/DeviceData.h"
 #include "tools/common/RootHold.h"
 #include "tools/common/Reachable.h"
 
@@ -156,18 +157,17 @@ int main(int argc, char** argv) {
         if (!probe.Take("velko-traffic", root, velko::kShortWriterWait)) return velko::kExitRootHeld;
     }
     std::u16string folder;
-    std::string error;
-    if (!FindMapDataFolder(folder, error)) {
-        std::fprintf(stderr, "velko-traffic: no map data folder (%s)%s\n", error.c_str(),
-                     velko::DefaultRootNote(cli.Given("--root")).c_str());
-        return velko::kExitUsage;
-    }
+    if (const int code = velko::FindDeviceData("velko-traffic", cli.Given("--root"), folder); code >= 0)
+        return code;
     while (!folder.empty() && folder[0] == u'\\') folder.erase(0, 1);
     // The device's own type, as the program takes it from the model it reports, unless --device
     // names another.
     if (!cli.Given("--device")) device = DeviceModelOfRoot().type;
     CNaviConfig config;
     config.SetDeviceType(device);
+    // The settings are only read (the carrier's dial-up entry): a damaged settings file is left
+    // where it is, for the program to keep aside and say as it starts.
+    config.SetReadOnly(true);
     config.Load(folder.c_str());
     if (carrier >= 0) config.SetValue(SettingId::MobileCarrier, carrier);
 

@@ -83,11 +83,31 @@ for c in "bus $EMPTY $DASOM -1" "bus $HALL $EMPTY -2" "bus $HALL $HALL -5" \
   "$transit" "$1" --port "$port" --from "$2" --to "$3" > "$work/status.out"
   check "status $c" "$work/status.out" "^result=$4\$"
 done
-# A file of the wrong kind and a folder.
+# Files that hold no saved answer (a car route, a device's own settings, an empty file) are said to
+# be none, as every program says a file not of its kind (exit 1), and no answer's kind or result is
+# printed; a saved answer cut short (its kind byte alone, or the bus answer's first half) is said
+# cut, after the kind its first byte names.
 printf '\017xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' > "$work/car.vkp"
-"$transit" open "$work/car.vkp" > "$work/car.out" 2> "$work/car.err"; rc=$?
-[ $rc -eq 1 ] || { echo "FAIL car file exit $rc"; fail=1; }
-check car "$work/car.err" '^velko-transit: message="버스용 탐색데이타가 아닙니다."$'
+printf 'card=Storage Card\noem=hp iPAQ h2200\n' > "$work/device.ini"
+: > "$work/empty.vkp"
+printf '\273' > "$work/bus-kind.vkp"
+head -c $(($(wc -c < "$work/bus.vkp") / 2)) "$work/bus.vkp" > "$work/bus-half.vkp"
+for c in "car.vkp|none|" "device.ini|none|" "empty.vkp|none|" "bus-kind.vkp|cut|bus" "bus-half.vkp|cut|bus"; do
+  IFS='|' read -r name how kind <<EOT
+$c
+EOT
+  "$transit" open "$work/$name" > "$work/no.out" 2> "$work/no.err"; rc=$?
+  [ $rc -eq 1 ] || { echo "FAIL open $name: exit $rc, 1 expected"; fail=1; }
+  if [ $how = none ]; then
+    check "open $name" "$work/no.err" "^velko-transit: $work/$name holds no saved answer: not a transit route file (velko-transit bus|subway --save writes one)\$"
+    [ -s "$work/no.out" ] && { echo "FAIL open $name printed $(head -1 "$work/no.out")"; fail=1; }
+  else
+    check "open $name" "$work/no.err" "^velko-transit: $work/$name holds no saved answer: not a whole transit route file (it is cut short or damaged)\$"
+    check "open $name" "$work/no.out" "^kind=$kind\$"
+    check "open $name" "$work/no.out" '^result=1$'
+    grep -q '^route ' "$work/no.out" && { echo "FAIL open $name printed a route"; fail=1; }
+  fi
+done
 "$transit" open "$work" > /dev/null 2>&1; rc=$?
 [ $rc -eq 2 ] || { echo "FAIL folder exit $rc"; fail=1; }
 stop_server

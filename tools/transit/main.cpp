@@ -3,9 +3,10 @@
 //   velko-transit bus|subway --host H --port P --from X,Y --to X,Y [--timeout S] [--save FILE]
 //   velko-transit open FILE
 // Prints result=, routes=, one "route i= stops= total=" line per route and one
-// "stop route= i= name= x= y= line= [direction=]" line per stop (UTF-8, map units). Exit 0 with
-// routes, 1 when the server or the file gave none, 2 for a wrong command line (or a FILE that is no
-// file).
+// "stop route= i= name= x= y= line= [direction=]" line per stop (UTF-8, map units); open also
+// kind=bus|subway first. Exit 0 with routes, 1 when the server or the file gave none (a FILE that
+// holds no saved answer, or one cut short, is said so), 2 for a wrong command line (or a FILE that
+// is no file).
 #include "platform/files/OutputFile.h"
 #include "platform/base/Text.h"
 #include "platform/files/DeviceRoot.h"
@@ -146,6 +147,14 @@ void SayWhy(const Options& o, int result) {
         std::fprintf(stderr, "velko-transit: the server's answer is a failure (result=%d)\n", result);
 }
 
+// A file that holds no saved answer, or one that cannot be read whole, in the words every program
+// says a file not of its kind with.
+int NotAnAnswer(const std::string& file, bool damaged) {
+    return velko::NotOfItsKind(
+        "velko-transit", file, "saved answer", damaged ? "whole transit route file" : "transit route file",
+        damaged ? "it is cut short or damaged" : "velko-transit bus|subway --save writes one");
+}
+
 int Open(const Options& o) {
     // A saved answer is a few kilobytes; only a plain file is opened.
     constexpr std::uint64_t kMaxAnswerBytes = 16u << 20;
@@ -156,21 +165,25 @@ int Open(const Options& o) {
         return 2;
     }
     unsigned char kind = 0;
-    if (file.Read(&kind, 1) < 0) kind = 0;
+    const long read = file.Read(&kind, 1);
     file.Close();
+    // The first byte says which answer the file holds; a file without it (empty, a car route, a
+    // device's own settings) holds none, and neither client is asked to read it.
+    if (read != 1 || (kind != transit::kSubwayFileKind && kind != transit::kBusFileKind))
+        return NotAnAnswer(o.file, false);
     const std::u16string path = DevicePath(o.file);
     if (kind == transit::kSubwayFileKind) {
         CSubConnect c;
         const int ok = c.OpenRouteSub(path.c_str());
         std::printf("kind=subway\nresult=%d\n", ok ? 0 : 1);
-        if (!ok) return 1;
+        if (!ok) return NotAnAnswer(o.file, true);
         PrintSubway(c);
         return 0;
     }
-    CBusConnect c; // anything else is read as a bus answer, which names what it is not
+    CBusConnect c;
     const int ok = c.OpenRouteBus(path.c_str());
     std::printf("kind=bus\nresult=%d\n", ok ? 0 : 1);
-    if (!ok) return 1;
+    if (!ok) return NotAnAnswer(o.file, true);
     PrintBus(c);
     return 0;
 }

@@ -52,6 +52,31 @@ TEST_F(DeviceRootTest, ExistingFoldersAreMatchedIgnoringCase) {
               root.Path() + "/Storage Card/MapData/New/Sub/A.bin");
 }
 
+// Two names of one file are one file, told by what it is: a name in another case, a folder that is
+// a link to another; two files of the same bytes are two, and a name at nothing is no file.
+TEST_F(DeviceRootTest, SameFileTellsFilesByWhatTheyAre) {
+    root.MakeFile("Storage Card/VelkoData/config.bin", "settings");
+    root.MakeFile("My Documents/Velko/config.bin", "settings");
+    fs::create_directories(root.Path() + "/My Documents");
+    fs::create_directory_symlink("../Storage Card/VelkoData", root.Path() + "/My Documents/VelkoData");
+    struct Case {
+        const char16_t *a, *b;
+        bool same;
+    } cases[] = {
+        {u"\\Storage Card\\VelkoData\\config.bin", u"\\Storage Card\\VelkoData\\config.bin", true},
+        {u"\\Storage Card\\VelkoData\\config.bin", u"storage card/velkodata/CONFIG.BIN", true},
+        {u"\\Storage Card\\VelkoData\\config.bin", u"\\My Documents\\VelkoData\\config.bin", true},
+        {u"\\Storage Card\\VelkoData", u"\\My Documents\\VelkoData", true},
+        {u"\\Storage Card\\VelkoData\\config.bin", u"\\My Documents\\Velko\\config.bin", false},
+        {u"\\Storage Card\\VelkoData\\config.bin", u"\\Storage Card\\VelkoData\\none.bin", false},
+        {u"\\none.bin", u"\\none.bin", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeviceRoot::SameFile(c.a, c.b), c.same) << root.Utf8(c.a) << " and " << root.Utf8(c.b);
+        EXPECT_EQ(DeviceRoot::SameFile(c.b, c.a), c.same) << root.Utf8(c.b) << " and " << root.Utf8(c.a);
+    }
+}
+
 TEST_F(DeviceRootTest, AnExactMatchWinsOverACaseVariant) {
     fs::create_directories(root.Path() + "/Wave");
     fs::create_directories(root.Path() + "/wave");
