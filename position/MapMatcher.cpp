@@ -375,12 +375,20 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         // off. A tracked place farther than 20 m from its fix gives way to the road the full
         // search finds within half that distance of it. Not at a fix whose walk took a distance
         // carried from a wait at a junction: the choice there has weighed this fix already.
+        // A place the search finds on the previous place's link and way but behind it is not
+        // taken, by either: the previous place stands (a car is never pulled back along its own
+        // road; with 10 m of scatter a fix some 25 m behind the car pulled it back 20 m and more).
+        const auto behindPrevious = [&prev](const MatchResult& r) {
+            return r.mapId == prev.mapId && r.linkIndex == prev.linkIndex && r.reverse == prev.reverse &&
+                   (r.segmentIndex < prev.segmentIndex ||
+                    (r.segmentIndex == prev.segmentIndex && r.segmentPosition < prev.segmentPosition));
+        };
         const int carriedBefore = s_carried;
         Track(f, w);
         if (w.status == 1 && carriedBefore == 0 && w.fixDistance > kFarFromFixMetres && f.speed >= 36) {
             MatchResult found;
             if (ScanLinks(f, found, -1) > 0 && found.fixDistance * 2 <= w.fixDistance) {
-                w = found;
+                w = behindPrevious(found) ? prev : found;
                 w.status = 1;
                 s_carried = 0;
                 s_passing = false;
@@ -389,10 +397,7 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         if (w.status == 2) {
             FullSearch(f, w);
             if (w.status == 1) {
-                if (w.mapId == prev.mapId && w.linkIndex == prev.linkIndex && w.reverse == prev.reverse &&
-                    (w.segmentIndex < prev.segmentIndex ||
-                     (w.segmentIndex == prev.segmentIndex && w.segmentPosition < prev.segmentPosition)))
-                    w = prev;
+                if (behindPrevious(w)) w = prev;
             } else if (m_keepPrevious) {
                 w = prev;
                 w.heading = static_cast<std::int16_t>(f.course);

@@ -351,6 +351,26 @@ TEST_F(RulesTest, ATrackedPlaceFarFromItsFixGivesWayToARoadNearIt) {
     EXPECT_TRUE(onB);
 }
 
+// The give-way of a tracked place far from its fix keeps to the rule of the full search: a place
+// found on the previous place's link, the same way, but behind it, is not taken; the previous
+// place stands. On the straight road east at 40 km/h, a fix 25 m behind the car (scatter): the
+// advance, (-25 measured + 11 by speed) / 2, is below 0, so tracking leaves the car where it was,
+// 25 m from the fix (motion class 3: 25 m/s measured against 11 reported). The search finds the
+// road at the fix, 0 m from it, behind the car: the car stays where it was, not pulled back 25 m.
+TEST_F(RulesTest, AFarTrackedPlaceIsNotPulledBackAlongItsOwnLink) {
+    NetFixture net([](NetModel& m) { Straight(m); });
+    CMapMatcher m(&net.reader);
+    MatchResult first, r;
+    const std::int32_t x = kX0 + 10000;
+    ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), first), 1);
+    ASSERT_EQ(m.Match(Fix(x - EastUnits(25), kRoadY, 90, 400, 1), r), 1);
+    EXPECT_EQ(m.MotionClass(), 3);
+    EXPECT_EQ(r.linkIndex, 0);
+    EXPECT_EQ(r.reverse, 0);
+    EXPECT_EQ(r.x, first.x);
+    EXPECT_EQ(r.y, kRoadY);
+}
+
 TEST_F(RulesTest, RematchFindsAnotherLink) {
     // Two parallel roads 30 m apart: link 0 on kRoadY, link 1 to its north.
     NetFixture net([](NetModel& m) {
