@@ -487,8 +487,8 @@ int CMapMatcher::ScanLinks(const GpsPosRecord& f, MatchResult& w, int skipLink) 
 
 void CMapMatcher::FullSearch(GpsPosRecord& f, MatchResult& w) {
     // Fixes of motion class 2 or more are not searched while the car is matched. A car that has
-    // lost its road is searched for with any fix: slow fixes that scatter are of class 3 nearly
-    // every one, and the car would stay off its road for minutes.
+    // lost its road is searched for with any fix, at any speed: slow fixes that scatter are of
+    // class 3 nearly every one, and the car would stay off its road for minutes.
     if (m_motionClass >= 2 && Prev().status == 1) {
         w.status = 2;
         return;
@@ -1117,7 +1117,10 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     // Tracking in motion classes 2 to 4 keeps what it walks without the checks below. A place that
     // lies beyond the distance limit of the fix when the last place too lay beyond it of its own
     // fix (the car taken along a wrong way, or walked on ahead of slow fixes that scatter) is not
-    // kept; one wild fix alone does not move the car off its road.
+    // kept; one wild fix alone does not move the car off its road. The rule asks for no speed: made
+    // for fixes at a walk, which scatter into class 3 nearly every one, it acts in classes 2 to 4
+    // at any speed (a turn, a course changed by more than 99 degrees, a jump unlike the reported
+    // speed), where a place that far from its fix twice running is as wrong.
     if (m_motionClass >= 2 && st.fixDistance >= m_distanceLimit + s_carried &&
         prev.fixDistance >= m_distanceLimit) {
         fail();
