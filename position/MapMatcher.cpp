@@ -375,12 +375,20 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         // off. A tracked place farther than 20 m from its fix gives way to the road the full
         // search finds within half that distance of it. Not at a fix whose walk took a distance
         // carried from a wait at a junction: the choice there has weighed this fix already.
+        // A place the search finds on the previous place's link and way but behind it is not
+        // taken, by either: the previous place stands (a car is never pulled back along its own
+        // road; with 10 m of scatter a fix some 25 m behind the car pulled it back 20 m and more).
+        const auto behindPrevious = [&prev](const MatchResult& r) {
+            return r.mapId == prev.mapId && r.linkIndex == prev.linkIndex && r.reverse == prev.reverse &&
+                   (r.segmentIndex < prev.segmentIndex ||
+                    (r.segmentIndex == prev.segmentIndex && r.segmentPosition < prev.segmentPosition));
+        };
         const int carriedBefore = s_carried;
         Track(f, w);
         if (w.status == 1 && carriedBefore == 0 && w.fixDistance > kFarFromFixMetres && f.speed >= 36) {
             MatchResult found;
             if (ScanLinks(f, found, -1) > 0 && found.fixDistance * 2 <= w.fixDistance) {
-                w = found;
+                w = behindPrevious(found) ? prev : found;
                 w.status = 1;
                 s_carried = 0;
                 s_passing = false;
@@ -389,10 +397,7 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         if (w.status == 2) {
             FullSearch(f, w);
             if (w.status == 1) {
-                if (w.mapId == prev.mapId && w.linkIndex == prev.linkIndex && w.reverse == prev.reverse &&
-                    (w.segmentIndex < prev.segmentIndex ||
-                     (w.segmentIndex == prev.segmentIndex && w.segmentPosition < prev.segmentPosition)))
-                    w = prev;
+                if (behindPrevious(w)) w = prev;
             } else if (m_keepPrevious) {
                 w = prev;
                 w.heading = static_cast<std::int16_t>(f.course);
@@ -482,8 +487,8 @@ int CMapMatcher::ScanLinks(const GpsPosRecord& f, MatchResult& w, int skipLink) 
 
 void CMapMatcher::FullSearch(GpsPosRecord& f, MatchResult& w) {
     // Fixes of motion class 2 or more are not searched while the car is matched. A car that has
-    // lost its road is searched for with any fix: slow fixes that scatter are of class 3 nearly
-    // every one, and the car would stay off its road for minutes.
+    // lost its road is searched for with any fix, at any speed: slow fixes that scatter are of
+    // class 3 nearly every one, and the car would stay off its road for minutes.
     if (m_motionClass >= 2 && Prev().status == 1) {
         w.status = 2;
         return;
@@ -710,8 +715,9 @@ bool CMapMatcher::CrossBorder(LinkView& v, bool& reverse, int& slot) {
     return true;
 }
 
-bool CMapMatcher::ComesBackTo(int mapId, int homeNode, const MRCrossNode& home, int homeIn,
-                              const MRCrossNode& at, int atNode, int entry, int left, int depth) {
+int CMapMatcher::ComesBackTo(int mapId, int homeNode, const MRCrossNode& home, int homeIn,
+                             const MRCrossNode& at, int atNode, int entry, int left, int depth) {
+    int shortest = -1;
     for (int i = 0; i < at.count; ++i) {
         if (entry >= 0 && !(at.turns[entry] >> i & 1)) continue;
         if (atNode == homeNode && i == homeIn) continue;
@@ -722,21 +728,24 @@ bool CMapMatcher::ComesBackTo(int mapId, int homeNode, const MRCrossNode& home, 
         const int next = lv.ToNode(rev);
         const int type = NodeType(lv.ToRec(rev));
         if (type == 0x81 || (type & 0x7F) < 1) continue;
+        int way = -1;
         if (next == homeNode) {
             const int e = mrformat::CrossEntry(home, static_cast<std::uint16_t>(lv.linkIndex));
-            if (e >= 0 && e != homeIn && (home.turns[e] >> homeIn & 1)) return true;
-            continue;
+            if (e >= 0 && e != homeIn && (home.turns[e] >> homeIn & 1)) way = lv.Length();
+        } else {
+            MRCrossNode nj;
+            if (depth <= 1 || !m_reader->GetNodeJunction(mapId, next, type & 0x7F, nj)) continue;
+            const int ne = mrformat::CrossEntry(nj, static_cast<std::uint16_t>(lv.linkIndex));
+            const int rest =
+                ComesBackTo(mapId, homeNode, home, homeIn, nj, next, ne, left - lv.Length(), depth - 1);
+            if (rest >= 0) way = lv.Length() + rest;
         }
-        MRCrossNode nj;
-        if (depth <= 1 || !m_reader->GetNodeJunction(mapId, next, type & 0x7F, nj)) continue;
-        const int ne = mrformat::CrossEntry(nj, static_cast<std::uint16_t>(lv.linkIndex));
-        if (ComesBackTo(mapId, homeNode, home, homeIn, nj, next, ne, left - lv.Length(), depth - 1))
-            return true;
+        if (way >= 0 && (shortest < 0 || way < shortest)) shortest = way;
     }
-    return false;
+    return shortest;
 }
 
-int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int a) {
+int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int& a) {
     const int node = v.ToNode(reverse);
     const int count = NodeType(v.ToRec(reverse)) & 0x7F;
     MRCrossNode j;
@@ -748,11 +757,22 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     const int arriving = mrformat::CrossEntry(j, static_cast<std::uint16_t>(v.linkIndex));
     // Where the junction has no U-turn but a loop of short links leads from it back into it and
     // onto the link the car came by (how a route turns a car round there), that link is a way on.
-    const bool loopsBack =
-        arriving >= 0 && !(j.turns[arriving] >> arriving & 1) &&
-        ComesBackTo(v.mapId, node, j, arriving, j, node, arriving, kLoopMetres, kLoopLinks);
+    // A car turned round there has driven the loop before it drives back along that link, so the
+    // walk back starts after the loop: with less of its way left than the loop is long, the car
+    // is not back on its link. A knot's own ring (at 새개사거리 the loop 새개 - 갈말 - 별담 -
+    // 새개 of 21 m) is such a loop too; a car that leaves the knot on a road beside the one it
+    // came by, some metres from it, is not turning round: counted from the junction, its first
+    // fixes on that road, heading as the link it came by leads back while the short link towards
+    // that road runs across them, took it back down the link it came by (against the junction's
+    // turn byte) and off its route.
+    const int loopBack =
+        arriving >= 0 && !(j.turns[arriving] >> arriving & 1)
+            ? ComesBackTo(v.mapId, node, j, arriving, j, node, arriving, kLoopMetres, kLoopLinks)
+            : -1;
     for (int i = 0; i < j.count; ++i) {
-        if (arriving >= 0 && !(j.turns[arriving] >> i & 1) && !(i == arriving && loopsBack)) continue;
+        const bool throughLoop = i == arriving && loopBack >= 0;
+        if (arriving >= 0 && !(j.turns[arriving] >> i & 1) && !throughLoop) continue;
+        if (throughLoop && a < loopBack) continue;
         LinkView cv;
         if (!LoadLinkView(*m_reader, v.mapId, j.links[i], cv)) continue;
         const bool cReverse = cv.startNode != node;
@@ -761,7 +781,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         LinkView wv = cv;
         bool wr = cReverse;
         int ws = slot;
-        int left = a;
+        int left = throughLoop ? a - loopBack : a;
         int k = 0;
         bool dropped = false, stopped = false;
         int nearestWayOn = 0; // where the walk stops: the heading difference of the way nearest the course
@@ -912,6 +932,7 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     if (!LoadLinkView(*m_reader, v.mapId, cands[chosen].linkIndex, next)) return -1;
     reverse = cands[chosen].reverse;
     v = next;
+    if (chosen == arriving && loopBack >= 0) a -= loopBack; // the loop driven before the link
     return 1;
 }
 
@@ -1096,7 +1117,10 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     // Tracking in motion classes 2 to 4 keeps what it walks without the checks below. A place that
     // lies beyond the distance limit of the fix when the last place too lay beyond it of its own
     // fix (the car taken along a wrong way, or walked on ahead of slow fixes that scatter) is not
-    // kept; one wild fix alone does not move the car off its road.
+    // kept; one wild fix alone does not move the car off its road. The rule asks for no speed: made
+    // for fixes at a walk, which scatter into class 3 nearly every one, it acts in classes 2 to 4
+    // at any speed (a turn, a course changed by more than 99 degrees, a jump unlike the reported
+    // speed), where a place that far from its fix twice running is as wrong.
     if (m_motionClass >= 2 && st.fixDistance >= m_distanceLimit + s_carried &&
         prev.fixDistance >= m_distanceLimit) {
         fail();

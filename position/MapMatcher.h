@@ -116,13 +116,15 @@ private:
     // Tracking along the previous link (status 1 holds, 2 asks for the full search).
     void Track(GpsPosRecord& fix, MatchResult& w);
     // The junction choice at the node a link leads to, with the distance a still to go: 0 the car
-    // stays at the link's end, -1 tracking fails, 1 the state is on the chosen link.
-    int ChooseAtJunction(const GpsPosRecord& fix, LinkView& v, bool& reverse, int& slot, int a);
-    // Whether a car at the junction `at` (node atNode, arrived by its entry `entry`) can come to
-    // the junction `home` (node homeNode) within `left` metres and `depth` links, as the turn
-    // bytes and one-way rules let it, and there take the link of home's entry homeIn.
-    bool ComesBackTo(int mapId, int homeNode, const MRCrossNode& home, int homeIn, const MRCrossNode& at,
-                     int atNode, int entry, int left, int depth);
+    // stays at the link's end, -1 tracking fails, 1 the state is on the chosen link (a then what
+    // is left to go along it: less the loop driven first where the car turned round by one).
+    int ChooseAtJunction(const GpsPosRecord& fix, LinkView& v, bool& reverse, int& slot, int& a);
+    // The metres of the shortest way by which a car at the junction `at` (node atNode, arrived by
+    // its entry `entry`) comes to the junction `home` (node homeNode) within `left` metres and
+    // `depth` links, as the turn bytes and one-way rules let it, and there may take the link of
+    // home's entry homeIn; -1 when there is none.
+    int ComesBackTo(int mapId, int homeNode, const MRCrossNode& home, int homeIn, const MRCrossNode& at,
+                    int atNode, int entry, int left, int depth);
     bool CrossBorder(LinkView& v, bool& reverse, int& slot);
     bool OnRoute(int mapId, int linkIndex, bool reverse) const;
 

@@ -19,10 +19,14 @@
 #     45803967,13548693);
 #   - u30: 30 km/h with 5 m of scatter west to 들벌사거리, which has no U-turn, turned round there
 #     through 빛울사거리 and 잎래삼거리 (a loop of 36 m, by a waypoint on its middle link) and back
-#     east (45765200,13522463 via 45764117,13522452 to 45765400,13522463).
+#     east (45765200,13522463 via 45764117,13522452 to 45765400,13522463);
+#   - k1z15 to k1z60: k1z40's route at 15 to 60 km/h: the car leaves the knot on the road 13 m
+#     north of the one it came by, heading back beside it, past the knot's own ring (새개, 갈말,
+#     별담: 21 m), which is no turn-round.
 # The checks, for each, on what the program says and shows of a route the car follows:
 #   - from the third fix on the matched place (velko-gpsmatch's) lies within 30 m of where the car
-#     is (100 m with scatter);
+#     is (100 m with scatter), and guidance along the route (velko-gpsmatch --guide) finds it on
+#     the route ("guide item=" not -1);
 #   - no "경로를 벗어났습니다" (message 24) is said;
 #   - guidance ends once ("경로 안내를 종료합니다"), said within 150 m of the end of the drive;
 #   - the top bar's distance, in every frame that shows one, lies within 150 m of the way left
@@ -63,6 +67,10 @@ knot() {
            if (NR >= 3 && d > bound) { printf "fix %d: %.0f m; ", NR, d; bad = 1 } }
          END { exit bad || NR < 10 }' > "$dir/off.txt" ||
     fail "$name: the matched place farther than $bound m from the car: $(cat "$dir/off.txt")"
+  "$match" --root "$dir/plan" --route "$saved" --guide "$dir/drive.nmea" > "$dir/guided.txt" ||
+    fail "$name: velko-gpsmatch --guide"
+  awk '/^time=/ { n++ } /^guide / && n >= 3 && $2 == "item=-1" { printf "fix %d; ", n; bad = 1 } END { exit bad }' \
+    "$dir/guided.txt" > "$dir/offroute.txt" || fail "$name: fixes off the route: $(cat "$dir/offroute.txt")"
   split_fixes "$dir/drive.nmea"
   count=$(ls "$dir/fix" | wc -l)
   rm -rf "$dir/dev" "$dir/out"
@@ -108,4 +116,7 @@ knot m20 20 5 0 5 --from 45732644,13532566 --to 45733649,13533500
 knot g10 10 3 0 10 --from 45743400,13532988 --to 45742058,13531950
 knot f30 30 5 0 5 --from 45804696,13546900 --to 45803967,13548693
 knot u30 30 5 0 5 --from 45765200,13522463 --via 45764117,13522452 --to 45765400,13522463
+for kmh in 15 20 25 30 35 45 50 55 60; do
+  knot "k1z$kmh" "$kmh" 0 0 5 --from "$(net 210657,540500)" --via "$(net 210661,541242)" --to "$(net 210667,541900)"
+done
 echo "velko knot drive checks passed"

@@ -159,33 +159,48 @@ void AllowTurningBackAtTheEndOfLinkZero(NetFixture& net) {
     ASSERT_TRUE(net.reader.Open(u"\\MapData"));
 }
 
+// The metres a link's record holds for a straight link of dx, dy units: its length rounded up.
+int RecordMetres(int dx, int dy) {
+    return static_cast<int>(std::ceil(std::sqrt(std::pow(dx * 0.27654, 2) + std::pow(dy * 0.30879, 2))));
+}
+
 // A car that turns back at J (course 270) with 35 m to go: W, walked back west, would be 0
 // degrees off its course, N 90 off, X 140 off. The junction's turn byte for W decides whether W is
 // a way on: as the network is written, no way at J leads back (no U-turn), so N is the best of the
 // ways J allows, more than 34 degrees off the course and not stopped: the car waits at J with the
-// 35 m carried. Where J lets a car turn back onto W, or a loop of short links (40 m at most) leads
-// from J back into J and onto W, the car is on W against its direction, 35 m back from J (the
-// loop's links, 90 degrees off the course or more, are no better way). With 13 m to go the car
-// waits at J either way: W's place 13 m back lies farther from the fix (10 units, 2.8 m past J)
-// than J.
+// 35 m carried. Where J lets a car turn back onto W, the car is on W against its direction, 35 m
+// back from J. Where a loop of short links (40 m at most) leads from J back into J and onto W, W is
+// a way on after the loop: a car turned round there drove the loop first, so it is on W against
+// its direction 35 m less the loop back from J; with less to go than the loop is long it is still
+// in the loop, not on W, and waits at J (the loop's own first link, 90 degrees off the course, is
+// dropped where its walk comes back into J). With 13 m to go the car waits at J every way: W's
+// place back lies farther from the fix (10 units, 2.8 m past J) than J.
 TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnWhereTheJunctionLetsTheCarTurnBack) {
     // How the car may come back onto W: not at all, by a U-turn J allows, or by a loop of three
     // links from J back into J (J to P south, P to Q west, Q back to J), each turn of it as the
-    // junctions allow and none a U-turn, as a route turns a car round there: 14 m, 33 m (as long
-    // as a knot's loop gets: 15, 7 and 14 m at the sample's 들벌사거리), and 52 m, too long to
-    // count (a car drives a block that long round as it drives any road).
+    // junctions allow and none a U-turn, as a route turns a car round there: 14 m, 33 m (about as
+    // long as the loop at the sample's 들벌사거리, 15, 7 and 14 m), 38 m (longer than the 35 m to
+    // go) and 52 m, too long to count (a car drives a block that long round as it drives any road).
     struct Case {
         const char* how;
         bool uTurn;
         double south, west; // the loop's first two links, metres (0: no loop)
+        int loop;           // the loop's metres, its links' records added up (0: no loop)
         bool back;
     } cases[] = {
-        {"no U-turn", false, 0, 0, false},          {"U-turn allowed", true, 0, 0, true},
-        {"a loop back of 14 m", false, 5, 3, true}, {"a loop back of 33 m", false, 12, 7, true},
-        {"a loop of 52 m", false, 20, 10, false},
+        {"no U-turn", false, 0, 0, 0, false},
+        {"U-turn allowed", true, 0, 0, 0, true},
+        {"a loop back of 14 m", false, 5, 3, 5 + 3 + 6, true},
+        {"a loop back of 33 m", false, 12, 7, 12 + 7 + 14, true},
+        {"a loop back of 38 m", false, 14, 8, 14 + 8 + 16, false},
+        {"a loop of 52 m", false, 20, 10, 20 + 10 + 23, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        if (c.south != 0) {
+            const int south = NorthUnits(c.south), west = EastUnits(c.west);
+            ASSERT_EQ(RecordMetres(0, south) + RecordMetres(west, 0) + RecordMetres(west, south), c.loop);
+        }
         NetFixture net([&](NetModel& m) {
             Junctions(m, AtK::OneNearTheCourse);
             if (c.south == 0) return;
@@ -211,7 +226,7 @@ TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnWhereTheJunctionLetsThe
         EXPECT_EQ(back.y, kRoadY);
         if (c.back) {
             EXPECT_EQ(back.reverse, 1);
-            EXPECT_NEAR(back.x, kJx - 35 / 0.27654, 1.0);
+            EXPECT_NEAR(back.x, kJx - (35 - c.loop) / 0.27654, 1.0);
             EXPECT_EQ(back.carried, 0);
         } else {
             EXPECT_EQ(back.reverse, 0);
@@ -219,6 +234,55 @@ TEST_F(JunctionChoiceTest, TheLinkTheCarArrivesOnIsAWayOnWhereTheJunctionLetsThe
             EXPECT_EQ(back.carried, 35);
         }
     }
+}
+
+// A knot's own ring is no way to turn round for a car that leaves the knot on a road beside the
+// one it came by (as at the sample's 새개사거리). W (0) runs east into J; the ring J - G (8 m east)
+// - S (4 m south of J) - J is 8 + 9 + 4 = 21 m, every turn of it allowed, with a road east from G
+// and one south from S; N (4) leads 13 m north from J to D, and from D the road R (5) runs west,
+// beside W, and another east. The car turns left at J and left again at D: the fix 7 m west of D
+// on R, course 270, with 11 m to go from J (8 m carried). W walked back 11 m lies 13 m from the
+// fix (J 14 m), 0 degrees off the course; N walked 11 m, 90 off; G's way, on towards S, 26 off and
+// 18 m from the fix. W is no way on yet (the ring is longer than the 11 m): G is the best way, but
+// no nearer the fix than J, and the car waits at J. (Taking the ring for a turn-round put the car
+// on W against its direction, 11 m back from J, 13 m from the car on R: off the route the car
+// follows.) With 23 m to go and the fix 10 m west of D, N's walk goes on along R near the fix: the
+// car is on R, 11 m west of D (the walk counts N's 12.97 m as the whole 12 it measures).
+TEST_F(JunctionChoiceTest, AKnotsOwnRingIsNoTurnRoundForACarLeavingOnTheRoadBeside) {
+    const std::int32_t dy = kRoadY + NorthUnits(13);
+    NetFixture net([&](NetModel& m) {
+        const int far = m.AddNode(kX0 + 6000, kRoadY), j = m.AddNode(kJx, kRoadY);
+        const int g = m.AddNode(kJx + EastUnits(8), kRoadY), s = m.AddNode(kJx, kRoadY - NorthUnits(4));
+        const int d = m.AddNode(kJx, dy);
+        m.AddLink(far, j, RoadType::NationalRoad); // W, 0
+        m.AddLink(j, g, RoadType::NationalRoad);
+        m.AddLink(g, s, RoadType::NationalRoad);
+        m.AddLink(s, j, RoadType::NationalRoad);
+        m.AddLink(j, d, RoadType::NationalRoad);                              // N, 4
+        m.AddLink(d, m.AddNode(kX0 + 6000, dy), RoadType::NationalRoad);      // R, 5
+        m.AddLink(d, m.AddNode(kX0 + 30000, dy), RoadType::NationalRoad);     // east from D
+        m.AddLink(g, m.AddNode(kX0 + 30000, kRoadY), RoadType::NationalRoad); // east from G
+        m.AddLink(s, m.AddNode(kJx, kRoadY - 3000), RoadType::NationalRoad);  // south from S
+    });
+    ASSERT_TRUE(net.opened);
+    ASSERT_EQ(RecordMetres(EastUnits(8), 0) + RecordMetres(EastUnits(8), NorthUnits(4)) +
+                  RecordMetres(0, NorthUnits(4)),
+              21);
+    const Outcome waits = DriveInto(net, 8, 270, kJx - EastUnits(7), dy);
+    EXPECT_EQ(waits.status, 1);
+    EXPECT_EQ(waits.link, 0);
+    EXPECT_EQ(waits.reverse, 0);
+    EXPECT_EQ(waits.x, kJx);
+    EXPECT_EQ(waits.y, kRoadY);
+    EXPECT_EQ(waits.carried, 11);
+
+    const Outcome on = DriveInto(net, 20, 270, kJx - EastUnits(10), dy);
+    EXPECT_EQ(on.status, 1);
+    EXPECT_EQ(on.link, 5);
+    EXPECT_EQ(on.reverse, 0);
+    EXPECT_NEAR(on.x, kJx - (23 - 12) / 0.27654, 1.0);
+    EXPECT_EQ(on.y, dy);
+    EXPECT_EQ(on.carried, 0);
 }
 
 // A junction that cannot be read ends a way's walk there, as a dead end does: the way stays a way

@@ -280,37 +280,48 @@ TEST_F(RulesTest, AfterMissedFixesTheMoveCountsOnlyUnderSpeedTimesMissesTimesTwo
     }
 }
 
-// Fixes at walking pace that jump about by more than they move are of motion class 3, whose
-// tracking keeps the place it walks without measuring it against the fix. Such a place is kept for
-// one fix that lies beyond the distance limit (68 m at HDOP 1, 78 in class 3), as a wild fix may:
-// not for a second one in a row. The car then has no link, and the next fix, of class 3 too, is
-// searched (a car that has lost its road is searched for with any fix) and finds the road again.
-// At 5 km/h (speed 50) on the straight road: a fix 90 m north of the car (course still east), then
-// one 95 m north, then one back on the road.
-TEST_F(RulesTest, AFarPlaceIsKeptForOneSlowFixAndTheRoadIsFoundAgainAfterTheSecond) {
+// Fixes that jump about by more than the car moves are of motion class 3 (as slow fixes with
+// scatter are nearly every one), whose tracking keeps the place it walks without measuring it
+// against the fix. Such a place is kept for one fix that lies beyond the distance limit (68 m at
+// HDOP 1, 78 in class 3), as a wild fix may: not for a second one in a row. The car then has no
+// link, and the next fix, of class 3 too, is searched (a car that has lost its road is searched for
+// with any fix) and finds the road again. Neither rule asks the speed: they act in class 3 at a
+// walk as at 60 km/h. On the straight road: a fix 90 m north of the car (course still east), then
+// one 95 m north, then one back on the road; each some metres on east, enough for a jump of more
+// than the reported speed (2 m/s more below 15 km/h, else 4) at every fix: at 5 km/h (1 m/s)
+// 10 and 30 units, at 60 km/h (17 m/s) 40 and 60 m.
+TEST_F(RulesTest, AFarPlaceIsKeptForOneFixOfClassThreeAndTheRoadIsFoundAgainAfterTheSecond) {
+    struct Case {
+        int speed;
+        std::int32_t second, third; // units east of the car of the second and the third fix
+    } cases[] = {{50, 10, 40}, {600, EastUnits(40), EastUnits(60)}};
     NetFixture net([](NetModel& m) { Straight(m); });
-    CMapMatcher m(&net.reader);
-    MatchResult matched, r;
-    const std::int32_t x = kX0 + 10000;
-    ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 50, 0), matched), 1);
-    const GpsPosRecord wild = Fix(x, kRoadY + NorthUnits(90), 90, 50, 1);
-    ASSERT_EQ(m.Match(wild, r), 1);
-    EXPECT_EQ(m.MotionClass(), 3);
-    EXPECT_EQ(r.linkIndex, 0);
-    EXPECT_EQ(r.y, kRoadY);
-    const MatchResult kept = r;
-    const GpsPosRecord second = Fix(x + 10, kRoadY + NorthUnits(95), 90, 50, 2);
-    EXPECT_EQ(m.Match(second, r), 2);
-    EXPECT_EQ(m.MotionClass(), 3);
-    EXPECT_EQ(r.linkIndex, -1);
-    // Off its road the car is placed at the fix moved by the last difference between the matched
-    // place and its fix.
-    EXPECT_EQ(r.x, second.longitude + (kept.x - wild.longitude));
-    EXPECT_EQ(r.y, second.latitude + (kept.y - wild.latitude));
-    ASSERT_EQ(m.Match(Fix(x + 40, kRoadY, 90, 50, 3), r), 1);
-    EXPECT_EQ(m.MotionClass(), 3);
-    EXPECT_EQ(r.linkIndex, 0);
-    EXPECT_EQ(r.y, kRoadY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        CMapMatcher::SetCarried(0, false);
+        CMapMatcher m(&net.reader);
+        MatchResult matched, r;
+        const std::int32_t x = kX0 + 10000;
+        ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, c.speed, 0), matched), 1);
+        const GpsPosRecord wild = Fix(x, kRoadY + NorthUnits(90), 90, c.speed, 1);
+        ASSERT_EQ(m.Match(wild, r), 1);
+        EXPECT_EQ(m.MotionClass(), 3);
+        EXPECT_EQ(r.linkIndex, 0);
+        EXPECT_EQ(r.y, kRoadY);
+        const MatchResult kept = r;
+        const GpsPosRecord second = Fix(x + c.second, kRoadY + NorthUnits(95), 90, c.speed, 2);
+        EXPECT_EQ(m.Match(second, r), 2);
+        EXPECT_EQ(m.MotionClass(), 3);
+        EXPECT_EQ(r.linkIndex, -1);
+        // Off its road the car is placed at the fix moved by the last difference between the
+        // matched place and its fix.
+        EXPECT_EQ(r.x, second.longitude + (kept.x - wild.longitude));
+        EXPECT_EQ(r.y, second.latitude + (kept.y - wild.latitude));
+        ASSERT_EQ(m.Match(Fix(x + c.third, kRoadY, 90, c.speed, 3), r), 1);
+        EXPECT_EQ(m.MotionClass(), 3);
+        EXPECT_EQ(r.linkIndex, 0);
+        EXPECT_EQ(r.y, kRoadY);
+    }
 }
 
 // Tracking keeps a car on its road while its course stays within the heading tolerance: a road
@@ -349,6 +360,26 @@ TEST_F(RulesTest, ATrackedPlaceFarFromItsFixGivesWayToARoadNearIt) {
         onB = onB || r.linkIndex == 1;
     }
     EXPECT_TRUE(onB);
+}
+
+// The give-way of a tracked place far from its fix keeps to the rule of the full search: a place
+// found on the previous place's link, the same way, but behind it, is not taken; the previous
+// place stands. On the straight road east at 40 km/h, a fix 25 m behind the car (scatter): the
+// advance, (-25 measured + 11 by speed) / 2, is below 0, so tracking leaves the car where it was,
+// 25 m from the fix (motion class 3: 25 m/s measured against 11 reported). The search finds the
+// road at the fix, 0 m from it, behind the car: the car stays where it was, not pulled back 25 m.
+TEST_F(RulesTest, AFarTrackedPlaceIsNotPulledBackAlongItsOwnLink) {
+    NetFixture net([](NetModel& m) { Straight(m); });
+    CMapMatcher m(&net.reader);
+    MatchResult first, r;
+    const std::int32_t x = kX0 + 10000;
+    ASSERT_EQ(m.Match(Fix(x, kRoadY, 90, 400, 0), first), 1);
+    ASSERT_EQ(m.Match(Fix(x - EastUnits(25), kRoadY, 90, 400, 1), r), 1);
+    EXPECT_EQ(m.MotionClass(), 3);
+    EXPECT_EQ(r.linkIndex, 0);
+    EXPECT_EQ(r.reverse, 0);
+    EXPECT_EQ(r.x, first.x);
+    EXPECT_EQ(r.y, kRoadY);
 }
 
 TEST_F(RulesTest, RematchFindsAnotherLink) {
