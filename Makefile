@@ -96,9 +96,13 @@ test: build-test build-tsan
 	ctest --preset test -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
 
+# Without clang nothing can be built: that fails (as CI's fuzz step must), saying what is missing;
+# a clang without its libFuzzer runtime is refused when the fuzz build is configured.
 fuzz: deps
-	@if command -v clang++ >/dev/null; then cmake --preset fuzz $(CONFIGURE_FLAGS) && cmake --build --preset fuzz -j $(JOBS); \
-	else echo "clang is not installed: fuzz targets skipped"; fi
+	@command -v clang++ >/dev/null || { echo "make fuzz: clang++ is not installed, so no fuzz target can be built" \
+		"(Debian: apt-get install clang libclang-rt-dev)" >&2; exit 1; }
+	cmake --preset fuzz $(CONFIGURE_FLAGS)
+	cmake --build --preset fuzz -j $(JOBS)
 
 FUZZ_SECONDS ?= 21600
 FUZZ_RUNS ?= 10000000
@@ -110,14 +114,26 @@ fuzz-long: fuzz
 CLANG_FORMAT_NEEDED = command -v clang-format >/dev/null \
 	|| { echo "clang-format is not installed (Debian: apt-get install clang-format)"; exit 2; }
 
+# The C++ sources, one a line: git's list in a checkout of the project; elsewhere (an exported
+# archive, no .git) every .cpp and .h under this folder but the build folders (build/, and any other
+# folder a build was configured in). Where none is found the step fails, as a check of no file would
+# pass.
+LIST_SOURCES = sources=$$(if [ -z "$$(git rev-parse --show-prefix 2>/dev/null || echo none)" ]; \
+	then git ls-files '*.cpp' '*.h'; \
+	else find . \( -path ./build -o -name .git -o -exec test -e {}/CMakeCache.txt \; \) -prune \
+		-o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort; fi) \
+	&& [ -n "$$sources" ] || { echo "$@: no C++ sources found under $(CURDIR)" >&2; exit 1; }
+
 format: deps
 	@$(CLANG_FORMAT_NEEDED)
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@$(LIST_SOURCES); printf '%s\n' "$$sources" | xargs clang-format -i \
+		&& echo "format: $$(printf '%s\n' "$$sources" | wc -l) sources formatted as .clang-format has them"
 
 format-check: deps
 	@$(CLANG_FORMAT_NEEDED)
-	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror \
-		|| { echo "the sources differ from .clang-format: run make format"; exit 1; }
+	@$(LIST_SOURCES); printf '%s\n' "$$sources" | xargs clang-format --dry-run --Werror \
+		|| { echo "the sources differ from .clang-format: run make format"; exit 1; }; \
+	echo "format-check: $$(printf '%s\n' "$$sources" | wc -l) sources as .clang-format has them"
 
 # The build goes; what the user made with it stays: the working copy of the sample device with
 # the user's files (build/release/device) and the grown fuzz corpora and their findings. So do the

@@ -13,8 +13,12 @@ failed; a benchmark that reports an error is a failed row with its error. Each i
 standard error at the end (a program with its exit code and the file that keeps its output), and
 makes the exit code 1. What a program prints while it runs, its rows as it measures each and what it says
 on standard error (such as the data sets it writes before it measures), is shown on standard error as it
-comes, each line led by the program's name, and kept in OUT/NAME.txt. Under the table a line says the machine and its load: the processors and
-the load averages at the start and at the end of the run.
+comes, each line led by the program's name, and kept in OUT/NAME.txt. Under the table a line says the units,
+once: a time is wall time, a rate is per second of that wall time, memory is in MiB (2^20 bytes); and one
+says the machine and its load: the processors and the load averages at the start and at the end of the
+run. Debian's Google Benchmark library is built without NDEBUG, so each program begins by warning that
+the library "was built as DEBUG": that line is kept in OUT/NAME.txt but not shown as the program runs,
+and a line under the table says once what it means.
 
 The benchmarks run the programs and tools of the build they lie in (BUILD/bin), so a build folder
 copied elsewhere measures its own.
@@ -54,6 +58,14 @@ STANDARD = {"name", "family_index", "per_family_instance_index", "run_name", "ru
             "aggregate_unit"}
 
 
+# A mebibyte: the unit of every memory figure and byte rate of the table (as Google Benchmark's own
+# rows give bytes per second, in Mi/s).
+MIB = 1048576.0
+
+# What Google Benchmark says at the start of a program where its library was built without NDEBUG.
+DEBUG_WARNING = "***WARNING*** Library was built as DEBUG"
+
+
 def wall_share(result):
     """The wall time over the time Google Benchmark divided its rates by: its rates are per second
     of processor time unless the benchmark keeps the wall clock (UseRealTime, named /real_time) or
@@ -76,7 +88,7 @@ def row(program, result):
     if "items_per_second" in result:
         figures.append("%s items/s" % number(result["items_per_second"] / share))
     if "bytes_per_second" in result:
-        figures.append("%s MB/s" % number(result["bytes_per_second"] / 1e6 / share))
+        figures.append("%s MiB/s" % number(result["bytes_per_second"] / MIB / share))
     for key, value in result.items():
         if key not in STANDARD and isinstance(value, (int, float)):
             figures.append("%s=%s" % (key, number(value)))
@@ -102,6 +114,7 @@ def main():
         return 2
     load_before = os.getloadavg()
     rows, failed = [], []
+    debug_library = False
     for program in programs:
         name = os.path.basename(program)
         results = os.path.join(out, name + ".json")
@@ -121,14 +134,18 @@ def main():
             for line in child.stdout:
                 log.write(line)
                 log.flush()
+                if line.startswith(DEBUG_WARNING):
+                    continue
                 sys.stderr.write("  %s: %s" % (name, line))
                 sys.stderr.flush()
             code = child.wait()
         print("%s took %.0f s" % (name, time.monotonic() - begin), file=sys.stderr, flush=True)
         try:
             with open(results) as f:
-                benchmarks = json.load(f).get("benchmarks", [])
-        except (OSError, ValueError):
+                written = json.load(f)
+            benchmarks = written.get("benchmarks", [])
+            debug_library = debug_library or written.get("context", {}).get("library_build_type") == "debug"
+        except (OSError, ValueError, AttributeError):
             benchmarks = []
         if code != 0 or not benchmarks:
             # What a failed program measured before it failed is not shown: its row says failed.
@@ -144,6 +161,14 @@ def main():
         print(line)
     load = lambda averages: "/".join("%.1f" % a for a in averages)
     print()
+    print("Units: a time is the wall time of one iteration; a rate (items/s, MiB/s, fps) is per second of that "
+          "wall time; memory (peak_mib, log_mib, ...) is in MiB, 1 MiB = 1,048,576 bytes (the rows Google "
+          "Benchmark shows as a program runs give the same figures, a byte rate in MiB/s written M/s).")
+    if debug_library:
+        print("The Google Benchmark library (Debian's libbenchmark) was built without NDEBUG, so each program "
+              "warns that it \"was built as DEBUG\": the library's own checks are on in the code it runs "
+              "before and after each batch of iterations, while the code timed is the benchmarks' own, built "
+              "with this build's release flags, so the figures are not affected.")
     print("Run on %d processors; load average (1/5/15 min) %s at the start, %s at the end." % (
         os.cpu_count(), load(load_before), load(os.getloadavg())))
     if failed:

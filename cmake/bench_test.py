@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """make bench's runner (cmake/bench.py) fails the run when a benchmark fails, and shows what a
-program says on standard error while it runs. A failed program's row says failed and nothing else:
+program says on standard error while it runs; its rates and memory are in one unit each, said once. A failed program's row says failed and nothing else:
 no figures it wrote before it failed, and none an earlier run left. Stand-in benchmark programs
 write the JSON results a Google Benchmark program writes.
 
@@ -69,6 +69,64 @@ def rows_as_they_come(bench_py):
     return 0
 
 
+# A stand-in that warns as Debian's Google Benchmark library does, then writes RESULTS.
+WARNING = """#!/bin/sh
+out=""
+for a in "$@"; do case "$a" in --benchmark_out=*) out="${a#--benchmark_out=}" ;; esac; done
+echo "***WARNING*** Library was built as DEBUG. Timings may be affected."
+echo "BM_Read/real_time 2 ms"
+printf '%s' 'RESULTS' > "$out"
+"""
+
+
+def units(bench_py):
+    """Byte rates are MiB (2^20 bytes) per second of wall time, as Google Benchmark's own rows give them
+    (Mi/s) for a benchmark timed by the wall clock: 3 MiB in 2 ms of wall time are 1,500 MiB/s; where a
+    benchmark's rates are of processor time (1 ms of it in 2 ms of wall time), the table gives them per
+    second of the wall time all the same. The units are said once under the table. The library's DEBUG
+    warning is not shown as the program runs but kept in its output's file, and said once under the
+    table where the results say the library is a debug build; not where they do not."""
+    mib = 1048576
+    wall = {"name": "BM_Read/real_time", "run_type": "iteration", "real_time": 2.0, "cpu_time": 1.0,
+            "time_unit": "ms", "bytes_per_second": 1500.0 * mib, "peak_mib": 15.4}
+    cpu = {"name": "BM_Scan", "run_type": "iteration", "real_time": 2.0, "cpu_time": 1.0, "time_unit": "ms",
+           "bytes_per_second": 3000.0 * mib, "items_per_second": 4000.0}
+    failures = 0
+    for build_type in ("debug", "release"):
+        written = json.dumps({"context": {"library_build_type": build_type}, "benchmarks": [wall, cpu]})
+        with tempfile.TemporaryDirectory() as build:
+            folder = os.path.join(build, "bench", "x")
+            os.makedirs(folder)
+            program = os.path.join(folder, "bench_x")
+            with open(program, "w") as f:
+                f.write(WARNING.replace("RESULTS", written))
+            os.chmod(program, 0o755)
+            run = subprocess.run([sys.executable, bench_py, "--build", build], capture_output=True, text=True)
+            with open(os.path.join(build, "bench-results", "bench_x.txt")) as f:
+                kept = f.read()
+        problems = []
+        for want in ("| bench_x | BM_Read | 2 ms | 1500 MiB/s, peak_mib=15.4 |",
+                     "| bench_x | BM_Scan | 2 ms | 2000 items/s, 1500 MiB/s |"):
+            if want not in run.stdout:
+                problems.append("no %r in the table" % want)
+        if run.stdout.count("1 MiB = 1,048,576 bytes") != 1:
+            problems.append("the units not said once under the table")
+        if "MB/s" in run.stdout:
+            problems.append("a rate in MB/s")
+        if "Library was built as DEBUG" in run.stderr or "bench_x: BM_Read/real_time 2 ms" not in run.stderr:
+            problems.append("the warning shown as the program ran, or its row not")
+        if "Library was built as DEBUG" not in kept:
+            problems.append("the warning not kept in the program's output file")
+        noted = run.stdout.count("built without NDEBUG")
+        if noted != (1 if build_type == "debug" else 0):
+            problems.append("the library's debug build said %d times" % noted)
+        if run.returncode != 0 or problems:
+            print("FAIL units, a %s library (exit %d): %s\n--- stdout\n%s--- stderr\n%s"
+                  % (build_type, run.returncode, "; ".join(problems), run.stdout, run.stderr))
+            failures += 1
+    return failures
+
+
 def main():
     bench_py = sys.argv[1]
     failed_row = "| bench_x | | failed | |\n"
@@ -120,6 +178,7 @@ def main():
                 print("FAIL %s: %s\n--- stdout\n%s--- stderr\n%s" % (name, "; ".join(problems), run.stdout, run.stderr))
                 failures += 1
     failures += rows_as_they_come(bench_py)
+    failures += units(bench_py)
     if failures:
         return 1
     print("bench.py failed the run on every failed benchmark and showed the programs' output as it came")

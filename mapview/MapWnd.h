@@ -194,6 +194,7 @@ private:
     void RenderView(CDC* dc, int width, int height, int pass);
     void DeleteViewBitmaps();
     void PaintSingle(CDC* windowDc);
+    void DropDisplayBitmap();
     void PaintSplit(CDC* windowDc, bool render);
     void PaintDragScroll(CDC* windowDc);
     void FillBackground(CDC* dc, int width, int height);

@@ -154,13 +154,16 @@ void CMapWnd::PaintSingle(CDC* windowDc) {
             windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, map.Dc(), 0, 0, SRCCOPY);
             return;
         }
-        MemoryDC display(windowDc, m_bitmaps[1]);
-        if (!display.Ok()) return;
-        FillBackground(display.Dc(), w, h);
-        display.Dc()->BitBlt(0, 0, w, h, map.Dc(), 0, 0, SRCCOPY);
-        display.Dc()->SetBkMode(TRANSPARENT);
-        if (m_paintHook) m_paintHook(display.Dc(), 0, 3);
-        windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, display.Dc(), 0, 0, SRCCOPY);
+        {
+            MemoryDC display(windowDc, m_bitmaps[1]);
+            if (!display.Ok()) return;
+            FillBackground(display.Dc(), w, h);
+            display.Dc()->BitBlt(0, 0, w, h, map.Dc(), 0, 0, SRCCOPY);
+            display.Dc()->SetBkMode(TRANSPARENT);
+            if (m_paintHook) m_paintHook(display.Dc(), 0, 3);
+            windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, display.Dc(), 0, 0, SRCCOPY);
+        }
+        DropDisplayBitmap();
         return;
     }
     // Repaint from the cached map.
@@ -171,14 +174,24 @@ void CMapWnd::PaintSingle(CDC* windowDc) {
         PaintSingle(windowDc);
         return;
     }
-    MemoryDC map(windowDc, m_bitmaps[0]);
-    MemoryDC display(windowDc, m_bitmaps[1]);
-    if (!map.Ok() || !display.Ok()) return;
-    FillBackground(display.Dc(), w, h);
-    display.Dc()->BitBlt(0, 0, w, h, map.Dc(), 0, 0, SRCCOPY);
-    display.Dc()->SetBkMode(TRANSPARENT);
-    if (m_paintHook) m_paintHook(display.Dc(), 0, 4);
-    windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, display.Dc(), 0, 0, SRCCOPY);
+    {
+        MemoryDC map(windowDc, m_bitmaps[0]);
+        MemoryDC display(windowDc, m_bitmaps[1]);
+        if (!map.Ok() || !display.Ok()) return;
+        FillBackground(display.Dc(), w, h);
+        display.Dc()->BitBlt(0, 0, w, h, map.Dc(), 0, 0, SRCCOPY);
+        display.Dc()->SetBkMode(TRANSPARENT);
+        if (m_paintHook) m_paintHook(display.Dc(), 0, 4);
+        windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, display.Dc(), 0, 0, SRCCOPY);
+    }
+    DropDisplayBitmap();
+}
+
+// Bitmap 1 holds one paint's composition only (the window keeps what it shows): it goes once the
+// window has it, so between paints the view holds its map's bitmap alone, not a second as large.
+void CMapWnd::DropDisplayBitmap() {
+    if (m_bitmaps[1]) DeleteObject(m_bitmaps[1]);
+    m_bitmaps[1] = nullptr;
 }
 
 // With split: bitmaps 0 and 1 keep each view's rendering (only marked views render again), the

@@ -101,28 +101,30 @@ void NaviBitmap::CopyFrom(const NaviBitmap& other) {
     m_png = other.m_png;
 }
 
-bool NaviBitmap::Fill(const GdiDibImage& image) const {
-    const int bpp = m_header.biBitCount;
-    if (image.width != m_header.biWidth || image.height != m_header.biHeight || image.bitCount != bpp)
-        return false;
-    const std::size_t entries = m_header.biClrUsed;
-    auto block =
-        std::make_shared<std::vector<BYTE>>(kHeaderBytes + entries * sizeof(RGBQUAD) + m_header.biSizeImage);
-    std::memcpy(block->data(), &m_header, kHeaderBytes);
-    auto* palette = reinterpret_cast<RGBQUAD*>(block->data() + kHeaderBytes);
-    for (std::size_t i = 0; i < image.palette.size() && i < entries; ++i) palette[i] = image.palette[i];
-    BYTE* bits = block->data() + kHeaderBytes + entries * sizeof(RGBQUAD);
-    std::memcpy(bits, image.bits.data(), std::min<std::size_t>(image.bits.size(), m_header.biSizeImage));
-    m_block = std::move(block);
-    m_bits = bits;
-    return true;
-}
-
 void NaviBitmap::Unpark() const {
     if (m_block || !m_png) return;
-    GdiDibImage image;
+    // The PNG's rows go straight into the new block, with no whole decoded image beside it.
+    const bool ok =
+        GdiDecodePngDibTo(m_png->data(), m_png->size(), [this](const GdiDibImage& image) -> BYTE* {
+            if (image.width != m_header.biWidth || image.height != m_header.biHeight ||
+                image.bitCount != m_header.biBitCount)
+                return nullptr;
+            BYTE* bits = NewBlock(kHeaderBytes + m_header.biClrUsed * sizeof(RGBQUAD) + m_header.biSizeImage);
+            SetBlockPalette(image);
+            return bits;
+        });
     // The same bytes decoded before: a failure here leaves the image empty rather than wrong.
-    if (!GdiDecodePngDib(m_png->data(), m_png->size(), image, nullptr) || !Fill(image)) m_png.reset();
+    if (!ok || !m_block) {
+        m_block.reset();
+        m_bits = nullptr;
+        m_png.reset();
+    }
+}
+
+void NaviBitmap::SetBlockPalette(const GdiDibImage& image) const {
+    auto* palette = reinterpret_cast<RGBQUAD*>(m_block->data() + kHeaderBytes);
+    for (std::size_t i = 0; i < image.palette.size() && i < m_header.biClrUsed; ++i)
+        palette[i] = image.palette[i];
 }
 
 void NaviBitmap::Park() {
@@ -151,15 +153,12 @@ void NaviBitmap::Destroy() {
     DeleteSection();
 }
 
-BYTE* NaviBitmap::Create(int width, int height, int bitCount) {
+std::size_t NaviBitmap::SetHeader(int width, int height, int bitCount) {
     Destroy();
-    if (width <= 0 || height <= 0 || width > kPngDibMaxSide || height > kPngDibMaxSide) return nullptr;
+    if (width <= 0 || height <= 0 || width > kPngDibMaxSide || height > kPngDibMaxSide) return 0;
     const int bpp = MapDepth(bitCount);
     const int entries = PaletteEntries(bpp);
     const std::size_t rowBytes = DibRowBytes(bpp, width);
-    const std::size_t total =
-        kHeaderBytes + entries * sizeof(RGBQUAD) + rowBytes * static_cast<std::size_t>(height);
-    m_block = std::make_shared<std::vector<BYTE>>(total);
     m_header = BITMAPINFOHEADER{};
     m_header.biWidth = width;
     m_header.biHeight = height;
@@ -168,10 +167,20 @@ BYTE* NaviBitmap::Create(int width, int height, int bitCount) {
     m_header.biSizeImage = static_cast<DWORD>(rowBytes * height);
     m_header.biClrUsed = static_cast<DWORD>(entries);
     m_effWidth = static_cast<int>(rowBytes);
-    std::memcpy(m_block->data(), &m_header, kHeaderBytes);
-    m_bits = m_block->data() + kHeaderBytes + entries * sizeof(RGBQUAD);
     m_colourType = bpp <= 8 ? 1 : 2;
+    return kHeaderBytes + entries * sizeof(RGBQUAD) + rowBytes * static_cast<std::size_t>(height);
+}
+
+BYTE* NaviBitmap::NewBlock(std::size_t total) const {
+    m_block = std::make_shared<std::vector<BYTE>>(total);
+    std::memcpy(m_block->data(), &m_header, kHeaderBytes);
+    m_bits = m_block->data() + kHeaderBytes + m_header.biClrUsed * sizeof(RGBQUAD);
     return m_bits;
+}
+
+BYTE* NaviBitmap::Create(int width, int height, int bitCount) {
+    const std::size_t total = SetHeader(width, height, bitCount);
+    return total ? NewBlock(total) : nullptr;
 }
 
 void NaviBitmap::Transfer(NaviBitmap& from) {
@@ -205,25 +214,49 @@ void NaviBitmap::Ghost(const NaviBitmap& other) {
     m_ghost = &other;
 }
 
+bool NaviBitmap::DecodePng(const BYTE* buffer, std::size_t size, bool parked) {
+    bool tooLarge = false;
+    std::string error;
+    // The rows go straight into the block; an image that would be parked at once gets no block, its
+    // rows only checked (they come back from the PNG when they are needed).
+    const bool ok = buffer && GdiDecodePngDibTo(
+                                  buffer, size,
+                                  [&](const GdiDibImage& image) -> BYTE* {
+                                      const std::size_t total =
+                                          SetHeader(image.width, image.height, image.bitCount);
+                                      if (!total) {
+                                          tooLarge = true;
+                                          return nullptr;
+                                      }
+                                      m_bkgndIndex = image.transparentCount - 1;
+                                      if (parked && size < total) return nullptr;
+                                      BYTE* bits = NewBlock(total);
+                                      SetBlockPalette(image);
+                                      return bits;
+                                  },
+                                  &error);
+    if (!ok || tooLarge) {
+        Destroy();
+        m_lastError = tooLarge ? CString(u"image too large")
+                               : CString(Utf8ToUtf16(error.empty() ? "PNG error" : error));
+        return false;
+    }
+    m_png = std::make_shared<const std::vector<BYTE>>(buffer, buffer + size);
+    m_lastError.Empty();
+    return true;
+}
+
 bool NaviBitmap::Decode(const BYTE* buffer, std::size_t size, int type) {
     m_imageType = type;
     if (type != kImageTypePng) return false;
-    GdiDibImage image;
-    std::string error;
-    if (!buffer || !GdiDecodePngDib(buffer, size, image, &error)) {
-        m_lastError = CString(Utf8ToUtf16(error.empty() ? "PNG error" : error));
+    // Decoded into a scratch image so a failure leaves this one as it was.
+    NaviBitmap scratch(type);
+    if (!scratch.DecodePng(buffer, size, false)) {
+        m_lastError = scratch.m_lastError;
         return false;
     }
-    if (!Create(image.width, image.height, image.bitCount)) {
-        m_lastError = u"image too large";
-        return false;
-    }
-    RGBQUAD* palette = Palette();
-    for (std::size_t i = 0; palette && i < image.palette.size() && i < m_header.biClrUsed; ++i)
-        palette[i] = image.palette[i];
-    std::memcpy(m_bits, image.bits.data(), std::min<std::size_t>(image.bits.size(), m_header.biSizeImage));
-    m_bkgndIndex = image.transparentCount - 1;
-    m_png = std::make_shared<const std::vector<BYTE>>(buffer, buffer + size);
+    Transfer(scratch);
+    m_imageType = type;
     m_lastError.Empty();
     return true;
 }
@@ -232,7 +265,7 @@ bool NaviBitmap::LoadFromMemory(const BYTE* buffer, std::size_t size) {
     m_valid = size > 0 ? 1 : 0;
     // Decoded into a scratch image so a failure leaves this one as it was.
     NaviBitmap scratch(kImageTypePng);
-    if (!scratch.Decode(buffer, size, kImageTypePng)) {
+    if (!scratch.DecodePng(buffer, size, true)) {
         m_lastError = scratch.m_lastError;
         return false;
     }
@@ -271,7 +304,7 @@ bool NaviBitmap::Load(const char* path, int type) {
         return false;
     }
     NaviBitmap scratch(type);
-    const bool ok = scratch.Decode(data.data(), data.size(), type);
+    const bool ok = type == kImageTypePng && scratch.DecodePng(data.data(), data.size(), true);
     m_imageType = type;
     m_valid = ok ? 1 : 0;
     if (!ok) {
@@ -656,9 +689,21 @@ std::vector<BYTE> NaviBitmap::BitmapInfoBytes(bool fullTable) const {
 
 bool NaviBitmap::CreateDibSection(HDC dc) {
     if (m_hbitmap) return true;
-    Unpark();
+    if (IsParked()) return CreateDibSectionFromPng(dc);
     if (!m_block) return false;
     std::vector<BYTE> info = BitmapInfoBytes(true);
+    if (!NewSection(dc, info)) return false;
+    std::memcpy(m_dibBits, m_bits, m_header.biSizeImage);
+    // The section holds the pixels from now on, in the image's own depth.
+    Park();
+    return true;
+}
+
+void NaviBitmap::ReleaseSection() {
+    if (IsParked()) DeleteSection();
+}
+
+bool NaviBitmap::NewSection(HDC dc, const std::vector<BYTE>& info) {
     void* bits = nullptr;
     HDC screen = dc ? dc : CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     m_hbitmap = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
@@ -669,10 +714,28 @@ bool NaviBitmap::CreateDibSection(HDC dc) {
         return false;
     }
     m_dibBits = bits;
-    std::memcpy(bits, m_bits, m_header.biSizeImage);
-    // The section holds the pixels from now on, in the image's own depth.
-    Park();
     return true;
+}
+
+// A parked image's first drawing: the PNG's rows go straight into the section, which then holds the
+// pixels, with no block made on the way (a block and then the section would hold the image twice).
+bool NaviBitmap::CreateDibSectionFromPng(HDC dc) {
+    bool matches = false;
+    const bool ok = GdiDecodePngDibTo(m_png->data(), m_png->size(), [&](const GdiDibImage& image) -> BYTE* {
+        matches = image.width == m_header.biWidth && image.height == m_header.biHeight &&
+                  image.bitCount == m_header.biBitCount;
+        if (!matches) return nullptr;
+        std::vector<BYTE> info(kHeaderBytes + 256 * sizeof(RGBQUAD), 0);
+        std::memcpy(info.data(), &m_header, kHeaderBytes);
+        for (std::size_t i = 0; i < image.palette.size() && i < 256; ++i)
+            std::memcpy(info.data() + kHeaderBytes + i * sizeof(RGBQUAD), &image.palette[i], sizeof(RGBQUAD));
+        return NewSection(dc, info) ? static_cast<BYTE*>(m_dibBits) : nullptr;
+    });
+    if (ok && matches) return m_hbitmap != nullptr;
+    // The same bytes decoded before: a failure here leaves the image empty rather than wrong.
+    DeleteSection();
+    m_png.reset();
+    return false;
 }
 
 int NaviBitmap::CreateDibSection(HBITMAP* out) {

@@ -103,6 +103,9 @@ public:
     // The image's own section, made once on this context; false when it cannot be made.
     bool CreateDibSection(HDC dc);
     HBITMAP GetDibSection() const { return m_hbitmap; }
+    // Lets the section go where the pixels can come back whole from the PNG (the next drawing
+    // decodes them again): for an image drawn once into a window that keeps what was drawn.
+    void ReleaseSection();
 
 private:
     // Header, palette and pixels in one block, shared with ghosts; null while parked.
@@ -123,6 +126,19 @@ private:
     void* m_dibBits = nullptr;
 
     void CopyFrom(const NaviBitmap& other);
+    // The header of an empty image of that size and depth (no block yet): the size its block takes,
+    // 0 for a size out of bounds.
+    std::size_t SetHeader(int width, int height, int bitCount);
+    // A new block of that size for the header, its pixels not cleared: where they go.
+    BYTE* NewBlock(std::size_t total) const;
+    // The block's palette from a decoded image's.
+    void SetBlockPalette(const GdiDibImage& image) const;
+    // Decodes PNG bytes into this image, keeping the PNG; parked: an image whose PNG is smaller than
+    // its block is left parked from the start.
+    bool DecodePng(const BYTE* buffer, std::size_t size, bool parked);
+    // A section for the header and palette in info, on dc (the screen's when null).
+    bool NewSection(HDC dc, const std::vector<BYTE>& info);
+    bool CreateDibSectionFromPng(HDC dc);
     // Brings a parked block back from the PNG.
     void Unpark() const;
     // Lets the block go when it can come back whole: it holds the PNG's pixels and no ghost
@@ -130,8 +146,6 @@ private:
     void Park();
     // Before the pixels or the palette change: brings them back and forgets the PNG.
     void Touch() const;
-    // Fills a new block from a decoded image of the header's size and depth.
-    bool Fill(const GdiDibImage& image) const;
     RGBQUAD* Palette() const;
     void DeleteSection();
     std::vector<BYTE> BitmapInfoBytes(bool fullTable) const;

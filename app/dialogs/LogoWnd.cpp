@@ -50,5 +50,9 @@ BOOL CLogoWnd::DestroyWindow() {
 
 void CLogoWnd::OnPaint() {
     CPaintDC dc(this);
-    if (m_image) m_image->Draw(dc.GetSafeHdc(), 0, 0);
+    if (!m_image) return;
+    m_image->Draw(dc.GetSafeHdc(), 0, 0);
+    // The window's backing store keeps the logo while the program starts: the image's own copy of
+    // the pixels goes until the window is painted again (it comes back from the image's PNG).
+    m_image->ReleaseSection();
 }

@@ -87,7 +87,7 @@ void BM_TrafficSentences(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 20480);
 }
-BENCHMARK(BM_TrafficSentences);
+BENCHMARK(BM_TrafficSentences)->UseRealTime();
 
 void BM_SpeedByIndex(benchmark::State& state) {
     OpenStore();

@@ -73,7 +73,7 @@ void BM_PolygonFill(benchmark::State& state) {
     SelectObject(surface.dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(brush);
 }
-BENCHMARK(BM_PolygonFill);
+BENCHMARK(BM_PolygonFill)->UseRealTime();
 
 void BM_WidePolyline(benchmark::State& state) {
     Surface surface;
@@ -88,7 +88,7 @@ void BM_WidePolyline(benchmark::State& state) {
     SelectObject(surface.dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);
 }
-BENCHMARK(BM_WidePolyline)->Arg(3)->Arg(9);
+BENCHMARK(BM_WidePolyline)->Arg(3)->Arg(9)->UseRealTime();
 
 void BM_Text(benchmark::State& state) {
     GdiUseBuiltinFont(state.range(0) == 1);
@@ -107,7 +107,7 @@ void BM_Text(benchmark::State& state) {
     DeleteObject(font);
     GdiUseBuiltinFont(false);
 }
-BENCHMARK(BM_Text)->Arg(0)->Arg(1);
+BENCHMARK(BM_Text)->Arg(0)->Arg(1)->UseRealTime();
 
 } // namespace
 

@@ -56,7 +56,7 @@ void BM_NmeaDecode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(log.size()));
 }
-BENCHMARK(BM_NmeaDecode);
+BENCHMARK(BM_NmeaDecode)->UseRealTime();
 
 void BM_UnitDecode(benchmark::State& state) {
     const std::string log = Log(true);
@@ -67,7 +67,7 @@ void BM_UnitDecode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(log.size()));
 }
-BENCHMARK(BM_UnitDecode);
+BENCHMARK(BM_UnitDecode)->UseRealTime();
 
 // About 7 MB of NMEA: a long drive with noise and an outage, written once to a temporary file.
 const std::string& LongLog() {
@@ -106,7 +106,7 @@ void BM_NmeaDecodeLongLog(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(log.size()));
 }
-BENCHMARK(BM_NmeaDecodeLongLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NmeaDecodeLongLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ToolDecodeLongLog(benchmark::State& state) {
     const std::string& path = LongLogFile();
@@ -128,7 +128,7 @@ void BM_ToolDecodeLongLog(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(LongLog().size()));
 }
-BENCHMARK(BM_ToolDecodeLongLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToolDecodeLongLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -140,12 +140,12 @@ void MatchDrive(benchmark::State& state, Drive& drive) {
 void BM_MatchDrive(benchmark::State& state) {
     MatchDrive(state, GridDrive());
 }
-BENCHMARK(BM_MatchDrive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchDrive)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_MatchSampleRouteDrive(benchmark::State& state) {
     MatchDrive(state, SampleRouteDrive());
 }
-BENCHMARK(BM_MatchSampleRouteDrive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchSampleRouteDrive)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -101,7 +101,7 @@ void NationalRoutes(benchmark::State& state) {
                 std::fprintf(
                     stderr,
                     "route %.0f km (%d,%d)->(%d,%d) from road kind %d to %d failed with %d (%s) after %d "
-                    "visits, guard at %.2f MB, level %d\n",
+                    "visits, guard at %.2f MiB, level %d\n",
                     apart / 1000.0, x1, y1, x2, y2, RoadKind(engine, from.pos), RoadKind(engine, to.pos),
                     code, guard ? "memory guard" : "limit", engine.VisitCount(), engine.PeakMemoryMB(),
                     engine.State().LevelInForce());
@@ -119,7 +119,7 @@ void NationalRoutes(benchmark::State& state) {
         state.counters["routes_found"] = static_cast<double>(ms.size());
         state.counters["median_ms"] = pct(0.5);
         state.counters["p95_ms"] = pct(0.95);
-        state.counters["peak_guard_MB"] = peak;
+        state.counters["peak_guard_mib"] = peak;
         state.counters["memory_guard_failures"] = guardFailures;
         state.counters["other_limit_failures"] = limitFailures;
         state.counters["other_failures"] = otherFailures;

@@ -79,7 +79,7 @@ void DrawCachedDisSymbol(benchmark::State& state) {
     DeleteDC(dc);
     std::filesystem::remove_all(root);
 }
-BENCHMARK(DrawCachedDisSymbol);
+BENCHMARK(DrawCachedDisSymbol)->UseRealTime();
 
 } // namespace
 

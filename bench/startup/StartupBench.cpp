@@ -11,18 +11,18 @@
 //   fontconfig (1, the first start, or one with the remembered file gone).
 //
 // Memory, with the program (velko) run as a child process on a copy of the device, its peak
-// resident memory as the counter peak_mb:
+// resident memory as the counter peak_mib:
 // - BM_ProgramPeakMemory: the start, the first frame and a wait, with the Korean font remembered
-//   (0), with the built-in font (1) and with the Korean font looked up (2). Target: 16 MB (MiB, as
-//   peak_mb counts) with the Korean font remembered and with the built-in font: a run above it is
-//   an error of the benchmark. The first start, which looks the font up, also holds what
-//   fontconfig reads (its configuration and font lists) and is not held to it.
+//   (0), with the built-in font (1) and with the Korean font looked up (2). Target: 16 MiB with the
+//   Korean font remembered and with the built-in font: a run above it is an error of the benchmark.
+//   The first start, which looks the font up, also holds what fontconfig reads (its configuration
+//   and font lists) and is not held to it.
 // - BM_DrivePeakMemory: a drive of 2 and of 120 minutes of simulated time (a route across the
 //   sample's network at 60 km/h, synthesised by velko-gpssynth and driven again from its start
 //   while the time lasts), fed into COM1 ten seconds of fixes at a time (a feed a fix would make
 //   the script ten times longer). Memory that stays flat over the drive gives the two nearly the same
 //   peak: the host holds its whole script, some 150 bytes a command, so the two-hour script
-//   itself adds some 0.2 MB (fed a fix a second it would add 2 MB).
+//   itself adds some 0.2 MiB (fed a fix a second it would add 2 MiB).
 #include "app/shell/NaviApp.h"
 #include "bench/startup/ChildRun.h"
 #include "platform/files/DeviceRoot.h"
@@ -243,7 +243,7 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(r.seconds);
-        state.counters["peak_mb"] = r.peakMb;
+        state.counters["peak_mib"] = r.peakMb;
         highest = std::max(highest, r.peakMb);
     }
     if (held && highest > kPeakTargetMb) {
@@ -319,7 +319,7 @@ void BM_DrivePeakMemory(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(r.seconds);
-        state.counters["peak_mb"] = r.peakMb;
+        state.counters["peak_mib"] = r.peakMb;
     }
     state.SetLabel(std::to_string(minutes) + " min drive");
 }

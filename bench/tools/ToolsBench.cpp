@@ -2,10 +2,10 @@
 // as a child process:
 // - BM_RouteProcess: velko-route planning a route across the network (a quarter and three
 //   quarters of the way along the diagonal of its maps), from exec to exit; the counters give the
-//   search's own time (search_ms, as the tool prints it) and the peak resident memory (peak_mb).
+//   search's own time (search_ms, as the tool prints it) and the peak resident memory (peak_mib).
 //   What is left of the time beside the search is the tool's fixed start-up work.
 // - BM_GpsMatchMemory: velko-gpsmatch over a receiver log of a drive along that route, repeated
-//   1, 10 and 100 times: peak_mb stays flat as the log grows (log_mb) when the log is streamed.
+//   1, 10 and 100 times: peak_mib stays flat as the log grows (log_mib) when the log is streamed.
 #include "bench/startup/ChildRun.h"
 #include "tools/mkdevice/DeviceBuilder.h"
 
@@ -59,7 +59,7 @@ void BM_RouteProcess(benchmark::State& state) {
         }
         state.SetIterationTime(r.seconds);
         searchMs += benchchild::Value(r.out, "search_ms", 0.0);
-        state.counters["peak_mb"] = r.peakMb;
+        state.counters["peak_mib"] = r.peakMb;
         state.counters["length_m"] = benchchild::Value(r.out, "length");
     }
     state.counters["search_ms"] = searchMs / static_cast<double>(state.iterations());
@@ -105,9 +105,9 @@ void BM_GpsMatchMemory(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(r.seconds);
-        state.counters["peak_mb"] = r.peakMb;
+        state.counters["peak_mib"] = r.peakMb;
     }
-    state.counters["log_mb"] = static_cast<double>(std::filesystem::file_size(log)) / (1024.0 * 1024.0);
+    state.counters["log_mib"] = static_cast<double>(std::filesystem::file_size(log)) / (1024.0 * 1024.0);
     std::filesystem::remove(log);
 }
 

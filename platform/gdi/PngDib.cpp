@@ -75,10 +75,44 @@ struct Writer {
 
 namespace {
 
+// One decoded row (libpng's layout after the transforms) as a bottom-up DIB row: 24-bit pixels
+// composited over the key colour, 2-bit indexes spread into nibbles, other depths as they are.
+enum class Kind { Palette, Grey, Rgb, Rgba };
+void ConvertRow(Kind kind, int sourceDepth, png_uint_32 width, std::size_t rowBytes, std::size_t stride,
+                const png_byte* src, BYTE* dst) {
+    std::memset(dst, 0, stride);
+    if (kind == Kind::Rgb || kind == Kind::Rgba) {
+        const int step = kind == Kind::Rgba ? 4 : 3;
+        for (png_uint_32 x = 0; x < width; ++x) {
+            const png_byte* p = src + static_cast<std::size_t>(x) * step;
+            const int a = step == 4 ? p[3] : 255;
+            dst[x * 3] = Composite(p[2], GetBValue(kPngKeyColor), a);
+            dst[x * 3 + 1] = Composite(p[1], GetGValue(kPngKeyColor), a);
+            dst[x * 3 + 2] = Composite(p[0], GetRValue(kPngKeyColor), a);
+        }
+    } else if (sourceDepth == 2) {
+        for (png_uint_32 x = 0; x < width; ++x) {
+            const int index = (src[x / 4] >> (6 - 2 * (x % 4))) & 3;
+            dst[x / 2] |= static_cast<BYTE>(x % 2 == 0 ? index << 4 : index);
+        }
+    } else {
+        std::memcpy(dst, src, rowBytes);
+    }
+}
+
+// What owns memory while one image is decoded, kept by the caller of the frame that libpng's
+// errors jump out of.
+struct ReadBuffers {
+    std::vector<png_byte> row;    // one row, for images read a row at a time
+    std::vector<png_byte> pixels; // the whole image, for an interlaced one that needs converting
+    std::vector<png_bytep> rows;  // libpng's row pointers into one of those or into the target
+};
+
 // The reading, in a frame of its own below the one that sets the jump: libpng's errors jump out of
-// it, so it holds only plain values; what owns memory is its caller's.
+// it, so it holds only plain values; what owns memory is its caller's (the buffers, and what the
+// placing function hands out).
 [[gnu::noinline]] void ReadImage(png_structp png, png_infop info, ReadSource& source, GdiDibImage& image,
-                                 std::vector<png_byte>& pixels, std::vector<png_bytep>& rows) {
+                                 const GdiDibPlace& place, ReadBuffers& buffers) {
     png_set_user_limits(png, kPngDibMaxSide, kPngDibMaxSide);
     png_set_read_fn(png, &source, ReadFromMemory);
     png_read_info(png, info);
@@ -90,7 +124,7 @@ namespace {
     const int bitDepth = png_get_bit_depth(png, info);
     const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
 
-    enum class Kind { Palette, Grey, Rgb, Rgba } kind;
+    Kind kind;
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         kind = Kind::Palette;
     } else if (colorType == PNG_COLOR_TYPE_GRAY && !hasTrns) {
@@ -106,7 +140,7 @@ namespace {
         const bool alpha = hasTrns || (colorType & PNG_COLOR_MASK_ALPHA) != 0;
         kind = alpha ? Kind::Rgba : Kind::Rgb;
     }
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     // The depth after the transforms.
@@ -128,12 +162,6 @@ namespace {
         break;
     }
     if (rowBytes != expectedRow) png_error(png, "unexpected PNG row size");
-
-    pixels.resize(rowBytes * height);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + static_cast<std::size_t>(y) * rowBytes;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
 
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
@@ -173,31 +201,43 @@ namespace {
     }
 
     const std::size_t stride = DibRowBytes(image.bitCount, image.width);
-    image.bits.assign(stride * height, 0);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        const png_byte* src = rows[y];
-        BYTE* dst = image.bits.data() + static_cast<std::size_t>(height - 1 - y) * stride;
-        if (kind == Kind::Rgb || kind == Kind::Rgba) {
-            const int step = kind == Kind::Rgba ? 4 : 3;
-            for (png_uint_32 x = 0; x < width; ++x) {
-                const png_byte* p = src + static_cast<std::size_t>(x) * step;
-                const int a = step == 4 ? p[3] : 255;
-                dst[x * 3] = Composite(p[2], GetBValue(kPngKeyColor), a);
-                dst[x * 3 + 1] = Composite(p[1], GetGValue(kPngKeyColor), a);
-                dst[x * 3 + 2] = Composite(p[0], GetRValue(kPngKeyColor), a);
-            }
-        } else if (sourceDepth == 2) {
-            for (png_uint_32 x = 0; x < width; ++x) {
-                const int index = (src[x / 4] >> (6 - 2 * (x % 4))) & 3;
-                dst[x / 2] |= static_cast<BYTE>(x % 2 == 0 ? index << 4 : index);
-            }
-        } else {
-            std::memcpy(dst, src, rowBytes);
+    BYTE* const target = place(image);
+    auto targetRow = [&](png_uint_32 y) {
+        return target + static_cast<std::size_t>(height - 1 - y) * stride;
+    };
+    if (passes == 1) {
+        // A row at a time, each converted as it comes: no copy of the whole image in libpng's form.
+        buffers.row.resize(rowBytes);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, buffers.row.data(), nullptr);
+            if (target)
+                ConvertRow(kind, sourceDepth, width, rowBytes, stride, buffers.row.data(), targetRow(y));
         }
+    } else if (target && rowBytes <= stride && !(kind == Kind::Rgb || kind == Kind::Rgba) &&
+               sourceDepth != 2) {
+        // Interlaced rows that need no converting: the passes fill the target's rows in place.
+        buffers.rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            buffers.rows[y] = targetRow(y);
+            std::memset(buffers.rows[y], 0, stride);
+        }
+        png_read_image(png, buffers.rows.data());
+    } else {
+        // Interlaced rows that need converting: the passes need the whole image to build on.
+        buffers.pixels.resize(rowBytes * height);
+        buffers.rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y)
+            buffers.rows[y] = buffers.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        png_read_image(png, buffers.rows.data());
+        if (target)
+            for (png_uint_32 y = 0; y < height; ++y)
+                ConvertRow(kind, sourceDepth, width, rowBytes, stride, buffers.rows[y], targetRow(y));
     }
+    png_read_end(png, nullptr);
 }
 
-bool DecodeInto(const void* data, std::size_t size, GdiDibImage& out, ErrorText& message) {
+bool DecodeInto(const void* data, std::size_t size, GdiDibImage& header, const GdiDibPlace& place,
+                ErrorText& message) {
     Reader reader;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, ErrorToText, IgnoreWarning);
     if (!reader.png) return false;
@@ -205,26 +245,43 @@ bool DecodeInto(const void* data, std::size_t size, GdiDibImage& out, ErrorText&
     if (!reader.info) return false;
     ReadSource source{static_cast<const BYTE*>(data), size, 0};
     // Everything that owns memory across the jump lives outside it.
-    GdiDibImage image;
-    std::vector<png_byte> pixels;
-    std::vector<png_bytep> rows;
+    ReadBuffers buffers;
     if (setjmp(png_jmpbuf(reader.png))) return false;
-    ReadImage(reader.png, reader.info, source, image, pixels, rows);
-    out = std::move(image);
+    ReadImage(reader.png, reader.info, source, header, place, buffers);
     return true;
 }
 
-} // namespace
-
-bool GdiDecodePngDib(const void* data, std::size_t size, GdiDibImage& out, std::string* error) {
+bool Decode(const void* data, std::size_t size, GdiDibImage& header, const GdiDibPlace& place,
+            std::string* error) {
     if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) {
         if (error) *error = "not a PNG image";
         return false;
     }
     ErrorText message;
-    if (DecodeInto(data, size, out, message)) return true;
+    if (DecodeInto(data, size, header, place, message)) return true;
     if (error) *error = message.text[0] ? message.text : "PNG error";
     return false;
+}
+
+} // namespace
+
+bool GdiDecodePngDib(const void* data, std::size_t size, GdiDibImage& out, std::string* error) {
+    GdiDibImage image;
+    const bool ok = Decode(
+        data, size, image,
+        [&image](const GdiDibImage& header) {
+            image.bits.assign(
+                DibRowBytes(header.bitCount, header.width) * static_cast<std::size_t>(header.height), 0);
+            return image.bits.data();
+        },
+        error);
+    if (ok) out = std::move(image);
+    return ok;
+}
+
+bool GdiDecodePngDibTo(const void* data, std::size_t size, const GdiDibPlace& place, std::string* error) {
+    GdiDibImage header;
+    return Decode(data, size, header, place, error);
 }
 
 namespace {

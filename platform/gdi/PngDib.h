@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ inline std::size_t DibRowBytes(int bitCount, int width) {
 // RGB, RGBA and grey with alpha become 24-bit. Interlaced images decode like plain ones. false
 // with a reason for anything that is not a well-formed PNG or is larger than the side limit.
 bool GdiDecodePngDib(const void* data, std::size_t size, GdiDibImage& out, std::string* error = nullptr);
+
+// Where the rows of an image being decoded go: given the image's size, depth, palette and
+// transparent entries (its bits empty), the memory for its bottom-up rows (DibRowBytes(bitCount,
+// width) each, height of them), or null to have the rows decoded and dropped (the data checked).
+using GdiDibPlace = std::function<BYTE*(const GdiDibImage& header)>;
+
+// Decodes as GdiDecodePngDib does, straight into the memory that place gives: the rows are read
+// and converted one at a time (an interlaced image that needs converting excepted), so no second
+// copy of the whole image is made on the way. false with a reason as GdiDecodePngDib; the memory
+// may then hold part of the image.
+bool GdiDecodePngDibTo(const void* data, std::size_t size, const GdiDibPlace& place,
+                       std::string* error = nullptr);
 
 // Writes 1-, 4- and 8-bit images as palette PNGs (the first transparentCount entries fully
 // transparent in a tRNS chunk when it is above 0) and 24-bit images as RGB, not interlaced.

@@ -316,3 +316,54 @@ TEST(BitmapMemory, LoadedImagesParkAndComeBackWhole) {
         EXPECT_EQ(NaviBitmap::RGBQUADtoRGB(image.GetPixelColor(0, 0)), green);
     }
 }
+
+// A parked image drawn for the first time gets its section straight from the PNG, palette and all,
+// and stays parked; the section let go, the next drawing brings the same pixels back. An image whose
+// pixels were changed keeps its section: they could not come back from the PNG.
+TEST(BitmapMemory, DrawnSectionGoesAndComesBackFromThePng) {
+    auto pattern = [](int x, int y) { return RGB(x * 4, y * 4, 100); };
+    const Bytes rgb = RgbPng(64, 64, pattern);
+    // Indexes 2, 1, 0, 1 over a palette whose entry 0 is transparent (the key colour once decoded).
+    const Bytes palette = PalettePng(8, 1, {RGB(250, 0, 0), RGB(5, 6, 7), RGB(90, 80, 70)}, {2, 1, 0, 1});
+    struct Case {
+        const char* name;
+        const Bytes& png;
+        std::vector<std::pair<POINT, COLORREF>> pixels; // picture coordinates, top row 0
+    };
+    const Case cases[] = {
+        {"24-bit", rgb, {{{0, 0}, pattern(0, 0)}, {{63, 5}, pattern(63, 5)}, {{17, 63}, pattern(17, 63)}}},
+        {"8-bit palette",
+         palette,
+         {{{0, 0}, RGB(90, 80, 70)},
+          {{1, 0}, RGB(5, 6, 7)},
+          {{2, 0}, RGB(31, 127, 255)},
+          {{3, 0}, RGB(5, 6, 7)}}},
+    };
+    Canvas canvas(70, 70);
+    for (const Case& c : cases) {
+        NaviBitmap image;
+        ASSERT_TRUE(image.LoadFromMemory(c.png.data(), c.png.size())) << c.name;
+        ASSERT_TRUE(image.IsParked()) << c.name;
+        for (int round = 0; round < 2; ++round) {
+            canvas.Clear();
+            ASSERT_EQ(image.Draw(canvas.dc, 2, 3), 1) << c.name << " round " << round;
+            EXPECT_NE(image.GetDibSection(), nullptr) << c.name;
+            EXPECT_TRUE(image.IsParked()) << c.name;
+            for (const auto& [p, colour] : c.pixels)
+                EXPECT_EQ(canvas.At(p.x + 2, p.y + 3), colour)
+                    << c.name << " round " << round << " at " << p.x << "," << p.y;
+            image.ReleaseSection();
+            EXPECT_EQ(image.GetDibSection(), nullptr) << c.name;
+        }
+    }
+    NaviBitmap changed;
+    ASSERT_TRUE(changed.LoadFromMemory(rgb.data(), rgb.size()));
+    changed.SetPixelColor(0, 0, RGB(0, 255, 0));
+    ASSERT_EQ(changed.Draw(canvas.dc, 0, 0), 1);
+    const HBITMAP section = changed.GetDibSection();
+    changed.ReleaseSection();
+    EXPECT_EQ(changed.GetDibSection(), section);
+    canvas.Clear();
+    ASSERT_EQ(changed.Draw(canvas.dc, 0, 0), 1);
+    EXPECT_EQ(canvas.At(0, 63), RGB(0, 255, 0));
+}

@@ -334,3 +334,78 @@ TEST(PngDib, EncodedImagesReadBackWithDepthPaletteAndPixels) {
         }
     }
 }
+
+// Decoded straight into the caller's memory: every row lands where its bottom-up place is, the row
+// padding cleared, nothing written past the last row, for each path the rows take (a row at a time,
+// interlaced in place, interlaced then converted). The caller sees the size, depth and palette before
+// any row; asked for no memory, the rows are only checked.
+TEST(PngDib, DecodedStraightIntoTheCallersMemory) {
+    struct Case {
+        const char* name;
+        PngSpec spec;
+        COLORREF corner; // the bottom-right pixel, (width - 1, height - 1), worked out below
+    };
+    auto rgb = [](bool interlaced) {
+        PngSpec s{11, 9, 8, 2, {}};
+        for (int y = 0; y < 9; ++y) {
+            s.samples.emplace_back();
+            for (int x = 0; x < 11; ++x)
+                s.samples.back().insert(s.samples.back().end(), {x * 20, y * 25, x + y});
+        }
+        s.interlaced = interlaced;
+        return s;
+    };
+    auto palette = [](int depth, bool interlaced) {
+        PngSpec s{9, 7, depth, 3, {}};
+        const int entries = 1 << depth;
+        for (int i = 0; i < entries; ++i)
+            s.plte.insert(s.plte.end(), {uint8_t(i * 7), uint8_t(i), uint8_t(100)});
+        for (int y = 0; y < 7; ++y) {
+            s.samples.emplace_back();
+            for (int x = 0; x < 9; ++x) s.samples.back().push_back((x + 2 * y) % entries);
+        }
+        s.interlaced = interlaced;
+        return s;
+    };
+    // RGB (10, 8): 200, 200, 18. Palette (8, 6): index (8 + 12) mod entries, colour (i x 7, i, 100).
+    const Case cases[] = {
+        {"RGB a row at a time", rgb(false), RGB(200, 200, 18)},
+        {"RGB interlaced, converted", rgb(true), RGB(200, 200, 18)},
+        {"8-bit palette, a row at a time", palette(8, false), RGB(140, 20, 100)},
+        {"4-bit palette interlaced, in place", palette(4, true), RGB(28, 4, 100)},
+        {"2-bit palette interlaced, converted", palette(2, true), RGB(0, 0, 100)},
+        {"1-bit palette interlaced, in place", palette(1, true), RGB(0, 0, 100)},
+    };
+    for (const Case& c : cases) {
+        const Bytes png = MakePng(c.spec);
+        GdiDibImage seen;
+        std::vector<BYTE> memory;
+        const bool ok = GdiDecodePngDibTo(png.data(), png.size(), [&](const GdiDibImage& header) {
+            seen = header;
+            // Rows of garbage and a guard after them: the decoder must overwrite the one and keep off
+            // the other.
+            memory.assign(DibRowBytes(header.bitCount, header.width) * header.height + 16, 0xCD);
+            return memory.data();
+        });
+        ASSERT_TRUE(ok) << c.name;
+        EXPECT_EQ(seen.width, static_cast<int>(c.spec.width)) << c.name;
+        EXPECT_EQ(seen.height, static_cast<int>(c.spec.height)) << c.name;
+        EXPECT_TRUE(seen.bits.empty()) << c.name;
+        const GdiDibImage whole = Decode(png);
+        EXPECT_EQ(seen.bitCount, whole.bitCount) << c.name;
+        EXPECT_EQ(seen.palette.size(), whole.palette.size()) << c.name;
+        seen.bits.assign(memory.begin(), memory.end() - 16);
+        EXPECT_EQ(seen.bits, whole.bits) << c.name;
+        EXPECT_EQ(ColorAt(seen, seen.width - 1, seen.height - 1), c.corner) << c.name;
+        EXPECT_EQ(std::vector<BYTE>(memory.end() - 16, memory.end()), std::vector<BYTE>(16, 0xCD)) << c.name;
+
+        // No memory: the rows are checked alone, and a cut PNG is refused with a reason.
+        EXPECT_TRUE(GdiDecodePngDibTo(png.data(), png.size(), [](const GdiDibImage&) { return nullptr; }))
+            << c.name;
+        std::string error;
+        EXPECT_FALSE(GdiDecodePngDibTo(
+            png.data(), png.size() - 20, [](const GdiDibImage&) { return nullptr; }, &error))
+            << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
