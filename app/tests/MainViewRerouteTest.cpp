@@ -433,17 +433,75 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     WinDispatchPending();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Held, MainViewRerouteWaitTest,
-    ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, 100000, -1, 11, false, true},
-                      HeldCase{"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0, 11, false, true},
-                      HeldCase{"StandingAtTheEndWhileTheCarDrives", 2, 0, 100000, -1, 0, false, true},
-                      HeldCase{"JustComeToTheEndNearItsFix", 2, 0, 100000, -1, 11, false, false},
-                      HeldCase{"StandingWithinItsLinkWhileTheCarDrives", -1, 3, 50000, -1, 0, false, true},
-                      HeldCase{"StandingOffItsRouteAtLights", -1, 3, 50000, -1, 0, true, false},
-                      HeldCase{"FifteenMetresOffItsRoad", -1, 15, 50000, -1, 11, false, true},
-                      HeldCase{"FourteenMetresOffItsRoad", -1, 14, 50000, -1, 11, false, false}),
-    [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
+const HeldCase kHeldCases[] = {
+    {"HeldAtAJunction", 12, 0, 100000, -1, 11, false, true},
+    {"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0, 11, false, true},
+    {"StandingAtTheEndWhileTheCarDrives", 2, 0, 100000, -1, 0, false, true},
+    {"JustComeToTheEndNearItsFix", 2, 0, 100000, -1, 11, false, false},
+    {"StandingWithinItsLinkWhileTheCarDrives", -1, 3, 50000, -1, 0, false, true},
+    {"StandingOffItsRouteAtLights", -1, 3, 50000, -1, 0, true, false},
+    {"FifteenMetresOffItsRoad", -1, 15, 50000, -1, 11, false, true},
+    {"SeventeenMetresOffItsRoad", -1, 17, 50000, -1, 11, false, true},
+    {"FourteenMetresOffItsRoad", -1, 14, 50000, -1, 11, false, false},
+};
+
+std::vector<HeldCase> WaitingCases() {
+    std::vector<HeldCase> out;
+    for (const HeldCase& c : kHeldCases)
+        if (c.waits) out.push_back(c);
+    return out;
+}
+
+const auto kHeldName = [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; };
+
+INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitTest, ::testing::ValuesIn(kHeldCases), kHeldName);
+
+// Each wait ends: a receiver whose fixes lie a steady 15-25 m off the car's road (between tall
+// buildings) keeps the matched place that far from every fix, and a car that missed its turn is
+// planned for all the same. Five fixes in a row held, the route is not planned however often the
+// watch asks; from the sixth it is, from the matched place. A fix not held between them starts the
+// count again: four held, one where the car is matched near its fix (the watch not asking then),
+// and five more still wait.
+class MainViewRerouteWaitEndsTest : public MainViewRerouteWaitTest {};
+
+TEST_P(MainViewRerouteWaitEndsTest, ARouteAgainWaitsFiveFixesInARowAtMost) {
+    const HeldCase& c = GetParam();
+    OpenGuided();
+    CRouteManager& routes = m_view->GetRouteManager();
+    CMainViewPosition answers(*m_view);
+    OnRoute(11);
+    FeedFixes(2);
+    OffRoute(11);
+    const auto hold = [&](bool held) {
+        m_engine->heldFix = held ? c.heldFix : -1;
+        m_engine->fixDistance = held ? c.fixDistance : 0;
+        m_engine->heldLinkPosition = c.linkPosition;
+        m_engine->room = held ? c.room : -1;
+        m_engine->moved = held ? c.moved : -1;
+    };
+    const CRoute* before = SelectedRoute();
+    hold(true);
+    FeedFixes(4, c.receiverStands);
+    hold(false);
+    FeedFixes(1);
+    hold(true);
+    for (int fix = 1; fix <= 5; ++fix) {
+        FeedFixes(1, c.receiverStands);
+        for (int ask = 0; ask < 2; ++ask) {
+            answers.RerouteWorker();
+            EXPECT_EQ(SelectedRoute(), before) << "fix " << fix << ", ask " << ask;
+        }
+    }
+    FeedFixes(1, c.receiverStands);
+    // A car at the very end of its link is put off twice more, as the re-route does for any car
+    // about to leave its link.
+    for (int ask = 0; ask < 3 && SelectedRoute() == before; ++ask) answers.RerouteWorker();
+    EXPECT_NE(SelectedRoute(), before);
+    EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+    WinDispatchPending();
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitEndsTest, ::testing::ValuesIn(WaitingCases()), kHeldName);
 
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its
 // heading and road, the heading sector it sets, the GPS state it reads; and the exit's
