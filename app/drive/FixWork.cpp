@@ -31,12 +31,6 @@ constexpr int kHeldFixMetres = 5;
 constexpr int kLeftRoadMetres = 15;
 // A fix this fast (0.1 km/h) or faster is of a car that drives; below it the car stands.
 constexpr int kDrivingSpeed = 36;
-// The waits above end after this many fixes in a row: a receiver's steady offset (15-25 m between
-// tall buildings, or on a wide road drawn on its centre line) keeps every fix that far from the
-// car's road, and a car that missed its turn must still be planned for. What they wait for lasts
-// a fix or two (a junction's choice) up to a few seconds (a road parting at a small angle, which
-// the matcher gives up some 20 m from the fixes).
-constexpr int kMaxHeldFixes = 5;
 
 } // namespace
 
@@ -69,15 +63,11 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched, const GpsPosRe
     // drives (the matcher repeats its last place: it holds the car at a junction, where a
     // scattered fix may lie at the junction the car has left, or it cannot tell where the car is).
     // Or kept on a road the car has left (one parting from the car's way at a small angle, which
-    // the matcher holds until its distance limit of 68 m or more).
-    // Each wait ends after kMaxHeldFixes fixes in a row: from then on the route is planned from
-    // the matched place.
+    // the matcher holds until its distance limit of 68 m or more). The re-route waits a few of its
+    // cycles at most for such a start (see CReroute::WorkOffRoute).
     const bool atEnd = ahead ? room == 0 : matched.segmentRemaining == 0 && matched.linkPosition >= 99999;
-    const bool held = (atEnd && matched.fixDistance >= kHeldFixMetres) ||
-                      (matched.moved == 0 && fix.speed >= kDrivingSpeed) ||
-                      matched.fixDistance >= kLeftRoadMetres;
-    m_heldFixes = held ? std::min(m_heldFixes + 1, kMaxHeldFixes + 1) : 0;
-    start.held = held && m_heldFixes <= kMaxHeldFixes;
+    start.held = (atEnd && matched.fixDistance >= kHeldFixMetres) ||
+                 (matched.moved == 0 && fix.speed >= kDrivingSpeed) || matched.fixDistance >= kLeftRoadMetres;
     if (lead < 1 || !ahead) return start;
     if (room < lead) {
         // The car leaves its link before the route is shown: the start as far on as the link goes.

@@ -129,6 +129,4 @@ private:
     std::atomic<int> m_highwayList{5};
     // Guidance's own result of the last step (GPS thread only): 0 once it has ended.
     int m_guideState = 1;
-    // Fixes in a row whose start a route planned again waited for (GPS thread only).
-    int m_heldFixes = 0;
 };

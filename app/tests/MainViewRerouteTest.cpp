@@ -378,7 +378,7 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfAFixThatLiesAheadOfTheMatche
 // the car's way: a car held at the end of its link (the matcher waits at a junction for more of
 // the car's way) while its fix lies 12 m on beyond, and a car kept on a road whose fix lies 15 m
 // from it (a road parting from the car's at a small angle, which the matcher holds until its
-// distance limit of 68 m or more). The re-route does nothing however often the watch asks; once
+// distance limit of 68 m or more). The re-route does nothing at the watch's next three asks; once
 // the car is matched near its fix again, the route is planned from it. 14 m off its link, it is
 // planned. The end of a link is where no metre of it is left: a link position rounded down to
 // 99999 there (a link whose length does not divide 100000) is the end too. A place that stands
@@ -417,7 +417,7 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     FeedFixes(1, c.receiverStands);
     const CRoute* before = SelectedRoute();
     if (c.waits) {
-        for (int ask = 0; ask < 4; ++ask) {
+        for (int ask = 0; ask < 3; ++ask) {
             answers.RerouteWorker();
             EXPECT_EQ(SelectedRoute(), before) << ask;
         }
@@ -458,13 +458,12 @@ INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitTest, ::testing::ValuesIn(kHel
 
 // Each wait ends: a receiver whose fixes lie a steady 15-25 m off the car's road (between tall
 // buildings) keeps the matched place that far from every fix, and a car that missed its turn is
-// planned for all the same. Five fixes in a row held, the route is not planned however often the
-// watch asks; from the sixth it is, from the matched place. A fix not held between them starts the
-// count again: four held, one where the car is matched near its fix (the watch not asking then),
-// and five more still wait.
+// planned for all the same. The watch's first four asks are put off, whatever the reason (a car at
+// the very end of its link is also about to leave it); at the fifth the route is planned, from the
+// matched place. The count starts again for the next departure: four asks put off again.
 class MainViewRerouteWaitEndsTest : public MainViewRerouteWaitTest {};
 
-TEST_P(MainViewRerouteWaitEndsTest, ARouteAgainWaitsFiveFixesInARowAtMost) {
+TEST_P(MainViewRerouteWaitEndsTest, ARouteAgainWaitsFourOfTheWatchsAsksAtMost) {
     const HeldCase& c = GetParam();
     OpenGuided();
     CRouteManager& routes = m_view->GetRouteManager();
@@ -472,33 +471,24 @@ TEST_P(MainViewRerouteWaitEndsTest, ARouteAgainWaitsFiveFixesInARowAtMost) {
     OnRoute(11);
     FeedFixes(2);
     OffRoute(11);
-    const auto hold = [&](bool held) {
-        m_engine->heldFix = held ? c.heldFix : -1;
-        m_engine->fixDistance = held ? c.fixDistance : 0;
-        m_engine->heldLinkPosition = c.linkPosition;
-        m_engine->room = held ? c.room : -1;
-        m_engine->moved = held ? c.moved : -1;
-    };
-    const CRoute* before = SelectedRoute();
-    hold(true);
-    FeedFixes(4, c.receiverStands);
-    hold(false);
-    FeedFixes(1);
-    hold(true);
-    for (int fix = 1; fix <= 5; ++fix) {
+    m_engine->heldFix = c.heldFix;
+    m_engine->fixDistance = c.fixDistance;
+    m_engine->heldLinkPosition = c.linkPosition;
+    m_engine->room = c.room;
+    m_engine->moved = c.moved;
+    for (int departure = 0; departure < 2; ++departure) {
+        SCOPED_TRACE(departure);
         FeedFixes(1, c.receiverStands);
-        for (int ask = 0; ask < 2; ++ask) {
+        const CRoute* before = SelectedRoute();
+        for (int ask = 0; ask < 4; ++ask) {
             answers.RerouteWorker();
-            EXPECT_EQ(SelectedRoute(), before) << "fix " << fix << ", ask " << ask;
+            EXPECT_EQ(SelectedRoute(), before) << ask;
         }
+        answers.RerouteWorker();
+        EXPECT_NE(SelectedRoute(), before);
+        EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+        WinDispatchPending();
     }
-    FeedFixes(1, c.receiverStands);
-    // A car at the very end of its link is put off twice more, as the re-route does for any car
-    // about to leave its link.
-    for (int ask = 0; ask < 3 && SelectedRoute() == before; ++ask) answers.RerouteWorker();
-    EXPECT_NE(SelectedRoute(), before);
-    EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
-    WinDispatchPending();
 }
 
 INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitEndsTest, ::testing::ValuesIn(WaitingCases()), kHeldName);
