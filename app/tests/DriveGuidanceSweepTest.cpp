@@ -536,7 +536,7 @@ SweepChoice ReadChoice() {
         c.all = true;
     }
     if (const char* at = std::getenv("VELKO_SWEEP_AT"); at && *at) {
-        const std::optional<unsigned long> n = WholeNumber(at, 1000000);
+        const std::optional<unsigned long> n = WholeNumber(at, 2147483647ul);
         if (!n) {
             c.refused = std::string("VELKO_SWEEP_AT=") + at +
                         ": not a junction's number (a whole number, as a failure names the junction)";
@@ -679,8 +679,10 @@ TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogethe
     } else {
         EXPECT_GT(ways, 0) << "VELKO_SWEEP_AT=" << choice.at << ": no way of the sweep goes through junction "
                            << choice.at;
-        EXPECT_GT(planned, 0) << "junction " << choice.at << ": none of its " << ways
-                              << " ways is planned through it";
+        if (ways > 0) {
+            EXPECT_GT(planned, 0) << "junction " << choice.at << ": none of its " << ways
+                                  << " ways is planned through it";
+        }
     }
 }
 
