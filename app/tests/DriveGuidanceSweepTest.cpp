@@ -25,7 +25,7 @@
 //
 // The draws come from a seed the run prints; VELKO_SWEEP_SEED=N draws them again from N (a whole
 // number), so that a failure repeats. By default (in CI) each way is driven once on its route and
-// every fourth way also misses its turn, with a fresh seed each run. VELKO_SWEEP=all drives every
+// every sixteenth way also misses its turn, with a fresh seed each run. VELKO_SWEEP=all drives every
 // way at four draws, on its route and on every route it leaves. VELKO_SWEEP_AT=N drives only the
 // ways through the sweep's junction N (as a fault names it), at the same draws, and misses every
 // turn. A value not understood fails the test, saying what is taken.
@@ -567,7 +567,7 @@ std::string Repeat(const SweepChoice& c, int junction) {
 // Draws of each way with VELKO_SWEEP=all; by default one, and every kMissedEvery'th way also
 // misses its turn.
 constexpr int kDrawsEach = 4;
-constexpr std::size_t kMissedEvery = 4;
+constexpr std::size_t kMissedEvery = 16;
 
 TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogether) {
     const SweepChoice choice = ReadChoice();

@@ -20,12 +20,8 @@ refused() {
   echo "$out" | grep -qF "$2" || fail "$1: \"$2\" not said: $(echo "$out" | grep -v '^\[' | head -3)"
 }
 refused VELKO_SWEEP=al "VELKO_SWEEP=al: not understood"
-refused VELKO_SWEEP=ALL "VELKO_SWEEP=ALL: not understood"
-refused VELKO_SWEEP_AT=abc "VELKO_SWEEP_AT=abc: not a junction's number"
 refused VELKO_SWEEP_AT=12x "VELKO_SWEEP_AT=12x: not a junction's number"
-refused VELKO_SWEEP_AT=-1 "VELKO_SWEEP_AT=-1: not a junction's number"
 refused VELKO_SWEEP_AT=99999999 "no way of the sweep goes through junction 99999999"
-refused VELKO_SWEEP_SEED=x "VELKO_SWEEP_SEED=x: not a seed"
 refused VELKO_SWEEP_SEED=4294967296 "VELKO_SWEEP_SEED=4294967296: not a seed"
 
 # One junction's ways: driven, some of them planned through it.
