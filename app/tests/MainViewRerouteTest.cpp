@@ -378,7 +378,7 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfAFixThatLiesAheadOfTheMatche
 // the car's way: a car held at the end of its link (the matcher waits at a junction for more of
 // the car's way) while its fix lies 12 m on beyond, and a car kept on a road whose fix lies 15 m
 // from it (a road parting from the car's at a small angle, which the matcher holds until its
-// distance limit of 68 m or more). The re-route does nothing at the watch's next three asks; once
+// distance limit of 68 m or more). The re-route does nothing at the watch's next four asks; once
 // the car is matched near its fix again, the route is planned from it. 14 m off its link, it is
 // planned. The end of a link is where no metre of it is left: a link position rounded down to
 // 99999 there (a link whose length does not divide 100000) is the end too. A place that stands
@@ -417,7 +417,7 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     FeedFixes(1, c.receiverStands);
     const CRoute* before = SelectedRoute();
     if (c.waits) {
-        for (int ask = 0; ask < 3; ++ask) {
+        for (int ask = 0; ask < 4; ++ask) {
             answers.RerouteWorker();
             EXPECT_EQ(SelectedRoute(), before) << ask;
         }
