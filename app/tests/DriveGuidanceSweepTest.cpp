@@ -488,14 +488,17 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
     }
     if (j.fault.empty() && j.ends != 1) {
         j.fault = "guidance ended " + std::to_string(j.ends) + " times";
-        // A matched place that stands short of the goal while the car stands at it (held at the
-        // junction before the goal's link) is the matcher's.
+        // A matched place that stands short of the route's last link while the car stands at the
+        // goal (held at the junction before it) is the matcher's: guidance ends on the last link.
         double off = 0.0;
         const double placeAt = AlongLine(
             line, {static_cast<double>(host.last.vehicle.x), static_cast<double>(host.last.vehicle.y)}, off);
-        if (j.ends == 0 && host.last.hasPosition && length - placeAt > 20.0) {
-            std::snprintf(text, sizeof text, ", the matched place stands %.0f m short of the goal",
-                          length - placeAt);
+        const CRoute* route = routes.SelectedRoute();
+        const int lastItem = route && route->path ? route->path->Items().Count() - 1 : -1;
+        if (j.ends == 0 && host.last.hasPosition && guide.CarItem() >= 0 && guide.CarItem() < lastItem) {
+            std::snprintf(text, sizeof text,
+                          ", the matched place stands %.0f m short of the goal, on route item %d of %d",
+                          length - placeAt, guide.CarItem(), lastItem + 1);
             j.fault += text;
             j.finding = true;
         }
