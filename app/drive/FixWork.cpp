@@ -63,7 +63,8 @@ RerouteStart CFixWork::RerouteStartOf(const MatchResult& matched, const GpsPosRe
     // drives (the matcher repeats its last place: it holds the car at a junction, where a
     // scattered fix may lie at the junction the car has left, or it cannot tell where the car is).
     // Or kept on a road the car has left (one parting from the car's way at a small angle, which
-    // the matcher holds until its distance limit of 68 m or more).
+    // the matcher holds until its distance limit of 68 m or more). The re-route waits a few of its
+    // cycles at most for such a start (see CReroute::WorkOffRoute).
     const bool atEnd = ahead ? room == 0 : matched.segmentRemaining == 0 && matched.linkPosition >= 99999;
     start.held = (atEnd && matched.fixDistance >= kHeldFixMetres) ||
                  (matched.moved == 0 && fix.speed >= kDrivingSpeed) || matched.fixDistance >= kLeftRoadMetres;

@@ -13,7 +13,14 @@ namespace {
 constexpr DWORD kRouteLockMs = 10;
 // Off-route runs put off in a row, at most, for a car about to leave its link (on a street of
 // short links the car may be near a link's end at every cycle of the watch).
-constexpr int kMaxPutOff = 2;
+constexpr int kMaxNearEndPutOff = 2;
+// Off-route runs put off in a row, at most, for whatever reason: four of the watch's cycles, some
+// 8 s. The waits for a matched place where the car is last a fix or two (a junction's choice) up to
+// a few seconds (a road parting at a small angle, which the matcher gives up some 20 m from the
+// fixes); a receiver's steady offset of 15-25 m (between tall buildings, or on a wide road drawn on
+// its centre line) keeps every fix that far from the car's road for good, and a car that missed
+// its turn must still be planned for.
+constexpr int kMaxPutOff = 4;
 
 } // namespace
 
@@ -52,12 +59,16 @@ void CReroute::Accept() {
 void CReroute::WorkOffRoute() {
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_start.fixKind == 2 || (m_start.fixKind == 1 && m_start.held)) return;
-        if (m_start.fixKind == 1 && m_start.nearNode && m_putOff < kMaxPutOff) {
+        if (m_start.fixKind == 2) return;
+        const bool held = m_start.fixKind == 1 && m_start.held;
+        const bool nearEnd = m_start.fixKind == 1 && m_start.nearNode && m_nearEndPutOff < kMaxNearEndPutOff;
+        if ((held || nearEnd) && m_putOff < kMaxPutOff) {
             ++m_putOff;
+            if (!held) ++m_nearEndPutOff;
             return;
         }
         m_putOff = 0;
+        m_nearEndPutOff = 0;
     }
     Work(false);
 }

@@ -26,8 +26,10 @@ struct RerouteStart {
     std::uint32_t side = 0;
     std::int32_t x = -1, y = -1;
     bool nearNode = false;
-    // The matcher holds the car at the end of its link while its fix lies on beyond it (it waits
-    // for more of the car's way past the junction): where the car is, is not yet known.
+    // The matcher's place is not yet where the car is: held at the end of its link while its fix
+    // lies on beyond it (it waits for more of the car's way past the junction), standing while the
+    // fix says the car drives, or 15 m or more from its fix (on a road the car has left, or the
+    // receiver's fixes lie that far off the car's road).
     bool held = false;
 };
 
@@ -78,11 +80,11 @@ public:
     void Work(bool forTraffic);
     // The worker's body for a car that left its route: planned only from a fix matched on a link
     // (the road the car is on, the route starting ahead of the car on it). While the last fix
-    // has a position but no link, while the matcher holds the car at the end of its link with its
-    // fix on beyond it, or (at most twice in a row) while the car reaches the end of its link
-    // before a route planned now would be shown, it does nothing and the watch's next cycle asks
-    // again: a route planned then would begin behind the car or at a junction the car has
-    // already taken.
+    // has a position but no link, while the matcher's place is not where the car is (see
+    // RerouteStart::held), or (at most twice) while the car reaches the end of its link before a
+    // route planned now would be shown, it does nothing and the watch's next cycle asks again: a
+    // route planned then would begin behind the car or at a junction the car has already taken.
+    // The two waits together put off four runs in a row at most.
     void WorkOffRoute();
     // The traffic watch's offer (any thread), whether it stands, and its taking (a tap on the mark).
     void Offer();
@@ -102,8 +104,10 @@ private:
     // The start kept by the per-fix work; also held while the worker's reason is emptied.
     mutable std::mutex m_mutex;
     RerouteStart m_start;
-    // Off-route runs put off in a row because the car was about to leave its link.
+    // Off-route runs put off in a row, and how many of them because the car was about to leave its
+    // link.
     int m_putOff = 0;
+    int m_nearEndPutOff = 0;
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_offered{false};
 };

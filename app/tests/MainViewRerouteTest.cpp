@@ -378,7 +378,7 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfAFixThatLiesAheadOfTheMatche
 // the car's way: a car held at the end of its link (the matcher waits at a junction for more of
 // the car's way) while its fix lies 12 m on beyond, and a car kept on a road whose fix lies 15 m
 // from it (a road parting from the car's at a small angle, which the matcher holds until its
-// distance limit of 68 m or more). The re-route does nothing however often the watch asks; once
+// distance limit of 68 m or more). The re-route does nothing at the watch's next four asks; once
 // the car is matched near its fix again, the route is planned from it. 14 m off its link, it is
 // planned. The end of a link is where no metre of it is left: a link position rounded down to
 // 99999 there (a link whose length does not divide 100000) is the end too. A place that stands
@@ -433,17 +433,65 @@ TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereT
     WinDispatchPending();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Held, MainViewRerouteWaitTest,
-    ::testing::Values(HeldCase{"HeldAtAJunction", 12, 0, 100000, -1, 11, false, true},
-                      HeldCase{"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0, 11, false, true},
-                      HeldCase{"StandingAtTheEndWhileTheCarDrives", 2, 0, 100000, -1, 0, false, true},
-                      HeldCase{"JustComeToTheEndNearItsFix", 2, 0, 100000, -1, 11, false, false},
-                      HeldCase{"StandingWithinItsLinkWhileTheCarDrives", -1, 3, 50000, -1, 0, false, true},
-                      HeldCase{"StandingOffItsRouteAtLights", -1, 3, 50000, -1, 0, true, false},
-                      HeldCase{"FifteenMetresOffItsRoad", -1, 15, 50000, -1, 11, false, true},
-                      HeldCase{"FourteenMetresOffItsRoad", -1, 14, 50000, -1, 11, false, false}),
-    [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; });
+const HeldCase kHeldCases[] = {
+    {"HeldAtAJunction", 12, 0, 100000, -1, 11, false, true},
+    {"HeldWhereTheLinkPositionIsRoundedDown", 9, 0, 99999, 0, 11, false, true},
+    {"StandingAtTheEndWhileTheCarDrives", 2, 0, 100000, -1, 0, false, true},
+    {"JustComeToTheEndNearItsFix", 2, 0, 100000, -1, 11, false, false},
+    {"StandingWithinItsLinkWhileTheCarDrives", -1, 3, 50000, -1, 0, false, true},
+    {"StandingOffItsRouteAtLights", -1, 3, 50000, -1, 0, true, false},
+    {"FifteenMetresOffItsRoad", -1, 15, 50000, -1, 11, false, true},
+    {"SeventeenMetresOffItsRoad", -1, 17, 50000, -1, 11, false, true},
+    {"FourteenMetresOffItsRoad", -1, 14, 50000, -1, 11, false, false},
+};
+
+std::vector<HeldCase> WaitingCases() {
+    std::vector<HeldCase> out;
+    for (const HeldCase& c : kHeldCases)
+        if (c.waits) out.push_back(c);
+    return out;
+}
+
+const auto kHeldName = [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.what; };
+
+INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitTest, ::testing::ValuesIn(kHeldCases), kHeldName);
+
+// Each wait ends: a receiver whose fixes lie a steady 15-25 m off the car's road (between tall
+// buildings) keeps the matched place that far from every fix, and a car that missed its turn is
+// planned for all the same. The watch's first four asks are put off, whatever the reason (a car at
+// the very end of its link is also about to leave it); at the fifth the route is planned, from the
+// matched place. The count starts again for the next departure: four asks put off again.
+class MainViewRerouteWaitEndsTest : public MainViewRerouteWaitTest {};
+
+TEST_P(MainViewRerouteWaitEndsTest, ARouteAgainWaitsFourOfTheWatchsAsksAtMost) {
+    const HeldCase& c = GetParam();
+    OpenGuided();
+    CRouteManager& routes = m_view->GetRouteManager();
+    CMainViewPosition answers(*m_view);
+    OnRoute(11);
+    FeedFixes(2);
+    OffRoute(11);
+    m_engine->heldFix = c.heldFix;
+    m_engine->fixDistance = c.fixDistance;
+    m_engine->heldLinkPosition = c.linkPosition;
+    m_engine->room = c.room;
+    m_engine->moved = c.moved;
+    for (int departure = 0; departure < 2; ++departure) {
+        SCOPED_TRACE(departure);
+        FeedFixes(1, c.receiverStands);
+        const CRoute* before = SelectedRoute();
+        for (int ask = 0; ask < 4; ++ask) {
+            answers.RerouteWorker();
+            EXPECT_EQ(SelectedRoute(), before) << ask;
+        }
+        answers.RerouteWorker();
+        EXPECT_NE(SelectedRoute(), before);
+        EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+        WinDispatchPending();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitEndsTest, ::testing::ValuesIn(WaitingCases()), kHeldName);
 
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its
 // heading and road, the heading sector it sets, the GPS state it reads; and the exit's
