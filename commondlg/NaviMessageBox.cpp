@@ -52,6 +52,8 @@ public:
 
     BOOL OnInitDialog() override {
         NaviDialog::OnInitDialog();
+        // Nothing under the box changes while it waits for its answer.
+        WinHoldScreenUnder(GetSafeHwnd());
         InitSkin(this);
         if (!m_panel) return TRUE;
         m_panel->SetClickSound(g_box.sound);

@@ -241,6 +241,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
                                height, ownerTop, nullptr, nullptr, nullptr);
     g_paintingBox = nullptr;
     if (!box) return 0;
+    WinHoldScreenUnder(box);
     const std::vector<BoxButton> buttons = ButtonsFor(type);
     const int gap = 8;
     const int total =
