@@ -102,13 +102,12 @@ public:
         }
         if (count > static_cast<std::size_t>(m_perPage)) BuildPager(builder);
         ShowPage(0);
-        const int row = kMessageRowLow;
         if (m_type == NaviMessageBox::kQuestion)
-            BuildMessageButtons(builder, m_panel, m_panel, row, u"예", u"아니요", nullptr, u"예", u"아니요",
-                                nullptr);
+            BuildMessageButtons(builder, m_panel, m_panel, kMessageRowLow, u"예", u"아니요", nullptr, u"예",
+                                u"아니요", nullptr);
         else
-            BuildMessageButtons(builder, m_panel, m_panel, row, u"확인", nullptr, nullptr, u"확인", nullptr,
-                                nullptr);
+            BuildMessageButtons(builder, m_panel, m_panel, kMessageRowLow, u"확인", nullptr, nullptr, u"확인",
+                                nullptr, nullptr);
         // Without the skin's button images the buttons still take taps: the row's own sizes.
         const int buttonWidth = m_type == NaviMessageBox::kQuestion ? 96 : 174;
         for (NaviControl* child : m_panel->GetChildren()) {
