@@ -104,7 +104,8 @@ for i, name in enumerate(["고속도로", "도시고속도로", "국도", "지�
         bad.append("%s: no caption" % name)
     if light(104, y, 110, y + 25):
         bad.append("%s: its caption runs into its speed" % name)
-print("\n".join(bad))
+if bad:
+    print("\n".join(bad))
 sys.exit(1 if bad else 0)
 PY
 echo "settings through the menu ok"
