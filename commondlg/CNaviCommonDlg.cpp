@@ -1,6 +1,7 @@
 #include "commondlg/CNaviCommonDlg.h"
 
 #include "platform/window/Afx.h"
+#include "platform/window/WindowHost.h"
 #include "skinui/NaviPanel.h"
 
 namespace {
@@ -36,6 +37,8 @@ INT_PTR CNaviCommonDlg::DoModal() {
 
 BOOL CNaviCommonDlg::OnInitDialog() {
     NaviDialog::OnInitDialog();
+    // A drop-down over a page is a box too: nothing under it changes until it closes.
+    if (IsNestedPopup()) WinHoldScreenUnder(GetSafeHwnd());
     m_building = true;
     InitSkin(this);
     if (m_round && GetSafeHwnd()) {

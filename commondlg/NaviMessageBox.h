@@ -3,7 +3,9 @@
 // the skin of the resource builder the view hands it once. The host's message-box handler answers
 // it (a script's answer); one that leaves it to the person (the window) has the box wait for a tap
 // on a button, Return (the first) or Escape (the second; a notice's one); without a handler the
-// first button answers.
+// first button answers. A text longer than the box is read whole: the box grows to the height
+// between the taskbar and the menu bar and, for a longer one still, shows it a page at a time with
+// arrows (and the up and down keys). While the box is up, the screen under it stays as it was.
 #pragma once
 
 #include "platform/base/CString.h"

@@ -12,6 +12,8 @@
 #   file stays as it was;
 # - the exit's question over the main screen and its menu ("종료"): taps on the menu's "작업표시줄"
 #   and "메뉴닫기", the launcher and the information bar; answered with Escape, then with "아니요";
+# - nothing under a box changes while it waits, though the map is redrawn under it: the exit's
+#   question over the menu the command closed, the refused "자주가는곳" over the menu it gives back;
 # - a modal dialog's drop-down over the dialog (the system page's first my-menu drop-down): taps on
 #   the page's "이전", "현위치", its "나만의" choice, another drop-down and its tab strip; answered
 #   with its "닫기": the page is as it was, and its "이전" then leaves it;
@@ -138,6 +140,47 @@ tap 178 270
 gone exit2-answered "$exit_question" 3000 4002
 kill -0 "$vpid" 2> /dev/null || fail "the program ended on 아니요"
 
+# ---- nothing under a box changes while it waits ----
+# Without a fix the position worker redraws the map every few seconds. The menu that a command
+# closed before its box came (the exit's question) or that comes back after it (the refused
+# "자주가는곳": "경로찾기" (65, 62), its entry (179, 56)) stays as it was under the box: the screen
+# outside the box is the same for 7 s, taps outside it included; the menu that comes back is there
+# once the notice is answered.
+# outside_same A B: the screen outside the box, (8, 60)-(232, 292), is the same in A and B.
+outside_same() {
+  for r in "0 0 240 60" "0 292 240 320" "0 60 8 292" "232 60 240 292"; do
+    [ "$(check differ "$dir/$1.png" "$dir/$2.png" $r)" = 0 ] || return 1
+  done
+}
+# stays NAME: snapshots for 7 s, tapping outside the box on the way; each the same outside it.
+stays() {
+  for i in 1 2 3 4 5 6 7; do
+    sleep 1
+    [ "$i" = 2 ] && taps 180,18 21,299 180,305
+    snap "$1-$i"
+    outside_same "$1" "$1-$i" || fail "the screen under the box changed ($dir/$1.png, $dir/$1-$i.png)"
+  done
+}
+tap 21 299
+await menu-hold "the launcher did not open the menu" advanced_menu menu-hold
+tap 101 274
+held exit3 "$exit_question" 3000
+stays exit3
+key Escape
+gone exit3-answered "$exit_question" 3000 4002
+frequent="등록지점 중 '자주가는곳' 항목이 없습니다. 새로 등록해 주십시오"
+tap 21 299
+await menu-hold2 "the launcher did not open the menu" advanced_menu menu-hold2
+tap 65 62
+tap 179 56
+held frequent "$frequent" 3001
+stays frequent
+key Return
+gone frequent-answered "$frequent" 3001 4001
+advanced_menu frequent-answered || fail "the menu is not back after the notice ($dir/frequent-answered.png)"
+tap 60 310
+await menu-closed "메뉴닫기 did not close the menu" '! advanced_menu menu-closed'
+
 # ---- a drop-down over a modal dialog ----
 # "환경설정" (65, 201), "시스템" (179, 161), its tab "메뉴" (207, 302), the first my-menu
 # drop-down (74, 143), whose list covers the left of the screen. Outside it: "이전" (175, 18),
@@ -168,7 +211,7 @@ await volume "the volume window did not open" volume volume
 taps 179,161 101,274 60,310
 tap 85 235
 await volume-closed "닫기 did not close the volume window" '! volume volume-closed && advanced_menu volume-closed'
-[ "$(wc -l < "$dir/run1/msgbox.log")" = 7 ] || fail "a box came that was not asked for: $(tail -1 "$dir/run1/msgbox.log")"
+[ "$(wc -l < "$dir/run1/msgbox.log")" = 9 ] || fail "a box came that was not asked for: $(tail -1 "$dir/run1/msgbox.log")"
 
 kill "$vpid"
 wait "$vpid" 2> /dev/null

@@ -2,7 +2,8 @@
 # The settings pages reached through the navigator's menu, headless on a fresh copy of the sample
 # device: the advanced menu, "환경설정", "사운드"; the button sounds switched off on tab "효과음"
 # and applied. From then on taps on the main screen and a message box play no click, without a
-# restart and after one; with the sounds left on the same taps click.
+# restart and after one; with the sounds left on the same taps click. The warning tone's tab of
+# "안전운행안내" shows both signs and each road class's caption clear of its speed.
 set -u
 dev=$1
 velko=$2
@@ -74,4 +75,37 @@ run "44 73"
 [ "$sound" = 1 ] || fail "setting 66 saved as $sound"
 # The launcher, "종료" and the box's button.
 [ "$clicks_after" = 3 ] || fail "$clicks_after clicks with the button sounds on, 3 expected"
+
+# The page "안전운행안내" (the advanced menu's "환경설정" (65, 201), its third entry (180, 92)), tab
+# "경고음" (178, 302): "플러스" (153, 66)-(215, 118) and "마이너스" (153, 151)-(215, 203) each show
+# their sign in white; each road class's caption (white, on the buttons at x 32, y 66 + 28 i) ends
+# before its speed, written from x 110: no light pixel of it in the columns 104 to 109.
+rm -rf "$dir/dev" "$dir/out"
+cp -r "$dev" "$dir/dev" || fail "copy the sample device"
+printf 'wait 500\ntap 144 249\nwait 200\ntap 21 299\nwait 200\ntap 180 218\nwait 200\ntap 65 201\nwait 300\ntap 180 92\nwait 300\ntap 178 302\nwait 300\nsnapshot warning\nquit\n' > "$dir/warning.script"
+"$velko" --root "$dir/dev" --headless "$dir/warning.script" --out "$dir/out" --builtin-font 2> "$dir/err.txt" ||
+  fail "the warning page: exit 0 expected"
+here=$(cd "$(dirname "$0")" && pwd)
+python3 - "$here" "$dir/out/frames/warning.png" << 'PY' || fail "the warning page's signs or captions"
+import sys
+sys.path.insert(0, sys.argv[1])
+from story_check import pixels
+rows = pixels(sys.argv[2])
+def light(x0, y0, x1, y1):
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(rows[y][x]) > 200)
+bad = []
+plus, minus = light(153, 66, 215, 118), light(153, 151, 215, 203)
+# A bar of 30 x 5 pixels: the minus 150 light pixels, the plus its upright's too.
+if minus < 120 or plus < 240:
+    bad.append("signs: plus %d, minus %d light pixels" % (plus, minus))
+for i, name in enumerate(["고속도로", "도시고속도로", "국도", "지방도로", "일반도로"]):
+    y = 66 + 28 * i
+    if light(32, y, 104, y + 25) < 20:
+        bad.append("%s: no caption" % name)
+    if light(104, y, 110, y + 25):
+        bad.append("%s: its caption runs into its speed" % name)
+if bad:
+    print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
 echo "settings through the menu ok"

@@ -2,7 +2,8 @@
 # velko in its real window under Xvfb (tapped with xdotool, its boxes read from its --out log as
 # they come and go): a switch of the storage between two names of one folder (the memory's folder
 # a link to the card's) on the saved-data screen shows one box, the cause, and no other after it
-# is answered (none that blames the card); nothing moves and the card stays in use.
+# is answered (none that blames the card); nothing moves and the card stays in use. A switch that
+# keeps four files aside shows its long notice page by page, turned with the arrows and the keys.
 set -u
 dev=$1
 velko=$2
@@ -57,4 +58,62 @@ wait "$vpid" 2> /dev/null
 vpid=
 [ "$("$config" --root "$dir/dev" | sed -n 's/^setting.current_storage=//p')" = 1 ] || fail "the card is no longer in use"
 [ -L "$dir/dev/My Documents/VelkoData" ] || fail "the memory's link was changed"
-echo "one folder under two names, in the window: the cause alone"
+
+# A switch to the memory whose folder holds four different files of the card's names: the one
+# notice that names their new names is longer than the box holds at once. It shows its first page
+# (up to "아래로" (172, 237)), turns to the next two and back with the arrows and the up key, each
+# page a different text, and "확인" (120, 270) answers it; the question after it is answered with
+# Escape. Every page's text is on the screen between the box's edges.
+rm -rf "$dir/dev"
+cp -r "$dev" "$dir/dev" || fail "copy the sample device"
+card="$dir/dev/Storage Card/VelkoData"
+memory="$dir/dev/My Documents/VelkoData"
+mkdir -p "$memory"
+cp "$card/position" "$memory/출장.pos"
+cp "$card/메모R.vkp" "$memory/가람-나루R.vkp"
+cp "$card/가람-나루R.vkp" "$memory/메모R.vkp"
+cp "$card/가람-나루R.vkp" "$memory/이전경로R.vkp"
+rm -rf "$dir/run"
+start run "$dir/dev"
+tap 144 249
+await map2 "the warning stays" '! warning map2'
+tap 21 299
+await menu3 "the launcher did not open the basic menu" basic_menu menu3
+tap 172 221
+await menu4 "no advanced menu" advanced_menu menu4
+tap 65 132
+sleep 0.5
+tap 179 126
+await saved2 "저장정보관리 did not open" '! advanced_menu saved2 && [ "$(count saved2 14 50 226 230 255 255 255)" -ge 5000 ]'
+tap 175 300
+await page2 "the tab 저장위치 did not open" '[ "$(count page2 14 50 226 230 255 255 255)" -lt 5000 ]'
+tap 30 88
+sleep 0.5
+tap 120 268
+await long1 "no box after Apply" boxed long1
+poll 50 logged || fail "the notice is not in the log"
+case $(head -1 "$dir/run/msgbox.log" | cut -f3) in
+*"이전경로R(2).vkp"*"출장(2).pos"*) ;;
+*) fail "the notice does not name the files kept aside: $(head -1 "$dir/run/msgbox.log")" ;;
+esac
+# pages A B: the box's text area, (14, 36)-(226, 222), differs between the two screens.
+pages() { [ "$(check differ "$dir/$1.png" "$dir/$2.png" 14 36 226 222)" -gt 0 ]; }
+tap 172 237
+await long2 "아래로 did not turn the page" 'boxed long2 && pages long1 long2'
+tap 172 237
+await long3 "아래로 did not turn to the last page" 'boxed long3 && pages long2 long3'
+key Up
+await long4 "the up key did not turn back" 'boxed long4 && pages long3 long4'
+[ "$(check differ "$dir/long2.png" "$dir/long4.png" 0 0 240 320)" = 0 ] || fail "the page turned back is not the second ($dir/long2.png, $dir/long4.png)"
+tap 120 270
+two_boxes() { [ "$(boxes)" -ge 2 ]; }
+poll 50 two_boxes || fail "no question after the notice"
+key Escape
+await answered "the question stays" '! boxed answered'
+[ "$(head -1 "$dir/run/msgbox.log" | cut -f4-)" = "$(printf '3001\t4001')" ] || fail "the notice: $(head -1 "$dir/run/msgbox.log")"
+kill "$vpid"
+wait "$vpid" 2> /dev/null
+vpid=
+# The memory's own 출장.pos (a copy of the card's points) is kept as 출장(2).pos.
+cmp -s "$memory/출장(2).pos" "$memory/position" || fail "the memory's 출장.pos was not kept as 출장(2).pos"
+echo "one folder under two names, in the window: the cause alone; a long notice read page by page"

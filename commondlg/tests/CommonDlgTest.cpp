@@ -6,6 +6,10 @@
 #include "commondlg/NaviMessageBox.h"
 
 #include "platform/files/tests/TempRoot.h"
+#include "platform/base/Text.h"
+#include "platform/gdi/DrawLog.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/window/WindowHost.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/window/Afx.h"
 #include "skinui/NaviPanel.h"
@@ -231,6 +235,87 @@ TEST_F(MessageBoxTest, BeforeItIsSetUpTheWindowSystemsBoxAsks) {
     EXPECT_EQ(answer, 4002);
     // The window system's own box: its Win32 type (MB_YESNO) and answer (IDNO).
     EXPECT_EQ(Boxes(run.msgboxLog), (std::vector<std::string>{"주파수를 변경하시겠습니까?\t0004\t7"}));
+}
+
+// The texts the screen shows, top to bottom, whenever anything is painted.
+class ScreenTexts {
+public:
+    ScreenTexts() {
+        GdiDrawLogEnable(true);
+        WinSetPaintObserver([this] {
+            WinComposeScreen();
+            std::vector<GdiDrawRecord> records = GdiDrawLogRecords(GdiGetScreenBitmap());
+            std::stable_sort(
+                records.begin(), records.end(),
+                [](const GdiDrawRecord& a, const GdiDrawRecord& b) { return a.shown.top < b.shown.top; });
+            std::vector<std::string> texts;
+            for (const GdiDrawRecord& r : records)
+                if (r.kind == GdiDrawRecord::Kind::Text && r.hiddenBy.empty() && !r.text.empty())
+                    texts.push_back(Utf16ToUtf8(r.text) + "@" + std::to_string(r.shown.top));
+            if (screens.empty() || screens.back() != texts) screens.push_back(texts);
+        });
+    }
+    ~ScreenTexts() {
+        WinSetPaintObserver(nullptr);
+        GdiDrawLogEnable(false);
+    }
+    // Whether some screen showed text (at any height, "@" and the row left off) and the lines
+    // of every screen that showed it.
+    bool Shown(const std::string& text) const {
+        for (const auto& screen : screens)
+            for (const std::string& t : screen)
+                if (t.substr(0, t.find('@')) == text) return true;
+        return false;
+    }
+    std::vector<std::vector<std::string>> screens;
+};
+
+// A text longer than the box is read whole: the box grows to the height between the taskbar and
+// the menu bar, and a text longer than that too is shown a page at a time, turned by the arrows
+// (the down and up keys too), the page's number between them; every line is on the screen in
+// turn, and none below the box's text area (the arrows' row at y 226 and the buttons at 256).
+TEST_F(MessageBoxTest, ALongTextIsReadWholePageByPage) {
+    box.Initialize(&builder);
+    std::u16string text;
+    for (int i = 1; i <= 23; ++i) text += (i > 1 ? u"\n" : u"") + Utf8ToUtf16("줄 " + std::to_string(i));
+    int answer = 0;
+    ScreenTexts shown;
+    // "다음" (172, 237), "이전" (68, 237), "확인" (120, 270); the down key, then back with the up key.
+    const ScriptRun run = RunScript(root,
+                                    "answer 0\nwait 100\nkey DOWN\nwait 100\ntap 172 237\nwait 100\n"
+                                    "tap 172 237\nwait 100\ntap 68 237\nwait 100\nkey UP\nkey UP\n"
+                                    "wait 100\ntap 120 270\n",
+                                    [&] { answer = NaviMessageBox::ShowMessage(text.c_str(), 3001); });
+    ASSERT_FALSE(run.failed) << run.failure;
+    EXPECT_EQ(answer, 4001);
+    for (int i = 1; i <= 23; ++i) EXPECT_TRUE(shown.Shown("줄 " + std::to_string(i))) << i;
+    for (const char* page : {"1/3", "2/3", "3/3"}) EXPECT_TRUE(shown.Shown(page)) << page;
+    // Ten lines a page from y 40; the last page holds three.
+    int pages = 0;
+    for (const auto& screen : shown.screens) {
+        std::vector<std::string> lines;
+        for (const std::string& t : screen)
+            if (t.rfind("줄 ", 0) == 0) lines.push_back(t);
+        if (lines.empty()) continue;
+        ++pages;
+        EXPECT_LE(lines.size(), 10u);
+        for (const std::string& t : lines) EXPECT_LT(std::stoi(t.substr(t.find('@') + 1)), 226) << t;
+    }
+    EXPECT_GE(pages, 5); // 1, 2, 3, 2, 1
+    // Eleven lines fit the grown box at once, without arrows; nine fit the box as it is.
+    for (const int count : {9, 11}) {
+        SCOPED_TRACE(count);
+        std::u16string some;
+        for (int i = 1; i <= count; ++i)
+            some += (i > 1 ? u"\n" : u"") + Utf8ToUtf16("행 " + std::to_string(i));
+        ScreenTexts again;
+        const ScriptRun run2 = RunScript(root, "answer 0\nwait 100\ntap 120 270\n",
+                                         [&] { NaviMessageBox::ShowMessage(some.c_str(), 3001); });
+        ASSERT_FALSE(run2.failed) << run2.failure;
+        EXPECT_TRUE(again.Shown("행 " + std::to_string(count)));
+        EXPECT_FALSE(again.Shown("1/1"));
+        EXPECT_FALSE(again.Shown("1/2"));
+    }
 }
 
 TEST(MessageBoxLines, BreakAtLineFeedsBlanksSeparatorsAndTheBoxWidth) {

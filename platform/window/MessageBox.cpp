@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kBoxWidth = 200;
+constexpr int kBoxTextHeight = 200; // the text's height that a box of that width takes at most
 constexpr int kButtonWidth = 50;
 constexpr int kIconSize = 24;
 
@@ -213,39 +214,50 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     data.text = text ? text : u"";
     data.type = type;
 
-    // Measure the text to size the box.
+    // Measure the text to size the box: 200 pixels wide, as tall as the text; a text taller than
+    // the screen leaves room for takes the screen's width, and the box is never taller than the
+    // screen, so that every line of it is read.
     HDC measure = CreateCompatibleDC(nullptr);
     TEXTMETRICW tm;
     GetTextMetricsW(measure, &tm);
     const int line = std::max<int>(1, static_cast<int>(tm.tmHeight));
     const int textLeft = (type & 0xF0) ? 8 + kIconSize + 8 : 8;
-    RECT textRect{0, 0, kBoxWidth - textLeft - 8, 0};
-    DrawTextW(measure, data.text.c_str(), static_cast<int>(data.text.size()), &textRect,
-              DT_LEFT | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
-    DeleteDC(measure);
     data.captionHeight = line + 6;
-    const int textHeight =
-        std::min<int>(std::max<int>(textRect.bottom, (type & 0xF0) ? kIconSize : line), 200);
     const int buttonHeight = line + 10;
-    const int height = data.captionHeight + 8 + textHeight + 10 + buttonHeight + 8;
-    data.textRect =
-        RECT{textLeft, data.captionHeight + 8, kBoxWidth - 8, data.captionHeight + 8 + textHeight};
     const int screenW = GetSystemMetrics(SM_CXSCREEN);
     const int screenH = GetSystemMetrics(SM_CYSCREEN);
-    const int x = (screenW - kBoxWidth) / 2;
+    const int room = std::max(line, screenH - (data.captionHeight + 8 + 10 + buttonHeight + 8));
+    const auto measured = [&](int boxWidth) {
+        RECT r{0, 0, boxWidth - textLeft - 8, 0};
+        DrawTextW(measure, data.text.c_str(), static_cast<int>(data.text.size()), &r,
+                  DT_LEFT | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+        return static_cast<int>(r.bottom);
+    };
+    int boxWidth = kBoxWidth;
+    int textBottom = measured(boxWidth);
+    if (textBottom > std::min(room, kBoxTextHeight) && screenW > boxWidth) {
+        boxWidth = screenW;
+        textBottom = measured(boxWidth);
+    }
+    DeleteDC(measure);
+    const int textHeight = std::min<int>(std::max<int>(textBottom, (type & 0xF0) ? kIconSize : line), room);
+    const int height = data.captionHeight + 8 + textHeight + 10 + buttonHeight + 8;
+    data.textRect = RECT{textLeft, data.captionHeight + 8, boxWidth - 8, data.captionHeight + 8 + textHeight};
+    const int x = (screenW - boxWidth) / 2;
     const int y = std::max(0, (screenH - height) / 2);
 
     HWND ownerTop = TopLevelOf(owner);
     g_paintingBox = &data;
-    HWND box = CreateWindowExW(WS_EX_TOPMOST, BoxClass(), data.caption.c_str(), WS_POPUP, x, y, kBoxWidth,
+    HWND box = CreateWindowExW(WS_EX_TOPMOST, BoxClass(), data.caption.c_str(), WS_POPUP, x, y, boxWidth,
                                height, ownerTop, nullptr, nullptr, nullptr);
     g_paintingBox = nullptr;
     if (!box) return 0;
+    WinHoldScreenUnder(box);
     const std::vector<BoxButton> buttons = ButtonsFor(type);
     const int gap = 8;
     const int total =
         static_cast<int>(buttons.size()) * kButtonWidth + (static_cast<int>(buttons.size()) - 1) * gap;
-    int bx = (kBoxWidth - total) / 2;
+    int bx = (boxWidth - total) / 2;
     const int by = height - 8 - buttonHeight;
     const std::size_t defaultIndex = (type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     HWND focus = nullptr;

@@ -263,6 +263,7 @@ BOOL DestroyWindow(HWND hwnd) {
             RemoveWindowState(t);
             if (t->region) DeleteObject(t->region);
             if (t->backing) DeleteObject(t->backing);
+            if (t->heldUnder) DeleteObject(t->heldUnder);
             if (g_focus == h) g_focus = nullptr;
             if (g_active == h) g_active = nullptr;
             if (g_capture == h) g_capture = nullptr;

@@ -21,6 +21,10 @@ bool WinInjectChar(char16_t ch);
 // Composes the screen bitmap (GdiGetScreenBitmap) from the top-level windows' backing stores in
 // z-order. Returns true when anything changed since the last composition.
 bool WinComposeScreen();
+// Marks a top-level window as a box that holds the screen under it: while it is on the screen,
+// what lies under it is composed as it was when it came (the windows there still paint, off the
+// screen), so that nothing under a box changes until it is answered.
+void WinHoldScreenUnder(HWND box);
 // Bumped whenever the screen needs composing again.
 std::uint64_t WinScreenGeneration();
 // Called (on the painting thread) after every EndPaint or ReleaseDC; hosts present from it.

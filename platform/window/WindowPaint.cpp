@@ -16,6 +16,19 @@ namespace {
 std::set<HDC> g_windowDCs;
 std::uint64_t g_composedGeneration = 0;
 std::atomic<std::uint64_t> g_paintCount{0};
+// Copies the pixels and the draw log's records of one screen-sized bitmap into another.
+void CopyScreen(HBITMAP destHandle, HBITMAP srcHandle) {
+    gdi::Bitmap* dest = gdi::Resolve<gdi::Bitmap>(destHandle);
+    gdi::Bitmap* src = gdi::Resolve<gdi::Bitmap>(srcHandle);
+    if (!dest || !src) return;
+    const int w = std::min(dest->Width(), src->Width()), h = std::min(dest->Height(), src->Height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) dest->SetColor(x, y, src->GetColor(x, y));
+    if (GdiDrawLogEnabled()) {
+        GdiDrawLogClear(destHandle);
+        GdiDrawLogCompose(destHandle, srcHandle, 0, 0, RECT{0, 0, w, h}, u"");
+    }
+}
 
 } // namespace
 
@@ -317,8 +330,34 @@ bool WinComposeScreen() {
     if (!screen) return false;
     for (int y = 0; y < screen->Height(); ++y) screen->FillSpan(y, 0, screen->Width(), kDesktopColor);
     if (GdiDrawLogEnabled()) GdiDrawLogClear(GdiGetScreenBitmap());
+    // While a box that holds the screen under it is up, what lies under it is shown as it was when
+    // the box came: the windows there still paint into their backing stores, but nothing under
+    // the box changes on the screen until it is gone (the held picture of the frontmost such box).
+    Window* holder = nullptr;
+    for (HWND h : g_topLevel) {
+        Window* w = Find(h);
+        if (!w || !w->holdsUnder) continue;
+        if (w->destroying || !(w->style & WS_VISIBLE) || !w->backing) {
+            // Off the screen: it holds nothing, and takes a new picture when it shows again.
+            if (w->heldUnder) DeleteObject(w->heldUnder);
+            w->heldUnder = nullptr;
+        } else if (!holder) {
+            holder = w;
+        }
+    }
+    bool underHeld = holder && holder->heldUnder;
+    if (underHeld) CopyScreen(GdiGetScreenBitmap(), holder->heldUnder);
     for (auto it = g_topLevel.rbegin(); it != g_topLevel.rend(); ++it) {
         Window* w = Find(*it);
+        if (w && w == holder) {
+            // The box has just come: what lies under it now is what stays.
+            if (!underHeld) {
+                holder->heldUnder = CreateCompatibleBitmap(nullptr, screen->Width(), screen->Height());
+                if (holder->heldUnder) CopyScreen(holder->heldUnder, GdiGetScreenBitmap());
+            }
+            underHeld = false;
+        }
+        if (underHeld) continue;
         if (!w || !(w->style & WS_VISIBLE) || !w->backing) continue;
         gdi::Bitmap* b = gdi::Resolve<gdi::Bitmap>(w->backing);
         if (!b) continue;
@@ -354,6 +393,14 @@ bool WinComposeScreen() {
     }
     g_composedGeneration = generation;
     return true;
+}
+
+void WinHoldScreenUnder(HWND box) {
+    Lock lock(g_mutex);
+    Window* w = Find(box);
+    if (!w || w->parent) return;
+    w->holdsUnder = true;
+    ScreenChanged();
 }
 
 std::uint64_t WinScreenGeneration() {

@@ -79,6 +79,10 @@ struct Window {
     bool erase = false;
     HBITMAP backing = nullptr;
     bool inModal = false;
+    // A box that holds the screen under it as it was when it came (WinHoldScreenUnder), and that
+    // picture (with the draw log's records of it) while the box is on the screen.
+    bool holdsUnder = false;
+    HBITMAP heldUnder = nullptr;
     bool modalEnded = false;
     INT_PTR modalResult = 0;
 };

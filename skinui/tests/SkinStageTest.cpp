@@ -237,6 +237,62 @@ TEST(SkinStage, TheSampleCaptionsAreAllInTheFont) {
     GdiUseBuiltinFont(true);
 }
 
+// A road class's button on the warning page carries its speed written over its right end (the
+// label from column 78): every "body-left-N" image of the sample's skin keeps its caption's ink
+// left of column N, in either font, and still shows it.
+TEST(SkinStage, ACaptionBesideItsValueEndsBeforeIt) {
+    struct stat st;
+    const bool nanum = ::stat("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", &st) == 0;
+    int checked = 0;
+    for (const bool builtin : {true, false}) {
+        if (!builtin && !nanum) continue;
+        GdiUseBuiltinFont(builtin);
+        for (const auto& file : std::filesystem::directory_iterator(VELKO_SKIN_MANIFESTS)) {
+            if (file.path().extension() != ".txt") continue;
+            for (const mkdev::SkinImageSpec& spec : mkdev::ReadSkinManifest(file.path().string())) {
+                if (spec.style.rfind("body-left-", 0) != 0) continue;
+                SCOPED_TRACE(spec.name + (builtin ? " (built-in font)" : " (Korean font)"));
+                const int column = std::stoi(spec.style.substr(10));
+                const std::vector<std::uint8_t> png = mkdev::DrawSkinImage(spec);
+                NaviBitmap image;
+                ASSERT_TRUE(image.LoadFromMemory(png.data(), png.size()));
+                const COLORREF key = At(image, 0, 0);
+                int left = 0, right = 0;
+                for (int y = 0; y < spec.height; ++y)
+                    for (int x = 0; x < spec.width; ++x) {
+                        const COLORREF c = At(image, x, y);
+                        if (c == key || c == spec.fill) continue;
+                        (x < column ? left : right) += 1;
+                    }
+                EXPECT_GT(left, 20);
+                EXPECT_EQ(right, 0);
+                ++checked;
+            }
+        }
+    }
+    GdiUseBuiltinFont(true);
+    EXPECT_GE(checked, 15); // the five road classes, each plain, pressed and chosen
+}
+
+// A plus or minus button draws its sign in bars across its middle: the plus a cross, the minus
+// its bar alone; any other caption is refused.
+TEST(SkinStage, SignButtonsDrawTheirSign) {
+    constexpr COLORREF kFill = RGB(0x5E, 0x8E, 0xCC), kInk = RGB(255, 255, 255);
+    auto plus = Drawn("P", 62, 52, "sign", u"+", kFill, kInk);
+    auto minus = Drawn("M", 62, 52, "sign", u"\uFF0D", kFill, kInk);
+    // The bar: 52 x 3 / 10 = 15 either side of the middle (31, 26), 5 rows thick.
+    for (const auto* image : {plus.get(), minus.get()}) {
+        EXPECT_EQ(At(*image, 31 - 14, 26), kInk);
+        EXPECT_EQ(At(*image, 31 + 14, 26), kInk);
+        EXPECT_EQ(At(*image, 31 - 17, 26), kFill);
+        EXPECT_EQ(At(*image, 31, 20), image == plus.get() ? kInk : kFill); // the plus's upright
+        EXPECT_EQ(At(*image, 31, 40), image == plus.get() ? kInk : kFill);
+    }
+    EXPECT_EQ(At(*minus, 31, 8), kFill);
+    EXPECT_THROW(Drawn("X", 62, 52, "sign", u"x", kFill, kInk), std::runtime_error);
+    EXPECT_THROW(Drawn("E", 62, 52, "sign", u"", kFill, kInk), std::runtime_error);
+}
+
 // A scale bar at its true length: the pixels are the distance over the ground of a pixel,
 // rounded; one too wide for its image steps down 5, 2, 1 times a power of ten until it fits.
 TEST(SkinStage, ScaleBarsTakeTheirTrueLengthOrTheNextRoundDistanceThatFits) {

@@ -164,6 +164,17 @@ int OpaqueCaptionPixels(const SkinImageSpec& s, int height) {
     return std::clamp(std::min(height - 2, byWidth), 8, 14);
 }
 
+// The columns N of a "body-left-N" style (1 to 320), 0 for the other styles.
+int BodyLeftColumns(const std::string& style) {
+    const std::string prefix = "body-left-";
+    if (style.rfind(prefix, 0) != 0 || style.size() == prefix.size() || style.size() > prefix.size() + 3)
+        return 0;
+    const std::string digits = style.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
+    const int n = std::stoi(digits);
+    return n <= 320 ? n : 0;
+}
+
 // The rows of a choice's line (a radio button or check box is 16 high): an opaque-top image's
 // caption stands in them, level with the mark it names.
 constexpr int kChoiceRows = 16;
@@ -428,6 +439,18 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Text(s.caption, band, s.ink, px, false);
         // A transparent drawing cuts only this one pixel.
         sf.Set(0, 0, Nudged(s.fill));
+    } else if (st == "sign") {
+        // A plus or minus button: the sign in bars across the middle of the whole rectangle, as
+        // large as a finger's target calls for (a font's sign would be a speck in it).
+        sf.Fill(all, s.fill);
+        const int n = std::min(w, h), arm = n * 3 / 10, bar = std::max(2, n / 10);
+        const int cx = w / 2, cy = h / 2;
+        if (s.caption != u"+" && s.caption != u"\uFF0D")
+            throw std::runtime_error("a sign is + or U+FF0D (a full-width minus), not " +
+                                     Utf16ToUtf8(s.caption));
+        sf.Fill(RECT{cx - arm, cy - bar / 2, cx + arm, cy - bar / 2 + bar}, s.ink);
+        if (s.caption == u"+") sf.Fill(RECT{cx - bar / 2, cy - arm, cx - bar / 2 + bar, cy + arm}, s.ink);
+        sf.Set(0, 0, Nudged(s.fill));
     } else if (st.rfind("scalebar-", 0) == 0 && st.size() > 9 &&
                std::all_of(st.begin() + 9, st.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         // The map's scale bar: the distance above a bar whose end ticks stand N pixels apart.
@@ -473,8 +496,8 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
         sf.Shape({{2, w / 2 + 2}, {w - 3, w / 2 + 2}, {w / 2, h - 1}}, s.fill);
         sf.Disc(RECT{0, 0, w, w}, s.fill);
         sf.Text(s.caption, RECT{0, 0, w, w}, s.ink, 11, true);
-    } else if (st == "body" || st == "body-right" || st == "body-top" || st == "pal8t" || st == "pal4" ||
-               st == "pal1") {
+    } else if (st == "body" || st == "body-right" || st == "body-top" || BodyLeftColumns(st) > 0 ||
+               st == "pal8t" || st == "pal4" || st == "pal1") {
         sf.Fill(all, kKey);
         const bool sign = h > w + 4; // a landmark: a sign on a short post
         const int bodyH = sign ? w : h;
@@ -488,6 +511,13 @@ void DrawShape(Surface& sf, const SkinImageSpec& s) {
             // (a gauge's level blocks).
             if (st == "body-right") {
                 sf.Text(s.caption, RECT{0, 0, w - 2 * c, bodyH}, s.ink, std::min(px, 14), false, DT_RIGHT);
+            } else if (const int left = BodyLeftColumns(st); left > 0) {
+                // body-left-N: the caption in the left N columns, as large as fits there, leaving
+                // the rest for a value written over the image (a road class beside its speed).
+                const int right = std::min(left, w), room = right - 2 * c;
+                int size = std::min(px, 14);
+                while (size > 8 && sf.TextWidth(s.caption, size, false) > room) --size;
+                sf.Text(s.caption, RECT{c, 0, right - c, bodyH}, s.ink, size, false);
             } else if (st == "body-top") {
                 // body-top: the caption in the rows above the bottom 25, which hold what is drawn
                 // on it (a small gauge's level blocks).

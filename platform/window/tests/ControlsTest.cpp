@@ -2,6 +2,7 @@
 // drawn message box, driven through pen and key input as a user would.
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/gdi/DrawLog.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/Afx.h"
@@ -597,6 +598,52 @@ TEST_F(ControlsTest, MessageBoxIsOnTheScreenWhenTheHostAnswersItEvenInsideAModal
     EXPECT_EQ(FindWindowW(u"MessageBoxWnd", nullptr), nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"명칭을 입력하십시오. shown", "buttons 1",
                                               "주파수를 변경하시겠습니까? shown", "buttons 2"}));
+}
+
+// Every line of a box's text is on the screen: a text taller than a 200-pixel box holds takes the
+// screen's width, and the box stays on the screen; a short one keeps the box 200 wide.
+TEST_F(ControlsTest, MessageBoxShowsEveryLineOfItsTextOnTheScreen) {
+    GdiDrawLogEnable(true);
+    struct Seen {
+        RECT box{};
+        std::vector<std::string> lines;
+    };
+    std::vector<Seen> seen;
+    WinSetMessageBoxHandler([&](HWND, const std::u16string&, const std::u16string&, UINT) {
+        Seen s;
+        GetWindowRect(FindWindowW(u"MessageBoxWnd", nullptr), &s.box);
+        WinComposeScreen();
+        for (const GdiDrawRecord& r : GdiDrawLogRecords(GdiGetScreenBitmap()))
+            if (r.kind == GdiDrawRecord::Kind::Text && r.hiddenBy.empty() && r.shown.bottom > r.shown.top &&
+                r.shown.top >= s.box.top && r.shown.bottom <= s.box.bottom)
+                s.lines.push_back(Utf16ToUtf8(r.text));
+        seen.push_back(s);
+        return IDOK;
+    });
+    std::u16string tall;
+    for (int i = 1; i <= 17; ++i) tall += (i > 1 ? u"\n" : u"") + Utf8ToUtf16("line " + std::to_string(i));
+    // A path without a blank, broken between its characters: 640 of them.
+    std::string path = "\\StorageCard";
+    while (path.size() < 640) path += "\\VelkoData" + std::to_string(path.size());
+    EXPECT_EQ(MessageBoxW(nullptr, tall.c_str(), u"", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(MessageBoxW(nullptr, Utf8ToUtf16(path).c_str(), u"", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(MessageBoxW(nullptr, u"short", u"", MB_OK), IDOK);
+    GdiDrawLogEnable(false);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        EXPECT_GE(s.box.top, 0);
+        EXPECT_LE(s.box.bottom, 320);
+    }
+    for (int i = 1; i <= 17; ++i)
+        EXPECT_NE(std::find(seen[0].lines.begin(), seen[0].lines.end(), "line " + std::to_string(i)),
+                  seen[0].lines.end())
+            << i;
+    std::string joined;
+    for (const std::string& line : seen[1].lines)
+        if (line != "X" && line != "확인") joined += line; // the stop mark and the button
+    EXPECT_EQ(joined, path);
+    EXPECT_EQ(seen[1].box.right - seen[1].box.left, 240); // taller than 200 pixels at 200 wide
+    EXPECT_EQ(seen[2].box.right - seen[2].box.left, 200);
 }
 
 TEST_F(ControlsTest, UnansweredMessageBoxWaitsForATapOnItsButton) {

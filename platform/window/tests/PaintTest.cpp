@@ -105,6 +105,44 @@ TEST_F(PaintTest, ScreenIsComposedInZOrderAndUncoveredAreasShowWhatIsBelow) {
     EXPECT_EQ(ScreenAt(10, 10), kDesktopColor);
 }
 
+// A box that holds the screen under it: what a window under it paints while it is up (the map
+// redrawn by a worker, a menu gone from the state) reaches its backing store but not the screen,
+// in the box's rows or beside them; a window in front of the box still shows its changes; once
+// the box goes, the screen shows what the windows hold now. A second box over the first holds
+// the first as it is.
+TEST_F(PaintTest, NothingUnderABoxThatHoldsTheScreenChangesUntilItGoes) {
+    HWND under = Make(nullptr, 0, 0, 240, 320, kRed);
+    HWND box = Make(nullptr, 20, 60, 200, 200, kBlue);
+    WinHoldScreenUnder(box);
+    WinDispatchPending();
+    EXPECT_EQ(ScreenAt(10, 10), kRed);
+    EXPECT_EQ(ScreenAt(100, 100), kBlue);
+    SetWindowLongW(under, GWL_USERDATA, static_cast<LONG_PTR>(kGreen));
+    InvalidateRect(under, nullptr, FALSE);
+    UpdateWindow(under);
+    EXPECT_EQ(ScreenAt(10, 10), kRed);   // above the box
+    EXPECT_EQ(ScreenAt(230, 100), kRed); // beside it
+    EXPECT_EQ(ScreenAt(100, 100), kBlue);
+    HWND front = Make(nullptr, 0, 300, 240, 20, kBlue);
+    WinDispatchPending();
+    EXPECT_EQ(ScreenAt(10, 310), kBlue); // a window that came in front of the box shows
+    DestroyWindow(front);
+    HWND second = Make(nullptr, 60, 100, 50, 50, RGB(9, 9, 9));
+    WinHoldScreenUnder(second);
+    WinDispatchPending();
+    EXPECT_EQ(ScreenAt(70, 110), RGB(9, 9, 9));
+    SetWindowLongW(box, GWL_USERDATA, static_cast<LONG_PTR>(kGreen));
+    InvalidateRect(box, nullptr, FALSE);
+    UpdateWindow(box);
+    EXPECT_EQ(ScreenAt(150, 200), kBlue); // the first box, under the second, stays too
+    DestroyWindow(second);
+    EXPECT_EQ(ScreenAt(150, 200), kGreen);
+    EXPECT_EQ(ScreenAt(10, 10), kRed); // the first box still holds what was under it
+    DestroyWindow(box);
+    EXPECT_EQ(ScreenAt(10, 10), kGreen);
+    EXPECT_EQ(ScreenAt(100, 100), kGreen);
+}
+
 TEST_F(PaintTest, ChildrenAreClippedOutOfTheParentAndMovingOneRepaintsWhatItUncovered) {
     HWND parent = Make(nullptr, 0, 0, 240, 320, kRed);
     HWND child = Make(parent, 10, 10, 50, 50, kBlue);
