@@ -1,7 +1,7 @@
 // The message queues: delivering to window procedures, sent and posted messages, fetching in
 // Windows' order (sent, posted and input, WM_QUIT, WM_PAINT, WM_TIMER), waiting, translating and
 // dispatching, registered messages, the modal loop, and the hosts' loop stepping (pending
-// dispatch, running for a stretch of clock time, the idle hook).
+// dispatch, running for a stretch of clock time, the idle hook and the input pump).
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowSystemInternal.h"
 
@@ -148,6 +148,15 @@ bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, 
     return false;
 }
 
+// The host's input that has come meanwhile, into the queue before it is looked at.
+void PumpInput(ThreadQueue& q, Lock& lock) {
+    if (!q.inputPump) return;
+    auto pump = q.inputPump;
+    lock.unlock();
+    pump();
+    lock.lock();
+}
+
 void WaitForMessages(ThreadQueue& q, Lock& lock) {
     if (q.idle) {
         auto idle = q.idle;
@@ -253,6 +262,7 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     if (!msg) return FALSE;
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
+    PumpInput(*q, lock);
     return Fetch(*q, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, true) ? TRUE
                                                                                                   : FALSE;
 }
@@ -268,7 +278,11 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
-    while (!Fetch(*q, lock, msg, hwnd, filterMin, filterMax, true, true)) WaitForMessages(*q, lock);
+    for (;;) {
+        PumpInput(*q, lock);
+        if (Fetch(*q, lock, msg, hwnd, filterMin, filterMax, true, true)) break;
+        WaitForMessages(*q, lock);
+    }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -276,7 +290,11 @@ BOOL WaitMessage() {
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
     MSG m;
-    while (!Fetch(*q, lock, &m, nullptr, 0, 0, false, true)) WaitForMessages(*q, lock);
+    for (;;) {
+        PumpInput(*q, lock);
+        if (Fetch(*q, lock, &m, nullptr, 0, 0, false, true)) break;
+        WaitForMessages(*q, lock);
+    }
     return TRUE;
 }
 
@@ -487,6 +505,12 @@ void WinSetIdleHandler(std::function<bool(int)> handler) {
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
     q->idle = std::move(handler);
+}
+
+void WinSetInputPump(std::function<void()> pump) {
+    std::shared_ptr<ThreadQueue> q = CurrentQueue();
+    Lock lock(g_mutex);
+    q->inputPump = std::move(pump);
 }
 
 int WinModalDepth() {
