@@ -318,9 +318,9 @@ struct SdlHost::Impl {
         return true;
     }
 
-    // The queue looked at while the program may be busy: the person's input goes in as it comes,
-    // in its order among the program's own messages, and the window is presented every 50 ms of
-    // such work, as when the thread sleeps in a loop of its own (below).
+    // The queue looked at with only timers left (WinSetInputPump): the person's input goes in
+    // before them, and the window is presented every 50 ms while timers keep the thread from
+    // idling, as when the thread sleeps in a loop of its own (below).
     void BusyPump() {
         SDL_Event e;
         while (Sdl().PollEvent(&e)) Translate(e);

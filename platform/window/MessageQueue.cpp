@@ -91,7 +91,8 @@ void UpdateKeyState(ThreadQueue& q, const MSG& m) {
 
 // One message for the queue, in Windows' order: sent (handled here), posted and input, WM_QUIT,
 // WM_PAINT, WM_TIMER.
-bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool allowQuit) {
+bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool allowQuit,
+           bool timers = true) {
     ProcessSentMessages(q, lock);
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!FilterMatches(filter, lo, hi, *it)) continue;
@@ -117,7 +118,7 @@ bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, 
         out->time = GetTickCount();
         return true;
     }
-    if ((lo == 0 && hi == 0) || (WM_TIMER >= lo && WM_TIMER <= hi)) {
+    if (timers && ((lo == 0 && hi == 0) || (WM_TIMER >= lo && WM_TIMER <= hi))) {
         const std::uint64_t now = TheClock().TickCount();
         TimerEntry* best = nullptr;
         for (TimerEntry& t : q.timers) {
@@ -148,13 +149,18 @@ bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, 
     return false;
 }
 
-// The host's input that has come meanwhile, into the queue before it is looked at.
-void PumpInput(ThreadQueue& q, Lock& lock) {
-    if (!q.inputPump) return;
+// Fetch for the loops of a thread with an input pump: once every sent and posted message and
+// every paint is handled (where the idle hook would run), the host's input that came meanwhile
+// goes into the queue before a due WM_TIMER is taken, so that a timer whose work outlasts its
+// period cannot keep a key's release out of the queue.
+bool FetchWithInput(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
+    if (!q.inputPump) return Fetch(q, lock, out, filter, lo, hi, remove, true);
+    if (Fetch(q, lock, out, filter, lo, hi, remove, true, false)) return true;
     auto pump = q.inputPump;
     lock.unlock();
     pump();
     lock.lock();
+    return Fetch(q, lock, out, filter, lo, hi, remove, true);
 }
 
 void WaitForMessages(ThreadQueue& q, Lock& lock) {
@@ -262,9 +268,8 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     if (!msg) return FALSE;
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
-    PumpInput(*q, lock);
-    return Fetch(*q, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, true) ? TRUE
-                                                                                                  : FALSE;
+    return FetchWithInput(*q, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE
+                                                                                                     : FALSE;
 }
 
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -278,11 +283,7 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
-    for (;;) {
-        PumpInput(*q, lock);
-        if (Fetch(*q, lock, msg, hwnd, filterMin, filterMax, true, true)) break;
-        WaitForMessages(*q, lock);
-    }
+    while (!FetchWithInput(*q, lock, msg, hwnd, filterMin, filterMax, true)) WaitForMessages(*q, lock);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -290,11 +291,7 @@ BOOL WaitMessage() {
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
     MSG m;
-    for (;;) {
-        PumpInput(*q, lock);
-        if (Fetch(*q, lock, &m, nullptr, 0, 0, false, true)) break;
-        WaitForMessages(*q, lock);
-    }
+    while (!FetchWithInput(*q, lock, &m, nullptr, 0, 0, false)) WaitForMessages(*q, lock);
     return TRUE;
 }
 
