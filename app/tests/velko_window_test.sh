@@ -101,6 +101,21 @@ arrow() {
     sleep 0.1
   done
 }
+# settled NAME: snapshots NAME until two screens in a row are alike (at most 5 s).
+settled() {
+  tries=25
+  until snap steady && cmp -s "$dir/$1.png" "$dir/steady.png"; do
+    mv "$dir/steady.png" "$dir/$1.png"
+    tries=$((tries - 1))
+    [ $tries -gt 0 ] || fail "the screen does not keep still (the last screen: $dir/$1.png)"
+  done
+}
+# drawn NAME: snapshots NAME until the screen differs from NAME's last one (the next fix drawn).
+drawn() {
+  cp "$dir/$1.png" "$dir/$1-before.png"
+  await "$1" "no fix drawn after $dir/$1-before.png" \
+    '[ "$(check differ "$dir/$name-before.png" "$dir/$name.png" 0 0 240 320)" -gt 0 ]'
+}
 arrow Left 10 0
 arrow Up 0 10
 
@@ -126,8 +141,8 @@ await shown "the nearby station is not shown on the map" '! basic_menu shown && 
 snap before-route
 tap 120 299
 await routed "no route result" '[ "$(check differ "$dir/before-route.png" "$dir/routed.png" 0 60 240 280)" -gt 2000 ]'
-sleep 0.3
-snap routed
+# The result as it stays: two screens in a row alike.
+settled routed
 tap 21 299
 await result-menu "메뉴 on the route result did not open the menu" basic_menu result-menu
 # Closed again (the launcher's close place), the route result is as it was; "안내시작" takes it.
@@ -217,18 +232,19 @@ await panel1 "no highway panel on the expressway" panel panel1
 # Its lower part (0, 189)-(240, 277) gives the map back, and the button to come back with.
 tap 120 230
 await left1 "the panel's lower part did not give the map back" '! panel left1 && highway_button left1'
-# It stays away while the fixes on the expressway come in.
-sleep 1
-snap away
-panel away && fail "the panel came back by itself"
+# It stays away while the fixes on the expressway come in: two of them drawn.
+cp "$dir/left1.png" "$dir/away.png"
+for n in 1 2; do
+  drawn away
+  panel away && fail "the panel came back by itself"
+done
 # The menu (the my menu) is there: its "버전정보보기" (slot 1, (171, 69)) names no command: no box
 # comes.
 tap 21 299
 await mine "the launcher did not open the my menu" my_menu mine
 boxes=$(wc -l < "$dir/run2/msgbox.log" 2> /dev/null || echo 0)
 tap 171 69
-sleep 1
-snap version
+await version "버전정보보기 did not close the menu" '! my_menu version || boxed version'
 boxed version && fail "버전정보보기 showed a box: $(lastbox run2)"
 [ "$(wc -l < "$dir/run2/msgbox.log" 2> /dev/null || echo 0)" = "$boxes" ] || fail "버전정보보기 showed a box: $(lastbox run2)"
 # The menu closes on a tap of an item as it does for any item; still open, the launcher closes it.
@@ -240,9 +256,11 @@ fi
 # lower part gives the map back again.
 tap 204 52
 await panel2 "고속모드 did not bring the panel back" panel panel2
+# Two fixes drawn after the key: the screen showing the second was drawn after the key was taken.
 key Escape
-sleep 1
-snap escaped
+cp "$dir/panel2.png" "$dir/escaped.png"
+drawn escaped
+drawn escaped
 panel escaped || fail "Escape took the panel away (the last screen: $dir/escaped.png)"
 tap 120 230
 await left2 "the panel's lower part did not give the map back" '! panel left2 && highway_button left2'
@@ -260,7 +278,9 @@ await guided "전체경로보기 was not taken" '! my_menu guided'
 # the car, where the bubble rises to the mark's height (y 253-278); the mark ("수동",
 # (106, 63, 160)) shows beside it.
 # (Should the panel come just before the tap, the tap leaves it instead: the tap is made again.)
-sleep 1
+# The guidance's first fix drawn.
+cp "$dir/guided.png" "$dir/on-car.png"
+drawn on-car
 off_car() {
   [ "$(count off-car 186 244 238 291 106 63 160)" -ge 1500 ] &&
     [ "$(check differ "$dir/on-car.png" "$dir/off-car.png" 40 250 180 280)" -gt 300 ]
