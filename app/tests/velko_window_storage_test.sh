@@ -49,10 +49,11 @@ cause="'Storage Card\\VelkoData'와(과) 'My Documents\\VelkoData'은(는) 같�
 [ "$(cut -f3 "$dir/run/msgbox.log")" = "$cause" ] || fail "the box is not the cause: $(cut -f3 "$dir/run/msgbox.log")"
 key Return
 await gone "the box stays after Return" '! boxed gone'
-# Nothing follows it.
-sleep 2
-snap after
-boxed after && fail "another box came ($dir/after.png)"
+# Nothing follows it: the menu it gives back takes the next tap ("메뉴닫기" (60, 308) closes it),
+# which no box would let through.
+await menu3 "the menu did not come back after the box" 'advanced_menu menu3 && ! boxed menu3'
+tap 60 308
+await after "the menu did not take a tap after the box (another box came?)" '! advanced_menu after && ! boxed after'
 [ "$(boxes)" = 1 ] || fail "more boxes came: $(cut -f3 "$dir/run/msgbox.log")"
 kill "$vpid"
 wait "$vpid" 2> /dev/null
