@@ -45,6 +45,9 @@ trap cleanup EXIT
 # (window_common.sh): the menus' buttons (94, 142, 204); the highway panel's list background
 # (30, 58, 92) below its rows.
 basic_menu() { [ "$(count "$1" 21 150 117 230 94 142 204)" -ge 5000 ]; }
+advanced_menu() { [ "$(count "$1" 19 47 111 218 94 142 204)" -ge 2000 ]; }
+# A menu entry's list of screens, beside the menu on the right.
+entries() { [ "$(count "$1" 130 5 235 215 94 142 204)" -ge 5000 ]; }
 panel() { [ "$(count "$1" 40 200 240 270 30 58 92)" -ge 13000 ]; }
 
 int32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
@@ -127,15 +130,21 @@ key F2
 await unmuted "the second F2 did not give the sound back" \
   '[ "$(check differ "$dir/sound.png" "$dir/unmuted.png" 4 237 38 258)" -lt 10 ]'
 
-# The route result in the basic menu's mode: the nearby search ("주변검색"), its first category,
+# The route result in the basic menu's mode: the nearby search ("주변검색"), its fourth category,
 # "검색", the first station listed shown on the map ("위치보기"), "경로탐색" (120, 299). The bar's
 # "추가경로" is not there in this mode: "메뉴" (21, 299) shows at its place and opens the menu.
 tap 21 299
 await menu1 "the launcher did not open the basic menu" basic_menu menu1
+# Each tap once the one before it has shown its answer: a new screen, the category's radio button
+# (30, 78, 140) filled, the row marked.
 tap 69 162
+await around "주변검색 did not open" '[ "$(check differ "$dir/menu1.png" "$dir/around.png" 0 0 240 320)" -ge 20000 ]'
 tap 40 180
+await category "the category was not chosen" '[ "$(count category 18 174 34 186 30 78 140)" -ge 50 ]'
 tap 119 265
+await stations "검색 listed no stations" '[ "$(check differ "$dir/category.png" "$dir/stations.png" 0 0 240 320)" -ge 20000 ]'
 tap 60 250
+await station "the row was not marked" '[ "$(check differ "$dir/stations.png" "$dir/station.png" 0 200 240 320)" -ge 1000 ]'
 tap 197 252
 await shown "the nearby station is not shown on the map" '! basic_menu shown && [ "$(count shown 0 281 240 320 94 142 204)" -lt 100 ]'
 snap before-route
@@ -162,11 +171,15 @@ goal=$(first_name)
 [ -n "$goal" ] || fail "no name for the route's goal"
 question="'$goal'를 삭제 하시겠습니까?"
 tap 21 299
+await menu-basic "the launcher did not open the basic menu" basic_menu menu-basic
 tap 172 221
+await menu-advanced "메뉴전환 did not switch to the advanced menu" advanced_menu menu-advanced
 tap 65 132
+await entries "사용자정보 did not list its screens" entries entries
 tap 179 21
 await list "the recent destinations are not listed" '[ "$(count list 14 70 226 110 255 255 255)" -ge 2000 ] && ! boxed list'
 tap 100 56
+await row "row 0 is not marked" '[ "$(count row 14 48 226 64 0 0 128)" -ge 2000 ]'
 tap 47 270
 await asked "the deletion was not asked" 'boxed asked && asks run1 "$question" 3000'
 cmp -s "$recent" "$dir/recent-before" || fail "the list changed while the question waits"
