@@ -66,6 +66,9 @@ snapshot typed-more
 tap 60 89
 wait 200
 snapshot chosen
+tap 120 269
+wait 300
+snapshot shown
 quit
 SCRIPT
 "$velko" --root "$dir/ref-dev" --headless "$dir/ref.script" --out "$dir/ref" > "$dir/velko.txt" 2>&1 ||
@@ -170,8 +173,9 @@ see wait typed-more 100,30,240,60 5
 tap 60 89
 see wait chosen 0,0,240,320 15
 tap 120 269
-see gone chosen 0,0,240,320 15
-sleep 0.5
+# The place on the map, with "경로탐색" in the bar below it (the map itself is drawn by day or by
+# night as the clock has it).
+see wait shown 50,288,160,312 15
 tap 120 299
 # The route to 가람시청 makes it the newest recent destination.
 i=0
@@ -192,7 +196,7 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velko$' 2> /dev/nu
 [ -n "$wid" ] || fail "no velko window for the ways out"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 ref=$dir/ref2/frames
-cp "$dir/ref/frames/warning.png" "$dir/ref/frames/search.png" "$ref/"
+cp "$dir/ref/frames/warning.png" "$dir/ref/frames/menu.png" "$dir/ref/frames/search.png" "$ref/"
 field=15,35,99,56
 # key NAME: a key pressed with the pen over the window.
 key() { xdotool mousemove --window "$wid" 240 320 key "$1"; }
@@ -211,7 +215,7 @@ see wait warning 20,140,220,275 40
 tap 144 249
 see gone warning 20,140,220,275 15
 tap 21 299
-sleep 0.5
+see wait menu 10,40,230,235 15
 tap 69 64
 see wait search 0,0,240,320 15
 # 확장, nothing found.

@@ -35,6 +35,8 @@ dir=$(mktemp -d)
 # (30, 285)-(120, 300); the volume window's background (160, 180, 204).
 advanced_menu() { [ "$(count "$1" 19 47 111 218 94 142 204)" -ge 2000 ]; }
 basic_menu() { [ "$(count "$1" 21 150 117 230 94 142 204)" -ge 5000 ]; }
+# A menu entry's list of screens, beside the menu on the right.
+entries() { [ "$(count "$1" 130 5 235 215 94 142 204)" -ge 5000 ]; }
 name_list() { [ "$(count "$1" 14 90 226 240 255 255 255)" -ge 20000 ]; }
 panel_up() { [ "$(count "$1" 0 240 240 320 150 156 168)" -ge 1000 ]; }
 recent_list() { [ "$(count "$1" 14 70 226 110 255 255 255)" -ge 2000 ]; }
@@ -100,6 +102,7 @@ question="'가람시청'를 삭제 하시겠습니까?"
 tap 172 221
 await advanced "메뉴전환 did not switch to the advanced menu" advanced_menu advanced
 tap 65 132
+await entries "사용자정보 did not list its screens" entries entries
 tap 179 21
 await list "the recent destinations are not listed" 'recent_list list && ! boxed list'
 tap 100 56
@@ -189,6 +192,7 @@ await menu-closed "메뉴닫기 did not close the menu" '! advanced_menu menu-cl
 tap 21 299
 await menu5 "the launcher did not open the menu" advanced_menu menu5
 tap 65 201
+await entries5 "환경설정 did not list its pages" entries entries5
 tap 179 161
 await system "시스템 did not open" '! advanced_menu system'
 tap 207 302

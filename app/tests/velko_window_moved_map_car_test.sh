@@ -3,9 +3,12 @@
 # on copies of the sample device: the device starts with its route (velko-route's plan from a place
 # on a road 2.6 km west of 마개사거리 east to 다실사거리; its first minute runs straight south),
 # whose drive is synthesised at 30 km/h and replayed into COM1 once the program is up. Once the
-# map follows the car (a stroke down the map brings it there), the map is moved away (north up by
-# a tap on the map, bird's-eye by a press of the arrow key to the left); then the screen is taken about every 0.7 s for 7 s, and the
-# program is closed (before the map goes back to the car) so that it stores the moved map's centre.
+# fixes come (the GPS button shows them) and the map follows the car (a stroke down the map brings
+# it there), the map is moved away (north up by a tap on the map, bird's-eye by a press of the
+# arrow key to the left); once the screen shows the moved map, it is taken ten times, each time
+# once the next fix has changed it, and the program is closed (before the map goes back to the car,
+# 15 fixes after the move) so that it stores the moved map's centre. Every step waits on what the
+# window shows, so a busy machine makes the run slower, never different.
 # In each screen the car mark (the skin's own car picture) must stand where the car drawn is at
 # one of the fixes (velko-gpsmatch's cx, cy) on the moved map, worked out by car_place_check.py
 # from that centre, the level's scale or viewing distance (velko-mapshot) and the car's heading;
@@ -48,9 +51,17 @@ scale() { "$mapshot" --root "$dir/plan" --level "$level" "$@" --out "$dir/map.pn
   fail "velko-skinshot"
 "$shot" --root "$dir/plan" --image 'Car\bcar0' --out "$dir/bcar.png" > /dev/null 2>&1 || fail "velko-skinshot"
 
-# run NAME VIEWMODE IMAGE COMMAND...: the drive in the window on a fresh copy; once the map follows
-# the car (the car's picture at FOLLOWED), COMMAND moves the map away; the screens NAME-1.png to
-# NAME-10.png; the program closed; the moved map's centre (the Pilot1 record) in $centre.
+# The GPS button at the top left: green once fixes come (grey before), blue (the button that
+# brings the map back to the car) once the map is moved away from the car.
+fixed() { [ "$(count "$1" 3 3 33 33 31 138 58)" -ge 600 ]; }
+moved() { [ "$(count "$1" 3 3 33 33 30 78 140)" -ge 600 ]; }
+# grab NAME: the X screen now, as $dir/NAME.xwd (read back as NAME.png once the program is closed).
+grab() { xwd -root -silent > "$dir/$1.xwd"; }
+
+# run NAME VIEWMODE IMAGE FOLLOWED COMMAND...: the drive in the window on a fresh copy; once the map
+# follows the car (the car's picture at FOLLOWED), COMMAND moves the map away; the screens
+# NAME-1.png to NAME-10.png; the program closed; the moved map's centre (the Pilot1 record) in
+# $centre.
 run() {
   r=$1 mode=$2 image=$3 followed=$4
   shift 4
@@ -66,18 +77,20 @@ run() {
   start "$r" "$dir/dev"
   touch "$dir/go"
   tap 144 249
-  # A stroke down the map once fixes come brings the map to the car (await's test reads the screen
-  # $name took).
-  sleep 3
+  await "$r-fixed" "$r: no fixes shown" fixed "$r-fixed"
+  # A stroke down the map brings the map to the car (await's test reads the screen $name took).
   stroke 120 100 120 200
   await "$r-followed" "$r: the map does not follow the car" \
     '[ "$(python3 "$here/guidance_check.py" find '"$followed $image"' -- "$dir/$name.png")" = 0 ]'
   "$@"
-  k=0
+  await "$r-moved" "$r: the map is not moved away from the car" moved "$r-moved"
+  # Each screen once the next fix has changed the window (a fix a second: ten seconds at most).
+  grab "$r-1"
+  k=1
   while [ $k -lt 10 ]; do
     k=$((k + 1))
-    sleep 0.7
-    snap "$r-$k"
+    poll 100 eval 'grab "$r-$k" && ! cmp -s "$dir/$r-$((k - 1)).xwd" "$dir/$r-$k.xwd"' ||
+      fail "$r: the screen did not change after screen $((k - 1))"
   done
   # Closed by the host, the program stores the map's place as it closes.
   kill "$vpid"
@@ -86,6 +99,10 @@ run() {
   kill "$rpid" 2> /dev/null
   rpid=
   quiet "$r"
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    check shot "$dir/$r-$k.xwd" "$dir/$r-$k.png" 2 || fail "$r: screen $k not read"
+    rm -f "$dir/$r-$k.xwd"
+  done
   set -- $(stored "$dir/dev" pilot1)
   [ "${3:-}" = "$level" ] || fail "$r: the map at level ${3:-?}, not $level"
   centre="$1,$2"
@@ -97,8 +114,10 @@ stroke() {
 shots() { for k in 1 2 3 4 5 6 7 8 9 10; do echo "$dir/$1-$k.png"; done; }
 
 # North up: the car's picture centred at the map's middle (120, 160) while the map follows it; a
-# tap on the map (away from its controls) moves the map there.
-run north 0 "$dir/car.png" "104 144 136 176" tap 60 200
+# tap on the map (away from its controls) moves the map there, which puts the car at 75, 130: it
+# drives south some 5.5 pixels a fix, clear of the buttons, the nearby list and the turn panel for
+# the 15 fixes before the map goes back.
+run north 0 "$dir/car.png" "104 144 136 176" tap 165 190
 # shellcheck disable=SC2046
 python3 "$here/car_place_check.py" window "$dir/match.txt" "$centre" "$(scale)" flat "$dir/car.png" -- \
   $(shots north) > "$dir/north.txt" || fail "north up, the car mark away from the car: $(grep FAIL "$dir/north.txt" | head -3)"

@@ -52,14 +52,15 @@ poll 50 test -e "$dir/dev/dev/COM1" || fail "no COM1 from velko-gpsreplay"
 start run "$dir/dev"
 touch "$dir/go"
 tap 144 249
-# The map comes to the car 15 fixes after the start: two frames a second apart the same around
-# the car's middle, with the top bar and the arrow up.
-sleep 18
-await followed "no top bar and turn arrow while the map follows the car" bars followed
+# The GPS button at the top left: green once fixes come and the map follows the car, blue (the
+# button that brings the map back to the car) once the map is away from it.
+fixed() { [ "$(count "$1" 3 3 33 33 31 138 58)" -ge 600 ]; }
+away() { [ "$(count "$1" 3 3 33 33 30 78 140)" -ge 600 ]; }
+# The map follows the car from the first fixes, with the top bar and the arrow up.
+await followed "no top bar and turn arrow while the map follows the car" 'fixed followed && bars followed'
 # A tap on the map (away from its controls) takes the map off the car and centres it there.
 tap 60 200
-sleep 1
-snap away1
+await away1 "the tap did not take the map off the car" away away1
 # The car's picture, while the map follows it half of the half height (160) below the map's
 # middle in the bird's-eye view (the sample's setting 0 = 2), at (120, 240), is gone from there.
 [ "$(check differ "$dir/followed.png" "$dir/away1.png" 100 226 140 254)" -gt 200 ] ||

@@ -40,6 +40,8 @@ volume_caption() {
 lit() { [ "$(count "$1" "$2" "$3" $(($2 + 30)) $(($3 + 30)) 240 160 48)" -ge 500 ]; }
 unlit() { [ "$(count "$1" "$2" "$3" $(($2 + 30)) $(($3 + 30)) 240 160 48)" -eq 0 ]; }
 bar_rows() { [ "$(count "$1" 150 38 207 58 255 255 255)" -ge 500 ]; }
+# A menu entry's list of screens, beside the menu on the right.
+entries() { [ "$(count "$1" 130 5 235 215 94 142 204)" -ge 5000 ]; }
 
 cp -r "$dev" "$dir/dev" || fail "copy the sample device"
 start run1 "$dir/dev"
@@ -52,15 +54,11 @@ await menu "the launcher did not open the basic menu" 'basic_menu menu && close_
 # "윈도버튼" (163, 6)-(234, 47): the taskbar comes over the top rows; the menu stays open where it
 # was on the glass, its close button below it.
 tap 190 25
-await taskbar "the taskbar did not come" '[ "$(check differ "$dir/menu.png" "$dir/taskbar.png" 0 0 240 26)" -ge 1000 ]'
-sleep 0.5
-snap taskbar
-basic_menu taskbar || fail "the menu is not where it was with the taskbar shown ($dir/taskbar.png)"
-close_button taskbar || fail "no close button with the taskbar shown: $(count taskbar 6 303 124 320 200 16 46) of its pixels ($dir/taskbar.png)"
+# (Waited for together: a screen may show the taskbar before the menu is drawn again.)
+await taskbar "the taskbar did not come with the menu where it was and its close button below it" \
+  '[ "$(check differ "$dir/menu.png" "$dir/taskbar.png" 0 0 240 26)" -ge 1000 ] && basic_menu taskbar && close_button taskbar'
 tap 60 310
 await closed "the close button's tap did not close the menu" '! basic_menu closed'
-sleep 1
-snap closed
 volume_body closed && fail "the close button's tap opened the volume window ($dir/closed.png)"
 basic_menu closed && fail "the menu came back ($dir/closed.png)"
 
@@ -104,8 +102,6 @@ tap 60 258
 await list "the drop-down did not open its list" '[ "$(check differ "$dir/pin.png" "$dir/list.png" 0 0 148 240)" -ge 5000 ]'
 tap 60 90
 await picked "the list did not close on its row" '[ "$(check differ "$dir/pin.png" "$dir/picked.png" 0 0 148 240)" -lt 50 ]'
-sleep 1
-snap picked
 [ "$(check differ "$dir/pin.png" "$dir/picked.png" 0 272 240 320)" -lt 50 ] ||
   fail "the input panel came over the dialog after the pick ($dir/picked.png)"
 # "이전" (175, 18) gives the main screen back as it was before the dialog, the menu open; its
@@ -119,9 +115,8 @@ await back "the menu did not close over the map" '! advanced_menu back && bar_ro
 tap 150 49
 await detail "the bar's row did not open its detail" '[ "$(check differ "$dir/back.png" "$dir/detail.png" 0 0 240 320)" -ge 20000 ]'
 tap 45 268
-await detail-back "<< 이전 did not close the detail" '[ "$(check differ "$dir/detail.png" "$dir/detail-back.png" 0 0 240 320)" -ge 20000 ]'
-sleep 1
-snap detail-back
+await detail-back "<< 이전 did not give the map back with its bar" \
+  '[ "$(check differ "$dir/detail.png" "$dir/detail-back.png" 0 0 240 320)" -ge 20000 ] && bar_rows detail-back'
 advanced_menu detail-back && fail "<< 이전 opened the menu, not the map ($dir/detail-back.png)"
 bar_rows detail-back || fail "<< 이전 did not give the map back with its bar ($dir/detail-back.png)"
 
@@ -131,7 +126,7 @@ bar_rows detail-back || fail "<< 이전 did not give the map back with its bar (
 tap 21 299
 await menu4 "no advanced menu" advanced_menu menu4
 tap 65 132
-sleep 0.5
+await entries "사용자정보 did not list its screens" entries entries
 tap 179 126
 await saved "저장정보관리 did not open" '! advanced_menu saved && [ "$(count saved 14 50 226 230 255 255 255)" -ge 5000 ]'
 [ "$(count saved 6 2 150 25 30 78 140)" -le $((144 * 23 - 100)) ] || fail "저장정보관리 has no title ($dir/saved.png)"
@@ -160,7 +155,7 @@ await menu5 "the launcher did not open the basic menu" basic_menu menu5
 tap 172 221
 await advanced5 "메뉴전환 did not switch to the advanced menu" advanced_menu advanced5
 tap 65 201
-sleep 0.5
+await entries5 "환경설정 did not list its pages" entries entries5
 tap 179 161
 # On: the two frames alike but for their texts (a few per cent of their pixels).
 await system-on "시스템 did not open with its drop-downs showing their choices" \

@@ -29,18 +29,20 @@ await map "the warning stays" '! warning map'
 # the saved-data screen's list is white.
 basic_menu() { [ "$(count "$1" 21 150 117 230 94 142 204)" -ge 5000 ]; }
 advanced_menu() { [ "$(count "$1" 19 47 111 218 94 142 204)" -ge 2000 ]; }
+# A menu entry's list of screens, beside the menu on the right.
+entries() { [ "$(count "$1" 130 5 235 215 94 142 204)" -ge 5000 ]; }
 tap 21 299
 await menu "the launcher did not open the basic menu" basic_menu menu
 tap 172 221
 await menu2 "no advanced menu" advanced_menu menu2
 tap 65 132
-sleep 0.5
+await entries "사용자정보 did not list its screens" entries entries
 tap 179 126
 await saved "저장정보관리 did not open" '! advanced_menu saved && [ "$(count saved 14 50 226 230 255 255 255)" -ge 5000 ]'
 tap 175 300
 await page "the tab 저장위치 did not open" '[ "$(count page 14 50 226 230 255 255 255)" -lt 5000 ]'
 tap 30 88
-sleep 0.5
+await pda "PDA was not chosen" '[ "$(count pda 18 82 32 94 30 78 140)" -ge 50 ]'
 tap 120 268
 await box "no box after Apply" boxed box
 poll 50 logged || fail "the box is not in the log"
@@ -48,10 +50,11 @@ cause="'Storage Card\\VelkoData'와(과) 'My Documents\\VelkoData'은(는) 같�
 [ "$(cut -f3 "$dir/run/msgbox.log")" = "$cause" ] || fail "the box is not the cause: $(cut -f3 "$dir/run/msgbox.log")"
 key Return
 await gone "the box stays after Return" '! boxed gone'
-# Nothing follows it.
-sleep 2
-snap after
-boxed after && fail "another box came ($dir/after.png)"
+# Nothing follows it: the menu it gives back takes the next tap ("메뉴닫기" (60, 308) closes it),
+# which no box would let through.
+await menu3 "the menu did not come back after the box" 'advanced_menu menu3 && ! boxed menu3'
+tap 60 308
+await after "the menu did not take a tap after the box (another box came?)" '! advanced_menu after && ! boxed after'
 [ "$(boxes)" = 1 ] || fail "more boxes came: $(cut -f3 "$dir/run/msgbox.log")"
 kill "$vpid"
 wait "$vpid" 2> /dev/null

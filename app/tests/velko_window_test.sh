@@ -45,6 +45,9 @@ trap cleanup EXIT
 # (window_common.sh): the menus' buttons (94, 142, 204); the highway panel's list background
 # (30, 58, 92) below its rows.
 basic_menu() { [ "$(count "$1" 21 150 117 230 94 142 204)" -ge 5000 ]; }
+advanced_menu() { [ "$(count "$1" 19 47 111 218 94 142 204)" -ge 2000 ]; }
+# A menu entry's list of screens, beside the menu on the right.
+entries() { [ "$(count "$1" 130 5 235 215 94 142 204)" -ge 5000 ]; }
 panel() { [ "$(count "$1" 40 200 240 270 30 58 92)" -ge 13000 ]; }
 
 int32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
@@ -101,6 +104,21 @@ arrow() {
     sleep 0.1
   done
 }
+# settled NAME: snapshots NAME until two screens in a row are alike (at most 5 s).
+settled() {
+  tries=25
+  until snap steady && cmp -s "$dir/$1.png" "$dir/steady.png"; do
+    mv "$dir/steady.png" "$dir/$1.png"
+    tries=$((tries - 1))
+    [ $tries -gt 0 ] || fail "the screen does not keep still (the last screen: $dir/$1.png)"
+  done
+}
+# drawn NAME: snapshots NAME until the screen differs from NAME's last one (the next fix drawn).
+drawn() {
+  cp "$dir/$1.png" "$dir/$1-before.png"
+  await "$1" "no fix drawn after $dir/$1-before.png" \
+    '[ "$(check differ "$dir/$name-before.png" "$dir/$name.png" 0 0 240 320)" -gt 0 ]'
+}
 arrow Left 10 0
 arrow Up 0 10
 
@@ -112,22 +130,28 @@ key F2
 await unmuted "the second F2 did not give the sound back" \
   '[ "$(check differ "$dir/sound.png" "$dir/unmuted.png" 4 237 38 258)" -lt 10 ]'
 
-# The route result in the basic menu's mode: the nearby search ("주변검색"), its first category,
+# The route result in the basic menu's mode: the nearby search ("주변검색"), its fourth category,
 # "검색", the first station listed shown on the map ("위치보기"), "경로탐색" (120, 299). The bar's
 # "추가경로" is not there in this mode: "메뉴" (21, 299) shows at its place and opens the menu.
 tap 21 299
 await menu1 "the launcher did not open the basic menu" basic_menu menu1
+# Each tap once the one before it has shown its answer: a new screen, the category's radio button
+# (30, 78, 140) filled, the row marked.
 tap 69 162
+await around "주변검색 did not open" '[ "$(check differ "$dir/menu1.png" "$dir/around.png" 0 0 240 320)" -ge 20000 ]'
 tap 40 180
+await category "the category was not chosen" '[ "$(count category 18 174 34 186 30 78 140)" -ge 50 ]'
 tap 119 265
+await stations "검색 listed no stations" '[ "$(check differ "$dir/category.png" "$dir/stations.png" 0 0 240 320)" -ge 20000 ]'
 tap 60 250
+await station "the row was not marked" '[ "$(check differ "$dir/stations.png" "$dir/station.png" 0 200 240 320)" -ge 1000 ]'
 tap 197 252
 await shown "the nearby station is not shown on the map" '! basic_menu shown && [ "$(count shown 0 281 240 320 94 142 204)" -lt 100 ]'
 snap before-route
 tap 120 299
 await routed "no route result" '[ "$(check differ "$dir/before-route.png" "$dir/routed.png" 0 60 240 280)" -gt 2000 ]'
-sleep 0.3
-snap routed
+# The result as it stays: two screens in a row alike.
+settled routed
 tap 21 299
 await result-menu "메뉴 on the route result did not open the menu" basic_menu result-menu
 # Closed again (the launcher's close place), the route result is as it was; "안내시작" takes it.
@@ -147,11 +171,15 @@ goal=$(first_name)
 [ -n "$goal" ] || fail "no name for the route's goal"
 question="'$goal'를 삭제 하시겠습니까?"
 tap 21 299
+await menu-basic "the launcher did not open the basic menu" basic_menu menu-basic
 tap 172 221
+await menu-advanced "메뉴전환 did not switch to the advanced menu" advanced_menu menu-advanced
 tap 65 132
+await entries "사용자정보 did not list its screens" entries entries
 tap 179 21
 await list "the recent destinations are not listed" '[ "$(count list 14 70 226 110 255 255 255)" -ge 2000 ] && ! boxed list'
 tap 100 56
+await row "row 0 is not marked" '[ "$(count row 14 48 226 64 0 0 128)" -ge 2000 ]'
 tap 47 270
 await asked "the deletion was not asked" 'boxed asked && asks run1 "$question" 3000'
 cmp -s "$recent" "$dir/recent-before" || fail "the list changed while the question waits"
@@ -217,18 +245,19 @@ await panel1 "no highway panel on the expressway" panel panel1
 # Its lower part (0, 189)-(240, 277) gives the map back, and the button to come back with.
 tap 120 230
 await left1 "the panel's lower part did not give the map back" '! panel left1 && highway_button left1'
-# It stays away while the fixes on the expressway come in.
-sleep 1
-snap away
-panel away && fail "the panel came back by itself"
+# It stays away while the fixes on the expressway come in: two of them drawn.
+cp "$dir/left1.png" "$dir/away.png"
+for n in 1 2; do
+  drawn away
+  panel away && fail "the panel came back by itself"
+done
 # The menu (the my menu) is there: its "버전정보보기" (slot 1, (171, 69)) names no command: no box
 # comes.
 tap 21 299
 await mine "the launcher did not open the my menu" my_menu mine
 boxes=$(wc -l < "$dir/run2/msgbox.log" 2> /dev/null || echo 0)
 tap 171 69
-sleep 1
-snap version
+await version "버전정보보기 did not close the menu" '! my_menu version || boxed version'
 boxed version && fail "버전정보보기 showed a box: $(lastbox run2)"
 [ "$(wc -l < "$dir/run2/msgbox.log" 2> /dev/null || echo 0)" = "$boxes" ] || fail "버전정보보기 showed a box: $(lastbox run2)"
 # The menu closes on a tap of an item as it does for any item; still open, the launcher closes it.
@@ -240,9 +269,11 @@ fi
 # lower part gives the map back again.
 tap 204 52
 await panel2 "고속모드 did not bring the panel back" panel panel2
+# Two fixes drawn after the key: the screen showing the second was drawn after the key was taken.
 key Escape
-sleep 1
-snap escaped
+cp "$dir/panel2.png" "$dir/escaped.png"
+drawn escaped
+drawn escaped
 panel escaped || fail "Escape took the panel away (the last screen: $dir/escaped.png)"
 tap 120 230
 await left2 "the panel's lower part did not give the map back" '! panel left2 && highway_button left2'
@@ -260,7 +291,9 @@ await guided "전체경로보기 was not taken" '! my_menu guided'
 # the car, where the bubble rises to the mark's height (y 253-278); the mark ("수동",
 # (106, 63, 160)) shows beside it.
 # (Should the panel come just before the tap, the tap leaves it instead: the tap is made again.)
-sleep 1
+# The guidance's first fix drawn.
+cp "$dir/guided.png" "$dir/on-car.png"
+drawn on-car
 off_car() {
   [ "$(count off-car 186 244 238 291 106 63 160)" -ge 1500 ] &&
     [ "$(check differ "$dir/on-car.png" "$dir/off-car.png" 40 250 180 280)" -gt 300 ]

@@ -203,6 +203,7 @@ struct SdlHost::Impl {
     int width = 240;
     int height = 320;
     std::uint64_t presented = 0;
+    std::uint64_t lookedAt = 0; // the clock's tick at the last Present
     std::unique_ptr<ScriptRunner> runner;
     SimulatedClock clock;
     std::string error;
@@ -244,6 +245,7 @@ struct SdlHost::Impl {
     }
 
     void Present(bool force) {
+        lookedAt = TheClock().TickCount();
         const bool changed = WinComposeScreen();
         if (changed || force || presented == 0) {
             Render();
@@ -314,6 +316,15 @@ struct SdlHost::Impl {
             while (Sdl().PollEvent(&e)) Translate(e);
         }
         return true;
+    }
+
+    // The queue looked at with only timers left (WinSetInputPump): the person's input goes in
+    // before them, and the window is presented every 50 ms while timers keep the thread from
+    // idling, as when the thread sleeps in a loop of its own (below).
+    void BusyPump() {
+        SDL_Event e;
+        while (Sdl().PollEvent(&e)) Translate(e);
+        if (TheClock().TickCount() - lookedAt >= 50) Present(false);
     }
 
     // The user-interface thread sleeps inside a loop of its own (a simulated drive): the window
@@ -523,6 +534,7 @@ int SdlHost::Run(const std::function<int()>& app) {
         };
     } else {
         WinSetIdleHandler([&s](int) { return s.InteractiveIdle(); });
+        WinSetInputPump([&s] { s.BusyPump(); });
         SetLoopSleepHook([&s](DWORD ms) { s.InteractiveSleep(ms); });
         // A person answers every box: it is drawn and its modal loop waits for a button (0 leaves
         // the answer to the box), where a run without a host would take the first button.
@@ -545,6 +557,7 @@ int SdlHost::Run(const std::function<int()>& app) {
         if (s.runner->Failed()) result = 3;
     } else {
         WinSetIdleHandler(nullptr);
+        WinSetInputPump(nullptr);
         SetLoopSleepHook(nullptr);
         WinSetMessageBoxHandler(nullptr);
         WinSetMessageBoxAnswerObserver(nullptr);

@@ -1,7 +1,7 @@
 // The message queues: delivering to window procedures, sent and posted messages, fetching in
 // Windows' order (sent, posted and input, WM_QUIT, WM_PAINT, WM_TIMER), waiting, translating and
 // dispatching, registered messages, the modal loop, and the hosts' loop stepping (pending
-// dispatch, running for a stretch of clock time, the idle hook).
+// dispatch, running for a stretch of clock time, the idle hook and the input pump).
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowSystemInternal.h"
 
@@ -91,7 +91,8 @@ void UpdateKeyState(ThreadQueue& q, const MSG& m) {
 
 // One message for the queue, in Windows' order: sent (handled here), posted and input, WM_QUIT,
 // WM_PAINT, WM_TIMER.
-bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool allowQuit) {
+bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool allowQuit,
+           bool timers = true) {
     ProcessSentMessages(q, lock);
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!FilterMatches(filter, lo, hi, *it)) continue;
@@ -117,7 +118,7 @@ bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, 
         out->time = GetTickCount();
         return true;
     }
-    if ((lo == 0 && hi == 0) || (WM_TIMER >= lo && WM_TIMER <= hi)) {
+    if (timers && ((lo == 0 && hi == 0) || (WM_TIMER >= lo && WM_TIMER <= hi))) {
         const std::uint64_t now = TheClock().TickCount();
         TimerEntry* best = nullptr;
         for (TimerEntry& t : q.timers) {
@@ -146,6 +147,20 @@ bool Fetch(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, 
         }
     }
     return false;
+}
+
+// Fetch for the loops of a thread with an input pump: once every sent and posted message and
+// every paint is handled (where the idle hook would run), the host's input that came meanwhile
+// goes into the queue before a due WM_TIMER is taken, so that a timer whose work outlasts its
+// period cannot keep a key's release out of the queue.
+bool FetchWithInput(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
+    if (!q.inputPump) return Fetch(q, lock, out, filter, lo, hi, remove, true);
+    if (Fetch(q, lock, out, filter, lo, hi, remove, true, false)) return true;
+    auto pump = q.inputPump;
+    lock.unlock();
+    pump();
+    lock.lock();
+    return Fetch(q, lock, out, filter, lo, hi, remove, true);
 }
 
 void WaitForMessages(ThreadQueue& q, Lock& lock) {
@@ -253,8 +268,8 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     if (!msg) return FALSE;
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
-    return Fetch(*q, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, true) ? TRUE
-                                                                                                  : FALSE;
+    return FetchWithInput(*q, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE
+                                                                                                     : FALSE;
 }
 
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -268,7 +283,7 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
-    while (!Fetch(*q, lock, msg, hwnd, filterMin, filterMax, true, true)) WaitForMessages(*q, lock);
+    while (!FetchWithInput(*q, lock, msg, hwnd, filterMin, filterMax, true)) WaitForMessages(*q, lock);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -276,7 +291,7 @@ BOOL WaitMessage() {
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
     MSG m;
-    while (!Fetch(*q, lock, &m, nullptr, 0, 0, false, true)) WaitForMessages(*q, lock);
+    while (!FetchWithInput(*q, lock, &m, nullptr, 0, 0, false)) WaitForMessages(*q, lock);
     return TRUE;
 }
 
@@ -487,6 +502,12 @@ void WinSetIdleHandler(std::function<bool(int)> handler) {
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     Lock lock(g_mutex);
     q->idle = std::move(handler);
+}
+
+void WinSetInputPump(std::function<void()> pump) {
+    std::shared_ptr<ThreadQueue> q = CurrentQueue();
+    Lock lock(g_mutex);
+    q->inputPump = std::move(pump);
 }
 
 int WinModalDepth() {

@@ -36,6 +36,12 @@ constexpr COLORREF kDesktopColor = RGB(0, 0, 0);
 // deliver, with the number of modal loops running on the thread. It returns true when it did
 // something (injected input, advanced the clock, posted WM_QUIT) and false to let GetMessage wait.
 void WinSetIdleHandler(std::function<bool(int modalDepth)> handler);
+// The input pump of the calling thread: GetMessage, PeekMessage and WaitMessage call it once every
+// sent and posted message and every paint is handled, before they take a due WM_TIMER, so that a
+// host moves the person's keys and pen into the queue then (as the handheld's system queues input
+// while the program works). The idle hook alone runs only when nothing at all is ready, which a
+// timer whose work outlasts its period never lets happen: a key let go meanwhile would stay out.
+void WinSetInputPump(std::function<void()> pump);
 int WinModalDepth();
 // Due time (TheClock ticks) of the calling thread's earliest timer.
 std::optional<std::uint64_t> WinNextTimerDue();

@@ -164,6 +164,7 @@ void WinResetForTests() {
     q->modalDepth = 0;
     q->modalWindows.clear();
     q->idle = nullptr;
+    q->inputPump = nullptr;
     std::fill(std::begin(q->keys), std::end(q->keys), BYTE{0});
     std::fill(std::begin(g_asyncKeys), std::end(g_asyncKeys), BYTE{0});
     g_hotKeys.clear();

@@ -50,6 +50,7 @@ struct ThreadQueue {
     int quitCode = 0;
     std::vector<TimerEntry> timers;
     std::function<bool(int)> idle;
+    std::function<void()> inputPump;
     int modalDepth = 0;
     std::vector<HWND> modalWindows; // the dialogs of the running modal loops, outermost first
     int inSend = 0;

@@ -206,6 +206,70 @@ TEST_F(WindowTest, KeybdEventFromAWorkerReachesTheFocusWithShiftHeld) {
         EXPECT_EQ(static_cast<std::uint32_t>(s.lParam) & 0xC0000000u, 0xC0000000u);
 }
 
+// A window that scrolls while an arrow key is held, each step's drawing taking 30 ms of clock time,
+// longer than the scroll timer's 20 ms period, as on a busy machine.
+int g_scrollSteps = 0;
+LRESULT SlowScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& clock = static_cast<SimulatedClock&>(TheClock());
+    switch (message) {
+    case WM_KEYDOWN:
+        SetTimer(hwnd, 1, 20, nullptr);
+        ++g_scrollSteps; // the first step at the press
+        clock.Advance(30);
+        return 0;
+    case WM_TIMER:
+        ++g_scrollSteps;
+        clock.Advance(30);
+        // A key-up that never comes ends the run here.
+        if (g_scrollSteps == 50) {
+            KillTimer(hwnd, 1);
+            PostQuitMessage(1);
+        }
+        return 0;
+    case WM_KEYUP:
+        KillTimer(hwnd, 1);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+TEST_F(WindowTest, AKeyLetGoWhileATimerOutlastsItsPeriodEndsTheHoldAtOnce) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = SlowScrollProc;
+    wc.lpszClassName = u"SlowScroll";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, u"SlowScroll", u"map", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                             nullptr, nullptr, nullptr);
+    SetFocus(w);
+    g_scrollSteps = 0;
+    // The host passes on what the person did by now: the key pressed at 0 and let go at 5 ms.
+    bool down = false, up = false;
+    auto pass = [&] {
+        if (!down) keybd_event(VK_LEFT, 0, 0, 0);
+        down = true;
+        if (!up && m_clock.TickCount() >= 5) {
+            keybd_event(VK_LEFT, 0, KEYEVENTF_KEYUP, 0);
+            up = true;
+        }
+    };
+    WinSetIdleHandler([&](int) {
+        pass();
+        m_clock.Advance(1);
+        return true;
+    });
+    WinSetInputPump(pass);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+    // The timer is due again each time the queue is looked at, so it never stands empty: the
+    // key-up still comes in before the next step, and the press moves the map by its one step.
+    EXPECT_EQ(m.wParam, 0u);
+    EXPECT_EQ(g_scrollSteps, 1);
+    WinSetIdleHandler(nullptr);
+    WinSetInputPump(nullptr);
+}
+
 TEST_F(WindowTest, ActivationMessagesCarryStateAndTheOtherWindow) {
     HWND a = Top(0, 0, 100, 100);
     HWND b = Top(0, 100, 100, 100);
