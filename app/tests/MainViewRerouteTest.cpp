@@ -399,21 +399,27 @@ void PrintTo(const HeldCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class MainViewRerouteWaitTest : public MainViewRerouteTest, public ::testing::WithParamInterface<HeldCase> {};
+class MainViewRerouteWaitTest : public MainViewRerouteTest, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    // The car on its route, then off it, with the matcher's place as the case gives it.
+    void LeaveTheRouteAs(const HeldCase& c) {
+        OnRoute(11);
+        FeedFixes(2);
+        OffRoute(11);
+        m_engine->heldFix = c.heldFix;
+        m_engine->fixDistance = c.fixDistance;
+        m_engine->heldLinkPosition = c.linkPosition;
+        m_engine->room = c.room;
+        m_engine->moved = c.moved;
+    }
+};
 
 TEST_P(MainViewRerouteWaitTest, ARouteAgainWaitsWhileTheMatchersPlaceIsNotWhereTheCarIs) {
     const HeldCase& c = GetParam();
     OpenGuided();
     CRouteManager& routes = m_view->GetRouteManager();
     CMainViewPosition answers(*m_view);
-    OnRoute(11);
-    FeedFixes(2);
-    OffRoute(11);
-    m_engine->heldFix = c.heldFix;
-    m_engine->fixDistance = c.fixDistance;
-    m_engine->heldLinkPosition = c.linkPosition;
-    m_engine->room = c.room;
-    m_engine->moved = c.moved;
+    LeaveTheRouteAs(c);
     FeedFixes(1, c.receiverStands);
     const CRoute* before = SelectedRoute();
     if (c.waits) {
@@ -468,14 +474,7 @@ TEST_P(MainViewRerouteWaitEndsTest, ARouteAgainWaitsFourOfTheWatchsAsksAtMost) {
     OpenGuided();
     CRouteManager& routes = m_view->GetRouteManager();
     CMainViewPosition answers(*m_view);
-    OnRoute(11);
-    FeedFixes(2);
-    OffRoute(11);
-    m_engine->heldFix = c.heldFix;
-    m_engine->fixDistance = c.fixDistance;
-    m_engine->heldLinkPosition = c.linkPosition;
-    m_engine->room = c.room;
-    m_engine->moved = c.moved;
+    LeaveTheRouteAs(c);
     for (int departure = 0; departure < 2; ++departure) {
         SCOPED_TRACE(departure);
         FeedFixes(1, c.receiverStands);
