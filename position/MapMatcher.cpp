@@ -24,6 +24,12 @@ constexpr int kLoopMetres = 40;
 constexpr int kLoopLinks = 4;
 // A car on its road lies within a few metres of its fix, some 10 with a receiver's usual scatter.
 constexpr int kFarFromFixMetres = 20;
+// A place drawn away from its fixes (on a road parting from the car's way) lies this much farther
+// from its fix than it lay, on average, from the fixes of the kRecentFixes fixes before the last
+// kRecentFrom (those last few share the drawing away).
+constexpr int kDrawnAwayMetres = 10;
+constexpr int kRecentFrom = 3;
+constexpr int kRecentFixes = 10;
 
 int FieldA(std::uint16_t w) {
     return (w >> 5) & 7;
@@ -373,11 +379,16 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         // up to the distance limit (68 m or more): a car taken onto a road that parts from its way
         // at a small angle (a wrong way at a knot, a slip road) stays there until it is that far
         // off. A tracked place farther than 20 m from its fix gives way to the road the full
-        // search finds within half that distance of it. Not at a fix whose walk took a distance
-        // carried from a wait at a junction: the choice there has weighed this fix already.
-        // A place the search finds on the previous place's link and way but behind it is not
-        // taken, by either: the previous place stands (a car is never pulled back along its own
-        // road; with 10 m of scatter a fix some 25 m behind the car pulled it back 20 m and more).
+        // search finds within half that distance of it, once the place has drawn away from its
+        // fixes: 10 m farther from this fix than it lay, on average, from those of the 10 fixes
+        // before the last three. A receiver whose fixes lie a steady 20-25 m off the road (between tall
+        // buildings, or on a wide road drawn on its centre line) keeps the car's place that far from them fix
+        // after fix while it is right: taken to whichever road lay under a fix, the car left its route for a
+        // fix at every road some 20 m beside its own. Not at a fix whose walk took a distance carried from a
+        // wait at a junction: the choice there has weighed this fix already. A place the search finds on the
+        // previous place's link and way but behind it is not taken, by either: the previous place stands (a
+        // car is never pulled back along its own road; with 10 m of scatter a fix some 25 m behind the car
+        // pulled it back 20 m and more).
         const auto behindPrevious = [&prev](const MatchResult& r) {
             return r.mapId == prev.mapId && r.linkIndex == prev.linkIndex && r.reverse == prev.reverse &&
                    (r.segmentIndex < prev.segmentIndex ||
@@ -385,7 +396,8 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         };
         const int carriedBefore = s_carried;
         Track(f, w);
-        if (w.status == 1 && carriedBefore == 0 && w.fixDistance > kFarFromFixMetres && f.speed >= 36) {
+        if (w.status == 1 && carriedBefore == 0 && w.fixDistance > kFarFromFixMetres &&
+            w.fixDistance >= RecentFixDistance() + kDrawnAwayMetres && f.speed >= 36) {
             MatchResult found;
             if (ScanLinks(f, found, -1) > 0 && found.fixDistance * 2 <= w.fixDistance) {
                 w = behindPrevious(found) ? prev : found;
@@ -407,6 +419,17 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         return;
     }
     FullSearch(f, w);
+}
+
+int CMapMatcher::RecentFixDistance() const {
+    int sum = 0, count = 0;
+    for (int i = kRecentFrom; i < kRecentFrom + kRecentFixes && i < kHistory; ++i) {
+        const MatchResult& r = m_results[(m_prev + kHistory - i) % kHistory];
+        if (r.status != 1) continue;
+        sum += r.fixDistance;
+        ++count;
+    }
+    return count > 0 ? sum / count : 0;
 }
 
 int CMapMatcher::ScanLinks(const GpsPosRecord& f, MatchResult& w, int skipLink) {

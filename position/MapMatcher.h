@@ -95,6 +95,9 @@ private:
     void WorkOutMotionClass(GpsPosRecord& fix);
     bool JumpTest(const GpsPosRecord& fix);
     void LinkSearch(GpsPosRecord& fix, MatchResult& w);
+    // The average distance of the matched places from their fixes over the fixes a few seconds
+    // before this one (0 when none of them was matched).
+    int RecentFixDistance() const;
     // Searches the links near the fix; skipLink >= 0 (the alternative search) leaves out that link
     // number and feet at a link's very ends. Returns the best score (0 when none).
     int ScanLinks(const GpsPosRecord& fix, MatchResult& w, int skipLink);
