@@ -214,6 +214,7 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
         m_interval = (dt == 1 || dt == 2) ? dt : 1;
     }
     m_fixes[m_write] = fix;
+    m_reportedSpeed = fix.speed;
     GpsPosRecord& f = m_fixes[m_write];
     MatchResult w;
     const MatchResult prev = Prev();
@@ -935,8 +936,8 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     const int toJunction = Metric(f.longitude, f.latitude, v.originX + jb.x, v.originY + jb.y);
     const auto waits = [&](const Candidate& c) { return c.d >= toJunction; };
     if (second < 0 || std::abs(B.headingDiff - cands[second].headingDiff) > 40) {
-        if (std::abs(B.headingDiff) <= 30 && a < 35 && waits(B)) return 0;
-        if (routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17) return 0;
+        if (!m_settling && std::abs(B.headingDiff) <= 30 && a < 35 && waits(B)) return 0;
+        if (!m_settling && routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17) return 0;
     } else {
         const Candidate& S = cands[second];
         int bestDiff = std::abs(B.headingDiff);
@@ -948,7 +949,8 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         }
         if (secondDiff + S.d < bestDiff + B.d) chosen = second;
         const int threshold = routed ? 0 : 71;
-        if (a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped && waits(cands[chosen]))
+        if (!m_settling && a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped &&
+            waits(cands[chosen]))
             return 0;
     }
     LinkView next;
@@ -957,6 +959,47 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     v = next;
     if (chosen == arriving && loopBack >= 0) a -= loopBack; // the loop driven before the link
     return 1;
+}
+
+// A car held at a junction while the choice there waits for more of its way has driven the
+// distance carried on into one of the links beyond; below 3.6 km/h the place is repeated, so a car
+// that stops there (at a goal some metres past the junction) stood at the junction for as long as
+// it stood, short of the link it stood on: guidance never ended at a goal on that link. Its stop
+// ends the wait: the choice is made with the distance carried and the course the car came with
+// (the previous fix's; a standing receiver's course tells nothing), without its waits, and the car
+// stands that far along the link chosen.
+bool CMapMatcher::SettleAtJunction(const GpsPosRecord& f, const MatchResult& prev, const LinkView& held,
+                                   int slot, MatchResult& w) {
+    // A stop the receiver reports: fixes that scatter about a moving car may lie at the same
+    // place, which takes their speed as 0, and the choice then still waits for the way on.
+    if (s_carried <= 0 || prev.status != 1 || m_reportedSpeed >= 36) return false;
+    bool reverse = prev.reverse == 1;
+    const int last = held.SegmentCount() - 1;
+    if (prev.segmentIndex != last || prev.segmentRemaining != 0) return false;
+    const int type = NodeType(held.ToRec(reverse));
+    if (type == 1 || type == 2 || type == 0x81) return false;
+    GpsPosRecord came = f;
+    came.course = PrevFix().course;
+    LinkView v = held;
+    int a = s_carried;
+    m_settling = true;
+    const int chosen = ChooseAtJunction(came, v, reverse, slot, a);
+    m_settling = false;
+    if (chosen <= 0) return false;
+    s_carried = 0;
+    int k = 0;
+    LinkPoint sa, sb;
+    v.Segment(reverse, 0, sa, sb);
+    int remaining = Metric(sa.x, sa.y, sb.x, sb.y);
+    WalkAlong(v, reverse, k, remaining, std::max(a, 0));
+    MatchResult st = prev;
+    FillFromLink(st, v, reverse, k);
+    st.slot = static_cast<std::int8_t>(slot);
+    PlaceOnSegment(st, v, reverse, k, remaining, came, false);
+    st.speedMps = 0;
+    st.status = 1;
+    w = st;
+    return true;
 }
 
 void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
@@ -1017,7 +1060,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     if (f.speed < 36) {
         if (JumpTest(f))
             rawFix();
-        else
+        else if (!SettleAtJunction(f, prev, v, slot, w))
             repeatPrevious();
         return;
     }
