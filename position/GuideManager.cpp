@@ -377,7 +377,11 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
         int toEnd = 0;
         route->GetDistanceBetween(m_carItem, n, toEnd);
         m_distNext = toEnd - m_driven;
-        if (m_distNext < 0) m_distNext = 2;
+        // A car past the goal counts as 2 m before it; so does one at the goal itself: 0 m to go
+        // gave no prompt at all, and a car first found there (its place taken from the link
+        // before past the goal's whole band by one fix) was never told it had arrived, and its
+        // guidance never ended.
+        if (m_distNext < 1) m_distNext = 2;
         m_distFollow = -1;
         m_followingGuide = -1;
         next = m_carItem;

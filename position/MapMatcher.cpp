@@ -24,6 +24,12 @@ constexpr int kLoopMetres = 40;
 constexpr int kLoopLinks = 4;
 // A car on its road lies within a few metres of its fix, some 10 with a receiver's usual scatter.
 constexpr int kFarFromFixMetres = 20;
+// A place drawn away from its fixes (on a road parting from the car's way) lies this much farther
+// from its fix than it lay, on average, from the fixes of the kRecentFixes fixes before the last
+// kRecentFrom (those last few share the drawing away).
+constexpr int kDrawnAwayMetres = 10;
+constexpr int kRecentFrom = 3;
+constexpr int kRecentFixes = 10;
 
 int FieldA(std::uint16_t w) {
     return (w >> 5) & 7;
@@ -208,6 +214,7 @@ int CMapMatcher::Match(GpsPosRecord fix, MatchResult& out, std::uint8_t* deadRec
         m_interval = (dt == 1 || dt == 2) ? dt : 1;
     }
     m_fixes[m_write] = fix;
+    m_reportedSpeed = fix.speed;
     GpsPosRecord& f = m_fixes[m_write];
     MatchResult w;
     const MatchResult prev = Prev();
@@ -373,11 +380,16 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         // up to the distance limit (68 m or more): a car taken onto a road that parts from its way
         // at a small angle (a wrong way at a knot, a slip road) stays there until it is that far
         // off. A tracked place farther than 20 m from its fix gives way to the road the full
-        // search finds within half that distance of it. Not at a fix whose walk took a distance
-        // carried from a wait at a junction: the choice there has weighed this fix already.
-        // A place the search finds on the previous place's link and way but behind it is not
-        // taken, by either: the previous place stands (a car is never pulled back along its own
-        // road; with 10 m of scatter a fix some 25 m behind the car pulled it back 20 m and more).
+        // search finds within half that distance of it, once the place has drawn away from its
+        // fixes: 10 m farther from this fix than it lay, on average, from those of the 10 fixes
+        // before the last three. A receiver whose fixes lie a steady 20-25 m off the road (between tall
+        // buildings, or on a wide road drawn on its centre line) keeps the car's place that far from them fix
+        // after fix while it is right: taken to whichever road lay under a fix, the car left its route for a
+        // fix at every road some 20 m beside its own. Not at a fix whose walk took a distance carried from a
+        // wait at a junction: the choice there has weighed this fix already. A place the search finds on the
+        // previous place's link and way but behind it is not taken, by either: the previous place stands (a
+        // car is never pulled back along its own road; with 10 m of scatter a fix some 25 m behind the car
+        // pulled it back 20 m and more).
         const auto behindPrevious = [&prev](const MatchResult& r) {
             return r.mapId == prev.mapId && r.linkIndex == prev.linkIndex && r.reverse == prev.reverse &&
                    (r.segmentIndex < prev.segmentIndex ||
@@ -385,7 +397,8 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         };
         const int carriedBefore = s_carried;
         Track(f, w);
-        if (w.status == 1 && carriedBefore == 0 && w.fixDistance > kFarFromFixMetres && f.speed >= 36) {
+        if (w.status == 1 && carriedBefore == 0 && w.fixDistance > kFarFromFixMetres &&
+            w.fixDistance >= RecentFixDistance() + kDrawnAwayMetres && f.speed >= 36) {
             MatchResult found;
             if (ScanLinks(f, found, -1) > 0 && found.fixDistance * 2 <= w.fixDistance) {
                 w = behindPrevious(found) ? prev : found;
@@ -407,6 +420,17 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
         return;
     }
     FullSearch(f, w);
+}
+
+int CMapMatcher::RecentFixDistance() const {
+    int sum = 0, count = 0;
+    for (int i = kRecentFrom; i < kRecentFrom + kRecentFixes && i < kHistory; ++i) {
+        const MatchResult& r = m_results[(m_prev + kHistory - i) % kHistory];
+        if (r.status != 1) continue;
+        sum += r.fixDistance;
+        ++count;
+    }
+    return count > 0 ? sum / count : 0;
 }
 
 int CMapMatcher::ScanLinks(const GpsPosRecord& f, MatchResult& w, int skipLink) {
@@ -912,8 +936,8 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     const int toJunction = Metric(f.longitude, f.latitude, v.originX + jb.x, v.originY + jb.y);
     const auto waits = [&](const Candidate& c) { return c.d >= toJunction; };
     if (second < 0 || std::abs(B.headingDiff - cands[second].headingDiff) > 40) {
-        if (std::abs(B.headingDiff) <= 30 && a < 35 && waits(B)) return 0;
-        if (routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17) return 0;
+        if (!m_settling && std::abs(B.headingDiff) <= 30 && a < 35 && waits(B)) return 0;
+        if (!m_settling && routed && !OnRoute(v.mapId, B.linkIndex, B.reverse) && a < 17) return 0;
     } else {
         const Candidate& S = cands[second];
         int bestDiff = std::abs(B.headingDiff);
@@ -925,7 +949,8 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         }
         if (secondDiff + S.d < bestDiff + B.d) chosen = second;
         const int threshold = routed ? 0 : 71;
-        if (a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped && waits(cands[chosen]))
+        if (!m_settling && a <= threshold && B.d <= m_distanceLimit && !B.stopped && !S.stopped &&
+            waits(cands[chosen]))
             return 0;
     }
     LinkView next;
@@ -934,6 +959,47 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
     v = next;
     if (chosen == arriving && loopBack >= 0) a -= loopBack; // the loop driven before the link
     return 1;
+}
+
+// A car held at a junction while the choice there waits for more of its way has driven the
+// distance carried on into one of the links beyond; below 3.6 km/h the place is repeated, so a car
+// that stops there (at a goal some metres past the junction) stood at the junction for as long as
+// it stood, short of the link it stood on: guidance never ended at a goal on that link. Its stop
+// ends the wait: the choice is made with the distance carried and the course the car came with
+// (the previous fix's; a standing receiver's course tells nothing), without its waits, and the car
+// stands that far along the link chosen.
+bool CMapMatcher::SettleAtJunction(const GpsPosRecord& f, const MatchResult& prev, const LinkView& held,
+                                   int slot, MatchResult& w) {
+    // A stop the receiver reports: fixes that scatter about a moving car may lie at the same
+    // place, which takes their speed as 0, and the choice then still waits for the way on.
+    if (s_carried <= 0 || prev.status != 1 || m_reportedSpeed >= 36) return false;
+    bool reverse = prev.reverse == 1;
+    const int last = held.SegmentCount() - 1;
+    if (prev.segmentIndex != last || prev.segmentRemaining != 0) return false;
+    const int type = NodeType(held.ToRec(reverse));
+    if (type == 1 || type == 2 || type == 0x81) return false;
+    GpsPosRecord came = f;
+    came.course = PrevFix().course;
+    LinkView v = held;
+    int a = s_carried;
+    m_settling = true;
+    const int chosen = ChooseAtJunction(came, v, reverse, slot, a);
+    m_settling = false;
+    if (chosen <= 0) return false;
+    s_carried = 0;
+    int k = 0;
+    LinkPoint sa, sb;
+    v.Segment(reverse, 0, sa, sb);
+    int remaining = Metric(sa.x, sa.y, sb.x, sb.y);
+    WalkAlong(v, reverse, k, remaining, std::max(a, 0));
+    MatchResult st = prev;
+    FillFromLink(st, v, reverse, k);
+    st.slot = static_cast<std::int8_t>(slot);
+    PlaceOnSegment(st, v, reverse, k, remaining, came, false);
+    st.speedMps = 0;
+    st.status = 1;
+    w = st;
+    return true;
 }
 
 void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
@@ -994,7 +1060,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
     if (f.speed < 36) {
         if (JumpTest(f))
             rawFix();
-        else
+        else if (!SettleAtJunction(f, prev, v, slot, w))
             repeatPrevious();
         return;
     }

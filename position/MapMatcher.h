@@ -95,6 +95,9 @@ private:
     void WorkOutMotionClass(GpsPosRecord& fix);
     bool JumpTest(const GpsPosRecord& fix);
     void LinkSearch(GpsPosRecord& fix, MatchResult& w);
+    // The average distance of the matched places from their fixes over the fixes a few seconds
+    // before this one (0 when none of them was matched).
+    int RecentFixDistance() const;
     // Searches the links near the fix; skipLink >= 0 (the alternative search) leaves out that link
     // number and feet at a link's very ends. Returns the best score (0 when none).
     int ScanLinks(const GpsPosRecord& fix, MatchResult& w, int skipLink);
@@ -119,6 +122,11 @@ private:
     // stays at the link's end, -1 tracking fails, 1 the state is on the chosen link (a then what
     // is left to go along it: less the loop driven first where the car turned round by one).
     int ChooseAtJunction(const GpsPosRecord& fix, LinkView& v, bool& reverse, int& slot, int& a);
+    // A car that stops while held at a junction: the choice is made with the distance carried
+    // there, the car placed that far along the chosen link. False when it is not held, or no way
+    // on is chosen.
+    bool SettleAtJunction(const GpsPosRecord& fix, const MatchResult& prev, const LinkView& v, int slot,
+                          MatchResult& w);
     // The metres of the shortest way by which a car at the junction `at` (node atNode, arrived by
     // its entry `entry`) comes to the junction `home` (node homeNode) within `left` metres and
     // `depth` links, as the turn bytes and one-way rules let it, and there may take the link of
@@ -148,6 +156,8 @@ private:
     const CRouteLinkQuery* m_route = nullptr;
     bool m_rematch = false;
     bool m_keepPrevious = false;
+    bool m_settling = false; // the junction choice of a car that stopped there: it waits no longer
+    int m_reportedSpeed = 0; // the fix's speed as the receiver gave it (before the motion class)
     bool m_jump = false;
     int m_coasting = 0;
     // Working storage of the link search, kept so that a search allocates nothing.

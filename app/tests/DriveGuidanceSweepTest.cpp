@@ -17,11 +17,11 @@
 //     does not) lies within 150 m of the way left along the route;
 //   - guidance ends once, within 150 m of the goal (the route then goes, as the program takes it
 //     away at the end of guidance).
-// On a route planned the other way at the place (the car misses its turn, or turns where the route
-// goes on): "경로를 벗어났습니다" is said once, a new route follows within a few fixes (the way from
-// the message to the re-route distance, two of the watch's cycles, and a few fixes more), planned
-// from a place on the way the car drives, not behind where it was when the plan started, and on it
-// the car is guided to the goal, where guidance ends once.
+// On a route planned the other way at the place, that comes to it along the car's way (the car
+// misses its turn, or turns where the route goes on): "경로를 벗어났습니다" is said once, a new route follows
+// within a few fixes (the way from the message to the re-route distance, two of the watch's cycles, and a few
+// fixes more), planned from a place on the way the car drives, not behind where it was when the plan started,
+// and on it the car is guided to the goal, where guidance ends once.
 //
 // The draws come from a seed the run prints; VELKO_SWEEP_SEED=N draws them again from N (a whole
 // number), so that a failure repeats. By default (in CI) each way is driven once on its route and
@@ -47,6 +47,7 @@
 #include "position/GuideManager.h"
 #include "position/MRNetReader.h"
 #include "position/SoundIndex.h"
+#include "position/tests/SweepMode.h"
 #include "position/tests/SweepNetwork.h"
 #include "position/tests/VoiceFixture.h"
 #include "route/RouteManager.h"
@@ -168,6 +169,25 @@ bool TakesSteps(const CRoutePath& path, const Network& net, const std::vector<Ne
             all = item.mapId == e.mapId && item.linkId == e.link && (item.direction != 0) == steps[k].back;
         }
         if (all) return true;
+    }
+    return false;
+}
+
+bool IsStep(const CPathLinkItem& item, const Network& net, const Network::Step& step) {
+    const Network::Edge& e = net.edges[static_cast<std::size_t>(step.edge)];
+    return item.mapId == e.mapId && item.linkId == e.link && (item.direction != 0) == step.back;
+}
+
+// The route comes to the place along the car's own way: every item before it takes `in` and then
+// `next` is a step of `own`, the same way.
+bool ArrivesAlong(const CRoutePath& path, const Network& net, const std::vector<Network::Step>& own,
+                  const Network::Step& in, const Network::Step& next) {
+    const int n = path.Items().Count();
+    for (int i = 0; i + 1 < n; ++i) {
+        if (IsStep(path.Items()[i], net, in) && IsStep(path.Items()[i + 1], net, next)) return true;
+        if (std::none_of(own.begin(), own.end(),
+                         [&](const Network::Step& s) { return IsStep(path.Items()[i], net, s); }))
+            return false;
     }
     return false;
 }
@@ -530,14 +550,12 @@ std::optional<unsigned long> WholeNumber(const char* text, unsigned long most) {
 
 SweepChoice ReadChoice() {
     SweepChoice c;
-    if (const char* mode = std::getenv("VELKO_SWEEP"); mode && *mode) {
-        if (std::strcmp(mode, "all") != 0) {
-            c.refused = std::string("VELKO_SWEEP=") + mode +
-                        ": not understood (all drives every way at every draw; unset, the sample)";
-            return c;
-        }
-        c.all = true;
+    const SweepMode mode = ReadSweepMode("drives every way at every draw");
+    if (!mode.refused.empty()) {
+        c.refused = mode.refused;
+        return c;
     }
+    c.all = mode.all;
     if (const char* at = std::getenv("VELKO_SWEEP_AT"); at && *at) {
         const std::optional<unsigned long> n = WholeNumber(at, 2147483647ul);
         if (!n) {
@@ -659,8 +677,11 @@ TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogethe
                     Along(own.line, at, p, c);
                     near = Metres(p, goal) < 360.0;
                 }
+                // A route that leaves the car's way before the place (planned to turn round at its
+                // start, or round a block to come back to the place) is left from the first fix,
+                // where "경로를 벗어났습니다" is right: the car does not miss its turn at the place.
                 if (near || !Plan(routes, from, goal) ||
-                    !TakesSteps(*routes.SelectedRoute()->path, net, {jd.in, *(parts + 1)}))
+                    !ArrivesAlong(*routes.SelectedRoute()->path, net, own.steps, jd.in, *(parts + 1)))
                     continue;
                 ++missed;
                 // The car drives its own way from where the route starts.

@@ -226,6 +226,25 @@ TEST_F(GuideManagerTest, TheGoalIsSaidAheadAndGuidanceEnds) {
     EXPECT_TRUE(Played().empty());
 }
 
+// A car first found on the goal's link at the goal itself (a fix that takes the car from the link
+// before past the whole of the goal's band, as fixes 18 m off a car at 52 km/h may) is told the
+// goal is ahead, and guidance ends, as one a metre short of it: 0 m to go is no distance the
+// prompt can skip.
+TEST_F(GuideManagerTest, ACarFirstFoundAtTheGoalItselfArrives) {
+    CRoutePath path = TwoTurns();
+    for (const int before : {1, 0}) {
+        SCOPED_TRACE(before);
+        manager.Reset();
+        cont = 1;
+        Played();
+        Step(CarOn(path, 2, 3000, 200), &path);
+        Step(CarOn(path, 3, 500, before), &path);
+        EXPECT_EQ(manager.Request(), (PromptRequest{0, 61, 0, 0, 0}));
+        Step(CarOn(path, 3, 500, before, kOrdinaryRoad, 0), &path);
+        EXPECT_EQ(cont, 0);
+    }
+}
+
 // The last turn lies a few metres before the goal: it is guided to the junction, arrow and all,
 // with the goal as its follow-on ("잠시 후 좌회전 이어서 목적지 부근"). Held at the end of its link
 // (making the turn, or stopped at the goal while still matched there), the car has the goal

@@ -358,6 +358,42 @@ TEST_F(JunctionChoiceTest, AClearWayOnIsTakenOnceTheFixLiesNearerItThanTheJuncti
     }
 }
 
+// A car held at a junction while the choice there waits, that then stops (at a goal some metres
+// past the junction), stands where it drove to: its stop ends the wait. W east into J, E on east, N
+// north. As in the case "before J" above, the car waits at J with 13 m carried; the next fix, one
+// second on, reports the car standing, its course 0 (a standing receiver's course tells nothing:
+// north, along N). The choice is made with the 13 m and the course the car came with (90): the
+// car stands on E, 13 m past J (13 / 0.27654 = 47 units), nothing carried. Fixes that scatter
+// about a car still moving may lie at the same place, which takes their speed as 0 too: with
+// the receiver's speed still 40 km/h the car is no stop, and the choice waits on at J.
+TEST_F(JunctionChoiceTest, ACarThatStopsWhileItsChoiceWaitsStandsOnTheWayItTook) {
+    NetFixture net(EastAndNorth);
+    ASSERT_TRUE(net.opened);
+    struct Case {
+        const char* what;
+        int speed; // the standing fix's reported speed
+        int link;
+        std::int32_t x;
+        int carried;
+    } cases[] = {{"stopped", 0, 1, kJx + 47, 0}, {"scattered", 400, 0, kJx, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMapMatcher::SetCarried(0, false);
+        CMapMatcher m(&net.reader);
+        MatchResult r;
+        ASSERT_EQ(m.Match(Fix(kJx - 30, kRoadY, 90, 400, 0), r), 1);
+        CMapMatcher::SetCarried(10, false);
+        ASSERT_EQ(m.Match(Fix(kJx - 5, kRoadY, 90, 400, 1), r), 1);
+        ASSERT_EQ(r.linkIndex, 0);
+        ASSERT_EQ(CMapMatcher::CarriedDistance(), 13);
+        ASSERT_EQ(m.Match(Fix(kJx - 5, kRoadY, 0, c.speed, 2), r), 1);
+        EXPECT_EQ(r.linkIndex, c.link);
+        EXPECT_NEAR(r.x, c.x, 1);
+        EXPECT_EQ(r.y, kRoadY);
+        EXPECT_EQ(CMapMatcher::CarriedDistance(), c.carried);
+    }
+}
+
 // A way whose walk stops at a node with several ways on near the course is weighed by the nearest
 // of those ways, not by the short link it stopped on. W east into J; X north from J for 30 units
 // (9 m) to K, where A goes on east (0 degrees off the course) and B north-east (45 off): both near

@@ -362,6 +362,30 @@ TEST_F(RulesTest, ATrackedPlaceFarFromItsFixGivesWayToARoadNearIt) {
     EXPECT_TRUE(onB);
 }
 
+// A receiver whose fixes lie a steady 22 m off the road (between tall buildings) keeps the car's
+// place that far from them fix after fix, and it is right: the give-way of a place far from its fix
+// waits until the place draws away from its fixes. The car drives A east at 40 km/h, every fix
+// 22 m north of it; 200 m on, road B begins 22 m north of A and runs beside it, under the fixes.
+// The car stays on A, its place on A's line abreast of the fix, at every fix.
+TEST_F(RulesTest, ASteadyOffsetKeepsTheCarOnItsRoadBesideARoadUnderTheFixes) {
+    const std::int32_t x0 = kX0 + 10000, north = NorthUnits(22);
+    NetFixture net([&](NetModel& m) {
+        Straight(m);
+        m.AddLink(m.AddNode(x0 + EastUnits(200), kRoadY + north), m.AddNode(kX0 + 28000, kRoadY + north),
+                  RoadType::NationalRoad);
+    });
+    CMapMatcher m(&net.reader);
+    MatchResult r;
+    for (int k = 0; k < 40; ++k) {
+        SCOPED_TRACE(k);
+        const std::int32_t x = x0 + EastUnits(11.0 * k);
+        ASSERT_EQ(m.Match(Fix(x, kRoadY + north, 90, 400, k), r), 1);
+        EXPECT_EQ(r.linkIndex, 0);
+        EXPECT_EQ(r.y, kRoadY);
+        EXPECT_NEAR(r.x, x, EastUnits(12)); // within one fix's advance of abreast
+    }
+}
+
 // The give-way of a tracked place far from its fix keeps to the rule of the full search: a place
 // found on the previous place's link, the same way, but behind it, is not taken; the previous
 // place stands. On the straight road east at 40 km/h, a fix 25 m behind the car (scatter): the

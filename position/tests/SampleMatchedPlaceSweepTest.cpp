@@ -12,18 +12,18 @@
 // The whole sweep (every drive at every speed) takes two minutes under the sanitizers; by default
 // each drive runs at one of the speeds, taken in turn from drive to drive, exact and scattered, on
 // each route, so that every place and every way through it is driven and every speed is driven
-// through places of every kind. VELKO_SWEEP=all runs the whole of it.
+// through places of every kind. VELKO_SWEEP=all runs the whole of it; any other value is refused,
+// saying what is taken.
 #include "platform/files/tests/TempRoot.h"
 #include "position/MapMatcher.h"
 #include "position/tests/SampleRegionFixture.h"
+#include "position/tests/SweepMode.h"
 #include "position/tests/SweepNetwork.h"
 #include "tools/mkdevice/Networks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -93,8 +93,9 @@ TEST_F(MatchedPlaceSweep, TheMatchedPlaceStaysNearTheFixThroughJunctionsCloseTog
     ASSERT_TRUE(reader.Open(u"\\MapData"));
     Network net;
     ASSERT_TRUE(net.Read(reader));
-    const char* mode = std::getenv("VELKO_SWEEP");
-    const bool all = mode && std::strcmp(mode, "all") == 0;
+    const SweepMode mode = ReadSweepMode("runs every drive at every speed");
+    ASSERT_TRUE(mode.refused.empty()) << mode.refused;
+    const bool all = mode.all;
     const std::vector<JunctionDrive> drives = JunctionDrives(net, 150.0);
     ASSERT_GT(drives.size(), 1000u);
     int runs = 0, bad = 0;

@@ -34,3 +34,8 @@ velko_test(position_junction_sweep_tests
 velko_test(position_place_sweep_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleMatchedPlaceSweepTest.cpp
   LIBS velko_position velko_mkdevice_core)
+if(TARGET position_place_sweep_tests)
+  add_test(NAME position_place_sweep_settings
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/place_sweep_settings_test.sh $<TARGET_FILE:position_place_sweep_tests>)
+  set_tests_properties(position_place_sweep_settings PROPERTIES TIMEOUT 300)
+endif()
