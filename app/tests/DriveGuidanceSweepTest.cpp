@@ -556,23 +556,26 @@ SweepChoice ReadChoice() {
         return c;
     }
     c.all = mode.all;
-    if (const char* at = std::getenv("VELKO_SWEEP_AT"); at && *at) {
-        const std::optional<unsigned long> n = WholeNumber(at, 2147483647ul);
-        if (!n) {
-            c.refused = std::string("VELKO_SWEEP_AT=") + at +
-                        ": not a junction's number (a whole number, as a failure names the junction)";
-            return c;
-        }
-        c.at = static_cast<int>(*n);
-    }
-    if (const char* seed = std::getenv("VELKO_SWEEP_SEED"); seed && *seed) {
-        const std::optional<unsigned long> n = WholeNumber(seed, 4294967295ul);
-        if (!n) {
-            c.refused = std::string("VELKO_SWEEP_SEED=") + seed +
-                        ": not a seed (a whole number from 0 to 4294967295, as the run prints it)";
-            return c;
-        }
-        c.seed = static_cast<std::uint32_t>(*n);
+    // A setting given as a whole number at most `most`; one that is not is refused, saying what it is.
+    const auto number = [&c](const char* name, unsigned long most,
+                             const char* what) -> std::optional<unsigned long> {
+        const char* text = std::getenv(name);
+        if (!text || !*text) return std::nullopt;
+        const std::optional<unsigned long> n = WholeNumber(text, most);
+        if (!n) c.refused = std::string(name) + "=" + text + ": " + what;
+        return n;
+    };
+    const std::optional<unsigned long> at =
+        number("VELKO_SWEEP_AT", 2147483647ul,
+               "not a junction's number (a whole number, as a failure names the junction)");
+    if (!c.refused.empty()) return c;
+    if (at) c.at = static_cast<int>(*at);
+    const std::optional<unsigned long> seed =
+        number("VELKO_SWEEP_SEED", 4294967295ul,
+               "not a seed (a whole number from 0 to 4294967295, as the run prints it)");
+    if (!c.refused.empty()) return c;
+    if (seed) {
+        c.seed = static_cast<std::uint32_t>(*seed);
     } else {
         c.seed = std::random_device{}();
     }
