@@ -370,6 +370,7 @@ void CMapMatcher::LinkSearch(GpsPosRecord& f, MatchResult& w) {
     }
     if (!FirstFix() && prev.status == 1) {
         const int b = CalcBearing(PrevFix().longitude, PrevFix().latitude, f.longitude, f.latitude);
+        m_givenCourse = f.course;
         if (m_motionClass == 1 || m_motionClass == 2)
             f.course = static_cast<std::uint16_t>(
                 (b +
@@ -1130,7 +1131,19 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
                 return;
             }
         } else {
-            const int r = ChooseAtJunction(f, v, reverse, slot, a);
+            // A course that the motion class blended halfway towards the bearing from the previous
+            // fix by more than the heading tolerance is not the car's: between slow fixes that
+            // scatter by metres that bearing points anywhere. The ways on are then weighed by the
+            // course the fix came with. A car at 10 km/h whose fixes lie 18 m north-east of it,
+            // turning right from a road heading 69 degrees down a 5 m link and on south along its
+            // route, came with course 180 and a bearing of 56 from the fix before: blended to 119
+            // (61 degrees, the tolerance 53), the road east (86 degrees, 94 off the car's course)
+            // came nearer than the road south (61 off) and took the car off its route.
+            GpsPosRecord given = f;
+            if (std::abs(HeadingDifference(static_cast<std::int16_t>(f.course),
+                                           static_cast<std::int16_t>(m_givenCourse))) > m_tolerance)
+                given.course = m_givenCourse;
+            const int r = ChooseAtJunction(given, v, reverse, slot, a);
             if (r == 0) {
                 segRemaining = 0;
                 s_carried = a;

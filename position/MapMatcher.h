@@ -156,8 +156,9 @@ private:
     const CRouteLinkQuery* m_route = nullptr;
     bool m_rematch = false;
     bool m_keepPrevious = false;
-    bool m_settling = false; // the junction choice of a car that stopped there: it waits no longer
-    int m_reportedSpeed = 0; // the fix's speed as the receiver gave it (before the motion class)
+    bool m_settling = false;         // the junction choice of a car that stopped there: it waits no longer
+    std::uint16_t m_givenCourse = 0; // the fix's course before the motion class blends it
+    int m_reportedSpeed = 0;         // the fix's speed as the receiver gave it (before the motion class)
     bool m_jump = false;
     int m_coasting = 0;
     // Working storage of the link search, kept so that a search allocates nothing.

@@ -515,4 +515,29 @@ TEST_F(JunctionChoiceTest, ACarTurningAtAJunctionWhoseChoiceWaitsStandsAtTheJunc
     EXPECT_EQ(o.y, kRoadY);
 }
 
+// The ways on are weighed by the course the fix came with. W east into J, E on east and N north;
+// the car turns left at J. Its fix, course 0, lies 37 units east and 17 south of the last one
+// (11.5 m, as fast as the speed says): a receiver's offset or scatter. The bearing between the
+// two fixes, 114 (truncated from 180 - atan(37 / 17) = 114.7), lies 114 degrees from the course:
+// motion class 2, whose course the matcher blends halfway towards that bearing, to 114 - 57 = 57:
+// 57 degrees from the fix's course, more than the heading tolerance (23 at 40 km/h, 11 more in
+// class 2). 32 m carried, so the choice at J runs with 35 m. By the blended course, E (90) is 33
+// degrees off, N 57: E would be taken, the car put on the road east while its receiver says north.
+// By the fix's course 0, N is 0 off and E 90: N is taken and the car is placed 35 m up it (113 units:
+// 35 / 0.30879 = 113.3), kept by the tracking step as it lies 57 degrees (below 60) from the blended
+// course.
+TEST_F(JunctionChoiceTest, TheWaysOnAreWeighedByTheCourseTheFixCameWith) {
+    NetFixture net(EastAndNorth);
+    ASSERT_TRUE(net.opened);
+    ASSERT_EQ(static_cast<int>(180.0 - std::atan(37.0 / 17.0) * 180.0 / 3.14159265358979), 114);
+    ASSERT_EQ(MetresOf(37, 17), 11);
+    const Outcome o = DriveInto(net, 32, 0, kJx + 7, kRoadY - 17);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.link, 2);
+    EXPECT_EQ(o.reverse, 0);
+    EXPECT_EQ(o.x, kJx);
+    EXPECT_NEAR(o.y, kRoadY + 113, 1);
+    EXPECT_EQ(o.carried, 0);
+}
+
 } // namespace
