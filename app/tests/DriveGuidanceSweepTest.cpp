@@ -25,7 +25,8 @@
 //
 // The draws come from a seed the run prints; VELKO_SWEEP_SEED=N draws them again from N (a whole
 // number), so that a failure repeats. By default (in CI) each way is driven once on its route and
-// every sixteenth way also misses its turn, with a fresh seed each run. VELKO_SWEEP=all drives every
+// every sixteenth way also misses its turn, drawn from the seed 1 so that a CI run repeats the last
+// (VELKO_SWEEP_SEED draws other samples). VELKO_SWEEP=all drives every
 // way at four draws, on its route and on every route it leaves. VELKO_SWEEP_AT=N drives only the
 // ways through the sweep's junction N (as a fault names it), at the same draws, and misses every
 // turn. A value not understood fails the test, saying what is taken.
@@ -548,6 +549,10 @@ std::optional<unsigned long> WholeNumber(const char* text, unsigned long most) {
     return static_cast<unsigned long>(value);
 }
 
+// The sample's seed where VELKO_SWEEP_SEED gives none: the same drives in every CI run, so that a
+// run fails only for a change.
+constexpr std::uint32_t kSampleSeed = 1;
+
 SweepChoice ReadChoice() {
     SweepChoice c;
     const SweepMode mode = ReadSweepMode("drives every way at every draw");
@@ -577,7 +582,7 @@ SweepChoice ReadChoice() {
     if (seed) {
         c.seed = static_cast<std::uint32_t>(*seed);
     } else {
-        c.seed = std::random_device{}();
+        c.seed = kSampleSeed;
     }
     return c;
 }
