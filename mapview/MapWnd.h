@@ -194,6 +194,7 @@ private:
     void RenderView(CDC* dc, int width, int height, int pass);
     void DeleteViewBitmaps();
     void PaintSingle(CDC* windowDc);
+    void ShowWithOverlay(CDC* windowDc, CDC* mapDc, int w, int h, int pass);
     void DropDisplayBitmap();
     void PaintSplit(CDC* windowDc, bool render);
     void PaintDragScroll(CDC* windowDc);

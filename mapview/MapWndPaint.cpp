@@ -154,16 +154,7 @@ void CMapWnd::PaintSingle(CDC* windowDc) {
             windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, map.Dc(), 0, 0, SRCCOPY);
             return;
         }
-        {
-            MemoryDC display(windowDc, m_bitmaps[1]);
-            if (!display.Ok()) return;
-            FillBackground(display.Dc(), w, h);
-            display.Dc()->BitBlt(0, 0, w, h, map.Dc(), 0, 0, SRCCOPY);
-            display.Dc()->SetBkMode(TRANSPARENT);
-            if (m_paintHook) m_paintHook(display.Dc(), 0, 3);
-            windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, display.Dc(), 0, 0, SRCCOPY);
-        }
-        DropDisplayBitmap();
+        ShowWithOverlay(windowDc, map.Dc(), w, h, 3);
         return;
     }
     // Repaint from the cached map.
@@ -174,15 +165,23 @@ void CMapWnd::PaintSingle(CDC* windowDc) {
         PaintSingle(windowDc);
         return;
     }
+    MemoryDC map(windowDc, m_bitmaps[0]);
+    if (!map.Ok()) return;
+    ShowWithOverlay(windowDc, map.Dc(), w, h, 4);
+}
+
+// Bitmap 1 made for this paint: the map copied into it, the owner's overlay (pass 3 after a
+// rendering, 4 on a repaint) drawn over, the whole shown in the window; then bitmap 1 goes.
+void CMapWnd::ShowWithOverlay(CDC* windowDc, CDC* mapDc, int w, int h, int pass) {
     {
-        MemoryDC map(windowDc, m_bitmaps[0]);
         MemoryDC display(windowDc, m_bitmaps[1]);
-        if (!map.Ok() || !display.Ok()) return;
-        FillBackground(display.Dc(), w, h);
-        display.Dc()->BitBlt(0, 0, w, h, map.Dc(), 0, 0, SRCCOPY);
-        display.Dc()->SetBkMode(TRANSPARENT);
-        if (m_paintHook) m_paintHook(display.Dc(), 0, 4);
-        windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, display.Dc(), 0, 0, SRCCOPY);
+        if (display.Ok()) {
+            FillBackground(display.Dc(), w, h);
+            display.Dc()->BitBlt(0, 0, w, h, mapDc, 0, 0, SRCCOPY);
+            display.Dc()->SetBkMode(TRANSPARENT);
+            if (m_paintHook) m_paintHook(display.Dc(), 0, pass);
+            windowDc->BitBlt(0, 0, m_windowWidth, m_windowHeight, display.Dc(), 0, 0, SRCCOPY);
+        }
     }
     DropDisplayBitmap();
 }
