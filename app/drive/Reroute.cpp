@@ -59,8 +59,10 @@ void CReroute::Accept() {
 void CReroute::WorkOffRoute() {
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_start.fixKind == 2) return;
-        const bool held = m_start.fixKind == 1 && m_start.held;
+        // A position on no link (a car park, a road the map lacks, a receiver's offset that lies
+        // beyond every road's reach) is a wait too: the road nearest the car gives the start once
+        // the wait has lasted its four asks, as a car that stays off the roads is planned for too.
+        const bool held = m_start.fixKind == 2 || (m_start.fixKind == 1 && m_start.held);
         const bool nearEnd = m_start.fixKind == 1 && m_start.nearNode && m_nearEndPutOff < kMaxNearEndPutOff;
         if ((held || nearEnd) && m_putOff < kMaxPutOff) {
             ++m_putOff;

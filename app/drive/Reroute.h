@@ -78,13 +78,14 @@ public:
     // The worker's body (its own thread). forTraffic marks a run for the traffic information while
     // it holds the route; the run ends the pending mark.
     void Work(bool forTraffic);
-    // The worker's body for a car that left its route: planned only from a fix matched on a link
-    // (the road the car is on, the route starting ahead of the car on it). While the last fix
-    // has a position but no link, while the matcher's place is not where the car is (see
+    // The worker's body for a car that left its route: planned from a fix matched on a link where
+    // it can (the road the car is on, the route starting ahead of the car on it). While the last
+    // fix has a position but no link, while the matcher's place is not where the car is (see
     // RerouteStart::held), or (at most twice) while the car reaches the end of its link before a
     // route planned now would be shown, it does nothing and the watch's next cycle asks again: a
     // route planned then would begin behind the car or at a junction the car has already taken.
-    // The two waits together put off four runs in a row at most.
+    // The waits together put off four runs in a row at most; the fifth plans from what the last
+    // fix gives (a position on no link: from the road nearest to it).
     void WorkOffRoute();
     // The traffic watch's offer (any thread), whether it stands, and its taking (a tap on the mark).
     void Offer();

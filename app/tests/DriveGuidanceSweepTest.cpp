@@ -29,13 +29,17 @@
 // (VELKO_SWEEP_SEED draws other samples). VELKO_SWEEP=all drives every
 // way at four draws, on its route and on every route it leaves. VELKO_SWEEP_AT=N drives only the
 // ways through the sweep's junction N (as a fault names it), at the same draws, and misses every
-// turn. A value not understood fails the test, saying what is taken.
+// turn. A value not understood fails the test, saying what is taken. VELKO_SWEEP_TRACE set (to
+// anything) prints each drive and each fix of it: the matched place, its distance from the car and
+// from its fix, and where guidance finds it on the route.
 //
 // Findings: with the receiver's offsets the matcher does not yet meet every check. Such a fault (a fix off
-// the route after the third, the matched place more than 30 m from the car, a message before the car came to
-// its turn, a route planned again from a place off the car's way, a fix off the new route, a top bar measured
-// from a link the route drove before, or guidance not ended while the matched place stands more than 20 m
-// short of the goal) is a finding: the sample run lists each with the variables that repeat it and passes;
+// the route after the third, the matched place more than 30 m from the car after the third fix, a message
+// before the car came to its turn, a message on a route followed while guidance has found the car on it at
+// no fix yet (the first fix searched in full lies nearer a road beside, and tracking keeps the car there), a
+// route planned again from a place off the car's way, a fix off the new route, a top bar measured from a link
+// the route drove before, or guidance not ended while the matched place stands more than 20 m short of the
+// goal) is a finding: the sample run lists each with the variables that repeat it and passes;
 // VELKO_SWEEP=all and VELKO_SWEEP_AT fail on it. Every other fault fails every run.
 #include "app/drive/FixWork.h"
 #include "app/drive/GuideSafePoints.h"
@@ -380,6 +384,7 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
     const void* shownRoute = nullptr;
     int furthestItem = -1; // the route item guidance found the car on farthest along
     bool onRoute = followed;
+    bool foundOnRoute = false; // guidance has found the car on its route at some fix
     double along = 0.0, length = LineLength(line);
     char text[240];
     for (int k = 0; standing <= 5 && k < 100000; ++k) {
@@ -457,10 +462,19 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
             continue;
         }
         along += step;
-        if (!j.fault.empty()) continue;
-        text[0] = 0;
         const double off =
             Metres({static_cast<double>(snap.vehicle.x), static_cast<double>(snap.vehicle.y)}, truth);
+        if (std::getenv("VELKO_SWEEP_TRACE"))
+            std::printf(
+                "  fix %d: %.0f m along, place %d/%d dir %d pos %d, %.0f m from the car, %.0f m from "
+                "its fix, route item %d, off-route %d, heading %d course %d\n",
+                k, along - step, snap.vehicle.mapId, snap.vehicle.linkIndex, snap.vehicle.reverse,
+                snap.vehicle.linkPosition, off,
+                Metres({static_cast<double>(snap.vehicle.x), static_cast<double>(snap.vehicle.y)}, at),
+                guide.CarItem(), offRouteFixes, snap.vehicle.heading, course);
+        std::fflush(stdout);
+        if (!j.fault.empty()) continue;
+        text[0] = 0;
         if (snap.guide.route != shownRoute) {
             shownRoute = snap.guide.route;
             shown = -1;
@@ -469,8 +483,9 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
         if (snap.guide.onRoute) shown = snap.guide.remaining;
         const bool wentBack = guide.CarItem() >= 0 && guide.CarItem() < furthestItem;
         const double left = length - std::min(along - step, length);
+        if (snap.routeStep && offRouteFixes == 0) foundOnRoute = true;
         // The matched place's own faults first.
-        if ((followed ? k >= 3 : j.reroutes > 0 && k >= j.rerouteFix + 3) && snap.hasPosition && off > bound)
+        if (k >= 3 && (j.reroutes == 0 || k >= j.rerouteFix + 3) && snap.hasPosition && off > bound)
             std::snprintf(text, sizeof text, "fix %d: the matched place %.0f m from the car", k, off);
         else if (followed && snap.routeStep && (offRouteFixes >= 3 || (k >= 3 && offRouteFixes > 0)))
             std::snprintf(text, sizeof text,
@@ -480,6 +495,11 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
             std::snprintf(text, sizeof text,
                           "fix %d: guidance finds the car off the new route, %d fixes in a row", k,
                           offRouteFixes);
+        else if (followed && j.messages > 0 && !foundOnRoute)
+            std::snprintf(
+                text, sizeof text,
+                "fix %d: 경로를 벗어났습니다 with the car's place on a road off the route from the first fix",
+                j.messageFix);
         else if (!followed && j.messages > 0 && j.messageAlong < turnAt)
             std::snprintf(text, sizeof text,
                           "fix %d: 경로를 벗어났습니다 %.0f m along, before the turn at %.0f m", j.messageFix,
@@ -625,7 +645,7 @@ TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogethe
             return;
         }
         ++bad;
-        ADD_FAILURE() << what;
+        ADD_FAILURE() << (j.finding ? "finding: " : "") << what;
     };
     for (std::size_t i = 0; i < drives.size(); ++i) {
         const JunctionDrive& jd = drives[i];
@@ -658,6 +678,10 @@ TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogethe
         for (int d = 0; d < (choice.all ? kDrawsEach : 1); ++d) {
             const Draw draw = DrawFor(choice.seed, i, d);
             const std::string how = where + ", " + Describe(draw) + " (" + Repeat(choice, jd.junction) + ")";
+            if (std::getenv("VELKO_SWEEP_TRACE")) {
+                std::printf("%s\n", how.c_str());
+                std::fflush(stdout);
+            }
             // On the route, as planned.
             if (!Plan(routes, from, to)) continue;
             ++runs;

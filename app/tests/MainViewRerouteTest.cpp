@@ -283,10 +283,11 @@ TEST_F(MainViewRerouteTest, ABusyRouteAndOtherModesKeepTheWatchFromReRouting) {
     m_view->SetPedestrianMode(false);
 }
 
-// The re-route for a car off its route plans from the last fix only when that fix lies on a
-// link: a position on no link leaves the route as it is (the watch asks again at its next
-// cycle), instead of planning from the route's old start behind the car.
-TEST_F(MainViewRerouteTest, AnOffRouteReRouteWaitsForAFixOnALink) {
+// The re-route for a car off its route waits for a fix on a link: a position on no link leaves
+// the route as it is (the watch asks again at its next cycle), and a fix on a link then plans
+// from that link. The wait ends: a car that stays off every link is planned for at the fifth ask,
+// from the road nearest to it (the position lies at the route's start, on its first link).
+TEST_F(MainViewRerouteTest, AnOffRouteReRouteWaitsForAFixOnALinkFourAsksAtMost) {
     OpenGuided();
     CRouteManager& routes = m_view->GetRouteManager();
     CMainViewPosition answers(*m_view);
@@ -304,6 +305,18 @@ TEST_F(MainViewRerouteTest, AnOffRouteReRouteWaitsForAFixOnALink) {
     answers.RerouteWorker();
     EXPECT_NE(SelectedRoute(), before);
     EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
+    WinDispatchPending();
+
+    m_engine->status = 2;
+    FeedFixes(1);
+    before = SelectedRoute();
+    for (int ask = 0; ask < 4; ++ask) {
+        answers.RerouteWorker();
+        EXPECT_EQ(SelectedRoute(), before) << ask;
+    }
+    answers.RerouteWorker();
+    EXPECT_NE(SelectedRoute(), before);
+    EXPECT_EQ(routes.EditedRoute().start.linkId, m_onRoute.link);
     WinDispatchPending();
 }
 
