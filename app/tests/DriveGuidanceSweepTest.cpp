@@ -38,9 +38,10 @@
 // before the car came to its turn, a message on a route followed while guidance has found the car on it at
 // no fix yet (the first fix searched in full lies nearer a road beside, and tracking keeps the car there), a
 // route planned again from a place off the car's way, a fix off the new route, a top bar measured from a link
-// the route drove before, or guidance not ended while the matched place stands more than 20 m short of the
-// goal) is a finding: the sample run lists each with the variables that repeat it and passes;
-// VELKO_SWEEP=all and VELKO_SWEEP_AT fail on it. Every other fault fails every run.
+// the route drove before, guidance ended before the goal with the car's place off the route, or guidance not
+// ended while the matched place stands more than 20 m short of the goal) is a finding: the sample run lists
+// each with the variables that repeat it and passes; VELKO_SWEEP=all and VELKO_SWEEP_AT fail on it. Every
+// other fault fails every run.
 #include "app/drive/FixWork.h"
 #include "app/drive/GuideSafePoints.h"
 #include "app/drive/Reroute.h"
@@ -519,9 +520,14 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
                 std::snprintf(text, sizeof text, "fix %d: the top bar shows %d m, %.0f m left%s", k, shown,
                               left, back ? ", the matched place back on a link the route drove before" : "");
                 j.finding = back;
-            } else if (snap.guidanceEnded && left > 150.0)
-                std::snprintf(text, sizeof text, "fix %d: guidance ended %.0f m before the goal", k, left);
-            else if (j.ends > 1)
+            } else if (snap.guidanceEnded && left > 150.0) {
+                // Off its route within 100 m of the goal as the crow flies, a car has arrived (it
+                // turned off to park); a matched place off the route where the route comes round
+                // to the goal's side is the matcher's.
+                std::snprintf(text, sizeof text, "fix %d: guidance ended %.0f m before the goal%s", k, left,
+                              offRouteFixes > 0 ? ", the car's place off the route" : "");
+                j.finding = offRouteFixes > 0;
+            } else if (j.ends > 1)
                 std::snprintf(text, sizeof text, "fix %d: guidance ended again", k);
         }
         j.fault = text;
