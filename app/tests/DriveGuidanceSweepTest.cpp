@@ -468,11 +468,12 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
         if (std::getenv("VELKO_SWEEP_TRACE"))
             std::printf(
                 "  fix %d: %.0f m along, place %d/%d dir %d pos %d, %.0f m from the car, %.0f m from "
-                "its fix, route item %d, off-route %d, heading %d course %d\n",
+                "its fix, route item %d, off-route %d, heading %d course %d, next %d at %d m, %d m left\n",
                 k, along - step, snap.vehicle.mapId, snap.vehicle.linkIndex, snap.vehicle.reverse,
                 snap.vehicle.linkPosition, off,
                 Metres({static_cast<double>(snap.vehicle.x), static_cast<double>(snap.vehicle.y)}, at),
-                guide.CarItem(), offRouteFixes, snap.vehicle.heading, course);
+                guide.CarItem(), offRouteFixes, snap.vehicle.heading, course, guide.NextGuide(),
+                guide.DistanceToNext(), guide.RemainingDistance());
         std::fflush(stdout);
         if (!j.fault.empty()) continue;
         text[0] = 0;
