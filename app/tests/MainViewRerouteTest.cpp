@@ -180,6 +180,18 @@ protected:
         gps.join();
     }
 
+    // The re-route worker asked putOff times leaves the route as it is; asked once more, it plans
+    // a new one.
+    void ExpectPlannedAtAskAfter(CMainViewPosition& answers, int putOff) {
+        const CRoute* before = SelectedRoute();
+        for (int ask = 0; ask < putOff; ++ask) {
+            answers.RerouteWorker();
+            EXPECT_EQ(SelectedRoute(), before) << ask;
+        }
+        answers.RerouteWorker();
+        EXPECT_NE(SelectedRoute(), before);
+    }
+
     // The route followed, read under the whole lock set as the re-route worker writes it.
     const CRoute* SelectedRoute() {
         CLockSet& locks = *m_view->GetLockSet();
@@ -309,13 +321,7 @@ TEST_F(MainViewRerouteTest, AnOffRouteReRouteWaitsForAFixOnALinkFourAsksAtMost) 
 
     m_engine->status = 2;
     FeedFixes(1);
-    before = SelectedRoute();
-    for (int ask = 0; ask < 4; ++ask) {
-        answers.RerouteWorker();
-        EXPECT_EQ(SelectedRoute(), before) << ask;
-    }
-    answers.RerouteWorker();
-    EXPECT_NE(SelectedRoute(), before);
+    ExpectPlannedAtAskAfter(answers, 4);
     EXPECT_EQ(routes.EditedRoute().start.linkId, m_onRoute.link);
     WinDispatchPending();
 }
@@ -343,13 +349,7 @@ TEST_F(MainViewRerouteTest, ARouteAgainStartsAheadOfTheCarOnItsLink) {
 
     m_engine->room = 10;
     FeedFixes(1);
-    before = SelectedRoute();
-    for (int put = 0; put < 2; ++put) {
-        answers.RerouteWorker();
-        EXPECT_EQ(SelectedRoute(), before) << put;
-    }
-    answers.RerouteWorker();
-    EXPECT_NE(SelectedRoute(), before);
+    ExpectPlannedAtAskAfter(answers, 2);
     EXPECT_EQ(routes.EditedRoute().header->start.x, x + 4 * 5);
     WinDispatchPending();
 }
@@ -491,13 +491,7 @@ TEST_P(MainViewRerouteWaitEndsTest, ARouteAgainWaitsFourOfTheWatchsAsksAtMost) {
     for (int departure = 0; departure < 2; ++departure) {
         SCOPED_TRACE(departure);
         FeedFixes(1, c.receiverStands);
-        const CRoute* before = SelectedRoute();
-        for (int ask = 0; ask < 4; ++ask) {
-            answers.RerouteWorker();
-            EXPECT_EQ(SelectedRoute(), before) << ask;
-        }
-        answers.RerouteWorker();
-        EXPECT_NE(SelectedRoute(), before);
+        ExpectPlannedAtAskAfter(answers, 4);
         EXPECT_EQ(routes.EditedRoute().start.linkId, m_offRouteLink);
         WinDispatchPending();
     }
