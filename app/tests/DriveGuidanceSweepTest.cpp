@@ -465,7 +465,7 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
         along += step;
         const double off =
             Metres({static_cast<double>(snap.vehicle.x), static_cast<double>(snap.vehicle.y)}, truth);
-        if (std::getenv("VELKO_SWEEP_TRACE"))
+        if (std::getenv("VELKO_SWEEP_TRACE")) {
             std::printf(
                 "  fix %d: %.0f m along, place %d/%d dir %d pos %d, %.0f m from the car, %.0f m from "
                 "its fix, route item %d, off-route %d, heading %d course %d, next %d at %d m, %d m left\n",
@@ -474,7 +474,8 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
                 Metres({static_cast<double>(snap.vehicle.x), static_cast<double>(snap.vehicle.y)}, at),
                 guide.CarItem(), offRouteFixes, snap.vehicle.heading, course, guide.NextGuide(),
                 guide.DistanceToNext(), guide.RemainingDistance());
-        std::fflush(stdout);
+            std::fflush(stdout);
+        }
         if (!j.fault.empty()) continue;
         text[0] = 0;
         if (snap.guide.route != shownRoute) {
