@@ -770,6 +770,16 @@ int CMapMatcher::ComesBackTo(int mapId, int homeNode, const MRCrossNode& home, i
     return shortest;
 }
 
+void CMapMatcher::NoteWalked(const LinkView& v, bool reverse) {
+    m_walked.push_back({v.mapId, v.linkIndex, reverse});
+}
+
+bool CMapMatcher::Walked(int mapId, int linkIndex, bool reverse) const {
+    return std::any_of(m_walked.begin(), m_walked.end(), [&](const WalkedLink& l) {
+        return l.mapId == mapId && l.linkIndex == linkIndex && l.reverse == reverse;
+    });
+}
+
 int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reverse, int& slot, int& a) {
     const int node = v.ToNode(reverse);
     const int count = NodeType(v.ToRec(reverse)) & 0x7F;
@@ -802,6 +812,15 @@ int CMapMatcher::ChooseAtJunction(const GpsPosRecord& f, LinkView& v, bool& reve
         if (!LoadLinkView(*m_reader, v.mapId, j.links[i], cv)) continue;
         const bool cReverse = cv.startNode != node;
         if (!IsTurnAllowed(cv.Attr(), !cReverse)) continue;
+        // A link this walk has driven already, the same way, is no way on: a car does not drive
+        // round a knot's ring within one fix, nor within the fixes of a wait at a junction. Where
+        // a knot's short links make a ring (links 715, 15 and 735 of sheet 2, 4-15 m each) and
+        // the route turns into its link 715, a car that went on north past the ring onto 716,
+        // with exact fixes, was taken round the ring fix after fix: at the end of 735 the route's
+        // pull chose 715 again over 716 straight ahead, and held at the end of 715 the place fell
+        // 75 m behind the car before it let go. The way back down the arriving link through a
+        // loop (a turn-round) goes the other way, and stays a way on.
+        if (Walked(v.mapId, j.links[i], cReverse)) continue;
         // Walk a metres from the junction.
         LinkView wv = cv;
         bool wr = cReverse;
@@ -983,6 +1002,8 @@ bool CMapMatcher::SettleAtJunction(const GpsPosRecord& f, const MatchResult& pre
     came.course = PrevFix().course;
     LinkView v = held;
     int a = s_carried;
+    m_walked.clear();
+    NoteWalked(v, reverse);
     m_settling = true;
     const int chosen = ChooseAtJunction(came, v, reverse, slot, a);
     m_settling = false;
@@ -1089,7 +1110,12 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
         s_passing = false;
     }
 
-    // Walk.
+    // Walk. A walk that waited at a junction goes on from there with the next fix: what it drove
+    // before the wait counts with what it drives now.
+    const bool goesOn = s_carried != 0 && !m_walked.empty() && m_walked.back().mapId == v.mapId &&
+                        m_walked.back().linkIndex == v.linkIndex && m_walked.back().reverse == reverse;
+    if (!goesOn) m_walked.clear();
+    NoteWalked(v, reverse);
     bool held = false; // the walk stopped at a junction whose choice waits
     int segIndex = std::clamp<int>(st.segmentIndex, 0, v.SegmentCount() - 1);
     int segRemaining = st.segmentRemaining;
@@ -1125,11 +1151,13 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
             }
             reverse = next.startNode != node;
             v = next;
+            NoteWalked(v, reverse);
         } else if (type == 0x81) {
             if (!CrossBorder(v, reverse, slot)) {
                 w.status = 2;
                 return;
             }
+            NoteWalked(v, reverse);
         } else {
             // A course that the motion class blended halfway towards the bearing from the previous
             // fix by more than the heading tolerance is not the car's: between slow fixes that
@@ -1156,6 +1184,7 @@ void CMapMatcher::Track(GpsPosRecord& f, MatchResult& w) {
                 return;
             }
             s_carried = 0;
+            NoteWalked(v, reverse);
         }
         segIndex = 0;
         v.Segment(reverse, 0, sa, sb);

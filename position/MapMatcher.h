@@ -156,7 +156,16 @@ private:
     const CRouteLinkQuery* m_route = nullptr;
     bool m_rematch = false;
     bool m_keepPrevious = false;
-    bool m_settling = false;         // the junction choice of a car that stopped there: it waits no longer
+    bool m_settling = false; // the junction choice of a car that stopped there: it waits no longer
+    // The links (map, link, direction) one fix's walk has driven, in order: a choice never takes
+    // the walk onto one of them again the same way (see ChooseAtJunction).
+    struct WalkedLink {
+        int mapId, linkIndex;
+        bool reverse;
+    };
+    std::vector<WalkedLink> m_walked;
+    void NoteWalked(const LinkView& v, bool reverse);
+    bool Walked(int mapId, int linkIndex, bool reverse) const;
     std::uint16_t m_givenCourse = 0; // the fix's course before the motion class blends it
     int m_reportedSpeed = 0;         // the fix's speed as the receiver gave it (before the motion class)
     bool m_jump = false;

@@ -241,6 +241,8 @@ protected:
 
     // The route from one point to the other, taken as the program takes a route the user starts:
     // the only result, accepted.
+    std::vector<struct Judged> MissTheTurn(const Pt& start, const Pt& beyond, const Pt& goal, int kmh,
+                                           const std::vector<struct Offset>& offsets);
     bool Plan(CRouteManager& routes, const Pt& from, const Pt& to) {
         std::int32_t x, y;
         NetToMapCoord(static_cast<std::int32_t>(from.x), static_cast<std::int32_t>(from.y), x, y);
@@ -309,6 +311,8 @@ struct Judged {
     // start planned from there may lie that much farther back.
     double firstFixBehind = 0.0;
     int messagesThen = 0;
+    // The farthest the matched place lay from the car from the fourth fix on.
+    double farthest = 0.0;
 };
 
 // A missed turn's new route comes within this many fixes of the message: the way from the
@@ -476,6 +480,7 @@ Judged DriveLine(CRouteManager& routes, CGuideManager& guide, std::vector<Pt> li
                 guide.DistanceToNext(), guide.RemainingDistance());
             std::fflush(stdout);
         }
+        if (k >= 3 && snap.hasPosition) j.farthest = std::max(j.farthest, off);
         if (!j.fault.empty()) continue;
         text[0] = 0;
         if (snap.guide.route != shownRoute) {
@@ -728,6 +733,13 @@ TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogethe
                 double off = 0.0;
                 const double startAlong =
                     AlongLine(own.line, LineOf(*routes.SelectedRoute()->path).front(), off);
+                if (std::getenv("VELKO_SWEEP_TRACE")) {
+                    Pt beyond;
+                    Along(own.line, jd.drive.junctionAt + 30.0, beyond, c);
+                    std::printf(
+                        "missing its turn: from %.0f,%.0f to %.0f,%.0f, the car on through %.0f,%.0f\n",
+                        from.x, from.y, goal.x, goal.y, beyond.x, beyond.y);
+                }
                 const Judged m = DriveLine(routes, guide, FromAlong(own.line, startAlong), draw, false,
                                            jd.drive.junctionAt - startAlong, clock, played);
                 if (!m.fault.empty()) report(m, how + ", missing its turn: " + m.fault);
@@ -750,27 +762,40 @@ TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogethe
     }
 }
 
-// The route west through 연동사거리 turns left there; the car goes straight on at 40 km/h (the
-// way velko-route plans through a point just beyond the junction), its receiver's fixes exact or
-// a steady 17 to 25 m off the road, which no wait for a matched place near its fix may outlast.
-// Each time: one "경로를 벗어났습니다", and a route planned again within a few fixes from the car's way.
-TEST_F(DriveGuidanceSweep, AMissedTurnIsPlannedAgainWithFixesOffTheRoad) {
+// A receiver's offset: metres east and north of the car.
+struct Offset {
+    const char* what;
+    double east, north;
+};
+
+// The route from start to goal turns at a place where the car goes straight on, through `beyond`
+// (the way velko-route plans through a point just beyond the junction): the car drives its own way
+// at kmh from where the route starts, its fixes at each offset, exact otherwise. The judgement of
+// each drive, in the order of the offsets.
+std::vector<Judged> DriveGuidanceSweep::MissTheTurn(const Pt& start, const Pt& beyond, const Pt& goal,
+                                                    int kmh, const std::vector<Offset>& offsets) {
+    std::vector<Judged> out;
     CRouteManager routes;
-    ASSERT_EQ(routes.Init(kData), 1);
+    EXPECT_EQ(routes.Init(kData), 1);
     routes.SetRouteKind(1);
     CGuideManager guide;
-    ASSERT_EQ(guide.LoadData(kData, 0), CGuideManager::kLoaded);
+    EXPECT_EQ(guide.LoadData(kData, 0), CGuideManager::kLoaded);
     const auto played = [this] { return Played(); };
-    const Pt start{45764617, 13514180}, beyond{45762447, 13514410}, goal{45756217, 13491858};
     std::int32_t x, y;
     NetToMapCoord(static_cast<std::int32_t>(beyond.x), static_cast<std::int32_t>(beyond.y), x, y);
-    ASSERT_EQ(routes.InsertWaypoint(x, y, u"경유", 0), 1);
-    ASSERT_TRUE(Plan(routes, start, goal));
+    EXPECT_EQ(routes.InsertWaypoint(x, y, u"경유", 0), 1);
+    if (!Plan(routes, start, goal)) {
+        ADD_FAILURE() << "the car's own way is not planned";
+        return out;
+    }
     const std::vector<Pt> own = LineOf(*routes.SelectedRoute()->path);
     routes.RemoveWaypoint(0);
     // The junction: where the car's way parts from the route planned (its first point, 5 m apart,
     // more than 10 m from the route), less those 10 m.
-    ASSERT_TRUE(Plan(routes, start, goal));
+    if (!Plan(routes, start, goal)) {
+        ADD_FAILURE() << "the route is not planned";
+        return out;
+    }
     const std::vector<Pt> planned = LineOf(*routes.SelectedRoute()->path);
     double turnAt = -1.0;
     for (double at = 0.0; at < LineLength(own) && turnAt < 0.0; at += 5.0) {
@@ -781,23 +806,35 @@ TEST_F(DriveGuidanceSweep, AMissedTurnIsPlannedAgainWithFixesOffTheRoad) {
         AlongLine(planned, p, off);
         if (off > 10.0) turnAt = at - 10.0;
     }
-    ASSERT_GT(turnAt, 0.0);
-
-    const struct {
-        const char* what;
-        double east, north;
-    } offsets[] = {
-        {"exact", 0, 0},      {"17 m north", 0, 17}, {"17 m south", 0, -17},     {"25 m north", 0, 25},
-        {"20 m east", 20, 0}, {"20 m west", -20, 0}, {"18 m north-east", 13, 13}};
-    for (const auto& o : offsets) {
-        SCOPED_TRACE(o.what);
-        ASSERT_TRUE(Plan(routes, start, goal));
+    EXPECT_GT(turnAt, 0.0);
+    for (const Offset& o : offsets) {
+        if (!Plan(routes, start, goal)) {
+            ADD_FAILURE() << o.what << ": the route is not planned";
+            continue;
+        }
         double off = 0.0;
         const double startAlong = AlongLine(own, LineOf(*routes.SelectedRoute()->path).front(), off);
-        ASSERT_LT(off, 5.0);
-        const Judged m =
-            DriveLine(routes, guide, FromAlong(own, startAlong), Draw{40, o.east, o.north, 0.0, 1}, false,
-                      turnAt - startAlong, clock, played);
+        EXPECT_LT(off, 5.0) << o.what;
+        out.push_back(DriveLine(routes, guide, FromAlong(own, startAlong), Draw{kmh, o.east, o.north, 0.0, 1},
+                                false, turnAt - startAlong, clock, played));
+    }
+    return out;
+}
+
+// The route west through 연동사거리 turns left there; the car goes straight on at 40 km/h, its
+// receiver's fixes exact or a steady 17 to 25 m off the road, which no wait for a matched place
+// near its fix may outlast. Each time: one "경로를 벗어났습니다", and a route planned again within a
+// few fixes from the car's way.
+TEST_F(DriveGuidanceSweep, AMissedTurnIsPlannedAgainWithFixesOffTheRoad) {
+    const std::vector<Offset> offsets = {
+        {"exact", 0, 0},      {"17 m north", 0, 17}, {"17 m south", 0, -17},     {"25 m north", 0, 25},
+        {"20 m east", 20, 0}, {"20 m west", -20, 0}, {"18 m north-east", 13, 13}};
+    const std::vector<Judged> judged =
+        MissTheTurn({45764617, 13514180}, {45762447, 13514410}, {45756217, 13491858}, 40, offsets);
+    ASSERT_EQ(judged.size(), offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        SCOPED_TRACE(offsets[i].what);
+        const Judged& m = judged[i];
         ASSERT_GE(m.messageFix, 0);
         ASSERT_GE(m.rerouteFix, m.messageFix) << m.fault;
         EXPECT_LE(m.rerouteFix - m.messageFix, RerouteFixes(40));
@@ -806,9 +843,27 @@ TEST_F(DriveGuidanceSweep, AMissedTurnIsPlannedAgainWithFixesOffTheRoad) {
         EXPECT_GE(m.firstStartAhead, -5.0 - m.firstFixBehind);
         // What comes after, on the new route, is the matched place's as the sweep judges it.
         if (m.finding)
-            std::printf("finding, %s: %s\n", o.what, m.fault.c_str());
+            std::printf("finding, %s: %s\n", offsets[i].what, m.fault.c_str());
         else
             EXPECT_EQ(m.fault, "");
+    }
+}
+
+// A knot whose short links make a ring (some 4-15 m each), which the route turns into from the
+// west while the car, its fixes exact, goes on north past it: the car's place does not go round
+// the ring and wait at its far end while the car drives away (it fell 77 m behind the car at 15
+// and 30 km/h). It may wait at the ring's first link for the 17 m a choice off the route waits,
+// and a fix's way more, some 12 m beside the car's road: under 40 m from the car. The missed turn
+// is said once and planned again.
+TEST_F(DriveGuidanceSweep, ACarGoingOnPastAKnotsRingIsNotHeldInIt) {
+    for (const int kmh : {15, 30, 45}) {
+        SCOPED_TRACE(kmh);
+        const std::vector<Judged> judged = MissTheTurn({45733102, 13532551}, {45733641, 13532677},
+                                                       {45733387, 13531207}, kmh, {{"exact", 0, 0}});
+        ASSERT_EQ(judged.size(), 1u);
+        EXPECT_LT(judged[0].farthest, 40.0) << judged[0].fault;
+        EXPECT_EQ(judged[0].messages, 1);
+        EXPECT_GE(judged[0].reroutes, 1);
     }
 }
 
