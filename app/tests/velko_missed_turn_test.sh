@@ -8,8 +8,12 @@
 #   - north through 죽산사거리 at 60 km/h, where the route turns right;
 #   - west through 들벌사거리 at 30 km/h with 5 m of scatter, where the route turns right: the
 #     junction has no U-turn, and the route planned again turns the car round through the loop of
-#     잎래삼거리 and 빛울사거리 (36 m) back into it.
-# The checks, for each: the turn was announced before the car passed it; one departure gives one
+#     잎래삼거리 and 빛울사거리 (36 m) back into it;
+#   - east to 돌벌사거리 at 15 km/h, where the route turns right into a knot's ring of short links
+#     (4-15 m each) and the car goes on north past it: the car's place is not held in the ring
+#     while the car drives away.
+# The checks, for each: with exact fixes the matched place stays within 40 m of the car; the turn
+# was announced before the car passed it; one departure gives one
 # "경로를 벗어났습니다" (an off-route message again only after another prompt of a route) and the car
 # is on the new route from then on (no second departure: the new route's next prompt was about a
 # junction still ahead); the route planned again starts at or ahead of the car in the first frame
@@ -54,6 +58,17 @@ missed() {
     fail "$name: velko-gpssynth"
   rm -rf "$dir/dev"
   split_fixes "$dir/drive.nmea" "$count"
+  # Exact fixes: the matched place (velko-gpsmatch on the route planned) lies within 40 m of the
+  # car from the third fix to the last fed (a route's choice at a junction waits some 17 m before
+  # it leaves the route, and may take the car onto the route's way for a fix or two).
+  if [ "$noise" = 0 ]; then
+    "$match" --root "$dir/plan" --route "$saved/${name}plannedR.vkp" "$dir/drive.nmea" > "$dir/matched.txt" ||
+      fail "$name: velko-gpsmatch"
+    awk -v last="$count" 'NR > last { exit } { delete v; for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+           dx = (v["mx"] - v["x"]) * 0.27654; dy = (v["my"] - v["y"]) * 0.30879; d = sqrt(dx * dx + dy * dy)
+           if (NR >= 3 && d > 40) { printf "fix %d: %.0f m; ", NR, d; bad = 1 } } END { exit bad }' \
+      "$dir/matched.txt" > "$dir/far.txt" || fail "$name: the matched place farther than 40 m from the car: $(cat "$dir/far.txt")"
+  fi
   [ "$(ls "$dir/fix" | wc -l)" = "$count" ] || fail "$name: fewer than $count fixes"
   cp -r "$dev" "$dir/dev" || fail "copy the sample device"
   cp "$saved/${name}plannedR.vkp" "$dir/dev/My Documents/Velko/RouteTbl.bin" || fail "the route table"
@@ -116,4 +131,5 @@ missed() {
 missed west 40 45764617,13514180 45762447,13514410 45756217,13491858 연동사거리 12 74 90 0
 missed north 60 45744349,13500631 45744500,13502578 45760444,13520958 죽산사거리 13 75 70 0
 missed loop 30 45764600,13522463 45764140,13522463 45765700,13523130 들벌사거리 13 75 74 5
+missed ring 15 45733102,13532551 45733641,13532677 45733387,13531207 돌벌사거리 13 75 80 0
 echo "velko missed turn checks passed"
