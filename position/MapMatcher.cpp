@@ -771,6 +771,9 @@ int CMapMatcher::ComesBackTo(int mapId, int homeNode, const MRCrossNode& home, i
 }
 
 void CMapMatcher::NoteWalked(const LinkView& v, bool reverse) {
+    // The last few links are kept: a knot's ring is a few short links, and a walk of a
+    // dead-reckoned fix far on may pass thousands, each of whose choices reads the list.
+    if (m_walked.size() >= kWalkedKept) m_walked.erase(m_walked.begin());
     m_walked.push_back({v.mapId, v.linkIndex, reverse});
 }
 

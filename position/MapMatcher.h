@@ -163,6 +163,7 @@ private:
         int mapId, linkIndex;
         bool reverse;
     };
+    static constexpr std::size_t kWalkedKept = 16;
     std::vector<WalkedLink> m_walked;
     void NoteWalked(const LinkView& v, bool reverse);
     bool Walked(int mapId, int linkIndex, bool reverse) const;
