@@ -125,8 +125,9 @@ public:
     void SetRerouteRunning(bool) override {}
     void SetRerouteCounter(int value) override { watch->SetRerouteCountdown(value); }
     bool RerouteUsesTraffic() override { return false; }
-    void ResetRerouteGuidance() override {
+    void ResetRerouteGuidance(bool offLinks) override {
         guide->Reset();
+        if (offLinks) guide->AwaitRoute();
         watch->ForgetOffRoute();
         ++reroutes;
     }
