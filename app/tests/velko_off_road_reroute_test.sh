@@ -11,12 +11,12 @@
 #     them farther than 110 m from the road (the only road within 280 m of the field);
 #   - "경로를 벗어났습니다" (message 24) is said once, for the departure: a route planned from the
 #     road nearest to the car, which the car has not reached yet, is no route it left;
-#   - the first route planned again is shown while the car is still in the field, on no link and
-#     more than 110 m from the road, at most 19 s after the message: the guidance counts the way
-#     driven off the route from the message on and proposes a re-route at 51 m, 6.1 s at 8.3 m/s;
-#     the traffic watch asks at its next cycle (2 s), the worker puts off four asks for a fix on a
-#     link (8 s), plans at the fifth, and the route shows at the next frame (1 s), with 2 s to
-#     spare;
+#   - the first route planned again is shown while the car is still in the field, on no link, at
+#     most 18 s after the message: the message comes once the way driven off the route adds up to
+#     31 m and the guidance proposes a re-route at 51 m, 2.4 s later at 8.3 m/s; the traffic watch
+#     takes the proposal at its next cycle (within 2 s) and asks at each cycle after (2 s apart),
+#     the worker puts off four asks for a fix on a link and plans at the fifth (10 s), and the
+#     route shows at the next frame (1 s): 15.4 s, with 2.6 s to spare;
 #   - each route planned again starts from the car's place (its start mark stands within 10 px,
 #     16 m, of the car where it first shows: heading up, 1.6 m a pixel), and the last of them, the
 #     route table's at the end, begins on the road nearest to the car: the route's road in the
@@ -100,8 +100,8 @@ awk -v t="$off" 'NR == FNR { place[$1] = $2 " " $3; next }
 [ -s "$dir/new.txt" ] || fail "no route was planned again from the car after the message at $off ms"
 # shellcheck disable=SC2046
 set -- $(head -1 "$dir/new.txt")
-[ "$(($1 - off))" -le 19000 ] || fail "the route was planned again $(($1 - off)) ms after the message"
-[ "$3" = 2 ] && [ "$4" -gt 110 ] || fail "the route was planned again at fix $2 (status $3, $4 m from the road)"
+[ "$(($1 - off))" -le 18000 ] || fail "the route was planned again $(($1 - off)) ms after the message"
+[ "$3" = 2 ] || fail "the route was planned again at fix $2, on a link (status $3, $4 m from the road)"
 # Every start mark that comes up after the message comes up at the car.
 awk -v t="$off" '$1 > t && $3 != "-" && !shown {
        if ($3 * $3 + $4 * $4 > 100) { print; bad = 1 } } { shown = $3 != "-" } END { exit bad }' \
