@@ -123,6 +123,7 @@ void CGuideManager::Reset() {
     m_distNext = m_distFollow = 0;
     m_routeWaypoint = m_remaining = m_straightWaypoint = m_straightDest = 0;
     m_offSum = m_offSum2 = 0;
+    m_routeAwaited = false;
     m_restart = 1;
     m_new = 0;
     m_waypointArmed = 1;
@@ -356,6 +357,7 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
         return;
     }
     m_offSum = m_offSum2 = 0;
+    m_routeAwaited = false;
     m_arrivalArmed = 1;
     const int n = route->ItemCount();
     int next = -1, d0 = 0;
@@ -438,7 +440,7 @@ void CGuideManager::OffRoute(int& cont) {
         } else if (m_waypointArmed && m_straightWaypoint >= 1 && m_straightWaypoint <= 350) {
             QueueFixed(kWaypoint);
             if (m_promptRequested) m_waypointArmed = 0;
-        } else if (m_offSum >= 31 && m_lastMessage != kOffRouteMessage) {
+        } else if (m_offSum >= 31 && m_lastMessage != kOffRouteMessage && !m_routeAwaited) {
             m_voice.PlayMessage(kOffRouteMessage);
             m_offSum = 0;
             m_lastMessage = kOffRouteMessage;

@@ -32,6 +32,10 @@ public:
     // Loads the voice files again; true when they load.
     bool ReloadData(const std::u16string& folder);
     void Reset();
+    // A route planned from the road nearest to a car on no link: the car is not on it yet, so the
+    // off-route message waits until the car has been on the route (it cannot have left a route it
+    // never reached). Reset clears the wait.
+    void AwaitRoute() { m_routeAwaited = true; }
     void ResetAnnouncements();
     void SetDisabledGuidePoints(const std::vector<SafePointEntry>& deleted);
     void SetSafeDrivingOptions(int mode1, int mode2, int userPoints);
@@ -109,6 +113,7 @@ private:
     // State bytes.
     std::uint8_t m_restart = 1, m_new = 0, m_waypointArmed = 1, m_arrivalArmed = 0;
     int m_lastMessage = 0;
+    bool m_routeAwaited = false;
     bool m_promptRequested = false, m_gpFound = false, m_alertFound = false;
     bool m_gpHeld = false; // the guide point's prompt waits for the manoeuvre's
     int m_carItem = -1, m_nextGuide = -1, m_nextGuide1 = -1, m_followingGuide = -1;

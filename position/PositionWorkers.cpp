@@ -565,7 +565,13 @@ void CPositionWorkers::TrafficRerouteCycle() {
     if (s.hasRoute && !s.searchRunning && s.rerouteAllowed && s.fixPresent && !s.pedestrian &&
         s.driveMode == 1 && m_shell.Setting(SettingId::ResearchOffRoute)) {
         if (s.guiding) {
-            if (s.countdown >= 51) {
+            if (s.countdown >= 51 && s.routePointsPassed >= 1 && s.offRouteFixes == 0 &&
+                s.guidanceCountdown < 51) {
+                // The car is back on its route (its last guided fix lay on it, and the guidance's
+                // count of the way off it started again) while the re-route waited for a start:
+                // nothing to plan. The countdown goes back to the guidance's.
+                m_shell.SetRerouteCountdown(s.guidanceCountdown);
+            } else if (s.countdown >= 51) {
                 m_shell.RerouteWorker();
             } else if (s.countdown >= 0 && (s.routePointsPassed >= 1 || s.offRouteFixes >= kOffRouteFixes) &&
                        s.routePosition != m_lastRoutePosition) {

@@ -123,7 +123,7 @@ void CReroute::Work(bool forTraffic) {
         m_routeManager.ClearResults();
         m_routeManager.CommitRoute();
         m_routeManager.AcceptSelectedResult();
-        m_host.ResetRerouteGuidance();
+        m_host.ResetRerouteGuidance(start.fixKind == 2);
         waypoints = m_routeManager.GetWaypointCount();
     }
     m_active = false;

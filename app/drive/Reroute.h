@@ -56,8 +56,9 @@ public:
     virtual void SetRerouteCounter(int value) = 0;
     // Whether the route planned now is weighted by traffic.
     virtual bool RerouteUsesTraffic() = 0;
-    // Guidance starts over on the new route.
-    virtual void ResetRerouteGuidance() = 0;
+    // Guidance starts over on the new route; offLinks: the route begins on the road nearest to a
+    // car on no link, which the car has yet to reach.
+    virtual void ResetRerouteGuidance(bool offLinks) = 0;
     // On the user-interface thread: the map invalidated; the re-route's reason emptied (the worker
     // holds its mutex meanwhile); the new route shown (guidance record cleared, the waypoint bar
     // made again with that many waypoints, the map invalidated).

@@ -126,8 +126,9 @@ public:
     void SetRerouteRunning(bool) override {}
     void SetRerouteCounter(int value) override { watch->SetRerouteCountdown(value); }
     bool RerouteUsesTraffic() override { return false; }
-    void ResetRerouteGuidance() override {
+    void ResetRerouteGuidance(bool offLinks) override {
         guide->Reset();
+        if (offLinks) guide->AwaitRoute();
         watch->ForgetOffRoute();
         ++reroutes;
     }
@@ -137,7 +138,8 @@ public:
 };
 
 // The traffic watch's re-route countdown (its cycle, every 2 s): counted from the way
-// guidance finds driven off the route, a re-route planned once it reaches 51.
+// guidance finds driven off the route, a re-route planned once it reaches 51 (taken back for a car
+// found on its route again meanwhile).
 void WatchCycle(CRouteWatch& watch, CReroute& reroute, int& lastPosition) {
     const RerouteWatchState s = watch.RerouteState();
     if (!s.hasRoute || s.searchRunning || !s.rerouteAllowed || !s.fixPresent || s.driveMode != 1) return;
@@ -145,7 +147,9 @@ void WatchCycle(CRouteWatch& watch, CReroute& reroute, int& lastPosition) {
         if (s.countdown >= 0) watch.SetRerouteCountdown(0);
         return;
     }
-    if (s.countdown >= 51) {
+    if (s.countdown >= 51 && s.routePointsPassed >= 1 && s.offRouteFixes == 0 && s.guidanceCountdown < 51) {
+        watch.SetRerouteCountdown(s.guidanceCountdown);
+    } else if (s.countdown >= 51) {
         reroute.WorkOffRoute();
     } else if (s.countdown >= 0 && (s.routePointsPassed >= 1 || s.offRouteFixes >= 3) &&
                s.routePosition != lastPosition) {

@@ -1383,7 +1383,7 @@ private:
     void SetRerouteRunning(bool on) override { m_researchRunning = on; }
     void SetRerouteCounter(int value) override { m_routeWatch.SetRerouteCountdown(value); }
     bool RerouteUsesTraffic() override { return RouteTrafficOn(); }
-    void ResetRerouteGuidance() override;
+    void ResetRerouteGuidance(bool offLinks) override;
     void InvalidateRerouteMap() override;
     void ClearRerouteReason() override { SetRerouteMessage(CString()); }
     void ShowReroutedRoute(int waypoints) override;

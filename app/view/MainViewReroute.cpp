@@ -30,11 +30,14 @@ bool CMainView::AutoResearchOn() {
     return m_config && m_config->GetValue(SettingId::TrafficResearch) != 0;
 }
 
-void CMainView::ResetRerouteGuidance() {
+void CMainView::ResetRerouteGuidance(bool offLinks) {
     // The worker's thread: the per-fix work guides under the same lock (it only tries the route
     // lock the worker holds, so the worker waits here at most for one guidance step).
     std::lock_guard guideLock(m_fixWork.GuideLock());
-    if (m_guide) m_guide->Reset();
+    if (m_guide) {
+        m_guide->Reset();
+        if (offLinks) m_guide->AwaitRoute();
+    }
     m_routeWatch.ForgetOffRoute();
 }
 

@@ -180,6 +180,36 @@ TEST_F(RerouteTest, TheCountdownRunsForACarThatStaysOffARouteNotYetReached) {
     EXPECT_EQ(m_shell.Count("reroute now"), 1);
 }
 
+// A countdown past 50 asks for a re-route at each cycle (the worker may put the asks off while it
+// waits for a start); a car found back on its route meanwhile (its last guided fix on it, the
+// guidance's count started again) is not planned for: the countdown goes back to the guidance's.
+TEST_F(RerouteTest, ACarBackOnItsRouteIsNotPlannedFor) {
+    struct Case {
+        int passed, offRoute, guidance;
+        bool reroutes;
+    };
+    // Never on the route; off it; back on it for a fix but counted off again; on it but the
+    // guidance's count still past 50; back on it.
+    const Case cases[] = {
+        {0, 0, 0, true}, {0, 5, 0, true}, {3, 1, 8, true}, {3, 0, 60, true}, {3, 0, 0, false}};
+    StartLoop(&CPositionWorkers::TrafficRerouteThread);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.passed) + " passed, " + std::to_string(c.offRoute) + " off");
+        m_shell.Clear();
+        {
+            RerouteWatchState& s = m_shell.reroute;
+            s.guiding = true;
+            s.countdown = 58;
+            s.routePointsPassed = c.passed;
+            s.offRouteFixes = c.offRoute;
+            s.guidanceCountdown = c.guidance;
+        }
+        Run(2000);
+        EXPECT_EQ(m_shell.Count("reroute now"), c.reroutes ? 1 : 0);
+        EXPECT_EQ(m_shell.CountPrefix("countdown"), c.reroutes ? 0 : 1);
+    }
+}
+
 TEST_F(CompanionTest, TheRouteMonitorFollowsAndNoticesLeavingTheRoute) {
     {
         RouteMonitorState& s = m_shell.monitor;

@@ -427,6 +427,36 @@ TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForTheGuidanceToStartOver) {
     EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
 }
 
+// A route planned from the road nearest to a car on no link: the car off it has not left it. The
+// message waits until the car has been on the route (then a departure is said as soon as its way
+// adds up to 31 m), while the way off the route still counts for the re-route countdown; guidance
+// started over drops the wait.
+TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForACarToReachARouteAwaited) {
+    CRoutePath path = TwoTurns();
+    const MatchResult on = CarOn(path, 2, 3000, 2500);
+    MatchResult off = CarOn(path, 50, 3000, 100); // link 150 is not on the route
+    off.speedMps = 20;
+    const auto drive = [&](const MatchResult& car, int fixes) {
+        for (int i = 0; i < fixes; ++i) Step(car, &path, off.x + 20000, off.y);
+    };
+    manager.AwaitRoute();
+    drive(off, 8);
+    EXPECT_EQ(Played(), Clips{});
+    EXPECT_EQ(manager.OffRouteSumTotal(), 160);
+    drive(on, 1);
+    Played();
+    drive(off, 1);
+    EXPECT_EQ(Played(), Clips{});
+    drive(off, 1);
+    EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
+
+    manager.Reset();
+    manager.AwaitRoute();
+    manager.Reset();
+    drive(off, 2);
+    EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
+}
+
 TEST_F(GuideManagerTest, ExitAndJunctionPromptsSayTheirNames) {
     // Exit right (3) at the end of item 1, where interchange 3 ("가람IC") is; the junction's keep
     // left (7) at the end of item 3, whose direction record 1 sits on item 4.
