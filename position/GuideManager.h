@@ -36,6 +36,7 @@ public:
     // off-route message waits until the car has been on the route (it cannot have left a route it
     // never reached). Reset clears the wait.
     void AwaitRoute() { m_routeAwaited = true; }
+    bool RouteAwaited() const { return m_routeAwaited; }
     void ResetAnnouncements();
     void SetDisabledGuidePoints(const std::vector<SafePointEntry>& deleted);
     void SetSafeDrivingOptions(int mode1, int mode2, int userPoints);

@@ -79,6 +79,8 @@ public:
     // route it was guided on, the route item the car is on, negative off the route, the guidance's
     // re-route proposal and the metres left along the route).
     void NoteFixKind(int kind) { m_lastFixKind = kind; }
+    // The matched status of the last fix (1 on a link, 2 a position on no link).
+    int LastFixKind() const { return m_lastFixKind.load(); }
     void NoteGuidedFix(const void* path, int carItem, int offRouteSum, int remaining);
     // A route planned again from the car: the way driven off the old route no longer counts
     // (a proposal left from it would start a second re-route at the watch's next cycle).

@@ -326,6 +326,24 @@ TEST_F(MainViewRerouteTest, AnOffRouteReRouteWaitsForAFixOnALinkFourAsksAtMost) 
     WinDispatchPending();
 }
 
+// A route the user plans while the car is on no link (a car park) begins on a road the car has
+// yet to reach: its off-route message waits until the car has been on it, as for a route the
+// re-route plans from the road nearest to such a car. Planned while the car is on a link, it does
+// not wait.
+TEST_F(MainViewRerouteTest, ARoutePlannedForACarOnNoLinkAwaitsTheCar) {
+    OpenGuided();
+    for (const int status : {2, 1}) {
+        SCOPED_TRACE(status);
+        OffRoute(5);
+        m_engine->status = status;
+        FeedFixes(1);
+        m_view->SearchRouteAndShow();
+        m_view->AcceptRoute(2);
+        WinDispatchPending();
+        EXPECT_EQ(m_view->GetGuideManager()->RouteAwaited(), status == 2);
+    }
+}
+
 // A route planned again for a car on a link starts where the car will be two seconds on (at
 // 11 m/s: 22 m ahead on its link), so that it starts at or ahead of the car when it is shown. A car
 // that reaches the end of its link sooner is waited for twice (the watch asks again at its next

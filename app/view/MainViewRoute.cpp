@@ -139,7 +139,12 @@ void CMainView::PlayRouteFoundPrompt() {
 void CMainView::ResetPlanningGuidance() {
     // The per-fix work guides under the same lock on the GPS reader's thread.
     std::lock_guard guideLock(m_fixWork.GuideLock());
-    if (m_guide) m_guide->Reset();
+    if (!m_guide) return;
+    m_guide->Reset();
+    // A route planned while the car is on no link (in a car park, a field) begins on a road the
+    // car has yet to reach, as one the re-route plans from the road nearest to it: the car has left
+    // no route until it has been on this one.
+    if (m_routeWatch.LastFixKind() == 2) m_guide->AwaitRoute();
 }
 
 void CMainView::PlannedRouteAccepted(bool selected) {
