@@ -75,6 +75,12 @@ void CReroute::WorkOffRoute() {
     Work(false);
 }
 
+void CReroute::ForgetPutOff() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_putOff = 0;
+    m_nearEndPutOff = 0;
+}
+
 void CReroute::Work(bool forTraffic) {
     // Runs on its own thread: the route is worked on under the whole lock set, and everything
     // that touches a window goes to the user-interface thread afterwards.

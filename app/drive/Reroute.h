@@ -88,6 +88,8 @@ public:
     // The waits together put off four runs in a row at most; the fifth plans from what the last
     // fix gives (a position on no link: from the road nearest to it).
     void WorkOffRoute();
+    // The asks put off so far are forgotten: the departure they belong to is over. Any thread.
+    void ForgetPutOff();
     // The traffic watch's offer (any thread), whether it stands, and its taking (a tap on the mark).
     void Offer();
     bool IsOffered() const { return m_offered.load(); }

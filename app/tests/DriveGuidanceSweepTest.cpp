@@ -141,19 +141,24 @@ public:
 // guidance finds driven off the route, a re-route planned once it reaches 51 (taken back for a car
 // found on its route again meanwhile).
 void WatchCycle(CRouteWatch& watch, CReroute& reroute, int& lastPosition) {
+    // As the view sets it: below 51 the asks the re-route put off are forgotten.
+    const auto setCountdown = [&](int value) {
+        watch.SetRerouteCountdown(value);
+        if (value < 51) reroute.ForgetPutOff();
+    };
     const RerouteWatchState s = watch.RerouteState();
     if (!s.hasRoute || s.searchRunning || !s.rerouteAllowed || !s.fixPresent || s.driveMode != 1) return;
     if (!s.guiding) {
-        if (s.countdown >= 0) watch.SetRerouteCountdown(0);
+        if (s.countdown >= 0) setCountdown(0);
         return;
     }
     if (s.countdown >= 51 && s.routePointsPassed >= 1 && s.offRouteFixes == 0 && s.guidanceCountdown < 51) {
-        watch.SetRerouteCountdown(s.guidanceCountdown);
+        setCountdown(s.guidanceCountdown);
     } else if (s.countdown >= 51) {
         reroute.WorkOffRoute();
     } else if (s.countdown >= 0 && (s.routePointsPassed >= 1 || s.offRouteFixes >= 3) &&
                s.routePosition != lastPosition) {
-        watch.SetRerouteCountdown(s.guidanceCountdown);
+        setCountdown(s.guidanceCountdown);
         lastPosition = s.routePosition;
     }
 }

@@ -517,6 +517,27 @@ TEST_P(MainViewRerouteWaitEndsTest, ARouteAgainWaitsFourOfTheWatchsAsksAtMost) {
 
 INSTANTIATE_TEST_SUITE_P(Held, MainViewRerouteWaitEndsTest, ::testing::ValuesIn(WaitingCases()), kHeldName);
 
+// The asks put off count within one departure: a car back on its route after two of them (the
+// watch takes its countdown back below 51) that leaves it again is waited for four asks afresh.
+TEST_F(MainViewRerouteTest, TheAsksPutOffCountAfreshAfterTheCarIsBackOnItsRoute) {
+    OpenGuided();
+    CMainViewPosition answers(*m_view);
+    OnRoute(11);
+    FeedFixes(2);
+    OffRoute(11);
+    m_engine->fixDistance = 17; // the matched place 17 m from its fix: a wait
+    FeedFixes(1);
+    const CRoute* before = SelectedRoute();
+    for (int ask = 0; ask < 2; ++ask) {
+        answers.RerouteWorker();
+        EXPECT_EQ(SelectedRoute(), before) << ask;
+    }
+    answers.SetRerouteCountdown(0);
+    FeedFixes(1);
+    ExpectPlannedAtAskAfter(answers, 4);
+    WinDispatchPending();
+}
+
 // The monitor's answers: the off-route state round trip, the vehicle in map coordinates with its
 // heading and road, the heading sector it sets, the GPS state it reads; and the exit's
 // device-active mark.

@@ -1334,8 +1334,12 @@ public:
     RerouteWatchState RerouteWatch() { return m_routeWatch.RerouteState(); }
     RouteMonitorState RouteMonitor() { return m_routeWatch.MonitorState(); }
     // The re-route countdown: 0 and up while guidance counts the way driven off the route, 51 or
-    // more re-plans at the watch's next cycle, -1 while a re-route plans.
-    void SetRerouteCountdown(int value) { m_routeWatch.SetRerouteCountdown(value); }
+    // more re-plans at the watch's next cycle, -1 while a re-route plans. Below 51 the departure the
+    // re-route put off asks for is over (the car is back on its route): the next counts afresh.
+    void SetRerouteCountdown(int value) {
+        m_routeWatch.SetRerouteCountdown(value);
+        if (value < 51) m_reroute.ForgetPutOff();
+    }
     int GetRerouteCountdown() const { return m_routeWatch.GetRerouteCountdown(); }
     // The route monitor's off-route state.
     void SetOffRoute(bool on) { m_routeWatch.SetOffRoute(on); }
