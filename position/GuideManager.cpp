@@ -1,5 +1,6 @@
 #include "position/GuideManager.h"
 
+#include "base/Coords.h"
 #include "platform/base/Text.h"
 #include "position/SoundIndex.h"
 #include "route/MRFormat.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,34 @@ constexpr int kNoDistance = PromptRequest::kNoDistance;
 int Straight(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const double dx = 0.27654 * (static_cast<double>(x2) - x1), dy = 0.30879 * (static_cast<double>(y2) - y1);
     return static_cast<int>(std::sqrt(dy * dy + dx * dx));
+}
+
+// Metres along the route's line (its shape points, map units) from the point of it nearest (x, y),
+// in network coordinates, to its end; -1 for a line of fewer than two points.
+int LineLeftFrom(const CRoutePath& route, std::int32_t x, std::int32_t y) {
+    const auto& points = route.Points().Items();
+    if (points.size() < 2) return -1;
+    std::vector<std::pair<double, double>> line; // metres east and north of (x, y)
+    line.reserve(points.size());
+    for (const CPathPoint& p : points) {
+        std::int32_t nx = 0, ny = 0;
+        MapToNetCoord(p.x, p.y, nx, ny);
+        line.emplace_back(0.27654 * (static_cast<double>(nx) - x), 0.30879 * (static_cast<double>(ny) - y));
+    }
+    double best = -1.0, left = 0.0, after = 0.0;
+    for (std::size_t i = line.size() - 1; i > 0; --i) {
+        const auto [ax, ay] = line[i - 1];
+        const auto [bx, by] = line[i];
+        const double ex = bx - ax, ey = by - ay, len = std::sqrt(ex * ex + ey * ey);
+        const double t = len > 0.0 ? std::clamp(-(ax * ex + ay * ey) / (len * len), 0.0, 1.0) : 0.0;
+        const double px = ax + t * ex, py = ay + t * ey, d = px * px + py * py;
+        if (best < 0.0 || d < best) {
+            best = d;
+            left = after + (1.0 - t) * len;
+        }
+        after += len;
+    }
+    return static_cast<int>(left);
 }
 
 int GuideCode(const CRoutePath& route, int item) {
@@ -312,6 +343,9 @@ void CGuideManager::Distances(CRoutePath* route, std::int32_t wpX, std::int32_t 
             m_remaining = AheadToEndOf(*route, n - 1);
         } else if (m_carItem > 0 && route->GetDistanceBetween(m_carItem - 1, -1, metres)) {
             m_remaining = metres - m_driven;
+        } else if (m_carItem == 0) {
+            // A route of one item: the way left along its line (see Turn).
+            m_remaining = std::max(LineLeftFrom(*route, m_carX, m_carY), 0);
         }
     }
     if (wpX >= 1) {
@@ -379,6 +413,15 @@ void CGuideManager::Turn(int& cont, CRoutePath* route) {
         int toEnd = 0;
         route->GetDistanceBetween(m_carItem, n, toEnd);
         m_distNext = toEnd - m_driven;
+        // A route of one item begins where the route begins, part way along its link, while the
+        // distance driven counts from the link's start: measured so, the way to the goal fell
+        // short by where the route began. A route of 1667 m along one road, begun 565 m along it,
+        // said its goal 1102 m ahead at its start, and guidance took the goal as near and ended
+        // 565 m before it. The way left is measured along the route's own line instead.
+        if (m_carItem == 0) {
+            const int left = LineLeftFrom(*route, m_carX, m_carY);
+            if (left >= 0) m_distNext = left;
+        }
         // A car past the goal counts as 2 m before it; so does one at the goal itself: 0 m to go
         // gave no prompt at all, and a car first found there (its place taken from the link
         // before past the goal's whole band by one fix) was never told it had arrived, and its

@@ -20,6 +20,9 @@
 #   - u30: 30 km/h with 5 m of scatter west to 들벌사거리, which has no U-turn, turned round there
 #     through 빛울사거리 and 잎래삼거리 (a loop of 36 m, by a waypoint on its middle link) and back
 #     east (45765200,13522463 via 45764117,13522452 to 45765400,13522463);
+#   - one60: 60 km/h south along 국도43호선, a route of one link begun 565 m along its 2731 m
+#     (45762670,13480500 to 45762670,13475100): the way to the goal counts from where the route
+#     began, not from the link's start;
 #   - k1z15 to k1z60: k1z40's route at 15 to 60 km/h: the car leaves the knot on the road 13 m
 #     north of the one it came by, heading back beside it, past the knot's own ring (새개, 갈말,
 #     별담: 21 m), which is no turn-round.
@@ -116,6 +119,7 @@ knot m20 20 5 0 5 --from 45732644,13532566 --to 45733649,13533500
 knot g10 10 3 0 10 --from 45743400,13532988 --to 45742058,13531950
 knot f30 30 5 0 5 --from 45804696,13546900 --to 45803967,13548693
 knot u30 30 5 0 5 --from 45765200,13522463 --via 45764117,13522452 --to 45765400,13522463
+knot one60 60 0 0 5 --from 45762670,13480500 --to 45762670,13475100
 for kmh in 15 20 25 30 35 45 50 55 60; do
   knot "k1z$kmh" "$kmh" 0 0 5 --from "$(net 210657,540500)" --via "$(net 210661,541242)" --to "$(net 210667,541900)"
 done

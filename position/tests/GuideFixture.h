@@ -8,6 +8,7 @@
 #include "route/RoutePath.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace guidetest {
@@ -23,9 +24,11 @@ struct FacilitySpec {
     int item = 0;  // route item index
 };
 
-// Item i is link 100 + i of map 0, travelled along.
+// Item i is link 100 + i of map 0, travelled along; its line, where given, through the points (map
+// units).
 inline CRoutePath MakeRoute(const std::vector<ItemSpec>& items,
-                            const std::vector<FacilitySpec>& facilities = {}) {
+                            const std::vector<FacilitySpec>& facilities = {},
+                            const std::vector<std::pair<std::int32_t, std::int32_t>>& line = {}) {
     CRoutePath path;
     std::int64_t remaining = 0;
     for (const ItemSpec& s : items) remaining += s.length;
@@ -58,6 +61,12 @@ inline CRoutePath MakeRoute(const std::vector<ItemSpec>& items,
         e.value = static_cast<std::int16_t>(f.value);
         e.itemIndex = static_cast<std::int16_t>(f.item);
         path.Facilities().Add(e);
+    }
+    for (const auto& [x, y] : line) {
+        CPathPoint p;
+        p.x = x;
+        p.y = y;
+        path.Points().Add(p);
     }
     path.SyncCounts();
     const std::vector<std::uint8_t> bytes = path.Pack();

@@ -457,6 +457,26 @@ TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForACarToReachARouteAwaited) {
     EXPECT_EQ(Played(), Clips{{kMsgBase + 24}});
 }
 
+// A route of one item that begins part way along its link: 565 m along a link of 2731 m, its line
+// running east from there 1607 map units (1.037 m each: 1666.5 m) to the goal. The car 400 m along
+// the route, 965 m along the link, has 1266 m to go, and the top bar shows as much. (Measured from
+// the link's start against the item's whole length, 1667 - 965 = 702 m were said, and the goal's
+// last band, and the end of guidance, came 565 m early.)
+TEST_F(GuideManagerTest, AOneItemRouteBegunPartWayAlongItsLinkMeasuresTheWayLeftAlongItsLine) {
+    constexpr std::int32_t kX = 200000, kY = 520000, kLength = 1607; // map units
+    CRoutePath path = MakeRoute({{1667, 3, 60}}, {}, {{kX, kY}, {kX + 800, kY}, {kX + kLength, kY}});
+    MatchResult car = CarOn(path, 0, 2731, 2731 - 965);
+    // 400 m east of the route's start, in network units (3.75 a map unit, 0.27654 m each).
+    car.x = static_cast<std::int32_t>(45000000 + 3.75 * kX + 400 / 0.27654);
+    car.y = 11910000 + 3 * kY;
+    const int left = static_cast<int>(kLength * 3.75 * 0.27654 - 400);
+    ASSERT_EQ(left, 1266);
+    Step(car, &path, 45000000 + static_cast<std::int32_t>(3.75 * (kX + kLength)), car.y);
+    EXPECT_NEAR(manager.DistanceToNext(), left, 1);
+    EXPECT_NEAR(manager.RemainingDistance(), left, 1);
+    EXPECT_EQ(manager.Request().code, 60);
+}
+
 TEST_F(GuideManagerTest, ExitAndJunctionPromptsSayTheirNames) {
     // Exit right (3) at the end of item 1, where interchange 3 ("가람IC") is; the junction's keep
     // left (7) at the end of item 3, whose direction record 1 sits on item 4.
