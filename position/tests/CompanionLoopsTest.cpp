@@ -42,6 +42,17 @@ protected:
         s.driveMode = 1;
         s.trafficState = 3;
     }
+    // The shell cleared, and the watch's state while guidance runs: its countdown, the route points
+    // passed, the fixes off the route in a row and the guidance's own count.
+    void Guided(int countdown, int passed, int offRoute, int guidance) {
+        m_shell.Clear();
+        RerouteWatchState& s = m_shell.reroute;
+        s.guiding = true;
+        s.countdown = countdown;
+        s.routePointsPassed = passed;
+        s.offRouteFixes = offRoute;
+        s.guidanceCountdown = guidance;
+    }
     // One watch cycle per minute since the route was made.
     std::vector<int> MinutesWithMessage(int last) {
         std::vector<int> minutes;
@@ -157,16 +168,8 @@ TEST_F(RerouteTest, TheCountdownRunsForACarThatStaysOffARouteNotYetReached) {
     int position = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.passed) + " passed, " + std::to_string(c.offRoute) + " off");
-        m_shell.Clear();
-        {
-            RerouteWatchState& s = m_shell.reroute;
-            s.guiding = true;
-            s.countdown = 0;
-            s.routePointsPassed = c.passed;
-            s.offRouteFixes = c.offRoute;
-            s.routePosition = ++position;
-            s.guidanceCountdown = 40;
-        }
+        Guided(0, c.passed, c.offRoute, 40);
+        m_shell.reroute.routePosition = ++position;
         Run(2000);
         EXPECT_EQ(m_shell.Count("countdown 40"), c.loads ? 1 : 0);
     }
@@ -195,15 +198,7 @@ TEST_F(RerouteTest, ACarBackOnItsRouteIsNotPlannedFor) {
     StartLoop(&CPositionWorkers::TrafficRerouteThread);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.passed) + " passed, " + std::to_string(c.offRoute) + " off");
-        m_shell.Clear();
-        {
-            RerouteWatchState& s = m_shell.reroute;
-            s.guiding = true;
-            s.countdown = 58;
-            s.routePointsPassed = c.passed;
-            s.offRouteFixes = c.offRoute;
-            s.guidanceCountdown = c.guidance;
-        }
+        Guided(58, c.passed, c.offRoute, c.guidance);
         Run(2000);
         EXPECT_EQ(m_shell.Count("reroute now"), c.reroutes ? 1 : 0);
         EXPECT_EQ(m_shell.CountPrefix("countdown"), c.reroutes ? 0 : 1);

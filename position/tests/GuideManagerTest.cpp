@@ -399,13 +399,23 @@ TEST_F(GuideManagerTest, OffTheRouteArrivalAndTheOffRouteMessage) {
 // The off-route message is said once and then not again until the guidance starts over (a route
 // planned again resets it): not while the car stays off the route, nor when it comes back to the
 // route and leaves it once more.
-TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForTheGuidanceToStartOver) {
+// TwoTurns() with the car on its third item and off it (on link 150, no item of it) at 20 m/s.
+struct OnAndOffRoute {
     CRoutePath path = TwoTurns();
-    const MatchResult on = CarOn(path, 2, 3000, 2500);
-    MatchResult off = CarOn(path, 50, 3000, 100); // link 150 is not on the route
-    off.speedMps = 20;
+    MatchResult on = CarOn(path, 2, 3000, 2500);
+    MatchResult off = [this] {
+        MatchResult m = CarOn(path, 50, 3000, 100);
+        m.speedMps = 20;
+        return m;
+    }();
+};
+
+TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForTheGuidanceToStartOver) {
+    OnAndOffRoute r;
+    const MatchResult &on = r.on, &off = r.off;
+    // Fixes at one of the places, the goal 20000 units east of the place off the route.
     const auto drive = [&](const MatchResult& car, int fixes) {
-        for (int i = 0; i < fixes; ++i) Step(car, &path, off.x + 20000, off.y);
+        for (int i = 0; i < fixes; ++i) Step(car, &r.path, off.x + 20000, off.y);
     };
     drive(on, 1);
     Played();
@@ -432,12 +442,11 @@ TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForTheGuidanceToStartOver) {
 // adds up to 31 m), while the way off the route still counts for the re-route countdown; guidance
 // started over drops the wait.
 TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForACarToReachARouteAwaited) {
-    CRoutePath path = TwoTurns();
-    const MatchResult on = CarOn(path, 2, 3000, 2500);
-    MatchResult off = CarOn(path, 50, 3000, 100); // link 150 is not on the route
-    off.speedMps = 20;
+    OnAndOffRoute r;
+    const MatchResult &on = r.on, &off = r.off;
+    // Fixes at one of the places, the goal 20000 units east of the place off the route.
     const auto drive = [&](const MatchResult& car, int fixes) {
-        for (int i = 0; i < fixes; ++i) Step(car, &path, off.x + 20000, off.y);
+        for (int i = 0; i < fixes; ++i) Step(car, &r.path, off.x + 20000, off.y);
     };
     manager.AwaitRoute();
     drive(off, 8);
