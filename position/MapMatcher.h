@@ -157,8 +157,9 @@ private:
     bool m_rematch = false;
     bool m_keepPrevious = false;
     bool m_settling = false; // the junction choice of a car that stopped there: it waits no longer
-    // The links (map, link, direction) one fix's walk has driven, in order: a choice never takes
-    // the walk onto one of them again the same way (see ChooseAtJunction).
+    // The last links (map, link, direction) the walk has driven, in order (a fix's walk, and one that
+    // waited at a junction goes on with the next fixes): a choice never takes the walk onto one of
+    // them again the same way (see ChooseAtJunction).
     struct WalkedLink {
         int mapId, linkIndex;
         bool reverse;
