@@ -238,35 +238,6 @@ double AlongLine(const std::vector<Pt>& line, const Pt& p, double& off) {
     return at;
 }
 
-class DriveGuidanceSweep : public SoundFixture {
-protected:
-    void SetUp() override {
-        const mkdev::DeviceLayout layout(root.Path());
-        mkdev::BuildSampleRegion().Write(layout.mrData);
-        VoiceData().Write(layout.mapData);
-        DeviceRoot::SetRoot(root.Path());
-    }
-    void TearDown() override { CSoundIndex::Destroy(); }
-
-    // The route from one point to the other, taken as the program takes a route the user starts:
-    // the only result, accepted.
-    std::vector<struct Judged> MissTheTurn(const Pt& start, const Pt& beyond, const Pt& goal, int kmh,
-                                           const std::vector<struct Offset>& offsets);
-    bool Plan(CRouteManager& routes, const Pt& from, const Pt& to) {
-        std::int32_t x, y;
-        NetToMapCoord(static_cast<std::int32_t>(from.x), static_cast<std::int32_t>(from.y), x, y);
-        if (routes.SetStart(x, y, u"출발") < 1) return false;
-        NetToMapCoord(static_cast<std::int32_t>(to.x), static_cast<std::int32_t>(to.y), x, y);
-        if (routes.SetGoal(x, y, u"도착") < 1) return false;
-        if (routes.SearchRoute() != 0) return false;
-        routes.ClearResults();
-        routes.CommitRoute();
-        routes.AcceptSelectedResult();
-        return routes.SelectedRoute() && routes.SelectedRoute()->path &&
-               routes.SelectedRoute()->path->IsValid();
-    }
-};
-
 // One drive as a driver meets it: the car's speed, where the receiver puts its fixes (a steady
 // offset from the car, in metres east and north, and scatter about it: the spread of a normal
 // distribution on each axis) and the seed of the scatter.
@@ -361,6 +332,42 @@ std::vector<Pt> JoinedAt(const std::vector<Pt>& line, double metres, const std::
     out.insert(out.end(), then.begin(), then.end());
     return out;
 }
+
+// A receiver's offset: metres east and north of the car.
+struct Offset {
+    const char* what;
+    double east, north;
+};
+
+class DriveGuidanceSweep : public SoundFixture {
+protected:
+    void SetUp() override {
+        const mkdev::DeviceLayout layout(root.Path());
+        mkdev::BuildSampleRegion().Write(layout.mrData);
+        VoiceData().Write(layout.mapData);
+        DeviceRoot::SetRoot(root.Path());
+    }
+    void TearDown() override { CSoundIndex::Destroy(); }
+
+    // The route from one point to the other, taken as the program takes a route the user starts:
+    // the only result, accepted.
+    bool Plan(CRouteManager& routes, const Pt& from, const Pt& to) {
+        std::int32_t x, y;
+        NetToMapCoord(static_cast<std::int32_t>(from.x), static_cast<std::int32_t>(from.y), x, y);
+        if (routes.SetStart(x, y, u"출발") < 1) return false;
+        NetToMapCoord(static_cast<std::int32_t>(to.x), static_cast<std::int32_t>(to.y), x, y);
+        if (routes.SetGoal(x, y, u"도착") < 1) return false;
+        if (routes.SearchRoute() != 0) return false;
+        routes.ClearResults();
+        routes.CommitRoute();
+        routes.AcceptSelectedResult();
+        return routes.SelectedRoute() && routes.SelectedRoute()->path &&
+               routes.SelectedRoute()->path->IsValid();
+    }
+    // The drives of a route the car misses (see the definition).
+    std::vector<Judged> MissTheTurn(const Pt& start, const Pt& beyond, const Pt& goal, int kmh,
+                                    const std::vector<Offset>& offsets);
+};
 
 // Drives a line as drawn through the program's per-fix work, guided along the route set in routes,
 // and stands at its end for five fixes. followed: the line is the route's own, and the car is
@@ -770,12 +777,6 @@ TEST_F(DriveGuidanceSweep, GuidanceOnTheMatchedPlaceThroughJunctionsCloseTogethe
         }
     }
 }
-
-// A receiver's offset: metres east and north of the car.
-struct Offset {
-    const char* what;
-    double east, north;
-};
 
 // The route from start to goal turns at a place where the car goes straight on, through `beyond`
 // (the way velko-route plans through a point just beyond the junction): the car drives its own way

@@ -81,6 +81,22 @@ TEST(GuideTableWalk, ClipsByStageAndDistance) {
             << (c.expressway ? " expressway" : "");
 }
 
+// Three 3 km links: turn left at the end of the second, right at the end of the third, then the goal.
+CRoutePath TwoTurns() {
+    return MakeRoute({{3000, 0, 0}, {3000, 1, 12}, {3000, 1, 13}, {500, 3, 60}});
+}
+
+// TwoTurns() with the car on its third item and off it (on link 150, no item of it) at 20 m/s.
+struct OnAndOffRoute {
+    CRoutePath path = TwoTurns();
+    MatchResult on = CarOn(path, 2, 3000, 2500);
+    MatchResult off = [this] {
+        MatchResult m = CarOn(path, 50, 3000, 100);
+        m.speedMps = 20;
+        return m;
+    }();
+};
+
 class GuideManagerTest : public SoundFixture {
 protected:
     GuideManagerTest() {
@@ -104,15 +120,14 @@ protected:
         manager.Guide(cont, car, path, nullptr, nullptr, 0, 0, destX, destY);
         manager.ProcessVoice();
     }
+    // Fixes at one of r's places, the goal 20000 units east of its place off the route.
+    void Drive(OnAndOffRoute& r, const MatchResult& car, int fixes) {
+        for (int i = 0; i < fixes; ++i) Step(car, &r.path, r.off.x + 20000, r.off.y);
+    }
 
     CGuideManager manager;
     int cont = 1;
 };
-
-// Three 3 km links: turn left at the end of the second, right at the end of the third, then the goal.
-CRoutePath TwoTurns() {
-    return MakeRoute({{3000, 0, 0}, {3000, 1, 12}, {3000, 1, 13}, {500, 3, 60}});
-}
 
 TEST_F(GuideManagerTest, ANewManoeuvreIsAnnouncedByItsDistanceBand) {
     CRoutePath path = TwoTurns();
@@ -399,24 +414,10 @@ TEST_F(GuideManagerTest, OffTheRouteArrivalAndTheOffRouteMessage) {
 // The off-route message is said once and then not again until the guidance starts over (a route
 // planned again resets it): not while the car stays off the route, nor when it comes back to the
 // route and leaves it once more.
-// TwoTurns() with the car on its third item and off it (on link 150, no item of it) at 20 m/s.
-struct OnAndOffRoute {
-    CRoutePath path = TwoTurns();
-    MatchResult on = CarOn(path, 2, 3000, 2500);
-    MatchResult off = [this] {
-        MatchResult m = CarOn(path, 50, 3000, 100);
-        m.speedMps = 20;
-        return m;
-    }();
-};
-
 TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForTheGuidanceToStartOver) {
     OnAndOffRoute r;
+    const auto drive = [&](const MatchResult& car, int fixes) { Drive(r, car, fixes); };
     const MatchResult &on = r.on, &off = r.off;
-    // Fixes at one of the places, the goal 20000 units east of the place off the route.
-    const auto drive = [&](const MatchResult& car, int fixes) {
-        for (int i = 0; i < fixes; ++i) Step(car, &r.path, off.x + 20000, off.y);
-    };
     drive(on, 1);
     Played();
     // 20, 40: said at the second fix off the route, and not again however long the car stays off.
@@ -443,11 +444,8 @@ TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForTheGuidanceToStartOver) {
 // started over drops the wait.
 TEST_F(GuideManagerTest, TheOffRouteMessageWaitsForACarToReachARouteAwaited) {
     OnAndOffRoute r;
+    const auto drive = [&](const MatchResult& car, int fixes) { Drive(r, car, fixes); };
     const MatchResult &on = r.on, &off = r.off;
-    // Fixes at one of the places, the goal 20000 units east of the place off the route.
-    const auto drive = [&](const MatchResult& car, int fixes) {
-        for (int i = 0; i < fixes; ++i) Step(car, &r.path, off.x + 20000, off.y);
-    };
     manager.AwaitRoute();
     drive(off, 8);
     EXPECT_EQ(Played(), Clips{});
